@@ -1,0 +1,59 @@
+# Helpers shared by every folder: a library per folder, one test executable
+# per library, and precompiled wx headers shared by all GUI targets.
+
+# qvo_library(<name> [SHARED] [GUI] [DEPS <targets>...])
+# Builds every *.cpp of the calling folder into library <name>. Headers are
+# included from the repository root: #include "platform/files.h".
+function(qvo_library name)
+  cmake_parse_arguments(ARG "SHARED;GUI" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_GUI)
+    qvo_use_wx(${name})
+  endif()
+endfunction()
+
+# Links wx and reuses one precompiled header for every GUI target.
+function(qvo_use_wx target)
+  target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES})
+  target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${target} PUBLIC ${wxWidgets_DEFINITIONS})
+  if(TARGET qvo_wx_pch)
+    target_precompile_headers(${target} REUSE_FROM qvo_wx_pch)
+  endif()
+endfunction()
+
+# qvo_test_suite(<name> [GUI] [DEPS <targets>...])
+# One GoogleTest executable from every *.cpp of the calling test folder.
+# GUI suites run under the display that the test command provides (Xvfb).
+function(qvo_test_suite name)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  foreach(dep ${ARG_DEPS})
+    if(NOT TARGET ${dep})
+      return()
+    endif()
+  endforeach()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qvo_test_support GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  set(props "")
+  if(ARG_GUI)
+    qvo_use_wx(${name})
+    # GTK keeps caches alive until exit; leak reports there are not ours.
+    set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

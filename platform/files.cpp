@@ -1,0 +1,137 @@
+#include "platform/files.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+
+#include "platform/numbers.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Finds `name` inside `dir`, exactly first, then without regard to case.
+bool FindEntry(const fs::path& dir, const fs::path& name, fs::path& found) {
+  std::error_code ec;
+  fs::path exact = dir / name;
+  if (fs::exists(fs::symlink_status(exact, ec))) {
+    found = exact;
+    return true;
+  }
+  const std::string wanted = name.string();
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  if (ec) return false;
+  // Sorted choice keeps the result stable when several spellings exist.
+  std::string best;
+  for (const auto& entry : it) {
+    std::string candidate = entry.path().filename().string();
+    if (EqualsNoCase(candidate, wanted) && (best.empty() || candidate < best)) best = candidate;
+  }
+  if (best.empty()) return false;
+  found = dir / best;
+  return true;
+}
+
+}  // namespace
+
+fs::path Resolve(const fs::path& path) {
+  std::error_code ec;
+  if (path.empty() || fs::exists(fs::symlink_status(path, ec))) return path;
+  fs::path current = path.root_path();
+  const fs::path relative = path.relative_path();
+  auto it = relative.begin();
+  auto end = relative.end();
+  for (; it != end; ++it) {
+    const fs::path& part = *it;
+    if (part == "." || part == ".." || part.empty()) {
+      current /= part;
+      continue;
+    }
+    fs::path found;
+    if (!FindEntry(current, part, found)) break;
+    current = found;
+  }
+  // Whatever could not be matched keeps the spelling it was given.
+  for (; it != end; ++it) current /= *it;
+  return current;
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(Resolve(path), ec);
+}
+
+std::FILE* Open(const fs::path& path, const char* mode) {
+  std::string m(mode);
+  if (m.find('b') == std::string::npos) m += 'b';
+  return std::fopen(Resolve(path).c_str(), m.c_str());
+}
+
+bool Remove(const fs::path& path) {
+  std::error_code ec;
+  fs::path real = Resolve(path);
+  fs::remove(real, ec);
+  return !fs::exists(real, ec);
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::FILE* f = Open(path, "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string data;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return data;
+}
+
+long long FileSize(const fs::path& path) {
+  std::error_code ec;
+  auto size = fs::file_size(Resolve(path), ec);
+  return ec ? -1 : static_cast<long long>(size);
+}
+
+bool AtomicWrite(const fs::path& path, std::string_view bytes) {
+  AtomicFile file(path);
+  return file.Write(bytes) && file.Commit();
+}
+
+AtomicFile::AtomicFile(const fs::path& target) : target_(Resolve(target)) {
+  static std::atomic<unsigned> counter{0};
+  fs::path name = target_.filename();
+  temp_ = target_.parent_path() /
+          ("." + name.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  file_ = std::fopen(temp_.c_str(), "wb");
+}
+
+AtomicFile::~AtomicFile() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  std::error_code ec;
+  fs::remove(temp_, ec);
+}
+
+bool AtomicFile::Write(std::string_view bytes) {
+  if (!ok()) return false;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  return !failed_;
+}
+
+bool AtomicFile::Commit() {
+  if (file_ == nullptr) return false;
+  bool good = !failed_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  good = (std::fclose(file_) == 0) && good;
+  file_ = nullptr;
+  if (!good) return false;
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  return !ec;
+}
+
+}  // namespace platform

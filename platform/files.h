@@ -1,0 +1,58 @@
+#pragma once
+// File access with Windows-like letter-case rules and atomic saves.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The path as it exists on disk: when the exact path is missing, each
+// component is matched without regard to letter case. A path with no match
+// comes back unchanged (a new file keeps the spelling it was given, below
+// the parent folders found on disk).
+std::filesystem::path Resolve(const std::filesystem::path& path);
+
+bool Exists(const std::filesystem::path& path);
+
+// fopen on Resolve(path). Binary mode is always used: text line ends are the
+// writer's business (see text.h).
+std::FILE* Open(const std::filesystem::path& path, const char* mode);
+
+// Removes the file (resolved); true when it is gone afterwards.
+bool Remove(const std::filesystem::path& path);
+
+// Whole file as bytes; nullopt when it cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+// Size in bytes, or -1.
+long long FileSize(const std::filesystem::path& path);
+
+// Writes the bytes under a temporary name in the same folder, then renames it
+// over the target, so a failed save never leaves a truncated file.
+bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for writers that stream: write to file(), then Commit(). Without a
+// successful Commit the temporary file is removed and the target is untouched.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::filesystem::path& target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool ok() const { return file_ != nullptr && !failed_; }
+  std::FILE* file() { return file_; }
+  bool Write(std::string_view bytes);
+  // Flushes, syncs and renames; false (target untouched) on any failure.
+  bool Commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace platform

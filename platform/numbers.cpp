@@ -1,0 +1,84 @@
+#include "platform/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace platform {
+
+std::string FormatReal(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ptr);
+}
+
+std::string FormatReal(double value) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string_view Trim(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool ParseReal(std::string_view text, double& value) {
+  text = Trim(text);
+  if (text.empty()) return false;
+  std::string copy(text);
+  size_t separators = 0;
+  for (char& c : copy) {
+    if (c == ',') c = '.';
+    if (c == '.') ++separators;
+  }
+  if (separators > 1) return false;
+  const char* first = copy.data();
+  const char* last = copy.data() + copy.size();
+  if (*first == '+') ++first;
+  double parsed = 0;
+  auto result = std::from_chars(first, last, parsed);
+  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseInt(std::string_view text, int64_t& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  int64_t parsed = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  value = parsed;
+  return true;
+}
+
+static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+static char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ToLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+std::string ToUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace platform

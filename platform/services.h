@@ -1,0 +1,44 @@
+#pragma once
+// Operating-system services behind interfaces: back-end code beeps, shows
+// messages and writes debug lines through these; the GUI installs wx-based
+// implementations, tests install the recording fakes of fakes.h.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Beeper {
+ public:
+  virtual ~Beeper() = default;
+  virtual void Beep(int frequency_hz, int duration_ms) = 0;
+};
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // A message box (GUI) or a line on stderr (headless).
+  virtual void Message(const std::string& text, const std::string& caption) = 0;
+};
+
+// Installed services; the defaults are silent (beeper) and stderr (messages).
+// The pointers are not owned; pass nullptr to restore the default.
+void SetBeeper(Beeper* beeper);
+Beeper& GetBeeper();
+void SetMessageSink(MessageSink* sink);
+MessageSink& GetMessageSink();
+
+// Debug lines of every layer go here; discarded unless QVO_DEBUG_LOG names a
+// file to append them to.
+void DebugLog(std::string_view line);
+
+// Sleeping and a monotonic clock.
+void SleepMs(int ms);
+int64_t MonotonicMs();
+int64_t MonotonicUs();
+
+// Starts a shell-free launch of a document with the desktop's default
+// application; false when no launcher is available.
+bool LaunchDocument(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tests/support/temp_base.h"
+
+namespace fs = std::filesystem;
+
+TEST(LineReader, AcceptsEveryLineEnd) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"mixed\r\nends\nhere\rlast", {"mixed", "ends", "here", "last"}},
+      {"\r\n", {""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(LineReader, ReadsFromFileLikeFromMemory) {
+  qvo::test::TempBase base;
+  const fs::path p = base.path() / "tmp/lines.txt";
+  std::ofstream(p, std::ios::binary) << "one\r\ntwo\rthree\nfour";
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadLines(p, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_FALSE(platform::ReadLines(base.path() / "tmp/missing.txt", lines));
+}
+
+TEST(TextWriter, WritesCrLf) {
+  qvo::test::TempBase base;
+  const fs::path p = base.path() / "tmp/out.txt";
+  ASSERT_TRUE(platform::WriteLinesAtomic(p, {"a", "", "b"}));
+  EXPECT_EQ(*platform::ReadFile(p), "a\r\n\r\nb\r\n");
+}
+
+TEST(AtomicSave, ReplacesWholeOrNothing) {
+  qvo::test::TempBase base;
+  const fs::path p = base.path() / "scripts/script.lst";
+  ASSERT_TRUE(platform::AtomicWrite(p, "old contents"));
+  {
+    // A writer that fails before committing leaves the old file.
+    platform::AtomicFile file(p);
+    ASSERT_TRUE(file.ok());
+    file.Write("new, but never committed");
+  }
+  EXPECT_EQ(*platform::ReadFile(p), "old contents");
+  ASSERT_TRUE(platform::AtomicWrite(p, "new contents"));
+  EXPECT_EQ(*platform::ReadFile(p), "new contents");
+  // No temporary files are left behind.
+  int count = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(base.path() / "scripts")) ++count;
+  EXPECT_EQ(count, 1);
+}
+
+TEST(AtomicSave, FailedWriteKeepsOldFile) {
+  if (::geteuid() == 0) {
+    // Root ignores folder permissions; use a folder that does not exist.
+    EXPECT_FALSE(platform::AtomicWrite("/nonexistent-folder/x.txt", "data"));
+    return;
+  }
+  qvo::test::TempBase base;
+  const fs::path dir = base.path() / "locked";
+  fs::create_directories(dir);
+  ASSERT_TRUE(platform::AtomicWrite(dir / "f.txt", "old"));
+  ::chmod(dir.c_str(), 0500);
+  EXPECT_FALSE(platform::AtomicWrite(dir / "f.txt", "new"));
+  ::chmod(dir.c_str(), 0700);
+  EXPECT_EQ(*platform::ReadFile(dir / "f.txt"), "old");
+}
+
+TEST(AtomicSave, WritesThroughCaseInsensitiveName) {
+  qvo::test::TempBase base;
+  ASSERT_TRUE(platform::AtomicWrite(base.path() / "libs/Dev_0001_0002.xml", "v1"));
+  ASSERT_TRUE(platform::AtomicWrite(base.path() / "libs/dev_0001_0002.xml", "v2"));
+  EXPECT_EQ(*platform::ReadFile(base.path() / "libs/Dev_0001_0002.xml"), "v2");
+  EXPECT_FALSE(fs::exists(base.path() / "libs/dev_0001_0002.xml") &&
+               fs::exists(base.path() / "libs/Dev_0001_0002.xml") &&
+               !fs::equivalent(base.path() / "libs/dev_0001_0002.xml", base.path() / "libs/Dev_0001_0002.xml"));
+  EXPECT_EQ(platform::FileSize(base.path() / "LIBS/DEV_0001_0002.XML"), 2);
+}

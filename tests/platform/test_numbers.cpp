@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <set>
+
+#include "platform/fakes.h"
+#include "platform/numbers.h"
+#include "platform/random.h"
+#include "platform/services.h"
+
+namespace {
+
+// Switches the C locale to one with ',' as decimal separator, when the
+// machine has one; the numbers must not care.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"}) {
+      if (std::setlocale(LC_ALL, name) != nullptr) break;
+    }
+  }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
+}  // namespace
+
+TEST(Numbers, ParseRealAcceptsBothSeparators) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"1.5", true, 1.5},     {"1,5", true, 1.5},   {" -2,25 ", true, -2.25}, {"+3", true, 3},
+      {"1e3", true, 1000},    {"0", true, 0},       {"", false, 0},           {"abc", false, 0},
+      {"1.2.3", false, 0},    {"1,2,3", false, 0},  {"1.5x", false, 0},       {"nan", false, 0},
+      {"inf", false, 0},      {"1.", true, 1},      {",5", true, 0.5},
+  };
+  for (const auto& c : cases) {
+    double v = -99;
+    EXPECT_EQ(platform::ParseReal(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    } else {
+      EXPECT_EQ(v, -99) << c.text;
+    }
+  }
+}
+
+TEST(Numbers, FormatRealAlwaysUsesDot) {
+  CommaLocale locale;
+  EXPECT_EQ(platform::FormatReal(1.5, 2), "1.50");
+  EXPECT_EQ(platform::FormatReal(-0.125, 3), "-0.125");
+  EXPECT_EQ(platform::FormatReal(12288000.0, 0), "12288000");
+  EXPECT_EQ(platform::FormatReal(0.1), "0.1");
+  double back = 0;
+  ASSERT_TRUE(platform::ParseReal(platform::FormatReal(1.0 / 3.0), back));
+  EXPECT_EQ(back, 1.0 / 3.0);
+}
+
+TEST(Numbers, ParseIntRejectsJunkAndOverflow) {
+  int64_t v = 7;
+  EXPECT_TRUE(platform::ParseInt(" 42 ", v));
+  EXPECT_EQ(v, 42);
+  EXPECT_TRUE(platform::ParseInt("-9223372036854775808", v));
+  EXPECT_FALSE(platform::ParseInt("9223372036854775808", v));
+  EXPECT_FALSE(platform::ParseInt("12a", v));
+  EXPECT_FALSE(platform::ParseInt("", v));
+}
+
+TEST(Numbers, CaseHelpers) {
+  EXPECT_EQ(platform::ToLower("DirectHEX.txt"), "directhex.txt");
+  EXPECT_EQ(platform::ToUpper("dev_00ab"), "DEV_00AB");
+  EXPECT_TRUE(platform::EqualsNoCase("LoadXML", "loadxml"));
+  EXPECT_FALSE(platform::EqualsNoCase("abc", "abcd"));
+}
+
+TEST(Random, SeededSequenceRepeatsAndStaysInRange) {
+  platform::SeedRand(1);
+  // The classic generator's first values for seed 1.
+  EXPECT_EQ(platform::Rand15(), 41);
+  EXPECT_EQ(platform::Rand15(), 18467);
+  EXPECT_EQ(platform::Rand15(), 6334);
+  platform::SeedRand(12345);
+  std::vector<int> first;
+  for (int i = 0; i < 100; ++i) first.push_back(platform::Rand15());
+  platform::SeedRand(12345);
+  std::set<int> distinct;
+  for (int i = 0; i < 100; ++i) {
+    int v = platform::Rand15();
+    EXPECT_EQ(v, first[i]);
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 32767);
+    distinct.insert(v);
+  }
+  EXPECT_GT(distinct.size(), 90u);
+}
+
+TEST(Services, FakesRecordAndDefaultsComeBack) {
+  {
+    platform::ScopedServices fakes;
+    platform::GetBeeper().Beep(880, 100);
+    platform::GetMessageSink().Message("No board", "Nelvo");
+    ASSERT_EQ(fakes.beeper.beeps().size(), 1u);
+    EXPECT_EQ(fakes.beeper.beeps()[0], std::make_pair(880, 100));
+    ASSERT_EQ(fakes.sink.messages().size(), 1u);
+    EXPECT_EQ(fakes.sink.messages()[0].text, "No board");
+  }
+  platform::GetBeeper().Beep(1, 1);  // silent default, must not crash
+  EXPECT_GE(platform::MonotonicUs(), platform::MonotonicMs());
+}
