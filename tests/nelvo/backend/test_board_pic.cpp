@@ -157,7 +157,9 @@ TEST_F(BoardPicTest, StatusPollingRotatesQueriesAndFillsTheGlobals) {
   Sim().Poke(reg::TRIG2_TIME_HI_REG, 0x00000001);
   Sim().Poke(reg::TRIG_COUNT_REG, 0x00070003);
   Sim().Poke(reg::TRIG_STATUS_REG, 0x005A2303);
-  ASSERT_TRUE(WaitFor([] { return nelvo::TriggerFired.load() == 3; }));
+  // The beep flags are the last thing a status step sets.
+  ASSERT_TRUE(WaitFor([] { return nelvo::Trigger2Beep.load() != 0; }));
+  EXPECT_EQ(nelvo::TriggerFired.load(), 3u);
   EXPECT_EQ(nelvo::Trigger1Time.load(), 0x123489ABCDEFull);
   EXPECT_EQ(nelvo::Trigger2Time.load(), 0x100000010ull);
   EXPECT_EQ(nelvo::Trigger1Count.load(), 3u);
