@@ -312,9 +312,8 @@ void BoardThread::Execute(int action) {
       ConfigIO(*unit_);
       messageLastOffset_ = 0;
       unit_->GrabberStart();
-      Finish(action);
-      recording_.store(true);
-      return;
+      recording_.store(true);  // before the slot frees, so a stop finds the run
+      break;
     case kActionGlobalConfig:
     case kActionConfigIO:
       ConfigIO(*unit_);

@@ -134,6 +134,19 @@ TEST_F(BoardPicTest, SilentPicLeavesDefaultsAndTheOpenGoesOn) {
 
 TEST_F(BoardPicTest, StatusPollingRotatesQueriesAndFillsTheGlobals) {
   auto t = OpenThread();
+  // Values the PIC reports win over what was never sent to it.
+  nelvo::Config().Update([](HardwareConfig& hw, auto&, auto&) {
+    hw.TrigLevel = 900;
+    hw.ExtClockLevel = 1000;
+    hw.PhyLevel = 1200;
+    hw.BusClock = 1;
+    hw.PllClock = 2;
+  });
+  ASSERT_TRUE(WaitFor([] {
+    const HardwareConfig hw = nelvo::Config().Hardware();
+    return hw.TrigLevel == 1800 && hw.ExtClockLevel == 3300 && hw.PhyLevel == 1800 &&
+           hw.BusClock == 9600000 && hw.PllClock == 3072000;
+  }));
   // The measured clock comes with query 5, the clocks with query 9; the
   // rotation starts at 6, so both have been answered once all three went.
   ASSERT_TRUE(WaitFor([] { return nelvo::GetPicInfo().BusClockMeasured != 0; }));
