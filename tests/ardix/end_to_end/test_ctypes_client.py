@@ -9,7 +9,7 @@ import tempfile
 
 
 def main():
-    library, server = sys.argv[1], sys.argv[2]
+    library, server, unit, bit_file = sys.argv[1:5]
     # A sanitized library needs its runtime loaded before the interpreter;
     # re-run the real interpreter (not a wrapper script) with it preloaded.
     preload = os.environ.get("ARDIX_TEST_PRELOAD")
@@ -17,13 +17,13 @@ def main():
         env = dict(os.environ, LD_PRELOAD=preload)
         os.execve(sys.executable, [sys.executable] + sys.argv, env)
     with tempfile.TemporaryDirectory() as base:
-        env = dict(os.environ, QVO_BASE=base)
+        env = dict(os.environ, QVO_BASE=base, QVO_UNIT_LIBRARY=unit)
         os.environ["QVO_BASE"] = base
         stop = os.path.join(base, "stop")
-        proc = subprocess.Popen([server, stop], env=env, stdout=subprocess.PIPE, text=True)
+        proc = subprocess.Popen([server, stop, bit_file], env=env, stdout=subprocess.PIPE, text=True)
         try:
-            if proc.stdout.readline().strip() != "ready":
-                raise SystemExit("command server did not start")
+            if proc.stdout.readline().strip() != "ready 1":
+                raise SystemExit("command server did not start with the unit open")
             ardix = ctypes.CDLL(library)
             i32 = ctypes.c_int32
             for name in ("QvoZiravOvorGetDLLVersion", "QvoZiravOvorOpen", "QvoZiravOvorGetSWVersion",
@@ -42,12 +42,12 @@ def main():
             check("dll version", ardix.QvoZiravOvorGetDLLVersion(), 257)
             check("open", ardix.QvoZiravOvorOpen(), 0)
             check("software version", ardix.QvoZiravOvorGetSWVersion(), 323)
-            settings = [-120, 60, 1, 24576000, 2, 3, 0, 1, -180]
+            settings = [1200, 900, 1, 24576000, 1, 1, 0, 1, 2500]
             check("set config", ardix.QvoZiravOvorHWSetConfig(*settings), 0)
             values = [i32(-7) for _ in range(9)]
             check("get config", ardix.QvoZiravOvorHWGetConfig(*[ctypes.byref(v) for v in values]), 0)
             check("config values", [v.value for v in values], settings)
-            check("no unit", ardix.QvoZiravOvorHWIsConnected(), -1)
+            check("unit connected", ardix.QvoZiravOvorHWIsConnected(), 0)
             check("close", ardix.QvoZiravOvorClose(), 0)
             tmp = os.path.join(base, "tmp")
             for name in ("__cmd.txt", "__busy.txt", "__status.txt"):
