@@ -175,6 +175,15 @@ TEST(DeviceFileWriter, FailedWriteKeepsEarlierFile) {
   second.Name = "New";
   ASSERT_EQ(SaveDeviceDescriptions({first, second}, base.path() / "missing", Stamp()), kDeviceFileWriteError);
   EXPECT_EQ(ReadAll(libs / "Dev_012A_0008.xml"), before);
+  // The second of three devices cannot be written: the first file is
+  // complete, the third is not written.
+  const fs::path other = base.path() / "project";
+  fs::create_directory(other / "Dev_012A_0008.xml");
+  Device third = GoldenDevice();
+  third.SCP_DevID_4 = 9;
+  ASSERT_EQ(SaveDeviceDescriptions({first, second, third}, other, Stamp()), kDeviceFileWriteError);
+  EXPECT_EQ(ReadAll(other / "Dev_012A_0007.xml"), ReadAll(kData / "Dev_012A_0007.xml"));
+  EXPECT_FALSE(fs::exists(other / "Dev_012A_0009.xml"));
   // Same IDs: the later device's file replaces the earlier one's.
   Device twin = first;
   twin.Name = "Twin";

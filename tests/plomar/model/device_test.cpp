@@ -174,6 +174,7 @@ TEST_F(StreamDetection, HugeOrShapelessPatternsStayUnmapped) {
   EXPECT_EQ(port.Streams[0].iSampleInterval, 64 * 65536);
   EXPECT_EQ(port.Streams[0].iNbrOfFrames, 0);
   EXPECT_TRUE(port.Streams[0].iFrameBits.empty());
+  EXPECT_EQ(port.Streams[0].iBitMapSize, 128);  // the block itself is still laid out
 
   // A repeat count that fits 16 bits but a map over the cell limit.
   DataPort wide;
