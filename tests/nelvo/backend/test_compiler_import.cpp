@@ -6,7 +6,7 @@
 
 #include "nelvo/backend/compiler_script_files.h"
 #include "nelvo/backend/control_word.h"
-#include "tests/nelvo/backend/compiler_test_support.h"
+#include "tests/nelvo/backend/test_compiler_support.h"
 
 namespace nelvo::test {
 namespace {
