@@ -43,6 +43,8 @@ bool ScriptFileWriter::Open(const std::filesystem::path& idxPath, const std::fil
     Close();
     return false;
   }
+  std::setvbuf(idx_, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(sws_, nullptr, _IOFBF, 1 << 16);
   offset_ = 0;
   ok_ = true;
   return true;

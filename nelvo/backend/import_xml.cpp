@@ -247,7 +247,10 @@ void ImportXml::Compile(int& out) {
         if (!ReadLine(next)) break;
         line += next;
       }
-      lower = platform::ToLower(line);
+      lower.resize(line.size());
+      std::transform(line.begin(), line.end(), lower.begin(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+      });
       const auto match = FindTrafficTag(lower);
       if (!match) continue;
       HandleTag(lower, line, match->kind, parserState_, match->start);
@@ -766,11 +769,13 @@ void ImportXml::OnOutput(const TagAttributes& a) {
 // ---------------------------------------------------------------- frames
 
 void ImportXml::ResetSlotArrays() {
-  std::fill(data_.begin(), data_.end(), 0);
-  std::fill(driven_.begin(), driven_.end(), 0);
-  std::fill(txor_.begin(), txor_.end(), 0);
-  for (size_t s = 0; s < kMaxFrameSlots; ++s) clockLevel_[s] = (s & 1) ? 0 : 1;
-  std::fill(clockEnable_.begin(), clockEnable_.end(), 1);
+  // Slots past the frame (and past the control word's 48 rows) are never read.
+  const size_t used = std::min<size_t>(kMaxFrameSlots, static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_);
+  std::fill_n(data_.begin(), used, 0);
+  std::fill_n(driven_.begin(), used, 0);
+  std::fill_n(txor_.begin(), used, 0);
+  for (size_t s = 0; s < used; ++s) clockLevel_[s] = (s & 1) ? 0 : 1;
+  std::fill_n(clockEnable_.begin(), used, 1);
 }
 
 void ImportXml::OnFrameStart(const TagAttributes& a) {
@@ -839,9 +844,14 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   a.GetFlag("ssp", w.ssp);
   a.GetFlag("brel", w.brel);
   a.GetFlag("reservedbitinping", w.pingReserved);
-  for (int i = 0; i < 12; ++i) {
-    uint32_t s;
-    if (a.GetUInt("slvstat" + std::to_string(i), s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
+  static constexpr const char* kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
+                                                    "slvstat4", "slvstat5", "slvstat6",  "slvstat7",
+                                                    "slvstat8", "slvstat9", "slvstat10", "slvstat11"};
+  if (a.lower().find("slvstat") != std::string_view::npos) {
+    for (int i = 0; i < 12; ++i) {
+      uint32_t s;
+      if (a.GetUInt(kSlaveStatus[i], s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
+    }
   }
   if (auto op = a.Lower("opcode")) {
     if (StartsWith(*op, "read")) {
