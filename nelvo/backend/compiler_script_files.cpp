@@ -1,5 +1,7 @@
 #include "nelvo/backend/compiler_script_files.h"
 
+#include "nelvo/backend/compiler_bytes.h"
+
 #include <cstring>
 
 #include "platform/files.h"
@@ -7,27 +9,20 @@
 namespace nelvo {
 namespace {
 
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 void FillCommon(uint8_t kind, uint32_t length, uint32_t offset, const ScriptRecordContext& ctx,
                 uint8_t* head, uint8_t* index) {
   head[0] = 1;
   head[1] = kind;
-  PutU32(head + 8, length);
-  PutU32(head + 12, ctx.timeMs);
-  PutU32(head + 16, ctx.timeNs);
+  PutLe32(head + 8, length);
+  PutLe32(head + 12, ctx.timeMs);
+  PutLe32(head + 16, ctx.timeNs);
   head[36] = ctx.inLoop;
-  PutU32(index + 0, offset);
+  PutLe32(index + 0, offset);
   index[8] = kind;
   std::memcpy(index + 36, ctx.controlWord.data(), 4);
   std::memcpy(index + 40, ctx.controlWord.data() + 4, 2);
-  PutU32(index + 56, ctx.timeMs);
-  PutU32(index + 60, ctx.timeNs);
+  PutLe32(index + 56, ctx.timeMs);
+  PutLe32(index + 60, ctx.timeNs);
 }
 
 }  // namespace
@@ -72,7 +67,7 @@ void ScriptFileWriter::Write(uint8_t kind, std::string_view data, const ScriptRe
   uint8_t head[kScriptHeadBytes] = {};
   uint8_t index[kScriptIndexBytes] = {};
   FillCommon(kind, static_cast<uint32_t>(data.size()), offset_, ctx, head, index);
-  if (setFrameField) PutU32(index + 16, 0);
+  if (setFrameField) PutLe32(index + 16, 0);
   Emit(head, index, data);
 }
 
@@ -82,11 +77,11 @@ void ScriptFileWriter::WriteFrame(const ScriptFrameInfo& frame, std::string_view
   uint8_t index[kScriptIndexBytes] = {};
   FillCommon(kScriptFrame, static_cast<uint32_t>(values.size()), offset_, ctx, head, index);
   head[2] = static_cast<uint8_t>(frame.cols);
-  PutU32(head + 4, frame.rows);
-  PutU32(head + 20, frame.frameNumber);
-  PutU32(head + 24, 0);
-  PutU32(head + 28, frame.repeat);
-  PutU32(index + 16, frame.frameNumber);
+  PutLe32(head + 4, frame.rows);
+  PutLe32(head + 20, frame.frameNumber);
+  PutLe32(head + 24, 0);
+  PutLe32(head + 28, frame.repeat);
+  PutLe32(index + 16, frame.frameNumber);
   Emit(head, index, values);
 }
 

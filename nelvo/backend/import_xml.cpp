@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "nelvo/backend/compiler_bytes.h"
 #include "nelvo/backend/compiler_extension.h"
 #include "nelvo/backend/generator_file.h"
 #include "platform/base.h"
@@ -51,12 +52,7 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
   std::fwrite(out.data(), 1, out.size(), f);
 }
 
-void PutU32(std::string& s, size_t at, uint32_t v) {
-  s[at] = static_cast<char>(v);
-  s[at + 1] = static_cast<char>(v >> 8);
-  s[at + 2] = static_cast<char>(v >> 16);
-  s[at + 3] = static_cast<char>(v >> 24);
-}
+void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
 // The file name's extension replaced (or appended when it has none); never
 // the XML path itself.

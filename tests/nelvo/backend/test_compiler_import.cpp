@@ -69,6 +69,9 @@ TEST_F(CompilerImage, FramesOf48And96Rows) {
 
 TEST_F(CompilerImage, ClockGearRepeatsNibbles) {
   const Compiled c = Compile(Doc("<Clock CG=\"2\" />\r\n" + std::string(kWriteFrame)));
+  // "clock" stands before "clocktoggle" in the tag table and takes its lines.
+  const Compiled toggle = Compile(Doc("<ClockToggle CG=\"2\" />\r\n" + std::string(kWriteFrame)));
+  EXPECT_EQ(toggle.image, c.image);
   const std::string one = Frame48x2(kWriteCw);
   ASSERT_EQ(c.image.size(), 10u + 96u);
   for (size_t i = 0; i < 48; ++i) {
