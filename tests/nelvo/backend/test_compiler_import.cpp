@@ -647,3 +647,32 @@ TEST_F(CompilerImage, ElementsSpanningLines) {
 
 }  // namespace
 }  // namespace nelvo::test
+
+namespace nelvo::test {
+namespace {
+
+TEST_F(CompilerImage, OutputElement) {
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp/keep.bin", "data"));
+  const Compiled c = Compile(Doc("", "<Output Format=\"bin\" FileName=\"c:\\Qvo\\ZiravOvor\\tmp\\new.bin\" />\r\n"
+                                     "<Output Format=\"bin\" FileName=\"c:\\qvo\\ziravovor\\tmp\\keep.bin\" />\r\n"
+                                     "<Output Format=\"VCD\" FileName=\"D:\\scripts\\Test.vcd\" />\r\n"));
+  EXPECT_EQ(platform::FileSize(base_ / "tmp/new.bin"), 0);
+  EXPECT_EQ(platform::ReadFile(base_ / "tmp/keep.bin").value_or(""), "data");  // never truncated
+  EXPECT_TRUE(compiler_->vcd().enabled);
+  EXPECT_EQ(compiler_->vcd().folder, "D:\\scripts");
+  EXPECT_EQ(compiler_->vcd().fileName, "Test.vcd");
+  const ScriptRecord* s = c.First(kScriptInitSummary);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->data.substr(9, 9), "vTest.vcd");
+}
+
+TEST_F(CompilerImage, ScriptFilesThatCannotBeCreatedAreAnError) {
+  std::filesystem::remove_all(base_ / "tmp");
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp", "a file where the folder should be"));
+  const Compiled c = Compile(Doc(kWriteFrame), "scripts/traffic.xml");
+  EXPECT_EQ(c.errors, 1);
+  EXPECT_FALSE(platform::Exists(base_ / "scripts/traffic.tg"));
+}
+
+}  // namespace
+}  // namespace nelvo::test
