@@ -15,10 +15,11 @@ namespace {
 class CommaLocale {
  public:
   CommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"}) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
       if (std::setlocale(LC_ALL, name) != nullptr) break;
     }
   }
+  bool active() const { return std::localeconv()->decimal_point[0] == ','; }
   ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
 };
 
@@ -49,6 +50,7 @@ TEST(Numbers, ParseRealAcceptsBothSeparators) {
 
 TEST(Numbers, FormatRealAlwaysUsesDot) {
   CommaLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no locale with ',' as decimal separator";
   EXPECT_EQ(platform::FormatReal(1.5, 2), "1.50");
   EXPECT_EQ(platform::FormatReal(-0.125, 3), "-0.125");
   EXPECT_EQ(platform::FormatReal(12288000.0, 0), "12288000");
