@@ -1,0 +1,46 @@
+#include "nelvo/backend/settings_startup.h"
+
+#include <system_error>
+
+#include "nelvo/backend/settings_file.h"
+#include "platform/base.h"
+#include "platform/files.h"
+
+namespace nelvo::settings {
+namespace fs = std::filesystem;
+
+RecordingLimits& Limits() {
+  static RecordingLimits limits;
+  return limits;
+}
+
+ListTextMetrics& ListText() {
+  static ListTextMetrics metrics;
+  return metrics;
+}
+
+StartupPaths InitDefaults() {
+  Limits() = RecordingLimits{};
+  ListText() = ListTextMetrics{};
+
+  StartupPaths paths;
+  paths.base = platform::BaseFolder();
+  paths.scripts = paths.base / "scripts";
+  paths.tmp = paths.base / "tmp";
+  paths.libs = paths.base / "libs";
+  paths.debug_log = paths.base / "__log.txt";
+
+  std::error_code ec;
+  fs::create_directories(paths.base, ec);
+  for (const fs::path& folder : {paths.tmp, paths.libs, paths.scripts}) {
+    fs::create_directory(folder, ec);
+  }
+  if (std::FILE* log = platform::Open(paths.debug_log, "wb")) std::fclose(log);
+  platform::Remove(paths.tmp / "script.idx");
+  platform::Remove(paths.tmp / "script.sws");
+
+  Program() = Defaults(paths.base);
+  return paths;
+}
+
+}  // namespace nelvo::settings

@@ -1,0 +1,20 @@
+#pragma once
+// The temporary trace files of the tmp folder: what a new capture, the start
+// of the program and the end of a live display throw away.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nelvo::temp_files {
+
+// Every file ClearTempFiles deletes, in order, as names inside tmp.
+std::vector<std::string> TraceFileNames();
+
+// Deletes the data-channel index files dataIdx_000.bin..dataIdx_179.bin and
+// the decoder's files of the previous trace. Missing files are skipped.
+void ClearTempFiles(const std::filesystem::path& tmp);
+
+// Deletes the generator script files script.idx and script.sws.
+void ClearScriptFiles(const std::filesystem::path& tmp);
+
+}  // namespace nelvo::temp_files

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "nelvo/backend/settings_update_check.h"
+
+namespace s = nelvo::settings;
+
+TEST(UpdateCheck, TitleFromReply) {
+  struct Case {
+    const char* reply;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"", "Kestrix Ver. 1.43 29-10-2017 "},
+      {"junk", "Kestrix Ver. 1.43 29-10-2017 "},
+      {"0143", "Kestrix Ver. 1.43 29-10-2017 "},
+      {"0150\r\n", "Kestrix Ver. 1.43 29-10-2017  - New version 1.50 available in the member area at http://w"},
+      {"0205", "Kestrix Ver. 1.43 29-10-2017  - New version 2.5 available in the member area at http://w"},
+      {"99999", "Kestrix Ver. 1.43 29-10-2017  - New version 99.99 available in the member area at http://w"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s::BuildTitle(s::ParseVersionReply(c.reply), "http://w"), c.title) << c.reply;
+  }
+}
+
+namespace {
+
+// A one-shot server on the loopback interface.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::string reply, bool answer = true) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(fd_, 1);
+    thread_ = std::thread([this, reply, answer] {
+      int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      char buffer[1024];
+      (void)::recv(client, buffer, sizeof buffer, 0);
+      if (answer) (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      else release_.get_future().wait();
+      ::close(client);
+    });
+  }
+  ~LoopbackServer() {
+    if (!released_) release_.set_value();
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  void Release() {
+    released_ = true;
+    release_.set_value();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Nelvo_version.txt"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::promise<void> release_;
+  bool released_ = false;
+};
+
+}  // namespace
+
+TEST(UpdateCheck, FetchesVersionInBackground) {
+  LoopbackServer server("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n0150\r\n");
+  s::UpdateCheck check;
+  std::promise<unsigned> got;
+  ASSERT_TRUE(check.Start(server.Url(), 5000, [&](unsigned v) { got.set_value(v); }));
+  EXPECT_EQ(got.get_future().get(), 150u);
+}
+
+TEST(UpdateCheck, FailuresGiveZero) {
+  LoopbackServer not_found("HTTP/1.0 404 Not Found\r\n\r\n0150");
+  EXPECT_EQ(s::HttpGet(not_found.Url(), 5000), "");
+  EXPECT_EQ(s::HttpGet("ftp://127.0.0.1/x", 100), "");
+  EXPECT_EQ(s::HttpGet("http:///x", 100), "");
+
+  // A server that never answers: the time-out ends the wait.
+  LoopbackServer silent("", false);
+  EXPECT_EQ(s::HttpGet(silent.Url(), 200), "");
+  silent.Release();
+}
+
+TEST(UpdateCheck, EmptyAddressStartsNothing) {
+  s::UpdateCheck check;
+  bool called = false;
+  EXPECT_FALSE(check.Start("", 100, [&](unsigned) { called = true; }));
+  EXPECT_FALSE(called);
+}
