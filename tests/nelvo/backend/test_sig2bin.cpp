@@ -17,29 +17,7 @@ using test::FrameSpec;
 using test::ReadTrace;
 using test::Stream;
 
-std::vector<uint8_t> Payload(const TraceRecord& r) { return r.payload; }
-
-// Every frame of the stream comes back as one record with its shape and bits.
-void ExpectFrames(const test::ReadBack& rb, const Stream& s, uint32_t flags = 0) {
-  ASSERT_EQ(rb.status, TraceReadStatus::kEnd);
-  auto frames = rb.Kind(kKindFrame);
-  ASSERT_EQ(frames.size(), s.frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    const FrameSpec& f = s.frames[i];
-    EXPECT_EQ(frames[i].head.columns, f.cols);
-    EXPECT_EQ(frames[i].head.rows, static_cast<uint32_t>(f.rows));
-    EXPECT_EQ(frames[i].head.payloadLength, static_cast<uint32_t>(f.cols * f.rows));
-    EXPECT_EQ(frames[i].head.flags, flags);
-    EXPECT_EQ(frames[i].head.frameId, 0u);
-    for (uint8_t b : frames[i].head.controlBytes) EXPECT_EQ(b, 0);
-    std::vector<uint8_t> want(s.bits.begin() + static_cast<long>(s.starts[i]),
-                              s.bits.begin() + static_cast<long>(s.starts[i] + f.cols * f.rows));
-    EXPECT_EQ(Payload(frames[i]), want);
-  }
-  ASSERT_FALSE(rb.records.empty());
-  EXPECT_EQ(rb.records.back().head.kind, kKindEnd);
-}
+using test::ExpectFrames;
 
 // Pings in one shape, a bank switch to 4 x 75, more pings, a switch back.
 Stream ShapeChangingStream() {

@@ -92,20 +92,11 @@ void ExpectImportGivesFrames(const std::filesystem::path& vcd, const test::Strea
   Sig2Bin conv;
   ASSERT_EQ(conv.ConvertSamples(base.string()), 0) << conv.last_error();
   auto rb = test::ReadTrace(base.string() + ".ktr");
-  ASSERT_EQ(rb.status, TraceReadStatus::kEnd);
+  test::ExpectFrames(rb, s);
   auto frames = rb.Kind(kKindFrame);
-  ASSERT_EQ(frames.size(), s.frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    const auto& f = s.frames[i];
-    EXPECT_EQ(frames[i].head.columns, f.cols);
-    EXPECT_EQ(frames[i].head.rows, static_cast<uint32_t>(f.rows));
-    EXPECT_EQ(frames[i].head.flags, 0u);
-    std::vector<uint8_t> want(s.bits.begin() + static_cast<long>(s.starts[i]),
-                              s.bits.begin() + static_cast<long>(s.starts[i] + f.cols * f.rows));
-    EXPECT_EQ(frames[i].payload, want);
+  for (size_t i = 0; i < frames.size() && i < s.starts.size(); ++i) {
     const uint64_t t = kFirstEdgeNs + s.starts[i] * kSlotNs;
-    EXPECT_EQ(frames[i].head.timeMs * 1000000ull + frames[i].head.timeNs, t);
+    EXPECT_EQ(frames[i].head.timeMs * 1000000ull + frames[i].head.timeNs, t) << i;
   }
 }
 
