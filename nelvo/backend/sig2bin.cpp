@@ -86,7 +86,8 @@ void Sig2Bin::Reset() {
 int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples) {
   Reset();
   time_lookup_ = samples;
-  std::FILE* in = platform::Open(input, "rb");
+  std::error_code ec;
+  std::FILE* in = std::filesystem::is_regular_file(platform::Resolve(input), ec) ? platform::Open(input, "rb") : nullptr;
   if (in == nullptr) {
     error_ = "Cannot open " + input.string();
     return kSigNoInput;

@@ -252,6 +252,7 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
   qvo::test::TempBase base;
   Sig2Bin conv;
   EXPECT_EQ(conv.ConvertLaFile(base / "none.txt", base / "none.ktr"), kSigNoInput);
+  EXPECT_EQ(conv.ConvertSamplesFile(base / "tmp", base / "dir.ktr"), kSigNoInput);
   EXPECT_FALSE(std::filesystem::exists(base / "none.ktr"));
   EXPECT_FALSE(conv.last_error().empty());
 

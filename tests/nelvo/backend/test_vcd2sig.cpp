@@ -206,6 +206,7 @@ TEST(Vcd2Sig, OpenAndCloseHandleFilesOfTheTempFolder) {
   qvo::test::TempBase base;
   Vcd2Sig reader;
   EXPECT_EQ(reader.Open(base / "missing.vcd"), 0);
+  EXPECT_EQ(reader.Open(base / "tmp"), 0);  // a folder
   EXPECT_EQ(reader.ReadSamples(base / "x.si1"), 0);
   WriteText(base / "a.vcd", kHeader);
   WriteText(platform::Folder("tmp") / "dos.vcd", "stale");
