@@ -77,6 +77,7 @@ void Sig2Bin::Reset() {
   sync_state_ = SYNCSTATE_SEARCH;
   time_ = {};
   frames_ = 0;
+  time_seen_ = false;
   ones_from_ = ones_end_ = 0;
   window_first_ = window_count_ = 0;
   write_failed_ = false;
@@ -124,6 +125,10 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
     error_ = "No samples in " + input.string();
     return kSigNoSamples;
   }
+  if (samples && !time_seen_ && m_sample_cntr > 1) {
+    error_ = "All sample times are 0 in " + input.string();
+    return kSigNoTime;
+  }
   return 0;
 }
 
@@ -164,6 +169,9 @@ bool Sig2Bin::DecodeSamples(std::FILE* in) {
     if (got == 0) break;
     for (size_t r = 0; r < got && bits_.size() < kMaxBits; ++r) {
       const uint32_t state = GetLe32(&block[r * kSampleRecordSize]);
+      if (!time_seen_ && (GetLe32(&block[r * kSampleRecordSize + 4]) | GetLe32(&block[r * kSampleRecordSize + 8])) != 0) {
+        time_seen_ = true;
+      }
       const uint32_t clock = state & kSampleClockBit;
       const uint32_t data = state & kSampleDataBit;
       if (clock != prev_clock) {

@@ -90,9 +90,11 @@ TEST(Sig2Bin, SamplesWithoutClockEdgeGiveNoBit) {
   // edges count at the next edge.
   const uint32_t states[] = {4 | 2, 4, 0 | 2, 0, 4};
   std::ofstream out(base / "s.si1", std::ios::binary);
+  uint32_t t = 0;
   for (uint32_t st : states) {
     unsigned char rec[12] = {};
     PutLe32(rec, st);
+    PutLe32(rec + 8, t += 10);
     out.write(reinterpret_cast<const char*>(rec), 12);
   }
   out.write("\x04\x00", 2);  // a torn record at the end is not a sample
@@ -262,11 +264,12 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
   ASSERT_EQ(rb.records.size(), 1u);
   EXPECT_EQ(rb.records[0].head.kind, kKindEnd);
 
-  // Samples whose times are all 0 still convert.
+  // Samples whose times are all 0 are reported; their frames are kept.
   Stream s;
   s.AddRun(3, 2, 48, test::Ping(), 1);
   test::WriteSi1(base / "zero.si1", s.bits, 0);
-  EXPECT_EQ(conv.ConvertSamplesFile(base / "zero.si1", base / "zero.ktr"), 0);
+  EXPECT_EQ(conv.ConvertSamplesFile(base / "zero.si1", base / "zero.ktr"), kSigNoTime);
+  EXPECT_FALSE(conv.last_error().empty());
   ExpectFrames(ReadTrace(base / "zero.ktr"), s);
 
   // Noise without frame structure: the end record only.

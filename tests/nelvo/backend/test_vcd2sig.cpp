@@ -43,13 +43,14 @@ void WriteText(const std::filesystem::path& p, const std::string& text) {
 // Opens the VCD text, takes the named identifiers (or the defaults) and
 // returns the sample records.
 std::vector<Rec> Samples(const qvo::test::TempBase& base, const std::string& vcd, const char* data = nullptr,
-                         const char* clock = nullptr) {
+                         const char* clock = nullptr, int result = 1) {
   WriteText(base / "in.vcd", vcd);
   Vcd2Sig reader;
   EXPECT_EQ(reader.Open(base / "in.vcd"), 1);
   if (data != nullptr) reader.SetDataSignalId(data);
   if (clock != nullptr) reader.SetClockSignalId(clock);
-  EXPECT_EQ(reader.ReadSamples(base / "in.si1"), 1);
+  EXPECT_EQ(reader.ReadSamples(base / "in.si1"), result);
+  EXPECT_EQ(reader.last_error().empty(), result == 1);
   reader.Close();
   return ReadSi1(base / "in.si1");
 }
@@ -191,9 +192,17 @@ TEST(Vcd2Sig, ChangesOnOneLineAndEveryLineEnd) {
   }
 }
 
+TEST(Vcd2Sig, EdgesAllAtTimeZeroAreReported) {
+  qvo::test::TempBase base;
+  auto recs = Samples(base, std::string(kHeader) + "#0\n1!!\n0!!\n1!!\n", nullptr, nullptr, 0);
+  EXPECT_EQ(recs.size(), 3u);
+  recs = Samples(base, std::string(kHeader) + "1!!\n0!!\n", nullptr, nullptr, 0);  // no time stamp at all
+  EXPECT_EQ(recs.size(), 2u);
+}
+
 TEST(Vcd2Sig, IdentifiersThatMatchNothingGiveAnEmptySampleFile) {
   qvo::test::TempBase base;
-  auto recs = Samples(base, std::string(kHeader) + "#0\n1!\n1!!\n", "?", "??");
+  auto recs = Samples(base, std::string(kHeader) + "#0\n1!\n1!!\n", "?", "??", 0);
   EXPECT_TRUE(recs.empty());
   Sig2Bin conv;
   EXPECT_EQ(conv.ConvertSamples((base / "in").string()), kSigNoSamples);
