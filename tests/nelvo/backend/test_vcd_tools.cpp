@@ -27,13 +27,13 @@ int RunIn(const std::filesystem::path& dir, const std::string& command) {
   return std::system(line.c_str());
 }
 
-test::Stream KnownFrames() {
+test::Stream KnownFrames(int long_runs = 6) {
   test::Stream s;
   int dyn = s.AddRun(4, 2, 48, test::Ping(), 1);
   dyn = s.AddRun(1, 2, 48, test::Write(0x60, 0x21), dyn);
-  dyn = s.AddRun(6, 4, 75, test::Ping(), dyn);
+  dyn = s.AddRun(long_runs, 4, 75, test::Ping(), dyn);
   dyn = s.AddRun(1, 4, 75, test::Write(0x70, 0x12), dyn);  // 6 columns, 60 rows
-  s.AddRun(3, 6, 60, test::Ping(), dyn);
+  s.AddRun(long_runs / 2, 6, 60, test::Ping(), dyn);
   return s;
 }
 
@@ -125,6 +125,16 @@ TEST(VcdTools, IcarusAndSigrokDumpsImportToTheFramesTheyCarry) {
       << platform::ReadFile(dir / "tool.log").value_or("");
   SCOPED_TRACE("sigrok");
   ExpectImportGivesFrames(dir / "sigrok.vcd", s);
+}
+
+
+// The same bench's frames as sigrok-cli wrote them (one-line time steps, a
+// line before the header), kept so this dialect is read without the tool.
+TEST(VcdTools, KeptSigrokDumpImportsToItsFrames) {
+  qvo::test::TempBase base;
+  std::filesystem::copy_file(std::filesystem::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd",
+                             base / "sigrok_frames.vcd");
+  ExpectImportGivesFrames(base / "sigrok_frames.vcd", KnownFrames(2));
 }
 
 }  // namespace
