@@ -88,7 +88,8 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
   Reset();
   time_lookup_ = samples;
   std::error_code ec;
-  std::FILE* in = std::filesystem::is_regular_file(platform::Resolve(input), ec) ? platform::Open(input, "rb") : nullptr;
+  std::FILE* in =
+      std::filesystem::is_regular_file(platform::Resolve(input), ec) ? platform::Open(input, "rb") : nullptr;
   if (in == nullptr) {
     error_ = "Cannot open " + input.string();
     return kSigNoInput;
@@ -132,7 +133,7 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
   return 0;
 }
 
-bool Sig2Bin::DecodeText(std::FILE* in) {
+void Sig2Bin::DecodeText(std::FILE* in) {
   platform::LineReader reader(in);
   std::string line;
   int previous = 0;
@@ -148,14 +149,13 @@ bool Sig2Bin::DecodeText(std::FILE* in) {
     if (bits_.size() < kMaxBits) bits_.push_back(level != previous ? 1 : 0);
     previous = level;
   }
-  return true;
 }
 
-bool Sig2Bin::DecodeSamples(std::FILE* in) {
+void Sig2Bin::DecodeSamples(std::FILE* in) {
   std::fseek(in, 0, SEEK_END);
   const long long size = std::ftell(in);
   std::fseek(in, 0, SEEK_SET);
-  if (size <= 0) return true;
+  if (size <= 0) return;
   const unsigned long long records = static_cast<unsigned long long>(size) / kSampleRecordSize;
   m_sample_cntr = records > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(records);
   bits_.reserve(static_cast<size_t>(std::min<unsigned long long>(records, kMaxBits)));
@@ -168,10 +168,9 @@ bool Sig2Bin::DecodeSamples(std::FILE* in) {
     const size_t got = std::fread(block.data(), kSampleRecordSize, want, in);
     if (got == 0) break;
     for (size_t r = 0; r < got && bits_.size() < kMaxBits; ++r) {
-      const uint32_t state = GetLe32(&block[r * kSampleRecordSize]);
-      if (!time_seen_ && (GetLe32(&block[r * kSampleRecordSize + 4]) | GetLe32(&block[r * kSampleRecordSize + 8])) != 0) {
-        time_seen_ = true;
-      }
+      const unsigned char* rec = &block[r * kSampleRecordSize];
+      const uint32_t state = GetLe32(rec);
+      if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
       const uint32_t clock = state & kSampleClockBit;
       const uint32_t data = state & kSampleDataBit;
       if (clock != prev_clock) {
@@ -182,7 +181,6 @@ bool Sig2Bin::DecodeSamples(std::FILE* in) {
     }
     left -= got;
   }
-  return true;
 }
 
 SampleTime Sig2Bin::TimeAt(uint64_t record) {

@@ -73,8 +73,8 @@ class Sig2Bin {
  private:
   int Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples);
   void Reset();
-  bool DecodeText(std::FILE* in);
-  bool DecodeSamples(std::FILE* in);
+  void DecodeText(std::FILE* in);
+  void DecodeSamples(std::FILE* in);
   bool Step();
   void CheckReset();
   void ColumnSearch();
