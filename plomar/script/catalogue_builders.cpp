@@ -22,7 +22,7 @@ struct Operation {
   const char* name;
   const char* code;
   int64_t count;  // parameters in use; a builder may write more entries
-  std::initializer_list<Param> params;
+  std::vector<Param> params;
   std::initializer_list<const Frame*> frames;
   bool expand;  // fill the frames from the defaults at once
 };
@@ -52,23 +52,22 @@ void Build(const Operation& op) {
   if (op.expand) SetMacroParameters(e);
 
   if (ScriptView* view = View()) {
-    ListRows& rows = view->EventRows();
-    const std::string index = std::to_string(n);
-    if (e.ParameterCount > 0 || e.FrameCount > 0) {
-      rows.AddFolderRow(index);
-    } else {
-      rows.AddPlainRow(index);
-    }
-    const int64_t r = rows.LastAddedRow();
-    rows.SetCellBold(r, 2, true);
-    rows.SetCellText(r, 2, e.Name);
-    rows.SetCellText(r, 3, e.Summary());
+    // Operations with nothing to show get a row without expander.
+    AddEntryRow(view->EventRows(), e.ParameterCount > 0 || e.FrameCount > 0, static_cast<int64_t>(n), 2, e.Name, e.Summary());
   }
   EventItemCount = static_cast<int64_t>(n) + 1;
   InsertIfSelected();
 }
 
 constexpr Param kDeviceAddress{"Device Address (DA)", "1 - Device 1", 1};
+
+// The given rows followed by the eight channel rows, all with one value.
+std::vector<Param> WithChannels(std::vector<Param> rows, const char* value) {
+  static constexpr const char* kNames[8] = {"Channel 1 (Ch1)", "Channel 2 (Ch2)", "Channel 3 (Ch3)", "Channel 4 (Ch4)",
+                                            "Channel 5 (Ch5)", "Channel 6 (Ch6)", "Channel 7 (Ch7)", "Channel 8 (Ch8)"};
+  for (const char* name : kNames) rows.push_back({name, value, 1});
+  return rows;
+}
 
 }  // namespace
 
@@ -122,15 +121,7 @@ void F_StartStream() {
   // The channel entries lie above the count: they are ready for the stream
   // chosen later, whose channel count raises it.
   Build({"Start Stream", "3", 1,
-         {{"Stream Definition", "None", 1},
-          {"Channel 1 (Ch1)", "1 - Activate", 1},
-          {"Channel 2 (Ch2)", "1 - Activate", 1},
-          {"Channel 3 (Ch3)", "1 - Activate", 1},
-          {"Channel 4 (Ch4)", "1 - Activate", 1},
-          {"Channel 5 (Ch5)", "1 - Activate", 1},
-          {"Channel 6 (Ch6)", "1 - Activate", 1},
-          {"Channel 7 (Ch7)", "1 - Activate", 1},
-          {"Channel 8 (Ch8)", "1 - Activate", 1}},
+         WithChannels({{"Stream Definition", "None", 1}}, "1 - Activate"),
          {}, false});
 }
 
@@ -198,16 +189,7 @@ void F_DeviceEnumeration() {
 
 void F_PrepareChannels() {
   Build({"PREPARE CHANNELS", "5", 10,
-         {kDeviceAddress,
-          {"Data Port (DP)", "1 - Data Port 1", 1},
-          {"Channel 1 (Ch1)", "0 - Deactivate", 1},
-          {"Channel 2 (Ch2)", "0 - Deactivate", 1},
-          {"Channel 3 (Ch3)", "0 - Deactivate", 1},
-          {"Channel 4 (Ch4)", "0 - Deactivate", 1},
-          {"Channel 5 (Ch5)", "0 - Deactivate", 1},
-          {"Channel 6 (Ch6)", "0 - Deactivate", 1},
-          {"Channel 7 (Ch7)", "0 - Deactivate", 1},
-          {"Channel 8 (Ch8)", "0 - Deactivate", 1}},
+         WithChannels({kDeviceAddress, {"Data Port (DP)", "1 - Data Port 1", 1}}, "0 - Deactivate"),
          {&DumWrite}, true});
 }
 
@@ -233,17 +215,8 @@ void F_ChangeClockGear() {
 
 void F_ConfigureChannels() {
   Build({"CONFIGURE CHANNELS", "5", 11,
-         {kDeviceAddress,
-          {"Data Port (DP)", "1 - Date Port 1", 1},
-          {"Select Bank (BSEL)", "0 - Bank 0", 1},
-          {"Channel 1 (Ch1)", "0 - Deactivate", 1},
-          {"Channel 2 (Ch2)", "0 - Deactivate", 1},
-          {"Channel 3 (Ch3)", "0 - Deactivate", 1},
-          {"Channel 4 (Ch4)", "0 - Deactivate", 1},
-          {"Channel 5 (Ch5)", "0 - Deactivate", 1},
-          {"Channel 6 (Ch6)", "0 - Deactivate", 1},
-          {"Channel 7 (Ch7)", "0 - Deactivate", 1},
-          {"Channel 8 (Ch8)", "0 - Deactivate", 1}},
+         WithChannels({kDeviceAddress, {"Data Port (DP)", "1 - Date Port 1", 1}, {"Select Bank (BSEL)", "0 - Bank 0", 1}},
+                      "0 - Deactivate"),
          {&DumWrite}, false});
 }
 

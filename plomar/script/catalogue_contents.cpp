@@ -36,17 +36,7 @@ void AddContent(const char* name, int64_t count, const Setup* setups, bool plain
   }
 
   if (ScriptView* view = View()) {
-    ListRows& rows = view->StreamRows();
-    const std::string index = std::to_string(iStreamCount);
-    if (plainRow) {
-      rows.AddPlainRow(index);
-    } else {
-      rows.AddFolderRow(index);
-    }
-    const int64_t r = rows.LastAddedRow();
-    rows.SetCellBold(r, 1, true);
-    rows.SetCellText(r, 1, c.Name);
-    rows.SetCellText(r, 2, c.Summary());
+    AddEntryRow(view->StreamRows(), !plainRow, iStreamCount, 1, c.Name, c.Summary());
   }
   ++iStreamCount;
 }

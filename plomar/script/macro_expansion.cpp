@@ -257,20 +257,13 @@ MacroResult Channels(MsgEvent& e, bool configure) {
 
 MacroResult SendMessage(MsgEvent& e, const MacroSettings& settings) {
   if (FrameAt(e, 0) == nullptr) return MacroResult::kMissingFrame;
-  const std::string& text = e.ParameterValue[0];
-  for (size_t library = 0; library < settings.MessageLibraries.size(); ++library) {
-    const DebugMessageLibrary& lib = settings.MessageLibraries[library];
-    // Slots 0 to the line count are searched so that a library numbered from
-    // 1 is covered whole; a slot without a message is no match.
-    const int64_t last = std::min<int64_t>(lib.Count, DebugMessageLibrary::kSlots - 1);
-    for (int64_t n = 0; n <= last; ++n) {
-      const std::string& slot = lib.Texts[static_cast<size_t>(n)];
-      if (slot.empty() || slot != text) continue;
-      WriteFrame(e, 0, std::to_string(lib.DevID), "0x" + Hex(Field(lib.RegID)), std::to_string(n));
-      return MacroResult::kDone;
-    }
-  }
-  return MacroResult::kMessageNotFound;
+  size_t library = 0;
+  const int64_t slot = FindDebugMessage(settings, e.ParameterValue[0], library);
+  // A message that does not exist is not sent: the frame keeps its values.
+  if (slot < 0) return MacroResult::kMessageNotFound;
+  const DebugMessageLibrary& lib = settings.MessageLibraries[library];
+  WriteFrame(e, 0, std::to_string(lib.DevID), "0x" + Hex(Field(lib.RegID)), std::to_string(slot));
+  return MacroResult::kDone;
 }
 
 MacroResult StartStream(MsgEvent& e) {
@@ -314,6 +307,21 @@ int64_t LeadingNumber(std::string_view text) {
     value = value * 10 + static_cast<uint64_t>(text[i] - '0');
   }
   return static_cast<int64_t>(negative ? ~value + 1 : value);
+}
+
+int64_t FindDebugMessage(const MacroSettings& settings, const std::string& text, size_t& library) {
+  for (library = 0; library < settings.MessageLibraries.size(); ++library) {
+    const DebugMessageLibrary& lib = settings.MessageLibraries[library];
+    // Slots 0 to the line count are searched so that a library numbered from
+    // 1 is covered whole.
+    const int64_t last = std::min<int64_t>(lib.Count, DebugMessageLibrary::kSlots - 1);
+    for (int64_t n = 0; n <= last; ++n) {
+      const std::string& slot = lib.Texts[static_cast<size_t>(n)];
+      if (!slot.empty() && slot == text) return n;
+    }
+  }
+  library = 0;
+  return -1;
 }
 
 int64_t GetClockDiv(std::string_view text) {

@@ -30,6 +30,9 @@ MacroResult SetMacroParametersX(int64_t index);
 // Number-reading rule: the decimal number a text starts with ("15 - Broadcast"
 // gives 15); "&h" starts a hexadecimal number; anything else gives 0.
 int64_t LeadingNumber(std::string_view text);
+// Slot of a debug message text, default library first; -1 when neither
+// library holds it (an empty slot holds no message). library gets 0 or 1.
+int64_t FindDebugMessage(const MacroSettings& settings, const std::string& text, size_t& library);
 // Clock divider code of a divider's decimal text, -1 outside the table.
 int64_t GetClockDiv(std::string_view text);
 

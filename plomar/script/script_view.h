@@ -36,6 +36,11 @@ class ListRows {
   virtual void SetTopRow(int64_t row) = 0;
 };
 
+// Appends the top-level row of an entry: its index in column 0, its name in
+// bold in column nameColumn and its summary in the column after; returns the row.
+int64_t AddEntryRow(ListRows& rows, bool folder, int64_t index, int nameColumn, const std::string& name,
+                    const std::string& summary);
+
 // Settings of the main window that macro expansion reads.
 struct DebugMessageLibrary {
   static constexpr int kSlots = 257;

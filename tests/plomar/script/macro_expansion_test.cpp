@@ -348,6 +348,11 @@ TEST_F(MacroExpansion, SendMessage) {
     EXPECT_EQ(Values(e.Frames[0]), c.frame) << c.text;
     EXPECT_EQ(e.ParameterValue[0], c.text);
   }
+  // The checker asks the same question.
+  size_t library = 9;
+  EXPECT_EQ(FindDebugMessage(settings, "Twice", library), 2);
+  EXPECT_EQ(library, 1u);
+  EXPECT_EQ(FindDebugMessage(settings, "", library), -1);
   // A text held by two slots takes the lower; a count above the slots stops
   // at the last slot.
   user.Texts[1] = "Twice";
