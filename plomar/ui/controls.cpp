@@ -179,6 +179,14 @@ TabPanel::TabPanel(Window& owner, std::string name, const std::vector<std::strin
     book_->AddPage(page, W(c));
     pages_.push_back(page);
   }
+  // The pages' place is known only once GTK has laid the notebook out.
+  book_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    wxPoint inset = PageInset();
+    if (inset == last_inset_) return;
+    last_inset_ = inset;
+    Owner().ApplyLocks();
+  });
   book_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
     e.Skip();
     if (e.GetEventObject() == book_) Fire(Change);
@@ -196,8 +204,15 @@ void TabPanel::SetValue(int page) {
 }
 int TabPanel::PageWidth() const { return book_->GetSize().GetWidth(); }
 int TabPanel::PageHeight() const { return book_->GetSize().GetHeight(); }
-int TabPanel::PageOriginX() const { return Left() + (pages_.empty() ? 0 : pages_[0]->GetPosition().x); }
-int TabPanel::PageOriginY() const { return Top() + (pages_.empty() ? 0 : pages_[0]->GetPosition().y); }
+wxPoint TabPanel::PageInset() const {
+  // Where GTK puts the pages inside the notebook, once it has placed them;
+  // before that, a typical tab strip.
+  if (!pages_.empty() && pages_[0]->GetSize().GetWidth() > 1 && book_->IsShownOnScreen())
+    return pages_[0]->GetScreenPosition() - book_->GetScreenPosition();
+  return wxPoint(2, 30);
+}
+int TabPanel::PageOriginX() const { return Left() + PageInset().x; }
+int TabPanel::PageOriginY() const { return Top() + PageInset().y; }
 
 // ---- ScrollBar
 ScrollBar::ScrollBar(Window& owner, std::string name, bool vertical) : Control(owner, std::move(name)) {

@@ -148,7 +148,9 @@ class TabPanel : public Control {
   std::function<void()> Change;
 
  private:
+  wxPoint PageInset() const;
   wxNotebook* book_;
+  wxPoint last_inset_{-1, -1};
   std::vector<wxWindow*> pages_;
 };
 

@@ -160,6 +160,7 @@ void Window::Show() {
   RunOpen();
   if (!frame_) return;
   frame_->Show();
+  ApplyLocks();  // tab pages have their real place now
   frame_->Raise();
   frame_->Refresh();
   frame_->Update();
