@@ -36,9 +36,19 @@ void Graphics::SetForeColor(Color c) {
   fore_set_ = true;
 }
 void Graphics::SetPenWidth(int w) { pen_width_ = std::max(w, 1); }
-void Graphics::SetTextSize(double points) { text_size_ = std::max(points, 0.0); }
-void Graphics::SetBold(bool bold) { bold_ = bold; }
-void Graphics::SetTextFont(const std::string& face) { font_ = face; }
+void Graphics::SetTextSize(double points) {
+  points = std::max(points, 0.0);
+  font_dirty_ |= points != text_size_;
+  text_size_ = points;
+}
+void Graphics::SetBold(bool bold) {
+  font_dirty_ |= bold != bold_;
+  bold_ = bold;
+}
+void Graphics::SetTextFont(const std::string& face) {
+  font_dirty_ |= face != font_;
+  font_ = face;
+}
 
 void Graphics::ApplyPen(bool fill) {
   if (fill) {
@@ -51,11 +61,23 @@ void Graphics::ApplyPen(bool fill) {
 }
 
 void Graphics::ApplyFont() {
-  wxFont f = *wxNORMAL_FONT;
-  if (text_size_ > 0) f.SetFractionalPointSize(text_size_);
-  if (!font_.empty() && font_ != "System") f.SetFaceName(wxString::FromUTF8(font_));
-  f.SetWeight(bold_ ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-  dc_.SetFont(f);
+  // Making a font is costly; cells repaint often with the same one.
+  if (font_dirty_) {
+    static thread_local std::vector<std::pair<std::string, wxFont>> cache;
+    std::string key = font_ + "|" + std::to_string(text_size_) + (bold_ ? "|b" : "|n");
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.first == key; });
+    if (it == cache.end()) {
+      wxFont f = *wxNORMAL_FONT;
+      if (text_size_ > 0) f.SetFractionalPointSize(text_size_);
+      if (!font_.empty() && font_ != "System") f.SetFaceName(wxString::FromUTF8(font_));
+      f.SetWeight(bold_ ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+      if (cache.size() > 32) cache.clear();
+      cache.emplace_back(key, f);
+      it = cache.end() - 1;
+    }
+    dc_.SetFont(it->second);
+    font_dirty_ = false;
+  }
   dc_.SetTextForeground(fore_.Wx());
 }
 

@@ -81,6 +81,7 @@ class Graphics {
   double text_size_ = 0;  // 0: the system size
   bool bold_ = false;
   std::string font_;
+  bool font_dirty_ = true;
   std::vector<wxRect> clips_;
 };
 

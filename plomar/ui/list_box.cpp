@@ -146,7 +146,7 @@ class ListBody : public wxVScrolledWindow {
           g.SetForeColor(Color::RGB(0xFFFFFF));
           g.FillRect(0, 0, w, rh);
           g.SetForeColor(Color{});
-          bool handled = Fire(list_.CellBackgroundPaint, g, row, col);
+          bool handled = list_.CellBackgroundPaint && Fire(list_.CellBackgroundPaint, g, row, col);
           if (!handled && selected) {
             g.SetForeColor({hilite.Red(), hilite.Green(), hilite.Blue()});
             g.FillRect(0, 0, w, rh);
@@ -162,17 +162,12 @@ class ListBody : public wxVScrolledWindow {
           wxRendererNative::Get().DrawCheckBox(this, dc, box, m.CellCheck(row, col) ? static_cast<int>(wxCONTROL_CHECKED) : 0);
           left += kCheck;
         }
-        Graphics g(dc, x, y, w, rh);
         wxColour tc = selected ? hilite_text : text_colour;
-        g.SetTextSize(list_.text_size_);
-        g.SetBold(m.CellBold(row, col));
-        int ascent = g.TextAscent();
-        int text_h = g.TextHeight();
-        int baseline = (rh - text_h) / 2 + ascent;
         Graphics tg(dc, x, y, w, rh);
         tg.SetTextSize(list_.text_size_);
         tg.SetBold(m.CellBold(row, col));
-        bool handled = Fire(list_.CellTextPaint, tg, row, col, left, baseline);
+        int baseline = (rh - tg.TextHeight()) / 2 + tg.TextAscent();
+        bool handled = list_.CellTextPaint && Fire(list_.CellTextPaint, tg, row, col, left, baseline);
         if (handled) continue;
         // The hook may have chosen colour, size and indent; the text follows.
         Color colour = tg.ForeColorSet() ? tg.ForeColor() : Color{tc.Red(), tc.Green(), tc.Blue()};
