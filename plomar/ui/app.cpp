@@ -211,10 +211,21 @@ void Fill(wxMenu& menu, MenuItem& item, std::map<int, MenuItem*>& ids) {
 }
 }  // namespace
 
+MenuItem* ShowPopupMenu(MenuItem& menu, int screen_x, int screen_y) {
+  MenuPresenter* p = GetMenuPresenter();
+  return p ? p->Popup(nullptr, menu, screen_x, screen_y) : nullptr;
+}
+
 MenuItem* WxMenuPresenter::Popup(void* window, MenuItem& menu, int x, int y) {
   auto* win = static_cast<wxWindow*>(window);
-  if (!win) win = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  if (!win) return nullptr;
+  if (!win) {
+    // No window: the point is on the screen.
+    win = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!win) return nullptr;
+    wxPoint p = win->ScreenToClient(wxPoint(x, y));
+    x = p.x;
+    y = p.y;
+  }
   wxMenu wx_menu;
   std::map<int, MenuItem*> ids;
   Fill(wx_menu, menu, ids);

@@ -64,6 +64,10 @@ class WxMenuPresenter : public MenuPresenter {
   MenuItem* Popup(void* window, MenuItem& menu, int x, int y) override;
 };
 
+// Shows a pop-up menu at a point of the screen and waits for the choice;
+// nullptr when nothing was chosen (or no presenter is installed).
+MenuItem* ShowPopupMenu(MenuItem& menu, int screen_x, int screen_y);
+
 // The wildcard text of a file dialog: "Script (*.plm)|*.plm".
 std::string FileDialogWildcard(const std::vector<FileType>& types);
 

@@ -214,6 +214,7 @@ class ListBody : public wxVScrolledWindow {
   // True when the press landed on a row's cell (not its triangle or box).
   bool OnLeftDown(wxMouseEvent& e) {
     SetFocus();
+    if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return false;
     if (list_.editor_) list_.EndEdit(true);
     RowModel& m = list_.Rows();
     int row = RowAt(e.GetY());
@@ -305,6 +306,7 @@ class ListBody : public wxVScrolledWindow {
 
   void OnRightDown(wxMouseEvent& e) {
     SetFocus();
+    if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return;
     if (list_.editor_) list_.EndEdit(true);
     RowModel& m = list_.Rows();
     int row = RowAt(e.GetY());

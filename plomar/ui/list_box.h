@@ -68,6 +68,9 @@ class ListBox : public Control {
   wxWindow* Body() const;
 
   // Handlers.
+  // Any mouse press over the list (x, y from its top-left); true stops the
+  // list's own handling of the press.
+  std::function<bool(int x, int y)> MouseDown;
   std::function<bool(int key)> KeyDown;
   std::function<bool(int row, int column, int x, int y)> CellClick;
   std::function<bool(int row, int column, int key)> CellKeyDown;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/icon.h>
+
 #include "plomar/ui/controls.h"
 
 namespace plomar::ui {
@@ -175,6 +177,23 @@ bool Window::IsVisible() const { return frame_ && frame_->IsShown(); }
 bool Window::Close() {
   if (!frame_) return true;
   return frame_->Close(false);
+}
+
+int Window::Left() const { return content_ ? content_->GetScreenPosition().x : 0; }
+int Window::Top() const { return content_ ? content_->GetScreenPosition().y : 0; }
+
+void Window::SetPosition(int left, int top) {
+  if (!frame_) return;
+  wxPoint inset = content_->GetScreenPosition() - frame_->GetScreenPosition();
+  frame_->Move(left - inset.x, top - inset.y);
+}
+
+bool Window::SetIconFile(const std::string& path) {
+  if (!frame_) return false;
+  wxIcon icon;
+  if (!icon.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY)) return false;
+  frame_->SetIcon(icon);
+  return true;
 }
 
 std::string Window::Title() const { return frame_ ? frame_->GetTitle().utf8_string() : std::string(); }

@@ -112,6 +112,12 @@ class Window {
   // Asks to close: on_cancel_close may refuse; true when the window closed.
   bool Close();
 
+  // The content's top-left corner on the screen.
+  int Left() const;
+  int Top() const;
+  void SetPosition(int left, int top);
+  // The window icon from an .ico (or any image) file; false when unreadable.
+  bool SetIconFile(const std::string& path);
   std::string Title() const;
   void SetTitle(const std::string& title);
   void SetMinimumSize(int w, int h);

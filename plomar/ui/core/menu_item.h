@@ -35,7 +35,8 @@ struct MenuItem {
   std::string PlainCaption() const;
 };
 
-// Shows a pop-up menu at a point of a window (in that window's coordinates)
+// Shows a pop-up menu at a point of a window (in that window's coordinates,
+// or of the screen when window is null)
 // and waits for the choice; nullptr when the user chose nothing.
 class MenuPresenter {
  public:

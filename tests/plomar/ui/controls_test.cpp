@@ -10,6 +10,7 @@
 
 #include "gui_env.h"
 #include "plomar/ui/app.h"
+#include "plomar/ui/clipboard.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/menu_bar.h"
 
@@ -329,6 +330,37 @@ TEST(TaskOnUiThread, ThousandUpdatesInOrderThenFinished) {
   ASSERT_EQ(seen.size(), 1000u);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
   EXPECT_EQ(events, (std::vector<std::string>{"Begin", "Finished"}));
+}
+
+TEST(ClipboardTest, RowsKeepTheirCellsAndOfferPlainText) {
+  std::vector<std::vector<std::string>> rows{{"0", "", "WRITE", "DA=0x48"}, {"", "", "Text", "a\tb"}};
+  ASSERT_TRUE(SetClipboardRows(rows));
+  std::vector<std::vector<std::string>> back;
+  ASSERT_TRUE(GetClipboardRows(back));
+  EXPECT_EQ(back, rows);
+  std::string text;
+  ASSERT_TRUE(GetClipboardText(text));
+  EXPECT_EQ(text.substr(0, 17), "0\t\tWRITE\tDA=0x48\n");
+  ASSERT_TRUE(SetClipboardText("plain"));
+  EXPECT_FALSE(GetClipboardRows(back));  // plain text is not rows
+  EXPECT_TRUE(back.empty());
+}
+
+TEST_F(ControlsTest, PopupMenuAtAScreenPointOfTheWindow) {
+  ScriptedMenus menus;
+  SetMenuPresenter(&menus);
+  MenuItem menu;
+  menu.Append("v0", "0 - No");
+  menu.Append("v1", "1 - Yes");
+  menus.QueueChoice("v1");
+  int x = win->Left() + win->pop->Left() + 306, y = win->Top() + win->pop->Top() + 20 - 5;
+  MenuItem* hit = ShowPopupMenu(menu, x, y);
+  SetMenuPresenter(nullptr);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->caption, "1 - Yes");
+  ASSERT_EQ(menus.points.size(), 1u);
+  EXPECT_EQ(menus.points[0], std::make_pair(x, y));
+  EXPECT_EQ(win->Left(), win->Content()->GetScreenPosition().x);
 }
 
 TEST(DialogsTest, WildcardFromFileTypes) {

@@ -257,6 +257,25 @@ TEST_F(ListBoxTest, DragReordersThroughTheHandler) {
   EXPECT_EQ(drops.size(), 2u);
 }
 
+TEST_F(ListBoxTest, MouseDownHandlerSeesEveryPressFirst) {
+  std::vector<std::pair<int, int>> presses;
+  bool stop = true;
+  list->MouseDown = [&](int x, int y) {
+    presses.push_back({x, y});
+    return stop;
+  };
+  Click(CellCentre(2, 2));
+  ASSERT_TRUE(PumpUntil([&] { return presses.size() == 1; }));
+  EXPECT_EQ(list->Rows().ListIndex(), -1);  // handled: the list did nothing
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(2, 2, x, y, w, h));
+  EXPECT_EQ(list->RowFromXY(presses[0].first, presses[0].second), 2);
+  stop = false;
+  Click(CellCentre(3, 2), wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 3; }));
+  EXPECT_EQ(presses.size(), 2u);
+}
+
 TEST_F(ListBoxTest, FolderTriangleExpandsAndCollapses) {
   std::vector<int> collapsed;
   list->CollapseRow = [&](int row) { collapsed.push_back(row); };
