@@ -39,6 +39,8 @@ class WxEnvironment : public ::testing::Environment {
   void TearDown() override {
     RemoveToolkitServices();
     Pump(20);
+    delete activator_;
+    delete loop_;
     // wx and GTK keep their state until the process ends.
   }
 

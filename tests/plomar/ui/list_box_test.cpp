@@ -291,6 +291,25 @@ TEST_F(ListBoxTest, FolderTriangleExpandsAndCollapses) {
   EXPECT_EQ(list->Rows().RowCount(), 5);
 }
 
+TEST_F(ListBoxTest, HeaderPressReportsTheColumn) {
+  list->SetHasHeading(true);
+  list->SetHeading(2, "Operation");
+  std::vector<int> pressed;
+  list->HeaderPressed = [&](int column) {
+    pressed.push_back(column);
+    return true;
+  };
+  Pump(50);
+  Click(list->Widget()->ClientToScreen(wxPoint(64 + 24 + 100, 5)));
+  ASSERT_TRUE(PumpUntil([&] { return !pressed.empty(); }));
+  EXPECT_EQ(pressed, std::vector<int>{2});
+  // Rows now start below the heading.
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(0, 0, x, y, w, h));
+  EXPECT_EQ(list->RowFromXY(x + 1, y + 1), 0);
+  EXPECT_EQ(list->RowFromXY(x + 1, 2), -1);
+}
+
 TEST_F(ListBoxTest, RowAndColumnFromPoint) {
   int x, y, w, h;
   ASSERT_TRUE(list->CellBounds(2, 3, x, y, w, h));
