@@ -140,6 +140,8 @@ TEST_F(ControlsTest, UserInputRunsHandlersToo) {
 }
 
 TEST_F(ControlsTest, EdgeLocksKeepDistancesAfterResize) {
+  int resized = 0;
+  win->on_resized = [&] { ++resized; };
   win->SetContentSize(600, 500);
   ASSERT_TRUE(PumpUntil([&] { return win->ContentWidth() == 600 && win->ContentHeight() == 500; }));
   Pump(50);
@@ -154,6 +156,7 @@ TEST_F(ControlsTest, EdgeLocksKeepDistancesAfterResize) {
   EXPECT_EQ(500 - area.GetBottom() - 1, 300 - 280);
   // A left/top control stays put.
   EXPECT_EQ(win->pop->Widget()->GetPosition(), wxPoint(10, 10));
+  EXPECT_GT(resized, 0);
 }
 
 TEST_F(ControlsTest, TabPageControlsUseWindowCoordinates) {
@@ -361,6 +364,23 @@ TEST_F(ControlsTest, PopupMenuAtAScreenPointOfTheWindow) {
   ASSERT_EQ(menus.points.size(), 1u);
   EXPECT_EQ(menus.points[0], std::make_pair(x, y));
   EXPECT_EQ(win->Left(), win->Content()->GetScreenPosition().x);
+}
+
+TEST_F(ControlsTest, RealPopupMenuWaitsForTheChoice) {
+  // The wx presenter: the menu's own loop runs until a key picks an item.
+  MenuItem menu;
+  menu.Append("v0", "0 - No");
+  menu.Append("v1", "1 - Yes");
+  wxTheApp->CallAfter([] {
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+  });
+  MenuItem* hit = ShowPopupMenu(menu, win->Left() + 50, win->Top() + 50);
+  Pump(30);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->name, "v1");
 }
 
 TEST(DialogsTest, WildcardFromFileTypes) {
