@@ -28,7 +28,11 @@ struct Decode {
   std::unique_ptr<Bin2Message> decoder = std::make_unique<Bin2Message>();
   std::atomic<int> percent{0}, detail{0};
   std::atomic<bool> abort{false};
-  Decode() { decoder->SetControl({&percent, &detail, &abort}); }
+  Decode() {
+    decoder->SetControl({&percent, &detail, &abort});
+    // The device table outlives a decode; each test starts from an empty one.
+    for (auto& device : g_busTables.devices) device = DeviceEntry{};
+  }
   std::vector<IndexRecord> Index(const char* name = "sf.idx") { return ReadIndex(tmp / name); }
   std::vector<std::string> SearchTexts() {
     std::vector<std::string> texts;
