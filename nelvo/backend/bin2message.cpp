@@ -127,7 +127,12 @@ void Bin2Message::OpenIndexFiles(bool liveView) {
   data_.Open(folder_);
   data_.Reset();
   index_.Open(folder_, liveView);
-  historyIndex_ = HistoryCount.load(std::memory_order_relaxed) - 1;
+  historyIndex_ = NewestSnapshot();
+}
+
+uint32_t Bin2Message::NewestSnapshot() {
+  const uint32_t count = data_.history().count();
+  return count > 0 ? count - 1 : 0;
 }
 
 void Bin2Message::CloseIndexFiles() {
@@ -159,7 +164,7 @@ void Bin2Message::FillCommon(IndexRecord& r) {
 
 void Bin2Message::WriteRecord(IndexRecord& r) {
   index_.Write(r);
-  historyIndex_ = HistoryCount.load(std::memory_order_relaxed) - 1;
+  historyIndex_ = NewestSnapshot();
 }
 
 void Bin2Message::WriteEventRecord(const TraceRecordHead& head, uint8_t type, uint32_t eventValue) {
@@ -567,6 +572,8 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     index_.Write(r);
   }
   reader.Close();
+  if (control_.percent != nullptr) control_.percent->store(50);
+  if (control_.detail != nullptr) control_.detail->store(100);
   TraceEndTime.ms.store(timeHigh_);
   TraceEndTime.ns.store(timeLow_);
   Publish();

@@ -96,6 +96,7 @@ class Bin2Message : public BusStateSink {
   void WriteRecord(IndexRecord& r);
   void UpdateSlice(uint64_t t);
   void Publish();
+  uint32_t NewestSnapshot();
 
   std::filesystem::path folder_;
   Component component_;

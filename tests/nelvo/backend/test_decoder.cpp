@@ -341,5 +341,54 @@ TEST(Decoder, LegacyHeadsTakeTheControlWordFromTheBits) {
   EXPECT_TRUE(g_busTables.portSeen[2][1]);
 }
 
+TEST(Decoder, RandomBytesAndDamagedHeadsDecodeWithoutHarm) {
+  Decode d;
+  uint32_t seed = 7;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 16; ++round) {
+    std::string bytes;
+    if (round % 2 == 0) {
+      bytes.resize(next() % 3000);
+      for (char& c : bytes) c = static_cast<char>(next());
+    } else {
+      // Plausible heads with damaged shapes, kinds and lengths.
+      for (int r = 0; r < 20; ++r) {
+        TraceRecordHead h;
+        h.kind = static_cast<uint8_t>(std::vector<int>{2, 2, 6, 11, 12, 13, 17, 19, 33, 99}[next() % 10]);
+        h.columns = static_cast<uint8_t>(next());
+        h.rows = next() % 2 ? next() : 48;
+        h.timeNs = next() % 1000000;
+        h.flags = next();
+        const uint32_t n = next() % 5000;
+        uint8_t head[kTraceHeadSize];
+        EncodeTraceHead(h, head);
+        head[8] = n & 0xFF;
+        head[9] = (n >> 8) & 0xFF;
+        bytes.append(reinterpret_cast<char*>(head), sizeof head);
+        for (uint32_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>(next() & 1));
+      }
+    }
+    ASSERT_TRUE(platform::AtomicWrite(d.trace, bytes));
+    EXPECT_EQ(d.decoder->ParseRec(d.trace), 0);
+    EXPECT_EQ(d.decoder->ProcessDataChannels(d.trace), 0);
+    EXPECT_EQ(d.decoder->ParseMessages(d.trace), 0);
+    const auto sf = d.Index();
+    ASSERT_FALSE(sf.empty());
+    EXPECT_EQ(sf.back().type, kIdxEnd);
+  }
+  // Random live records.
+  d.decoder->ParseLive();
+  for (int i = 0; i < 2000; ++i) {
+    uint8_t record[kLiveRecordSize];
+    for (uint8_t& b : record) b = static_cast<uint8_t>(next());
+    d.decoder->AddMessage(record, next(), next() % 1000000);
+  }
+  d.decoder->Flush();
+  EXPECT_FALSE(d.Index().empty());
+}
+
 }  // namespace
 }  // namespace nelvo
