@@ -242,6 +242,40 @@ bool DataChannelFiles::ReadRecord(uint32_t n) {
   return true;
 }
 
+namespace {
+
+std::filesystem::path DataIndexPath(const std::filesystem::path& folder, int selected) {
+  if (selected == 256) return folder / "dataidx.bin";
+  char name[32];
+  std::snprintf(name, sizeof name, "dataidx_%03d.bin", selected);
+  return folder / name;
+}
+
+constexpr size_t kDataIndexRecord = 28;
+
+}  // namespace
+
+uint32_t DataChannelFiles::DataIndexCount(int selected) {
+  const long long size = platform::FileSize(DataIndexPath(folder_, selected));
+  return size > 0 ? static_cast<uint32_t>(static_cast<unsigned long long>(size) / kDataIndexRecord) : 0;
+}
+
+uint32_t DataChannelFiles::ReadValue(uint32_t a, uint32_t b, int selected) {
+  std::FILE* f = platform::Open(DataIndexPath(folder_, selected), "rb");
+  if (f == nullptr) return 0;
+  uint8_t rec[kDataIndexRecord];
+  uint32_t n = 0, found = 0;
+  while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
+    if (Get32(rec + 20) >= a && Get32(rec + 24) >= b) {
+      found = n;
+      break;
+    }
+    ++n;
+  }
+  std::fclose(f);
+  return found;
+}
+
 // ---------------------------------------------------------------- extraction
 
 namespace {

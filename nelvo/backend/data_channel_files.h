@@ -89,6 +89,13 @@ class DataChannelFiles {
   bool ReadRecord(uint32_t n);
   const HistoryView& view() const { return reader_.view(); }
 
+  // The data index (dataidx.bin, or dataidx_<nnn>.bin for a selected channel
+  // other than 256): 28-byte records that no part of the analyzer writes.
+  // Number of records, and the number of the first record whose words at 20
+  // and 24 are at least a and b (0 when none).
+  uint32_t DataIndexCount(int selected = 256);
+  uint32_t ReadValue(uint32_t a, uint32_t b, int selected = 256);
+
   // Extracts every port marked in PortSeen in one pass over sf.idx and the
   // trace. Returns 0, or -4 when sf.idx or the trace cannot be opened.
   int ProcessDataChannels(const std::filesystem::path& tracePath, const DataChannelProgress& progress = {});

@@ -317,6 +317,23 @@ TEST(DataChannel, IndexOffsetsPast4GiBGetTheirHighHalf) {
   EXPECT_EQ(refs[3].offset, 0x100000020ull);
 }
 
+TEST(DataChannel, DataIndexLookUp) {
+  qvo::test::TempBase base;
+  std::string bytes;
+  for (uint32_t i = 0; i < 4; ++i) {
+    std::string rec(28, '\0');
+    rec[20] = static_cast<char>(i * 3);  // word at 20
+    rec[24] = static_cast<char>(i * 2);  // word at 24
+    bytes += rec;
+  }
+  ASSERT_TRUE(platform::AtomicWrite(platform::Folder("tmp") / "dataidx_007.bin", bytes));
+  DataChannelFiles files;
+  EXPECT_EQ(files.DataIndexCount(7), 4u);
+  EXPECT_EQ(files.ReadValue(5, 3, 7), 2u);
+  EXPECT_EQ(files.ReadValue(50, 0, 7), 0u);
+  EXPECT_EQ(files.DataIndexCount(), 0u);
+}
+
 TEST(DataChannel, HistoryStopsRecordingBeforeItsOffsetsOverflow) {
   qvo::test::TempBase base;
   RegisterHistory h;
