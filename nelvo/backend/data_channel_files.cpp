@@ -384,7 +384,8 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
                         HistoryReader* history, uint32_t begin, uint32_t end) {
   std::FILE* sf = platform::Open(folder / "sf.idx", "rb");
   TraceReader trace;
-  if (sf == nullptr || !trace.Open(tracePath)) {
+  // Traces of the older head form start with 0 or 1, ours with 2.
+  if (sf == nullptr || !trace.Open(tracePath, true)) {
     if (sf != nullptr) std::fclose(sf);
     return -4;
   }
@@ -406,7 +407,8 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
     const IndexRecord r = DecodeIndexRecord(raw);
     if (r.type != kIdxFrame) continue;
     TraceRecordHead head;
-    if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord) {
+    if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord ||
+        head.kind != kKindFrame) {
       platform::DebugLog("data channels: frame record not found in the trace\n");
       continue;
     }
