@@ -305,8 +305,7 @@ void Bin2Message::WriteErrorLines() {
   }
 }
 
-int Bin2Message::DecodeWord(const TraceRecordHead& head, uint8_t /*recordType*/, bool live, uint32_t liveShape,
-                            uint8_t liveFlags) {
+int Bin2Message::DecodeWord(const TraceRecordHead& head, bool live, uint32_t liveShape, uint8_t liveFlags) {
   ControlWord::Parse(word_, wordBytes_);
   if (live) {
     if (liveFlags & 0x01) word_.errors |= kErrParity;
@@ -331,10 +330,7 @@ int Bin2Message::DecodeWord(const TraceRecordHead& head, uint8_t /*recordType*/,
   WriteErrorLines();
 
   if (live && (liveFlags & 0x80)) {
-    TraceRecordHead reset;
-    reset.timeMs = timeHigh_;
-    reset.timeNs = timeLow_;
-    reset.gpi = head.gpi;
+    // A bus reset before this message.
     IndexRecord r;
     r.type = kIdxReset;
     r.frameNumber = frameNumber_;
@@ -387,7 +383,7 @@ int Bin2Message::DecodeFrame(const TraceRecordHead& head) {
   tracker_.ClearMessage();
   if (columns_ > kMaxFrameColumns) return 0;
   std::memcpy(wordBytes_, head.controlBytes, 6);
-  return DecodeWord(head, kIdxFrame, false, 0, 0);
+  return DecodeWord(head, false, 0, 0);
 }
 
 int Bin2Message::DecodeFrameBits(const TraceRecordHead& head) {
@@ -395,7 +391,7 @@ int Bin2Message::DecodeFrameBits(const TraceRecordHead& head) {
   if (columns_ > kMaxFrameColumns) return 0;
   std::memset(wordBytes_, 0, 6);
   controlWord_.GatherBits(wordBytes_, columns_);
-  return DecodeWord(head, kIdxFrame, false, 0, 0);
+  return DecodeWord(head, false, 0, 0);
 }
 
 void Bin2Message::CountFrameRecord(int slice) {

@@ -82,8 +82,9 @@ class Bin2Message : public BusStateSink {
   struct Stats;
   int Parse(const std::filesystem::path& tracePath, bool legacy);
   void ResetDecodeState();
-  int DecodeWord(const TraceRecordHead& head, uint8_t recordType, bool live, uint32_t liveShape,
-                 uint8_t liveFlags);
+  // The per-message decode shared by trace frames and live messages; writes
+  // the message's index records.
+  int DecodeWord(const TraceRecordHead& head, bool live, uint32_t liveShape, uint8_t liveFlags);
   void DecodeAccess(bool write);
   void DecodePing();
   void WriteErrorLines();

@@ -77,7 +77,7 @@ int Bin2Message::DecodeLiveMessage(const uint8_t record[kLiveRecordSize], uint32
   rows_ = static_cast<uint32_t>(m.rows());
   TraceRecordHead head;
   head.gpi = m.gpi;
-  DecodeWord(head, kIdxFrame, true, m.shape, m.flags);
+  DecodeWord(head, true, m.shape, m.flags);
   return 1;
 }
 
