@@ -1,7 +1,9 @@
 #include "nelvo/backend/vcd_writer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <system_error>
 
 #include "nelvo/backend/import_xml.h"
 #include "platform/base.h"
@@ -74,10 +76,13 @@ VcdWriter::~VcdWriter() { Close(); }
 
 void VcdWriter::Text(std::string_view s) {
   // Lines end with CR LF as in every file the analyzer writes.
-  for (char ch : s) {
-    if (ch == '\n') out_ += '\r';
-    out_ += ch;
+  size_t from = 0;
+  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', from)) {
+    out_.append(s.substr(from, nl - from));
+    out_ += "\r\n";
+    from = nl + 1;
   }
+  out_.append(s.substr(from));
   if (out_.size() >= kFlushBytes) Flush();
 }
 
@@ -89,14 +94,20 @@ void VcdWriter::Flush() {
 }
 
 void VcdWriter::Stamp(double t) {
-  char buf[400];  // room for any double written without fraction
-  const int n = std::snprintf(buf, sizeof buf, "\n#%.0f\n", t);
-  if (n > 0) Text(std::string_view(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : 0));
+  // "\n#%.0f\n": to_chars with a precision rounds as printf does, faster.
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 0);
+  if (r.ec != std::errc()) return;
+  out_ += "\r\n#";
+  out_.append(buf, r.ptr);
+  out_ += "\r\n";
+  if (out_.size() >= kFlushBytes) Flush();
 }
 
 void VcdWriter::Change(char id, int level) {
-  const char buf[3] = {level ? '1' : '0', id, '\n'};
-  Text(std::string_view(buf, 3));
+  const char line[4] = {level ? '1' : '0', id, '\r', '\n'};
+  out_.append(line, 4);
+  if (out_.size() >= kFlushBytes) Flush();
 }
 
 bool VcdWriter::Open(const std::filesystem::path& path, const VcdSignals& signals, double slotPs,
