@@ -105,6 +105,36 @@ TEST_F(StreamCompile, RecompileStartsFromClearedStreams) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(StreamCompile, TextSampleFileNamedInTheXmlIsReadFromTheBaseFolder) {
+  std::filesystem::create_directories(base_ / "samples");
+  std::filesystem::copy_file(std::filesystem::path(QVO_TEST_DATA) / "nelvo_backend/streams/samples_1a2b.txt",
+                             base_ / "samples" / "Samples_1A2B.txt");
+  struct Case {
+    const char* file;
+    const char* bits;
+    int errors;
+  } cases[] = {
+      // Found whatever the letter case, as the analyzer finds every file.
+      {"c:\\Qvo\\ZiravOvor\\samples\\samples_1a2b.txt", "0001101000101011", 0},
+      {"c:\\Qvo\\ZiravOvor\\samples\\none.txt", "0000000000000000", 1},
+      {"", "0000000000000000", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string init =
+        "<DataStream Id=\"A2\">\r\n"
+        "  <Structure Channels=\"1\" Interval=\"96\" Hstart=\"1\" Hstop=\"1\" Offset=\"0\" Length=\"16\" "
+        "Protocol=\"0\" BlockPackingMode=\"1\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+        "  <Content ChID=\"0\" Wave=\"txt_file\" FileName=\"" +
+        std::string(c.file) + "\" SampleSize=\"16\" />\r\n</DataStream>\r\n";
+    const std::string start = "<DataStream Id=\"A2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
+    const Compiled compiled = Compile(Doc(Frame("rows=\"48\" cols=\"2\"", start), init));
+    EXPECT_EQ(compiled.errors, c.errors) << c.file << compiled.errorLog;
+    const auto frames = Frames(compiled);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Column1Bits(frames[0], 16), c.bits) << c.file;
+  }
+}
+
 TEST_F(StreamCompile, WithoutVcdOutputNoFileIsWritten) {
   const Compiled c = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), ""));
   EXPECT_EQ(c.errors, 0);
