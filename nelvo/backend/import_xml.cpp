@@ -692,6 +692,7 @@ void ImportXml::OnBoard(const TagAttributes& a) {
 
 void ImportXml::OnVcd(const TagAttributes& a) {
   Log("VCD defines ------------ \n");
+  vcd_.element = true;
   struct Label {
     const char* attr;
     std::string VcdNames::*field;

@@ -46,6 +46,7 @@ struct VcdNames {
   Id nrziDataChar, clockChar, logicalDataChar, dataTxEnaChar, clockTxEnaChar, dataTxOrChar, bootChar,
       frameSyncChar, parityStartChar;
   uint32_t timeDcPs = 0;  // clock-edge delay within a slot
+  bool element = false;   // a VCD element was read: it decides the optional wires
   bool enabled = false;   // output format "vcd"
   std::string folder;     // as written in the XML
   std::string fileName;
