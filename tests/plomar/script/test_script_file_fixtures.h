@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plomar/model/module1.h"
 #include "plomar/script/script_file.h"
 
 namespace plomar::scriptfile::test {
@@ -63,8 +64,18 @@ inline MsgEvent MakeEvent(const std::string& name, const std::string& code,
   return ev;
 }
 
-inline Stream MakeStream(const std::string& name, int64_t seed) {
+// A palette with a colour of its own per entry; loaded streams take entry j.
+inline void FillPalette() {
+  Module1::ColorSet.resize(257);
+  for (size_t j = 0; j < Module1::ColorSet.size(); ++j) {
+    Module1::ColorSet[j] = static_cast<Color>(0x10000 * (j % 256) + 0x35 * j + 0x0F);
+  }
+}
+
+inline Stream MakeStream(const std::string& name, int64_t seed, size_t index) {
   Stream s;
+  FillPalette();
+  s.SlotColor = Module1::ColorSet[index];
   s.Name = name;
   s.ID = static_cast<uint8_t>(seed * 23);
   s.iBlockGroupCount = seed + 1;
@@ -114,13 +125,13 @@ inline ScriptDocument RichScript() {
   doc.Streams[0].iBusFrequency = 12288000;
   doc.Streams[0].iFrameColumns = 1;
   doc.Streams[0].iFrameRows = 5;
-  for (int64_t j = 0; j < 11; ++j) doc.Streams[0].DataStream.push_back(MakeStream("Stream " + std::to_string(j), j));
+  for (int64_t j = 0; j < 11; ++j) doc.Streams[0].DataStream.push_back(MakeStream("Stream " + std::to_string(j), j, static_cast<size_t>(j)));
   doc.Streams[0].DataStream[3].Name = "";
   doc.Streams[0].iNumberOfStream = 11;
   doc.Streams[1].iBusFrequency = 24576000;
   doc.Streams[1].iFrameColumns = 7;
   doc.Streams[1].iFrameRows = 22;
-  doc.Streams[1].DataStream.push_back(MakeStream("  Mic, left  ", 12));
+  doc.Streams[1].DataStream.push_back(MakeStream("  Mic, left  ", 12, 0));
   doc.Streams[1].iNumberOfStream = 1;
   doc.Streams[2].iBusFrequency = 6144000;
   doc.Streams[3].iFrameRows = -3;
