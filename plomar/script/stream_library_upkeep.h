@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plomar/model/msg_event.h"
 #include "plomar/model/stream_collection.h"
 #include "plomar/script/script_view.h"
 #include "plomar/script/stream_library.h"
@@ -31,5 +32,15 @@ void DeleteSelectedStreams(std::vector<Content>& contents, ListRows& rows, const
 // interval) lets the library editor show the set.
 std::string AddStreamToLibrary(StreamSets& sets, const Stream& stream,
                                const std::function<void(int64_t, int64_t)>& shown = {});
+
+}  // namespace plomar::scriptfile
+
+namespace plomar::scriptfile {
+
+// The stream a slave's data port carries at the end of the script's register
+// writes and frame-shape changes, with the directive's "KEY=VALUE;" items laid
+// over the register values; a "Preset" stream when no frame-control write
+// enabled the port.
+Stream GetStreamInfo(const std::vector<MsgEvent>& events, int64_t slave, int64_t port, const std::string& directive);
 
 }  // namespace plomar::scriptfile
