@@ -1,0 +1,228 @@
+#include "ardix/command_client.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/base.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace ardix {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPollLimit = 10;
+
+struct Polling {
+  std::mutex mutex;
+  int period_ms = 200;
+  std::function<void()> hook;
+};
+
+Polling& polling() {
+  static Polling p;
+  return p;
+}
+
+void PollSleep() {
+  int period;
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(polling().mutex);
+    period = polling().period_ms;
+    hook = polling().hook;
+  }
+  if (period > 0) platform::SleepMs(period);
+  if (hook) hook();
+}
+
+bool FileOpens(const fs::path& path) {
+  std::FILE* f = platform::Open(path, "r");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+// Decimal integer the standard way: leading blanks, optional sign, digits up
+// to the first other character; no digits give 0. Saturates instead of
+// overflowing.
+int32_t DecimalPrefix(const char* s) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  int64_t value = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    value = value * 10 + (*s - '0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) return static_cast<int32_t>(-value);
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+fs::path BusyFile() { return platform::Folder("tmp") / "__busy.txt"; }
+fs::path CommandFile() { return platform::Folder("tmp") / "__cmd.txt"; }
+fs::path StatusFile() { return platform::Folder("tmp") / "__status.txt"; }
+fs::path ReplyFile() { return platform::Folder("tmp") / "__reply.bin"; }
+
+int32_t ClearCommandFiles() {
+  platform::Remove(BusyFile());
+  platform::Remove(StatusFile());
+  platform::Remove(CommandFile());
+  platform::Remove(ReplyFile());
+  return 0;
+}
+
+int32_t TestBusy() { return FileOpens(BusyFile()) ? -8 : 0; }
+
+int32_t WriteCommandFile(std::string_view line) {
+  return platform::AtomicWrite(CommandFile(), line) ? 0 : -3;
+}
+
+int32_t TestStatus() { return FileOpens(StatusFile()) ? 0 : -4; }
+
+int32_t ReadStatus() {
+  std::FILE* f = platform::Open(StatusFile(), "r");
+  if (f == nullptr) return -4;
+  char buffer[256] = {};
+  size_t n = 0;
+  int c;
+  while (n < 127 && (c = std::fgetc(f)) != EOF && c != '\n' && c != '\r') buffer[n++] = static_cast<char>(c);
+  bool empty = n == 0 && std::feof(f);
+  std::fclose(f);
+  // An empty status carries no number; treat it as no answer.
+  if (empty) return -4;
+  return DecimalPrefix(buffer);
+}
+
+int32_t ReadReply(char* buffer, size_t count) {
+  std::FILE* f = platform::Open(ReplyFile(), "rb");
+  if (f == nullptr) return -4;
+  size_t n = count > 0 ? std::fread(buffer, 1, count, f) : 0;
+  std::fclose(f);
+  return n > 0 ? 0 : -4;
+}
+
+int32_t SendCommandAndWait(std::string_view line) {
+  if (TestBusy() != 0) return -8;
+  platform::Remove(CommandFile());
+  platform::Remove(StatusFile());
+  platform::Remove(ReplyFile());
+  if (WriteCommandFile(line) != 0) return -3;
+
+  int count = 0;
+  int busy_polls = 0;
+  for (;;) {
+    PollSleep();
+    if (TestStatus() == 0) break;
+    if (TestBusy() != 0) {
+      count = 0;
+      // A crashed analyzer leaves its busy flag for ever.
+      if (++busy_polls >= kBusyPollCap) return -4;
+    }
+    if (++count >= kPollLimit) return -4;
+  }
+
+  bool busy_gone = false;
+  for (int i = 0; i < kPollLimit; ++i) {
+    PollSleep();
+    if (TestBusy() == 0) {
+      busy_gone = true;
+      break;
+    }
+  }
+  if (!busy_gone) return -8;
+
+  int32_t result = ReadStatus();
+  platform::Remove(BusyFile());
+  platform::Remove(StatusFile());
+  platform::Remove(CommandFile());
+  return result;
+}
+
+int32_t ParseReplyNumber(const char* text) {
+  uint32_t base = 10;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text += 2;
+  }
+  uint32_t value = 0;
+  for (;; ++text) {
+    char c = *text;
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    value = value * base + digit;
+  }
+  return static_cast<int32_t>(value);
+}
+
+int32_t ParseSignedReplyNumber(const char* text) {
+  if (text[0] == '-') return static_cast<int32_t>(0u - static_cast<uint32_t>(ParseReplyNumber(text + 1)));
+  return ParseReplyNumber(text);
+}
+
+char* SplitReplyNumber(char* text, int32_t* value, bool is_signed) {
+  char* comma = std::strchr(text, ',');
+  if (comma != nullptr) *comma = '\0';
+  *value = is_signed ? ParseSignedReplyNumber(text) : ParseReplyNumber(text);
+  return comma != nullptr ? comma + 1 : nullptr;
+}
+
+CommandLine::CommandLine(std::string_view name, int code) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", code);
+  line_.append(name).append(",").append(digits);
+}
+
+CommandLine& CommandLine::Int(int32_t value) {
+  line_.append(",").append(std::to_string(value));
+  return *this;
+}
+
+CommandLine& CommandLine::Text(const char* text) {
+  // The protocol has no escape: a comma would split the argument on the
+  // analyzer's side and a line break would end the line there.
+  if (text == nullptr || std::strpbrk(text, ",\r\n") != nullptr) {
+    valid_ = false;
+    return *this;
+  }
+  line_.append(",").append(text);
+  return *this;
+}
+
+bool CommandLine::valid() const { return valid_ && line_.size() <= kMaxLineLength; }
+
+int32_t CommandLine::Send() const { return valid() ? SendCommandAndWait(line_) : -3; }
+
+namespace testing {
+
+void SetPollPeriodMs(int period_ms) {
+  std::lock_guard<std::mutex> lock(polling().mutex);
+  polling().period_ms = period_ms < 0 ? 0 : period_ms;
+}
+
+void SetPollHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(polling().mutex);
+  polling().hook = std::move(hook);
+}
+
+void ResetPolling() {
+  std::lock_guard<std::mutex> lock(polling().mutex);
+  polling().period_ms = 200;
+  polling().hook = nullptr;
+}
+
+}  // namespace testing
+}  // namespace ardix

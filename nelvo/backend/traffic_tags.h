@@ -1,0 +1,121 @@
+#pragma once
+// The vocabulary of the traffic compiler: the ordered tag table and the
+// attribute readers over one element's text.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nelvo {
+
+// Handler of a tag; entries that share a handler share a number.
+enum class TagKind : uint8_t {
+  Generate,
+  Comment,
+  Creator,
+  CreationDate,
+  ModificationDate,
+  Description,
+  Gpio,
+  SyncLoss,
+  Pdm,
+  Pxmo,
+  ClockPause,  // "clockpause" and "pause"
+  Swframe,
+  ControlWord,
+  FpgaRead,
+  FpgaWrite,
+  Eclken,
+  Eclk,
+  Edata,
+  Etxen,
+  Etxor,
+  Init,
+  Logging,
+  Clock,
+  Vcd,
+  Output,
+  Board,
+  DataStream,
+  Structure,
+  Content,
+  Reset,
+  Loop,
+  Framer,
+  Start,
+  Stop,
+  Accepted,  // msgresp, boot, framerhandover, user_message: nothing to do
+  Unknown,   // in the table, but only logged
+};
+
+struct TrafficTag {
+  std::string_view name;
+  TagKind kind;
+};
+
+inline constexpr size_t kTrafficTagCount = 95;
+extern const std::array<TrafficTag, kTrafficTagCount> kTrafficTags;
+
+struct TagMatch {
+  size_t index = 0;      // entry of kTrafficTags
+  TagKind kind = TagKind::Unknown;
+  bool start = true;     // "<name" found; false: only "</name"
+  size_t position = 0;   // offset of the '<' in the text
+  bool selfClosing = false;  // the element's own tag ends with "/>"
+};
+
+// Tries the table in its order on lower-cased text: first "<name", then
+// "</name", anywhere in the text; the first entry that matches wins.
+std::optional<TagMatch> FindTrafficTag(std::string_view lower);
+
+// Attribute readers over one element. Names are given without "=" and match
+// whole attribute names only: "offset" does not match inside "suboffset".
+class TagAttributes {
+ public:
+  // lower: the text lower-cased; written: the same text as written.
+  TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {}
+
+  std::string_view lower() const { return lower_; }
+  std::string_view written() const { return written_; }
+
+  // Offset of the value (after the opening quote) of `name="`, searching from
+  // `from`; npos when missing.
+  size_t Find(std::string_view name, size_t from = 0) const;
+  // The same for a plain substring match of `text` followed by '"' (the
+  // channel id of a content element is found through "id=").
+  size_t FindSubstring(std::string_view text) const;
+  bool Has(std::string_view name) const { return Find(name) != std::string_view::npos; }
+
+  // Value as lower-case text up to the closing quote (or the end).
+  std::optional<std::string_view> Lower(std::string_view name) const;
+  // Value as written, up to the closing quote (or the end).
+  std::optional<std::string_view> Text(std::string_view name) const;
+
+  // Numbers: decimal, or hexadecimal after "0x", read up to the first
+  // character that is no digit; saturated at 0xFFFFFFFF. False (target
+  // unchanged) when the attribute is missing.
+  bool GetUInt(std::string_view name, uint32_t& value) const;
+  bool GetByte(std::string_view name, uint8_t& value) const;
+  bool GetSigned(std::string_view name, int32_t& value) const;
+  // Low byte of the number, stored as 1 when not 0.
+  bool GetFlag(std::string_view name, uint8_t& value) const;
+  bool GetChar(std::string_view name, char& value) const;
+  // The number, or -1 when missing.
+  int64_t GetInt(std::string_view name) const;
+  // A real number from at most 20 characters before the closing quote
+  // ('.' or ',' as separator); 0 when no closing quote is found within them.
+  bool GetReal(std::string_view name, double& value) const;
+
+  // Number at a value offset (as returned by Find).
+  uint32_t NumberAt(size_t valueOffset) const;
+
+ private:
+  std::string_view lower_;
+  std::string_view written_;
+};
+
+// Reads a number by the attribute rules from the start of `text`.
+uint32_t ParseAttrNumber(std::string_view text);
+
+}  // namespace nelvo

@@ -1,0 +1,41 @@
+#pragma once
+// Whitespace-separated tokens of a VCD file, read in large blocks so that
+// files of many gigabytes stream through a fixed amount of memory. Line ends
+// (CR LF, LF or CR) are whitespace like any other.
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace nelvo {
+
+class VcdTokenReader {
+ public:
+  // Longer tokens are cut to this length; the rest up to the next blank is
+  // skipped, so a runaway line cannot grow the buffer.
+  static constexpr size_t kMaxToken = 64 * 1024;
+
+  explicit VcdTokenReader(std::FILE* file, size_t block = 1 << 20);
+
+  // The next token, valid until the next call; false at end of file.
+  bool Next(std::string_view& token);
+
+  // Skips tokens up to and including "$end"; false when the file ends first.
+  bool SkipToEnd();
+
+  // Bytes consumed so far (for progress and throughput figures).
+  unsigned long long bytes_read() const { return bytes_read_; }
+
+ private:
+  bool Fill();
+
+  std::FILE* file_;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  bool skip_rest_ = false;
+  unsigned long long bytes_read_ = 0;
+};
+
+}  // namespace nelvo

@@ -1,0 +1,41 @@
+#pragma once
+// Viewer file (.vsf): a block of filler bytes and then the trace file, each
+// byte combined with a repeating key, so a trace can be handed to the viewer
+// without being a plain trace file.
+#include <filesystem>
+#include <string>
+
+namespace nelvo {
+
+// Default file names that the program starts with.
+struct DefaultNames {
+  std::filesystem::path generated_vcd_folder;  // folder of the compiler's VCD file
+  std::string generated_vcd_name;              // "traffic.vcd"
+  std::string current_data_path;               // CurrentDataPath
+  std::string current_trace_path;
+  std::filesystem::path settings_path;         // vmt.ini
+};
+
+DefaultNames& ProgramNames();
+
+class Vsf {
+ public:
+  static constexpr long kFillerSize = 3804;
+  static constexpr int kKeySize = 62;
+
+  Vsf() = default;
+  virtual ~Vsf() = default;
+
+  // 1 when done; 0 when the trace cannot be read or the viewer file cannot
+  // be created.
+  int Save(const std::filesystem::path& trace, const std::filesystem::path& viewer);
+
+  // 1 when done; 0 when the viewer file cannot be read, the trace cannot be
+  // created, the viewer file is shorter than the filler, or what it holds is
+  // not a sequence of whole trace records (the trace is then left empty).
+  int Load(const std::filesystem::path& viewer, const std::filesystem::path& trace);
+
+  static void SetDefaultNames();
+};
+
+}  // namespace nelvo

@@ -1,0 +1,230 @@
+#include "plomar/model/frame_content.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plomar/model/module1.h"
+
+namespace plomar {
+
+// ---- CmdEvent ----
+
+void CmdEvent::CopyFrom(const CmdEvent& source) {
+  ACK = source.ACK;
+  NAK = source.NAK;
+  Parity = source.Parity;
+  PREQ = source.PREQ;
+  Code = source.Code;
+  Type = source.Type;
+  DynamicSync = source.DynamicSync;
+  StaticSync = source.StaticSync;
+  PHYSync = source.PHYSync;
+  for (size_t i = 0; i < 4; ++i) ParameterData[i] = source.ParameterData[i];
+}
+
+void CmdEvent::Decode(uint64_t cw) {
+  auto bits = [cw](unsigned high, unsigned low) {
+    return static_cast<uint32_t>((cw >> low) & ((uint64_t{1} << (high - low + 1)) - 1));
+  };
+  PREQ = static_cast<uint8_t>(bits(47, 47));
+  Code = static_cast<uint8_t>(bits(46, 44));
+  StaticSync = static_cast<uint8_t>(bits(23, 16));
+  PHYSync = static_cast<uint8_t>(bits(15, 15));
+  DynamicSync = static_cast<uint8_t>(bits(6, 3));
+  Parity = static_cast<uint8_t>(bits(2, 2));
+  NAK = static_cast<uint8_t>(bits(1, 1));
+  ACK = static_cast<uint8_t>(bits(0, 0));
+  switch (Code) {
+    case 2:
+    case 3:
+      ParameterData[0] = bits(43, 40);
+      ParameterData[1] = bits(39, 24);
+      ParameterData[2] = bits(14, 7);
+      break;
+    case 0:
+      ParameterData[0] = bits(42, 42);
+      ParameterData[1] = bits(41, 41);
+      ParameterData[2] = bits(40, 40);
+      ParameterData[3] = (bits(39, 24) << 8) | bits(14, 7);
+      break;
+    default:
+      ParameterData[0] = bits(43, 24);
+      ParameterData[1] = bits(14, 7);
+      break;
+  }
+}
+
+std::string CmdEvent::SummaryCMD() const {
+  if (Code == 2 || Code == 3) {
+    return "(SA=" + std::to_string(ParameterData[0]) + ", RA=0x" + Module1::CHex16(ParameterData[1]) +
+           ", D=0x" + Module1::CHex(ParameterData[2]) + ")";
+  }
+  if (Code == 0) {
+    std::string out = "(SSP=" + std::to_string(ParameterData[0]) + ", BREQ=" + std::to_string(ParameterData[1]) +
+                      ", BREL=" + std::to_string(ParameterData[2]);
+    for (int n = 11; n >= 1; --n) {
+      out += ", S" + std::to_string(n) + "=" + std::to_string((ParameterData[3] >> (2 * n)) & 3U);
+    }
+    out += ", S0=" + std::to_string(ParameterData[3] & 3U) + ")";
+    return out;
+  }
+  return "(Reserved1=0x" + Module1::CHex32(ParameterData[0]) + ", Reserved2=0x" + Module1::CHex(ParameterData[1]) +
+         ")";
+}
+
+// ---- PackedRows ----
+
+PackedRows::PackedRows(size_t count) { SetCount(std::min(count, kMaxEntries)); }
+
+PackedRows::PackedRows(const PackedRows& other) { *this = other; }
+
+PackedRows& PackedRows::operator=(const PackedRows& other) {
+  if (this == &other) return *this;
+  Release();
+  width_ = other.width_;
+  std::memcpy(count_, other.count_, sizeof count_);
+  if (other.OnHeap()) {
+    const size_t bytes = BytesFor(size(), width_);
+    auto* block = new uint8_t[bytes];
+    std::memcpy(block, other.Data(), bytes);
+    std::memcpy(store_, &block, sizeof block);
+  } else {
+    std::memcpy(store_, other.store_, kInlineBytes);
+  }
+  return *this;
+}
+
+PackedRows::PackedRows(PackedRows&& other) noexcept {
+  std::memcpy(store_, other.store_, kInlineBytes);
+  std::memcpy(count_, other.count_, sizeof count_);
+  width_ = other.width_;
+  other.SetCount(0);
+  other.width_ = 0;
+}
+
+PackedRows& PackedRows::operator=(PackedRows&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  std::memcpy(store_, other.store_, kInlineBytes);
+  std::memcpy(count_, other.count_, sizeof count_);
+  width_ = other.width_;
+  other.SetCount(0);
+  other.width_ = 0;
+  return *this;
+}
+
+PackedRows::~PackedRows() { Release(); }
+
+void PackedRows::Release() {
+  if (OnHeap()) {
+    uint8_t* block = nullptr;
+    std::memcpy(&block, store_, sizeof block);
+    delete[] block;
+  }
+  std::memset(store_, 0, kInlineBytes);
+  SetCount(0);
+  width_ = 0;
+}
+
+uint8_t* PackedRows::Data() {
+  if (!OnHeap()) return store_;
+  uint8_t* block = nullptr;
+  std::memcpy(&block, store_, sizeof block);
+  return block;
+}
+
+const uint8_t* PackedRows::Data() const { return const_cast<PackedRows*>(this)->Data(); }
+
+size_t PackedRows::HeapBytes() const { return OnHeap() ? BytesFor(size(), width_) : 0; }
+
+uint16_t PackedRows::Get(size_t i) const {
+  if (i >= size() || width_ == 0) return 0;
+  const uint8_t* data = Data();
+  const size_t bytes = BytesFor(size(), width_);
+  const size_t bit = i * width_;
+  const size_t byte = bit / 8;
+  uint32_t window = 0;
+  for (size_t k = 0; k < 3 && byte + k < bytes; ++k) window |= static_cast<uint32_t>(data[byte + k]) << (8 * k);
+  return static_cast<uint16_t>((window >> (bit % 8)) & ((1U << width_) - 1));
+}
+
+void PackedRows::Set(size_t i, uint16_t value) {
+  if (i >= size()) return;
+  unsigned needed = 0;
+  while (needed < 16 && (value >> needed) != 0) ++needed;
+  if (needed > width_) Repack(size(), needed);
+  if (width_ == 0) return;
+  uint8_t* data = Data();
+  const size_t bytes = BytesFor(size(), width_);
+  const size_t bit = i * width_;
+  const size_t byte = bit / 8;
+  const unsigned shift = bit % 8;
+  const uint32_t mask = ((1U << width_) - 1) << shift;
+  const uint32_t bits = static_cast<uint32_t>(value) << shift;
+  for (size_t k = 0; k < 3 && byte + k < bytes; ++k) {
+    const auto m = static_cast<uint8_t>(mask >> (8 * k));
+    data[byte + k] = static_cast<uint8_t>((data[byte + k] & ~m) | ((bits >> (8 * k)) & m));
+  }
+}
+
+void PackedRows::ReserveWidth(unsigned width) {
+  width = std::min(width, 16U);
+  if (width > width_) Repack(size(), width);
+}
+
+bool PackedRows::resize(size_t count) {
+  if (count > kMaxEntries) return false;
+  if (count != size()) Repack(count, width_);
+  return true;
+}
+
+void PackedRows::Repack(size_t count, unsigned width) {
+  const size_t old_count = size();
+  const unsigned old_width = width_;
+  PackedRows fresh;
+  fresh.width_ = static_cast<uint8_t>(width);
+  fresh.SetCount(count);
+  const size_t bytes = BytesFor(count, width);
+  if (bytes > kInlineBytes) {
+    auto* block = new uint8_t[bytes]();
+    std::memcpy(fresh.store_, &block, sizeof block);
+  }
+  if (old_width != 0) {
+    const size_t keep = std::min(old_count, count);
+    for (size_t i = 0; i < keep; ++i) {
+      const uint16_t v = Get(i);
+      if (v != 0) fresh.Set(i, v);
+    }
+  }
+  *this = std::move(fresh);
+}
+
+// ---- FrameContent ----
+
+void FrameContent::CopyFrom(const FrameContent& source) {
+  BusFrequency = source.BusFrequency;
+  Columns = source.Columns;
+  Command.emplace();
+  if (source.Command) Command->CopyFrom(*source.Command);
+  CommentCode = source.CommentCode;
+  ComputedParity[0] = source.ComputedParity[0];
+  ComputedParity[1] = source.ComputedParity[1];
+  DSyncCheck = source.DSyncCheck;
+  Error = source.Error;
+  GPI = source.GPI;
+  iCmd = source.iCmd;
+  ParityCheck = source.ParityCheck;
+  for (size_t k = 0; k < 2; ++k) {
+    ParitySplitHigh[k] = source.ParitySplitHigh[k];
+    ParitySplitLow[k] = source.ParitySplitLow[k];
+  }
+  Rows = source.Rows;
+  SSP = source.SSP;
+  SSyncCheck = source.SSyncCheck;
+  StartBit = source.StartBit;
+  TimeStamp = source.TimeStamp;
+  VCDPosition = source.VCDPosition;
+  if (!source.Bits.empty()) Bits = source.Bits;
+}
+
+}  // namespace plomar

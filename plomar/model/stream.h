@@ -1,0 +1,92 @@
+#pragma once
+// A data stream: a stream library definition or a stream detected in a trace.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plomar/model/bra_block.h"
+#include "plomar/model/color.h"
+
+namespace plomar {
+
+class Stream {
+ public:
+  // Entries of the block bit map: positions 0 to 65,536.
+  static constexpr int64_t kBitMapEntries = 65537;
+
+  Stream();
+
+  // Rebuilds iNbrOfChannels, iChannels, iBitMapSize and iBitMap from the port
+  // parameters. A block that does not fit the map (or has negative sizes) is
+  // refused: the map is left empty with iBitMapSize 0 and false is returned.
+  bool BuildPayloadDataBlock();
+  // Copies the definition of source (not the capture caches and BRA lists).
+  void CopyFrom(const Stream& source);
+  // Marks the slots this stream owns in image over rows x columns slots.
+  // Cells past the end of image are never written.
+  std::vector<uint32_t>& BuildChannel(std::vector<uint32_t>& image, int64_t columns, int64_t rows);
+  // Number of port parameters (of 14) in which the two streams differ.
+  uint8_t Compare(const Stream& other) const;
+  // Sorts BRABlocks into the idle / read / write / bad index lists.
+  void AnalyzeBRA();
+
+  // Owner code at a block position; positions outside the map are idle.
+  uint8_t OwnerAt(int64_t position) const {
+    return position >= 0 && position < kBitMapEntries ? iBitMap[static_cast<size_t>(position)] : 0;
+  }
+
+  int64_t iSampleInterval = 1;
+  int64_t iSampleLength = 1;
+  int64_t iBlockGroupCount = 1;
+  int64_t iBlockPackingMode = 0;
+  int64_t iPortFlowMode = 0;
+  int64_t iPortEnable = 1;
+  int64_t iBlockOffset = 0;
+  int64_t iSubBlockOffset = 0;
+  int64_t iHStart = 1;
+  int64_t iHStop = -1;
+  double fSampleRate = 0.0;
+  uint8_t ID = 0;
+  std::string Name;
+  std::vector<uint8_t> iBitMap;
+  int64_t iBitMapSize = 0;
+  int64_t iNbrOfChannels = 0;
+  std::vector<int64_t> iChannels;
+  Color SlotColor = MakeColor(255, 160, 160);
+  int64_t iSimplifiedPort = 0;
+  int64_t iDataType = 0;
+  int64_t flgWasModified = 0;
+  uint32_t iStartFrame = 0;
+  uint32_t iEndFrame = 0;
+  uint8_t iFrameCols = 0;
+  uint16_t iFrameRows = 0;
+  uint8_t PortNbr = 0;
+  uint8_t flgNextInvertBank = 0;
+  uint8_t iPortDataMode = 0;
+  std::vector<uint32_t> iFrameBits;
+  // 0 for a detected stream whose frame image could not be built (unmapped).
+  uint16_t iNbrOfFrames = 0;
+  int64_t Enable = 0;
+  int64_t Mode = 0;
+  std::vector<BRABlock> BRABlocks;
+  int64_t flgBRA = 0;
+  int64_t flgPDM = 0;
+  int64_t flgPCM = 0;
+  std::vector<uint32_t> BRAIdle;
+  std::vector<uint32_t> BRARead;
+  std::vector<uint32_t> BRAWrite;
+  std::vector<uint32_t> BRAWriteBad;
+  std::vector<uint32_t> BRAReadBad;
+  std::vector<uint32_t> iSamplesPCM;
+  std::vector<uint32_t> iSamplesPDM;
+  std::vector<uint8_t> iFlowPCM;
+  int64_t iNbrOfBlock = 0;
+  int64_t iDataLane = 0;
+};
+
+// True when a BRA response byte is good: ACK set, bits 0-2, 4 and 5 clear.
+inline bool BRAResponseGood(uint8_t response) {
+  return (response & 0x08) != 0 && (response & 0x37) == 0;
+}
+
+}  // namespace plomar

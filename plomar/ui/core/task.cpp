@@ -1,0 +1,182 @@
+#include "plomar/ui/core/task.h"
+
+#include <exception>
+
+#include "platform/services.h"
+#include "plomar/ui/core/program_lock.h"
+#include "plomar/ui/core/ui_dispatch.h"
+
+namespace plomar::ui {
+
+Thread::~Thread() {
+  Kill();
+  Join();
+}
+
+void Thread::Start() {
+  if (state_.load() != State::NotRunning) return;
+  if (thread_.joinable()) {
+    ProgramUnlocked unlocked;
+    thread_.join();
+  }
+  kill_.store(false);
+  {
+    std::lock_guard lk(suspend_m_);
+    suspended_ = false;
+  }
+  state_.store(State::Running);
+  thread_ = std::thread([this] { Main(); });
+}
+
+void Thread::Kill() {
+  if (state_.load() == State::NotRunning) return;
+  kill_.store(true);
+  Resume();
+}
+
+void Thread::Suspend() {
+  std::lock_guard lk(suspend_m_);
+  suspended_ = true;
+}
+
+void Thread::Resume() {
+  {
+    std::lock_guard lk(suspend_m_);
+    suspended_ = false;
+  }
+  suspend_cv_.notify_all();
+}
+
+void Thread::Join() {
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  ProgramUnlocked unlocked;
+  thread_.join();
+}
+
+void Thread::CheckPoint() {
+  if (kill_.load()) throw ThreadKilled{};
+  std::unique_lock lk(suspend_m_);
+  if (!suspended_) return;
+  lk.unlock();
+  int depth = ProgramLock::ReleaseAll();
+  state_.store(State::Suspended);
+  lk.lock();
+  suspend_cv_.wait(lk, [&] { return !suspended_ || kill_.load(); });
+  lk.unlock();
+  ProgramLock::Reacquire(depth);
+  state_.store(State::Running);
+  if (kill_.load()) throw ThreadKilled{};
+}
+
+void Thread::Yield() {
+  CheckPoint();
+  state_.store(State::Waiting);
+  ProgramLock::YieldTo();
+  state_.store(State::Running);
+  CheckPoint();
+}
+
+void Thread::Sleep(int ms) {
+  CheckPoint();
+  state_.store(State::Sleeping);
+  ProgramLock::SleepUnlocked(ms);
+  state_.store(State::Running);
+  CheckPoint();
+}
+
+void Thread::Main() {
+  ProgramLock::Acquire();
+  try {
+    Event_Run();
+  } catch (const ThreadKilled&) {
+    // The normal end of a killed thread.
+  } catch (const std::exception& e) {
+    platform::DebugLog(std::string("Unhandled error in worker thread: ") + e.what());
+    if (on_unhandled_error) on_unhandled_error(e.what());
+  } catch (...) {
+    platform::DebugLog("Unhandled error in worker thread");
+    if (on_unhandled_error) on_unhandled_error("unknown error");
+  }
+  ProgramLock::ReleaseAll();
+  state_.store(State::NotRunning);
+}
+
+Task::Task() = default;
+
+Task::~Task() {
+  // Stop the worker before the queue it pushes to goes away.
+  Kill();
+  Join();
+}
+
+void Task::UpdateUI(std::shared_ptr<Dictionary> args) {
+  TaskEvent e(TaskEvent::Types::UpdateUI);
+  e.Arguments = args ? std::move(args) : std::make_shared<Dictionary>();
+  InternalPushEvent(std::move(e));
+}
+
+void Task::UpdateUI(std::initializer_list<std::pair<std::string, Value>> pairs) {
+  auto d = std::make_shared<Dictionary>();
+  for (const auto& [key, value] : pairs) (*d)[key] = value;
+  UpdateUI(std::move(d));
+}
+
+void Task::Event_Run() {
+  InternalPushEvent(TaskEvent(TaskEvent::Types::Begin));
+  try {
+    if (OnRun) OnRun(*this);
+  } catch (const ThreadKilled&) {
+    InternalPushEvent(TaskEvent(TaskEvent::Types::Killed));
+    throw;
+  }
+  InternalPushEvent(TaskEvent(TaskEvent::Types::Finished));
+}
+
+void Task::InternalPushEvent(TaskEvent event) {
+  std::lock_guard lk(mLock);
+  mEvents.push_back(std::move(event));
+  if (timer_armed_) return;  // the pending drain will take this one too
+  timer_armed_ = true;
+  std::weak_ptr<int> alive = alive_;
+  GetUiDispatcher().Post([this, alive] {
+    if (alive.lock()) InternalDispatchEvents();
+  });
+}
+
+void Task::InternalDispatchEvents() {
+  for (;;) {
+    std::unique_lock lk(mLock);
+    if (mEvents.empty()) {
+      timer_armed_ = false;
+      return;
+    }
+    TaskEvent e = std::move(mEvents.front());
+    mEvents.pop_front();
+    lk.unlock();
+    // Events queued while the handler runs are taken by this same loop.
+    try {
+      ProgramLockGuard hold;
+      switch (e.Type) {
+        case TaskEvent::Types::Begin:
+          if (OnBegin) OnBegin();
+          break;
+        case TaskEvent::Types::Finished:
+          if (OnFinished) OnFinished();
+          break;
+        case TaskEvent::Types::UpdateUI:
+          if (OnUpdateUI) OnUpdateUI(*e.Arguments);
+          break;
+        case TaskEvent::Types::Killed:
+          if (OnKilled) OnKilled();
+          break;
+      }
+    } catch (...) {
+      // The rest stays queued for the drain that the next event requests.
+      std::lock_guard relock(mLock);
+      timer_armed_ = false;
+      throw;
+    }
+  }
+}
+
+}  // namespace plomar::ui

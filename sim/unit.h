@@ -1,0 +1,114 @@
+#pragma once
+// The simulated capture unit: one process-wide device behind the host
+// library's entry points. Every entry point takes the unit's lock, so the GUI
+// thread may poll the device count while the board thread works.
+//
+// The generator engine, the grabbers and the trigger logic of the unit plug in
+// through the register hooks (OnWrite/OnRead) and Advance(), which moves the
+// unit's clock: in real time on every entry point, or by test steps.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/board_api.h"
+#include "sim/pic.h"
+
+namespace sim {
+
+// Lazily allocated board memory: a 4 MiB block exists once written.
+class BoardMemory {
+ public:
+  static constexpr uint32_t kBlock = 4u << 20;
+  bool Write(uint32_t address, const uint8_t* data, size_t length);
+  bool Read(uint32_t address, uint8_t* data, size_t length) const;
+  void Clear() { for (auto& b : blocks_) b.reset(); }
+  int AllocatedBlocks() const;
+
+ private:
+  std::array<std::unique_ptr<uint8_t[]>, 32> blocks_;
+};
+
+struct LogEntry {
+  char kind;  // 'R' or 'W'
+  uint32_t address;
+  uint32_t value;
+};
+
+struct Handle {
+  bool open = false;
+  uint64_t session = 0;  // the unit's attach session it was opened in
+};
+
+class Unit {
+ public:
+  static Unit& Instance();
+
+  std::mutex& lock() { return mutex_; }
+
+  // Power-on state with the unit attached and every test control at rest.
+  void PowerOn();
+  void Attach();
+  void Detach();
+  bool attached() const { return attached_; }
+  bool IsOpen(const Handle& h) const { return h.open && attached_ && h.session == session_; }
+  int Open(Handle& h, const char* serial);
+  const char* serial() const { return "QVOSIM0001"; }
+
+  int ConfigureFpga(const char* path);
+  bool configured() const { return configured_; }
+  void ResetFpga();
+
+  int ReadRegister(uint32_t address, uint32_t* value);
+  int WriteRegister(uint32_t address, uint32_t value);
+  long PipeIn(long length, const uint8_t* data);
+  long PipeOut(long length, uint8_t* data);
+
+  // Clock: real time by default; stepped in tests.
+  void SetStepped(bool stepped);
+  void Step(uint64_t ns);
+  uint64_t now_ns() const { return now_ns_; }
+  void SyncClock();
+
+  // Test controls.
+  bool bitFileFails = false;
+  bool logging = false;
+  std::vector<LogEntry> log;
+  Pic pic;
+  BoardMemory memory;
+  uint32_t Peek(uint32_t address) const;
+  void Poke(uint32_t address, uint32_t value);
+
+ private:
+  void Advance(uint64_t ns);
+  void OnWrite(uint32_t address, uint32_t value);
+  uint32_t OnRead(uint32_t address);
+  void ResetRegisters();
+  void Log(char kind, uint32_t address, uint32_t value);
+
+  std::mutex mutex_;
+  bool attached_ = true;
+  uint64_t session_ = 1;
+  bool configured_ = false;
+  std::array<uint32_t, 128> regs_{};
+
+  // Pipe state latched by the memory control registers.
+  uint32_t writeAddress_ = 0;
+  bool writeArmed_ = false;
+  uint32_t readAddress_ = 0;
+  bool readArmed_ = false;
+  std::vector<uint32_t> picTx_;
+  std::vector<uint32_t> loopTable_;   // words as written: compare, loops, go-to
+  std::vector<uint32_t> injectFifo_;  // high and low halves of inject words
+  bool generatorBusy_ = false;
+  // Message ring pointer cleared by a write of 0: reads as the ring start.
+  bool messageCurrentCleared_ = true;
+
+  bool stepped_ = false;
+  uint64_t now_ns_ = 0;
+  int64_t lastRealUs_ = 0;
+};
+
+}  // namespace sim

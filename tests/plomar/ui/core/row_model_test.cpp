@@ -1,0 +1,322 @@
+#include "plomar/ui/core/row_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace plomar::ui {
+namespace {
+
+std::vector<std::string> Column0(const RowModel& m) {
+  std::vector<std::string> out;
+  for (int r = 0; r < m.RowCount(); ++r) out.push_back(m.Cell(r, 0));
+  return out;
+}
+
+TEST(ColumnWidths, Table) {
+  struct Case {
+    const char* spec;
+    int columns;
+    int total;
+    std::vector<int> expected;
+  } cases[] = {
+      {"64,24,218,*", 4, 500, {64, 24, 218, 194}},
+      {"64,24,218,*", 4, 200, {64, 24, 218, 0}},
+      {"50%,*", 2, 300, {150, 150}},
+      {"1*,2*", 2, 300, {100, 200}},
+      {"100", 3, 400, {100, 150, 150}},  // missing entries share the rest
+      {"", 2, 101, {50, 51}},
+      {"abc,*", 2, 100, {50, 50}},  // junk counts as "*"
+      {"-5,*", 2, 100, {50, 50}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComputeColumnWidths(c.spec, c.columns, c.total), c.expected) << c.spec << " " << c.total;
+  }
+  EXPECT_TRUE(ComputeColumnWidths("1,2", 0, 100).empty());
+}
+
+TEST(ColumnWidths, ColumnAt) {
+  std::vector<int> w{64, 24, 218, 100};
+  EXPECT_EQ(ColumnAt(w, -1), -1);
+  EXPECT_EQ(ColumnAt(w, 0), 0);
+  EXPECT_EQ(ColumnAt(w, 63), 0);
+  EXPECT_EQ(ColumnAt(w, 64), 1);
+  EXPECT_EQ(ColumnAt(w, 88), 2);
+  EXPECT_EQ(ColumnAt(w, 405), 3);
+  EXPECT_EQ(ColumnAt(w, 406), -1);
+}
+
+// An event list as the script builder uses it: folders whose expand hook adds
+// `children[k]` rows below event row k.
+class ListFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.SetColumnCount(4);
+    m.on_expand = [this](int row) {
+      expanded_calls.push_back(row);
+      int k = std::stoi(m.Cell(row, 0));
+      for (int j = 0; j < children[k]; ++j) {
+        int r = m.AddRow("");
+        m.SetCell(r, 2, "child " + std::to_string(k) + "." + std::to_string(j));
+        m.SetCellTag(r, 3, "1");
+      }
+    };
+    m.on_collapse = [this](int row) {
+      collapsed_calls.push_back(row);
+      still_expanded_in_hook = m.Expanded(row);
+    };
+    for (int k = 0; k < 4; ++k) m.AddFolder(std::to_string(k));
+  }
+  RowModel m;
+  std::vector<int> children{3, 0, 2, 1};
+  std::vector<int> expanded_calls, collapsed_calls;
+  bool still_expanded_in_hook = true;
+};
+
+TEST_F(ListFixture, ExpandAddsChildrenBelowAndCollapseRemovesThem) {
+  m.SetExpanded(2, true);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "1", "2", "", "", "3"}));
+  EXPECT_EQ(m.Cell(3, 2), "child 2.0");
+  EXPECT_EQ(m.Cell(4, 2), "child 2.1");
+  EXPECT_EQ(m.Depth(3), 1);
+  EXPECT_EQ(m.CellTag(4, 3), "1");
+  EXPECT_EQ(m.DescendantCount(2), 2);
+  EXPECT_EQ(m.ParentRow(4), 2);
+  // Expanding the first row shifts the others.
+  m.SetExpanded(0, true);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "", "", "", "1", "2", "", "", "3"}));
+  m.SetExpanded(5, false);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "", "", "", "1", "2", "3"}));
+  EXPECT_EQ(collapsed_calls, std::vector<int>{5});
+  EXPECT_FALSE(still_expanded_in_hook);  // collapse hook sees the row collapsed
+  EXPECT_EQ(expanded_calls, (std::vector<int>{2, 0}));
+}
+
+TEST_F(ListFixture, FolderWithoutChildrenStaysExpanded) {
+  m.SetExpanded(1, true);
+  EXPECT_TRUE(m.Expanded(1));
+  EXPECT_EQ(m.RowCount(), 4);
+  m.SetExpanded(1, true);  // no second hook call
+  EXPECT_EQ(expanded_calls, std::vector<int>{1});
+  m.SetExpanded(1, false);
+  EXPECT_FALSE(m.Expanded(1));
+  EXPECT_EQ(m.RowCount(), 4);
+}
+
+TEST_F(ListFixture, PlainRowsAndBadIndicesAreIgnored) {
+  int plain = m.AddRow("4");
+  m.SetExpanded(plain, true);
+  EXPECT_FALSE(m.Expanded(plain));
+  m.SetExpanded(-1, true);
+  m.SetExpanded(99, true);
+  m.SetCell(99, 0, "x");
+  m.SetCell(0, -1, "x");
+  m.SetCell(0, RowModel::kMaxColumns, "x");
+  m.RemoveRow(99);
+  m.MoveRow(-3, 0);
+  EXPECT_EQ(m.Cell(99, 0), "");
+  EXPECT_EQ(m.CellTag(0, 200), "");
+  EXPECT_TRUE(expanded_calls.empty());
+  EXPECT_EQ(m.RowCount(), 5);
+}
+
+TEST_F(ListFixture, RemoveRowTakesItsChildren) {
+  m.SetExpanded(0, true);
+  m.RemoveRow(0);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"1", "2", "3"}));
+  m.SetExpanded(1, true);
+  m.RemoveRow(2);  // a child row alone
+  EXPECT_EQ(m.RowCount(), 4);
+  EXPECT_EQ(m.Cell(2, 2), "child 2.1");
+}
+
+TEST_F(ListFixture, InsertAndMoveRows) {
+  m.InsertFolder(1, "*");
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "*", "1", "2", "3"}));
+  EXPECT_TRUE(m.IsFolder(1));
+  m.InsertRow(99, "end");
+  EXPECT_EQ(m.Cell(5, 0), "end");
+  m.RemoveRow(5);
+  m.RemoveRow(1);
+  // Moving an expanded row takes its children along.
+  m.SetExpanded(0, true);
+  m.MoveRow(0, 3);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"1", "2", "3", "0", "", "", ""}));
+  m.MoveRow(6, 0);  // a child row moved to the top level becomes depth 0
+  EXPECT_EQ(m.Depth(0), 0);
+  EXPECT_EQ(m.Cell(0, 2), "child 0.2");
+}
+
+TEST_F(ListFixture, CellAttributes) {
+  m.SetCellBold(0, 2, true);
+  m.SetCellType(0, 0, CellType::CheckBox);
+  m.SetCellCheck(0, 0, true);
+  m.SetCellType(1, 3, CellType::Editable);
+  m.SetCellAlignment(1, 3, CellAlign::Right);
+  m.SetCellAlignmentOffset(1, 3, 22);
+  m.SetCellTag(2, 0, "s");
+  EXPECT_TRUE(m.CellBold(0, 2));
+  EXPECT_FALSE(m.CellBold(0, 3));
+  EXPECT_EQ(m.CellTypeOf(0, 0), CellType::CheckBox);
+  EXPECT_TRUE(m.CellCheck(0, 0));
+  EXPECT_EQ(m.CellTypeOf(1, 3), CellType::Editable);
+  EXPECT_EQ(m.CellAlignment(1, 3), CellAlign::Right);
+  EXPECT_EQ(m.CellAlignmentOffset(1, 3), 22);
+  EXPECT_EQ(m.CellTag(2, 0), "s");
+  m.SetCellTag(2, 0, "");
+  EXPECT_EQ(m.CellTag(2, 0), "");
+  // Columns beyond the column count still hold what is written.
+  m.SetCell(3, 7, "far");
+  EXPECT_EQ(m.Cell(3, 7), "far");
+  EXPECT_EQ(m.Cell(3, 0), "3");
+}
+
+TEST_F(ListFixture, SelectionFollowsRows) {
+  std::vector<int> changes;
+  m.on_selection_changed = [&] { changes.push_back(m.ListIndex()); };
+  m.SetListIndex(2);
+  EXPECT_EQ(m.ListIndex(), 2);
+  EXPECT_EQ(m.SelCount(), 1);
+  m.SetSelected(3, true);
+  EXPECT_EQ(m.SelCount(), 2);
+  m.SetExpanded(0, true);  // rows below shift, their selection with them
+  EXPECT_TRUE(m.Selected(5));
+  EXPECT_TRUE(m.Selected(6));
+  EXPECT_EQ(m.ListIndex(), 5);
+  m.RemoveRow(5);
+  EXPECT_EQ(m.SelCount(), 1);
+  EXPECT_EQ(m.ListIndex(), 5);  // the former row 3
+  EXPECT_EQ(m.Cell(5, 0), "3");
+  m.SetListIndex(1);  // select a child, then collapse its parent
+  m.SetExpanded(0, false);
+  EXPECT_EQ(m.SelCount(), 0);
+  EXPECT_EQ(m.ListIndex(), -1);
+  m.SetListIndex(0);
+  m.ClearSelection();
+  EXPECT_EQ(m.SelCount(), 0);
+  EXPECT_EQ(changes.size(), 7u);
+}
+
+TEST_F(ListFixture, HookThatExpandsAChildNests) {
+  // A hook may expand a folder child it just added; both land in place.
+  m.on_expand = [this](int row) {
+    if (m.Depth(row) == 0) {
+      int a = m.AddFolder("a");
+      m.AddRow("b");
+      m.SetExpanded(a, true);
+      m.AddRow("c");
+    } else {
+      m.AddRow("a1");
+      m.AddRow("a2");
+    }
+  };
+  m.SetExpanded(1, true);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "1", "a", "a1", "a2", "b", "c", "2", "3"}));
+  EXPECT_EQ(m.Depth(3), 2);
+  EXPECT_EQ(m.Depth(6), 1);
+}
+
+// Random operations against a reference tree; the flat rows must always be
+// the depth-first walk of the expanded tree.
+TEST(RowModelRandom, FlatNumberingMatchesTree) {
+  struct Node {
+    std::string name;
+    bool expanded = false;
+    std::vector<Node> children;
+  };
+  RowModel m;
+  m.SetColumnCount(2);
+  std::vector<Node> roots;
+  int next_id = 0;
+  auto child_count = [](const std::string& name) { return static_cast<int>(std::hash<std::string>{}(name) % 4); };
+  m.on_expand = [&](int row) {
+    std::string name = m.Cell(row, 0);
+    for (int j = 0; j < child_count(name); ++j) m.AddFolder(name + "." + std::to_string(j));
+  };
+  std::function<void(std::vector<Node>&, std::vector<std::pair<std::string, int>>&, int)> flatten =
+      [&](std::vector<Node>& nodes, std::vector<std::pair<std::string, int>>& out, int depth) {
+        for (Node& n : nodes) {
+          out.push_back({n.name, depth});
+          if (n.expanded) flatten(n.children, out, depth + 1);
+        }
+      };
+  // Finds the node shown at flat row `row`.
+  std::function<Node*(std::vector<Node>&, int&, std::vector<Node>**, size_t*)> locate =
+      [&](std::vector<Node>& nodes, int& row, std::vector<Node>** owner, size_t* index) -> Node* {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (row == 0) {
+        *owner = &nodes;
+        *index = i;
+        return &nodes[i];
+      }
+      --row;
+      if (nodes[i].expanded)
+        if (Node* n = locate(nodes[i].children, row, owner, index)) return n;
+    }
+    return nullptr;
+  };
+
+  std::mt19937 rng(1234);
+  for (int step = 0; step < 3000; ++step) {
+    int count = m.RowCount();
+    int op = static_cast<int>(rng() % 5);
+    if (count == 0) op = 0;
+    int row = count ? static_cast<int>(rng() % count) : 0;
+    std::vector<Node>* owner = nullptr;
+    size_t index = 0;
+    int walk = row;
+    Node* node = count ? locate(roots, walk, &owner, &index) : nullptr;
+    switch (op) {
+      case 0: {  // append a top-level folder
+        std::string name = "n" + std::to_string(next_id++);
+        m.AddFolder(name);
+        roots.push_back(Node{name, false, {}});
+        break;
+      }
+      case 1:
+      case 2:  // expand or toggle
+        if (!node->expanded) {
+          node->expanded = true;
+          node->children.clear();
+          for (int j = 0; j < child_count(node->name); ++j)
+            node->children.push_back(Node{node->name + "." + std::to_string(j), false, {}});
+          m.SetExpanded(row, true);
+        } else {
+          node->expanded = false;
+          m.SetExpanded(row, false);
+        }
+        break;
+      case 3:  // remove a row with whatever is open below it
+        owner->erase(owner->begin() + static_cast<long>(index));
+        m.RemoveRow(row);
+        break;
+      case 4:  // insert a top-level folder before a top-level row
+        if (m.Depth(row) == 0) {
+          std::string name = "i" + std::to_string(next_id++);
+          m.InsertFolder(row, name, 0);
+          roots.insert(roots.begin() + static_cast<long>(index), Node{name, false, {}});
+        }
+        break;
+    }
+    std::vector<std::pair<std::string, int>> expected;
+    flatten(roots, expected, 0);
+    ASSERT_EQ(static_cast<int>(expected.size()), m.RowCount()) << "step " << step;
+    for (int r = 0; r < m.RowCount(); ++r) {
+      ASSERT_EQ(m.Cell(r, 0), expected[r].first) << "step " << step << " row " << r;
+      ASSERT_EQ(m.Depth(r), expected[r].second) << "step " << step << " row " << r;
+    }
+  }
+}
+
+TEST(RowModelMemory, BytesPerRowIsSmall) {
+  // Reported figure: a four-column row with short texts.
+  size_t bytes = RowModel::BytesPerRow(4);
+  std::printf("row model: %zu bytes per four-column row\n", bytes);
+  EXPECT_LE(bytes, 256u);
+}
+
+}  // namespace
+}  // namespace plomar::ui
