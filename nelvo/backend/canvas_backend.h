@@ -29,6 +29,13 @@ class Backend : public tick::TickBackend {
   virtual void ExecuteCommand() {}
   // Clears the decoder tables that go with the temporary trace files.
   virtual void ClearTraceTables() {}
+  // Board thread state: bit 0x100 live view, 0x200 recording, low bits the
+  // pending action.
+  virtual uint32_t ActionStatus() { return 0; }
+  // Asks the board thread to stop, save and close the unit; false when the
+  // thread was busy.
+  virtual bool CloseBoard() { return false; }
+  virtual void RequestGeneratorStop() {}
 };
 
 // A back end without unit or threads: the program runs, nothing is attached.
@@ -44,5 +51,10 @@ std::unique_ptr<Backend> CreateBackend();
 extern std::atomic<int> AnalyzerMode;
 // 1 while the live view runs.
 extern std::atomic<bool> LiveViewRunning;
+
+// The trace file last opened, imported or converted (empty before the
+// first); the file thread sets it, the windows read it.
+std::string CurrentTracePath();
+void SetCurrentTracePath(const std::string& path);
 
 }  // namespace nelvo::canvas

@@ -73,6 +73,7 @@ MyFrame::MyFrame()
 
   RefreshTopStrip();
 
+  Bind(wxEVT_MENU, &MyFrame::OnRunBatch, this, kIdRunBatch);
   Bind(wxEVT_MENU, &MyFrame::OnPreferences, this, kIdPreferences);
   Bind(wxEVT_MENU, &MyFrame::OnExit, this, kIdExit);
   Bind(wxEVT_MENU, &MyFrame::OnReleaseNotes, this, kIdReleaseNotes);
@@ -134,7 +135,7 @@ void MyFrame::RefreshViews() {
 }
 
 void MyFrame::ExecuteCommand() {
-  if (TheCanvas != nullptr) TheCanvas->backend().ExecuteCommand();
+  if (TheCanvas != nullptr) executor_.Tick();
 }
 
 void MyFrame::StartRecording() {
@@ -203,6 +204,17 @@ void MyFrame::ShowView(int view) {
   TheCanvas->Refresh();
   Refresh();
   TheCanvas->Update();
+}
+
+void MyFrame::OnRunBatch(wxCommandEvent&) {
+  auto& settings = nelvo::settings::Program();
+  wxFileDialog dialog(this, "Open Batch file", wxString::FromUTF8(settings.vmt_path), "",
+                      "Batch files (*.bat)|*.bat", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path = dialog.GetPath().utf8_string();
+  settings.vmt_path = std::filesystem::path(path).parent_path().string();
+  if (TheCanvas != nullptr) TheCanvas->WriteSettings();
+  batch_.Open(path);
 }
 
 void MyFrame::OnPreferences(wxCommandEvent&) {

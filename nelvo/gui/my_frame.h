@@ -5,7 +5,10 @@
 
 #include <memory>
 
+#include "nelvo/backend/batch.h"
+#include "nelvo/backend/command_executor.h"
 #include "nelvo/backend/settings_update_check.h"
+#include "nelvo/gui/frame_commands.h"
 
 class MyStatusBar;
 class MyScrolledWindow;
@@ -46,11 +49,13 @@ class MyFrame : public wxFrame {
 
   MyStatusBar* status_bar() const { return custom_status_bar_; }
   MyScrolledWindow* client() const { return client_; }
+  nelvo::Batch& batch() { return batch_; }
 
   // The title as the update check left it, for version `version`.
   void ApplyVersion(unsigned version);
 
  private:
+  void OnRunBatch(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
   void OnReleaseNotes(wxCommandEvent& event);
@@ -61,5 +66,8 @@ class MyFrame : public wxFrame {
   MyStatusBar* custom_status_bar_ = nullptr;
   int status_bar_kind_ = 0;
   MyScrolledWindow* client_ = nullptr;
+  nelvo::Batch batch_;
+  nelvo::gui::FrameCommands commands_;
+  nelvo::CommandExecutor executor_{commands_, batch_};
   nelvo::settings::UpdateCheck update_check_;
 };

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "nelvo/backend/command_files.h"
 #include "nelvo/backend/settings_startup.h"
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_canvas.h"
@@ -135,6 +136,7 @@ MyStatusBar::MyStatusBar(wxWindow* parent)
   text_size_[2]->SetBackgroundColour(wxColour(200, 200, 100));
 
   SetMinHeight(30);
+  nelvo::CommandFilesClear();
 
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
   Bind(wxEVT_SIZE, &MyStatusBar::OnSize, this);
