@@ -8,6 +8,10 @@
 
 #include "nelvo/backend/canvas_status_tick.h"
 
+namespace nelvo {
+class BoardThread;
+}
+
 namespace nelvo::canvas {
 
 class Backend : public tick::TickBackend {
@@ -29,13 +33,8 @@ class Backend : public tick::TickBackend {
   virtual void ExecuteCommand() {}
   // Clears the decoder tables that go with the temporary trace files.
   virtual void ClearTraceTables() {}
-  // Board thread state: bit 0x100 live view, 0x200 recording, low bits the
-  // pending action.
-  virtual uint32_t ActionStatus() { return 0; }
-  // Asks the board thread to stop, save and close the unit; false when the
-  // thread was busy.
-  virtual bool CloseBoard() { return false; }
-  virtual void RequestGeneratorStop() {}
+  // The board thread, when this back end has one.
+  virtual BoardThread* board_thread() { return nullptr; }
 };
 
 // A back end without unit or threads: the program runs, nothing is attached.

@@ -44,16 +44,6 @@ int BoardBackend::StopRecording() {
 
 void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 
-uint32_t BoardBackend::ActionStatus() { return static_cast<uint32_t>(thread_->GetActionStatus()); }
-
-bool BoardBackend::CloseBoard() {
-  if (thread_->RequestClose() != 0) return false;
-  nelvo::g_boardIsOpen = 0;
-  return true;
-}
-
-void BoardBackend::RequestGeneratorStop() { thread_->RequestGeneratorStop(); }
-
 int BoardBackend::ActivityState() { return nelvo::ActivityState.load(); }
 int BoardBackend::ProgressPercent() { return nelvo::ProgressPercent.load(); }
 void BoardBackend::SetProgressPercent(int value) { nelvo::ProgressPercent = value; }

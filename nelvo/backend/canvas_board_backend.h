@@ -5,10 +5,6 @@
 
 #include "nelvo/backend/canvas_backend.h"
 
-namespace nelvo {
-class BoardThread;
-}
-
 namespace nelvo::canvas {
 
 class BoardBackend : public Backend {
@@ -19,8 +15,6 @@ class BoardBackend : public Backend {
   explicit BoardBackend(std::unique_ptr<BoardThread> thread);
   ~BoardBackend() override;
 
-  BoardThread& thread() { return *thread_; }
-
   void Start() override;
   void Stop() override;
   void RequestConfig() override;
@@ -28,9 +22,7 @@ class BoardBackend : public Backend {
   void StartLiveView() override;
   int StopRecording() override;
   void StopLiveView() override;
-  uint32_t ActionStatus() override;
-  bool CloseBoard() override;
-  void RequestGeneratorStop() override;
+  BoardThread* board_thread() override { return thread_.get(); }
 
   int ActivityState() override;
   int ProgressPercent() override;

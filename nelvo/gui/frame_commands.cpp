@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "nelvo/backend/board_config.h"
 #include "nelvo/backend/canvas_backend.h"
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_canvas.h"
@@ -67,61 +66,6 @@ int FrameCommands::LoadTrafficFile(const std::filesystem::path&) { return kNotSe
 int FrameCommands::OpenTraffic(const std::filesystem::path&) { return kNotServed; }
 
 int FrameCommands::PlayTrafficFile() { return kNotServed; }
-
-void FrameCommands::RequestGeneratorStop() {
-  if (canvas::Backend* backend = Backend()) backend->RequestGeneratorStop();
-}
-
-bool FrameCommands::BoardIsOpen() {
-  canvas::Backend* backend = Backend();
-  return backend != nullptr && backend->BoardIsOpen();
-}
-
-void FrameCommands::ApplyHardwareConfig(const CommandHardwareConfig& c) {
-  Config().Update([&](nelvo::HardwareConfig& h, RegisterConfig&, TriggerConfig&) {
-    h.PhyLevel = static_cast<uint32_t>(c.phyLevel);
-    h.TrigLevel = static_cast<uint32_t>(c.trigLevel);
-    h.BusHold = c.busHold ? 1 : 0;
-    h.AuxClock = static_cast<uint32_t>(c.auxClock);
-    h.ClockSourceExternal = c.clockSourceExternal;
-    h.ClockOutSelect = c.clockOutSelect;
-    h.ClockInput50Ohm = c.clockInput50Ohm ? 1 : 0;
-    h.Bypass = c.bypass ? 1 : 0;
-    h.ExtClockLevel = static_cast<uint32_t>(c.extClockLevel);
-  });
-  if (canvas::Backend* backend = Backend()) backend->RequestConfig();
-  Config().SetValid(true);
-}
-
-CommandHardwareConfig FrameCommands::HardwareConfig() {
-  nelvo::HardwareConfig h = Config().Hardware();
-  CommandHardwareConfig c;
-  c.phyLevel = static_cast<int32_t>(h.PhyLevel);
-  c.trigLevel = static_cast<int32_t>(h.TrigLevel);
-  c.busHold = h.BusHold != 0;
-  c.auxClock = static_cast<int32_t>(h.AuxClock);
-  c.clockSourceExternal = h.ClockSourceExternal;
-  c.clockOutSelect = h.ClockOutSelect;
-  c.clockInput50Ohm = h.ClockInput50Ohm != 0;
-  c.bypass = h.Bypass != 0;
-  c.extClockLevel = static_cast<int32_t>(h.ExtClockLevel);
-  return c;
-}
-
-uint32_t FrameCommands::ActionStatus() {
-  canvas::Backend* backend = Backend();
-  return backend != nullptr ? backend->ActionStatus() : 0;
-}
-
-uint32_t FrameCommands::BusStatusWord() {
-  canvas::Backend* backend = Backend();
-  return backend != nullptr ? backend->BusStatusWord() : 0;
-}
-
-bool FrameCommands::CloseBoard() {
-  canvas::Backend* backend = Backend();
-  return backend != nullptr && backend->CloseBoard();
-}
 
 int FrameCommands::InjectFile(const std::filesystem::path&) { return kNotServed; }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The analyzer's operations as the command executor calls them: the main
-// frame's capture commands, the board thread and the trace files.
-#include "nelvo/backend/command_executor.h"
+// The analyzer's operations as the command executor calls them: the board
+// thread's share comes with the back end, the capture commands go through
+// the main frame, the trace files through the canvas.
+#include "nelvo/backend/command_board_backend.h"
 
 namespace nelvo::gui {
 
-class FrameCommands : public CommandBackend {
+class FrameCommands : public BoardCommandBackend {
  public:
+  using BoardCommandBackend::BoardCommandBackend;
+
   void StartFullRecording() override;
   void StartMessageRecording() override;
   void StopRecording() override;
@@ -20,13 +23,6 @@ class FrameCommands : public CommandBackend {
   int LoadTrafficFile(const std::filesystem::path& path) override;
   int OpenTraffic(const std::filesystem::path& path) override;
   int PlayTrafficFile() override;
-  void RequestGeneratorStop() override;
-  bool BoardIsOpen() override;
-  void ApplyHardwareConfig(const CommandHardwareConfig& config) override;
-  CommandHardwareConfig HardwareConfig() override;
-  uint32_t ActionStatus() override;
-  uint32_t BusStatusWord() override;
-  bool CloseBoard() override;
   int InjectFile(const std::filesystem::path& path) override;
   int InjectWord(uint32_t high, uint32_t low) override;
 };

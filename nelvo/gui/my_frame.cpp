@@ -70,6 +70,10 @@ MyFrame::MyFrame()
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(client_, 1, wxEXPAND);
   SetSizer(sizer);
+  if (nelvo::BoardThread* thread = TheCanvas->backend().board_thread()) {
+    commands_ = std::make_unique<nelvo::gui::FrameCommands>(*thread);
+    executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
+  }
 
   RefreshTopStrip();
 
@@ -82,6 +86,8 @@ MyFrame::MyFrame()
 }
 
 MyFrame::~MyFrame() {
+  executor_.reset();
+  commands_.reset();
   // The status tick must not run into a half-destroyed frame.
   if (custom_status_bar_ != nullptr) custom_status_bar_->timer().Stop();
   SetStatusBar(nullptr);
@@ -135,7 +141,7 @@ void MyFrame::RefreshViews() {
 }
 
 void MyFrame::ExecuteCommand() {
-  if (TheCanvas != nullptr) executor_.Tick();
+  if (executor_ != nullptr) executor_->Tick();
 }
 
 void MyFrame::StartRecording() {

@@ -67,7 +67,8 @@ class MyFrame : public wxFrame {
   int status_bar_kind_ = 0;
   MyScrolledWindow* client_ = nullptr;
   nelvo::Batch batch_;
-  nelvo::gui::FrameCommands commands_;
-  nelvo::CommandExecutor executor_{commands_, batch_};
+  // Served once the canvas has its board thread.
+  std::unique_ptr<nelvo::gui::FrameCommands> commands_;
+  std::unique_ptr<nelvo::CommandExecutor> executor_;
   nelvo::settings::UpdateCheck update_check_;
 };
