@@ -1,16 +1,11 @@
 #include "nelvo/backend/canvas_backend.h"
 
-#include <mutex>
-
 namespace nelvo::canvas {
 
 std::atomic<int> AnalyzerMode{0};
 std::atomic<bool> LiveViewRunning{false};
 
 namespace {
-
-std::mutex g_trace_mutex;
-std::string g_trace_path;
 
 class IdleBackend : public Backend {
  public:
@@ -50,16 +45,6 @@ class IdleBackend : public Backend {
 BackendFactory g_factory = &MakeIdleBackend;
 
 }  // namespace
-
-std::string CurrentTracePath() {
-  std::lock_guard<std::mutex> lock(g_trace_mutex);
-  return g_trace_path;
-}
-
-void SetCurrentTracePath(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_trace_mutex);
-  g_trace_path = path;
-}
 
 std::unique_ptr<Backend> MakeIdleBackend() { return std::make_unique<IdleBackend>(); }
 

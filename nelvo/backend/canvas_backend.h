@@ -51,9 +51,4 @@ extern std::atomic<int> AnalyzerMode;
 // 1 while the live view runs.
 extern std::atomic<bool> LiveViewRunning;
 
-// The trace file last opened, imported or converted (empty before the
-// first); the file thread sets it, the windows read it.
-std::string CurrentTracePath();
-void SetCurrentTracePath(const std::string& path);
-
 }  // namespace nelvo::canvas

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/vsf.h"
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_canvas.h"
 #include "nelvo/gui/my_frame.h"
@@ -33,7 +34,7 @@ void FrameCommands::StopRecording() {
   if (TheFrame != nullptr && TheCanvas != nullptr) TheFrame->StopCapture();
 }
 
-std::filesystem::path FrameCommands::CurrentTracePath() { return canvas::CurrentTracePath(); }
+std::filesystem::path FrameCommands::CurrentTracePath() { return ProgramNames().current_trace_path; }
 
 int FrameCommands::SaveTraceAs(const std::filesystem::path& target) {
   canvas::Backend* backend = Backend();
@@ -42,7 +43,7 @@ int FrameCommands::SaveTraceAs(const std::filesystem::path& target) {
   }
   std::filesystem::path to = target;
   if (to.extension() != ".ktr") to += ".ktr";
-  std::filesystem::path from = platform::Resolve(canvas::CurrentTracePath());
+  std::filesystem::path from = platform::Resolve(ProgramNames().current_trace_path);
   std::error_code ec;
   if (std::filesystem::equivalent(from, to, ec)) return 0;
   // Copied under a temporary name first, so a failed copy leaves no stub.

@@ -1,8 +1,10 @@
 #include "nelvo/gui/my_app.h"
 
 #include "nelvo/backend/canvas_board_backend.h"
+#include "nelvo/backend/component.h"
 #include "nelvo/backend/message_library.h"
 #include "nelvo/backend/settings_startup.h"
+#include "nelvo/backend/vsf.h"
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_frame.h"
 #include "nelvo/gui/wx_services.h"
@@ -30,6 +32,7 @@ void InstallSimulatedBitFile(const std::filesystem::path& libs) {
 }  // namespace
 
 void MyApp::InitDefaults() {
+  nelvo::Component().ClearDevices();
   nelvo::settings::StartupPaths paths = nelvo::settings::InitDefaults();
   nelvo::g_debugMessageTable.Clear();
   nelvo::LoadDebugMessageLibrary(paths.libs / "qvo.msg", nelvo::g_debugMessageTable);
@@ -48,6 +51,7 @@ bool MyApp::OnInit() {
   frame->Show(true);
   frame->Maximize(false);
   frame->SetClientSize(1200, 1000);
+  nelvo::Vsf::SetDefaultNames();
   return true;
 }
 

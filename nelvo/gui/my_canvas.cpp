@@ -2,6 +2,7 @@
 
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/temp_files.h"
+#include "nelvo/backend/vsf.h"
 #include "nelvo/gui/my_panels.h"
 #include "platform/base.h"
 
@@ -31,6 +32,7 @@ MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxW
                                 wxDefaultValidator, "scrollBar");
   scroll_bar_->SetScrollbar(0, 10, 100, 10);
 
+  nelvo::Vsf::SetDefaultNames();
   ReadSettings();
   ClearTempFiles();
 
@@ -54,10 +56,10 @@ void MyCanvas::SetView(int view) {
 void MyCanvas::ResetCounters() { list_start = 0; }
 
 void MyCanvas::ReadSettings() {
-  if (settings::Read(settings::SettingsPath(), settings::Program())) backend_->RequestConfig();
+  if (settings::Read(nelvo::ProgramNames().settings_path, settings::Program())) backend_->RequestConfig();
 }
 
-void MyCanvas::WriteSettings() { settings::Write(settings::SettingsPath(), settings::Program()); }
+void MyCanvas::WriteSettings() { settings::Write(nelvo::ProgramNames().settings_path, settings::Program()); }
 
 void MyCanvas::AddRecentFile(const std::string& path) {
   if (!settings::AddRecentFile(settings::Program(), path)) return;

@@ -259,6 +259,31 @@ TEST_F(MainWindow, ReleaseNotesShowThePage) {
   EXPECT_TRUE(empty.html()->ToText().empty());
 }
 
+TEST_F(MainWindow, StatusBarToggles) {
+  Open();
+  MyStatusBar* bar = frame_->status_bar();
+  EXPECT_TRUE(bar->activity_hidden());
+  wxCommandEvent toggle(wxEVT_BUTTON, 3005);
+  bar->ProcessWindowEvent(toggle);
+  EXPECT_FALSE(bar->activity_hidden());
+  bar->ProcessWindowEvent(toggle);
+  EXPECT_TRUE(bar->activity_hidden());
+
+  wxCommandEvent small(wxEVT_BUTTON, 3009);
+  bar->ProcessWindowEvent(small);
+  EXPECT_EQ(nelvo::settings::ListText().text_size, 2);
+  EXPECT_EQ(nelvo::settings::ListText().text_offset, 0);
+  wxCommandEvent large(wxEVT_BUTTON, 3011);
+  bar->ProcessWindowEvent(large);
+  EXPECT_EQ(nelvo::settings::ListText().text_size, 0);
+  EXPECT_EQ(nelvo::settings::ListText().text_offset, 2);
+
+  EXPECT_EQ(bar->tick().record_display_mode(), 1);
+  wxCommandEvent mode(wxEVT_BUTTON, 3008);
+  for (int i = 0; i < 4; ++i) bar->ProcessWindowEvent(mode);
+  EXPECT_EQ(bar->tick().record_display_mode(), 1);
+}
+
 TEST(ClientArea, WheelSteps) {
   struct Case {
     int rotation, steps;
