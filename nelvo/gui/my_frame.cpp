@@ -149,6 +149,10 @@ void MyFrame::StartRecording() {
   TheCanvas->ResetCounters();
   TheTopLabels->ApplyMode();
   TheCanvas->backend().StartRecording();
+  ShowCaptureView();
+}
+
+void MyFrame::ShowCaptureView() {
   TheCanvas->SetView(5);
   TheTopLabels->ShowViewPage5();
   TheCanvas->RestoreView();
@@ -163,12 +167,7 @@ void MyFrame::StartLiveView() {
   nelvo::canvas::AnalyzerMode = 6;
   TheTopLabels->ApplyMode();
   TheCanvas->backend().StartLiveView();
-  TheCanvas->SetView(5);
-  TheTopLabels->ShowViewPage5();
-  TheCanvas->RestoreView();
-  TheCanvas->Refresh();
-  Refresh();
-  TheCanvas->Update();
+  ShowCaptureView();
 }
 
 void MyFrame::StopCapture() {

@@ -55,6 +55,8 @@ class MyFrame : public wxFrame {
   void ApplyVersion(unsigned version);
 
  private:
+  // View 5 with its strip page, after a capture started.
+  void ShowCaptureView();
   void OnRunBatch(wxCommandEvent& event);
   void OnPreferences(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);

@@ -34,4 +34,17 @@ void Pump(int rounds) {
   }
 }
 
+bool SaveScreenshot(wxWindow* window, const char* file) {
+  window->Refresh();
+  window->Update();
+  Pump();
+  wxScreenDC screen;
+  wxRect rect = window->GetScreenRect();
+  wxBitmap shot(rect.GetSize());
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
 }  // namespace nelvo::gui_test

@@ -80,4 +80,8 @@ void EnsureWx();
 // Lets the toolkit run pending events.
 void Pump(int rounds = 3);
 
+// Saves what the screen shows of the window as a PNG file, beside the test
+// program.
+bool SaveScreenshot(wxWindow* window, const char* file);
+
 }  // namespace nelvo::gui_test

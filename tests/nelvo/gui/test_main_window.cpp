@@ -95,16 +95,7 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "No Bus Clock");
 
   // A picture of the window for the reviewer, beside the test program.
-  frame_->Refresh();
-  frame_->Update();
-  Pump();
-  wxScreenDC dc;
-  wxRect rect = frame_->GetScreenRect();
-  wxBitmap shot(rect.GetSize());
-  wxMemoryDC memory(shot);
-  memory.Blit(0, 0, rect.width, rect.height, &dc, rect.x, rect.y);
-  memory.SelectObject(wxNullBitmap);
-  EXPECT_TRUE(shot.SaveFile("nelvo_main_window.png", wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_main_window.png"));
 }
 
 TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {

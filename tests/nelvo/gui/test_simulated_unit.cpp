@@ -93,16 +93,7 @@ TEST_F(SimulatedUnit, TickOpensUnitAndShowsBusClock) {
     return frame_->status_bar()->bus_clock_display()->GetLabel().StartsWith("Bus Freq.");
   }));
 
-  frame_->Refresh();
-  frame_->Update();
-  nelvo::gui_test::Pump();
-  wxScreenDC dc;
-  wxRect rect = frame_->GetScreenRect();
-  wxBitmap shot(rect.GetSize());
-  wxMemoryDC memory(shot);
-  memory.Blit(0, 0, rect.width, rect.height, &dc, rect.x, rect.y);
-  memory.SelectObject(wxNullBitmap);
-  EXPECT_TRUE(shot.SaveFile("nelvo_on_simulated_unit.png", wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_on_simulated_unit.png"));
 }
 
 TEST_F(SimulatedUnit, DetachAndAttachAreSeenByTheTick) {
