@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "nelvo/backend/board_globals.h"
+#include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/settings_startup.h"
+#include "nelvo/gui/my_canvas.h"
 #include "nelvo/backend/canvas_board_backend.h"
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_app.h"
@@ -94,6 +97,22 @@ TEST_F(SimulatedUnit, TickOpensUnitAndShowsBusClock) {
   }));
 
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_on_simulated_unit.png"));
+}
+
+TEST_F(SimulatedUnit, RecordingStopsAtTheTimeLimit) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  auto& limits = nelvo::settings::Limits();
+  limits.time_limit_on = true;
+  limits.time_limit_seconds = 1;
+  nelvo::BoardThread* thread = TheCanvas->backend().board_thread();
+  ASSERT_NE(thread, nullptr);
+  frame_->StartRecording();
+  EXPECT_EQ(nelvo::ActivityState.load(), 3);
+  // The board thread takes the start on its next turn (the cap guards a hang).
+  for (int i = 0; i < 1000 && !thread->Recording(); ++i) platform::SleepMs(5);
+  ASSERT_TRUE(thread->Recording());
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  EXPECT_TRUE(frame_->GetTitle().EndsWith("- grabdata.ktr"));
 }
 
 TEST_F(SimulatedUnit, DetachAndAttachAreSeenByTheTick) {
