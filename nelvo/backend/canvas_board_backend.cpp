@@ -44,6 +44,12 @@ int BoardBackend::StopRecording() {
 
 void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 
+void BoardBackend::PostFileJob(int, const std::string&) {
+  // No file thread converts the recording yet: the status must not stay on
+  // "Converting".
+  nelvo::ActivityState = 0;
+}
+
 int BoardBackend::ActivityState() { return nelvo::ActivityState.load(); }
 int BoardBackend::ProgressPercent() { return nelvo::ProgressPercent.load(); }
 void BoardBackend::SetProgressPercent(int value) { nelvo::ProgressPercent = value; }

@@ -113,6 +113,7 @@ TEST_F(SimulatedUnit, RecordingStopsAtTheTimeLimit) {
   ASSERT_TRUE(thread->Recording());
   ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
   EXPECT_TRUE(frame_->GetTitle().EndsWith("- grabdata.ktr"));
+  EXPECT_EQ(nelvo::ActivityState.load(), 0);
 }
 
 TEST_F(SimulatedUnit, DetachAndAttachAreSeenByTheTick) {
