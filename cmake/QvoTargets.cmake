@@ -27,8 +27,16 @@ function(qvo_use_wx target)
   target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES})
   target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(${target} PUBLIC ${wxWidgets_DEFINITIONS})
-  if(TARGET qvo_wx_pch)
-    target_precompile_headers(${target} REUSE_FROM qvo_wx_pch)
+  # Programs are built position-independent as executables (-fPIE), libraries
+  # as shared code (-fPIC): each kind reuses a header compiled its own way.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(pch qvo_wx_pch_exe)
+  else()
+    set(pch qvo_wx_pch)
+  endif()
+  if(TARGET ${pch})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
 endfunction()
 
@@ -53,7 +61,8 @@ function(qvo_test_suite name)
   if(ARG_GUI)
     qvo_use_wx(${name})
     # GTK keeps caches alive until exit; leak reports there are not ours.
-    set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui)
+    # Windows share one display and its pointer: GUI tests never overlap.
+    set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui RESOURCE_LOCK display)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -45,8 +45,22 @@ void ConfigStore::SetValid(bool valid) {
   hardware_.Valid = valid ? 1 : 0;
 }
 
+uint64_t ConfigStore::Snapshot(HardwareConfig& hw, RegisterConfig& rc, TriggerConfig& tc) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hw = hardware_;
+  rc = registers_;
+  tc = triggers_;
+  return pushGeneration_;
+}
+
+void ConfigStore::MarkSent(uint64_t generation) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation > sentGeneration_) sentGeneration_ = generation;
+}
+
 void ConfigStore::ResetForOpen() {
   std::lock_guard<std::mutex> lock(mutex_);
+  sentGeneration_ = pushGeneration_;
   HardwareConfig hw;
   hw.FunctionActive = hardware_.FunctionActive;
   hardware_ = hw;
@@ -58,6 +72,7 @@ void ConfigStore::ResetForOpen() {
 
 void ConfigStore::ResetAll() {
   std::lock_guard<std::mutex> lock(mutex_);
+  sentGeneration_ = pushGeneration_;
   hardware_ = HardwareConfig{};
   registers_ = RegisterConfig{};
   triggers_ = TriggerConfig{};
@@ -69,11 +84,7 @@ void ConfigIO(board& b) {
   HardwareConfig hw;
   RegisterConfig rc;
   TriggerConfig tc;
-  Config().Update([&](HardwareConfig& h, RegisterConfig& r, TriggerConfig& t) {
-    hw = h;
-    rc = r;
-    tc = t;
-  });
+  const uint64_t generation = Config().Snapshot(hw, rc, tc);
 
   // The five packets share one buffer, so the second command 1 carries the
   // clocks of command 4 in words 2 and 3; its length byte excludes them.
@@ -99,6 +110,7 @@ void ConfigIO(board& b) {
   b.WriteRegisterConfig(rc, hw);
   b.WriteTriggerConfig(tc);
   b.WriteRegister(reg::SW_DEVICE_ID_REG, ((rc.TrackSlave << 4) & 0xF0) | (rc.TrackPort & 0x0F));
+  Config().MarkSent(generation);
 }
 
 void board::WriteRegisterConfig(const RegisterConfig& rc, const HardwareConfig& hw) {

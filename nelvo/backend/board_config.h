@@ -70,6 +70,27 @@ class ConfigStore {
     std::lock_guard<std::mutex> lock(mutex_);
     return f(hardware_, registers_, triggers_);
   }
+  // A host change that a configuration request will send to the unit. Until
+  // it is sent, the unit's status answers (which still carry the old
+  // values) do not overwrite it.
+  template <class F>
+  auto UpdateForPush(F f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++pushGeneration_;
+    return f(hardware_, registers_, triggers_);
+  }
+  // Values the unit reported; dropped while a host change is unsent.
+  template <class F>
+  bool UpdateFromUnit(F f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sentGeneration_ != pushGeneration_) return false;
+    f(hardware_, registers_, triggers_);
+    return true;
+  }
+  // Copies of the records for sending, and the change they include.
+  uint64_t Snapshot(HardwareConfig& hw, RegisterConfig& rc, TriggerConfig& tc) const;
+  // The changes up to `generation` have reached the unit.
+  void MarkSent(uint64_t generation);
   HardwareConfig Hardware() const;
   RegisterConfig Registers() const;
   TriggerConfig Triggers() const;
@@ -90,6 +111,8 @@ class ConfigStore {
   RegisterConfig registers_;
   TriggerConfig triggers_;
   MessageFilterSettings filter_;
+  uint64_t pushGeneration_ = 0;
+  uint64_t sentGeneration_ = 0;
 };
 
 ConfigStore& Config();

@@ -59,7 +59,7 @@ int ParsePicResponse(const uint8_t b[32]) {
       break;
     }
     case 2:
-      Config().Update([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
+      Config().UpdateFromUnit([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
         hw.PhyLevel = Be16(b + 1);
         hw.BusHold = b[3] != 0;
       });
@@ -70,7 +70,7 @@ int ParsePicResponse(const uint8_t b[32]) {
       break;
     }
     case 4:
-      Config().Update([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
+      Config().UpdateFromUnit([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
         hw.ExtClockLevel = Be16(b + 1);
         hw.ClockInput50Ohm = b[3] != 0;
         hw.ClockOutSelect = b[4];
@@ -81,13 +81,13 @@ int ParsePicResponse(const uint8_t b[32]) {
     case 5:
       break;
     case 6:
-      Config().Update([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
+      Config().UpdateFromUnit([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
         hw.TrigLevel = Be16(b + 1);
         hw.Function = b[3];
       });
       break;
     case 7:
-      Config().Update([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
+      Config().UpdateFromUnit([&](HardwareConfig& hw, RegisterConfig&, TriggerConfig&) {
         const uint32_t value = Be32(b + 2);
         if (b[1] == 0) hw.BusClock = value;
         if (b[1] == 1) hw.AuxClock = value;

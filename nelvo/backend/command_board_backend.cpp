@@ -13,7 +13,7 @@ bool BoardCommandBackend::BoardIsOpen() { return g_boardIsOpen.load() == 1; }
 bool BoardCommandBackend::ApplyHardwareConfig(const CommandHardwareConfig& c) {
   // The record is complete before the request that makes the board thread
   // read it.
-  Config().Update([&](nelvo::HardwareConfig& h, RegisterConfig&, TriggerConfig&) {
+  Config().UpdateForPush([&](nelvo::HardwareConfig& h, RegisterConfig&, TriggerConfig&) {
     h.PhyLevel = static_cast<uint32_t>(c.phyLevel);
     h.TrigLevel = static_cast<uint32_t>(c.trigLevel);
     h.BusHold = c.busHold ? 1 : 0;

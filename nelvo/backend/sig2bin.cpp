@@ -77,6 +77,7 @@ void Sig2Bin::Reset() {
   sync_state_ = SYNCSTATE_SEARCH;
   time_ = {};
   frames_ = 0;
+  time_seen_ = false;
   ones_from_ = ones_end_ = 0;
   window_first_ = window_count_ = 0;
   write_failed_ = false;
@@ -86,7 +87,9 @@ void Sig2Bin::Reset() {
 int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples) {
   Reset();
   time_lookup_ = samples;
-  std::FILE* in = platform::Open(input, "rb");
+  std::error_code ec;
+  std::FILE* in =
+      std::filesystem::is_regular_file(platform::Resolve(input), ec) ? platform::Open(input, "rb") : nullptr;
   if (in == nullptr) {
     error_ = "Cannot open " + input.string();
     return kSigNoInput;
@@ -123,10 +126,14 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
     error_ = "No samples in " + input.string();
     return kSigNoSamples;
   }
+  if (samples && !time_seen_ && m_sample_cntr > 1) {
+    error_ = "All sample times are 0 in " + input.string();
+    return kSigNoTime;
+  }
   return 0;
 }
 
-bool Sig2Bin::DecodeText(std::FILE* in) {
+void Sig2Bin::DecodeText(std::FILE* in) {
   platform::LineReader reader(in);
   std::string line;
   int previous = 0;
@@ -142,14 +149,13 @@ bool Sig2Bin::DecodeText(std::FILE* in) {
     if (bits_.size() < kMaxBits) bits_.push_back(level != previous ? 1 : 0);
     previous = level;
   }
-  return true;
 }
 
-bool Sig2Bin::DecodeSamples(std::FILE* in) {
+void Sig2Bin::DecodeSamples(std::FILE* in) {
   std::fseek(in, 0, SEEK_END);
   const long long size = std::ftell(in);
   std::fseek(in, 0, SEEK_SET);
-  if (size <= 0) return true;
+  if (size <= 0) return;
   const unsigned long long records = static_cast<unsigned long long>(size) / kSampleRecordSize;
   m_sample_cntr = records > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(records);
   bits_.reserve(static_cast<size_t>(std::min<unsigned long long>(records, kMaxBits)));
@@ -162,7 +168,9 @@ bool Sig2Bin::DecodeSamples(std::FILE* in) {
     const size_t got = std::fread(block.data(), kSampleRecordSize, want, in);
     if (got == 0) break;
     for (size_t r = 0; r < got && bits_.size() < kMaxBits; ++r) {
-      const uint32_t state = GetLe32(&block[r * kSampleRecordSize]);
+      const unsigned char* rec = &block[r * kSampleRecordSize];
+      const uint32_t state = GetLe32(rec);
+      if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
       const uint32_t clock = state & kSampleClockBit;
       const uint32_t data = state & kSampleDataBit;
       if (clock != prev_clock) {
@@ -173,7 +181,6 @@ bool Sig2Bin::DecodeSamples(std::FILE* in) {
     }
     left -= got;
   }
-  return true;
 }
 
 SampleTime Sig2Bin::TimeAt(uint64_t record) {

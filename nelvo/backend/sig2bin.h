@@ -28,6 +28,7 @@ extern const int kSigRowTable[32];
 inline constexpr int kSigNoInput = -4;     // input cannot be opened
 inline constexpr int kSigNoOutput = -3;    // trace cannot be created or written
 inline constexpr int kSigNoSamples = -5;   // input holds no samples
+inline constexpr int kSigNoTime = -6;      // samples whose times are all 0 (trace still written)
 
 class Sig2Bin {
  public:
@@ -72,8 +73,8 @@ class Sig2Bin {
  private:
   int Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples);
   void Reset();
-  bool DecodeText(std::FILE* in);
-  bool DecodeSamples(std::FILE* in);
+  void DecodeText(std::FILE* in);
+  void DecodeSamples(std::FILE* in);
   bool Step();
   void CheckReset();
   void ColumnSearch();
@@ -105,6 +106,7 @@ class Sig2Bin {
   SampleTime time_{};
   uint32_t frames_ = 0;
   uint64_t bit_count_ = 0;
+  bool time_seen_ = false;  // a sample record with a time other than 0
   // First zero bit at or after the last reset test, so long runs of ones are
   // counted once rather than at every step.
   uint64_t ones_from_ = 0;

@@ -39,6 +39,8 @@ int Vcd2Sig::Open(const std::filesystem::path& vcd) {
   time_ = {};
   // The token reader takes CR LF, LF and CR alike, so an LF-only file is
   // read as it is rather than copied with CR LF line ends first.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(platform::Resolve(vcd), ec)) return 0;
   input_ = platform::Open(vcd, "rb");
   if (input_ == nullptr) return 0;
   scratch_ = platform::Open(platform::Folder("tmp") / "in.sig", "w+b");
@@ -183,9 +185,16 @@ SampleTime Vcd2Sig::ToSampleTime(std::string_view digits) const {
 }
 
 int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
-  if (tokens_ == nullptr) return 0;
+  error_.clear();
+  if (tokens_ == nullptr) {
+    error_ = "No VCD file is open";
+    return 0;
+  }
   std::FILE* file = platform::Open(out, "w+b");
-  if (file == nullptr) return 0;
+  if (file == nullptr) {
+    error_ = "Cannot create " + out.string();
+    return 0;
+  }
   VcdTokenReader& in = tokens_->reader;
 
   std::vector<unsigned char> buffer;
@@ -194,6 +203,8 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
   bool write_ok = true;
   uint32_t state = 0;
   uint32_t prev_clock = 0;
+  unsigned long long edges = 0;
+  bool time_moved = false;
   time_ = {};
 
   // Applies a value change; `level` is '1', '0' or anything else (x, z: no
@@ -206,6 +217,8 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
     const uint32_t clock = state & kSampleClockBit;
     if (clock != prev_clock) {
       prev_clock = clock;
+      ++edges;
+      if (time_.ms != 0 || time_.ns != 0) time_moved = true;
       unsigned char rec[kSampleRecordSize];
       PutLe32(rec, state);
       PutLe32(rec + 4, time_.ms);
@@ -261,7 +274,19 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
     write_ok = false;
   }
   if (std::fclose(file) != 0) write_ok = false;
-  return write_ok ? 1 : 0;
+  if (!write_ok) {
+    error_ = "Cannot write " + out.string();
+    return 0;
+  }
+  if (edges == 0) {
+    error_ = "The chosen clock signal has no edges";
+    return 0;
+  }
+  if (!time_moved && edges > 1) {
+    error_ = "All time stamps of the clock edges are 0";
+    return 0;
+  }
+  return 1;
 }
 
 void Vcd2Sig::Close() {

@@ -47,13 +47,16 @@ class Vcd2Sig {
   void SetDataSignalId(std::string_view id) { data_id_ = id; }
   void SetClockSignalId(std::string_view id) { clock_id_ = id; }
 
-  // Writes the sample records; 1 when done, 0 when the file cannot be
-  // created or written, or no VCD is open.
+  // Writes the sample records; 1 when done. 0 when no VCD is open, the file
+  // cannot be created or written, the chosen signals have no clock edge, or
+  // every edge is at time 0; last_error() then says which (the sample file
+  // holds whatever edges were found).
   int ReadSamples(const std::filesystem::path& out);
 
   // Closes the files and removes the temp folder's dos.vcd.
   void Close();
 
+  const std::string& last_error() const { return error_; }
   const std::string& data_id() const { return data_id_; }
   const std::string& clock_id() const { return clock_id_; }
   // Unit exponent (3 m, 6 u, 9 n, 12 p, 15 f, 0 s, 1 unknown) and number of
@@ -85,6 +88,7 @@ class Vcd2Sig {
   bool first_time_seen_ = false;
   SampleTime first_time_{};
   SampleTime time_{};
+  std::string error_;
 };
 
 }  // namespace nelvo

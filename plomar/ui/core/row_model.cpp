@@ -130,8 +130,10 @@ RowModel::CellData* RowModel::MutableCell(int row, int column) {
 
 int RowModel::InsertAt(int at, int depth, bool folder, std::string_view text) {
   at = std::clamp(at, 0, RowCount());
+  // A row can be at most one level below the row above it.
+  int deepest = at > 0 ? rows_[at - 1].depth + 1 : 0;
   Row row;
-  row.depth = static_cast<uint16_t>(std::clamp(depth, 0, kMaxDepth));
+  row.depth = static_cast<uint16_t>(std::clamp(depth, 0, std::min(deepest, kMaxDepth)));
   row.folder = folder;
   rows_.insert(rows_.begin() + at, std::move(row));
   for (ExpandContext& ctx : expanding_) {
@@ -395,7 +397,7 @@ void RowModel::ClearSelection() {
 
 void RowModel::SetListIndex(int row) {
   bool only = ValidRow(row) && sel_count_ == 1 && rows_[row].selected;
-  if (only) return;
+  if (only || (!ValidRow(row) && sel_count_ == 0)) return;
   if (sel_count_ > 0)
     for (Row& r : rows_) r.selected = false;
   sel_count_ = 0;

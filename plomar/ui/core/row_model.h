@@ -47,7 +47,8 @@ class RowModel {
   int AddRow(std::string_view text = {});
   int AddRow(std::initializer_list<std::string_view> texts);
   int AddFolder(std::string_view text = {});
-  // Inserts at `row` (appends when row >= RowCount()) at the given depth.
+  // Inserts at `row` (appends when row >= RowCount()) at the given depth,
+  // at most one level below the row above.
   int InsertRow(int row, std::string_view text, int depth = 0);
   int InsertFolder(int row, std::string_view text, int depth = 0);
   // Removes the row and, when it is expanded, the rows below it.

@@ -17,29 +17,7 @@ using test::FrameSpec;
 using test::ReadTrace;
 using test::Stream;
 
-std::vector<uint8_t> Payload(const TraceRecord& r) { return r.payload; }
-
-// Every frame of the stream comes back as one record with its shape and bits.
-void ExpectFrames(const test::ReadBack& rb, const Stream& s, uint32_t flags = 0) {
-  ASSERT_EQ(rb.status, TraceReadStatus::kEnd);
-  auto frames = rb.Kind(kKindFrame);
-  ASSERT_EQ(frames.size(), s.frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    const FrameSpec& f = s.frames[i];
-    EXPECT_EQ(frames[i].head.columns, f.cols);
-    EXPECT_EQ(frames[i].head.rows, static_cast<uint32_t>(f.rows));
-    EXPECT_EQ(frames[i].head.payloadLength, static_cast<uint32_t>(f.cols * f.rows));
-    EXPECT_EQ(frames[i].head.flags, flags);
-    EXPECT_EQ(frames[i].head.frameId, 0u);
-    for (uint8_t b : frames[i].head.controlBytes) EXPECT_EQ(b, 0);
-    std::vector<uint8_t> want(s.bits.begin() + static_cast<long>(s.starts[i]),
-                              s.bits.begin() + static_cast<long>(s.starts[i] + f.cols * f.rows));
-    EXPECT_EQ(Payload(frames[i]), want);
-  }
-  ASSERT_FALSE(rb.records.empty());
-  EXPECT_EQ(rb.records.back().head.kind, kKindEnd);
-}
+using test::ExpectFrames;
 
 // Pings in one shape, a bank switch to 4 x 75, more pings, a switch back.
 Stream ShapeChangingStream() {
@@ -112,9 +90,11 @@ TEST(Sig2Bin, SamplesWithoutClockEdgeGiveNoBit) {
   // edges count at the next edge.
   const uint32_t states[] = {4 | 2, 4, 0 | 2, 0, 4};
   std::ofstream out(base / "s.si1", std::ios::binary);
+  uint32_t t = 0;
   for (uint32_t st : states) {
     unsigned char rec[12] = {};
     PutLe32(rec, st);
+    PutLe32(rec + 8, t += 10);
     out.write(reinterpret_cast<const char*>(rec), 12);
   }
   out.write("\x04\x00", 2);  // a torn record at the end is not a sample
@@ -274,6 +254,7 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
   qvo::test::TempBase base;
   Sig2Bin conv;
   EXPECT_EQ(conv.ConvertLaFile(base / "none.txt", base / "none.ktr"), kSigNoInput);
+  EXPECT_EQ(conv.ConvertSamplesFile(base / "tmp", base / "dir.ktr"), kSigNoInput);
   EXPECT_FALSE(std::filesystem::exists(base / "none.ktr"));
   EXPECT_FALSE(conv.last_error().empty());
 
@@ -283,11 +264,12 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
   ASSERT_EQ(rb.records.size(), 1u);
   EXPECT_EQ(rb.records[0].head.kind, kKindEnd);
 
-  // Samples whose times are all 0 still convert.
+  // Samples whose times are all 0 are reported; their frames are kept.
   Stream s;
   s.AddRun(3, 2, 48, test::Ping(), 1);
   test::WriteSi1(base / "zero.si1", s.bits, 0);
-  EXPECT_EQ(conv.ConvertSamplesFile(base / "zero.si1", base / "zero.ktr"), 0);
+  EXPECT_EQ(conv.ConvertSamplesFile(base / "zero.si1", base / "zero.ktr"), kSigNoTime);
+  EXPECT_FALSE(conv.last_error().empty());
   ExpectFrames(ReadTrace(base / "zero.ktr"), s);
 
   // Noise without frame structure: the end record only.

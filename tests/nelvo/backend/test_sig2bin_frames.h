@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "nelvo/backend/import_sig_samples.h"
 #include "nelvo/backend/sig2bin.h"
 #include "nelvo/backend/trace_file.h"
@@ -138,6 +140,29 @@ inline ReadBack ReadTrace(const std::filesystem::path& path) {
   TraceRecord rec;
   while ((rb.status = reader.Next(rec)) == TraceReadStatus::kRecord) rb.records.push_back(rec);
   return rb;
+}
+
+// Every frame of the stream comes back as one record with its shape and bits,
+// and the trace ends with the end record.
+inline void ExpectFrames(const ReadBack& rb, const Stream& s, uint32_t flags = 0) {
+  ASSERT_EQ(rb.status, TraceReadStatus::kEnd);
+  auto frames = rb.Kind(kKindFrame);
+  ASSERT_EQ(frames.size(), s.frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const FrameSpec& f = s.frames[i];
+    EXPECT_EQ(frames[i].head.columns, f.cols);
+    EXPECT_EQ(frames[i].head.rows, static_cast<uint32_t>(f.rows));
+    EXPECT_EQ(frames[i].head.payloadLength, static_cast<uint32_t>(f.cols * f.rows));
+    EXPECT_EQ(frames[i].head.flags, flags);
+    EXPECT_EQ(frames[i].head.frameId, 0u);
+    for (uint8_t b : frames[i].head.controlBytes) EXPECT_EQ(b, 0);
+    std::vector<uint8_t> want(s.bits.begin() + static_cast<long>(s.starts[i]),
+                              s.bits.begin() + static_cast<long>(s.starts[i] + f.cols * f.rows));
+    EXPECT_EQ(frames[i].payload, want);
+  }
+  ASSERT_FALSE(rb.records.empty());
+  EXPECT_EQ(rb.records.back().head.kind, kKindEnd);
 }
 
 }  // namespace nelvo::test

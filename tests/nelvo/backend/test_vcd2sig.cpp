@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,13 +43,14 @@ void WriteText(const std::filesystem::path& p, const std::string& text) {
 // Opens the VCD text, takes the named identifiers (or the defaults) and
 // returns the sample records.
 std::vector<Rec> Samples(const qvo::test::TempBase& base, const std::string& vcd, const char* data = nullptr,
-                         const char* clock = nullptr) {
+                         const char* clock = nullptr, int result = 1) {
   WriteText(base / "in.vcd", vcd);
   Vcd2Sig reader;
   EXPECT_EQ(reader.Open(base / "in.vcd"), 1);
   if (data != nullptr) reader.SetDataSignalId(data);
   if (clock != nullptr) reader.SetClockSignalId(clock);
-  EXPECT_EQ(reader.ReadSamples(base / "in.si1"), 1);
+  EXPECT_EQ(reader.ReadSamples(base / "in.si1"), result);
+  EXPECT_EQ(reader.last_error().empty(), result == 1);
   reader.Close();
   return ReadSi1(base / "in.si1");
 }
@@ -190,9 +192,17 @@ TEST(Vcd2Sig, ChangesOnOneLineAndEveryLineEnd) {
   }
 }
 
+TEST(Vcd2Sig, EdgesAllAtTimeZeroAreReported) {
+  qvo::test::TempBase base;
+  auto recs = Samples(base, std::string(kHeader) + "#0\n1!!\n0!!\n1!!\n", nullptr, nullptr, 0);
+  EXPECT_EQ(recs.size(), 3u);
+  recs = Samples(base, std::string(kHeader) + "1!!\n0!!\n", nullptr, nullptr, 0);  // no time stamp at all
+  EXPECT_EQ(recs.size(), 2u);
+}
+
 TEST(Vcd2Sig, IdentifiersThatMatchNothingGiveAnEmptySampleFile) {
   qvo::test::TempBase base;
-  auto recs = Samples(base, std::string(kHeader) + "#0\n1!\n1!!\n", "?", "??");
+  auto recs = Samples(base, std::string(kHeader) + "#0\n1!\n1!!\n", "?", "??", 0);
   EXPECT_TRUE(recs.empty());
   Sig2Bin conv;
   EXPECT_EQ(conv.ConvertSamples((base / "in").string()), kSigNoSamples);
@@ -205,6 +215,7 @@ TEST(Vcd2Sig, OpenAndCloseHandleFilesOfTheTempFolder) {
   qvo::test::TempBase base;
   Vcd2Sig reader;
   EXPECT_EQ(reader.Open(base / "missing.vcd"), 0);
+  EXPECT_EQ(reader.Open(base / "tmp"), 0);  // a folder
   EXPECT_EQ(reader.ReadSamples(base / "x.si1"), 0);
   WriteText(base / "a.vcd", kHeader);
   WriteText(platform::Folder("tmp") / "dos.vcd", "stale");
@@ -274,6 +285,71 @@ TEST(Vcd2Sig, DumpOfKnownFramesImportsToThoseFrames) {
       const uint64_t t = s.starts[i] * 500 + 500;  // the frame's first clock edge
       EXPECT_EQ(frames[i].head.timeMs * 1000000ull + frames[i].head.timeNs, t) << i;
     }
+  }
+}
+
+// The layout of the analyzer's own generated dump: nine wires with one-
+// character identifiers (among them "$" and "p"), the unit on the line after
+// $timescale, and data and clock changing on the same time stamp, data first.
+std::string GeneratedLayoutVcd(const std::vector<uint8_t>& bits, int cols) {
+  std::ostringstream v;
+  v << "\n$date\n\tWed Dec 16 10:00:00 2026\n$end\n\n$timescale\n    1 ps\n$end\n\n\n$scope module ziravovor $end\n\n\n"
+    << "$var wire 1 ! sw_data $end\n$var wire 1 $ sw_logical_data $end\n$var wire 1 @ sw_clock $end\n"
+    << "$var wire 1 = sw_clocken $end\n$var wire 1 _ sw_txen $end\n$var wire 1 % sw_txor $end\n"
+    << "$var wire 1 > sw_FrameSync $end\n$var wire 1 p sw_ParitySync $end\n"
+    << "\n$upscope $end\n\n$enddefinitions $end\n\n#0\n\n$dumpvars\n0!\n0$\n0@\n0=\n0_\n0%\n0>\n0p\n\n$end\n"
+    << "\n#0\n0!\n0$\n0_\n0%\n0@\n0=\n";
+  int nrzi = 0, logical = 0, clock = 0;
+  double t = 0;
+  const double slot = 500000;
+  for (size_t s = 0; s < bits.size(); ++s) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "\n#%.0f\n", t);
+    v << stamp;
+    const bool frame_start = s % static_cast<size_t>(cols * 48) == 0;
+    if (frame_start) v << "1>\n";
+    if (bits[s]) {
+      if (!logical) v << "1$\n";
+      logical = 1;
+      nrzi ^= 1;
+      v << nrzi << "!\n";
+    } else if (logical) {
+      logical = 0;
+      v << "0$\n";
+    }
+    v << stamp;
+    clock = s % 2 == 0 ? 1 : 0;
+    v << clock << "@\n";
+    if (s == 0) v << "1=\n";
+    t += slot;
+    std::snprintf(stamp, sizeof stamp, "\n#%.0f\n", t);
+    v << stamp;
+    if (frame_start) v << "0>\n";
+  }
+  return v.str();
+}
+
+TEST(Vcd2Sig, GeneratedLayoutImportsToItsFrames) {
+  qvo::test::TempBase base;
+  test::Stream s;
+  s.AddRun(20, 2, 48, test::Ping(), 1);
+  WriteText(base / "traffic.vcd", GeneratedLayoutVcd(s.bits, 2));
+  Vcd2Sig reader;
+  ASSERT_EQ(reader.Open(base / "traffic.vcd"), 1);
+  EXPECT_EQ(reader.data_id(), "!");
+  EXPECT_EQ(reader.clock_id(), "@");
+  EXPECT_EQ(VcdSignals().count(), 8);
+  ASSERT_EQ(reader.ReadSamples(base / "traffic.si1"), 1);
+  reader.Close();
+  Sig2Bin conv;
+  ASSERT_EQ(conv.ConvertSamples((base / "traffic").string()), 0);
+  auto frames = test::ReadTrace(base / "traffic.ktr").Kind(kKindFrame);
+  ASSERT_EQ(frames.size(), s.frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].head.flags, 0u) << i;
+    EXPECT_EQ(frames[i].head.timeMs * 1000000ull + frames[i].head.timeNs, s.starts[i] * 500) << i;
+    EXPECT_EQ(frames[i].payload, std::vector<uint8_t>(s.bits.begin() + static_cast<long>(s.starts[i]),
+                                                      s.bits.begin() + static_cast<long>(s.starts[i] + 96)));
   }
 }
 

@@ -137,8 +137,12 @@ TEST_F(ListFixture, InsertAndMoveRows) {
   m.InsertFolder(1, "*");
   EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "*", "1", "2", "3"}));
   EXPECT_TRUE(m.IsFolder(1));
-  m.InsertRow(99, "end");
+  m.InsertRow(99, "end", 5);  // too deep: one level below the row above
   EXPECT_EQ(m.Cell(5, 0), "end");
+  EXPECT_EQ(m.Depth(5), 1);
+  EXPECT_EQ(m.InsertRow(0, "top", 3), 0);
+  EXPECT_EQ(m.Depth(0), 0);
+  m.RemoveRow(0);
   m.RemoveRow(5);
   m.RemoveRow(1);
   // Moving an expanded row takes its children along.

@@ -1,0 +1,131 @@
+// VCD import throughput: writes a dump of bus frames (clock, NRZI data and a
+// counter vector beside them) of at least the given size, then times the
+// VCD reader (VCD to clock-edge samples) and the sample conversion (samples
+// to trace) separately.
+//
+//   bench_vcd_import [megabytes=200] [keep-path]
+//   bench_vcd_import --file some.vcd      (times an existing dump instead)
+//
+// With keep-path the generated file is kept there, for comparing other VCD
+// readers on the same input.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/sig2bin.h"
+#include "nelvo/backend/vcd2sig.h"
+#include "platform/base.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Column 0 of a 2 x 48 frame: a ping with the static sync and the dynamic
+// sync value; the other column carries sparse data.
+std::vector<int> FrameBits(int dyn, unsigned seed) {
+  std::vector<int> bits(96, 0);
+  const unsigned char cw[6] = {0x01, 0x00, 0x00, 0xB1, 0x00, static_cast<unsigned char>((dyn & 0xF) << 3)};
+  for (int r = 0; r < 48; ++r) {
+    bits[static_cast<size_t>(r) * 2] = (cw[r / 8] >> (7 - r % 8)) & 1;
+    bits[static_cast<size_t>(r) * 2 + 1] = (r % 2 == 0) && ((r / 2 + seed) % 3 == 0);
+  }
+  return bits;
+}
+
+unsigned long long WriteVcd(const std::filesystem::path& path, unsigned long long min_bytes) {
+  static const int kDyn[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  std::vector<char> buffer(1 << 22);
+  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+  // 100 ns units: data moves at +2, the clock edge at +5 of each 500 ns slot.
+  std::fprintf(f,
+               "$date bench $end\n$version bench $end\n$timescale 100 ns $end\n"
+               "$scope module bus $end\n$var wire 1 ! sw_data $end\n$var wire 1 \" sw_clock $end\n"
+               "$var reg 8 # frame_no [7:0] $end\n$upscope $end\n$enddefinitions $end\n"
+               "#0\n$dumpvars\n0!\n0\"\nb0 #\n$end\n");
+  unsigned long long written = 0;
+  unsigned long long slot = 0;
+  int level = 0;
+  int clock = 0;
+  int dyn = 1;
+  unsigned frame = 0;
+  while (written < min_bytes) {
+    for (int bit : FrameBits(kDyn[dyn], frame)) {
+      const unsigned long long t = slot * 5;
+      if (bit) {
+        level ^= 1;
+        written += static_cast<unsigned long long>(std::fprintf(f, "#%llu\n%d!\n", t + 2, level));
+      }
+      clock ^= 1;
+      written += static_cast<unsigned long long>(std::fprintf(f, "#%llu\n%d\"\n", t + 5, clock));
+      ++slot;
+    }
+    written += static_cast<unsigned long long>(std::fprintf(f, "b%u #\n", frame & 0xFF));
+    dyn = dyn >= 15 ? 1 : dyn + 1;
+    ++frame;
+  }
+  std::fclose(f);
+  return static_cast<unsigned long long>(std::filesystem::file_size(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool given = argc > 2 && std::string(argv[1]) == "--file";
+  const unsigned long long megabytes = argc > 1 && !given ? std::strtoull(argv[1], nullptr, 10) : 200;
+  const std::filesystem::path work = std::filesystem::temp_directory_path() / "qvo_bench_vcd_import";
+  std::filesystem::create_directories(work);
+  ::setenv("QVO_BASE", work.c_str(), 1);
+  platform::EnsureFolderTree();
+  const std::filesystem::path vcd = given ? std::filesystem::path(argv[2]) : work / "bench.vcd";
+
+  unsigned long long bytes = 0;
+  if (given) {
+    std::error_code ec;
+    bytes = std::filesystem::file_size(vcd, ec);
+    if (ec) bytes = 0;
+  } else {
+    std::printf("writing a VCD of at least %llu MB...\n", megabytes);
+    bytes = WriteVcd(vcd, megabytes * 1000000ull);
+  }
+  if (bytes == 0) {
+    std::fprintf(stderr, "cannot write %s\n", vcd.c_str());
+    return 1;
+  }
+
+  const auto t0 = Clock::now();
+  nelvo::Vcd2Sig reader;
+  if (reader.Open(vcd) != 1 || reader.ReadSamples(work / "bench.si1") != 1) {
+    std::fprintf(stderr, "VCD read failed\n");
+    return 1;
+  }
+  reader.Close();
+  const auto t1 = Clock::now();
+  nelvo::Sig2Bin conv;
+  const int rc = conv.ConvertSamples((work / "bench").string());
+  const auto t2 = Clock::now();
+
+  const double mb = static_cast<double>(bytes) / 1e6;
+  const double read_s = Seconds(t0, t1);
+  const double conv_s = Seconds(t1, t2);
+  std::printf("VCD file:        %.1f MB, %llu clock edges, %u frames (result %d)\n", mb,
+              static_cast<unsigned long long>(conv.sample_count()), conv.frames_written(), rc);
+  std::printf("VCD reader:      %.2f s, %.1f MB/s\n", read_s, mb / read_s);
+  std::printf("Sample to trace: %.2f s, %.1f M edges/s\n", conv_s, conv.sample_count() / conv_s / 1e6);
+  std::printf("VCD import:      %.2f s, %.1f MB/s\n", read_s + conv_s, mb / (read_s + conv_s));
+
+  if (!given && argc > 2) {
+    std::error_code ec;
+    std::filesystem::rename(vcd, argv[2], ec);
+    if (ec) std::filesystem::copy_file(vcd, argv[2], std::filesystem::copy_options::overwrite_existing, ec);
+    std::printf("kept the VCD as %s\n", argv[2]);
+  }
+  std::filesystem::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,2 @@
+// Anchor for the precompiled wx header that programs and test executables reuse.
+int main() { return 0; }

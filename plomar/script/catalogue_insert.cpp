@@ -1,0 +1,72 @@
+#include <mutex>
+#include <string>
+
+#include "platform/numbers.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
+#include "plomar/script/script_view.h"
+
+namespace plomar::Messages {
+
+namespace {
+
+// The operation index a row's column 0 shows, or -1 when it shows none.
+int64_t RowIndex(const ListRows& rows, int64_t row) {
+  const std::string text = rows.CellText(row, 0);
+  if (text.empty()) return -1;
+  // Any fraction is cut off.
+  const std::string whole = text.substr(0, text.find_first_of(".,"));
+  int64_t value = -1;
+  if (!platform::ParseInt(whole, value)) return -1;
+  return value;
+}
+
+}  // namespace
+
+void InsertIfSelected() {
+  std::lock_guard<std::recursive_mutex> guard(StoreLock());
+  ScriptView* view = View();
+  if (view == nullptr) return;
+  view->SetScriptEdited();
+  ListRows& rows = view->EventRows();
+
+  const int64_t e = rows.FirstSelectedRow();
+  const int64_t last = static_cast<int64_t>(EventList.size()) - 1;
+  const int64_t shown = e >= 0 ? RowIndex(rows, e) : -1;
+  // j is where the new (last) operation goes; a row that names no operation
+  // before it leaves it last.
+  const int64_t j = shown + 1;
+  if (shown >= 0 && j <= last && rows.RowCount() > 0) {
+    if (rows.IsExpanded(e)) rows.SetExpanded(e, false);
+
+    MsgEvent kept;
+    kept.CopyFrom(EventList[static_cast<size_t>(last)]);
+    for (int64_t k = last; k > j; --k) {
+      EventList[static_cast<size_t>(k)].CopyFrom(EventList[static_cast<size_t>(k - 1)]);
+    }
+    MsgEvent& moved = EventList[static_cast<size_t>(j)];
+    moved.CopyFrom(kept);
+
+    rows.InsertFolderRow(e + 1, "*");
+    rows.SetCellBold(e + 1, 2, true);
+    rows.SetCellText(e + 1, 2, moved.Name);
+    rows.SetCellText(e + 1, 3, moved.Summary());
+    rows.SetSelected(e + 1, true);
+    rows.SetSelected(e, false);
+    rows.RemoveRow(rows.RowCount() - 1);
+    int64_t number = j;
+    for (int64_t r = e + 1; r < rows.RowCount(); ++r) {
+      if (!rows.CellText(r, 0).empty()) rows.SetCellText(r, 0, std::to_string(number++));
+    }
+  }
+
+  const int64_t selected = rows.FirstSelectedRow();
+  if (selected >= 0) {
+    rows.SetTopRow(selected >= 2 ? selected - 2 : 0);
+  } else {
+    rows.SetTopRow(rows.RowCount() - 1);
+  }
+  if (view->SpotErrorsOn()) view->SpotErrors();
+}
+
+}  // namespace plomar::Messages

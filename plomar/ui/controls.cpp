@@ -1,0 +1,349 @@
+#include "plomar/ui/controls.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dcbuffer.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/scrolbar.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "plomar/ui/keys.h"
+
+namespace plomar::ui {
+
+namespace {
+wxString W(const std::string& s) { return wxString::FromUTF8(s); }
+std::string U(const wxString& s) { return s.utf8_string(); }
+}  // namespace
+
+// ---- BevelButton
+BevelButton::BevelButton(Window& owner, std::string name, const std::string& caption)
+    : Control(owner, std::move(name)) {
+  button_ = new wxButton(ParentWidget(), wxID_ANY, W(caption));
+  Attach(button_);
+  button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Fire(Action); });
+}
+std::string BevelButton::Caption() const { return U(button_->GetLabel()); }
+void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(W(caption)); }
+bool BevelButton::SetIcon(const std::string& image_path) {
+  wxImage::AddHandler(new wxPNGHandler);
+  wxBitmap bmp;
+  if (!bmp.LoadFile(W(image_path), wxBITMAP_TYPE_ANY)) return false;
+  button_->SetBitmap(bmp);
+  return true;
+}
+void BevelButton::SetAcceptFocus(bool accept) { button_->SetCanFocus(accept); }
+void BevelButton::Push() { Fire(Action); }
+
+// ---- CheckBox
+CheckBox::CheckBox(Window& owner, std::string name, const std::string& caption) : Control(owner, std::move(name)) {
+  box_ = new wxCheckBox(ParentWidget(), wxID_ANY, W(caption));
+  Attach(box_);
+  box_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Fire(Action); });
+}
+bool CheckBox::Value() const { return box_->GetValue(); }
+void CheckBox::SetValue(bool value) {
+  if (box_->GetValue() == value) return;
+  box_->SetValue(value);  // raises no wx event
+  if (!Building()) Fire(Action);
+}
+
+// ---- PopupMenu
+PopupMenu::PopupMenu(Window& owner, std::string name) : Control(owner, std::move(name)) {
+  choice_ = new wxChoice(ParentWidget(), wxID_ANY);
+  Attach(choice_);
+  choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { Fire(Change); });
+}
+void PopupMenu::AddRow(const std::string& text) { choice_->Append(W(text)); }
+void PopupMenu::AddRows(const std::vector<std::string>& texts) {
+  for (const auto& t : texts) AddRow(t);
+}
+void PopupMenu::RemoveRow(int index) {
+  if (index >= 0 && index < ListCount()) choice_->Delete(static_cast<unsigned>(index));
+}
+void PopupMenu::DeleteAllRows() { choice_->Clear(); }
+int PopupMenu::ListCount() const { return static_cast<int>(choice_->GetCount()); }
+std::string PopupMenu::List(int index) const {
+  return index >= 0 && index < ListCount() ? U(choice_->GetString(static_cast<unsigned>(index))) : std::string();
+}
+std::string PopupMenu::Text() const { return List(ListIndex()); }
+int PopupMenu::ListIndex() const { return choice_->GetSelection(); }
+void PopupMenu::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount()) return;
+  choice_->SetSelection(index);
+  if (!Building()) Fire(Change);
+}
+
+// ---- ComboBox
+ComboBox::ComboBox(Window& owner, std::string name) : Control(owner, std::move(name)) {
+  combo_ = new wxComboBox(ParentWidget(), wxID_ANY);
+  Attach(combo_);
+  combo_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Fire(Change); });
+  combo_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Fire(TextChanged); });
+}
+void ComboBox::AddRow(const std::string& text) { combo_->Append(W(text)); }
+void ComboBox::DeleteAllRows() { combo_->Clear(); }
+int ComboBox::ListCount() const { return static_cast<int>(combo_->GetCount()); }
+std::string ComboBox::List(int index) const {
+  return index >= 0 && index < ListCount() ? U(combo_->GetString(static_cast<unsigned>(index))) : std::string();
+}
+std::string ComboBox::Text() const { return U(combo_->GetValue()); }
+void ComboBox::SetText(const std::string& text) {
+  if (Text() == text) return;
+  combo_->ChangeValue(W(text));
+  if (!Building()) Fire(TextChanged);
+}
+int ComboBox::ListIndex() const { return combo_->GetSelection(); }
+void ComboBox::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount()) return;
+  combo_->SetSelection(index);
+  if (!Building()) Fire(Change);
+}
+
+// ---- TextField / TextArea
+TextField::TextField(Window& owner, std::string name, bool multiline) : Control(owner, std::move(name)) {
+  long style = multiline ? (wxTE_MULTILINE | wxTE_PROCESS_TAB) : 0;
+  text_ = new wxTextCtrl(ParentWidget(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style);
+  Attach(text_);
+  text_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    if (!setting_) Fire(TextChange);
+  });
+  text_->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+    int key = RadKeyCode(e);
+    if (key != 0 && Fire(KeyDown, key)) return;
+    e.Skip();
+  });
+  text_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    e.Skip();
+    Fire(LostFocus);
+  });
+}
+std::string TextField::Text() const { return U(text_->GetValue()); }
+void TextField::SetText(const std::string& text) {
+  if (Text() == text) return;
+  setting_ = true;
+  text_->ChangeValue(W(text));
+  setting_ = false;
+  Fired();
+}
+void TextField::AppendText(const std::string& text) {
+  if (text.empty()) return;
+  setting_ = true;
+  text_->AppendText(W(text));
+  setting_ = false;
+  Fired();
+}
+void TextField::Fired() {
+  if (!Building()) Fire(TextChange);
+}
+bool TextField::ReadOnly() const { return !text_->IsEditable(); }
+void TextField::SetReadOnly(bool read_only) { text_->SetEditable(!read_only); }
+
+// ---- Label
+Label::Label(Window& owner, std::string name, const std::string& text) : Control(owner, std::move(name)) {
+  label_ = new wxStaticText(ParentWidget(), wxID_ANY, W(text), wxDefaultPosition, wxDefaultSize,
+                            wxST_NO_AUTORESIZE);
+  Attach(label_);
+}
+std::string Label::Text() const { return U(label_->GetLabel()); }
+void Label::SetText(const std::string& text) { label_->SetLabel(W(text)); }
+void Label::SetTextColor(Color c) { label_->SetForegroundColour(c.Wx()); }
+void Label::SetBold(bool bold) {
+  wxFont f = label_->GetFont();
+  f.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  label_->SetFont(f);
+}
+
+// ---- GroupBox
+GroupBox::GroupBox(Window& owner, std::string name, const std::string& caption) : Control(owner, std::move(name)) {
+  box_ = new wxStaticBox(ParentWidget(), wxID_ANY, W(caption));
+  Attach(box_);
+}
+
+// ---- TabPanel
+TabPanel::TabPanel(Window& owner, std::string name, const std::vector<std::string>& captions)
+    : Control(owner, std::move(name)) {
+  book_ = new wxNotebook(ParentWidget(), wxID_ANY);
+  Attach(book_);
+  for (const auto& c : captions) {
+    auto* page = new wxPanel(book_, wxID_ANY);
+    book_->AddPage(page, W(c));
+    pages_.push_back(page);
+  }
+  // The pages' place is known only once GTK has laid the notebook out.
+  book_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    wxPoint inset = PageInset();
+    if (inset == last_inset_) return;
+    last_inset_ = inset;
+    Owner().ApplyLocks();
+  });
+  book_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+    e.Skip();
+    if (e.GetEventObject() == book_) Fire(Change);
+  });
+}
+int TabPanel::PageCount() const { return static_cast<int>(pages_.size()); }
+wxWindow* TabPanel::Page(int index) const {
+  return index >= 0 && index < PageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
+}
+int TabPanel::Value() const { return book_->GetSelection(); }
+void TabPanel::SetValue(int page) {
+  if (page < 0 || page >= PageCount() || page == Value()) return;
+  book_->ChangeSelection(static_cast<size_t>(page));  // raises no wx event
+  if (!Building()) Fire(Change);
+}
+int TabPanel::PageWidth() const { return book_->GetSize().GetWidth(); }
+int TabPanel::PageHeight() const { return book_->GetSize().GetHeight(); }
+wxPoint TabPanel::PageInset() const {
+  // Where GTK puts the pages inside the notebook, once it has placed them;
+  // before that, a typical tab strip.
+  if (!pages_.empty() && pages_[0]->GetSize().GetWidth() > 1 && book_->IsShownOnScreen())
+    return pages_[0]->GetScreenPosition() - book_->GetScreenPosition();
+  return wxPoint(2, 30);
+}
+int TabPanel::PageOriginX() const { return Left() + PageInset().x; }
+int TabPanel::PageOriginY() const { return Top() + PageInset().y; }
+
+// ---- ScrollBar
+ScrollBar::ScrollBar(Window& owner, std::string name, bool vertical) : Control(owner, std::move(name)) {
+  bar_ = new wxScrollBar(ParentWidget(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         vertical ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+  Attach(bar_);
+  Sync();
+  bar_->Bind(wxEVT_SCROLL_CHANGED, [this](wxScrollEvent&) {});
+  auto moved = [this](wxScrollEvent&) {
+    int v = min_ + bar_->GetThumbPosition();
+    if (v == value_) return;
+    value_ = v;
+    Fire(ValueChanged);
+  };
+  for (auto type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+                    wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBRELEASE})
+    bar_->Bind(type, moved);
+}
+void ScrollBar::Sync() {
+  int range = std::max(0, max_ - min_);
+  bar_->SetScrollbar(value_ - min_, 1, range + 1, std::max(page_, 1));
+}
+void ScrollBar::SetRange(int minimum, int maximum) {
+  min_ = minimum;
+  max_ = std::max(minimum, maximum);
+  int v = std::clamp(value_, min_, max_);
+  bool changed = v != value_;
+  value_ = v;
+  Sync();
+  if (changed && !Building()) Fire(ValueChanged);
+}
+void ScrollBar::SetSteps(int line_step, int page_step) {
+  line_ = std::max(line_step, 1);
+  page_ = std::max(page_step, 1);
+  Sync();
+}
+int ScrollBar::Value() const { return value_; }
+void ScrollBar::SetValue(int value) {
+  value = std::clamp(value, min_, max_);
+  if (value == value_) return;
+  value_ = value;
+  Sync();
+  if (!Building()) Fire(ValueChanged);
+}
+
+// ---- ProgressBar
+ProgressBar::ProgressBar(Window& owner, std::string name) : Control(owner, std::move(name)) {
+  gauge_ = new wxGauge(ParentWidget(), wxID_ANY, 100);
+  Attach(gauge_);
+}
+int ProgressBar::Maximum() const { return gauge_->GetRange(); }
+void ProgressBar::SetMaximum(int maximum) { gauge_->SetRange(std::max(maximum, 1)); }
+int ProgressBar::Value() const { return gauge_->GetValue(); }
+void ProgressBar::SetValue(int value) { gauge_->SetValue(std::clamp(value, 0, Maximum())); }
+
+// ---- Timer
+class Timer::Impl : public wxTimer {
+ public:
+  explicit Impl(Timer& t) : t_(t) {}
+  void Notify() override {
+    if (t_.mode_ == Mode::Single) t_.mode_ = Mode::Off;
+    Fire(t_.Action);
+  }
+
+ private:
+  Timer& t_;
+};
+
+Timer::Timer() : impl_(std::make_unique<Impl>(*this)) {}
+Timer::~Timer() { impl_->Stop(); }
+void Timer::SetMode(Mode mode) {
+  mode_ = mode;
+  Apply();
+}
+void Timer::SetPeriod(int ms) {
+  period_ = std::max(ms, 0);
+  Apply();
+}
+void Timer::Reset() { Apply(); }
+void Timer::Apply() {
+  impl_->Stop();
+  if (mode_ == Mode::Off) return;
+  // wx needs a positive interval; 0 means "as soon as possible".
+  impl_->Start(std::max(period_, 1), mode_ == Mode::Single ? wxTIMER_ONE_SHOT : wxTIMER_CONTINUOUS);
+}
+
+// ---- Canvas
+Canvas::Canvas(Window& owner, std::string name) : Control(owner, std::move(name)) {
+  area_ = new wxWindow(ParentWidget(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS);
+  area_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Attach(area_);
+  area_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(area_);
+    wxSize s = area_->GetClientSize();
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    Graphics g(dc, 0, 0, s.GetWidth(), s.GetHeight());
+    if (backdrop_) g.DrawPicture(*backdrop_, 0, 0);
+    Fire(Paint, g);
+  });
+  area_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+    area_->SetFocus();
+    if (Fire(MouseDown, e.GetX(), e.GetY())) {
+      dragging_ = true;
+      if (!area_->HasCapture()) area_->CaptureMouse();
+    }
+  });
+  area_->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+    if (dragging_) Fire(MouseDrag, e.GetX(), e.GetY());
+    else Fire(MouseMove, e.GetX(), e.GetY());
+  });
+  area_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (area_->HasCapture()) area_->ReleaseMouse();
+    Fire(MouseUp, e.GetX(), e.GetY());
+  });
+  area_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
+  area_->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+    int steps = e.GetWheelDelta() ? e.GetWheelRotation() / e.GetWheelDelta() : 0;
+    int dx = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL ? steps : 0;
+    int dy = e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL ? -steps : 0;
+    if (!Fire(MouseWheel, e.GetX(), e.GetY(), dx, dy)) e.Skip();
+  });
+}
+void Canvas::Invalidate() {
+  if (area_) area_->Refresh(false);
+}
+void Canvas::SetBackdrop(std::shared_ptr<Picture> picture) {
+  backdrop_ = std::move(picture);
+  Invalidate();
+}
+
+}  // namespace plomar::ui

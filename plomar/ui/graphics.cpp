@@ -1,0 +1,206 @@
+#include "plomar/ui/graphics.h"
+
+#include <algorithm>
+
+#include <wx/image.h>
+
+namespace plomar::ui {
+
+Graphics::Graphics(wxDC& dc, int x, int y, int width, int height)
+    : dc_(dc), ox_(x), oy_(y), width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  clips_.push_back(wxRect(ox_, oy_, width_, height_));
+  ApplyClip();
+}
+
+Graphics::~Graphics() { dc_.DestroyClippingRegion(); }
+
+void Graphics::ApplyClip() {
+  dc_.DestroyClippingRegion();
+  const wxRect& r = clips_.back();
+  dc_.SetClippingRegion(r.IsEmpty() ? wxRect(r.x, r.y, 0, 0) : r);
+}
+
+void Graphics::PushClip(int x, int y, int w, int h) {
+  wxRect r = wxRect(ox_ + x, oy_ + y, std::max(w, 0), std::max(h, 0)).Intersect(clips_.back());
+  clips_.push_back(r);
+  ApplyClip();
+}
+
+void Graphics::PopClip() {
+  if (clips_.size() > 1) clips_.pop_back();
+  ApplyClip();
+}
+
+void Graphics::SetForeColor(Color c) {
+  fore_ = c;
+  fore_set_ = true;
+}
+void Graphics::SetPenWidth(int w) { pen_width_ = std::max(w, 1); }
+void Graphics::SetTextSize(double points) {
+  points = std::max(points, 0.0);
+  font_dirty_ |= points != text_size_;
+  text_size_ = points;
+}
+void Graphics::SetBold(bool bold) {
+  font_dirty_ |= bold != bold_;
+  bold_ = bold;
+}
+void Graphics::SetTextFont(const std::string& face) {
+  font_dirty_ |= face != font_;
+  font_ = face;
+}
+
+void Graphics::ApplyPen(bool fill) {
+  if (fill) {
+    dc_.SetPen(*wxTRANSPARENT_PEN);
+    dc_.SetBrush(wxBrush(fore_.Wx()));
+  } else {
+    dc_.SetPen(wxPen(fore_.Wx(), pen_width_));
+    dc_.SetBrush(*wxTRANSPARENT_BRUSH);
+  }
+}
+
+void Graphics::ApplyFont() {
+  // Making a font is costly; cells repaint often with the same one.
+  if (font_dirty_) {
+    static thread_local std::vector<std::pair<std::string, wxFont>> cache;
+    std::string key = font_ + "|" + std::to_string(text_size_) + (bold_ ? "|b" : "|n");
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.first == key; });
+    if (it == cache.end()) {
+      wxFont f = *wxNORMAL_FONT;
+      if (text_size_ > 0) f.SetFractionalPointSize(text_size_);
+      if (!font_.empty() && font_ != "System") f.SetFaceName(wxString::FromUTF8(font_));
+      f.SetWeight(bold_ ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+      if (cache.size() > 32) cache.clear();
+      cache.emplace_back(key, f);
+      it = cache.end() - 1;
+    }
+    dc_.SetFont(it->second);
+    font_dirty_ = false;
+  }
+  dc_.SetTextForeground(fore_.Wx());
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+  ApplyPen(false);
+  dc_.DrawLine(ox_ + x1, oy_ + y1, ox_ + x2, oy_ + y2);
+}
+
+void Graphics::DrawRect(int x, int y, int w, int h) {
+  ApplyPen(false);
+  dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
+}
+
+void Graphics::FillRect(int x, int y, int w, int h) {
+  ApplyPen(true);
+  dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
+}
+
+void Graphics::ClearRect(int x, int y, int w, int h) {
+  dc_.SetPen(*wxTRANSPARENT_PEN);
+  dc_.SetBrush(*wxWHITE_BRUSH);
+  dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
+}
+
+void Graphics::DrawOval(int x, int y, int w, int h) {
+  ApplyPen(false);
+  dc_.DrawEllipse(ox_ + x, oy_ + y, w, h);
+}
+
+void Graphics::FillOval(int x, int y, int w, int h) {
+  ApplyPen(true);
+  dc_.DrawEllipse(ox_ + x, oy_ + y, w, h);
+}
+
+namespace {
+std::vector<wxPoint> Points(const std::vector<int>& xy) {
+  std::vector<wxPoint> p;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) p.emplace_back(xy[i], xy[i + 1]);
+  return p;
+}
+}  // namespace
+
+void Graphics::DrawPolygon(const std::vector<int>& xy) {
+  auto p = Points(xy);
+  if (p.size() < 2) return;
+  ApplyPen(false);
+  dc_.DrawPolygon(static_cast<int>(p.size()), p.data(), ox_, oy_);
+}
+
+void Graphics::FillPolygon(const std::vector<int>& xy) {
+  auto p = Points(xy);
+  if (p.size() < 3) return;
+  ApplyPen(true);
+  dc_.DrawPolygon(static_cast<int>(p.size()), p.data(), ox_, oy_);
+}
+
+void Graphics::DrawString(const std::string& text, int x, int y) {
+  ApplyFont();
+  dc_.DrawText(wxString::FromUTF8(text), ox_ + x, oy_ + y - dc_.GetFontMetrics().ascent);
+}
+
+int Graphics::StringWidth(const std::string& text) {
+  ApplyFont();
+  return dc_.GetTextExtent(wxString::FromUTF8(text)).GetWidth();
+}
+
+int Graphics::TextHeight() {
+  ApplyFont();
+  return dc_.GetFontMetrics().height;
+}
+
+int Graphics::TextAscent() {
+  ApplyFont();
+  return dc_.GetFontMetrics().ascent;
+}
+
+void Graphics::DrawPicture(const Picture& picture, int x, int y) {
+  dc_.DrawBitmap(picture.Bitmap(), ox_ + x, oy_ + y, true);
+}
+
+Picture::Picture(int width, int height) : bitmap_(std::clamp(width, 1, 16384), std::clamp(height, 1, 16384), 24) {
+  GetGraphics().ClearRect(0, 0, Width(), Height());
+}
+
+Picture::~Picture() { EndDrawing(); }
+
+Graphics& Picture::GetGraphics() {
+  if (!graphics_) {
+    dc_ = std::make_unique<wxMemoryDC>(bitmap_);
+    graphics_ = std::make_unique<Graphics>(*dc_, 0, 0, Width(), Height());
+  }
+  return *graphics_;
+}
+
+void Picture::EndDrawing() const {
+  graphics_.reset();
+  if (dc_) dc_->SelectObject(wxNullBitmap);
+  dc_.reset();
+}
+
+const wxBitmap& Picture::Bitmap() const {
+  EndDrawing();
+  return bitmap_;
+}
+
+Color Picture::Pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return {};
+  EndDrawing();
+  wxImage img = bitmap_.ConvertToImage();
+  return {img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)};
+}
+
+void Picture::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  Graphics& g = GetGraphics();
+  Color old = g.ForeColor();
+  g.SetForeColor(c);
+  g.FillRect(x, y, 1, 1);
+  g.SetForeColor(old);
+}
+
+bool Picture::Save(const std::string& png_path) {
+  return Bitmap().SaveFile(wxString::FromUTF8(png_path), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace plomar::ui

@@ -1,0 +1,109 @@
+#pragma once
+// A small drawing API over a wx device context, in the coordinates of the
+// area it was made for (a list cell, a canvas, a picture).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+
+namespace plomar::ui {
+
+struct Color {
+  uint8_t r = 0, g = 0, b = 0;
+  static Color RGB(uint32_t rrggbb) {
+    return {static_cast<uint8_t>(rrggbb >> 16), static_cast<uint8_t>(rrggbb >> 8), static_cast<uint8_t>(rrggbb)};
+  }
+  uint32_t Value() const { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
+  wxColour Wx() const { return wxColour(r, g, b); }
+  bool operator==(const Color&) const = default;
+};
+
+class Picture;
+
+class Graphics {
+ public:
+  // Draws into dc inside the rectangle (x, y, width, height) of it; every
+  // drawing call is clipped to that rectangle.
+  Graphics(wxDC& dc, int x, int y, int width, int height);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  Color ForeColor() const { return fore_; }
+  void SetForeColor(Color c);
+  bool ForeColorSet() const { return fore_set_; }
+  int PenWidth() const { return pen_width_; }
+  void SetPenWidth(int w);
+  double TextSize() const { return text_size_; }
+  void SetTextSize(double points);
+  bool Bold() const { return bold_; }
+  void SetBold(bool bold);
+  const std::string& TextFont() const { return font_; }
+  void SetTextFont(const std::string& face);
+
+  void DrawLine(int x1, int y1, int x2, int y2);
+  void DrawRect(int x, int y, int w, int h);
+  void FillRect(int x, int y, int w, int h);
+  void DrawOval(int x, int y, int w, int h);
+  void FillOval(int x, int y, int w, int h);
+  // Points as x0, y0, x1, y1, ...
+  void DrawPolygon(const std::vector<int>& xy);
+  void FillPolygon(const std::vector<int>& xy);
+  // y is the text baseline, as in the RAD toolkit.
+  void DrawString(const std::string& text, int x, int y);
+  int StringWidth(const std::string& text);
+  int TextHeight();
+  int TextAscent();
+  void DrawPicture(const Picture& picture, int x, int y);
+  // Narrows the drawing area to a rectangle of the current one until PopClip.
+  void PushClip(int x, int y, int w, int h);
+  void PopClip();
+  void ClearRect(int x, int y, int w, int h);
+
+  wxDC& dc() { return dc_; }
+
+ private:
+  void ApplyPen(bool fill);
+  void ApplyFont();
+  void ApplyClip();
+  wxDC& dc_;
+  int ox_, oy_, width_, height_;
+  Color fore_;
+  bool fore_set_ = false;
+  int pen_width_ = 1;
+  double text_size_ = 0;  // 0: the system size
+  bool bold_ = false;
+  std::string font_;
+  bool font_dirty_ = true;
+  std::vector<wxRect> clips_;
+};
+
+// An off-screen bitmap with its own Graphics and pixel access.
+class Picture {
+ public:
+  Picture(int width, int height);
+  ~Picture();
+  int Width() const { return bitmap_.GetWidth(); }
+  int Height() const { return bitmap_.GetHeight(); }
+  // Draws into the picture; valid until the picture is drawn or destroyed.
+  Graphics& GetGraphics();
+  Color Pixel(int x, int y);
+  void SetPixel(int x, int y, Color c);
+  const wxBitmap& Bitmap() const;
+  bool Save(const std::string& png_path);
+
+ private:
+  void EndDrawing() const;
+  mutable wxBitmap bitmap_;
+  mutable std::unique_ptr<wxMemoryDC> dc_;
+  mutable std::unique_ptr<Graphics> graphics_;
+};
+
+}  // namespace plomar::ui

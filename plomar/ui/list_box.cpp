@@ -1,0 +1,610 @@
+#include "plomar/ui/list_box.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/dcbuffer.h>
+#include <wx/weakref.h>
+#include <wx/dnd.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+#include <wx/vscroll.h>
+
+#include "plomar/ui/keys.h"
+
+namespace plomar::ui {
+
+namespace {
+constexpr int kTriangle = 16;  // room for the disclosure triangle per level
+constexpr int kCheck = 18;     // room for a check box
+constexpr int kDragSlop = 4;
+}  // namespace
+
+class ListHeader : public wxWindow {
+ public:
+  ListHeader(wxWindow* parent, ListBox& list) : wxWindow(parent, wxID_ANY), list_(list) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+      int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX());
+      if (col >= 0) Fire(list_.HeaderPressed, col);
+    });
+  }
+
+ private:
+  void Paint() {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    auto widths = list_.ColumnWidthsActual();
+    int x = 0, h = GetClientSize().GetHeight();
+    for (size_t c = 0; c < widths.size(); ++c) {
+      wxRect r(x, 0, widths[c], h);
+      wxRendererNative::Get().DrawHeaderButton(this, dc, r);
+      dc.SetClippingRegion(r);
+      dc.DrawText(wxString::FromUTF8(list_.Heading(static_cast<int>(c))), x + 4, (h - dc.GetCharHeight()) / 2);
+      dc.DestroyClippingRegion();
+      x += widths[c];
+    }
+  }
+  ListBox& list_;
+};
+
+class ListDrop : public wxDropTarget {
+ public:
+  ListDrop(ListBox& list, bool files, bool text) : list_(list) {
+    auto* composite = new wxDataObjectComposite;
+    if (files) composite->Add(files_ = new wxFileDataObject, true);
+    if (text) composite->Add(text_ = new wxTextDataObject, !files);
+    SetDataObject(composite);
+  }
+  wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
+    if (!GetData()) return wxDragNone;
+    std::vector<std::string> paths;
+    std::string text;
+    auto* composite = static_cast<wxDataObjectComposite*>(GetDataObject());
+    wxDataFormat format = composite->GetReceivedFormat();
+    if (files_ && format == wxDataFormat(wxDF_FILENAME)) {
+      for (const wxString& f : files_->GetFilenames()) paths.push_back(f.utf8_string());
+    } else if (text_) {
+      text = text_->GetText().utf8_string();
+    }
+    Fire(list_.DropObject, paths, text, x, y + list_.HeaderHeight());
+    return def;
+  }
+
+ private:
+  ListBox& list_;
+  wxFileDataObject* files_ = nullptr;
+  wxTextDataObject* text_ = nullptr;
+};
+
+class ListBody : public wxVScrolledWindow {
+ public:
+  ListBody(wxWindow* parent, ListBox& list)
+      : wxVScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS), list_(list) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      e.Skip();
+      Refresh(false);
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { OnLeftDown(e); });
+    // GTK reports the second press of a quick pair as a double click only:
+    // it still works the triangle, the check box and the selection.
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+      if (OnLeftDown(e)) Fire(list_.DoubleClick);
+    });
+    Bind(wxEVT_MOTION, &ListBody::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &ListBody::OnLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &ListBody::OnRightDown, this);
+    Bind(wxEVT_CHAR, &ListBody::OnChar, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { EndDrag(); });
+  }
+
+  wxCoord OnGetRowHeight(size_t) const override { return list_.row_height_; }
+
+  void Sync() {
+    size_t count = static_cast<size_t>(list_.Rows().RowCount());
+    if (GetRowCount() != count) SetRowCount(count);
+  }
+
+  // Row under a y of the body, or -1.
+  int RowAt(int y) const {
+    if (y < 0) return -1;
+    long row = static_cast<long>(GetVisibleRowsBegin()) + y / list_.row_height_;
+    return row < list_.Rows().RowCount() ? static_cast<int>(row) : -1;
+  }
+  int RowTop(int row) const { return (row - static_cast<int>(GetVisibleRowsBegin())) * list_.row_height_; }
+
+  bool dragging() const { return dragging_; }
+
+ private:
+  void Paint() {
+    Sync();
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    RowModel& m = list_.Rows();
+    auto widths = list_.ColumnWidthsActual();
+    int rh = list_.row_height_;
+    int first = static_cast<int>(GetVisibleRowsBegin());
+    int height = GetClientSize().GetHeight();
+    bool focused = HasFocus() || (list_.editor_ && list_.editor_->HasFocus());
+    wxColour hilite = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
+    wxColour hilite_text = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+    wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    for (int row = first, y = 0; row < m.RowCount() && y < height; ++row, y += rh) {
+      bool selected = m.Selected(row);
+      int x = 0;
+      for (int col = 0; col < static_cast<int>(widths.size()); x += widths[col], ++col) {
+        int w = widths[col];
+        if (w <= 0) continue;
+        {
+          Graphics g(dc, x, y, w, rh);
+          g.SetForeColor(Color::RGB(0xFFFFFF));
+          g.FillRect(0, 0, w, rh);
+          g.SetForeColor(Color{});
+          bool handled = list_.CellBackgroundPaint && Fire(list_.CellBackgroundPaint, g, row, col);
+          if (!handled && selected) {
+            g.SetForeColor({hilite.Red(), hilite.Green(), hilite.Blue()});
+            g.FillRect(0, 0, w, rh);
+          }
+        }
+        int left = 2;
+        if (col == 0) {
+          left = list_.Col0Indent(row);
+          if (list_.hierarchical_ && m.IsFolder(row)) DrawTriangle(dc, x + left - kTriangle, y, m.Expanded(row), selected);
+        }
+        if (m.CellTypeOf(row, col) == CellType::CheckBox) {
+          wxRect box(x + left, y + (rh - 16) / 2, 16, 16);
+          wxRendererNative::Get().DrawCheckBox(this, dc, box, m.CellCheck(row, col) ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+          left += kCheck;
+        }
+        wxColour tc = selected ? hilite_text : text_colour;
+        Graphics tg(dc, x, y, w, rh);
+        tg.SetTextSize(list_.text_size_);
+        tg.SetBold(m.CellBold(row, col));
+        int baseline = (rh - tg.TextHeight()) / 2 + tg.TextAscent();
+        bool handled = list_.CellTextPaint && Fire(list_.CellTextPaint, tg, row, col, left, baseline);
+        if (handled) continue;
+        // The hook may have chosen colour, size and indent; the text follows.
+        Color colour = tg.ForeColorSet() ? tg.ForeColor() : Color{tc.Red(), tc.Green(), tc.Blue()};
+        tg.SetForeColor(colour);
+        const std::string& text = m.CellRef(row, col);
+        if (text.empty()) continue;
+        int tx = left + m.CellAlignmentOffset(row, col);
+        CellAlign align = m.CellAlignment(row, col);
+        if (align == CellAlign::Right || align == CellAlign::Center) {
+          int tw = tg.StringWidth(text);
+          tx = align == CellAlign::Right ? w - 4 - tw + m.CellAlignmentOffset(row, col)
+                                         : (w - tw) / 2 + m.CellAlignmentOffset(row, col);
+        }
+        baseline = (rh - tg.TextHeight()) / 2 + tg.TextAscent();
+        tg.DrawString(text, tx, baseline);
+      }
+    }
+    if (dragging_ && drop_row_ >= 0) {
+      int y = std::min(RowTop(drop_row_), height - 2);
+      dc.SetPen(wxPen(*wxBLACK, 2));
+      dc.DrawLine(0, y, GetClientSize().GetWidth(), y);
+    }
+  }
+
+  void DrawTriangle(wxDC& dc, int x, int y, bool open, bool selected) {
+    int rh = list_.row_height_;
+    int cx = x + kTriangle / 2, cy = y + rh / 2;
+    wxPoint p[3];
+    if (open) {
+      p[0] = wxPoint(cx - 4, cy - 2);
+      p[1] = wxPoint(cx + 4, cy - 2);
+      p[2] = wxPoint(cx, cy + 3);
+    } else {
+      p[0] = wxPoint(cx - 2, cy - 4);
+      p[1] = wxPoint(cx - 2, cy + 4);
+      p[2] = wxPoint(cx + 3, cy);
+    }
+    wxColour c = selected ? *wxWHITE : wxColour(90, 90, 90);
+    dc.SetPen(wxPen(c));
+    dc.SetBrush(wxBrush(c));
+    dc.DrawPolygon(3, p);
+  }
+
+  // True when the press landed on a row's cell (not its triangle or box).
+  bool OnLeftDown(wxMouseEvent& e) {
+    SetFocus();
+    if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return false;
+    if (list_.editor_) list_.EndEdit(true);
+    RowModel& m = list_.Rows();
+    int row = RowAt(e.GetY());
+    auto widths = list_.ColumnWidthsActual();
+    int col = ColumnAt(widths, e.GetX());
+    if (row < 0) {
+      ProgramLockGuard hold;
+      m.ClearSelection();
+      return false;
+    }
+    int cell_x = e.GetX();
+    for (int c = 0; c < col; ++c) cell_x -= widths[c];
+    int cell_y = e.GetY() - RowTop(row);
+    if (col == 0 && list_.hierarchical_ && m.IsFolder(row)) {
+      int indent = list_.Col0Indent(row);
+      if (cell_x >= indent - kTriangle && cell_x < indent) {
+        ProgramLockGuard hold;
+        m.SetExpanded(row, !m.Expanded(row));
+        return false;
+      }
+    }
+    if (col >= 0 && m.CellTypeOf(row, col) == CellType::CheckBox) {
+      int left = col == 0 ? list_.Col0Indent(row) : 2;
+      if (cell_x >= left && cell_x < left + kCheck) {
+        list_.ToggleCheck(row, col);
+        return false;
+      }
+    }
+    if (col >= 0 && Fire(list_.CellClick, row, col, cell_x, cell_y)) return true;
+    {
+      ProgramLockGuard hold;
+      if (e.ControlDown() || e.CmdDown()) {
+        m.SetSelected(row, !m.Selected(row));
+      } else if (e.ShiftDown() && m.ListIndex() >= 0) {
+        int a = std::min(anchor_, row), b = std::max(anchor_, row);
+        if (anchor_ < 0) a = b = row;
+        m.ClearSelection();
+        for (int r = a; r <= b; ++r) m.SetSelected(r, true);
+      } else if (!m.Selected(row) || m.SelCount() == 1) {
+        m.SetListIndex(row);
+      }
+      if (!e.ShiftDown()) anchor_ = row;
+    }
+    if (col >= 0 && m.CellTypeOf(row, col) == CellType::Editable) {
+      if (!(list_.editor_ && list_.edit_row_ == row && list_.edit_col_ == col)) list_.EditCell(row, col);
+      return true;
+    }
+    press_row_ = row;
+    press_pos_ = e.GetPosition();
+    if (!HasCapture()) CaptureMouse();
+    return true;
+  }
+
+  void OnMotion(wxMouseEvent& e) {
+    if (press_row_ < 0 || !e.LeftIsDown()) return;
+    if (!dragging_) {
+      if (!list_.drag_reorder_) return;
+      wxPoint d = e.GetPosition() - press_pos_;
+      if (std::abs(d.x) < kDragSlop && std::abs(d.y) < kDragSlop) return;
+      dragging_ = true;
+    }
+    int row = RowAt(e.GetY());
+    drop_row_ = row < 0 ? (e.GetY() < 0 ? static_cast<int>(GetVisibleRowsBegin()) : list_.Rows().RowCount()) : row;
+    Refresh(false);
+  }
+
+  void OnLeftUp(wxMouseEvent&) {
+    bool was_dragging = dragging_;
+    int from = press_row_, to = drop_row_;
+    EndDrag();
+    if (!was_dragging || from < 0 || to < 0) return;
+    RowModel& m = list_.Rows();
+    int parent = to < m.RowCount() ? m.ParentRow(to) : -1;
+    if (Fire(list_.DragReorder, to, parent)) return;
+    ProgramLockGuard hold;
+    if (to >= m.RowCount() || to == from) return;
+    m.MoveRow(from, to);
+    m.SetListIndex(std::min(to, m.RowCount() - 1));
+  }
+
+  void EndDrag() {
+    if (HasCapture()) ReleaseMouse();
+    bool repaint = dragging_;
+    dragging_ = false;
+    press_row_ = -1;
+    drop_row_ = -1;
+    if (repaint) Refresh(false);
+  }
+
+  void OnRightDown(wxMouseEvent& e) {
+    SetFocus();
+    if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return;
+    if (list_.editor_) list_.EndEdit(true);
+    RowModel& m = list_.Rows();
+    int row = RowAt(e.GetY());
+    {
+      ProgramLockGuard hold;
+      if (row >= 0 && !m.Selected(row)) m.SetListIndex(row);
+    }
+    int x = e.GetX(), y = e.GetY() + list_.HeaderHeight();
+    MenuItem base;
+    if (!Fire(list_.ConstructContextualMenu, base, x, y) || base.children.empty()) return;
+    MenuPresenter* presenter = GetMenuPresenter();
+    if (!presenter) return;
+    MenuItem* hit = presenter->Popup(this, base, e.GetX(), e.GetY());
+    if (!hit) return;
+    if (hit->action && Fire(hit->action)) return;
+    Fire(list_.ContextualMenuAction, *hit);
+  }
+
+  void OnChar(wxKeyEvent& e) {
+    int key = RadKeyCode(e);
+    if (key == 0) {
+      e.Skip();
+      return;
+    }
+    if (Fire(list_.KeyDown, key)) return;
+    RowModel& m = list_.Rows();
+    ProgramLockGuard hold;
+    int cur = m.ListIndex();
+    switch (key) {
+      case kKeyUp:
+        if (cur > 0) m.SetListIndex(cur - 1);
+        else if (cur < 0 && m.RowCount() > 0) m.SetListIndex(0);
+        break;
+      case kKeyDown:
+        if (cur + 1 < m.RowCount()) m.SetListIndex(cur + 1);
+        break;
+      case kKeyRight:
+        if (cur >= 0) m.SetExpanded(cur, true);
+        break;
+      case kKeyLeft:
+        if (cur >= 0) m.SetExpanded(cur, false);
+        break;
+      case kKeyHome:
+        if (m.RowCount() > 0) m.SetListIndex(0);
+        break;
+      case kKeyEnd:
+        if (m.RowCount() > 0) m.SetListIndex(m.RowCount() - 1);
+        break;
+      case kKeyTab:
+        e.Skip();
+        return;
+      default:
+        return;
+    }
+    list_.ScrollRowIntoView(m.ListIndex());
+  }
+
+  ListBox& list_;
+  int press_row_ = -1;
+  int drop_row_ = -1;
+  int anchor_ = -1;
+  wxPoint press_pos_;
+  bool dragging_ = false;
+};
+
+ListBox::ListBox(Window& owner, std::string name, int columns) : Control(owner, std::move(name)) {
+  frame_box_ = new wxWindow(ParentWidget(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN);
+  header_ = new ListHeader(frame_box_, *this);
+  body_ = new ListBody(frame_box_, *this);
+  Attach(frame_box_);
+  frame_box_->Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutParts(); });
+  model_.SetColumnCount(columns);
+  model_.on_expand = [this](int row) { Fire(ExpandRow, row); };
+  model_.on_collapse = [this](int row) { Fire(CollapseRow, row); };
+  model_.on_changed = [this] { OnModelChanged(); };
+  model_.on_selection_changed = [this] {
+    if (!Building()) Fire(Change);
+  };
+  LayoutParts();
+}
+
+ListBox::~ListBox() {
+  model_.on_changed = nullptr;
+  model_.on_expand = nullptr;
+  model_.on_collapse = nullptr;
+  model_.on_selection_changed = nullptr;
+}
+
+wxWindow* ListBox::Body() const { return body_; }
+
+void ListBox::LayoutParts() {
+  if (!Widget()) return;
+  wxSize s = frame_box_->GetClientSize();
+  int hh = HeaderHeight();
+  header_->SetSize(0, 0, s.GetWidth(), hh);
+  header_->Show(hh > 0);
+  body_->SetSize(0, hh, s.GetWidth(), std::max(0, s.GetHeight() - hh));
+  if (editor_) EndEdit(true);
+  header_->Refresh(false);
+  body_->Refresh(false);
+}
+
+void ListBox::OnModelChanged() {
+  if (!Widget()) return;
+  // Many changes in a row (building a long list) cost one repaint.
+  if (refresh_pending_) return;
+  refresh_pending_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  wxTheApp->CallAfter([this, alive] {
+    if (!alive.lock()) return;
+    refresh_pending_ = false;
+    if (!Widget()) return;
+    body_->Sync();
+    body_->Refresh(false);
+  });
+}
+
+void ListBox::Invalidate() {
+  if (!Widget()) return;
+  body_->Sync();
+  body_->Refresh(false);
+}
+
+void ListBox::InvalidateCell(int row, int column) {
+  int x, y, w, h;
+  if (Widget() && CellBounds(row, column, x, y, w, h)) body_->RefreshRect(wxRect(x, y - HeaderHeight(), w, h), false);
+}
+
+void ListBox::SetFocus() {
+  if (Widget()) body_->SetFocus();
+}
+
+void ListBox::SetColumnWidths(const std::string& spec) {
+  width_spec_ = spec;
+  Invalidate();
+  if (header_) header_->Refresh(false);
+}
+
+std::vector<int> ListBox::ColumnWidthsActual() const {
+  int total = body_ ? body_->GetClientSize().GetWidth() : 0;
+  return ComputeColumnWidths(width_spec_, model_.ColumnCount(), total);
+}
+
+void ListBox::SetHasHeading(bool has) {
+  has_heading_ = has;
+  LayoutParts();
+}
+
+void ListBox::SetHeading(int column, const std::string& text) {
+  if (column < 0 || column >= RowModel::kMaxColumns) return;
+  if (static_cast<int>(headings_.size()) <= column) headings_.resize(static_cast<size_t>(column) + 1);
+  headings_[static_cast<size_t>(column)] = text;
+  if (header_) header_->Refresh(false);
+}
+
+std::string ListBox::Heading(int column) const {
+  return column >= 0 && column < static_cast<int>(headings_.size()) ? headings_[static_cast<size_t>(column)]
+                                                                    : std::string();
+}
+
+void ListBox::SetRowHeight(int pixels) {
+  row_height_ = std::clamp(pixels, 8, 200);
+  if (body_) body_->RefreshAll();
+  LayoutParts();
+}
+
+void ListBox::SetTextSize(double points) {
+  text_size_ = std::max(points, 0.0);
+  Invalidate();
+}
+
+void ListBox::SetHierarchical(bool on) {
+  hierarchical_ = on;
+  Invalidate();
+}
+
+void ListBox::SetAcceptDrops(bool files, bool text) {
+  if (!body_) return;
+  body_->SetDropTarget(files || text ? new ListDrop(*this, files, text) : nullptr);
+}
+
+int ListBox::Col0Indent(int row) const {
+  return hierarchical_ ? model_.Depth(row) * kTriangle + kTriangle : 2;
+}
+
+int ListBox::ScrollPosition() const { return body_ ? static_cast<int>(body_->GetVisibleRowsBegin()) : 0; }
+
+void ListBox::SetScrollPosition(int row) {
+  if (!body_) return;
+  body_->Sync();
+  body_->ScrollToRow(static_cast<size_t>(std::clamp(row, 0, std::max(0, model_.RowCount() - 1))));
+}
+
+int ListBox::VisibleRowCount() const {
+  return body_ ? body_->GetClientSize().GetHeight() / row_height_ : 0;
+}
+
+void ListBox::ScrollRowIntoView(int row) {
+  if (!body_ || row < 0) return;
+  int first = ScrollPosition(), n = std::max(1, VisibleRowCount());
+  if (row < first) SetScrollPosition(row);
+  else if (row >= first + n) SetScrollPosition(row - n + 1);
+}
+
+int ListBox::RowFromXY(int x, int y) const {
+  if (!body_ || x < 0 || x >= body_->GetClientSize().GetWidth()) return -1;
+  return body_->RowAt(y - HeaderHeight());
+}
+
+int ListBox::ColumnFromXY(int x, int y) const {
+  if (y < HeaderHeight() && !has_heading_) return -1;
+  return ColumnAt(ColumnWidthsActual(), x);
+}
+
+bool ListBox::CellBounds(int row, int column, int& x, int& y, int& w, int& h) const {
+  if (!body_ || row < 0 || row >= model_.RowCount()) return false;
+  auto widths = ColumnWidthsActual();
+  if (column < 0 || column >= static_cast<int>(widths.size())) return false;
+  int first = ScrollPosition();
+  if (row < first || row > first + VisibleRowCount()) return false;
+  x = 0;
+  for (int c = 0; c < column; ++c) x += widths[static_cast<size_t>(c)];
+  y = body_->RowTop(row) + HeaderHeight();
+  w = widths[static_cast<size_t>(column)];
+  h = row_height_;
+  return true;
+}
+
+void ListBox::ToggleCheck(int row, int column) {
+  {
+    ProgramLockGuard hold;
+    model_.SetCellCheck(row, column, !model_.CellCheck(row, column));
+  }
+  Fire(CellAction, row, column);
+}
+
+void ListBox::EditCell(int row, int column) {
+  if (!body_ || row < 0 || row >= model_.RowCount() || column < 0 || column >= model_.ColumnCount()) return;
+  if (editor_) EndEdit(true);
+  ScrollRowIntoView(row);
+  int x, y, w, h;
+  if (!CellBounds(row, column, x, y, w, h)) return;
+  y -= HeaderHeight();
+  int left = column == 0 ? Col0Indent(row) : 0;
+  edit_row_ = row;
+  edit_col_ = column;
+  editor_ = new wxTextCtrl(body_, wxID_ANY, wxString::FromUTF8(model_.CellRef(row, column)),
+                           wxPoint(x + left, y), wxSize(std::max(w - left, 20), h),
+                           wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB);
+  editor_->SetFocus();
+  editor_->SelectAll();
+  wxTextCtrl* ed = editor_;
+  editor_->Bind(wxEVT_CHAR, [this, ed](wxKeyEvent& e) {
+    if (ed != editor_) return;
+    int key = RadKeyCode(e);
+    if (key != 0 && Fire(CellKeyDown, edit_row_, edit_col_, key)) return;
+    if (key == kKeyReturn || key == kKeyEnter || key == kKeyTab) EndEdit(true);
+    else if (key == kKeyEscape) EndEdit(false);
+    else e.Skip();
+  });
+  editor_->Bind(wxEVT_TEXT_ENTER, [this, ed](wxCommandEvent&) {
+    if (ed == editor_) EndEdit(true);
+  });
+  editor_->Bind(wxEVT_KILL_FOCUS, [this, ed](wxFocusEvent& e) {
+    e.Skip();
+    std::weak_ptr<bool> alive = alive_;
+    wxTheApp->CallAfter([this, ed, alive] {
+      if (alive.lock() && ed == editor_) EndEdit(true);
+    });
+  });
+}
+
+std::string ListBox::ActiveCellText() const { return editor_ ? editor_->GetValue().utf8_string() : std::string(); }
+
+void ListBox::SetActiveCellText(const std::string& text) {
+  if (editor_) editor_->ChangeValue(wxString::FromUTF8(text));
+}
+
+void ListBox::EndEdit(bool keep) {
+  if (!editor_) return;
+  wxTextCtrl* ed = editor_;
+  editor_ = nullptr;
+  int row = edit_row_, col = edit_col_;
+  edit_row_ = edit_col_ = -1;
+  std::string text = ed->GetValue().utf8_string();
+  ed->Hide();
+  // The editor may be inside its own event handler: delete it later.
+  wxWeakRef<wxTextCtrl> weak(ed);
+  wxTheApp->CallAfter([weak] {
+    if (weak) weak->Destroy();
+  });
+  if (body_) body_->SetFocus();
+  if (!keep) return;
+  {
+    ProgramLockGuard hold;
+    model_.SetCell(row, col, text);
+  }
+  Fire(CellAction, row, col);
+}
+
+}  // namespace plomar::ui

@@ -1,0 +1,97 @@
+#include "gui_env.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+
+#include "plomar/ui/app.h"
+
+namespace plomar::ui::test {
+
+namespace {
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+class WxEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    wxApp::SetInstance(new TestApp);
+    static int argc = 1;
+    static char name[] = "test_plomar_ui";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    wxInitAllImageHandlers();
+    loop_ = new wxGUIEventLoop;
+    activator_ = new wxEventLoopActivator(loop_);
+    InstallToolkitServices();
+  }
+  void TearDown() override {
+    RemoveToolkitServices();
+    Pump(20);
+    delete activator_;
+    delete loop_;
+    // wx and GTK keep their state until the process ends.
+  }
+
+ private:
+  wxGUIEventLoop* loop_ = nullptr;
+  wxEventLoopActivator* activator_ = nullptr;
+};
+
+[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+}  // namespace
+
+void Pump(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int max_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+wxBitmap Grab(wxWindow* w) {
+  w->Refresh();
+  w->Update();
+  Pump(50);
+  wxSize s = w->GetSize();
+  wxBitmap bmp(s.GetWidth(), s.GetHeight(), 24);
+  wxMemoryDC mem(bmp);
+  wxScreenDC screen;
+  wxPoint origin = w->GetScreenPosition();
+  mem.Blit(0, 0, s.GetWidth(), s.GetHeight(), &screen, origin.x, origin.y);
+  mem.SelectObject(wxNullBitmap);
+  return bmp;
+}
+
+std::string ShotPath(const std::string& name) {
+#ifdef QVO_UI_SHOT_DIR
+  return std::string(QVO_UI_SHOT_DIR) + "/" + name;
+#else
+  return name;
+#endif
+}
+
+}  // namespace plomar::ui::test

@@ -1,0 +1,355 @@
+#include "plomar/ui/list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include "gui_env.h"
+#include "plomar/ui/keys.h"
+
+namespace plomar::ui {
+namespace {
+
+using test::Pump;
+using test::PumpUntil;
+
+// A small event list: five operations, each a folder with two parameter rows.
+class ListBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win = std::make_unique<Window>("Event list", 640, 360);
+    win->BeginBuild();
+    list = &win->Add<ListBox>("EventListbox", 10, 10, 620, 340, 4);
+    list->SetColumnWidths("64,24,218,*");
+    const char* names[] = {"WRITE", "READ", "PING", "Comment", "RESET"};
+    list->ExpandRow = [this](int row) {
+      for (const char* p : {"Device Address (DA)", "Register Address (RA)"}) {
+        int r = list->Rows().AddRow("");
+        list->Rows().SetCell(r, 2, p);
+        list->Rows().SetCell(r, 3, "0x0048");
+        list->Rows().SetCellTag(r, 3, "1");
+      }
+      expanded.push_back(row);
+    };
+    for (int k = 0; k < 5; ++k) {
+      int r = list->Rows().AddFolder(std::to_string(k));
+      list->Rows().SetCellBold(r, 2, true);
+      list->Rows().SetCell(r, 2, names[k]);
+      list->Rows().SetCell(r, 3, "DA=0x48, RA=0x0010");
+    }
+    win->EndBuild();
+    win->Show();
+    ASSERT_TRUE(PumpUntil([&] { return win->Frame()->IsShownOnScreen(); }));
+    Pump(100);
+  }
+  void TearDown() override {
+    SetMenuPresenter(nullptr);
+    win.reset();
+    Pump(20);
+  }
+  // Screen point of the middle of a cell.
+  wxPoint CellCentre(int row, int column) {
+    int x, y, w, h;
+    EXPECT_TRUE(list->CellBounds(row, column, x, y, w, h));
+    return list->Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2));
+  }
+  void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
+    sim.MouseMove(p);
+    Pump(30);
+    sim.MouseClick(button);
+    Pump(80);
+  }
+
+  std::unique_ptr<Window> win;
+  ListBox* list = nullptr;
+  std::vector<int> expanded;
+  wxUIActionSimulator sim;
+};
+
+TEST_F(ListBoxTest, PaintHooksRunForEveryVisibleCellAndDefaultsStillDraw) {
+  std::set<std::pair<int, int>> background, text;
+  list->CellBackgroundPaint = [&](Graphics& g, int row, int column) {
+    background.insert({row, column});
+    g.SetForeColor(Color::RGB(0xFFEA6F));
+    g.FillRect(0, 0, g.Width(), g.Height());
+    return false;
+  };
+  list->CellTextPaint = [&](Graphics& g, int row, int column, int, int) {
+    text.insert({row, column});
+    if (column == 2) g.SetForeColor(Color::RGB(0x000080));
+    return false;
+  };
+  list->Rows().SetListIndex(1);
+  list->Invalidate();
+  list->Body()->Update();
+  ASSERT_TRUE(PumpUntil([&] { return background.size() >= 20; }));
+  for (int row = 0; row < 5; ++row)
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_TRUE(background.count({row, column})) << row << "," << column;
+      EXPECT_TRUE(text.count({row, column})) << row << "," << column;
+    }
+  EXPECT_FALSE(background.count({5, 0}));  // no hook below the last row
+
+  wxImage shot = test::Grab(list->Body()).ConvertToImage();
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(0, 3, x, y, w, h));
+  // Row 0: the hook's background; row 1: the selection drawn over it.
+  wxColour bg(shot.GetRed(x + w - 3, y + 2), shot.GetGreen(x + w - 3, y + 2), shot.GetBlue(x + w - 3, y + 2));
+  EXPECT_EQ(bg, wxColour(0xFF, 0xEA, 0x6F));
+  wxColour sel(shot.GetRed(x + w - 3, y + h + 2), shot.GetGreen(x + w - 3, y + h + 2), shot.GetBlue(x + w - 3, y + h + 2));
+  EXPECT_NE(sel, wxColour(0xFF, 0xEA, 0x6F));
+  EXPECT_NE(sel, *wxWHITE);
+  // The text of "WRITE" in column 2 is drawn in the hook's navy.
+  ASSERT_TRUE(list->CellBounds(0, 2, x, y, w, h));
+  int navy = 0;
+  for (int px = x; px < x + w; ++px)
+    for (int py = y; py < y + h; ++py)
+      if (shot.GetBlue(px, py) > 60 && shot.GetRed(px, py) < 60 && shot.GetGreen(px, py) < 60) ++navy;
+  EXPECT_GT(navy, 5);
+  ASSERT_TRUE(test::Grab(win->Frame()).SaveFile(test::ShotPath("plomar_ui_list_demo.png"), wxBITMAP_TYPE_PNG));
+}
+
+TEST_F(ListBoxTest, KeyCodesReachTheKeyHandler) {
+  std::vector<int> keys;
+  list->KeyDown = [&](int key) {
+    keys.push_back(key);
+    return true;
+  };
+  list->SetFocus();
+  Pump(50);
+  const int wx_keys[] = {WXK_DELETE, WXK_BACK, WXK_ESCAPE, WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_RETURN, WXK_TAB, 'a'};
+  for (int k : wx_keys) {
+    sim.Char(k);
+    Pump(30);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return keys.size() >= 10; }));
+  EXPECT_EQ(keys, (std::vector<int>{127, 8, 27, 28, 29, 30, 31, 13, 9, 'a'}));
+}
+
+TEST_F(ListBoxTest, UnhandledArrowKeysMoveTheSelection) {
+  list->Rows().SetListIndex(2);
+  list->SetFocus();
+  Pump(50);
+  sim.Char(WXK_DOWN);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 3; }));
+  sim.Char(WXK_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().Expanded(3); }));
+  EXPECT_EQ(expanded, std::vector<int>{3});
+  EXPECT_EQ(list->Rows().RowCount(), 7);
+}
+
+TEST_F(ListBoxTest, ClickOpensEditorAndReturnRaisesCellAction) {
+  list->Rows().SetExpanded(0, true);
+  ASSERT_EQ(list->Rows().RowCount(), 7);
+  std::vector<std::pair<int, int>> clicks, actions;
+  std::vector<int> typed;
+  list->CellClick = [&](int row, int column, int, int) {
+    clicks.push_back({row, column});
+    if (column == 3 && list->Rows().CellTag(row, 3) == "1") {
+      list->EditCell(row, column);
+      return true;
+    }
+    return false;
+  };
+  list->CellKeyDown = [&](int, int, int key) {
+    typed.push_back(key);
+    return false;
+  };
+  list->CellAction = [&](int row, int column) { actions.push_back({row, column}); };
+  Click(CellCentre(1, 3));
+  ASSERT_TRUE(PumpUntil([&] { return list->Editing(); }));
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(list->ActiveCellText(), "0x0048");
+  sim.Text("0x10");
+  ASSERT_TRUE(PumpUntil([&] { return list->ActiveCellText() == "0x10"; }));
+  EXPECT_TRUE(actions.empty());
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !actions.empty(); }));
+  EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(list->Rows().Cell(1, 3), "0x10");
+  EXPECT_FALSE(list->Editing());
+  EXPECT_EQ(typed.back(), kKeyReturn);
+  // Code that changes a cell raises no cell action.
+  list->Rows().SetCell(2, 3, "7");
+  Pump(30);
+  EXPECT_EQ(actions.size(), 1u);
+}
+
+TEST_F(ListBoxTest, CheckBoxCellTogglesOnClick) {
+  list->Rows().SetCellType(3, 1, CellType::CheckBox);
+  std::vector<std::pair<int, int>> actions;
+  list->CellAction = [&](int row, int column) { actions.push_back({row, column}); };
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(3, 1, x, y, w, h));
+  Click(list->Widget()->ClientToScreen(wxPoint(x + 2 + 8, y + h / 2)));
+  ASSERT_TRUE(PumpUntil([&] { return !actions.empty(); }));
+  EXPECT_TRUE(list->Rows().CellCheck(3, 1));
+  EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{3, 1}}));
+}
+
+TEST_F(ListBoxTest, RightClickSelectsRowThenOpensContextualMenu) {
+  ScriptedMenus menus;
+  menus.QueueChoice("menuDelete");
+  SetMenuPresenter(&menus);
+  int selected_when_built = -2;
+  std::string acted;
+  list->ConstructContextualMenu = [&](MenuItem& base, int, int) {
+    selected_when_built = list->Rows().ListIndex();
+    base.Append("menuCopy", "&Copy");
+    base.AppendSeparator();
+    base.Append("menuDelete", "Delete");
+    return true;
+  };
+  list->ContextualMenuAction = [&](MenuItem& hit) {
+    acted = hit.name;
+    return true;
+  };
+  list->Rows().SetListIndex(0);
+  Click(CellCentre(2, 2), wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return !acted.empty(); }));
+  EXPECT_EQ(selected_when_built, 2);
+  EXPECT_EQ(acted, "menuDelete");
+  ASSERT_EQ(menus.offered.size(), 1u);
+  EXPECT_EQ(menus.offered[0], (std::vector<std::string>{"Copy", "-", "Delete"}));
+}
+
+TEST_F(ListBoxTest, DragReordersThroughTheHandler) {
+  list->SetDragReorderRows(true);
+  std::vector<int> drops;
+  bool take_over = true;
+  list->DragReorder = [&](int position, int) {
+    drops.push_back(position);
+    return take_over;
+  };
+  auto drag = [&](int from, int to) {
+    sim.MouseMove(CellCentre(from, 2));
+    Pump(30);
+    sim.MouseDown();
+    Pump(30);
+    wxPoint a = CellCentre(from, 2), b = CellCentre(to, 2);
+    for (int i = 1; i <= 5; ++i) {
+      sim.MouseMove(a + (b - a) * i / 5);
+      Pump(20);
+    }
+    sim.MouseUp();
+    Pump(80);
+  };
+  drag(1, 3);
+  ASSERT_TRUE(PumpUntil([&] { return drops.size() == 1; }));
+  EXPECT_EQ(drops[0], 3);
+  EXPECT_EQ(list->Rows().Cell(1, 2), "READ");  // the handler took over and moved nothing
+  // Without a handler taking over, the list moves the row itself.
+  take_over = false;
+  drag(1, 3);
+  ASSERT_TRUE(PumpUntil([&] { return drops.size() == 2; }));
+  EXPECT_EQ(list->Rows().Cell(3, 2), "READ");
+  EXPECT_EQ(list->Rows().Cell(1, 2), "PING");
+  // With reordering off, a drag only selects.
+  list->SetDragReorderRows(false);
+  drag(0, 2);
+  Pump(50);
+  EXPECT_EQ(drops.size(), 2u);
+}
+
+TEST_F(ListBoxTest, MouseDownHandlerSeesEveryPressFirst) {
+  std::vector<std::pair<int, int>> presses;
+  bool stop = true;
+  list->MouseDown = [&](int x, int y) {
+    presses.push_back({x, y});
+    return stop;
+  };
+  Click(CellCentre(2, 2));
+  ASSERT_TRUE(PumpUntil([&] { return presses.size() == 1; }));
+  EXPECT_EQ(list->Rows().ListIndex(), -1);  // handled: the list did nothing
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(2, 2, x, y, w, h));
+  EXPECT_EQ(list->RowFromXY(presses[0].first, presses[0].second), 2);
+  stop = false;
+  Click(CellCentre(3, 2), wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 3; }));
+  EXPECT_EQ(presses.size(), 2u);
+}
+
+TEST_F(ListBoxTest, FolderTriangleExpandsAndCollapses) {
+  std::vector<int> collapsed;
+  list->CollapseRow = [&](int row) { collapsed.push_back(row); };
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(1, 0, x, y, w, h));
+  wxPoint triangle = list->Widget()->ClientToScreen(wxPoint(x + 8, y + h / 2));
+  Click(triangle);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().Expanded(1); }));
+  EXPECT_EQ(list->Rows().RowCount(), 7);
+  Click(triangle);
+  ASSERT_TRUE(PumpUntil([&] { return !list->Rows().Expanded(1); }));
+  EXPECT_EQ(collapsed, std::vector<int>{1});
+  EXPECT_EQ(list->Rows().RowCount(), 5);
+}
+
+TEST_F(ListBoxTest, HeaderPressReportsTheColumn) {
+  list->SetHasHeading(true);
+  list->SetHeading(2, "Operation");
+  std::vector<int> pressed;
+  list->HeaderPressed = [&](int column) {
+    pressed.push_back(column);
+    return true;
+  };
+  Pump(50);
+  Click(list->Widget()->ClientToScreen(wxPoint(64 + 24 + 100, 5)));
+  ASSERT_TRUE(PumpUntil([&] { return !pressed.empty(); }));
+  EXPECT_EQ(pressed, std::vector<int>{2});
+  // Rows now start below the heading.
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(0, 0, x, y, w, h));
+  EXPECT_EQ(list->RowFromXY(x + 1, y + 1), 0);
+  EXPECT_EQ(list->RowFromXY(x + 1, 2), -1);
+}
+
+TEST_F(ListBoxTest, RowAndColumnFromPoint) {
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(2, 3, x, y, w, h));
+  EXPECT_EQ(list->RowFromXY(x + 1, y + 1), 2);
+  EXPECT_EQ(list->ColumnFromXY(x + 1, y + 1), 3);
+  EXPECT_EQ(list->ColumnFromXY(70, y), 1);
+  EXPECT_EQ(list->RowFromXY(5, y + 10 * h), -1);
+  auto widths = list->ColumnWidthsActual();
+  ASSERT_EQ(widths.size(), 4u);
+  EXPECT_EQ(widths[0], 64);
+  EXPECT_EQ(widths[2], 218);
+  EXPECT_GT(widths[3], 200);
+}
+
+TEST_F(ListBoxTest, MillionRowsScrollVirtually) {
+  RowModel& m = list->Rows();
+  int painted = 0;
+  list->CellTextPaint = [&](Graphics&, int, int, int, int) {
+    ++painted;
+    return false;
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    int r = m.AddRow(std::to_string(i));
+    m.SetCell(r, 2, "frame");
+  }
+  list->Invalidate();
+  Pump(50);
+  for (int pos : {1000, 250000, 999000, 500000}) {
+    painted = 0;
+    list->SetScrollPosition(pos);
+    list->Body()->Update();
+    ASSERT_TRUE(PumpUntil([&] { return painted > 0; }));
+    EXPECT_EQ(list->ScrollPosition(), pos);
+    // Only the visible rows are drawn, whatever the length of the list.
+    EXPECT_LE(painted, (list->VisibleRowCount() + 2) * 4 * 2);
+  }
+  int x, y, w, h;
+  ASSERT_TRUE(list->CellBounds(500000, 0, x, y, w, h));
+  EXPECT_EQ(list->RowFromXY(x + 1, y + 1), 500000);
+}
+
+}  // namespace
+}  // namespace plomar::ui
