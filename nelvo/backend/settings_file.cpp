@@ -163,6 +163,4 @@ Settings& Program() {
   return settings;
 }
 
-fs::path SettingsPath() { return platform::BaseFolder() / "vmt.ini"; }
-
 }  // namespace nelvo::settings

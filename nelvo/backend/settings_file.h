@@ -49,8 +49,7 @@ bool Write(const std::filesystem::path& path, const Settings& settings);
 // beyond 20. False (list unchanged) for a path the file cannot hold.
 bool AddRecentFile(Settings& settings, std::string_view path);
 
-// The program's settings (GUI thread only) and the settings file path.
+// The program's settings (GUI thread only).
 Settings& Program();
-std::filesystem::path SettingsPath();
 
 }  // namespace nelvo::settings

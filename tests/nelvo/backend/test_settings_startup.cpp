@@ -30,7 +30,6 @@ TEST(SettingsStartup, FreshBaseGetsFolderTreeAndDefaults) {
   EXPECT_EQ(s::ListText().row_height, 15);
   EXPECT_EQ(s::Program().vmt_path, base.string());
   EXPECT_EQ(s::Program().data_preset_file, (base / "presets" / "data_buttons.dtp").string());
-  EXPECT_EQ(s::SettingsPath(), base / "vmt.ini");
 }
 
 TEST(SettingsStartup, StaleScriptFilesAndLogAreCleared) {

@@ -1,0 +1,62 @@
+#pragma once
+// The canvas's back end on the capture unit: the board thread, started with
+// the canvas and joined when it goes.
+#include <memory>
+
+#include "nelvo/backend/canvas_backend.h"
+
+namespace nelvo::canvas {
+
+class BoardBackend : public Backend {
+ public:
+  // Binds the unit library of the board layer (QVO_UNIT_LIBRARY or the
+  // simulated unit beside the program).
+  BoardBackend();
+  explicit BoardBackend(std::unique_ptr<BoardThread> thread);
+  ~BoardBackend() override;
+
+  void Start() override;
+  void Stop() override;
+  void RequestConfig() override;
+  void StartRecording() override;
+  void StartLiveView() override;
+  int StopRecording() override;
+  void StopLiveView() override;
+  void PostFileJob(int job, const std::string& path) override;
+  BoardThread* board_thread() override { return thread_.get(); }
+
+  int ActivityState() override;
+  int ProgressPercent() override;
+  void SetProgressPercent(int value) override;
+  int SubProgressPercent() override { return -1; }
+  std::string BoardStatusText() override;
+  std::string TriggerStatusText() override;
+  uint32_t BusClockMeasured() override;
+  bool NewLiveData() override { return false; }
+  void ClearNewLiveData() override {}
+  int LastLiveMessageId() override { return 0; }
+  bool GeneratorPlaying() override;
+  bool GeneratorStopped() override;
+  void ClearGeneratorFlags() override;
+  bool ClockStopped() override;
+  int AutoRestartCount() override;
+  void SetAutoRestartCount(int value) override;
+  void RequestRestartClock() override;
+  bool TakeHardwareConfigChanged() override;
+  bool BoardIsOpen() override;
+  bool TakeBoardOpenedOk() override;
+  uint32_t BusStatusWord() override;
+  int DeviceCount() override;
+  void RequestOpen() override;
+  uint32_t FullReadIdx() override { return 0; }
+  int64_t RecordStartTime() override;
+  bool TriggerSeen() override { return true; }
+
+ private:
+  std::unique_ptr<BoardThread> thread_;
+  bool started_ = false;
+};
+
+std::unique_ptr<Backend> MakeBoardBackend();
+
+}  // namespace nelvo::canvas

@@ -1,0 +1,3 @@
+#include "nelvo/gui/my_app.h"
+
+wxIMPLEMENT_APP(MyApp);

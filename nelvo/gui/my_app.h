@@ -1,0 +1,13 @@
+#pragma once
+// The analyzer's application object: start-up defaults, services and the
+// main frame.
+#include <wx/wx.h>
+
+class MyApp : public wxApp {
+ public:
+  bool OnInit() override;
+  ~MyApp() override;
+
+  // Folder tree, defaults and the wx services; run before the frame exists.
+  static void InitDefaults();
+};

@@ -1,0 +1,245 @@
+#include "nelvo/gui/my_frame.h"
+
+#include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/settings_file.h"
+#include "nelvo/gui/globals.h"
+#include "nelvo/gui/my_canvas.h"
+#include "nelvo/gui/my_panels.h"
+#include "nelvo/gui/my_pref_dlg.h"
+#include "nelvo/gui/my_release.h"
+#include "nelvo/gui/my_scrolled_window.h"
+#include "nelvo/gui/my_status_bar.h"
+#include "platform/base.h"
+
+namespace {
+
+constexpr int kUpdateTimeoutMs = 5000;
+
+wxString TitleWith(const char* file) {
+  return wxString::Format("%s %s - %s", nelvo::settings::kVersionLine, "", file);
+}
+
+}  // namespace
+
+MyFrame::MyFrame()
+    : wxFrame(nullptr, wxID_ANY, nelvo::settings::kVersionLine, wxPoint(10, 10), wxSize(1000, 700),
+              wxDEFAULT_FRAME_STYLE, "frame") {
+  Maximize(true);
+
+  auto* file = new wxMenu;
+  file->Append(kIdReadVsf, "&Read SW VSF", "Read ZiravOvor Vistrel File");
+  file->Append(kIdWriteVsf, "&Write SW VSF", "Write ZiravOvor Vistrel File");
+  file->AppendSeparator();
+  file->Append(kIdOpenTrace, "&Open SW trace", "Open ZiravOvor trace");
+  file->Append(kIdSaveTrace, "&Save As SW trace", "Save the currect trace as a <.ktr> file");
+  file->AppendSeparator();
+  file->Append(kIdImportVcd, "Import &VCD file", "Import VCD file");
+  file->Append(kIdImportLa, "Import LA file", "Import LA file");
+  file->Append(kIdOpenTraffic, "Open Script file", "Open a XML script");
+  file->Append(kIdRunBatch, "Run Batch file", "Open and run a .bat file.");
+  file->AppendSeparator();
+  file->Append(kIdPreferences, "Preferences", "Preferences");
+  file->AppendSeparator();
+  file->Append(kIdExportMsg, "&Export Msg", "Export Message protocol");
+  file->Append(kIdExportData, "&Export Data", "Export Data channels");
+  file->Append(kIdExportStats, "&Export Stats", "Export Statistics");
+  file->Append(kIdExit, "E&xit\tAlt-X", "");
+  auto* help = new wxMenu;
+  help->Append(kIdAbout, "&About...", "");
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "&File");
+  bar->Append(help, "&Help");
+  SetMenuBar(bar);
+
+  default_status_bar_ = new wxStatusBar(this, 0, wxSTB_DEFAULT_STYLE, "status_line");
+  default_status_bar_->SetFieldsCount(2);
+  SetStatusBar(default_status_bar_);
+  SetStatusText("Welcome to Kestrix!", 0);
+
+  // The update check runs in the background; only a newer version changes
+  // the title.
+  const auto& settings = nelvo::settings::Program();
+  SetTitle(nelvo::settings::BuildTitle(0, settings.web_url));
+  update_check_.Start(settings.update_url, kUpdateTimeoutMs, [this](unsigned version) {
+    if (version >= 144) CallAfter([this, version] { ApplyVersion(version); });
+  });
+
+  DoCreateStatusBar(1);
+
+  client_ = new MyScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(200, 100));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(client_, 1, wxEXPAND);
+  SetSizer(sizer);
+  if (nelvo::BoardThread* thread = TheCanvas->backend().board_thread()) {
+    commands_ = std::make_unique<nelvo::gui::FrameCommands>(*thread);
+    executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
+  }
+
+  RefreshTopStrip();
+
+  Bind(wxEVT_MENU, &MyFrame::OnRunBatch, this, kIdRunBatch);
+  Bind(wxEVT_MENU, &MyFrame::OnPreferences, this, kIdPreferences);
+  Bind(wxEVT_MENU, &MyFrame::OnExit, this, kIdExit);
+  Bind(wxEVT_MENU, &MyFrame::OnReleaseNotes, this, kIdReleaseNotes);
+  Bind(wxEVT_MENU, &MyFrame::OnBlankView, this, kIdBlankView);
+  Bind(wxEVT_KEY_DOWN, &MyFrame::OnKeyDown, this);
+}
+
+MyFrame::~MyFrame() {
+  executor_.reset();
+  commands_.reset();
+  // The status tick must not run into a half-destroyed frame.
+  if (custom_status_bar_ != nullptr) custom_status_bar_->timer().Stop();
+  SetStatusBar(nullptr);
+  if (TheFrame == this) TheFrame = nullptr;
+}
+
+void MyFrame::ApplyVersion(unsigned version) {
+  SetTitle(nelvo::settings::BuildTitle(version, nelvo::settings::Program().web_url));
+}
+
+void MyFrame::DoCreateStatusBar(int kind) {
+  wxStatusBar* current = GetStatusBar();
+  if (current != nullptr) current->Hide();
+  wxStatusBar* bar = nullptr;
+  switch (kind) {
+    case 0:
+      break;
+    case 1:
+      if (custom_status_bar_ == nullptr) custom_status_bar_ = new MyStatusBar(this);
+      bar = custom_status_bar_;
+      break;
+    default:
+      wxFAIL_MSG("unknown stat bar kind");
+      return;
+  }
+  SetStatusBar(bar);
+  if (bar != nullptr) {
+    std::vector<int> styles(bar->GetFieldsCount(), wxSB_NORMAL);
+    bar->SetStatusStyles(static_cast<int>(styles.size()), styles.data());
+    bar->Show();
+  }
+  PositionStatusBar();
+  status_bar_kind_ = kind;
+}
+
+void MyFrame::RefreshTopStrip() {
+  if (TheTopLabels != nullptr) TheTopLabels->DisableHardwareButtons();
+  if (TheCanvas != nullptr && TheCanvas->GetView() == 9) {
+    TheCanvas->SetView(3);
+    TheCanvas->Refresh();
+  }
+}
+
+void MyFrame::RefreshViews() {
+  if (TheTopLabels != nullptr) TheTopLabels->ShowViewPage5();
+  if (TheCanvas != nullptr) {
+    TheCanvas->ReloadView();
+    TheCanvas->Refresh();
+    TheCanvas->Update();
+  }
+}
+
+void MyFrame::ExecuteCommand() {
+  if (executor_ != nullptr) executor_->Tick();
+}
+
+void MyFrame::StartRecording() {
+  nelvo::canvas::AnalyzerMode = 6;
+  TheCanvas->ResetCounters();
+  TheTopLabels->ApplyMode();
+  TheCanvas->backend().StartRecording();
+  ShowCaptureView();
+}
+
+void MyFrame::ShowCaptureView() {
+  TheCanvas->SetView(5);
+  TheTopLabels->ShowViewPage5();
+  TheCanvas->RestoreView();
+  TheCanvas->Refresh();
+  Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::StartLiveView() {
+  TheCanvas->ResetCounters();
+  nelvo::canvas::LiveViewRunning = true;
+  nelvo::canvas::AnalyzerMode = 6;
+  TheTopLabels->ApplyMode();
+  TheCanvas->backend().StartLiveView();
+  ShowCaptureView();
+}
+
+void MyFrame::StopCapture() {
+  auto& backend = TheCanvas->backend();
+  TheCanvas->ClearDeviceFlags();
+  if (nelvo::canvas::LiveViewRunning) {
+    backend.StopLiveView();
+    nelvo::canvas::LiveViewRunning = false;
+    nelvo::canvas::AnalyzerMode = 4;
+    TheTopLabels->ApplyMode();
+  } else {
+    nelvo::canvas::AnalyzerMode = 3;
+    TheTopLabels->ApplyMode();
+    int stopped = backend.StopRecording();
+    TheCanvas->ResetCounters();
+    nelvo::canvas::AnalyzerMode = 0;
+    TheTopLabels->ApplyMode();
+    if (stopped == 1) {
+      SetTitle(TitleWith("grabdata.ktr"));
+      backend.PostFileJob(4, (platform::Folder("tmp") / "grabdata.bin").string());
+    }
+  }
+  Refresh();
+  TheTopLabels->Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::ShowView(int view) {
+  TheCanvas->CollectActiveStreams();
+  TheCanvas->SetView(view);
+  switch (view) {
+    case 3: TheTopLabels->ShowViewPage3(); break;
+    case 5: TheTopLabels->ShowViewPage5(); break;
+    case 8: TheTopLabels->ShowViewPage8(); break;
+    case 9: TheTopLabels->ShowViewPage9(); break;
+    case 10: TheTopLabels->ShowViewPage10(); break;
+    default: break;
+  }
+  TheCanvas->Refresh();
+  Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::OnRunBatch(wxCommandEvent&) {
+  auto& settings = nelvo::settings::Program();
+  wxFileDialog dialog(this, "Open Batch file", wxString::FromUTF8(settings.vmt_path), "",
+                      "Batch files (*.bat)|*.bat", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path = dialog.GetPath().utf8_string();
+  settings.vmt_path = std::filesystem::path(path).parent_path().string();
+  if (TheCanvas != nullptr) TheCanvas->WriteSettings();
+  batch_.Open(path);
+}
+
+void MyFrame::OnPreferences(wxCommandEvent&) {
+  MyPrefDlg dialog(this);
+  if (dialog.ShowModal() == wxID_OK && TheTopLabels != nullptr) TheTopLabels->UpdateRecIndicator();
+}
+
+void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
+
+void MyFrame::OnReleaseNotes(wxCommandEvent&) {
+  MyRelease dialog(this, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+  dialog.ShowModal();
+}
+
+void MyFrame::OnBlankView(wxCommandEvent&) {
+  if (TheCanvas == nullptr) return;
+  TheCanvas->SetView(0);
+  TheCanvas->SetBackgroundColour(*wxBLACK);
+  TheCanvas->Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::OnKeyDown(wxKeyEvent& event) { event.Skip(); }

@@ -1,0 +1,44 @@
+#pragma once
+// The top control strip, the right-hand panel and the monitor panel as far
+// as the main window, its status tick and the canvas use them; their
+// controls come with their own windows.
+#include <wx/wx.h>
+
+class MyTopLabels : public wxPanel {
+ public:
+  MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+
+  void ApplyMode();
+  void ShowViewPage3();
+  void ShowViewPage5();
+  void ShowViewPage8();
+  void ShowViewPage9();
+  void ShowViewPage10();
+  void DisableHardwareButtons();
+  void OnHardwareConnected();
+  void ShowClockRestart(bool stopped);
+  // STOP: ends a running recording or live view.
+  void StopRecording();
+  // "REC *" while a recording limit is enabled.
+  void UpdateRecIndicator();
+
+  wxString info_text() const { return info_->GetLabel(); }
+  wxString rec_label() const { return rec_label_; }
+
+ private:
+  wxStaticText* info_;
+  wxString rec_label_ = "REC";
+  int shown_mode_ = -1;
+};
+
+class MyRightLabels : public wxPanel {
+ public:
+  MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  void RefreshPresetPage();
+};
+
+class MyMonitorPanel : public wxPanel {
+ public:
+  MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  void UpdateTimeFields();
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The main frame's client area: builds and lays out the top strip, the
+// right-hand panel, the monitor panel and the canvas.
+#include <wx/wx.h>
+
+class MyCanvas;
+class MyMonitorPanel;
+
+class MyScrolledWindow : public wxWindow {
+ public:
+  MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+
+  MyCanvas* canvas() const { return canvas_; }
+
+  // Steps of one wheel turn: -1 per notch away from the user for a single
+  // notch, half as many for a fast turn.
+  static int WheelSteps(int rotation, int delta);
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnMouseWheel(wxMouseEvent& event);
+
+  MyCanvas* canvas_;
+  MyMonitorPanel* monitor_;
+};

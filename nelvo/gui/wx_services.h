@@ -1,0 +1,21 @@
+#pragma once
+// The platform services as the analyzer's windows provide them: the bell,
+// and message boxes shown on the GUI thread whoever asks.
+#include "platform/services.h"
+
+namespace nelvo::gui {
+
+class WxBeeper : public platform::Beeper {
+ public:
+  void Beep(int frequency_hz, int duration_ms) override;
+};
+
+class WxMessageSink : public platform::MessageSink {
+ public:
+  void Message(const std::string& text, const std::string& caption) override;
+};
+
+// Installs both for the rest of the run.
+void InstallWxServices();
+
+}  // namespace nelvo::gui

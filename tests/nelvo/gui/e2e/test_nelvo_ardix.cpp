@@ -1,0 +1,106 @@
+// Starts the analyzer program on the simulated unit in a fresh base folder
+// and drives it only through the automation library.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "tests/support/temp_base.h"
+
+extern char** environ;
+
+namespace {
+
+using Fn0 = int32_t (*)();
+using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          int32_t);
+using HwGet = int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
+                          int32_t*, int32_t*);
+
+// The library's functions, looked up by name as a client would.
+struct Ardix {
+  Ardix() {
+    handle = ::dlopen(ARDIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return;
+    open = Get<Fn0>("QvoZiravOvorOpen");
+    version = Get<Fn0>("QvoZiravOvorGetSWVersion");
+    connected = Get<Fn0>("QvoZiravOvorHWIsConnected");
+    action_status = Get<Fn0>("QvoZiravOvorGetActionStatus");
+    record_start = Get<Fn0>("QvoKestrixStartRecordFull");
+    record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
+    hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
+    hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
+  }
+  template <typename F>
+  F Get(const char* name) {
+    return reinterpret_cast<F>(::dlsym(handle, name));
+  }
+  bool ok() const {
+    return open && version && connected && action_status && record_start && record_stop && hw_set &&
+           hw_get;
+  }
+  void* handle = nullptr;
+  Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
+  Fn0 record_start = nullptr, record_stop = nullptr;
+  HwSet hw_set = nullptr;
+  HwGet hw_get = nullptr;
+};
+
+class NelvoProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ardix_.ok()) << ::dlerror();
+    // The program finds the simulated unit built beside it.
+    ::unsetenv("QVO_UNIT_LIBRARY");
+    char* argv[] = {const_cast<char*>(NELVO_PROGRAM), nullptr};
+    ASSERT_EQ(::posix_spawn(&pid_, NELVO_PROGRAM, nullptr, nullptr, argv, environ), 0);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  // Repeats a call until it gives `want`; the cap only guards against a hang.
+  int32_t Until(Fn0 fn, int32_t want) {
+    int32_t got = fn();
+    for (int i = 0; i < 200 && got != want; ++i) {
+      platform::SleepMs(100);
+      got = fn();
+    }
+    return got;
+  }
+
+  qvo::test::TempBase base_;  // QVO_BASE for the program and the library
+  Ardix ardix_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST_F(NelvoProgram, ServesOpenVersionHardwareConfigurationAndRecording) {
+  // The first answer comes once the program's tick runs.
+  EXPECT_EQ(Until(ardix_.version, 323), 323);
+  EXPECT_EQ(ardix_.open(), 0);
+  EXPECT_EQ(Until(ardix_.connected, 0), 0);
+
+  ASSERT_EQ(ardix_.hw_set(1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300), 0);
+  int32_t v[9] = {};
+  ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
+  const int32_t want[9] = {1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
+
+  EXPECT_EQ(ardix_.action_status(), 0);
+  EXPECT_EQ(ardix_.record_start(), 0);
+  EXPECT_EQ(Until(ardix_.action_status, 1), 1);
+  EXPECT_EQ(ardix_.record_stop(), 0);
+  EXPECT_EQ(Until(ardix_.action_status, 0), 0);
+}

@@ -1,0 +1,50 @@
+#include "tests/nelvo/gui/gui_fixture.h"
+
+
+namespace nelvo::gui_test {
+
+namespace {
+FakeBackend* g_last = nullptr;
+}  // namespace
+
+FakeBackend* LastFake() { return g_last; }
+
+std::unique_ptr<canvas::Backend> MakeFake() {
+  auto fake = std::make_unique<FakeBackend>();
+  g_last = fake.get();
+  return fake;
+}
+
+void EnsureWx() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  static int argc = 1;
+  static char name[] = "test_nelvo_gui";
+  static char* argv[] = {name, nullptr};
+  wxApp::SetInstance(new wxApp());
+  ASSERT_TRUE(wxEntryStart(argc, argv));
+  ASSERT_TRUE(wxTheApp->CallOnInit());
+}
+
+void Pump(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+}
+
+bool SaveScreenshot(wxWindow* window, const char* file) {
+  window->Refresh();
+  window->Update();
+  Pump();
+  wxScreenDC screen;
+  wxRect rect = window->GetScreenRect();
+  wxBitmap shot(rect.GetSize());
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace nelvo::gui_test

@@ -1,0 +1,87 @@
+#pragma once
+// The toolkit started once for the whole suite, a fresh base folder per
+// test, and a back end the test drives.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/canvas_backend.h"
+#include "tests/support/temp_base.h"
+
+namespace nelvo::gui_test {
+
+// A back end whose values the test sets; records the requests it gets.
+class FakeBackend : public canvas::Backend {
+ public:
+  std::atomic<int> activity{0}, progress{0}, devices{0}, open_requests{0}, config_requests{0};
+  std::atomic<int> stop_recordings{0}, threads_running{0};
+  std::atomic<bool> open{false}, opened_ok{false}, recording{false};
+  std::atomic<uint32_t> recorded{0}, bus_clock{0};
+  std::atomic<int64_t> start{0};
+  std::mutex mutex;
+  std::vector<std::pair<int, std::string>> file_jobs;
+
+  void Start() override { threads_running = 1; }
+  void Stop() override { threads_running = 0; }
+  void RequestConfig() override { ++config_requests; }
+  void StartRecording() override {
+    recording = true;
+    activity = 3;
+  }
+  int StopRecording() override {
+    ++stop_recordings;
+    bool was = recording.exchange(false);
+    activity = 0;
+    return was ? 1 : 0;
+  }
+  void PostFileJob(int job, const std::string& path) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    file_jobs.emplace_back(job, path);
+  }
+  int ActivityState() override { return activity; }
+  int ProgressPercent() override { return progress; }
+  void SetProgressPercent(int v) override { progress = v; }
+  int SubProgressPercent() override { return -1; }
+  std::string BoardStatusText() override { return "Idle"; }
+  std::string TriggerStatusText() override { return {}; }
+  uint32_t BusClockMeasured() override { return bus_clock; }
+  bool NewLiveData() override { return false; }
+  void ClearNewLiveData() override {}
+  int LastLiveMessageId() override { return 0; }
+  bool GeneratorPlaying() override { return false; }
+  bool GeneratorStopped() override { return false; }
+  void ClearGeneratorFlags() override {}
+  bool ClockStopped() override { return false; }
+  int AutoRestartCount() override { return 0; }
+  void SetAutoRestartCount(int) override {}
+  void RequestRestartClock() override {}
+  bool TakeHardwareConfigChanged() override { return false; }
+  bool BoardIsOpen() override { return open; }
+  bool TakeBoardOpenedOk() override { return opened_ok.exchange(false); }
+  uint32_t BusStatusWord() override { return 0; }
+  int DeviceCount() override { return devices; }
+  void RequestOpen() override { ++open_requests; }
+  uint32_t FullReadIdx() override { return recorded; }
+  int64_t RecordStartTime() override { return start; }
+  bool TriggerSeen() override { return true; }
+};
+
+// The fake of the canvas made last.
+FakeBackend* LastFake();
+std::unique_ptr<canvas::Backend> MakeFake();
+
+// Starts the toolkit on first use.
+void EnsureWx();
+
+// Lets the toolkit run pending events.
+void Pump(int rounds = 3);
+
+// Saves what the screen shows of the window as a PNG file, beside the test
+// program.
+bool SaveScreenshot(wxWindow* window, const char* file);
+
+}  // namespace nelvo::gui_test

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+
+#include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/settings_file.h"
+#include "nelvo/backend/settings_startup.h"
+#include "nelvo/gui/globals.h"
+#include "nelvo/gui/my_app.h"
+#include "nelvo/gui/my_canvas.h"
+#include "nelvo/gui/my_frame.h"
+#include "nelvo/gui/my_panels.h"
+#include "nelvo/gui/my_pref_dlg.h"
+#include "nelvo/gui/my_release.h"
+#include "nelvo/gui/my_scrolled_window.h"
+#include "nelvo/gui/my_status_bar.h"
+#include "platform/files.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace fs = std::filesystem;
+using nelvo::gui_test::FakeBackend;
+using nelvo::gui_test::LastFake;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+// A main frame as the program builds it, on a fake back end.
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+  }
+  void Open() {
+    MyApp::InitDefaults();
+    frame_ = new MyFrame();
+    TheFrame = frame_;
+    frame_->Show(true);
+    frame_->Maximize(false);
+    frame_->SetClientSize(1200, 1000);
+    frame_->status_bar()->timer().Stop();  // the test runs the ticks
+    Pump();
+    fake_ = LastFake();
+  }
+  void TearDown() override {
+    if (frame_ != nullptr) {
+      frame_->Destroy();
+      Pump();
+    }
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) frame_->status_bar()->OnTick();
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  FakeBackend* fake_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
+  fs::path fresh = base_ / "new" / "ZiravOvor";
+  ::setenv("QVO_BASE", fresh.c_str(), 1);
+  Open();
+
+  for (const char* sub : {"tmp", "libs", "scripts"}) EXPECT_TRUE(fs::is_directory(fresh / sub)) << sub;
+  EXPECT_FALSE(fs::exists(fresh / "presets"));
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
+  EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+
+  wxMenuBar* bar = frame_->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 2u);
+  EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+  EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 17u);
+  ASSERT_NE(bar->FindItem(1102), nullptr);
+  EXPECT_EQ(bar->FindItem(1102)->GetItemLabelText(), "Preferences");
+  EXPECT_EQ(bar->FindItem(1066)->GetHelp(), "Save the currect trace as a <.ktr> file");
+  EXPECT_NE(bar->FindItem(5014), nullptr);
+
+  ASSERT_NE(TheCanvas, nullptr);
+  EXPECT_EQ(fake_->threads_running, 1);
+  EXPECT_EQ(fake_->config_requests, 0);  // no settings file yet
+
+  // An empty handler changes nothing.
+  wxCommandEvent unbound(wxEVT_MENU, 1011);
+  frame_->ProcessWindowEvent(unbound);
+
+  Tick();
+  Pump();
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(2), "");
+  EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "No Bus Clock");
+
+  // A picture of the window for the reviewer, beside the test program.
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_main_window.png"));
+}
+
+TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {
+  nelvo::settings::Settings stored = nelvo::settings::Defaults(base_.path());
+  stored.sb_level_code = 33;
+  stored.recent_files = {(base_ / "a.ktr").string()};
+  ASSERT_TRUE(nelvo::settings::Write(base_ / "vmt.ini", stored));
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "sf.idx", "old"));
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "sf_nolost.idx", "old"));
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "script.sws", "old"));
+  Open();
+
+  EXPECT_EQ(nelvo::settings::Program().sb_level_code, 33);
+  EXPECT_EQ(fake_->config_requests, 1);
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "sf.idx"));
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "sf_nolost.idx"));
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "script.sws"));
+
+  TheCanvas->AddRecentFile((base_ / "b.ktr").string());
+  nelvo::settings::Settings back = nelvo::settings::Defaults(base_.path());
+  ASSERT_TRUE(nelvo::settings::Read(base_ / "vmt.ini", back));
+  ASSERT_EQ(back.recent_files.size(), 2u);
+  EXPECT_EQ(back.recent_files[0], (base_ / "b.ktr").string());
+  EXPECT_EQ(back.sb_level_code, 33);
+}
+
+TEST_F(MainWindow, RecordingStopsAtPreferencesSizeLimit) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  limits.size_limit_on = true;
+  limits.size_limit_mb = 100;
+  frame_->StartRecording();
+  ASSERT_TRUE(fake_->recording);
+  fake_->recorded = 99'000'000;
+  Tick();
+  EXPECT_TRUE(fake_->recording);
+  EXPECT_TRUE(frame_->status_bar()->record_display()->IsShown());
+  EXPECT_EQ(frame_->status_bar()->record_display()->GetLabel(), "  99.0 MB");
+  fake_->recorded = 100'000'000;
+  Tick();
+  EXPECT_FALSE(fake_->recording);
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017  - grabdata.ktr");
+  ASSERT_EQ(fake_->file_jobs.size(), 1u);
+  EXPECT_EQ(fake_->file_jobs[0].first, 4);
+  EXPECT_EQ(fs::path(fake_->file_jobs[0].second), base_ / "tmp" / "grabdata.bin");
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode, 0);
+}
+
+TEST_F(MainWindow, RecordingStopsAtPreferencesTimeLimit) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  limits.time_limit_on = true;
+  limits.time_limit_seconds = 150;
+  frame_->StartRecording();
+  fake_->start = static_cast<int64_t>(std::time(nullptr)) - 100;
+  Tick();
+  EXPECT_TRUE(fake_->recording);
+  fake_->start = static_cast<int64_t>(std::time(nullptr)) - 150;
+  Tick();
+  EXPECT_FALSE(fake_->recording);
+  EXPECT_EQ(fake_->file_jobs.size(), 1u);
+}
+
+TEST_F(MainWindow, StopWithNothingRunningQueuesNoJob) {
+  Open();
+  frame_->StopCapture();
+  EXPECT_EQ(fake_->stop_recordings, 1);
+  EXPECT_TRUE(fake_->file_jobs.empty());
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
+
+  nelvo::canvas::LiveViewRunning = true;
+  frame_->StopCapture();
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode, 4);
+  EXPECT_FALSE(nelvo::canvas::LiveViewRunning);
+  EXPECT_TRUE(fake_->file_jobs.empty());
+}
+
+TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
+  Open();
+  wxButton* hw = frame_->status_bar()->hardware_indicator();
+  Tick();
+  EXPECT_FALSE(hw->IsEnabled());
+
+  fake_->devices = 1;
+  Tick();
+  EXPECT_TRUE(hw->IsEnabled());
+  EXPECT_EQ(fake_->open_requests, 1);
+  EXPECT_EQ(hw->GetBackgroundColour(), wxColour(0, 100, 200));
+
+  fake_->open = true;
+  fake_->opened_ok = true;
+  fake_->bus_clock = 12'288'000;
+  Tick();
+  EXPECT_EQ(hw->GetBackgroundColour(), wxColour(0, 170, 0));
+  EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "Bus Freq. 12.288 MHz");
+  EXPECT_EQ(TheTopLabels->info_text(), "Capture unit connected");
+
+  fake_->open = false;
+  fake_->devices = 0;
+  Tick();
+  EXPECT_FALSE(hw->IsEnabled());
+  EXPECT_EQ(hw->GetBackgroundColour(), wxColour(200, 200, 200));
+
+  fake_->devices = 1;
+  Tick();
+  EXPECT_TRUE(hw->IsEnabled());
+  EXPECT_EQ(fake_->open_requests, 2);
+}
+
+TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  {
+    MyPrefDlg dialog(frame_);
+    EXPECT_EQ(dialog.GetTitle(), "Preferences");
+    EXPECT_EQ(dialog.max_mb()->GetValue(), 500);
+    EXPECT_EQ(dialog.size_mb()->GetMin(), 1);
+    EXPECT_EQ(dialog.mins()->GetMax(), 59);
+    dialog.time_check()->SetValue(true);
+    dialog.mins()->SetValue(2);
+    dialog.secs()->SetValue(30);
+    dialog.size_check()->SetValue(true);
+    dialog.size_mb()->SetValue(100);
+    dialog.max_mb()->SetValue(2000);
+    dialog.OnChange();
+  }  // closed without OK: the values stay
+  EXPECT_TRUE(limits.time_limit_on);
+  EXPECT_EQ(limits.time_limit_seconds, 150);
+  EXPECT_TRUE(limits.size_limit_on);
+  EXPECT_EQ(limits.size_limit_mb, 100);
+  EXPECT_EQ(limits.max_recording_bytes, 2'000'000'000u);
+  TheTopLabels->UpdateRecIndicator();
+  EXPECT_EQ(TheTopLabels->rec_label(), "REC *");
+
+  MyPrefDlg again(frame_);
+  EXPECT_EQ(again.mins()->GetValue(), 2);
+  EXPECT_EQ(again.secs()->GetValue(), 30);
+}
+
+TEST_F(MainWindow, ReleaseNotesShowThePage) {
+  Open();
+  fs::create_directories(base_ / "libs" / "help");
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "libs" / "help" / "releasenotes.htm",
+                                    "<html><body><h1>Notes</h1>Release 1.43</body></html>"));
+  MyRelease dialog(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+  EXPECT_EQ(dialog.GetTitle(), "Release Note");
+  EXPECT_EQ(dialog.GetClientSize(), wxSize(600, 650));
+  EXPECT_NE(dialog.html()->ToText().Find("Release 1.43"), wxNOT_FOUND);
+
+  fs::remove(base_ / "libs" / "help" / "releasenotes.htm");
+  MyRelease empty(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+  EXPECT_TRUE(empty.html()->ToText().empty());
+}
+
+TEST_F(MainWindow, StatusBarToggles) {
+  Open();
+  MyStatusBar* bar = frame_->status_bar();
+  EXPECT_TRUE(bar->activity_hidden());
+  wxCommandEvent toggle(wxEVT_BUTTON, 3005);
+  bar->ProcessWindowEvent(toggle);
+  EXPECT_FALSE(bar->activity_hidden());
+  bar->ProcessWindowEvent(toggle);
+  EXPECT_TRUE(bar->activity_hidden());
+
+  wxCommandEvent small(wxEVT_BUTTON, 3009);
+  bar->ProcessWindowEvent(small);
+  EXPECT_EQ(nelvo::settings::ListText().text_size, 2);
+  EXPECT_EQ(nelvo::settings::ListText().text_offset, 0);
+  wxCommandEvent large(wxEVT_BUTTON, 3011);
+  bar->ProcessWindowEvent(large);
+  EXPECT_EQ(nelvo::settings::ListText().text_size, 0);
+  EXPECT_EQ(nelvo::settings::ListText().text_offset, 2);
+
+  EXPECT_EQ(bar->tick().record_display_mode(), 1);
+  wxCommandEvent mode(wxEVT_BUTTON, 3008);
+  for (int i = 0; i < 4; ++i) bar->ProcessWindowEvent(mode);
+  EXPECT_EQ(bar->tick().record_display_mode(), 1);
+}
+
+TEST(ClientArea, WheelSteps) {
+  struct Case {
+    int rotation, steps;
+  };
+  const Case cases[] = {{120, -1}, {-120, 1}, {-360, 1}, {360, -1}, {-480, 2}, {60, 0}, {0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(MyScrolledWindow::WheelSteps(c.rotation, 120), c.steps) << c.rotation;
+}
