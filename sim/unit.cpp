@@ -302,7 +302,7 @@ void Unit::Step(uint64_t ns) { Advance(ns); }
 void Unit::SyncClock() {
   if (stepped_) return;
   const int64_t nowUs = platform::MonotonicUs();
-  if (nowUs > lastRealUs_) Advance(static_cast<uint64_t>(nowUs - lastRealUs_) * 1000);
+  if (lastRealUs_ != 0 && nowUs > lastRealUs_) Advance(static_cast<uint64_t>(nowUs - lastRealUs_) * 1000);
   lastRealUs_ = nowUs;
 }
 

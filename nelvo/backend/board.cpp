@@ -203,6 +203,7 @@ int board::WriteRegister(uint32_t address, uint32_t value) {
 }
 
 long board::WritePipeIn(uint32_t address, long length, const uint8_t* data) {
+  if (length < 0 || (length > 0 && data == nullptr)) return unitapi::kInvalidParameter;
   WriteRegister(reg::MEM_WR_CONTROL_REG, 0);
   WriteRegister(reg::MEM_WR_ADDRESS_REG, address);
   WriteRegister(reg::MEM_WR_CONTROL_REG, 1);
@@ -217,6 +218,7 @@ long board::WritePipeIn(uint32_t address, long length, const uint8_t* data) {
 }
 
 long board::ReadPipeOut(uint32_t address, long length, uint8_t* data) {
+  if (length < 0 || (length > 0 && data == nullptr)) return unitapi::kInvalidParameter;
   WriteRegister(reg::MEM_RD_CONTROL_REG, 0);
   WriteRegister(reg::MEM_RD_ADDRESS_REG, address);
   WriteRegister(reg::MEM_RD_COUNT_REG, static_cast<uint32_t>(length / 32));

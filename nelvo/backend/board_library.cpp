@@ -1,7 +1,6 @@
 #include "nelvo/backend/board_library.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>

@@ -54,6 +54,7 @@ bool BoardThread::StopRequested() const { return stop_.load() || BoardLoopExit.l
 
 bool BoardThread::PostAction(int code, int waitMs) {
   int64_t waited = 0;
+  if (!running_.load()) return false;
   for (;;) {
     int idle = 0;
     if (action_.compare_exchange_strong(idle, code)) return true;
@@ -83,31 +84,31 @@ int BoardThread::RequestClose() {
   return pending;
 }
 
-bool BoardThread::RequestConfig() { return PostAction(kActionGlobalConfig, kPostWaitMs); }
+bool BoardThread::RequestConfig() { return PostAction(kActionGlobalConfig, postWaitMs_.load()); }
 
 void BoardThread::WaitIdleConfig() {
   if (!boardOpen_.load()) return;
   if (PostAction(kActionGlobalConfig, -1)) platform::SleepMs(200);
 }
 
-bool BoardThread::RequestConfigIO() { return PostAction(kActionConfigIO, kPostWaitMs); }
+bool BoardThread::RequestConfigIO() { return PostAction(kActionConfigIO, postWaitMs_.load()); }
 
 void BoardThread::SetGeneratorProgram(std::shared_ptr<const GeneratorProgram> program) {
   std::lock_guard<std::mutex> lock(programMutex_);
   program_ = std::move(program);
 }
 
-bool BoardThread::RequestGenerator() { return PostAction(kActionStartGenerator, kPostWaitMs); }
+bool BoardThread::RequestGenerator() { return PostAction(kActionStartGenerator, postWaitMs_.load()); }
 
 bool BoardThread::RequestGeneratorStop() {
-  if (!PostAction(kActionStopGenerator, kPostWaitMs)) return false;
+  if (!PostAction(kActionStopGenerator, postWaitMs_.load())) return false;
   platform::SleepMs(200);
   return true;
 }
 
 void BoardThread::RequestGrabFilter() {
   if (!boardOpen_.load()) return;
-  if (PostAction(kActionGrabFilter, kPostWaitMs)) WaitServed(kActionGrabFilter, 10);
+  if (PostAction(kActionGrabFilter, postWaitMs_.load())) WaitServed(kActionGrabFilter, 10);
 }
 
 void BoardThread::RequestStopAll() {
@@ -117,7 +118,7 @@ void BoardThread::RequestStopAll() {
 
 bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
-  if (!PostAction(kActionStartRecording, kPostWaitMs)) return false;
+  if (!PostAction(kActionStartRecording, postWaitMs_.load())) return false;
   ActivityState.store(3);
   RecordStartTime.store(static_cast<int32_t>(std::time(nullptr)));
   return true;
@@ -126,7 +127,7 @@ bool BoardThread::StartRecording() {
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
   platform::SleepMs(100);
-  if (!PostAction(kActionStartRecordingCmd, kPostWaitMs)) return false;
+  if (!PostAction(kActionStartRecordingCmd, postWaitMs_.load())) return false;
   ActivityState.store(3);
   platform::SleepMs(200);
   return true;
@@ -143,7 +144,7 @@ int BoardThread::StopRecording() {
 }
 
 bool BoardThread::StartLiveView() {
-  if (!PostAction(kActionStartLiveView, kPostWaitMs)) return false;
+  if (!PostAction(kActionStartLiveView, postWaitMs_.load())) return false;
   SetBoardStatus(BoardStatus::kLiveView);
   ActivityState.store(4);
   return true;
@@ -270,11 +271,12 @@ void BoardThread::StopRun(bool closing) {
     unit_->StopMessageGrabber();
     SetBoardStatus(BoardStatus::kActionStop);
   }
+  // The run is over before the action is cleared, so no later pass polls
+  // grabbers that have stopped.
+  recording_.store(false);
+  liveView_.store(false);
   if (closing) {
-    // The run ends with the board: nothing is left to poll.
     SetBoardStatus(BoardStatus::kReset);
-    recording_.store(false);
-    liveView_.store(false);
     action_.store(kActionCloseBoard);
   } else {
     SetBoardStatus(BoardStatus::kNone);
@@ -310,9 +312,8 @@ void BoardThread::Execute(int action) {
       ConfigIO(*unit_);
       messageLastOffset_ = 0;
       unit_->GrabberStart();
-      Finish(action);
-      recording_.store(true);
-      return;
+      recording_.store(true);  // before the slot frees, so a stop finds the run
+      break;
     case kActionGlobalConfig:
     case kActionConfigIO:
       ConfigIO(*unit_);
@@ -330,7 +331,20 @@ void BoardThread::Execute(int action) {
     case kActionGrabFilter:
       unit_->WriteMessageFilter(Config().MessageFilter());
       break;
+    case kActionStop:
+      // Posted after this pass looked at the run: stop it now.
+      if (recording_.load() || liveView_.load()) {
+        StopRun(false);
+        return;
+      }
+      break;
     case kActionClose:
+      if (recording_.load() || liveView_.load()) {
+        StopRun(true);
+        return;
+      }
+      CloseAction();
+      break;
     case kActionCloseBoard:
       CloseAction();
       break;

@@ -79,7 +79,7 @@ class BoardThread {
   bool Running() const { return running_.load(); }
 
   // How long a poster waits for a busy thread before it gives up.
-  static constexpr int kPostWaitMs = 3000;
+  void SetPostWaitMs(int ms) { postWaitMs_ = ms; }
 
  private:
   // Posts code into the idle slot, waiting at most waitMs (< 0: as long as
@@ -116,6 +116,7 @@ class BoardThread {
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};
+  std::atomic<int> postWaitMs_{3000};
 
   // Loop-only state.
   int divider_ = 10;

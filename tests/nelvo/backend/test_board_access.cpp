@@ -174,3 +174,26 @@ TEST_F(BoardSimTest, RegistersReadBackAndStandInsFollowTheUnit) {
 
 }  // namespace
 }  // namespace qvo::test
+
+namespace qvo::test {
+namespace {
+
+TEST_F(BoardSimTest, UnitLibraryComesFromTheEnvironmentElseBesideTheProgram) {
+  const char* old = std::getenv("QVO_UNIT_LIBRARY");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
+  EXPECT_EQ(nelvo::DefaultUnitLibraryPath(), std::filesystem::path(QVO_SIM_LIBRARY));
+  {
+    nelvo::board b;
+    EXPECT_TRUE(b.LibraryLoaded());
+    EXPECT_EQ(b.Open(), 0);
+  }
+  ::unsetenv("QVO_UNIT_LIBRARY");
+  const std::filesystem::path beside = nelvo::DefaultUnitLibraryPath();
+  EXPECT_EQ(beside.filename(), "libsim.so");
+  EXPECT_EQ(beside.parent_path(), std::filesystem::canonical("/proc/self/exe").parent_path());
+  if (old != nullptr) ::setenv("QVO_UNIT_LIBRARY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace qvo::test

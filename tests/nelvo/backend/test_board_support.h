@@ -90,6 +90,17 @@ inline std::vector<RegWrite> LoggedWrites() {
   return writes;
 }
 
+inline int LoggedReads(uint32_t address) {
+  int n = 0;
+  for (int i = 0; i < Sim().LogSize(); ++i) {
+    char kind = 0;
+    uint32_t at = 0, value = 0;
+    Sim().LogEntry(i, &kind, &at, &value);
+    n += kind == 'R' && at == address;
+  }
+  return n;
+}
+
 inline std::vector<RegWrite> WritesTo(uint32_t address) {
   std::vector<RegWrite> out;
   for (const RegWrite& w : LoggedWrites()) {
