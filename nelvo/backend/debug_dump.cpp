@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/index_files.h"
 #include "platform/base.h"
 #include "platform/files.h"
 
@@ -20,7 +21,6 @@ constexpr const char* kTypeNames[20] = {
     "TYPE_SMC_SPLIT",   "TYPE_LOSTFRAME", "TYPE_UNKNOWN",    "TYPE_BOOKMARK",    "TYPE_LIVE_SMC",
     "TYPE_LIVE_FRAMING", "TYPE_SMC_INVALID", "TYPE_END",     "TYPE_SPLIT_PART1", "TYPE_GAP"};
 
-constexpr size_t kIndexRecordSize = 136;
 constexpr size_t kGlobalRecordSize = 120;
 constexpr size_t kSnapshotSize = 800;
 constexpr size_t kImageSize = 32;

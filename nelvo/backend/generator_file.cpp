@@ -1,5 +1,7 @@
 #include "nelvo/backend/generator_file.h"
 
+#include "nelvo/backend/compiler_bytes.h"
+
 #include <cstring>
 #include <memory>
 
@@ -7,18 +9,6 @@
 
 namespace nelvo {
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -38,17 +28,17 @@ std::array<uint8_t, kTgHeaderBytes> BuildTgHeader(const GeneratorFileHeader& hea
   out[9] = header.levelCodeCopy;
   out[10] = header.boardState;
   out[11] = header.busHold;
-  PutU32(&out[12], kTgConstant);
-  PutU32(&out[16], header.stateWord);
+  PutLe32(&out[12], kTgConstant);
+  PutLe32(&out[16], header.stateWord);
   const int count = header.loops.count < 0 ? 0 : header.loops.count;
   out[20] = static_cast<uint8_t>(count);
   uint8_t* p = &out[21];
   for (size_t i = 0; i < kLoopTableEntries; ++i, p += 12) {
     if (static_cast<int>(i) >= count) continue;  // unused entries stay zero
     const LoopControlEntry& e = header.loops.entries[i];
-    PutU32(p, e.CompareAddress);
-    PutU32(p + 4, e.GoToAddress);
-    PutU32(p + 8, e.Loops);
+    PutLe32(p, e.CompareAddress);
+    PutLe32(p + 4, e.GoToAddress);
+    PutLe32(p + 8, e.Loops);
   }
   return out;
 }
@@ -91,12 +81,12 @@ bool ReadGeneratorFile(const std::filesystem::path& path, GeneratorFileContents&
       h.levelCodeCopy = head[9];
       h.boardState = head[10];
       h.busHold = head[11];
-      h.stateWord = GetU32(&head[16]);
+      h.stateWord = GetLe32(&head[16]);
       const int count = head[20];
       h.loops.count = count <= static_cast<int>(kMaxLoops) ? count : 0;
       const uint8_t* p = &head[21];
       for (size_t i = 0; i < kLoopTableEntries; ++i, p += 12) {
-        h.loops.entries[i] = {GetU32(p), GetU32(p + 4), GetU32(p + 8)};
+        h.loops.entries[i] = {GetLe32(p), GetLe32(p + 4), GetLe32(p + 8)};
       }
     } else {
       // A version-1 header cut short carries no image.

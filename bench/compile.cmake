@@ -1,0 +1,1 @@
+qvo_bench(bench_compile compile.cpp DEPS nelvo_backend)

@@ -1,0 +1,55 @@
+// Traffic compiler throughput: compiles a generated traffic XML of 100,000
+// frame elements (one control word each, a loop and a reset among them) and
+// prints frames per second.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "nelvo/backend/import_xml.h"
+#include "platform/base.h"
+#include "platform/files.h"
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 100000;
+  std::string pattern = (std::filesystem::temp_directory_path() / "qvo_bench_XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 1;
+  const std::filesystem::path base(pattern);
+  ::setenv("QVO_BASE", base.c_str(), 1);
+  platform::EnsureFolderTree();
+
+  std::string xml;
+  xml.reserve(static_cast<size_t>(frames) * 260 + 4096);
+  xml += "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n    <Logging enable=\"0\" />\r\n";
+  xml += "    <Clock Freq=\"12288000\" CG=\"1\" AutoRestart=\"0\" />\r\n</Init>\r\n \r\n";
+  xml += "<Reset Nbc=\"2048\" />\r\n<Loop Repeat=\"4\" >\r\n";
+  for (int i = 0; i < frames; ++i) {
+    if (i == frames / 2) xml += "</Loop>\r\n \r\n";
+    xml += "<!-- Event #" + std::to_string(i) + " : Frame Start -->\r\n";
+    xml += "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" preq=\"0\" StaticSync=\"177\" Phy=\"0\" "
+           "DynamicSync=\"Valid\" Parity=\"Valid\" nak=\"0\" ack=\"0\" >\r\n";
+    xml += "   <controlword opcode=\"3\" DeviceAddress=\"" + std::to_string(i % 12) + "\" RegisterAddress=\"0x" +
+           std::to_string(1000 + i % 9000) + "\" Data=\"0x" + std::to_string(10 + i % 89) + "\" />\r\n";
+    xml += "</Swframe>\r\n \r\n";
+  }
+  xml += "<Command>\r\n</Command>\r\n \r\n</Generate>\r\n";
+  const auto path = base / "tmp" / "bench.xml";
+  if (!platform::AtomicWrite(path, xml)) return 1;
+
+  nelvo::ImportXml compiler;
+  compiler.SetXmlPath(path.string());
+  const auto t0 = std::chrono::steady_clock::now();
+  int out = 0;
+  compiler.Compile(out);
+  const auto t1 = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(t1 - t0).count();
+  std::string errorFile;
+  const int errors = compiler.GetErrors(errorFile);
+  std::printf("compiled %u frames (%.1f MB of XML, %u image bytes, %d errors) in %.3f s: %.0f frames/s, %.1f MB/s\n",
+              compiler.framesEmitted(), xml.size() / 1e6, compiler.imageAddress(), errors, seconds,
+              compiler.framesEmitted() / seconds, xml.size() / 1e6 / seconds);
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  return errors == 0 ? 0 : 1;
+}
