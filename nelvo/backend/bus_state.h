@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "nelvo/backend/control_word.h"
+#include "nelvo/backend/message_library.h"
 
 namespace nelvo {
 
@@ -14,7 +15,6 @@ class Component;
 
 inline constexpr int kBusDevices = 12;  // device numbers 0..11
 inline constexpr int kDevicePorts = 15;  // data ports 0..14
-inline constexpr size_t kRegisterImageSize = 16 * 65536;
 
 struct DeviceEntry {
   uint32_t present = 0;
@@ -53,9 +53,9 @@ struct BusTables {
   uint8_t group1Members[kBusDevices] = {};
   uint8_t group2Members[kBusDevices] = {};
   // Index = device number (0..15) x 65536 + register address.
-  uint8_t registerWriteImage[kRegisterImageSize] = {};
-  uint8_t registerReadImage[kRegisterImageSize] = {};
-  uint8_t registerAccessFlags[kRegisterImageSize] = {};  // bit 0 last read, 1 written, 2 read
+  uint8_t registerWriteImage[kRegisterImageEntries] = {};
+  uint8_t registerReadImage[kRegisterImageEntries] = {};
+  uint8_t registerAccessFlags[kRegisterImageEntries] = {};  // bit 0 last read, 1 written, 2 read
   // Per device: [0] the SCP image, [1 + p] the image of data port p.
   RegisterImage deviceImages[kBusDevices][16];
   uint32_t portFlagsAccum[16][16] = {};
@@ -69,6 +69,11 @@ struct BusTables {
   void ClearImages();
 };
 extern BusTables g_busTables;
+
+// The register images as the message library's placeholders read them.
+inline RegisterImageView ImageView(const BusTables& tables) {
+  return {tables.registerWriteImage, tables.registerReadImage, tables.registerAccessFlags};
+}
 
 // Values of the last register access, read by the history writer.
 struct LastRegisterAccess {

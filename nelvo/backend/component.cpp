@@ -223,6 +223,10 @@ void Component::TakeElement(const std::string& lower, const std::string& line) {
       GetTextAttr(lower, line, "name=", port.name, sizeof port.name);
       port.iconFile[0] = '\0';
       GetTextAttr(lower, line, "iconfile=", port.iconFile, sizeof port.iconFile);
+      char log[400];
+      std::snprintf(log, sizeof log, "g_Device_UserPorts[%d][%d] name [%s]type %d IconFile [%s]\n", n, currentPort_,
+                    port.name, port.type, port.iconFile);
+      platform::DebugLog(log);
       break;
     }
     case kPortReg: {
@@ -246,7 +250,12 @@ void Component::TakeElement(const std::string& lower, const std::string& line) {
       RegisterRange& range = tables_.ranges[n][rangeIndex_];
       GetTextAttr(lower, line, "name=", range.name, sizeof range.name);
       GetTextAttr(lower, line, "iconfile=", range.iconFile, sizeof range.iconFile);
-      UIntAttr(lower, "startaddress=", range.startAddress);
+      if (UIntAttr(lower, "startaddress=", range.startAddress)) {
+        char log[100];
+        std::snprintf(log, sizeof log, "RANGE == Device %d - range %d BeginAddress 0x%X\n", n, rangeIndex_,
+                      range.startAddress);
+        platform::DebugLog(log);
+      }
       if (UIntAttr(lower, "endaddress=", range.endAddress)) {
         range.state = 0;
         if (rangeIndex_ < kRangesPerDevice - 1) ++rangeIndex_;

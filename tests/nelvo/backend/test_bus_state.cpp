@@ -278,3 +278,16 @@ TEST(BusState, EnumerationGroupsAndDescriptionPresets) {
 
 }  // namespace
 }  // namespace nelvo
+
+namespace nelvo {
+namespace {
+
+TEST(BusState, MessagePlaceholdersReadTheImages) {
+  auto tables = std::make_unique<BusTables>();
+  BusStateTracker tracker(*tables);
+  tracker.TrackAccess(Cmd(kOpWrite, 1, 0x40, 0x2A), 1, 2, 0, 0);
+  EXPECT_EQ(ExpandDebugMessageName("Gain %x@(D=1,R=0x40,A=L) set", ImageView(*tables)), "Gain  0x2a (Write)  set");
+}
+
+}  // namespace
+}  // namespace nelvo
