@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "tests/support/temp_base.h"
@@ -196,6 +198,37 @@ TEST(Component, OddFilesLoadWithoutOverrun) {
   EXPECT_EQ(f.component.registerCount(7), 0u);
   EXPECT_EQ(f.tables->ranges[7][0].state, -1);
   EXPECT_EQ(f.tables->registers[7][0].defined, 0);
+}
+
+}  // namespace
+}  // namespace nelvo
+
+namespace nelvo {
+namespace {
+
+TEST(ComponentFuzz, RandomDescriptionFilesLoadWithoutOverrun) {
+  Fixture f;
+  f.SetIds(3, 0xABCD, 0x0001);
+  const char* pieces[] = {"<Device ", "<Port ", "<PortReg ", "<Range ", "<Register ", "</Register>", "<BitField ",
+                          "name=\"", "id=\"", "type=\"", "deviceid=\"0x", "startbit=\"", "stopbit=\"",
+                          "endaddress=\"", "address=\"", "presetvalue=\"", "dpn_hctrl", "\"", ">", "/>", "<",
+                          "\r\n", "\n", "\r", "\x94", "0x", "7", "99999999999", "-1", "ABCDEF", " "};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 400);
+    for (int k = 0; k < n; ++k) {
+      if (rng() % 10 == 0) {
+        text.append(rng() % 700, static_cast<char>('a' + rng() % 26));
+      } else {
+        text += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+      }
+    }
+    f.WriteLib("Dev_abcd_0001.xml", text);
+    f.component.Load(3);
+    ASSERT_LE(f.component.registerCount(3), 255u);
+    ASSERT_LT(std::strlen(f.bus->devices[3].name), sizeof f.bus->devices[3].name);
+  }
 }
 
 }  // namespace
