@@ -190,6 +190,22 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
                   "record = 0x%08lx \n",
                   tail[9], tail[10], tail[11], static_cast<unsigned long>(start));
     platform::DebugLog(line);
+    // A damaged tail behind a sound head: go on at the record that follows
+    // when that one is sound.
+    uint8_t next[kRawHeadBytes];
+    const long after = start + static_cast<long>(n + 28);
+    if (std::fread(next, 1, sizeof next, raw) == sizeof next) {
+      const uint32_t s2 = U16(next + 12);
+      const uint64_t b2 = next[12] != 0 ? uint64_t{s2 >> 5} * (s2 & 0x1F) : U16(next + 14);
+      const size_t n2 = static_cast<size_t>(4 * ((b2 + 31) / 32));
+      uint8_t marker[3];
+      if (n2 <= kRawMaxData && std::fseek(raw, after + static_cast<long>(n2 + 25), SEEK_SET) == 0 &&
+          std::fread(marker, 1, 3, raw) == 3 && std::memcmp(marker, kMarker, 3) == 0) {
+        ++stats_.resyncs;
+        std::fseek(raw, after, SEEK_SET);
+        return n + 28;
+      }
+    }
     const size_t consumed = Resync(raw, start, 0);
     if (consumed != 0) return consumed;
     // No marker anywhere near: the record is taken as it stands.
@@ -259,7 +275,11 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
     }
     h.kind = kKindUnframed;
     h.frameId = U32(head);
-    if (writer_.IsOpen()) writer_.Write(h, data_.data(), (k + 7) / 8);
+    // The bits in bus order: first bit on top of the first byte.
+    const size_t bytes = (k + 7) / 8;
+    bytes_.resize(bytes + 4);
+    for (size_t i = 0; i < bytes; ++i) bytes_[i] = data_[4 * (i / 4) + 3 - i % 4];
+    if (writer_.IsOpen()) writer_.Write(h, bytes_.data(), bytes);
     ++stats_.unframed;
   }
   lastMs_ = h.timeMs;
