@@ -157,7 +157,8 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
     firstCall_ = false;
     if (std::ftell(raw) < static_cast<long>(kRawHeaderBytes)) std::fseek(raw, kRawHeaderBytes, SEEK_SET);
   }
-  const long start = std::ftell(raw);
+  const long start = knownPos_ >= 0 ? knownPos_ : std::ftell(raw);
+  knownPos_ = -1;
   uint8_t head[kRawHeadBytes];
   if (std::fread(head, 1, sizeof head, raw) != sizeof head) {
     std::fseek(raw, start, SEEK_SET);
@@ -297,8 +298,15 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
     std::fseek(raw, here, SEEK_SET);
   }
   int count = 0;
+  long at = raw != nullptr ? std::ftell(raw) : 0;
+  if (firstCall_ && at < static_cast<long>(kRawHeaderBytes)) at = kRawHeaderBytes;
   while (raw != nullptr && AbortAll.load() == 0) {
-    if (ConvertRecord(raw) == 0) break;
+    // Records follow each other here: the position is known without asking.
+    knownPos_ = firstCall_ ? -1 : at;
+    const size_t used = ConvertRecord(raw);
+    if (used == 0) break;
+    // Every path leaves the file at the record's start plus what it used.
+    at += static_cast<long>(used);
     if (++count % kProgressEvery == 0 && size >= 100) {
       ProgressPercent.store(static_cast<int>(std::ftell(raw) / (size / 100)));
     }

@@ -74,6 +74,7 @@ class RawConverter {
 
   TraceWriter writer_;
   bool firstCall_ = true;
+  long knownPos_ = -1;  // position of raw when the caller knows it
   bool haveOrigin_ = false;
   uint64_t origin_ = 0;
   uint32_t lastMs_ = 0, lastNs_ = 0;

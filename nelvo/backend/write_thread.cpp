@@ -101,6 +101,7 @@ void WriteThread::CreateRecordFile() {
   if (record_ != nullptr) std::fclose(record_);
   record_ = platform::Open(RecordFilePath(), "wb+");
   if (record_ != nullptr) {
+    std::setvbuf(record_, nullptr, _IOFBF, 1u << 20);
     FullReadIdx.store(0);
     rawOffset_ = kRawHeaderBytes;
     converter_.Open(RecordTracePath());
