@@ -172,8 +172,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     case 21:
       return backend_.PlayTrafficFile();
     case 22:
-      backend_.RequestGeneratorStop();
-      return 0;
+      return backend_.RequestGeneratorStop() ? 0 : kBusy;
     case 23: {
       if (!has(9)) return kNotServed;
       CommandHardwareConfig c;
@@ -186,8 +185,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       c.clockInput50Ohm = Int(f[8]) != 0;
       c.bypass = Int(f[9]) != 0;
       c.extClockLevel = Int(f[10]);
-      backend_.ApplyHardwareConfig(c);
-      return 0;
+      return backend_.ApplyHardwareConfig(c) ? 0 : kBusy;
     }
     case 24:
       return CommandReplyWrite(HardwareReply(backend_.HardwareConfig()));

@@ -88,13 +88,14 @@ class CommandBackend {
   virtual int OpenTraffic(const std::filesystem::path& path) = 0;
   // Plays the generator file of the last compile: 0, or -4 when it is missing.
   virtual int PlayTrafficFile() = 0;
-  virtual void RequestGeneratorStop() = 0;
+  // Asks the board thread to stop the generator; false when it stayed busy.
+  virtual bool RequestGeneratorStop() = 0;
 
   // The unit.
   virtual bool BoardIsOpen() = 0;
   // Stores the settings, asks the board thread to send them and marks them
-  // valid, in this order.
-  virtual void ApplyHardwareConfig(const CommandHardwareConfig& config) = 0;
+  // valid, in this order; false when the board thread stayed busy.
+  virtual bool ApplyHardwareConfig(const CommandHardwareConfig& config) = 0;
   virtual CommandHardwareConfig HardwareConfig() = 0;
   virtual uint32_t ActionStatus() = 0;
   virtual uint32_t BusStatusWord() = 0;

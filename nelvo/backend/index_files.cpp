@@ -148,6 +148,7 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   g_indexCounts.Reset();
   clock_.Reset();
   sfBytes_ = 0;
+  liveView_ = liveView;
 
   static constexpr const char* kNames[kFileCount] = {"search.txt", "component.idx", "totidx.bin",
                                                      "sf_noping.bin", "sf_nolost.idx", "sf.idx",
@@ -180,7 +181,7 @@ void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::str
 }
 
 void IndexFileSet::Write(IndexRecord& r) {
-  r.busClock = clock_.Measure(r.type, r.timeHigh, r.timeLow, r.columns, r.rows, r.captureFlags);
+  r.busClock = liveView_ ? 0 : clock_.Measure(r.type, r.timeHigh, r.timeLow, r.columns, r.rows, r.captureFlags);
   uint8_t bytes[kIndexRecordSize];
   EncodeIndexRecord(r, bytes);
 

@@ -157,6 +157,7 @@ class IndexFileSet {
   std::filesystem::path folder_;
   std::FILE* files_[kFileCount] = {};
   uint64_t sfBytes_ = 0;
+  bool liveView_ = false;  // live records carry no bus clock
   BusClockMeter clock_;
 };
 

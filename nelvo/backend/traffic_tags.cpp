@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "platform/numbers.h"
 
@@ -134,12 +135,10 @@ bool IsNameChar(char c) {
 
 std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   // The text holds few '<'; compare each entry only at those.
-  size_t marks[64];
-  size_t markCount = 0;
-  for (size_t p = lower.find('<'); p != std::string_view::npos && markCount < 64;
-       p = lower.find('<', p + 1)) {
-    marks[markCount++] = p;
-  }
+  thread_local std::vector<size_t> marks;
+  marks.clear();
+  for (size_t p = lower.find('<'); p != std::string_view::npos; p = lower.find('<', p + 1)) marks.push_back(p);
+  const size_t markCount = marks.size();
   if (markCount == 0) return std::nullopt;
   for (size_t i = 0; i < kTrafficTags.size(); ++i) {
     const std::string_view name = kTrafficTags[i].name;

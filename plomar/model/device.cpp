@@ -61,6 +61,7 @@ void DataPort::CreateStream(uint32_t frame, uint8_t columns, uint16_t rows, uint
   s.CopyFrom(candidate);
   s.iFrameBits.clear();
   s.iNbrOfFrames = 0;
+  s.BuildPayloadDataBlock();
   const int64_t frame_bits = static_cast<int64_t>(s.iFrameCols) * s.iFrameRows;
   if (frame_bits == 0) return;
   const int64_t frames = s.iSampleInterval / Module1::PGCD(frame_bits, s.iSampleInterval);

@@ -1,6 +1,7 @@
 #include "plomar/model/frame_content.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "plomar/model/module1.h"
@@ -10,6 +11,7 @@ namespace plomar {
 // ---- CmdEvent ----
 
 void CmdEvent::CopyFrom(const CmdEvent& source) {
+  if (&source == this) return;
   ACK = source.ACK;
   NAK = source.NAK;
   Parity = source.Parity;
@@ -150,8 +152,7 @@ uint16_t PackedRows::Get(size_t i) const {
 
 void PackedRows::Set(size_t i, uint16_t value) {
   if (i >= size()) return;
-  unsigned needed = 0;
-  while (needed < 16 && (value >> needed) != 0) ++needed;
+  const auto needed = static_cast<unsigned>(std::bit_width(value));
   if (needed > width_) Repack(size(), needed);
   if (width_ == 0) return;
   uint8_t* data = Data();
@@ -202,6 +203,7 @@ void PackedRows::Repack(size_t count, unsigned width) {
 // ---- FrameContent ----
 
 void FrameContent::CopyFrom(const FrameContent& source) {
+  if (&source == this) return;
   BusFrequency = source.BusFrequency;
   Columns = source.Columns;
   Command.emplace();

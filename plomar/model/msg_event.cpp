@@ -59,6 +59,7 @@ std::string Frame::Summary() const {
 }
 
 void Frame::CopyFrom(const Frame& source) {
+  if (&source == this) return;
   Name = source.Name;
   ParameterCount = source.ParameterCount;
   Editable = source.Editable;
@@ -75,6 +76,8 @@ std::string MsgEvent::Summary() const {
 }
 
 void MsgEvent::CopyFrom(const MsgEvent& source) {
+  // Copying onto itself would drop its own frames first.
+  if (&source == this) return;
   Code = source.Code;
   Name = source.Name;
   ParameterCount = source.ParameterCount;

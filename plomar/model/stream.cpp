@@ -62,6 +62,7 @@ bool Stream::BuildPayloadDataBlock() {
 }
 
 void Stream::CopyFrom(const Stream& source) {
+  if (&source == this) return;
   iBlockGroupCount = source.iBlockGroupCount;
   iBlockOffset = source.iBlockOffset;
   iBlockPackingMode = source.iBlockPackingMode;

@@ -22,6 +22,7 @@ class FakeBackend : public CommandBackend {
   std::vector<std::string> calls;
   bool boardOpen = true;
   bool closeTaken = true;
+  bool threadBusy = false;  // the board thread takes no request
   uint32_t actionStatus = 0;
   uint32_t busStatus = 0x12345678;
   fs::path currentTrace;
@@ -50,11 +51,15 @@ class FakeBackend : public CommandBackend {
   int LoadTrafficFile(const fs::path& path) override { return Call("LoadTrafficFile", path.string()); }
   int OpenTraffic(const fs::path& path) override { return Call("OpenTraffic", path.string()); }
   int PlayTrafficFile() override { return Call("PlayTrafficFile", ""); }
-  void RequestGeneratorStop() override { calls.push_back("RequestGeneratorStop"); }
+  bool RequestGeneratorStop() override {
+    calls.push_back("RequestGeneratorStop");
+    return !threadBusy;
+  }
   bool BoardIsOpen() override { return boardOpen; }
-  void ApplyHardwareConfig(const CommandHardwareConfig& c) override {
+  bool ApplyHardwareConfig(const CommandHardwareConfig& c) override {
     config = c;
     calls.push_back("ApplyHardwareConfig");
+    return !threadBusy;
   }
   CommandHardwareConfig HardwareConfig() override { return config; }
   uint32_t ActionStatus() override { return actionStatus; }
@@ -277,6 +282,12 @@ TEST_F(CommandExecutorTest, CommandsReportWhatTheyCouldNotDo) {
   backend_.closeTaken = true;
   EXPECT_EQ(Exchange("HWRESET,028"), "0");
   EXPECT_FALSE(backend_.boardOpen);
+
+  // A board thread that takes no request.
+  backend_.threadBusy = true;
+  EXPECT_EQ(Exchange("TGSTOP,022"), "-8");
+  EXPECT_EQ(Exchange("HWSetConfig,023,1,2,3,4,5,6,7,8,9"), "-8");
+  backend_.threadBusy = false;
 
   // No injection file.
   backend_.boardOpen = true;

@@ -54,6 +54,11 @@ TEST(CompilerTagTable, FindsTheFirstEntryInTableOrder) {
       {"<Device File=\"Dev_0000_0000.xml\">", nullptr, true, false},
       {"no tag here", nullptr, true, false},
   };
+  // Many stray '<' before the element do not hide it.
+  const std::string noisy = std::string(300, '<') + "<reset nbc=\"4\" />";
+  const auto r = FindTrafficTag(noisy);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(kTrafficTags[r->index].name, "reset");
   for (const auto& c : cases) {
     const std::string lower = platform::ToLower(c.line);
     const auto m = FindTrafficTag(lower);

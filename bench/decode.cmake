@@ -1,0 +1,1 @@
+qvo_bench(bench_decode decode.cpp DEPS nelvo_backend)

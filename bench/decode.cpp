@@ -1,0 +1,146 @@
+// Decodes a synthetic trace of 2x48 frames (pings with a register access now
+// and then, three active data ports: two 16-bit PCM ports and a one-bit port)
+// and prints frames per second for the decode into the index and history
+// files, for the data-channel extraction, for both together, and for the live
+// decoder fed the same frames as 32-byte message records.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "nelvo/backend/bin2message.h"
+#include "nelvo/backend/live_decoder.h"
+
+namespace {
+
+using nelvo::DecodedControlWord;
+
+DecodedControlWord Word(uint8_t op, int device, uint32_t reg, uint8_t data, bool ssp = false) {
+  DecodedControlWord w;
+  w.opCode = op;
+  w.deviceAddress = static_cast<uint8_t>(device);
+  w.registerAddress = reg;
+  w.data = data;
+  w.ssp = ssp;
+  w.staticSync = nelvo::kStaticSyncValue;
+  w.ack = 1;
+  nelvo::ControlWord::Encode(w);
+  return w;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long frames = argc > 1 ? std::atol(argv[1]) : 2000000;
+  const auto folder = std::filesystem::temp_directory_path() / "bench_decode";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto tracePath = folder / "bench.ktr";
+
+  // Port set-up of device 1, all in column 1 with one window per frame:
+  // port 1 rows 0..15 (16 bits), port 2 rows 16..31 (16 bits, block offset
+  // 16), port 3 row 32 (one bit, block offset 32).
+  std::vector<DecodedControlWord> setup;
+  for (int p = 1; p <= 3; ++p) {
+    const uint32_t base = static_cast<uint32_t>(p) << 8;
+    setup.push_back(Word(nelvo::kOpWrite, 1, base | 0x03, p == 3 ? 0 : 15));
+    setup.push_back(Word(nelvo::kOpWrite, 1, base | 0x22, 95));
+    setup.push_back(Word(nelvo::kOpWrite, 1, base | 0x24, static_cast<uint8_t>((p - 1) * 16)));
+    setup.push_back(Word(nelvo::kOpWrite, 1, base | 0x26, 0x11));
+    setup.push_back(Word(nelvo::kOpWrite, 1, base | 0x20, 0x01));
+  }
+  setup.push_back(Word(nelvo::kOpPing, 0, 0, 0, true));
+
+  const DecodedControlWord ping = Word(nelvo::kOpPing, 0, 0, 0);
+  std::vector<std::vector<uint8_t>> liveRecords;
+  auto wordOf = [&](long i) -> const DecodedControlWord& {
+    static DecodedControlWord access;
+    if (i < static_cast<long>(setup.size())) return setup[i];
+    if (i % 16 == 0) {
+      access = Word(i % 32 == 0 ? nelvo::kOpWrite : nelvo::kOpRead, 2, 0x1000 + (i & 0xFF),
+                    static_cast<uint8_t>(i));
+      return access;
+    }
+    return ping;
+  };
+
+  {
+    nelvo::TraceWriter writer;
+    writer.Create(tracePath);
+    std::vector<uint8_t> slots(nelvo::kFrameSlots);
+    nelvo::ControlWord cw;
+    cw.SetBuffers(slots.data(), nullptr, nullptr);
+    uint32_t seed = 12345;
+    uint64_t ns = 0;
+    for (long i = 0; i < frames; ++i) {
+      const DecodedControlWord& w = wordOf(i);
+      nelvo::TraceRecordHead h;
+      h.kind = nelvo::kKindFrame;
+      h.columns = 2;
+      h.rows = 48;
+      h.timeMs = static_cast<uint32_t>(ns / 1000000);
+      h.timeNs = static_cast<uint32_t>(ns % 1000000);
+      std::memcpy(h.controlBytes, w.raw, 6);
+      for (int s = 1; s < 96; s += 2) {
+        seed = seed * 1103515245u + 12345u;
+        slots[s] = (seed >> 16) & 1;
+      }
+      cw.PlaceBits(w.raw, 2);
+      writer.Write(h, slots.data(), 96);
+      ns += 3906;  // 256,000 frames per second
+    }
+    writer.WriteEnd(static_cast<uint32_t>((ns - 3906) / 1000000), static_cast<uint32_t>((ns - 3906) % 1000000));
+    writer.Close();
+  }
+
+  auto decoder = std::make_unique<nelvo::Bin2Message>(folder);
+  decoder->SetControl({});
+  auto t0 = std::chrono::steady_clock::now();
+  if (decoder->ParseRec(tracePath) != 0) {
+    std::fprintf(stderr, "decode failed\n");
+    return 1;
+  }
+  const double decodeSeconds = Seconds(t0);
+  t0 = std::chrono::steady_clock::now();
+  decoder->ProcessDataChannels(tracePath);
+  const double extractSeconds = Seconds(t0);
+  const double total = decodeSeconds + extractSeconds;
+  std::printf("trace decode:        %ld frames in %.2f s: %.0f frames/s\n", frames, decodeSeconds,
+              frames / decodeSeconds);
+  std::printf("data-channel extract: %d ports in %.2f s: %.0f frames/s\n", nelvo::ActivePortCount.load(),
+              extractSeconds, frames / extractSeconds);
+  std::printf("full decode:         %.2f s: %.0f frames/s (%.2f x real time at 256,000 frames/s)\n", total,
+              frames / total, (frames / total) / 256000.0);
+
+  // Live view: the same frames as message records.
+  std::vector<uint8_t> records(static_cast<size_t>(frames) * nelvo::kLiveMessageSize);
+  for (long i = 0; i < frames; ++i) {
+    nelvo::LiveMessage m;
+    std::memcpy(m.controlBytes, wordOf(i).raw, 6);
+    m.shape = static_cast<uint16_t>(2 | (48 << 5));
+    nelvo::EncodeLiveMessageRecord(m, records.data() + i * nelvo::kLiveMessageSize);
+  }
+  auto live = std::make_unique<nelvo::Bin2Message>(folder);
+  live->SetControl({});
+  t0 = std::chrono::steady_clock::now();
+  live->ParseLive();
+  uint64_t ns = 0;
+  for (long i = 0; i < frames; ++i) {
+    live->AddMessage(records.data() + i * nelvo::kLiveMessageSize, static_cast<uint32_t>(ns / 1000000),
+                     static_cast<uint32_t>(ns % 1000000));
+    ns += 3906;
+  }
+  live->Flush();
+  const double liveSeconds = Seconds(t0);
+  std::printf("live decoder:        %ld messages in %.2f s: %.0f messages/s\n", frames, liveSeconds,
+              frames / liveSeconds);
+  std::filesystem::remove_all(folder);
+  return 0;
+}

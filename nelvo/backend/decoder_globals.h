@@ -1,0 +1,70 @@
+#pragma once
+// Values the trace decoder, the live decoder and the data-channel extraction
+// publish for the GUI thread, and the abort flag they obey. Every value is
+// atomic: the decoding thread writes while the views read.
+#include <atomic>
+#include <cstdint>
+
+namespace nelvo {
+
+// Set by the top strip's ABORT: a decode or extraction stops at its next
+// check.
+extern std::atomic<bool> AbortAll;
+// Second progress value beside ProgressPercent (board_globals.h); -1 when an
+// extraction has ended.
+extern std::atomic<int> ProgressDetail;
+
+// Time of the last record of the current trace (whole milliseconds,
+// nanoseconds within the millisecond).
+struct TraceTime {
+  std::atomic<uint32_t> ms{0};
+  std::atomic<uint32_t> ns{0};
+};
+extern TraceTime TraceEndTime;
+
+// Snapshots written to history.idx.
+extern std::atomic<uint32_t> HistoryCount;
+// Snapshot the monitor panel loaded last; -1 makes it load again.
+extern std::atomic<int> ShownHistoryIndex;
+
+inline constexpr int kTimeSlices = 128;
+
+// Statistics of the last decode. Counts are doubles, as the statistics page
+// and export read them.
+struct DecoderStatistics {
+  std::atomic<double> writeCount[16];
+  std::atomic<double> readCount[16];
+  std::atomic<double> ackCount[16];
+  std::atomic<double> nakCount[16];
+  std::atomic<double> noReplyCount[16];
+  std::atomic<double> pingCount{0};
+  std::atomic<double> invalidOpcodeCount{0};
+  std::atomic<double> bankSwitchCount{0};
+  std::atomic<double> frameCount{0};
+  std::atomic<double> lostRecordCount{0};
+  std::atomic<double> sliceFrames[kTimeSlices];
+  std::atomic<double> sliceCommands[kTimeSlices];
+  std::atomic<double> sliceSyncErrors[kTimeSlices];
+  std::atomic<double> sliceDynSyncErrors[kTimeSlices];
+  std::atomic<double> sliceParityErrors[kTimeSlices];
+  std::atomic<double> sliceAcks[kTimeSlices];
+  std::atomic<double> sliceNaks[kTimeSlices];
+  std::atomic<double> sliceNoReplies[kTimeSlices];
+  std::atomic<double> sliceOpcodeErrors[kTimeSlices];
+  std::atomic<double> sliceResets[kTimeSlices];
+  std::atomic<double> sliceLost[kTimeSlices];
+  std::atomic<uint8_t> sliceClockMarks[kTimeSlices];
+  std::atomic<uint64_t> triggerTime[2];  // ns of the last trigger 1 and 2
+  // 1 when the decode found the trace's end record and fills the slices.
+  std::atomic<uint8_t> slicesValid{0};
+};
+extern DecoderStatistics g_decoderStats;
+
+// Samples extracted per data channel (device x 15 + port, 180 = user).
+extern std::atomic<double> ChannelSampleCount[181];
+// OR of the channel masks derived per port.
+extern std::atomic<uint8_t> PortChannelMask[180];
+// Ports marked in PortSeen at the last extraction.
+extern std::atomic<int> ActivePortCount;
+
+}  // namespace nelvo

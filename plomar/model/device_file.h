@@ -1,0 +1,94 @@
+#pragma once
+// Device description files: one line-oriented file per device, written by the
+// script builder and read by its device editor, its device library and the
+// analyzer. The lines look like XML elements but are scanned line by line.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plomar/model/device.h"
+
+namespace plomar {
+
+// Results of the writer and the readers.
+inline constexpr int64_t kDeviceFileDone = 0;
+inline constexpr int64_t kDeviceFileInvalidFormat = -2;  // "Invalid File Format"
+inline constexpr int64_t kDeviceFileWriteError = -3;
+inline constexpr int64_t kDeviceFileNotFound = -4;       // "File not found"
+inline constexpr int64_t kDeviceFileReadError = -5;      // read failed part-way
+inline constexpr int64_t kDeviceFileBadText = -6;        // a text the format cannot carry
+
+// First line of every description file.
+inline constexpr std::string_view kDeviceFileMarker = "<!-- Device/Product Description -->";
+
+// Names, paths and other texts stored in the file are written unquoted, so
+// they must not hold '"', '&' or '<'. The device editor checks what is typed.
+bool DeviceTextAllowed(std::string_view text);
+// True when every text of the device that the file carries is allowed.
+bool DeviceTextsAllowed(const Device& device);
+
+// "Dev_" + manufacturer ID + "_" + part ID + ".xml", upper-case digits.
+std::string DeviceFileName(const Device& device);
+
+// What the writer puts in the creation and creator lines.
+struct DeviceFileStamp {
+  int day = 1;
+  int month = 1;
+  int year = 2000;
+  int major = 1;
+  int minor = 2;
+  int third = 36;
+};
+// Stamp of today's local date and this release.
+DeviceFileStamp TodayStamp();
+
+// Whole text of the description file of one device (CR LF line ends).
+std::string DeviceDescriptionText(const Device& device, const DeviceFileStamp& stamp);
+
+// Writes one file per device into folder, each through a temporary file, so
+// a failed save leaves any earlier file as it was. Stops at the first failure:
+// kDeviceFileBadText (nothing written) when a device holds a text the format
+// cannot carry, kDeviceFileWriteError when a file cannot be written.
+int64_t SaveDeviceDescriptions(const std::vector<Device>& devices, const std::filesystem::path& folder,
+                               const DeviceFileStamp& stamp);
+
+// What a reader tells its owner (the device editor keeps cursors and
+// refreshes its lists); every call has an index into the list it names.
+class DeviceReaderHooks {
+ public:
+  virtual ~DeviceReaderHooks() = default;
+  virtual void DeviceAdded(size_t /*device*/) {}
+  virtual void PortAdded(size_t /*port*/) {}
+  virtual void RangeAdded(size_t /*range*/) {}
+  virtual void RegisterAdded(size_t /*reg*/) {}
+  virtual void BitFieldAdded(size_t /*field*/) {}
+  // The file was read to its end.
+  virtual void Finished() {}
+};
+
+// Reads one description file, appending one device per Device line to
+// devices. Lines before the first Device line are ignored. Results:
+// kDeviceFileDone; kDeviceFileNotFound (nothing opened); kDeviceFileInvalidFormat
+// (first line without the marker, nothing added); kDeviceFileReadError (the
+// stream failed, or a line refers to a port or register that does not exist:
+// what was read before stays).
+int64_t ReadDeviceDescription(const std::filesystem::path& file, std::vector<Device>& devices,
+                              DeviceReaderHooks* hooks = nullptr);
+
+// The message that goes with a read or write failure.
+std::string DeviceFileErrorMessage(int64_t result);
+
+namespace Module1 {
+
+// Reads one library file into LibDevices.
+int64_t LoadDeviceLib(const std::filesystem::path& file);
+// Empties LibDevices and reads every description file of the libs folder,
+// in name order. A file whose reading fails part-way is reported through the
+// message sink unless quiet (a remote command is running). Always 0.
+int64_t LoadDevices(bool quiet = false);
+
+}  // namespace Module1
+
+}  // namespace plomar
