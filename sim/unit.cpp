@@ -16,8 +16,6 @@ namespace {
 constexpr uint32_t kFpgaVersion = 0x00020107;
 constexpr uint32_t kClockStoppedBit = 0x80000000u;
 constexpr size_t kLogLimit = 1u << 20;
-constexpr size_t kLoopTableWords = 32 * 3;
-constexpr size_t kInjectFifoWords = 512;
 
 }  // namespace
 
@@ -127,12 +125,11 @@ void Unit::ResetRegisters() {
   regs_[reg::GB_WR_CURRENT_REG / 4] = reg::kFrameRingBase;
   regs_[reg::GRAB_MES_BEGIN_REG / 4] = reg::kMessageRingBase;
   regs_[reg::GRAB_MES_END_REG / 4] = reg::kMessageRingEnd;
-  messageCurrentCleared_ = true;
+  messageCurrentPoked_ = false;
   writeArmed_ = readArmed_ = false;
   writeAddress_ = readAddress_ = 0;
   picTx_.clear();
-  loopTable_.clear();
-  injectFifo_.clear();
+  engine_.Reset();
   pic.DropAnswers();
 }
 
@@ -146,7 +143,7 @@ uint32_t Unit::Peek(uint32_t address) const {
 
 void Unit::Poke(uint32_t address, uint32_t value) {
   if (address < reg::kRegisterSpace && address % 4 == 0) regs_[address / 4] = value;
-  if (address == reg::GRAB_MES_CURRENT_REG) messageCurrentCleared_ = false;
+  if (address == reg::GRAB_MES_CURRENT_REG) messageCurrentPoked_ = true;
 }
 
 int Unit::ReadRegister(uint32_t address, uint32_t* value) {
@@ -174,22 +171,11 @@ uint32_t Unit::OnRead(uint32_t address) {
     case reg::PIC_RX_DATA_REG:
       return pic.ReadWord();
     case reg::GRAB_MES_CURRENT_REG:
-      return messageCurrentCleared_ ? regs_[reg::GRAB_MES_BEGIN_REG / 4]
-                                    : regs_[address / 4];
-    case reg::TG_LCB_STATUS_REG: {
-      const uint32_t entries = static_cast<uint32_t>(loopTable_.size() / 3);
-      uint32_t status = (entries & 0x1F) | ((entries & 0x7F) << 16);
-      if (generatorBusy_) status |= 0x80;
-      if (loopTable_.empty()) status |= 0x80000000u;
-      return status;
-    }
-    case reg::OVERWRITE_STATUS_REG: {
-      const uint32_t entries = static_cast<uint32_t>(injectFifo_.size() / 2);
-      uint32_t status = entries & 0x1FF;
-      if (entries == 0) status |= 1u << 9;
-      if (entries >= kInjectFifoWords / 2) status |= 1u << 10;
-      return status | (regs_[address / 4] & ~0x7FFu);
-    }
+      return messageCurrentPoked_ ? regs_[address / 4] : engine_.MessageCurrent();
+    case reg::TG_LCB_STATUS_REG:
+      return engine_.LoopStatus();
+    case reg::OVERWRITE_STATUS_REG:
+      return engine_.InjectStatus();
     default:
       return regs_[address / 4];
   }
@@ -233,13 +219,21 @@ void Unit::OnWrite(uint32_t address, uint32_t value) {
       }
       return;  // a strobe
     case reg::GRAB_MES_CURRENT_REG:
-      messageCurrentCleared_ = value == 0;
+      messageCurrentPoked_ = false;
+      engine_.MessageCurrentWrite(value);
       break;
-    case reg::GRAB_FRAME_CONTROL_REG:
-      if (value == 3 && r != 3) {
-        regs_[reg::GB_WR_CURRENT_REG / 4] = regs_[reg::GB_WR_BEGIN_REG / 4];
-      }
-      break;
+    case reg::GRAB_FRAME_CONTROL_REG: {
+      const uint32_t previous = r;
+      r = value;
+      engine_.FrameGrabberControl(previous, value);
+      return;
+    }
+    case reg::GRAB_MES_CONTROL_REG: {
+      const uint32_t previous = r;
+      r = value;
+      engine_.MessageGrabberControl(previous, value);
+      return;
+    }
     case reg::TRIG_CONTROL_REG: {
       // Bit 1 and bit 17 acknowledge a fired trigger; they are not kept.
       uint32_t& status = regs_[reg::TRIG_STATUS_REG / 4];
@@ -251,21 +245,31 @@ void Unit::OnWrite(uint32_t address, uint32_t value) {
     case reg::CLOCK_STOP_REG:
       // Bit 31 is the clock state; 0x41 restarts a stopped clock.
       r = (r & kClockStoppedBit) | (value & ~kClockStoppedBit);
-      if (value == 0x41) r &= ~kClockStoppedBit;
+      if (value == 0x41) {
+        r &= ~kClockStoppedBit;
+        engine_.ClockRestart();
+      }
       return;
     case reg::TG_LCB_CONTROL_REG:
-      if (value & reg::TG_LCB_CONTROL_RESET) loopTable_.clear();
-      break;
+      r = value;
+      engine_.LoopControl(value);
+      return;
     case reg::TG_LCB_TABLE_WR_REG:
-      if (loopTable_.size() < kLoopTableWords) loopTable_.push_back(value);
-      break;
+      r = value;
+      engine_.LoopTableWrite(value);
+      return;
     case reg::TG_RD_CONTROL_REG:
-      // Without a generator engine the image ends as soon as it starts.
-      generatorBusy_ = false;
-      break;
+      r = value;
+      engine_.GeneratorControl(value);
+      return;
     case reg::OVERWRITE_FIFO_WRITE_REG:
-      if (injectFifo_.size() < kInjectFifoWords) injectFifo_.push_back(value);
-      break;
+      r = value;
+      engine_.InjectWrite(value);
+      return;
+    case reg::OVERWRITE_CONTROL_REG:
+      r = value;
+      engine_.InjectControl(value);
+      return;
     default:
       break;
   }
@@ -307,8 +311,9 @@ void Unit::SyncClock() {
 }
 
 void Unit::Advance(uint64_t ns) {
-  // The generator engine and the grabbers run from here.
   now_ns_ += ns;
+  if (!attached_ || !configured_) return;
+  engine_.Run(ns, pic.settings().busClock, !stepped_);
 }
 
 }  // namespace sim

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nelvo/backend/board_api.h"
+#include "sim/engine.h"
 #include "sim/pic.h"
 
 namespace sim {
@@ -24,6 +25,10 @@ class BoardMemory {
   static constexpr uint32_t kBlock = 4u << 20;
   bool Write(uint32_t address, const uint8_t* data, size_t length);
   bool Read(uint32_t address, uint8_t* data, size_t length) const;
+  uint8_t At(uint32_t address) const {
+    const auto& b = blocks_[(address / kBlock) % blocks_.size()];
+    return b ? b[address % kBlock] : 0;
+  }
   void Clear() { for (auto& b : blocks_) b.reset(); }
   int AllocatedBlocks() const;
 
@@ -78,6 +83,7 @@ class Unit {
   std::vector<LogEntry> log;
   Pic pic;
   BoardMemory memory;
+  Engine& engine() { return engine_; }
   uint32_t Peek(uint32_t address) const;
   void Poke(uint32_t address, uint32_t value);
 
@@ -100,11 +106,9 @@ class Unit {
   uint32_t readAddress_ = 0;
   bool readArmed_ = false;
   std::vector<uint32_t> picTx_;
-  std::vector<uint32_t> loopTable_;   // words as written: compare, loops, go-to
-  std::vector<uint32_t> injectFifo_;  // high and low halves of inject words
-  bool generatorBusy_ = false;
-  // Message ring pointer cleared by a write of 0: reads as the ring start.
-  bool messageCurrentCleared_ = true;
+  Engine engine_{regs_, memory};
+  // Set by a test poke: the message ring pointer reads as poked.
+  bool messageCurrentPoked_ = false;
 
   bool stepped_ = false;
   uint64_t now_ns_ = 0;

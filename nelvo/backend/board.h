@@ -64,10 +64,15 @@ class board {
   void StopGrabbers();
   void StopMessageGrabber();
   void TG_Stop();
-  void StartPlay(const GeneratorProgram& program);
+  void StartPlay(const uint8_t* image, uint32_t count, const LoopControlTable& loops);
   // True once per play, when the generator has finished.
   bool CheckGeneratorEnd();
-  void WriteLoopTable(const std::vector<LoopControlEntry>& loops);
+  void WriteLoopTable(const LoopControlTable& loops);
+  // Inject FIFO (inject actions 1 to 5).
+  void InjectInit();
+  void InjectWrFifo();
+  uint32_t ReadInjectStatus();
+  void SetMonitorMode();
 
   // Name of a host library result code for log lines ("" when unnamed).
   static const char* ErrorName(long code);

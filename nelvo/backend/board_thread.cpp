@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_config.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_pic.h"
@@ -10,6 +11,7 @@
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "nelvo/backend/write_thread.h"
 
 namespace nelvo {
 
@@ -116,8 +118,38 @@ void BoardThread::RequestStopAll() {
   if (PostAction(kActionStopAll, -1)) platform::SleepMs(200);
 }
 
+namespace {
+
+void TruncateLiveFile() {
+  if (std::FILE* f = platform::Open(LiveFilePath(), "w+b")) std::fclose(f);
+}
+
+uint8_t NoTriggerArmed() {
+  const TriggerConfig t = Config().Triggers();
+  return t.Trigger1Enabled == 0 && t.Trigger2Enabled == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
+  MessageEndOffset.store(0);
+  FullReadIdx.store(0);
+  TruncateLiveFile();
+  WriteIdx.store(0);
+  ReadIdx.store(0);
+  LiveTimeMs.store(0);
+  LiveTimeNs.store(0);
+  FrameReadOffset.store(0);
+  FullReadIdxAtClose.store(0);
+  if (writer_ != nullptr) {
+    writer_->OpenLiveViewFile();
+    writer_->CreateRecordFile();
+  }
+  platform::SleepMs(100);
+  // Saving is known before the loop copies the first chunk.
+  Saving.store(NoTriggerArmed());
+  TriggerSeen.store(NoTriggerArmed());
   if (!PostAction(kActionStartRecording, postWaitMs_.load())) return false;
   ActivityState.store(3);
   RecordStartTime.store(static_cast<int32_t>(std::time(nullptr)));
@@ -126,7 +158,10 @@ bool BoardThread::StartRecording() {
 
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
+  FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
+  Saving.store(NoTriggerArmed());
+  TriggerSeen.store(NoTriggerArmed());
   if (!PostAction(kActionStartRecordingCmd, postWaitMs_.load())) return false;
   ActivityState.store(3);
   platform::SleepMs(200);
@@ -139,11 +174,17 @@ int BoardThread::StopRecording() {
   SetBoardStatus(BoardStatus::kWaitingToStop);
   WaitServed(kActionStop, 10);
   recording_.store(false);
+  if (writer_ != nullptr) writer_->Close();
   SetBoardStatus(BoardStatus::kNone);
   return 1;
 }
 
 bool BoardThread::StartLiveView() {
+  MessageEndOffset.store(0);
+  TruncateLiveFile();
+  WriteIdx.store(0);
+  LiveTimeMs.store(0);
+  LiveTimeNs.store(0);
   if (!PostAction(kActionStartLiveView, postWaitMs_.load())) return false;
   SetBoardStatus(BoardStatus::kLiveView);
   ActivityState.store(4);
@@ -157,6 +198,9 @@ void BoardThread::StopLiveView() {
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
+  for (int i = 0; i < 4 && ReadIdx.load() != WriteIdx.load(); ++i) platform::SleepMs(200);
+  // The write thread is idle and its file closed once this returns.
+  if (writer_ != nullptr) writer_->CloseLiveView();
 }
 
 int BoardThread::GetActionStatus() const {
@@ -226,12 +270,16 @@ void BoardThread::Pass() {
     }
     RegisterAccessRequest.store(0);
   }
+  if (InjectAction.load() != 0) ServeInject();
   const int pending = action_.load();
   if (recording_.load()) {
     if (pending == kActionClose || pending == kActionStop) {
       StopRun(pending == kActionClose);
     } else {
       PollMessages();
+      // Read on every pass: on a busy bus the message poll always finds
+      // something new and would never reach the status step.
+      TriggerStep();
       PollFrames();
     }
   } else if (liveView_.load()) {
@@ -266,6 +314,8 @@ void BoardThread::StopRun(bool closing) {
     SetBoardStatus(BoardStatus::kStopping);
     unit_->StopGrabbers();
     SetBoardStatus(BoardStatus::kSaving);
+    PollMessages();
+    SaveTail();
   } else {
     PollMessages();
     unit_->StopMessageGrabber();
@@ -292,14 +342,20 @@ void BoardThread::Execute(int action) {
         std::lock_guard<std::mutex> lock(programMutex_);
         program = program_;
       }
-      unit_->StartPlay(program ? *program : GeneratorProgram{});
+      if (program) {
+        unit_->StartPlay(program->image.data(), static_cast<uint32_t>(program->image.size()),
+                         program->loops);
+      } else {
+        unit_->StartPlay(nullptr, 0, LoopControlTable{});
+      }
       break;
     }
     case kActionStopGenerator:
       unit_->TG_Stop();
       break;
     case kActionStartLiveView:
-      messageLastOffset_ = 0;
+      MessageLastOffset.store(0);
+      if (writer_ != nullptr) writer_->OpenLiveViewFile();
       unit_->StartLiveGrabber();
       liveView_.store(true);
       SetBoardStatus(BoardStatus::kLiveView);
@@ -310,7 +366,10 @@ void BoardThread::Execute(int action) {
                                                      : BoardStatus::kRecordingCmd);
       RecordStartOffset.store(unit_->GetFrameWriteOffset());
       ConfigIO(*unit_);
-      messageLastOffset_ = 0;
+      MessageLastOffset.store(0);
+      FrameReadOffset.store(0);
+      carry_.clear();
+      carrySynced_ = false;
       unit_->GrabberStart();
       recording_.store(true);  // before the slot frees, so a stop finds the run
       break;
@@ -410,6 +469,10 @@ void BoardThread::PollStatus() {
       rotation_ = (rotation_ + 1) % 3;
     }
   }
+  TriggerStep();
+}
+
+void BoardThread::TriggerStep() {
   const uint32_t status = unit_->ReadTriggerStatus();
   TriggerStatus.store(status);
   if (status & 1) Trigger1Beep.store(status);
@@ -460,20 +523,5 @@ int BoardThread::CheckAndUpdatePicImages() {
 }
 
 // ---- capture polling ----
-
-void BoardThread::PollMessages() {
-  uint32_t current = 0;
-  unit_->ReadRegister(reg::GRAB_MES_CURRENT_REG, &current);
-  uint32_t end = current - reg::kMessageRingBase;
-  if (messageLastOffset_ != 0) end += 32;
-  if (end == messageLastOffset_) {
-    PollStatus();
-    return;
-  }
-  ProgressPercent.store(ProgressPercent.load() > 100 ? 0 : ProgressPercent.load() + 1);
-  messageLastOffset_ = end;
-}
-
-void BoardThread::PollFrames() { unit_->CheckGeneratorEnd(); }
 
 }  // namespace nelvo

@@ -10,11 +10,14 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "nelvo/backend/board.h"
 #include "nelvo/backend/board_generator.h"
 
 namespace nelvo {
+
+class WriteThread;
 
 enum BoardAction : int {
   kActionIdle = 0,
@@ -78,6 +81,9 @@ class BoardThread {
   bool LiveView() const { return liveView_.load(); }
   bool Running() const { return running_.load(); }
 
+  // The write thread that reads what the recording and live view store.
+  void SetWriteThread(WriteThread* writer) { writer_ = writer; }
+
   // How long a poster waits for a busy thread before it gives up.
   void SetPostWaitMs(int ms) { postWaitMs_ = ms; }
 
@@ -101,8 +107,20 @@ class BoardThread {
   int CheckAndUpdatePicImages();
   void WaitForPicAnswer();
   void SendPicQuery(uint32_t word0);
+  void TriggerStep();
   void PollMessages();
   void PollFrames();
+  void ServeInject();
+  // Frame ring copy (board_capture.cpp). all: down to the last byte.
+  void CopyFrameChunk(bool all);
+  void SaveTail();
+  void TakeFrameBytes(const uint8_t* data, size_t n);
+  void AppendChunk(const uint8_t* data, size_t n);
+  // Starts the saved recording at the triggering frame. Returns the bytes
+  // written to the record file (0: that frame is not in these bytes yet).
+  uint64_t Write2File(const uint8_t* data, size_t n);
+  bool ReadBoard(uint32_t address, size_t length, uint8_t* out);
+  void AppendLive(const uint8_t* data, size_t n);
 
   std::unique_ptr<board> unit_;
   std::thread thread_;
@@ -123,7 +141,10 @@ class BoardThread {
   int rotation_ = 0;
   uint32_t idlePasses_ = 0;
   uint32_t passes_ = 0;
-  uint32_t messageLastOffset_ = 0;
+  WriteThread* writer_ = nullptr;
+  std::vector<uint8_t> chunk_;
+  std::vector<uint8_t> carry_;  // bytes kept while waiting for the trigger frame
+  bool carrySynced_ = false;    // carry_ starts at a record
 
   std::mutex programMutex_;
   std::shared_ptr<const GeneratorProgram> program_;

@@ -136,7 +136,7 @@ TEST_F(SimUnitTest, RegistersWithBehaviour) {
   // The frame pointer restarts at the ring start when the grabber starts.
   qvosim_PokeRegister(reg::GB_WR_CURRENT_REG, reg::kFrameRingBase + 0x400);
   for (uint32_t v : {0u, 1u, 3u}) Write(reg::GRAB_FRAME_CONTROL_REG, v);
-  EXPECT_EQ(Read(reg::GB_WR_CURRENT_REG), reg::kFrameRingBase);
+  EXPECT_EQ(Read(reg::GB_WR_CURRENT_REG), reg::kFrameRingBase + 16);  // behind the preamble
   // Loop table entries are counted, and a reset empties it.
   for (uint32_t v : {0x100u, 2u, 0x40u}) Write(reg::TG_LCB_TABLE_WR_REG, v);
   EXPECT_EQ((Read(reg::TG_LCB_STATUS_REG) >> 16) & 0x7F, 1u);

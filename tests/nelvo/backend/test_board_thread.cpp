@@ -56,7 +56,8 @@ TEST_F(BoardThreadTest, EveryActionCodeRunsOnTheUnit) {
   OpenThread();
   auto program = std::make_shared<nelvo::GeneratorProgram>();
   program->image.assign(300, 0xC5);
-  program->loops = {{0x10, 0x00, 3}};
+  program->loops.count = 1;
+  program->loops.entries[0] = {0x10, 0x00, 3};
 
   const ActionRow rows[] = {
       {9, "global configuration", [](BoardThread& t) { EXPECT_TRUE(t.RequestConfig()); },

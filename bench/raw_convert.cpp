@@ -1,0 +1,103 @@
+// Raw capture conversion throughput: a synthetic grabdata.bin of at least
+// 200 MB (48 x 2 frames with a few unframed runs that go through frame
+// recovery) converted to a trace, on one core.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/raw_converter.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& s, uint32_t v) {
+  s.push_back(static_cast<uint8_t>(v));
+  s.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+void AppendRecord(std::vector<uint8_t>& out, uint32_t id, uint64_t tick, bool framed, const std::vector<uint8_t>& bits) {
+  Put32(out, id);
+  Put32(out, static_cast<uint32_t>(tick));
+  Put16(out, static_cast<uint32_t>(tick >> 32));
+  out.push_back(0);
+  out.push_back(0);
+  Put16(out, framed ? (2 | (48 << 5)) : 0);
+  Put16(out, static_cast<uint32_t>(bits.size()));
+  for (size_t w = 0; w < (bits.size() + 31) / 32; ++w) {
+    uint32_t word = 0;
+    for (size_t b = 0; b < 32 && w * 32 + b < bits.size(); ++b) {
+      if (bits[w * 32 + b]) word |= 0x80000000u >> b;
+    }
+    Put32(out, word);
+  }
+  Put16(out, static_cast<uint32_t>(bits.size()));
+  for (int i = 0; i < 6; ++i) out.push_back(static_cast<uint8_t>(0x31 + i));
+  out.push_back(0);
+  out.push_back(0xA5);
+  out.push_back(0x5A);
+  out.push_back(0xA5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double targetMb = argc > 1 ? std::atof(argv[1]) : 210.0;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qvo_bench_raw";
+  std::filesystem::create_directories(dir);
+  const auto raw = dir / "grabdata.bin";
+  const auto ktr = dir / "grabdata.ktr";
+
+  // One 48 x 2 frame: control word in column 0 with the static sync.
+  std::vector<uint8_t> frame(96, 0);
+  const uint8_t cw[6] = {0x31, 0x00, 0x10, 0xB1, 0x08, 0x78};
+  for (int r = 0; r < 48; ++r) frame[static_cast<size_t>(r) * 2] = (cw[r / 8] >> (7 - r % 8)) & 1;
+  std::vector<uint8_t> unframed;
+  for (int i = 0; i < 3; ++i) unframed.insert(unframed.end(), frame.begin(), frame.end());
+
+  std::FILE* f = std::fopen(raw.string().c_str(), "wb");
+  if (f == nullptr) return 1;
+  std::vector<uint8_t> block(16, 0);
+  uint64_t bytes = 16, frames = 0;
+  uint32_t id = 0;
+  uint64_t tick = 0;
+  while (bytes < static_cast<uint64_t>(targetMb * 1e6)) {
+    block.clear();
+    for (int i = 0; i < 10000; ++i) {
+      // Every 1000th record holds unframed bits that recovery turns into frames.
+      if (id % 1000 == 999) {
+        AppendRecord(block, id++, tick, false, unframed);
+      } else {
+        AppendRecord(block, id++, tick, true, frame);
+        ++frames;
+      }
+      tick += 10;
+    }
+    std::fwrite(block.data(), 1, block.size(), f);
+    bytes += block.size();
+  }
+  std::fclose(f);
+
+  nelvo::RawConverter converter;
+  const auto t0 = std::chrono::steady_clock::now();
+  converter.Open(ktr);
+  std::FILE* in = std::fopen(raw.string().c_str(), "rb");
+  // As the write thread opens the record file.
+  std::setvbuf(in, nullptr, _IOFBF, 1u << 20);
+  converter.ConvertLastPart(in);
+  std::fclose(in);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const auto& st = converter.stats();
+  const double mb = static_cast<double>(bytes) / 1e6;
+  std::printf("raw conversion: %.1f MB in %.3f s: %.1f MB/s, %.0f frames/s (%llu frames, %llu recovered, %llu unframed)\n",
+              mb, s, mb / s, static_cast<double>(st.frames + st.recovered) / s,
+              static_cast<unsigned long long>(st.frames), static_cast<unsigned long long>(st.recovered),
+              static_cast<unsigned long long>(st.unframed));
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,568 @@
+#include "sim/engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nelvo/backend/board_registers.h"
+#include "sim/unit.h"
+
+namespace sim {
+
+namespace reg = nelvo::reg;
+
+namespace {
+
+constexpr uint32_t kClockStoppedBit = 0x80000000u;
+constexpr uint32_t kForever = 0x80000001u;
+constexpr uint32_t kResetOnes = 4096;
+// Longest unframed record the grabber writes, in bits.
+constexpr size_t kUnframedBits = 4096;
+// Nibbles with the clock held before the unit reports the clock stopped.
+constexpr uint32_t kPauseNibbles = 64;
+constexpr double kTickNs = 9.9206;
+constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
+constexpr uint8_t kDynamicSync[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
+constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 100, 120,
+                                     128, 150, 160, 250, 0,   192, 200, 240, 256, 72,  144,
+                                     90,  180, 0,   0,   0,   0,   0,   0,   0,   0};
+constexpr uint32_t kInjectFifoWords = 256;
+
+void PutU16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
+  for (int r = 0; r < 8; ++r) {
+    if ((slots[s + cols * (24 + r)] & 1) != kStaticSync[r]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Engine::Reset() {
+  playing_ = false;
+  position_ = end_ = 0;
+  highNibble_ = false;
+  tableWords_.clear();
+  loops_.clear();
+  loopsEnabled_ = false;
+  lastClock_ = -1;
+  runValue_ = runMarks_ = 0;
+  runNibbles_ = 0;
+  firstRun_ = true;
+  clockHeld_ = false;
+  clockStopAfter_ = -1;
+  nsBudget_ = 0;
+  fifo_.clear();
+  armed_.clear();
+  halfPending_ = false;
+  locked_ = false;
+  rows_ = 48;
+  cols_ = 2;
+  frame_.clear();
+  pending_.clear();
+  searchPos_ = 0;
+  onesRun_ = 0;
+  resetSeen_ = false;
+  dynTracking_ = false;
+  dynIndex_ = 1;
+  frameNumber_ = 0;
+  messageId_ = 0;
+  busNs_ = 0;
+  frameGrabbing_ = messageGrabbing_ = false;
+  frameOffset_ = messageOffset_ = 0;
+  messageWritten_ = false;
+  lastMessage_ = 0;
+}
+
+// ---- register hooks ----
+
+void Engine::GeneratorControl(uint32_t value) {
+  if (value == 3 && !playing_) {
+    position_ = Rv(reg::TG_RD_BEGIN_REG);
+    end_ = position_ + Rv(reg::TG_RD_XFR_COUNT);
+    highNibble_ = false;
+    lastClock_ = -1;
+    firstRun_ = true;
+    runMarks_ = 0;
+    runNibbles_ = 0;
+    for (Loop& l : loops_) l.played = 1;
+    playing_ = end_ > position_;
+  } else if (value == 0) {
+    if (playing_) EndRun();
+    playing_ = false;
+  }
+}
+
+void Engine::LoopControl(uint32_t value) {
+  if (value & reg::TG_LCB_CONTROL_RESET) {
+    tableWords_.clear();
+    loops_.clear();
+    loopsEnabled_ = false;
+  }
+  if (value & reg::TG_LCB_CONTROL_ENABLE) loopsEnabled_ = true;
+}
+
+void Engine::LoopTableWrite(uint32_t value) {
+  if (loops_.size() >= 32) return;
+  tableWords_.push_back(value);
+  if (tableWords_.size() == 3) {
+    // Written in the order compare, loops, go-to.
+    loops_.push_back({tableWords_[0], tableWords_[1], tableWords_[2], 1});
+    tableWords_.clear();
+  }
+}
+
+uint32_t Engine::LoopStatus() const {
+  const uint32_t entries = static_cast<uint32_t>(loops_.size());
+  uint32_t status = (entries & 0x1F) | ((entries & 0x7F) << 16);
+  if (playing_) status |= 0x80;
+  if (tableWords_.empty()) status |= 0x80000000u;
+  return status;
+}
+
+void Engine::FrameGrabberControl(uint32_t previous, uint32_t value) {
+  if (value == 3 && previous != 3) {
+    frameOffset_ = 0;
+    frameGrabbing_ = true;
+    const uint8_t preamble[16] = {};
+    WriteRing(preamble, sizeof preamble);
+  } else if ((value & 1) == 0) {
+    frameGrabbing_ = false;
+  }
+}
+
+void Engine::MessageGrabberControl(uint32_t previous, uint32_t value) {
+  const bool running = (value & 3) == 3;
+  if (running && (previous & 3) != 3) {
+    messageOffset_ = 0;
+    messageWritten_ = false;
+  }
+  messageGrabbing_ = running;
+}
+
+void Engine::MessageCurrentWrite(uint32_t value) {
+  if (value == 0) {
+    messageOffset_ = 0;
+    messageWritten_ = false;
+  }
+}
+
+uint32_t Engine::MessageCurrent() const {
+  const uint32_t base = Rv(reg::GRAB_MES_BEGIN_REG);
+  return messageWritten_ ? base + lastMessage_ : base;
+}
+
+void Engine::InjectWrite(uint32_t value) {
+  // Two writes make one word: high half, then low half.
+  if (!halfPending_) {
+    highHalf_ = value;
+    halfPending_ = true;
+    return;
+  }
+  halfPending_ = false;
+  if (fifo_.size() < kInjectFifoWords) fifo_.push_back((uint64_t{highHalf_} << 32) | value);
+}
+
+void Engine::InjectControl(uint32_t value) {
+  if (value & reg::OVERWRITE_CONTROL_OVERRIDE_ENABLE) {
+    // Queued words replace the control words of the next frames.
+    while (!fifo_.empty()) {
+      armed_.push_back(fifo_.front());
+      fifo_.pop_front();
+    }
+  }
+  halfPending_ = false;
+}
+
+uint32_t Engine::InjectStatus() const {
+  const uint32_t entries = static_cast<uint32_t>(fifo_.size());
+  uint32_t status = entries & 0x1FF;
+  if (entries == 0) status |= 1u << 9;
+  if (entries >= kInjectFifoWords) status |= 1u << 10;
+  if (locked_) status |= 1u << 11;
+  status |= (rows_ & 0x1FF) << 12;
+  status |= (cols_ & 0x1F) << 24;
+  return status;
+}
+
+void Engine::ClockRestart() { clockHeld_ = false; }
+
+// ---- generator ----
+
+void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
+  if (!playing_ || clockHeld_) {
+    busNs_ += static_cast<double>(ns);
+    nsBudget_ = 0;
+    return;
+  }
+  const double nibbleNs = 5e8 / std::max<uint32_t>(busClock, 1);
+  nsBudget_ += static_cast<double>(ns);
+  // Real time never makes one call play more than 50 ms of bus time.
+  if (realTime) nsBudget_ = std::min(nsBudget_, 5e7);
+  uint64_t nibbles = static_cast<uint64_t>(nsBudget_ / nibbleNs);
+  nsBudget_ -= static_cast<double>(nibbles) * nibbleNs;
+  while (nibbles-- > 0 && playing_ && !clockHeld_) {
+    if (!PlayNibble()) break;
+    busNs_ += nibbleNs;
+  }
+  if (!playing_ || clockHeld_) nsBudget_ = 0;
+}
+
+bool Engine::PlayNibble() {
+  if (position_ >= end_) {
+    EndRun();
+    FlushPending(0);
+    playing_ = false;
+    return false;
+  }
+  const uint8_t byte = memory_.At(position_);
+  const uint8_t nibble = highNibble_ ? byte >> 4 : byte & 0x0F;
+  if (highNibble_) {
+    highNibble_ = false;
+    ++position_;
+    if (loopsEnabled_) {
+      for (Loop& l : loops_) {
+        if (l.compare != position_) continue;
+        if ((l.loops & 0x80000000u) != 0 || l.loops == kForever) {
+          position_ = l.goTo;
+        } else if (l.played < l.loops) {
+          ++l.played;
+          position_ = l.goTo;
+        } else {
+          l.played = 1;
+        }
+        break;
+      }
+    }
+  } else {
+    highNibble_ = true;
+  }
+  const int clock = (nibble >> 1) & 1;
+  if (lastClock_ >= 0 && clock != lastClock_) EndRun();
+  lastClock_ = clock;
+  runValue_ = nibble & 1;  // the level the slot ends with is the one sampled
+  runMarks_ |= nibble & 0x0C;
+  if (++runNibbles_ == kPauseNibbles && !firstRun_) R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
+  return true;
+}
+
+void Engine::EndRun() {
+  if (runNibbles_ >= kPauseNibbles && !clockHeld_) R(reg::CLOCK_STOP_REG) &= ~kClockStoppedBit;
+  const bool first = firstRun_;
+  const uint8_t marks = runMarks_;
+  const uint8_t value = runValue_;
+  firstRun_ = false;
+  runMarks_ = 0;
+  runNibbles_ = 0;
+  // The clock idles high before play: that run is no slot.
+  if (first) return;
+  Slot(static_cast<uint8_t>(value | ((marks & 0x0C) == 0x0C ? 2 : 0)));
+}
+
+// ---- grabber framing ----
+
+void Engine::Slot(uint8_t slot) {
+  if (slot & 1) {
+    if (++onesRun_ == kResetOnes) {
+      resetSeen_ = true;
+      rows_ = 48;
+      cols_ = 2;
+      dynTracking_ = false;
+      if (locked_) {
+        pending_.insert(pending_.end(), frame_.begin(), frame_.end());
+        frame_.clear();
+        locked_ = false;
+        searchPos_ = 0;
+      }
+    }
+  } else {
+    onesRun_ = 0;
+  }
+  if (locked_) {
+    frame_.push_back(slot);
+    if (frame_.size() == size_t{rows_} * cols_) {
+      std::vector<uint8_t> done;
+      done.swap(frame_);
+      if (StaticSyncAt(done.data(), 0, cols_)) {
+        Frame(done.data(), rows_, cols_);
+      } else {
+        // Lost: search the frame's own slots for the next sync.
+        locked_ = false;
+        pending_.swap(done);
+        searchPos_ = 1;
+        TryLock();
+      }
+    }
+    return;
+  }
+  pending_.push_back(slot);
+  TryLock();
+  if (!locked_ && pending_.size() > kUnframedBits + 32 * 16) FlushPending(32 * 16);
+}
+
+void Engine::TryLock() {
+  for (;;) {
+    const size_t span = size_t{cols_} * 31;
+    if (searchPos_ + span >= pending_.size()) return;
+    if (StaticSyncAt(pending_.data(), searchPos_, cols_)) break;
+    ++searchPos_;
+  }
+  if (searchPos_ > 0) Unframed(pending_.data(), searchPos_);
+  frame_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pending_.end());
+  pending_.clear();
+  searchPos_ = 0;
+  locked_ = true;
+  while (locked_ && frame_.size() >= size_t{rows_} * cols_) {
+    const size_t slots = size_t{rows_} * cols_;
+    std::vector<uint8_t> done(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(slots));
+    frame_.erase(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(slots));
+    if (StaticSyncAt(done.data(), 0, cols_)) {
+      Frame(done.data(), rows_, cols_);
+    } else {
+      locked_ = false;
+      done.insert(done.end(), frame_.begin(), frame_.end());
+      frame_.clear();
+      pending_.swap(done);
+      searchPos_ = 1;
+      TryLock();
+      return;
+    }
+  }
+}
+
+void Engine::FlushPending(size_t keep) {
+  std::vector<uint8_t> all;
+  if (keep == 0) {
+    // End of play: what is left goes out unframed.
+    all.swap(pending_);
+    searchPos_ = 0;
+    all.insert(all.end(), frame_.begin(), frame_.end());
+    frame_.clear();
+    locked_ = false;
+    if (!all.empty()) Unframed(all.data(), all.size());
+    return;
+  }
+  if (pending_.size() <= keep) return;
+  const size_t n = std::min(pending_.size() - keep, searchPos_);
+  if (n == 0) return;
+  Unframed(pending_.data(), n);
+  searchPos_ -= n;
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void Engine::Unframed(const uint8_t* slots, size_t count) {
+  while (count > 0) {
+    const size_t n = std::min(count, kUnframedBits);
+    const uint8_t cw[6] = {};
+    WriteFrameRecord(slots, n, 0, 0, cw, 0);
+    ++frameNumber_;
+    slots += n;
+    count -= n;
+  }
+}
+
+void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
+  std::vector<uint8_t> slots(in, in + size_t{rows} * cols);
+  auto bitAt = [&](int row) -> uint8_t& { return slots[size_t{cols} * static_cast<size_t>(row)]; };
+  if (!armed_.empty() && rows >= 48) {
+    // An injected word replaces the command bits; the unit keeps the frame's
+    // static sync, dynamic sync and parity so the bus stays in step.
+    const uint64_t word = armed_.front();
+    armed_.pop_front();
+    for (int row = 0; row < 48; ++row) {
+      const bool keep = (row >= 24 && row <= 31) || (row >= 41 && row <= 45);
+      if (keep) continue;
+      const uint8_t bit = static_cast<uint8_t>((word >> (47 - row)) & 1);
+      bitAt(row) = static_cast<uint8_t>((bitAt(row) & ~1) | bit);
+    }
+  }
+  uint8_t cw[6] = {};
+  bool wrongParity = false;
+  for (uint8_t s : slots) wrongParity |= (s & 2) != 0;
+  for (int row = 0; row < 48 && row < static_cast<int>(rows); ++row) {
+    if (bitAt(row) & 1) cw[row / 8] |= static_cast<uint8_t>(0x80 >> (row % 8));
+  }
+  uint8_t status = wrongParity ? 1 : 0;
+  // Dynamic sync: rows 41-44, row 41 the top bit.
+  const int v = ((bitAt(41) & 1) << 3) | ((bitAt(42) & 1) << 2) | ((bitAt(43) & 1) << 1) | (bitAt(44) & 1);
+  if (dynTracking_) {
+    dynIndex_ = dynIndex_ >= 15 ? 1 : dynIndex_ + 1;
+    if (kDynamicSync[dynIndex_] != v) {
+      dynTracking_ = false;
+      dynIndex_ = 1;
+      status |= 2;
+    }
+  } else {
+    int found = 0;
+    for (int i = 1; i <= 15; ++i) {
+      if (kDynamicSync[i] == v) found = i;
+    }
+    if (found != 0) {
+      dynTracking_ = true;
+      dynIndex_ = found;
+    } else {
+      status |= 2;
+    }
+  }
+  const bool reset = resetSeen_;
+  resetSeen_ = false;
+  WriteFrameRecord(slots.data(), slots.size(), rows, cols, cw, status | (reset ? 0x80 : 0));
+  WriteMessage(cw, rows, cols, static_cast<uint8_t>(status | (reset ? 0x80 : 0)));
+  const uint8_t opcode = (cw[0] >> 4) & 7;
+  EvaluateTriggers(cw, (cw[5] & 1) != 0, (cw[5] & 2) != 0);
+  ++frameNumber_;
+  R(reg::SW_STATUS_REG) = (rows << 16) | (cols & 0x1F);
+
+  // Clock stop: the frame after a clock-stop write is the last one.
+  if (clockStopAfter_ >= 0 && clockStopAfter_-- == 0) {
+    clockHeld_ = true;
+    R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
+  }
+  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
+  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
+  if (opcode == 3 && (cw[5] & 2) == 0) {
+    if (address == 0x0060 || address == 0x0070) {
+      const uint32_t newRows = kShapeRows[data >> 3];
+      const uint32_t newCols = 2 * ((data & 7) + 1);
+      if (newRows != 0) {
+        rows_ = newRows;
+        cols_ = newCols;
+      }
+    } else if (address == 0x0044 && (data & 2) != 0) {
+      clockStopAfter_ = 0;
+    }
+  }
+}
+
+uint64_t Engine::Tick() const {
+  return static_cast<uint64_t>(busNs_ / kTickNs) & 0xFFFFFFFFFFFFull;
+}
+
+void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
+                              const uint8_t cw[6], uint8_t status) {
+  if (!frameGrabbing_) return;
+  const size_t n = 4 * ((bits + 31) / 32);
+  std::vector<uint8_t> rec(n + 28, 0);
+  const uint64_t tick = Tick();
+  PutU32(&rec[0], static_cast<uint32_t>(frameNumber_));
+  PutU32(&rec[4], static_cast<uint32_t>(tick));
+  PutU16(&rec[8], static_cast<uint32_t>(tick >> 32));
+  rec[10] = 0;  // GPI levels
+  PutU16(&rec[12], rows == 0 ? 0 : ((cols & 0x1F) | (rows << 5)));
+  PutU16(&rec[14], static_cast<uint32_t>(bits));
+  for (size_t w = 0; w < n / 4; ++w) {
+    uint32_t word = 0;
+    for (size_t b = 0; b < 32; ++b) {
+      const size_t i = w * 32 + b;
+      if (i < bits && (slots[i] & 1)) word |= 0x80000000u >> b;
+    }
+    // Unframed bits fill the last word from its bottom.
+    if (rows == 0 && bits % 32 != 0 && w == n / 4 - 1) word >>= 32 - bits % 32;
+    PutU32(&rec[16 + 4 * w], word);
+  }
+  uint8_t* tail = &rec[16 + n];
+  PutU16(tail, static_cast<uint32_t>(bits));
+  // The unit's byte order of the control word.
+  tail[2] = cw[1];
+  tail[3] = cw[0];
+  tail[4] = cw[5];
+  tail[5] = cw[4];
+  tail[6] = cw[3];
+  tail[7] = cw[2];
+  tail[8] = status;
+  tail[9] = 0xA5;
+  tail[10] = 0x5A;
+  tail[11] = 0xA5;
+  WriteRing(rec.data(), rec.size());
+}
+
+void Engine::WriteRing(const uint8_t* data, size_t n) {
+  const uint32_t base = reg::kFrameRingBase;
+  while (n > 0) {
+    const size_t piece = std::min<size_t>(n, reg::kRingSize - frameOffset_);
+    memory_.Write(base + frameOffset_, data, piece);
+    frameOffset_ = static_cast<uint32_t>((frameOffset_ + piece) % reg::kRingSize);
+    data += piece;
+    n -= piece;
+  }
+  R(reg::GB_WR_CURRENT_REG) = base + frameOffset_;
+}
+
+void Engine::WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status) {
+  if (!messageGrabbing_) return;
+  const uint32_t control = Rv(reg::GRAB_MES_CONTROL_REG);
+  if (control & 4) {
+    const uint32_t filter = Rv(reg::GRAB_MES_FILTER_REG);
+    const uint8_t opcode = (cw[0] >> 4) & 7;
+    const uint8_t device = cw[0] & 0x0F;
+    bool pass = false;
+    if (opcode == 2 || opcode == 3) {
+      pass = (filter & (1u << device)) != 0 && (filter & (opcode == 3 ? 0x10000u : 0x20000u)) != 0;
+    } else {
+      pass = (filter & 0x80000u) != 0;
+    }
+    if (!pass) return;
+  }
+  uint8_t rec[32] = {};
+  PutU32(&rec[0], static_cast<uint32_t>(messageId_++));
+  const uint64_t tick = Tick();
+  PutU32(&rec[4], static_cast<uint32_t>(tick));
+  PutU32(&rec[8], static_cast<uint32_t>(tick >> 32));
+  for (int i = 0; i < 6; ++i) rec[12 + i] = cw[5 - i];
+  PutU16(&rec[18], (cols & 0x1F) | (rows << 5));
+  rec[22] = status;
+  rec[23] = 0;  // GPI
+  PutU32(&rec[28], 0xA55AA55Au);
+  const uint32_t at = messageOffset_;
+  memory_.Write(Rv(reg::GRAB_MES_BEGIN_REG) + at, rec, sizeof rec);
+  lastMessage_ = at;
+  messageWritten_ = true;
+  messageOffset_ = (messageOffset_ + 32) % reg::kRingSize;
+}
+
+void Engine::EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked) {
+  const uint32_t control = Rv(reg::TRIG_CONTROL_REG);
+  const uint8_t opcode = (cw[0] >> 4) & 7;
+  const uint8_t device = cw[0] & 0x0F;
+  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
+  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
+  struct Regs {
+    uint32_t enable, filter, address, data, timeLo, timeHi, fired;
+  };
+  const Regs t[2] = {{1u, reg::TRIG1_FILTER_REG, reg::TRIG1_FILTER_ADDRESS_REG, reg::TRIG1_FILTER_DATA_REG,
+                      reg::TRIG1_TIME_LO_REG, reg::TRIG1_TIME_HI_REG, 1u},
+                     {0x10000u, reg::TRIG2_FILTER_REG, reg::TRIG2_FILTER_ADDRESS_REG,
+                      reg::TRIG2_FILTER_DATA_REG, reg::TRIG2_TIME_LO_REG, reg::TRIG2_TIME_HI_REG, 2u}};
+  for (int i = 0; i < 2; ++i) {
+    if ((control & t[i].enable) == 0 || (Rv(reg::TRIG_STATUS_REG) & t[i].fired) != 0) continue;
+    const uint32_t filter = Rv(t[i].filter);
+    bool match = false;
+    if (opcode == 2 || opcode == 3) {
+      const uint32_t a = Rv(t[i].address), d = Rv(t[i].data);
+      match = (filter & (1u << device)) != 0 && (filter & (opcode == 3 ? 0x10000u : 0x20000u)) != 0 &&
+              ((address ^ (a >> 16)) & a & 0xFFFF) == 0 && ((data ^ (d >> 8)) & d & 0xFF) == 0;
+    } else if (opcode == 0) {
+      match = (filter & 0x40000u) != 0;
+    }
+    const uint32_t responses = filter & 0xE0000000u;
+    if (match && responses != 0) {
+      match = (acked && (responses & 0x20000000u)) || (nakked && (responses & 0x40000000u)) ||
+              (!acked && !nakked && (responses & 0x80000000u));
+    }
+    if (!match) continue;
+    const uint64_t tick = Tick();
+    R(reg::TRIG_STATUS_REG) |= t[i].fired;
+    R(t[i].timeLo) = static_cast<uint32_t>(tick);
+    R(t[i].timeHi) = static_cast<uint32_t>(tick >> 32) & 0xFFFF;
+    uint32_t& counts = R(reg::TRIG_COUNT_REG);
+    counts += i == 0 ? 1u : 0x10000u;
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,119 @@
+#pragma once
+// The unit's bus side: the traffic generator walking the image in board
+// memory with its loop control table, the overwrite (inject) FIFO, and the
+// capture side that frames the bus bits, fills the frame and message rings,
+// evaluates the two triggers and keeps the bus status register.
+//
+// A slot is one bus bit: it ends at every change of the image's clock bit, so
+// clock gear only stretches slots. The grabber frames slots the way the
+// analyzer's own converter recovers frames: static sync in column 0, shape
+// changes announced by control-word writes, 2 x 48 after a bus reset.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace sim {
+
+class BoardMemory;
+
+class Engine {
+ public:
+  Engine(std::array<uint32_t, 128>& regs, BoardMemory& memory) : regs_(regs), memory_(memory) {}
+
+  void Reset();
+  // Register hooks, called after the register file holds the new value.
+  void GeneratorControl(uint32_t value);
+  void LoopControl(uint32_t value);
+  void LoopTableWrite(uint32_t value);
+  void FrameGrabberControl(uint32_t previous, uint32_t value);
+  void MessageGrabberControl(uint32_t previous, uint32_t value);
+  void MessageCurrentWrite(uint32_t value);
+  void InjectWrite(uint32_t value);
+  void InjectControl(uint32_t value);
+  void ClockRestart();
+
+  uint32_t LoopStatus() const;
+  uint32_t InjectStatus() const;
+  uint32_t MessageCurrent() const;
+  bool busy() const { return playing_; }
+
+  // Plays ns nanoseconds of bus time at the given bus clock. In real time one
+  // call plays at most 50 ms, so a slow host only slows the bus down.
+  void Run(uint64_t ns, uint32_t busClock, bool realTime);
+
+  // Frames the grabber has seen (framed and unframed records written).
+  uint64_t framesSeen() const { return frameNumber_; }
+
+ private:
+  uint32_t& R(uint32_t address) { return regs_[address / 4]; }
+  uint32_t Rv(uint32_t address) const { return regs_[address / 4]; }
+
+  bool PlayNibble();
+  void EndRun();
+  void Slot(uint8_t value);
+  void TryLock();
+  void FlushPending(size_t keep);
+  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols);
+  void Unframed(const uint8_t* slots, size_t count);
+  void WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
+                        const uint8_t cw[6], uint8_t status);
+  void WriteRing(const uint8_t* data, size_t n);
+  void WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status);
+  void EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked);
+  uint64_t Tick() const;
+
+  std::array<uint32_t, 128>& regs_;
+  BoardMemory& memory_;
+
+  // Generator.
+  bool playing_ = false;
+  uint32_t position_ = 0;  // byte address in the image
+  bool highNibble_ = false;
+  uint32_t end_ = 0;
+  struct Loop {
+    uint32_t compare = 0, loops = 0, goTo = 0, played = 1;
+  };
+  std::vector<uint32_t> tableWords_;
+  std::vector<Loop> loops_;
+  bool loopsEnabled_ = false;
+  int lastClock_ = -1;
+  uint8_t runValue_ = 0;
+  uint8_t runMarks_ = 0;
+  uint32_t runNibbles_ = 0;
+  bool firstRun_ = true;
+  bool clockHeld_ = false;      // stopped by a clock-stop write, until 0x41
+  int clockStopAfter_ = -1;     // frames to play before the clock stops
+  double nsBudget_ = 0;
+  double busNs_ = 0;
+
+  // Inject FIFO: queued words and words armed for the next frames.
+  std::deque<uint64_t> fifo_;
+  std::deque<uint64_t> armed_;
+  bool halfPending_ = false;
+  uint32_t highHalf_ = 0;
+
+  // Grabber framing.
+  bool locked_ = false;
+  uint32_t rows_ = 48, cols_ = 2;
+  std::vector<uint8_t> frame_;    // slots of the frame being filled (locked)
+  std::vector<uint8_t> pending_;  // slots while searching
+  size_t searchPos_ = 0;
+  uint32_t onesRun_ = 0;
+  bool resetSeen_ = false;
+  bool dynTracking_ = false;
+  int dynIndex_ = 1;
+  uint64_t frameNumber_ = 0;
+  uint64_t messageId_ = 0;
+
+  // Rings.
+  bool frameGrabbing_ = false;
+  uint32_t frameOffset_ = 0;
+  bool messageGrabbing_ = false;
+  uint32_t messageOffset_ = 0;
+  bool messageWritten_ = false;
+  uint32_t lastMessage_ = 0;
+};
+
+}  // namespace sim
