@@ -22,18 +22,11 @@ constexpr uint32_t kRing = reg::kRingSize;
 constexpr uint32_t kChunk = reg::kChunkSize;
 // While a recording runs, smaller amounts wait for the next pass.
 constexpr uint32_t kMinCopy = 64u << 10;
-constexpr uint8_t kMarker[3] = {0xA5, 0x5A, 0xA5};
-
-uint32_t U16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+constexpr const uint8_t* kMarker = kRawMarker;
 
 // Length of the raw record starting at p, or 0 when its head is not one.
 size_t RawRecordLength(const uint8_t* p) {
-  const uint32_t shape = U16(p + 12);
-  const uint64_t b = p[12] != 0 ? uint64_t{shape >> 5} * (shape & 0x1F) : U16(p + 14);
-  const size_t n = static_cast<size_t>(4 * ((b + 31) / 32));
+  const size_t n = RawDataBytes(p);
   return n > kRawMaxData ? 0 : n + kRawHeadBytes + kRawTailBytes;
 }
 
@@ -194,7 +187,7 @@ uint64_t BoardThread::Write2File(const uint8_t* data, size_t n) {
       continue;
     }
     if (p + length > size) break;
-    const uint64_t tick = U32(rec + 4) | (uint64_t{U16(rec + 8)} << 32);
+    const uint64_t tick = RawTick(rec);
     if (from == 0 || tick >= from) {
       if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
         const uint8_t header[kRawHeaderBytes] = {};

@@ -138,8 +138,8 @@ bool BoardThread::StartRecording() {
   TruncateLiveFile();
   WriteIdx.store(0);
   ReadIdx.store(0);
-  LiveTimeMs.store(0);
-  LiveTimeNs.store(0);
+  TraceEndTime.ms.store(0);
+  TraceEndTime.ns.store(0);
   FrameReadOffset.store(0);
   FullReadIdxAtClose.store(0);
   if (writer_ != nullptr) {
@@ -183,8 +183,8 @@ bool BoardThread::StartLiveView() {
   MessageEndOffset.store(0);
   TruncateLiveFile();
   WriteIdx.store(0);
-  LiveTimeMs.store(0);
-  LiveTimeNs.store(0);
+  TraceEndTime.ms.store(0);
+  TraceEndTime.ns.store(0);
   if (!PostAction(kActionStartLiveView, postWaitMs_.load())) return false;
   SetBoardStatus(BoardStatus::kLiveView);
   ActivityState.store(4);

@@ -144,7 +144,7 @@ void FileThread::ConvertRecording() {
   host_->ApplyMode(3);
   ProgressPercent.store(100);
   ActivityState.store(13);
-  AbortAll.store(0);
+  AbortAll.store(false);
 }
 
 }  // namespace nelvo

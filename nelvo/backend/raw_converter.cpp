@@ -7,28 +7,24 @@
 
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_pic.h"
+#include "nelvo/backend/sig2bin.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
 namespace nelvo {
 
-std::atomic<uint8_t> AbortAll{0};
-
 namespace {
 
-constexpr uint8_t kMarker[3] = {0xA5, 0x5A, 0xA5};
+constexpr const uint8_t* kMarker = kRawMarker;
 constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
-constexpr uint8_t kDynamicSync[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
 constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 100, 120,
                                      128, 150, 160, 250, 0,   192, 200, 240, 256, 72,  144,
                                      90,  180, 0,   0,   0,   0,   0,   0,   0,   0};
 constexpr uint64_t kIdleOnes = 4000;
 constexpr int kProgressEvery = 102;
 
-uint32_t U16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+uint32_t U16(const uint8_t* p) { return RawU16(p); }
+uint32_t U32(const uint8_t* p) { return RawU32(p); }
 
 // Eight bytes (0 or 1) for the bits of a byte, top bit first.
 struct BitTable {
@@ -168,8 +164,7 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
   const uint32_t cols = shape & 0x1F;
   const uint32_t rows = shape >> 5;
   const uint32_t rawSize = U16(head + 14);
-  const uint64_t b = head[12] != 0 ? uint64_t{rows} * cols : rawSize;
-  const size_t n = static_cast<size_t>(4 * ((b + 31) / 32));
+  const size_t n = RawDataBytes(head);
   if (n > kRawMaxData) {
     // A head no unit writes: find the next record instead of trusting it.
     char line[160];
@@ -196,9 +191,7 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
     uint8_t next[kRawHeadBytes];
     const long after = start + static_cast<long>(n + 28);
     if (std::fread(next, 1, sizeof next, raw) == sizeof next) {
-      const uint32_t s2 = U16(next + 12);
-      const uint64_t b2 = next[12] != 0 ? uint64_t{s2 >> 5} * (s2 & 0x1F) : U16(next + 14);
-      const size_t n2 = static_cast<size_t>(4 * ((b2 + 31) / 32));
+      const size_t n2 = RawDataBytes(next);
       uint8_t marker[3];
       if (n2 <= kRawMaxData && std::fseek(raw, after + static_cast<long>(n2 + 25), SEEK_SET) == 0 &&
           std::fread(marker, 1, 3, raw) == 3 && std::memcmp(marker, kMarker, 3) == 0) {
@@ -214,7 +207,7 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
   }
   const size_t consumed = n + 28;
 
-  const uint64_t tick = U32(head + 4) | (uint64_t{U16(head + 8)} << 32);
+  const uint64_t tick = RawTick(head);
   if (!haveOrigin_) {
     haveOrigin_ = true;
     origin_ = tick;
@@ -300,7 +293,7 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
   int count = 0;
   long at = raw != nullptr ? std::ftell(raw) : 0;
   if (firstCall_ && at < static_cast<long>(kRawHeaderBytes)) at = kRawHeaderBytes;
-  while (raw != nullptr && AbortAll.load() == 0) {
+  while (raw != nullptr && !AbortAll.load()) {
     // Records follow each other here: the position is known without asking.
     knownPos_ = firstCall_ ? -1 : at;
     const size_t used = ConvertRecord(raw);
@@ -330,7 +323,7 @@ bool RawConverter::ConvertStandalone(const std::filesystem::path& rawPath,
   }
   std::fseek(raw, kRawHeaderBytes, SEEK_SET);
   c.firstCall_ = false;
-  while (AbortAll.load() == 0 && c.Convert(raw, false, true) != 0) {
+  while (!AbortAll.load() && c.Convert(raw, false, true) != 0) {
   }
   c.writer_.WriteEnd(c.lastMs_, c.lastNs_);
   c.writer_.Close();
@@ -357,7 +350,7 @@ void RawConverter::CheckDynamicSync(size_t s) {
                 (samples_[s + cols_ * 43] << 1) | samples_[s + cols_ * 44];
   if (dynTracking_) {
     dynIndex_ = dynIndex_ >= 15 ? 1 : dynIndex_ + 1;
-    if (kDynamicSync[dynIndex_] != v) {
+    if (g_DynamicSyncTable[dynIndex_] != v) {
       dynTracking_ = false;
       dynIndex_ = 1;
       dynError_ = true;
@@ -365,7 +358,7 @@ void RawConverter::CheckDynamicSync(size_t s) {
     return;
   }
   for (int i = 1; i <= 15; ++i) {
-    if (kDynamicSync[i] == v) {
+    if (g_DynamicSyncTable[i] == v) {
       dynTracking_ = true;
       dynIndex_ = i;
       return;

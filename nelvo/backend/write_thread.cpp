@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "nelvo/backend/bin2message.h"
 #include "nelvo/backend/board_capture.h"
+#include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/board_globals.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
 namespace nelvo {
 
-std::atomic<uint32_t> LiveTimeMs{0};
-std::atomic<uint32_t> LiveTimeNs{0};
 std::atomic<uint32_t> LastLiveMessageId{0};
 
 namespace {
@@ -25,7 +25,17 @@ uint32_t U32(const uint8_t* p) {
 
 }  // namespace
 
-WriteThread::WriteThread(LiveMessageSink* sink) : sink_(sink) {}
+DecoderLiveSink::DecoderLiveSink() : decoder_(std::make_unique<Bin2Message>()) {}
+DecoderLiveSink::~DecoderLiveSink() = default;
+void DecoderLiveSink::Reset() { decoder_->ParseLive(); }
+void DecoderLiveSink::AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) {
+  decoder_->AddMessage(record, timeMs, timeNs);
+}
+void DecoderLiveSink::Flush() { decoder_->Flush(); }
+
+WriteThread::WriteThread(LiveMessageSink* sink)
+    : ownSink_(sink == nullptr ? std::make_unique<DecoderLiveSink>() : nullptr),
+      sink_(sink != nullptr ? sink : ownSink_.get()) {}
 
 WriteThread::~WriteThread() {
   Join();
@@ -182,15 +192,15 @@ void WriteThread::ReadLiveMessages() {
     }
     // The 48-bit counter wraps.
     const uint64_t d = tick >= prevTick_ ? tick - prevTick_ : tick + 281474976710655ull - prevTick_;
-    double t = static_cast<double>(d) * TickScale.load() + LiveTimeNs.load();
+    double t = static_cast<double>(d) * TickScale.load() + TraceEndTime.ns.load();
     if (t >= 1000000.0) {
       const double whole = std::floor(t / 1000000.0);
-      LiveTimeMs.fetch_add(static_cast<uint32_t>(whole));
+      TraceEndTime.ms.fetch_add(static_cast<uint32_t>(whole));
       t -= whole * 1000000.0;
     }
-    LiveTimeNs.store(static_cast<uint32_t>(t));
+    TraceEndTime.ns.store(static_cast<uint32_t>(t));
     prevTick_ = tick;
-    if (sink_ != nullptr) sink_->AddMessage(rec, LiveTimeMs.load(), LiveTimeNs.load());
+    if (sink_ != nullptr) sink_->AddMessage(rec, TraceEndTime.ms.load(), TraceEndTime.ns.load());
     ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kRing);
     liveOffset_ += kLiveRecordBytes;
   }

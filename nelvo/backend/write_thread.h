@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,13 +33,26 @@ class LiveMessageSink {
   virtual void Flush() = 0;
 };
 
-// Live time: whole milliseconds and nanoseconds within the millisecond.
-extern std::atomic<uint32_t> LiveTimeMs;
-extern std::atomic<uint32_t> LiveTimeNs;
 extern std::atomic<uint32_t> LastLiveMessageId;
+
+class Bin2Message;
+
+// The live decoder proper: a Bin2Message decoding into the tmp folder.
+class DecoderLiveSink : public LiveMessageSink {
+ public:
+  DecoderLiveSink();
+  ~DecoderLiveSink() override;
+  void Reset() override;
+  void AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) override;
+  void Flush() override;
+
+ private:
+  std::unique_ptr<Bin2Message> decoder_;
+};
 
 class WriteThread {
  public:
+  // Without a sink the thread owns a DecoderLiveSink.
   explicit WriteThread(LiveMessageSink* sink = nullptr);
   ~WriteThread();
   WriteThread(const WriteThread&) = delete;
@@ -74,6 +88,7 @@ class WriteThread {
   void ReadLiveMessages();
   void CloseLiveLocked();
 
+  std::unique_ptr<LiveMessageSink> ownSink_;
   LiveMessageSink* sink_;
   std::thread thread_;
   std::atomic<bool> stop_{false};

@@ -2,6 +2,8 @@
 // trace holds exactly the frames the compiler emitted.
 #include <gtest/gtest.h>
 
+#include "nelvo/backend/bin2message.h"
+#include "nelvo/backend/index_files.h"
 #include "tests/nelvo/backend/test_capture_support.h"
 
 namespace qvo::test {
@@ -53,6 +55,27 @@ TEST_F(CaptureEndToEnd, RecordedFramesEqualTheCompiledOnes) {
   want.back() = nelvo::kTraceFlagParity;
   EXPECT_EQ(flags, want);
   EXPECT_EQ(nelvo::FrameRingOverruns.load(), 0u);
+
+  // Decoding gives one frame index record per frame, with its control word,
+  // and the bus reset between the loop and frame D.
+  ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
+  const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
+  ASSERT_EQ(sf.size() % nelvo::kIndexRecordSize, 0u);
+  std::string types;
+  std::vector<std::string> words;
+  for (size_t at = 0; at < sf.size(); at += nelvo::kIndexRecordSize) {
+    const nelvo::IndexRecord r =
+        nelvo::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(sf.data()) + at);
+    if (r.type == 2) {
+      types += 'F';
+      words.emplace_back(reinterpret_cast<const char*>(r.controlBytes), 6);
+    } else if (r.type == 6) {
+      types += 'R';
+    }
+  }
+  EXPECT_EQ(types, "FFFFFFFFFFFRFFFF");
+  ASSERT_EQ(words.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(words[i], ControlWordOf(expected[i])) << i;
 }
 
 TEST_F(CaptureEndToEnd, ClockGearOnlyStretchesTheSlots) {

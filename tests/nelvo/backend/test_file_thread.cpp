@@ -43,7 +43,7 @@ class FileThreadTest : public ::testing::Test {
   void TearDown() override {
     Trigger1Beep = 0;
     Trigger2Beep = 0;
-    AbortAll = 0;
+    AbortAll = false;
   }
   qvo::test::TempBase base_;
   platform::ScopedServices services_;
@@ -76,14 +76,14 @@ TEST_F(FileThreadTest, ConvertJobClosesTheRecordingFirst) {
   WriteThread writer;
   writer.CreateRecordFile();
   EXPECT_EQ(RecordClosed.load(), 0);
-  AbortAll = 1;
+  AbortAll = true;
   FileThread files(&writer, nullptr, &host);
   files.Start();
   ASSERT_TRUE(files.Post(kFileJobConvertRecording, RecordFilePath()));
   ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1; }));
   EXPECT_EQ(host.closedWhenParsed, (std::vector<int>{1}));
   EXPECT_EQ(host.parsed, (std::vector<std::filesystem::path>{RecordTracePath()}));
-  EXPECT_EQ(AbortAll.load(), 0);
+  EXPECT_FALSE(AbortAll.load());
   EXPECT_TRUE(platform::Exists(RecordTracePath()));
 }
 
@@ -134,8 +134,8 @@ std::string Message(uint32_t id, uint64_t tick) {
 TEST_F(FileThreadTest, LiveReaderTakesAThousandPerPassAndCountsTime) {
   Sink sink;
   WriteThread writer(&sink);
-  LiveTimeMs = 0;
-  LiveTimeNs = 0;
+  TraceEndTime.ms = 0;
+  TraceEndTime.ns = 0;
   writer.OpenLiveViewFile();
   EXPECT_EQ(writer.Mode(), 2);
   std::string lv;
@@ -167,8 +167,8 @@ TEST_F(FileThreadTest, LiveReaderTakesAThousandPerPassAndCountsTime) {
 TEST_F(FileThreadTest, LiveTimeCarriesIntoMilliseconds) {
   Sink sink;
   WriteThread writer(&sink);
-  LiveTimeMs = 7;
-  LiveTimeNs = 999999;
+  TraceEndTime.ms = 7;
+  TraceEndTime.ns = 999999;
   writer.OpenLiveViewFile();
   // First record: no time passes; then 1 tick (9.92 ns) carries.
   AppendLive(Message(0, 100) + Message(1, 101));

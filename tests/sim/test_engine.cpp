@@ -1,0 +1,137 @@
+// The unit's generator and grabbers through the entry points: loops, pacing
+// and the message ring.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "nelvo/backend/board_api.h"
+#include "nelvo/backend/board_registers.h"
+#include "sim/controls.h"
+#include "tests/support/temp_base.h"
+
+extern "C" {
+UnitHandle okFrontPanel_Construct();
+void okFrontPanel_Destruct(UnitHandle);
+void okFrontPanel_GetDeviceListSerial(UnitHandle, int, char*);
+int okFrontPanel_OpenBySerial(UnitHandle, const char*);
+int okFrontPanel_ConfigureFPGA(UnitHandle, const char*);
+int okFrontPanel_ReadRegister(UnitHandle, uint32_t, uint32_t*);
+int okFrontPanel_WriteRegister(UnitHandle, uint32_t, uint32_t);
+long okFrontPanel_WriteToBlockPipeIn(UnitHandle, int, int, long, const unsigned char*);
+long okFrontPanel_ReadFromBlockPipeOut(UnitHandle, int, int, long, unsigned char*);
+}
+
+namespace {
+
+namespace reg = nelvo::reg;
+
+// Image bytes of one 48 x 2 frame (clock gear 1) whose column 0 carries cw.
+std::vector<uint8_t> FrameImage(const uint8_t cw[6]) {
+  std::vector<uint8_t> out;
+  for (int row = 0; row < 48; ++row) {
+    const uint8_t d = (cw[row / 8] >> (7 - row % 8)) & 1;
+    out.push_back(static_cast<uint8_t>(d | (0x2 << 4)));  // column 1: 0, clock high
+  }
+  return out;
+}
+
+class SimEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvosim_PowerOn();
+    const auto bit = base_.path() / "qvo.bit";
+    std::ofstream(bit) << "bits";
+    h_ = okFrontPanel_Construct();
+    char serial[16] = {};
+    okFrontPanel_GetDeviceListSerial(h_, 0, serial);
+    ASSERT_EQ(okFrontPanel_OpenBySerial(h_, serial), 0);
+    ASSERT_EQ(okFrontPanel_ConfigureFPGA(h_, bit.string().c_str()), 0);
+  }
+  void TearDown() override {
+    qvosim_SetSteppedClock(0);
+    okFrontPanel_Destruct(h_);
+  }
+  uint32_t Read(uint32_t a) {
+    uint32_t v = 0;
+    okFrontPanel_ReadRegister(h_, a, &v);
+    return v;
+  }
+  void Write(uint32_t a, uint32_t v) { okFrontPanel_WriteRegister(h_, a, v); }
+
+  // Loads the preamble and one write frame, the frame looped `loops` times.
+  void Load(uint32_t loops) {
+    const uint8_t cw[6] = {0x31, 0x00, 0x10, 0xB1, 0x08, 0x78};
+    std::vector<uint8_t> image(10, 0x22);
+    const std::vector<uint8_t> frame = FrameImage(cw);
+    image.insert(image.end(), frame.begin(), frame.end());
+    image.resize(256, 0);
+    Write(reg::MEM_WR_CONTROL_REG, 0);
+    Write(reg::MEM_WR_ADDRESS_REG, 0);
+    Write(reg::MEM_WR_CONTROL_REG, 1);
+    ASSERT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, 256, image.data()), 256);
+    Write(reg::TG_LCB_CONTROL_REG, 4);
+    for (uint32_t v : {58u, loops, 10u}) Write(reg::TG_LCB_TABLE_WR_REG, v);
+    Write(reg::TG_LCB_CONTROL_REG, 1);
+    Write(reg::GRAB_MES_FILTER_REG, 0x000BFFFF);
+    for (uint32_t v : {5u, 7u}) Write(reg::GRAB_MES_CONTROL_REG, v);
+    Write(reg::TG_RD_BEGIN_REG, 0);
+    Write(reg::TG_RD_XFR_COUNT, 58);
+    Write(reg::TG_RD_CONTROL_REG, 1);
+    Write(reg::TG_RD_CONTROL_REG, 3);
+  }
+  bool Busy() { return (Read(reg::TG_LCB_STATUS_REG) & 0x80) != 0; }
+  // Messages in the ring: the register points at the last one written.
+  uint32_t Messages() {
+    const uint32_t current = Read(reg::GRAB_MES_CURRENT_REG) - reg::kMessageRingBase;
+    std::vector<uint8_t> first(512);
+    Write(reg::MEM_RD_CONTROL_REG, 0);
+    Write(reg::MEM_RD_ADDRESS_REG, reg::kMessageRingBase);
+    Write(reg::MEM_RD_COUNT_REG, 512 / 32);
+    Write(reg::MEM_RD_CONTROL_REG, 1);
+    Write(reg::MEM_RD_CONTROL_REG, 3);
+    okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 512, first.data());
+    const bool any = first[28] == 0x5A && first[31] == 0xA5;
+    return any ? current / 32 + 1 : 0;
+  }
+
+  qvo::test::TempBase base_;
+  UnitHandle h_ = nullptr;
+};
+
+TEST_F(SimEngineTest, SteppedClockPlaysOnlyWhenStepped) {
+  qvosim_SetSteppedClock(1);
+  Load(3);
+  EXPECT_TRUE(Busy());
+  EXPECT_EQ(Messages(), 0u);
+  qvosim_Step(1'000'000);
+  EXPECT_FALSE(Busy());
+  // The loop count is the number of times the body plays.
+  EXPECT_EQ(Messages(), 3u);
+  EXPECT_EQ(Read(reg::SW_STATUS_REG), (48u << 16) | 2u);
+}
+
+TEST_F(SimEngineTest, RealTimeClockPlaysOnItsOwn) {
+  Load(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Busy() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(Messages(), 5u);
+}
+
+TEST_F(SimEngineTest, StopEndsAnEndlessLoop) {
+  qvosim_SetSteppedClock(1);
+  Load(0x80000001u);
+  qvosim_Step(1'000'000);
+  EXPECT_TRUE(Busy());
+  EXPECT_GT(Messages(), 50u);
+  Write(reg::TG_RD_CONTROL_REG, 0);
+  EXPECT_FALSE(Busy());
+}
+
+}  // namespace
