@@ -56,11 +56,18 @@ uint64_t ConfigStore::Snapshot(HardwareConfig& hw, RegisterConfig& rc, TriggerCo
 void ConfigStore::MarkSent(uint64_t generation) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (generation > sentGeneration_) sentGeneration_ = generation;
+  ++sendEpoch_;
+}
+
+void ConfigStore::NoteQuerySent() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queryEpoch_ = sendEpoch_;
 }
 
 void ConfigStore::ResetForOpen() {
   std::lock_guard<std::mutex> lock(mutex_);
   sentGeneration_ = pushGeneration_;
+  queryEpoch_ = sendEpoch_;
   HardwareConfig hw;
   hw.FunctionActive = hardware_.FunctionActive;
   hardware_ = hw;
@@ -73,6 +80,7 @@ void ConfigStore::ResetForOpen() {
 void ConfigStore::ResetAll() {
   std::lock_guard<std::mutex> lock(mutex_);
   sentGeneration_ = pushGeneration_;
+  queryEpoch_ = sendEpoch_;
   hardware_ = HardwareConfig{};
   registers_ = RegisterConfig{};
   triggers_ = TriggerConfig{};

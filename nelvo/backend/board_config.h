@@ -79,14 +79,18 @@ class ConfigStore {
     ++pushGeneration_;
     return f(hardware_, registers_, triggers_);
   }
-  // Values the unit reported; dropped while a host change is unsent.
+  // Values the unit reported; dropped while a host change is unsent, and
+  // when a configuration reached the unit after the query was sent (the
+  // answer then describes the old settings).
   template <class F>
   bool UpdateFromUnit(F f) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sentGeneration_ != pushGeneration_) return false;
+    if (sentGeneration_ != pushGeneration_ || queryEpoch_ != sendEpoch_) return false;
     f(hardware_, registers_, triggers_);
     return true;
   }
+  // A status query has just been sent to the unit.
+  void NoteQuerySent();
   // Copies of the records for sending, and the change they include.
   uint64_t Snapshot(HardwareConfig& hw, RegisterConfig& rc, TriggerConfig& tc) const;
   // The changes up to `generation` have reached the unit.
@@ -113,6 +117,8 @@ class ConfigStore {
   MessageFilterSettings filter_;
   uint64_t pushGeneration_ = 0;
   uint64_t sentGeneration_ = 0;
+  uint64_t sendEpoch_ = 0;   // configurations sent to the unit
+  uint64_t queryEpoch_ = 0;  // sendEpoch_ when the last query went out
 };
 
 ConfigStore& Config();

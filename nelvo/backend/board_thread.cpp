@@ -449,6 +449,7 @@ void BoardThread::CloseAction() {
 
 void BoardThread::SendPicQuery(uint32_t word0) {
   const uint32_t words[8] = {word0, 0, 0, 0, 0, 0, 0, 0};
+  Config().NoteQuerySent();
   unit_->PicSend(words);
 }
 

@@ -49,9 +49,16 @@ TEST(ConfigPush, UnsentHostChangeSurvivesStaleStatusAnswers) {
   nelvo::ParsePicResponse(AuxClockAnswer(3072000).data());
   EXPECT_EQ(nelvo::Config().Hardware().AuxClock, 24576000u);
 
-  // Once everything is sent, the unit's answers count again.
+  // Everything is sent, but an answer to a query made before the send still
+  // describes the old settings.
   HardwareConfig hw2;
+  nelvo::Config().NoteQuerySent();
   nelvo::Config().MarkSent(nelvo::Config().Snapshot(hw2, rc, tc));
+  nelvo::ParsePicResponse(AuxClockAnswer(3072000).data());
+  EXPECT_EQ(nelvo::Config().Hardware().AuxClock, 24576000u);
+
+  // Answers to queries made after the send count again.
+  nelvo::Config().NoteQuerySent();
   nelvo::ParsePicResponse(AuxClockAnswer(12288000).data());
   EXPECT_EQ(nelvo::Config().Hardware().AuxClock, 12288000u);
   nelvo::Config().ResetAll();
