@@ -323,6 +323,19 @@ TEST_F(StreamGen, ProtocolPrefixesBeforeThePayload) {
   }
 }
 
+TEST_F(StreamGen, ProtocolTwoPlacesNoPayloadButTheGeneratorRunsOn) {
+  Structure({.interval = 96, .hstart = 0, .hstop = 1, .length = 12, .protocol = 2});
+  Content(0, "prbs");
+  Start(1);
+  FillFrame();
+  EXPECT_EQ(std::count(driven_.begin(), driven_.end(), 1), 0);
+  // The next interval starts with the prefix one; the sequence has moved on
+  // by the 2 x 12 bits that were not placed.
+  FillFrame();
+  EXPECT_EQ(driven_[0], 1);
+  EXPECT_EQ(Rec().U8(sf::kPrbsState), 0x98);  // the state after 24 steps
+}
+
 TEST_F(StreamGen, UnknownProtocolIsLoggedOnce) {
   Structure({.interval = 96, .length = 4, .protocol = 5});
   Content(0, "static1");
