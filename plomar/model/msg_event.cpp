@@ -63,7 +63,7 @@ void Frame::CopyFrom(const Frame& source) {
   Name = source.Name;
   ParameterCount = source.ParameterCount;
   Editable = source.Editable;
-  for (int i = 0; i < kParameterSlots - 1; ++i) {
+  for (int i = 0; i < kParameterSlots; ++i) {
     ParameterName[i] = source.ParameterName[i];
     ParameterValue[i] = source.ParameterValue[i];
     ParameterEdit[i] = source.ParameterEdit[i];
@@ -81,7 +81,7 @@ void MsgEvent::CopyFrom(const MsgEvent& source) {
   Code = source.Code;
   Name = source.Name;
   ParameterCount = source.ParameterCount;
-  for (int i = 0; i < kParameterSlots - 1; ++i) {
+  for (int i = 0; i < kParameterSlots; ++i) {
     ParameterName[i] = source.ParameterName[i];
     ParameterValue[i] = source.ParameterValue[i];
     ParameterEdit[i] = source.ParameterEdit[i];

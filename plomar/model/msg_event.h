@@ -20,7 +20,7 @@ class Frame {
 
   // One-line "KEY=value, ..." text of the parameters in use.
   std::string Summary() const;
-  // Deep copy of source; parameter slot 8 keeps its own value.
+  // Deep copy of source, every parameter slot included.
   void CopyFrom(const Frame& source);
 
   std::string Name;
@@ -41,7 +41,8 @@ class MsgEvent {
   explicit MsgEvent(std::string name) : Name(std::move(name)) {}
 
   std::string Summary() const;
-  // Deep copy of source; parameter slot 15 and InBlock keep their own values.
+  // Deep copy of source, every parameter slot included; InBlock keeps its own
+  // value (it is the row's place in a block, not part of the operation).
   void CopyFrom(const MsgEvent& source);
   // The 48-bit control word the operation stands for (0 for most operations).
   uint64_t GetCW() const;

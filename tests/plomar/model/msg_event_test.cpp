@@ -77,7 +77,7 @@ Criterion MakeCriterion(int64_t seed) {
   return c;
 }
 
-TEST(MsgEventCopy, FrameCopyLeavesSlotEight) {
+TEST(MsgEventCopy, FrameCopyTakesEverySlot) {
   Frame source("READ");
   SetParameters(source, {{"Device Address (DA)", "1"}});
   for (int i = 0; i < Frame::kParameterSlots; ++i) {
@@ -95,8 +95,9 @@ TEST(MsgEventCopy, FrameCopyLeavesSlotEight) {
   EXPECT_EQ(copy.Editable, 0);
   EXPECT_EQ(copy.ParameterValue[7], "V7");
   EXPECT_EQ(copy.ParameterEdit[7], 1);
-  EXPECT_EQ(copy.ParameterValue[8], "mine");
-  EXPECT_EQ(copy.ParameterEdit[8], 0);
+  EXPECT_EQ(copy.ParameterValue[8], "V8");
+  EXPECT_EQ(copy.ParameterName[8], "N8");
+  EXPECT_EQ(copy.ParameterEdit[8], 1);
   EXPECT_EQ(copy.TestCriterions, source.TestCriterions);
 }
 
@@ -137,7 +138,7 @@ TEST(MsgEventCopy, OperationCopyIsDeep) {
   EXPECT_EQ(copy.TestCriterions[0].Mask, 0x0F);
   EXPECT_EQ(copy.strBlockData, source.strBlockData);
   EXPECT_EQ(copy.ParameterValue[14], "fourteen");
-  EXPECT_EQ(copy.ParameterValue[15], "own");
+  EXPECT_EQ(copy.ParameterValue[15], "fifteen");
   EXPECT_EQ(copy.InBlock, 2);
 
   copy.Frames[0].ParameterValue[0] = "0xFF";
