@@ -5,6 +5,7 @@
 #include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/import_xml.h"
 #include "nelvo/backend/raw_converter.h"
 #include "nelvo/backend/write_thread.h"
@@ -109,7 +110,7 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
   int errors = 0;
   std::string firstLine;
   {
-    ImportXml compiler;
+    ImportXml compiler(compilerHost_);
     compiler.SetXmlPath(path.string());
     int out = 0;
     compiler.Compile(out);
@@ -143,6 +144,7 @@ void FileThread::ConvertRecording() {
   host_->ParseTrace(trace);
   host_->ApplyMode(3);
   ProgressPercent.store(100);
+  ProgressDetail.store(-1);
   ActivityState.store(13);
   AbortAll.store(false);
 }

@@ -14,6 +14,7 @@ namespace nelvo {
 
 class WriteThread;
 class BoardThread;
+class CompilerHost;
 
 enum FileJobCode : int32_t {
   kFileJobNone = 0,
@@ -51,6 +52,9 @@ class FileThread {
   // The trace the last job opened.
   std::filesystem::path CurrentTracePath() const;
 
+  // The compiler's link to the board thread and the windows (job 2).
+  void SetCompilerHost(CompilerHost* host) { compilerHost_ = host; }
+
   // How long job 4 waits for the recording to be closed (100 ms steps).
   void SetCloseWaitSteps(int steps) { closeWaitSteps_ = steps; }
 
@@ -74,6 +78,7 @@ class FileThread {
   std::filesystem::path jobPath_;
   std::filesystem::path tracePath_;
   int closeWaitSteps_ = 1000;
+  CompilerHost* compilerHost_ = nullptr;
 };
 
 }  // namespace nelvo

@@ -81,6 +81,7 @@ bool RawConverter::Open(const std::filesystem::path& tracePath) {
   dynError_ = false;
   stats_ = {};
   ProgressPercent.store(0);
+  ProgressDetail.store(0);
   return writer_.Create(tracePath);
 }
 
@@ -301,7 +302,9 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
     // Every path leaves the file at the record's start plus what it used.
     at += static_cast<long>(used);
     if (++count % kProgressEvery == 0 && size >= 100) {
-      ProgressPercent.store(static_cast<int>(std::ftell(raw) / (size / 100)));
+      const int percent = static_cast<int>(at / (size / 100));
+      ProgressPercent.store(percent);
+      ProgressDetail.store(percent);
     }
   }
   if (!samples_.empty()) ProcessSamples();

@@ -89,6 +89,20 @@ TEST_F(CaptureEndToEnd, ClockGearOnlyStretchesTheSlots) {
   EXPECT_EQ(StopAndConvert().frames, expected);
 }
 
+TEST_F(CaptureEndToEnd, ClockPauseHoldsTheBusBetweenFrames) {
+  const nelvo::GeneratorProgram program =
+      Compile(Frame("2", kWriteA) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + Frame("3", kWriteD));
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(expected.size(), 5u);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  // The stopping frame carries no sync: it is kept as unframed bits.
+  EXPECT_EQ(trace.frames, expected);
+  EXPECT_GE(trace.Count(nelvo::kKindUnframed), 1);
+}
+
 TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
   nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
     t.Control = 1;

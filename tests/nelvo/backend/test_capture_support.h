@@ -61,13 +61,14 @@ inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, con
   const std::string sws = platform::ReadFile(tmp / "script.sws").value_or("");
   struct Rec {
     uint8_t kind;
-    uint32_t rows, cols, repeat, loops;
+    uint32_t rows, cols, repeat, loops, stopping;
   };
   std::vector<Rec> recs;
   for (size_t at = 0; at + 44 <= sws.size();) {
     const uint32_t length = GetU32(sws, at + 8);
     Rec r{static_cast<uint8_t>(sws[at + 1]), GetU32(sws, at + 4), static_cast<uint8_t>(sws[at + 2]),
-          GetU32(sws, at + 28), length >= 4 ? GetU32(sws, at + 44) : 0};
+          GetU32(sws, at + 28), length >= 4 ? GetU32(sws, at + 44) : 0,
+          length >= 8 ? GetU32(sws, at + 48) : 0};
     recs.push_back(r);
     at += 44 + length;
   }
@@ -89,6 +90,11 @@ inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, con
         }
       } else if (r.kind == nelvo::kScriptBusReset) {
         addr += nelvo::kDefaultNbc;
+      } else if (r.kind == nelvo::kScriptClockPause) {
+        // Frames to wait (the loops field) plus the stopping frame, of the
+        // shape last played.
+        const uint32_t slots = out.empty() ? 96 : out.back().rows * out.back().cols;
+        addr += (r.loops + (r.stopping == 1 ? 1 : 0)) * slots / 2;
       } else if (r.kind == nelvo::kScriptLoopStart) {
         size_t end = i + 1;
         while (end < to && recs[end].kind != nelvo::kScriptLoopEnd) ++end;
