@@ -1,4 +1,5 @@
 #include "nelvo/backend/data_channel_files.h"
+#include "nelvo/backend/le_bytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,13 +22,7 @@ constexpr int kPortControl = 4;
 constexpr uint32_t kWordDone = 0x100;
 constexpr size_t kFileBuffer = 1 << 16;
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 std::string PortFileName(int device, int port, const char* ext) {
   return "data_dev_" + std::to_string(device) + "_port_" + std::to_string(port) + ext;
@@ -154,8 +149,8 @@ std::vector<DataBlockRef> ReadDataChannelIndex(const std::filesystem::path& path
   bool any = false;
   while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
     DataBlockRef ref;
-    ref.frameNumber = Get32(rec);
-    const uint32_t low = Get32(rec + 4);
+    ref.frameNumber = GetLe32(rec);
+    const uint32_t low = GetLe32(rec + 4);
     if (low != kNoDataBlock) {
       if (any && low < lastLow) high += 0x100000000ull;
       ref.hasData = true;
@@ -266,7 +261,7 @@ uint32_t DataChannelFiles::ReadValue(uint32_t a, uint32_t b, int selected) {
   uint8_t rec[kDataIndexRecord];
   uint32_t n = 0, found = 0;
   while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
-    if (Get32(rec + 20) >= a && Get32(rec + 24) >= b) {
+    if (GetLe32(rec + 20) >= a && GetLe32(rec + 24) >= b) {
       found = n;
       break;
     }
@@ -296,8 +291,8 @@ class ExtractionPass {
   void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
     if (e.idx == nullptr) return;
     uint8_t rec[8];
-    Put32(rec, frame);
-    Put32(rec + 4, offset);
+    PutLe32(rec, frame);
+    PutLe32(rec + 4, offset);
     std::fwrite(rec, 1, sizeof rec, e.idx);
   }
 
@@ -346,9 +341,9 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
               const uint32_t v = oneBit ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
               const size_t at = e.block.size();
               e.block.resize(at + 4 + e.valueSize);
-              Put32(e.block.data() + at, tag);
+              PutLe32(e.block.data() + at, tag);
               uint8_t tmp[4];
-              Put32(tmp, v);
+              PutLe32(tmp, v);
               std::memcpy(e.block.data() + at + 4, tmp, e.valueSize);
               ++e.blockCount;
             }

@@ -1,6 +1,6 @@
 #include "nelvo/backend/generator_file.h"
 
-#include "nelvo/backend/compiler_bytes.h"
+#include "nelvo/backend/le_bytes.h"
 
 #include <cstring>
 #include <memory>

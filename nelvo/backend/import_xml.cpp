@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "nelvo/backend/compiler_bytes.h"
+#include "nelvo/backend/le_bytes.h"
 #include "nelvo/backend/compiler_extension.h"
 #include "nelvo/backend/generator_file.h"
 #include "platform/base.h"

@@ -1,4 +1,5 @@
 #include "nelvo/backend/index_files.h"
+#include "nelvo/backend/le_bytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,16 +14,7 @@ IndexCounts g_indexCounts;
 
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = v & 0xFF;
-  p[1] = (v >> 8) & 0xFF;
-  p[2] = (v >> 16) & 0xFF;
-  p[3] = (v >> 24) & 0xFF;
-}
 
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 constexpr uint32_t kRoots[] = {24576000, 22579200, 19200000, 15360000, 16384000, 16400000,
                                20000000, 24000000, 25000000, 26000000, 27000000};
@@ -32,55 +24,55 @@ constexpr uint32_t kClockLimit = 15000000;
 
 void EncodeIndexRecord(const IndexRecord& r, uint8_t out[kIndexRecordSize]) {
   std::memset(out, 0, kIndexRecordSize);
-  Put32(out + 0x00, static_cast<uint32_t>(r.traceOffset));
-  Put32(out + 0x04, static_cast<uint32_t>(r.traceOffset >> 32));
+  PutLe32(out + 0x00, static_cast<uint32_t>(r.traceOffset));
+  PutLe32(out + 0x04, static_cast<uint32_t>(r.traceOffset >> 32));
   out[0x08] = r.type;
-  Put32(out + 0x0C, r.payloadLength);
-  Put32(out + 0x10, r.frameNumber);
-  Put32(out + 0x14, r.columns);
-  Put32(out + 0x18, r.rows);
-  Put32(out + 0x1C, r.accessBits);
-  Put32(out + 0x20, r.messageFlags);
+  PutLe32(out + 0x0C, r.payloadLength);
+  PutLe32(out + 0x10, r.frameNumber);
+  PutLe32(out + 0x14, r.columns);
+  PutLe32(out + 0x18, r.rows);
+  PutLe32(out + 0x1C, r.accessBits);
+  PutLe32(out + 0x20, r.messageFlags);
   std::memcpy(out + 0x24, r.controlBytes, 6);
   out[0x2A] = r.gpi;
   out[0x2B] = r.shapeColumns;
-  Put32(out + 0x2C, r.shapeRows);
-  Put32(out + 0x30, r.historyIndex);
-  Put32(out + 0x38, r.timeHigh);
-  Put32(out + 0x3C, r.timeLow);
-  Put32(out + 0x40, r.captureFlags);
-  for (int d = 0; d < 12; ++d) Put32(out + 0x44 + 4 * d, r.slotCounters[d]);
-  Put32(out + 0x74, r.bankMask);
-  Put32(out + 0x78, r.previousBankMask);
-  Put32(out + 0x7C, r.enumeratedMask);
-  Put32(out + 0x80, r.accessDeviceMask);
-  Put32(out + 0x84, r.busClock);
+  PutLe32(out + 0x2C, r.shapeRows);
+  PutLe32(out + 0x30, r.historyIndex);
+  PutLe32(out + 0x38, r.timeHigh);
+  PutLe32(out + 0x3C, r.timeLow);
+  PutLe32(out + 0x40, r.captureFlags);
+  for (int d = 0; d < 12; ++d) PutLe32(out + 0x44 + 4 * d, r.slotCounters[d]);
+  PutLe32(out + 0x74, r.bankMask);
+  PutLe32(out + 0x78, r.previousBankMask);
+  PutLe32(out + 0x7C, r.enumeratedMask);
+  PutLe32(out + 0x80, r.accessDeviceMask);
+  PutLe32(out + 0x84, r.busClock);
 }
 
 IndexRecord DecodeIndexRecord(const uint8_t in[kIndexRecordSize]) {
   IndexRecord r;
-  r.traceOffset = uint64_t{Get32(in + 0x00)} | (uint64_t{Get32(in + 0x04)} << 32);
+  r.traceOffset = uint64_t{GetLe32(in + 0x00)} | (uint64_t{GetLe32(in + 0x04)} << 32);
   r.type = in[0x08];
-  r.payloadLength = Get32(in + 0x0C);
-  r.frameNumber = Get32(in + 0x10);
-  r.columns = Get32(in + 0x14);
-  r.rows = Get32(in + 0x18);
-  r.accessBits = Get32(in + 0x1C);
-  r.messageFlags = Get32(in + 0x20);
+  r.payloadLength = GetLe32(in + 0x0C);
+  r.frameNumber = GetLe32(in + 0x10);
+  r.columns = GetLe32(in + 0x14);
+  r.rows = GetLe32(in + 0x18);
+  r.accessBits = GetLe32(in + 0x1C);
+  r.messageFlags = GetLe32(in + 0x20);
   std::memcpy(r.controlBytes, in + 0x24, 6);
   r.gpi = in[0x2A];
   r.shapeColumns = in[0x2B];
-  r.shapeRows = Get32(in + 0x2C);
-  r.historyIndex = Get32(in + 0x30);
-  r.timeHigh = Get32(in + 0x38);
-  r.timeLow = Get32(in + 0x3C);
-  r.captureFlags = Get32(in + 0x40);
-  for (int d = 0; d < 12; ++d) r.slotCounters[d] = Get32(in + 0x44 + 4 * d);
-  r.bankMask = Get32(in + 0x74);
-  r.previousBankMask = Get32(in + 0x78);
-  r.enumeratedMask = Get32(in + 0x7C);
-  r.accessDeviceMask = Get32(in + 0x80);
-  r.busClock = Get32(in + 0x84);
+  r.shapeRows = GetLe32(in + 0x2C);
+  r.historyIndex = GetLe32(in + 0x30);
+  r.timeHigh = GetLe32(in + 0x38);
+  r.timeLow = GetLe32(in + 0x3C);
+  r.captureFlags = GetLe32(in + 0x40);
+  for (int d = 0; d < 12; ++d) r.slotCounters[d] = GetLe32(in + 0x44 + 4 * d);
+  r.bankMask = GetLe32(in + 0x74);
+  r.previousBankMask = GetLe32(in + 0x78);
+  r.enumeratedMask = GetLe32(in + 0x7C);
+  r.accessDeviceMask = GetLe32(in + 0x80);
+  r.busClock = GetLe32(in + 0x84);
   return r;
 }
 
@@ -192,10 +184,10 @@ void IndexFileSet::Write(IndexRecord& r) {
   };
   auto tot = [&](bool end) {
     uint8_t t[kTotIndexRecordSize];
-    Put32(t, end ? 0xFFFFFFFFu : r.frameNumber);
-    Put32(t + 4, static_cast<uint32_t>(sfBytes_));
-    Put32(t + 8, r.timeHigh);
-    Put32(t + 12, r.timeLow);
+    PutLe32(t, end ? 0xFFFFFFFFu : r.frameNumber);
+    PutLe32(t + 4, static_cast<uint32_t>(sfBytes_));
+    PutLe32(t + 8, r.timeHigh);
+    PutLe32(t + 12, r.timeLow);
     Put(kTotIdx, t, sizeof t);
   };
   auto counted = [&](File f, std::atomic<uint32_t>& count) {

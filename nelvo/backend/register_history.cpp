@@ -1,4 +1,5 @@
 #include "nelvo/backend/register_history.h"
+#include "nelvo/backend/le_bytes.h"
 
 #include <bit>
 #include <cstring>
@@ -15,13 +16,7 @@ namespace {
 constexpr int kPortControl = 4;
 constexpr int kPortWordLength = 5;  // register 0x03
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 }  // namespace
 
@@ -130,7 +125,7 @@ void RegisterHistory::WriteSnapshot() {
   w[kSnapTimeHigh] = a.timeHigh;
   w[kSnapTimeLow] = a.timeLow;
   uint8_t bytes[kSnapshotSize];
-  for (size_t i = 0; i < kSnapshotWords; ++i) Put32(bytes + 4 * i, w[i]);
+  for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, w[i]);
   std::fwrite(bytes, 1, sizeof bytes, idx_);
   ++count_;
 }
@@ -146,7 +141,7 @@ bool RegisterHistory::ReadSnapshot(uint32_t n, HistorySnapshot& out) {
   if (fseeko(idx_, static_cast<off_t>(uint64_t{n} * kSnapshotSize), SEEK_SET) != 0) return false;
   uint8_t bytes[kSnapshotSize];
   if (std::fread(bytes, 1, sizeof bytes, idx_) != sizeof bytes) return false;
-  for (size_t i = 0; i < kSnapshotWords; ++i) out.words[i] = Get32(bytes + 4 * i);
+  for (size_t i = 0; i < kSnapshotWords; ++i) out.words[i] = GetLe32(bytes + 4 * i);
   return true;
 }
 

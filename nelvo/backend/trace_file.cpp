@@ -1,4 +1,5 @@
 #include "nelvo/backend/trace_file.h"
+#include "nelvo/backend/le_bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +11,7 @@ namespace nelvo {
 
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = v & 0xFF;
-  p[1] = (v >> 8) & 0xFF;
-  p[2] = (v >> 16) & 0xFF;
-  p[3] = (v >> 24) & 0xFF;
-}
 
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // Large stdio buffers: traces are read and written in long sequential runs.
 constexpr size_t kStreamBuffer = 1 << 20;
@@ -35,12 +27,12 @@ void EncodeTraceHead(const TraceRecordHead& h, uint8_t out[kTraceHeadSize]) {
   out[0] = h.type;
   out[1] = h.kind;
   out[2] = h.columns;
-  Put32(out + 4, h.rows);
-  Put32(out + 8, h.payloadLength);
-  Put32(out + 12, h.timeMs);
-  Put32(out + 16, h.timeNs);
-  Put32(out + 24, h.frameId);
-  Put32(out + 28, h.flags);
+  PutLe32(out + 4, h.rows);
+  PutLe32(out + 8, h.payloadLength);
+  PutLe32(out + 12, h.timeMs);
+  PutLe32(out + 16, h.timeNs);
+  PutLe32(out + 24, h.frameId);
+  PutLe32(out + 28, h.flags);
   std::memcpy(out + 32, h.controlBytes, 6);
   out[38] = h.gpi;
   out[39] = h.status;
@@ -51,12 +43,12 @@ TraceRecordHead DecodeTraceHead(const uint8_t in[kTraceHeadSize]) {
   h.type = in[0];
   h.kind = in[1];
   h.columns = in[2];
-  h.rows = Get32(in + 4);
-  h.payloadLength = Get32(in + 8);
-  h.timeMs = Get32(in + 12);
-  h.timeNs = Get32(in + 16);
-  h.frameId = Get32(in + 24);
-  h.flags = Get32(in + 28);
+  h.rows = GetLe32(in + 4);
+  h.payloadLength = GetLe32(in + 8);
+  h.timeMs = GetLe32(in + 12);
+  h.timeNs = GetLe32(in + 16);
+  h.frameId = GetLe32(in + 24);
+  h.flags = GetLe32(in + 28);
   std::memcpy(h.controlBytes, in + 32, 6);
   h.gpi = in[38];
   h.status = in[39];
@@ -69,11 +61,11 @@ void EncodeLegacyTraceHead(const TraceRecordHead& h, uint8_t out[kLegacyTraceHea
   out[1] = h.kind;
   out[2] = h.columns;
   out[3] = static_cast<uint8_t>(h.rows);
-  Put32(out + 4, h.payloadLength);
-  Put32(out + 8, h.timeMs);
-  Put32(out + 12, h.timeNs);
-  Put32(out + 20, h.frameId);
-  Put32(out + 24, h.flags);
+  PutLe32(out + 4, h.payloadLength);
+  PutLe32(out + 8, h.timeMs);
+  PutLe32(out + 12, h.timeNs);
+  PutLe32(out + 20, h.frameId);
+  PutLe32(out + 24, h.flags);
 }
 
 TraceRecordHead DecodeLegacyTraceHead(const uint8_t in[kLegacyTraceHeadSize]) {
@@ -82,11 +74,11 @@ TraceRecordHead DecodeLegacyTraceHead(const uint8_t in[kLegacyTraceHeadSize]) {
   h.kind = in[1];
   h.columns = in[2];
   h.rows = in[3];
-  h.payloadLength = Get32(in + 4);
-  h.timeMs = Get32(in + 8);
-  h.timeNs = Get32(in + 12);
-  h.frameId = Get32(in + 20);
-  h.flags = Get32(in + 24);
+  h.payloadLength = GetLe32(in + 4);
+  h.timeMs = GetLe32(in + 8);
+  h.timeNs = GetLe32(in + 12);
+  h.frameId = GetLe32(in + 20);
+  h.flags = GetLe32(in + 24);
   return h;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Little-endian fields of the generator and script files.
+// Little-endian fields of the analyzer's binary files.
 #include <cstdint>
 
 namespace nelvo {
