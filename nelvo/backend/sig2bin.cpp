@@ -23,6 +23,9 @@ constexpr uint32_t kFlagDynamicSync = kTraceFlagDynamicSyncLost;
 constexpr uint32_t kFlagMissedSync = 0x04;
 constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 constexpr size_t kTimeWindow = 65536;  // records
+// Row 25 of column 0 (inside the static sync) is 0, so a frame starts with
+// at most 25 rows of 16 columns of ones.
+constexpr uint64_t kMaxFrameLeadingOnes = 25 * 16;
 
 std::filesystem::path WithSuffix(const std::string& name, const char* suffix) {
   return std::filesystem::path(name + suffix);
@@ -222,7 +225,20 @@ void Sig2Bin::CheckReset() {
   const uint64_t run = ones_end_ - m_sample_idx;
   if (run >= static_cast<uint64_t>(kResetRun)) {
     WriteRecord(kKindIdle, m_nCols, m_nRows, 0, nullptr, 0);
-    m_sample_idx += run;
+    // The first frame after the reset may begin with ones of its own (PREQ
+    // set): the nearest start before the run's end whose static sync holds,
+    // never inside the run's first kResetRun ones, else the run's end.
+    const uint64_t end = m_sample_idx + run;
+    const uint64_t reach = std::min<uint64_t>(run - kResetRun, kMaxFrameLeadingOnes);
+    m_sample_idx = end;
+    for (uint64_t back = 0; back <= reach; ++back) {
+      int cols = 2;
+      while (cols <= 16 && !CheckFrameSync(end - back, cols)) cols += 2;
+      if (cols <= 16) {
+        m_sample_idx = end - back;
+        break;
+      }
+    }
     // A bus reset restarts the frame shape: look for the frames afresh
     // rather than reading them with the shape from before the reset.
     if (sync_state_ != SYNCSTATE_SEARCH) {
