@@ -139,6 +139,8 @@ int ProgramCommandBackend::LoadTrafficFile(const fs::path& path) {
 
 int ProgramCommandBackend::OpenTraffic(const fs::path& path) {
   if (files_ == nullptr) return kNotServed;
+  // A compile of a missing file would fail later, unseen by the client.
+  if (!platform::Exists(path)) return kNoFile;
   if (FileThreadBusy()) return kBusy;
   // The script files of the previous compile go, so nothing reads them as
   // this traffic's.
