@@ -3,6 +3,7 @@
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_canvas.h"
 #include "nelvo/gui/my_frame.h"
+#include "nelvo/gui/my_panels.h"
 
 namespace nelvo::gui {
 
@@ -18,6 +19,26 @@ void FrameCommands::StartMessageRecording() {
 
 void FrameCommands::StopRecording() {
   if (TheFrame != nullptr && TheCanvas != nullptr) TheFrame->StopCapture();
+}
+
+int FrameCommands::OpenTrace(const std::filesystem::path& path) {
+  const int result = ProgramCommandBackend::OpenTrace(path);
+  if (result == 0) ShowJob(path, 5);
+  return result;
+}
+
+int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
+  const int result = ProgramCommandBackend::OpenTraffic(path);
+  if (result == 0) ShowJob(path, 8);
+  return result;
+}
+
+void FrameCommands::ShowJob(const std::filesystem::path& path, int view) {
+  if (TheFrame == nullptr || TheCanvas == nullptr) return;
+  TheFrame->ShowFileTitle(path.string());
+  TheCanvas->ResetCounters();
+  if (TheTopLabels != nullptr) TheTopLabels->ApplyMode();
+  TheFrame->ShowView(view);
 }
 
 }  // namespace nelvo::gui

@@ -13,6 +13,12 @@ class FrameCommands : public ProgramCommandBackend {
   void StartFullRecording() override;
   void StartMessageRecording() override;
   void StopRecording() override;
+  int OpenTrace(const std::filesystem::path& path) override;
+  int OpenTraffic(const std::filesystem::path& path) override;
+
+ private:
+  // A queued job shows its file in the title and the view it fills.
+  void ShowJob(const std::filesystem::path& path, int view);
 };
 
 }  // namespace nelvo::gui

@@ -215,6 +215,8 @@ void MyFrame::ShowView(int view) {
   TheCanvas->Update();
 }
 
+void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file.c_str())); }
+
 void MyFrame::OnRunBatch(wxCommandEvent&) {
   auto& settings = nelvo::settings::Program();
   wxFileDialog dialog(this, "Open Batch file", wxString::FromUTF8(settings.vmt_path), "",

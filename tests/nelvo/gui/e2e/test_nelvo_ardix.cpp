@@ -44,6 +44,7 @@ struct Ardix {
     load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
     play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
     save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
+    open_ktr = Get<FnPath>("QvoZiravOvorOpenKTR");
   }
   template <typename F>
   F Get(const char* name) {
@@ -51,14 +52,14 @@ struct Ardix {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && hw_set &&
-           hw_get && load_xml && play && save_ktr;
+           hw_get && load_xml && play && save_ktr && open_ktr;
   }
   void* handle = nullptr;
   Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
   Fn0 record_start = nullptr, record_stop = nullptr;
   HwSet hw_set = nullptr;
   HwGet hw_get = nullptr;
-  FnPath load_xml = nullptr, save_ktr = nullptr;
+  FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
   Fn0 play = nullptr;
 };
 
@@ -167,4 +168,8 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
   ASSERT_EQ(expected.size(), 2u + 3u * 3u + 1u);
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(base_.path() / "saved.ktr");
   EXPECT_EQ(trace.frames, expected);
+
+  // The saved copy opens as a trace of its own.
+  EXPECT_EQ(ardix_.open_ktr((base_.path() / "saved.ktr").string().c_str()), 0);
+  EXPECT_EQ(ardix_.open_ktr((base_.path() / "missing.ktr").string().c_str()), -4);
 }
