@@ -8,6 +8,8 @@
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_thread.h"
 #include "nelvo/backend/inject_file.h"
+#include "nelvo/backend/sig2bin.h"
+#include "nelvo/backend/vcd2sig.h"
 #include "nelvo/backend/vsf.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -69,6 +71,10 @@ bool ProgramCommandBackend::FileThreadBusy() const {
 }
 
 fs::path ProgramCommandBackend::CurrentTracePath() {
+  // An import stays the current trace until a file job opens another.
+  if (!imported_trace_.empty() && (files_ == nullptr || files_->Finished() == jobsAtImport_)) {
+    return imported_trace_;
+  }
   if (files_ != nullptr) {
     fs::path path = files_->CurrentTracePath();
     if (!path.empty()) return path;
@@ -106,8 +112,32 @@ int ProgramCommandBackend::OpenTrace(const fs::path& path) {
   return files_->Post(kFileJobOpenTrace, path) ? 0 : kBusy;
 }
 
-// The VCD import is not in the program yet.
-int ProgramCommandBackend::ImportVcd(const fs::path&, const std::string&, const std::string&) { return kNotServed; }
+int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dataId, const std::string& clockId) {
+  // The decode writes the same tmp files as a file job.
+  if (FileThreadBusy()) return kBusy;
+  Vcd2Sig reader;
+  if (reader.Open(vcd) != 1) return kNoFile;
+  reader.SetDataSignalId(dataId);
+  reader.SetClockSignalId(clockId);
+  fs::path name = vcd;
+  name.replace_extension("si1");
+  reader.ReadSamples(name);
+  reader.Close();
+  name.replace_extension();
+  Sig2Bin converter;
+  const int converted = converter.ConvertSamples(name.string());
+  // Samples whose times are all 0 still make a trace; other failures leave
+  // none, and an older trace of that name must not be decoded in its place.
+  if (converted < 0 && converted != kSigNoTime) return converted;
+  fs::path trace = name;
+  trace += ".ktr";
+  imported_trace_ = trace;
+  jobsAtImport_ = files_ != nullptr ? files_->Finished() : 0;
+  Bin2Message decoder;
+  const int result = decoder.ParseMessages(trace);
+  canvas::AnalyzerMode.store(1);
+  return result;
+}
 
 int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
   // Kinds 4 to 8 belong to the data export writers, which the program does

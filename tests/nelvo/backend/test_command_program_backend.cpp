@@ -81,7 +81,6 @@ TEST_F(ProgramCommands, SavingRefusedWhileTheTraceIsBeingWritten) {
 TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
   EXPECT_EQ(commands_.LoadTrafficFile(base_.path() / "none.tg"), -4);
   EXPECT_EQ(commands_.LoadTrafficFile({}), -4);
-  EXPECT_EQ(commands_.ImportVcd(base_.path() / "a.vcd", "a", "b"), -2);
 
   struct Case {
     int kind;
@@ -110,6 +109,24 @@ TEST(ProgramCommandsWithoutFileThread, FileJobsAreNotServed) {
   EXPECT_EQ(commands.OpenTraffic(base.path() / "t.xml"), -2);
   EXPECT_EQ(commands.OpenTrace(base.path() / "t.xml"), -2);
   EXPECT_EQ(commands.PlayTrafficFile(), -4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramCommands, VcdImportDecodesAndBecomesTheCurrentTrace) {
+  EXPECT_EQ(commands_.ImportVcd(base_.path() / "none.vcd", "\"", "!"), -4);
+  const fs::path vcd = base_.path() / "frames.vcd";
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd);
+  // Signals that the file does not name give no samples: a failure.
+  EXPECT_LT(commands_.ImportVcd(vcd, "x", "y"), 0);
+
+  EXPECT_EQ(commands_.ImportVcd(vcd, "\"", "!"), 0);
+  EXPECT_GT(platform::FileSize(base_.path() / "frames.ktr"), 0);
+  EXPECT_GT(platform::FileSize(Tmp() / "sf.idx"), 0);
+  EXPECT_EQ(commands_.CurrentTracePath(), base_.path() / "frames.ktr");
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 1);
 }
 
 }  // namespace
