@@ -90,6 +90,18 @@ class NelvoProgram : public ::testing::Test {
     return got;
   }
 
+  // Waits for the program's first answer, opens the connection to the unit
+  // and sets the hardware configuration, which must read back unchanged.
+  void OpenAndConfigure(const int32_t (&want)[9]) {
+    ASSERT_EQ(Until(ardix_.version, 323), 323);
+    ASSERT_EQ(ardix_.open(), 0);
+    ASSERT_EQ(Until(ardix_.connected, 0), 0);
+    ASSERT_EQ(ardix_.hw_set(want[0], want[1], want[2], want[3], want[4], want[5], want[6], want[7], want[8]), 0);
+    int32_t v[9] = {};
+    ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
+  }
+
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
   Ardix ardix_;
   pid_t pid_ = -1;
@@ -98,16 +110,8 @@ class NelvoProgram : public ::testing::Test {
 }  // namespace
 
 TEST_F(NelvoProgram, ServesOpenVersionHardwareConfigurationAndRecording) {
-  // The first answer comes once the program's tick runs.
-  EXPECT_EQ(Until(ardix_.version, 323), 323);
-  EXPECT_EQ(ardix_.open(), 0);
-  EXPECT_EQ(Until(ardix_.connected, 0), 0);
-
-  ASSERT_EQ(ardix_.hw_set(1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300), 0);
-  int32_t v[9] = {};
-  ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
-  const int32_t want[9] = {1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
+  OpenAndConfigure({1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300});
+  if (HasFatalFailure()) return;
 
   EXPECT_EQ(ardix_.action_status(), 0);
   EXPECT_EQ(ardix_.record_start(), 0);
@@ -136,13 +140,8 @@ std::string Traffic() {
 }  // namespace
 
 TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
-  ASSERT_EQ(Until(ardix_.version, 323), 323);
-  ASSERT_EQ(ardix_.open(), 0);
-  ASSERT_EQ(Until(ardix_.connected, 0), 0);
-  ASSERT_EQ(ardix_.hw_set(1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300), 0);
-  int32_t v[9] = {};
-  ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
-  EXPECT_EQ(v[0], 1800);
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
 
   const std::filesystem::path xml = base_.path() / "traffic.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, Traffic()));
