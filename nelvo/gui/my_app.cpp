@@ -44,7 +44,7 @@ bool MyApp::OnInit() {
   SetAppName("Kestrix Traffic Generator");
   InitDefaults();
   InstallSimulatedBitFile(platform::Folder("libs"));
-  nelvo::canvas::SetBackendFactory(&nelvo::canvas::MakeBoardBackend);
+  nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
   auto* frame = new MyFrame();
   TheFrame = frame;
   Yield();

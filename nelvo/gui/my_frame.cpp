@@ -71,7 +71,11 @@ MyFrame::MyFrame()
   sizer->Add(client_, 1, wxEXPAND);
   SetSizer(sizer);
   if (nelvo::BoardThread* thread = TheCanvas->backend().board_thread()) {
-    commands_ = std::make_unique<nelvo::gui::FrameCommands>(*thread);
+    // The program's back end has the file thread; others answer its jobs
+    // as not served.
+    auto* program = dynamic_cast<nelvo::ProgramBackend*>(&TheCanvas->backend());
+    commands_ = std::make_unique<nelvo::gui::FrameCommands>(*thread,
+                                                            program != nullptr ? &program->file_thread() : nullptr);
     executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
   }
 
@@ -210,6 +214,8 @@ void MyFrame::ShowView(int view) {
   Refresh();
   TheCanvas->Update();
 }
+
+void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file.c_str())); }
 
 void MyFrame::OnRunBatch(wxCommandEvent&) {
   auto& settings = nelvo::settings::Program();

@@ -46,6 +46,8 @@ class MyFrame : public wxFrame {
   void StartLiveView();
   void StopCapture();
   void ShowView(int view);
+  // The title naming the file the frame works on.
+  void ShowFileTitle(const std::string& file);
 
   MyStatusBar* status_bar() const { return custom_status_bar_; }
   MyScrolledWindow* client() const { return client_; }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 TEST(FrameCommands, SaveTraceAs) {
   qvo::test::TempBase base;
   nelvo::BoardThread thread(std::make_unique<nelvo::board>(fs::path(QVO_SIM_LIBRARY)));
-  nelvo::gui::FrameCommands commands(thread);
+  nelvo::gui::FrameCommands commands(thread, nullptr);
   auto& names = nelvo::ProgramNames();
   names.current_trace_path = (base / "tmp" / "grabdata.ktr").string();
   ASSERT_TRUE(platform::AtomicWrite(base / "tmp" / "grabdata.ktr", std::string("trace\0bytes", 11)));
@@ -26,6 +26,9 @@ TEST(FrameCommands, SaveTraceAs) {
   EXPECT_EQ(commands.SaveTraceAs(base / "again.ktr"), 0);
   EXPECT_TRUE(fs::exists(base / "again.ktr"));
   EXPECT_FALSE(fs::exists(base / "again.ktr.ktr"));
+  // Only the presence of ".ktr" is looked at.
+  EXPECT_EQ(commands.SaveTraceAs(base / "kept.ktr.old"), 0);
+  EXPECT_TRUE(fs::exists(base / "kept.ktr.old"));
 
   // Saving onto itself keeps the trace.
   EXPECT_EQ(commands.SaveTraceAs(base / "tmp" / "grabdata.ktr"), 0);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/board_generator.h"
+#include "platform/files.h"
 #include "platform/services.h"
+#include "tests/nelvo/backend/test_capture_support.h"
 #include "tests/support/temp_base.h"
 
 extern char** environ;
@@ -19,6 +22,7 @@ extern char** environ;
 namespace {
 
 using Fn0 = int32_t (*)();
+using FnPath = int32_t (*)(const char*);
 using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                           int32_t);
 using HwGet = int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
@@ -37,6 +41,10 @@ struct Ardix {
     record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
     hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
     hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
+    load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
+    play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
+    save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
+    open_ktr = Get<FnPath>("QvoZiravOvorOpenKTR");
   }
   template <typename F>
   F Get(const char* name) {
@@ -44,13 +52,15 @@ struct Ardix {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && hw_set &&
-           hw_get;
+           hw_get && load_xml && play && save_ktr && open_ktr;
   }
   void* handle = nullptr;
   Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
   Fn0 record_start = nullptr, record_stop = nullptr;
   HwSet hw_set = nullptr;
   HwGet hw_get = nullptr;
+  FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
+  Fn0 play = nullptr;
 };
 
 class NelvoProgram : public ::testing::Test {
@@ -70,13 +80,26 @@ class NelvoProgram : public ::testing::Test {
     }
   }
   // Repeats a call until it gives `want`; the cap only guards against a hang.
-  int32_t Until(Fn0 fn, int32_t want) {
-    int32_t got = fn();
+  template <typename Call>
+  int32_t Until(Call call, int32_t want) {
+    int32_t got = call();
     for (int i = 0; i < 200 && got != want; ++i) {
       platform::SleepMs(100);
-      got = fn();
+      got = call();
     }
     return got;
+  }
+
+  // Waits for the program's first answer, opens the connection to the unit
+  // and sets the hardware configuration, which must read back unchanged.
+  void OpenAndConfigure(const int32_t (&want)[9]) {
+    ASSERT_EQ(Until(ardix_.version, 323), 323);
+    ASSERT_EQ(ardix_.open(), 0);
+    ASSERT_EQ(Until(ardix_.connected, 0), 0);
+    ASSERT_EQ(ardix_.hw_set(want[0], want[1], want[2], want[3], want[4], want[5], want[6], want[7], want[8]), 0);
+    int32_t v[9] = {};
+    ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
   }
 
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
@@ -87,20 +110,65 @@ class NelvoProgram : public ::testing::Test {
 }  // namespace
 
 TEST_F(NelvoProgram, ServesOpenVersionHardwareConfigurationAndRecording) {
-  // The first answer comes once the program's tick runs.
-  EXPECT_EQ(Until(ardix_.version, 323), 323);
-  EXPECT_EQ(ardix_.open(), 0);
-  EXPECT_EQ(Until(ardix_.connected, 0), 0);
-
-  ASSERT_EQ(ardix_.hw_set(1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300), 0);
-  int32_t v[9] = {};
-  ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
-  const int32_t want[9] = {1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
+  OpenAndConfigure({1200, 1500, 1, 3072000, 0, 1, 0, 0, 3300});
+  if (HasFatalFailure()) return;
 
   EXPECT_EQ(ardix_.action_status(), 0);
   EXPECT_EQ(ardix_.record_start(), 0);
   EXPECT_EQ(Until(ardix_.action_status, 1), 1);
   EXPECT_EQ(ardix_.record_stop(), 0);
   EXPECT_EQ(Until(ardix_.action_status, 0), 0);
+}
+
+namespace {
+
+std::string Frame(const std::string& repeat, const std::string& cw) {
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+         "   <controlword " + cw + " />\r\n</Swframe>\r\n";
+}
+
+// A few frames with a loop: small enough to play within a tick or two.
+std::string Traffic() {
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + Frame("2", write) +
+         "<Loop repeat=\"3\" >\r\n" + Frame("1", read) + Frame("2", ping) + "</Loop>\r\n" + Frame("1", write) +
+         "</Generate>\r\n";
+}
+
+}  // namespace
+
+TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+
+  const std::filesystem::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Traffic()));
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  // Play answers busy until the compile has written the generator file.
+  ASSERT_EQ(Until(ardix_.play, 0), 0);
+  // The unit runs in real time: the few frames are on the bus long before
+  // the next ticks.
+  platform::SleepMs(1000);
+  ASSERT_EQ(ardix_.record_stop(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
+
+  // Saving waits for the conversion of the recording.
+  const std::filesystem::path saved = base_.path() / "saved";
+  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+
+  nelvo::GeneratorProgram program;
+  ASSERT_TRUE(nelvo::LoadGeneratorProgram(base_.path() / "traffic.tg", program));
+  const std::vector<qvo::test::BusFrame> expected = qvo::test::EmittedFrames(base_.path() / "tmp", program);
+  ASSERT_EQ(expected.size(), 2u + 3u * 3u + 1u);
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(base_.path() / "saved.ktr");
+  EXPECT_EQ(trace.frames, expected);
+
+  // The saved copy opens as a trace of its own.
+  EXPECT_EQ(ardix_.open_ktr((base_.path() / "saved.ktr").string().c_str()), 0);
+  EXPECT_EQ(ardix_.open_ktr((base_.path() / "missing.ktr").string().c_str()), -4);
 }

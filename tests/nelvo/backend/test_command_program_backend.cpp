@@ -1,0 +1,132 @@
+// The commands' trace, traffic and export operations of the program's back
+// end. The file thread is not started, so a posted job stays pending.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "nelvo/backend/board.h"
+#include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/command_program_backend.h"
+#include "nelvo/backend/file_thread.h"
+#include "nelvo/backend/vsf.h"
+#include "platform/files.h"
+#include "tests/support/temp_base.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Capture is the main window's; these tests do not reach it.
+struct Commands : nelvo::ProgramCommandBackend {
+  using ProgramCommandBackend::ProgramCommandBackend;
+  void StartFullRecording() override {}
+  void StartMessageRecording() override {}
+  void StopRecording() override {}
+};
+
+class ProgramCommands : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    nelvo::canvas::AnalyzerMode = 0;
+    nelvo::ProgramNames().current_trace_path.clear();
+  }
+  fs::path Tmp() const { return base_.path() / "tmp"; }
+
+  qvo::test::TempBase base_;
+  nelvo::BoardThread board_{std::make_unique<nelvo::board>(fs::path(QVO_SIM_LIBRARY))};
+  nelvo::FileThread files_{nullptr, nullptr};
+  Commands commands_{board_, &files_};
+};
+
+TEST_F(ProgramCommands, TrafficCompileIsQueuedOnceAndPlayWaitsForIt) {
+  const fs::path xml = base_.path() / "traffic.xml";
+  EXPECT_EQ(commands_.OpenTraffic(xml), -4);
+  EXPECT_EQ(files_.Pending(), 0);
+  // Nothing compiled yet: nothing to play.
+  EXPECT_EQ(commands_.PlayTrafficFile(), -4);
+
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate>\r\n</Generate>\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(Tmp() / "script.sws", "old"));
+  nelvo::canvas::AnalyzerMode = 3;
+  EXPECT_EQ(commands_.OpenTraffic(xml), 0);
+  EXPECT_EQ(files_.Pending(), nelvo::kFileJobCompile);
+  EXPECT_EQ(commands_.traffic_file(), base_.path() / "traffic.tg");
+  EXPECT_FALSE(fs::exists(Tmp() / "script.sws"));
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 0);
+
+  // A pending compile is neither replaced nor played around.
+  ASSERT_TRUE(platform::AtomicWrite(Tmp() / "script.sws", "kept"));
+  EXPECT_EQ(commands_.OpenTraffic(xml), -8);
+  EXPECT_TRUE(fs::exists(Tmp() / "script.sws"));
+  EXPECT_EQ(commands_.OpenTrace(xml), -8);
+  EXPECT_EQ(commands_.PlayTrafficFile(), -8);
+  EXPECT_EQ(files_.Pending(), nelvo::kFileJobCompile);
+}
+
+TEST_F(ProgramCommands, SavingRefusedWhileTheTraceIsBeingWritten) {
+  const fs::path trace = Tmp() / "grabdata.ktr";
+  ASSERT_TRUE(platform::AtomicWrite(trace, "trace"));
+  nelvo::ProgramNames().current_trace_path = trace.string();
+  EXPECT_EQ(commands_.CurrentTracePath(), trace);
+
+  nelvo::canvas::AnalyzerMode = 6;
+  EXPECT_EQ(commands_.SaveTraceAs(base_.path() / "a"), -2);
+  nelvo::canvas::AnalyzerMode = 0;
+  ASSERT_EQ(commands_.OpenTrace(trace), 0);
+  EXPECT_EQ(commands_.SaveTraceAs(base_.path() / "a"), -2);
+  EXPECT_FALSE(fs::exists(base_.path() / "a.ktr"));
+}
+
+TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
+  EXPECT_EQ(commands_.LoadTrafficFile(base_.path() / "none.tg"), -4);
+  EXPECT_EQ(commands_.LoadTrafficFile({}), -4);
+
+  struct Case {
+    int kind;
+    int data;
+    int messages;
+  };
+  // Data kinds 4 to 8 and message kinds 0 to 2 belong to writers the
+  // program does not have yet; kind 3 of the messages writes nothing.
+  const Case cases[] = {{-1, -9, -9}, {0, -9, -2}, {2, -9, -2}, {3, -9, 0},
+                        {4, -2, -9},  {8, -2, -9}, {9, -9, -9}};
+  for (const Case& c : cases) {
+    nelvo::DataExportRequest data;
+    data.kind = c.kind;
+    nelvo::MessageExportRequest messages;
+    messages.kind = c.kind;
+    EXPECT_EQ(commands_.ExportData(data), c.data) << c.kind;
+    EXPECT_EQ(commands_.ExportMessages(messages), c.messages) << c.kind;
+  }
+}
+
+TEST(ProgramCommandsWithoutFileThread, FileJobsAreNotServed) {
+  qvo::test::TempBase base;
+  nelvo::BoardThread board(std::make_unique<nelvo::board>(fs::path(QVO_SIM_LIBRARY)));
+  Commands commands(board, nullptr);
+  ASSERT_TRUE(platform::AtomicWrite(base.path() / "t.xml", "<Generate />"));
+  EXPECT_EQ(commands.OpenTraffic(base.path() / "t.xml"), -2);
+  EXPECT_EQ(commands.OpenTrace(base.path() / "t.xml"), -2);
+  EXPECT_EQ(commands.PlayTrafficFile(), -4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramCommands, VcdImportDecodesAndBecomesTheCurrentTrace) {
+  EXPECT_EQ(commands_.ImportVcd(base_.path() / "none.vcd", "\"", "!"), -4);
+  const fs::path vcd = base_.path() / "frames.vcd";
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd);
+  // Signals that the file does not name give no samples: a failure.
+  EXPECT_LT(commands_.ImportVcd(vcd, "x", "y"), 0);
+
+  EXPECT_EQ(commands_.ImportVcd(vcd, "\"", "!"), 0);
+  EXPECT_GT(platform::FileSize(base_.path() / "frames.ktr"), 0);
+  EXPECT_GT(platform::FileSize(Tmp() / "sf.idx"), 0);
+  EXPECT_EQ(commands_.CurrentTracePath(), base_.path() / "frames.ktr");
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 1);
+}
+
+}  // namespace
