@@ -8,6 +8,7 @@
 #include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/import_xml.h"
 #include "nelvo/backend/raw_converter.h"
+#include "nelvo/backend/stream_generators.h"
 #include "nelvo/backend/write_thread.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -110,7 +111,9 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
   int errors = 0;
   std::string firstLine;
   {
-    ImportXml compiler(compilerHost_);
+    // The stream tags of the traffic need the stream generators.
+    StreamGenerators streams;
+    ImportXml compiler(compilerHost_, &streams);
     compiler.SetXmlPath(path.string());
     int out = 0;
     compiler.Compile(out);
