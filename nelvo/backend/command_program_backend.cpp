@@ -41,7 +41,11 @@ void CommandFileJobHost::ParseTrace(const fs::path& trace) { DecodeTraceFile(tra
 
 void CommandFileJobHost::ApplyMode(int analyzerMode) { canvas::AnalyzerMode.store(analyzerMode); }
 
-ProgramBackend::ProgramBackend() : files_(&writer_, board_thread(), &host_) {}
+ProgramBackend::ProgramBackend()
+    : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {
+  // A compile's settings and board requests reach the unit.
+  files_.SetCompilerHost(&compilerHost_);
+}
 
 ProgramBackend::~ProgramBackend() { Stop(); }
 

@@ -7,6 +7,7 @@
 
 #include "nelvo/backend/canvas_board_backend.h"
 #include "nelvo/backend/command_board_backend.h"
+#include "nelvo/backend/compiler_board_host.h"
 #include "nelvo/backend/file_thread.h"
 #include "nelvo/backend/write_thread.h"
 
@@ -35,6 +36,8 @@ class ProgramBackend : public canvas::BoardBackend {
 
  private:
   CommandFileJobHost host_;
+  // Outlives the file thread, whose compiles use it.
+  BoardCompilerHost compilerHost_;
   WriteThread writer_;
   FileThread files_;
 };
