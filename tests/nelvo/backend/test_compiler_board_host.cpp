@@ -6,7 +6,9 @@
 #include <string>
 
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/command_program_backend.h"
 #include "nelvo/backend/compiler_board_host.h"
+#include "nelvo/backend/file_thread.h"
 #include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/import_xml.h"
 #include "platform/files.h"
@@ -106,6 +108,19 @@ TEST_F(CompilerBoardHostTest, ClosedBoardKeepsSettingsAndDoesNotHang) {
   EXPECT_EQ(nelvo::Config().Hardware().PhyLevel, 1200u);
   EXPECT_EQ(nelvo::RegisterAccessRequest.load(), 0);
   EXPECT_EQ(nelvo::TraceEndTime.ms.load(), 0u);  // empty script
+}
+
+TEST_F(CompilerBoardHostTest, ProgramCompileJobPublishesItsSettings) {
+  const auto xml = base_.path() / "job.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Board SBLevel=\"2500\" />\r\n"
+           "</Init>\r\n</Generate>\r\n"));
+  nelvo::ProgramBackend program;
+  program.Start();
+  ASSERT_TRUE(program.file_thread().Post(nelvo::kFileJobCompile, xml));
+  EXPECT_TRUE(WaitFor([&] { return program.file_thread().Finished() == 1; }));
+  program.Stop();
+  EXPECT_EQ(nelvo::Config().Hardware().PhyLevel, 2500u);
 }
 
 }  // namespace
