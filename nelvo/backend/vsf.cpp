@@ -29,6 +29,33 @@ void Scramble(std::vector<unsigned char>& data, size_t n, int& k) {
   }
 }
 
+// Opens the source for reading and the target for writing; both or neither.
+bool OpenPair(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE*& in,
+              std::FILE*& out) {
+  in = platform::Open(from, "rb");
+  if (in == nullptr) return false;
+  out = platform::Open(to, "w+b");
+  if (out != nullptr) return true;
+  std::fclose(in);
+  in = nullptr;
+  return false;
+}
+
+// Scrambles the rest of `in` into `out` (the table undoes itself) and closes
+// both; false when `ok` was already false or any read or write failed.
+bool ScrambleRest(std::FILE* in, std::FILE* out, std::vector<unsigned char>& block, bool ok) {
+  int k = 0;
+  size_t got = 0;
+  while (ok && (got = std::fread(block.data(), 1, kBlock, in)) > 0) {
+    Scramble(block, got, k);
+    ok = std::fwrite(block.data(), 1, got, out) == got;
+  }
+  if (std::ferror(in)) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
 // A damaged viewer file decodes to bytes that are not whole trace records.
 bool IsWholeTrace(const std::filesystem::path& trace) {
   TraceReader reader;
@@ -58,47 +85,23 @@ void Vsf::SetDefaultNames() {
 }
 
 int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& viewer) {
-  std::FILE* in = platform::Open(trace, "rb");
-  if (in == nullptr) return 0;
-  std::FILE* out = platform::Open(viewer, "w+b");
-  if (out == nullptr) {
-    std::fclose(in);
-    return 0;
-  }
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  if (!OpenPair(trace, viewer, in, out)) return 0;
   std::vector<unsigned char> block(kBlock);
   for (long i = 0; i < kFillerSize; ++i) block[static_cast<size_t>(i)] = static_cast<unsigned char>(platform::Rand15());
   bool ok = std::fwrite(block.data(), 1, kFillerSize, out) == static_cast<size_t>(kFillerSize);
-  int k = 0;
-  size_t got = 0;
-  while (ok && (got = std::fread(block.data(), 1, kBlock, in)) > 0) {
-    Scramble(block, got, k);
-    ok = std::fwrite(block.data(), 1, got, out) == got;
-  }
-  if (std::ferror(in)) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
+  ok = ScrambleRest(in, out, block, ok);
   return ok ? 1 : 0;
 }
 
 int Vsf::Load(const std::filesystem::path& viewer, const std::filesystem::path& trace) {
-  std::FILE* in = platform::Open(viewer, "rb");
-  if (in == nullptr) return 0;
-  std::FILE* out = platform::Open(trace, "w+b");
-  if (out == nullptr) {
-    std::fclose(in);
-    return 0;
-  }
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  if (!OpenPair(viewer, trace, in, out)) return 0;
   std::vector<unsigned char> block(kBlock);
   bool ok = std::fread(block.data(), 1, kFillerSize, in) == static_cast<size_t>(kFillerSize);
-  int k = 0;
-  size_t got = 0;
-  while (ok && (got = std::fread(block.data(), 1, kBlock, in)) > 0) {
-    Scramble(block, got, k);
-    ok = std::fwrite(block.data(), 1, got, out) == got;
-  }
-  if (std::ferror(in)) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
+  ok = ScrambleRest(in, out, block, ok);
   if (ok && !IsWholeTrace(trace)) ok = false;
   if (!ok) {
     // Leave no half-decoded trace behind for the caller to open.
