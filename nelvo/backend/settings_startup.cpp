@@ -1,5 +1,7 @@
 #include "nelvo/backend/settings_startup.h"
 
+#include "nelvo/backend/export_settings.h"
+
 #include <system_error>
 
 #include "nelvo/backend/settings_file.h"
@@ -40,6 +42,7 @@ StartupPaths InitDefaults() {
   platform::Remove(paths.tmp / "script.sws");
 
   Program() = Defaults(paths.base);
+  ResetExportSettings(paths.base);
   return paths;
 }
 
