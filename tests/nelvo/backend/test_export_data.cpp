@@ -98,8 +98,9 @@ TEST_F(DataExport, CsvFile) {
   WriteFixture();
   settings::Program().web_url = "http://example.invalid/";
   settings_.kind = 4;
-  ASSERT_EQ(Run(), 0);
+  const int result = Run();
   settings::Program().web_url.clear();
+  ASSERT_EQ(result, 0);
   const std::string expected =
       "; Export Data to CSV file from ZiravOvor " + out_ + "   \r\n"
       ";  Kestrix Ver. 1.43 29-10-2017\r\n"

@@ -229,6 +229,14 @@ TEST_F(MessageExport, ResultsAndFilesOfEveryOutcome) {
     settings_.path = (base_.path() / "no" / "such" / "out.csv").string();
     EXPECT_EQ(Run(), -3) << kind;
   }
+  // Writes that fail (a full disk) are no success either.
+  if (fs::exists("/dev/full")) {
+    settings_.path = "/dev/full";
+    for (int kind : {0, 1, 2}) {
+      settings_.kind = kind;
+      EXPECT_EQ(Run(), -3) << kind;
+    }
+  }
   settings_.path = out_;
   settings_.kind = 0;
   // An old file is replaced.
