@@ -12,6 +12,7 @@
 #include "nelvo/backend/settings_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tests/nelvo/backend/test_export_support.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -57,14 +58,9 @@ class PortFiles {
   std::string idx_, bin_;
 };
 
-class DataExport : public ::testing::Test {
+class DataExport : public test::ExportTest {
  protected:
-  void SetUp() override {
-    out_ = (base_.path() / "out.csv").string();
-    settings_.path = out_;
-    settings_.dataPort = 33;
-  }
-  fs::path Tmp() const { return base_.path() / "tmp"; }
+  void SetUp() override { settings_.dataPort = 33; }
   // Frame 1: two 24-bit samples of channels 1 and 2; frame 2: no block;
   // frame 3: a 32-bit sample; frame 4: one-bit samples; frame 5: a block of
   // an unknown width; frame 6: a block cut short by the end of the file.
@@ -80,18 +76,6 @@ class DataExport : public ::testing::Test {
     f.Save(Tmp());
   }
   int Run() { return MyExport(settings_, Tmp()).ExportData(); }
-  std::string Output() const { return platform::ReadFile(out_).value_or("<missing>"); }
-  std::vector<std::string> Rows() const {
-    std::vector<std::string> rows;
-    for (const std::string& line : platform::SplitLines(Output())) {
-      if (!line.empty() && line[0] != ';') rows.push_back(line);
-    }
-    return rows;
-  }
-
-  qvo::test::TempBase base_;
-  ExportSettings settings_;
-  std::string out_;
 };
 
 TEST_F(DataExport, CsvFile) {

@@ -13,7 +13,8 @@
 #include "nelvo/backend/settings_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "tests/support/temp_base.h"
+#include "tests/nelvo/backend/test_decoder_support.h"
+#include "tests/nelvo/backend/test_export_support.h"
 
 namespace nelvo {
 namespace {
@@ -40,30 +41,16 @@ IndexRecord Event(uint8_t type, uint32_t frame, uint32_t timeHigh) {
   return r;
 }
 
-DecodedControlWord Word(uint8_t op, int device = 0, uint32_t reg = 0, uint8_t data = 0, bool ack = true,
-                        bool nak = false) {
-  DecodedControlWord w;
-  w.opCode = op;
-  w.deviceAddress = static_cast<uint8_t>(device);
-  w.registerAddress = reg;
-  w.data = data;
-  w.staticSync = kStaticSyncValue;
-  w.ack = ack;
-  w.nak = nak;
-  ControlWord::Encode(w);
-  return w;
-}
-
 // A reserved opcode whose device field holds `device`.
 DecodedControlWord Reserved(uint8_t op, int device) {
-  DecodedControlWord w = Word(op);
+  DecodedControlWord w = test::Access(op, 0, 0, 0);
   w.invalidAddress = static_cast<uint32_t>(device) << 16;
   ControlWord::Encode(w);
   return w;
 }
 
 DecodedControlWord PingWord(bool ssp = false, bool preq = false, std::vector<uint8_t> status = {}) {
-  DecodedControlWord w = Word(kOpPing);
+  DecodedControlWord w = test::Access(kOpPing, 0, 0, 0);
   w.ssp = ssp;
   w.preq = preq;
   w.breq = 1;
@@ -72,13 +59,11 @@ DecodedControlWord PingWord(bool ssp = false, bool preq = false, std::vector<uin
   return w;
 }
 
-class MessageExport : public ::testing::Test {
+class MessageExport : public test::ExportTest {
  protected:
   void SetUp() override {
     settings::Program().web_url = "http://example.invalid/bench";
     settings::Program().mail_address = "bench@example.invalid";
-    out_ = (base_.path() / "out.csv").string();
-    settings_.path = out_;
   }
   void TearDown() override {
     settings::Program().web_url.clear();
@@ -92,22 +77,9 @@ class MessageExport : public ::testing::Test {
       bytes.append(reinterpret_cast<const char*>(raw), sizeof raw);
     }
     bytes.append(extraBytes, '\x02');
-    ASSERT_TRUE(platform::AtomicWrite(base_.path() / "tmp" / "sf.idx", bytes));
+    ASSERT_TRUE(platform::AtomicWrite(Tmp() / "sf.idx", bytes));
   }
-  int Run() { return MyExport(settings_, base_.path() / "tmp").Dispatch(); }
-  std::string Output() const { return platform::ReadFile(out_).value_or("<missing>"); }
-  // Rows without the comment lines, split at the line ends.
-  std::vector<std::string> Rows() const {
-    std::vector<std::string> rows;
-    for (const std::string& line : platform::SplitLines(Output())) {
-      if (!line.empty() && line[0] != ';') rows.push_back(line);
-    }
-    return rows;
-  }
-
-  qvo::test::TempBase base_;
-  ExportSettings settings_;
-  std::string out_;
+  int Run() { return MyExport(settings_, Tmp()).Dispatch(); }
 };
 
 // Ping at frame 1, read of device 2 at 2, write of device 1 at 3, a reserved
@@ -115,11 +87,11 @@ class MessageExport : public ::testing::Test {
 std::vector<IndexRecord> Traffic() {
   return {
       Message(1, PingWord(), 0, 345),
-      Message(2, Word(kOpRead, 2, 0x0020, 0x5A), 2, 2),
+      Message(2, test::Access(kOpRead, 2, 0x0020, 0x5A), 2, 2),
       Event(kIdxReset, 2, 7),
-      Message(3, Word(kOpWrite, 1, 0x0010, 0x11), 3, 999999),
+      Message(3, test::Access(kOpWrite, 1, 0x0010, 0x11), 3, 999999),
       Message(4, Reserved(5, 1), 4, 4),
-      Message(0x80000000u, Word(kOpWrite, 3, 0x0100, 0xFF), 5, 5),
+      Message(0x80000000u, test::Access(kOpWrite, 3, 0x0100, 0xFF), 5, 5),
   };
 }
 
@@ -204,7 +176,7 @@ TEST_F(MessageExport, ControlWordCsv) {
   EXPECT_EQ(lines[6], row(PingWord(), "0000345"));
   EXPECT_EQ(lines[9], row(Reserved(5, 1), "4000004"));
   // All frames: no range test at all, the frame past 0x7FFFFFFF included.
-  EXPECT_EQ(lines[10], row(Word(kOpWrite, 3, 0x0100, 0xFF), "5000005"));
+  EXPECT_EQ(lines[10], row(test::Access(kOpWrite, 3, 0x0100, 0xFF), "5000005"));
 
   settings_.allFrames = 0;
   settings_.firstFrame = 3;
@@ -290,7 +262,7 @@ std::string Address(const char* device, const char* reg, const char* data) {
 }
 
 TEST_F(MessageExport, HtmlPageOfOneWrite) {
-  WriteIndex({Message(7, Word(kOpWrite, 3, 0x46, 0x15), 0, 345)});
+  WriteIndex({Message(7, test::Access(kOpWrite, 3, 0x46, 0x15), 0, 345)});
   settings_.kind = 2;
   ASSERT_EQ(Run(), 0);
   const std::string title = "Synthetic View - " + out_;
@@ -323,28 +295,28 @@ struct CellCase {
 TEST_F(MessageExport, HtmlMessageCells) {
   const std::string next = "</td><td>\r\n";
   const DecodedControlWord preqRead = [] {
-    DecodedControlWord w = Word(kOpRead, 0, 0x52, 0x01);
+    DecodedControlWord w = test::Access(kOpRead, 0, 0x52, 0x01);
     w.preq = 1;
     ControlWord::Encode(w);
     return w;
   }();
   const CellCase cases[] = {
-      {"enumeration write", Word(kOpWrite, 0, 0x46, 1), 0, {Title("dcdc00", "000000", "ENUMERATION")}, {"CONTROL"}},
-      {"bank switch", Word(kOpWrite, 4, 0x70, 1), 0, {Pair("dcdc00", "000000", "BANK SWITCH", "dcdc00", "000000", "--> 1")}, {}},
-      {"read of 0x60 is no bank switch", Word(kOpRead, 4, 0x60, 1), 0, {Title("00aa50", "ffffff", "CONTROL PORT")}, {"BANK"}},
+      {"enumeration write", test::Access(kOpWrite, 0, 0x46, 1), 0, {Title("dcdc00", "000000", "ENUMERATION")}, {"CONTROL"}},
+      {"bank switch", test::Access(kOpWrite, 4, 0x70, 1), 0, {Pair("dcdc00", "000000", "BANK SWITCH", "dcdc00", "000000", "--> 1")}, {}},
+      {"read of 0x60 is no bank switch", test::Access(kOpRead, 4, 0x60, 1), 0, {Title("00aa50", "ffffff", "CONTROL PORT")}, {"BANK"}},
       {"enumeration read with ping request", preqRead, 0,
        {Title("dcdc00", "000000", "ENUMERATION") + next + Pair("fafa00", "000000", "PING", "fa0000", "ffffff", "REQ") +
         next + Title("648c8c", "000000", "READ")},
        {}},
-      {"data port", Word(kOpWrite, 2, 0x0320, 1), 0, {Pair("14dc00", "000000", "DATA", "14dc00", "000000", "PORT 3")}, {}},
-      {"no region at 0x90 or 0x1000 and above", Word(kOpWrite, 2, 0x1020, 1), 0, {}, {"PORT", "ENUMERATION"}},
-      {"NAK", Word(kOpWrite, 2, 0x90, 1, false, true), 0, {Pair("ff0000", "ffffff", "", "ff0000", "ffffff", " NAK ")}, {"Sync"}},
-      {"no reply", Word(kOpWrite, 2, 0x90, 1, false), 0, {Pair("dcdcdc", "3c3c3c", "", "dcdcdc", "3c3c3c", "NORE")}, {}},
-      {"ACK and NAK", Word(kOpWrite, 2, 0x90, 1, true, true), 0, {Pair("ffffff", "009600", " ACK ", "ff0000", "ffffff", " NAK ")}, {}},
+      {"data port", test::Access(kOpWrite, 2, 0x0320, 1), 0, {Pair("14dc00", "000000", "DATA", "14dc00", "000000", "PORT 3")}, {}},
+      {"no region at 0x90 or 0x1000 and above", test::Access(kOpWrite, 2, 0x1020, 1), 0, {}, {"PORT", "ENUMERATION"}},
+      {"NAK", test::Access(kOpWrite, 2, 0x90, 1, false, true), 0, {Pair("ff0000", "ffffff", "", "ff0000", "ffffff", " NAK ")}, {"Sync"}},
+      {"no reply", test::Access(kOpWrite, 2, 0x90, 1, false), 0, {Pair("dcdcdc", "3c3c3c", "", "dcdcdc", "3c3c3c", "NORE")}, {}},
+      {"ACK and NAK", test::Access(kOpWrite, 2, 0x90, 1, true, true), 0, {Pair("ffffff", "009600", " ACK ", "ff0000", "ffffff", " NAK ")}, {}},
       {"reserved opcode", Reserved(6, 1), 0, {Pair("5050aa", "ffffff", "Reserved", "5050aa", "ffffff", "Opcode") + "</td></tr></table>"}, {"Device Address"}},
-      {"static sync lost once wins over static sync", Word(kOpWrite, 1, 0x90, 1), 0x05,
+      {"static sync lost once wins over static sync", test::Access(kOpWrite, 1, 0x90, 1), 0x05,
        {"</td><td>\r\n" + Info("ff0000", "ffffff", "Static Sync lost once", "ff0000", "ffffff", "") + next}, {"\"Static Sync\r\n"}},
-      {"static and dynamic sync", Word(kOpWrite, 1, 0x90, 1), 0x03,
+      {"static and dynamic sync", test::Access(kOpWrite, 1, 0x90, 1), 0x03,
        {Info("ff0000", "ffffff", "Static Sync", "ff0000", "ffffff", "") + next +
         Info("ff0000", "ffffff", "Dynamic Sync", "ff0000", "ffffff", "") + next}, {}},
       {"ping", PingWord(true, true, {1, 2, 3}), 0,
