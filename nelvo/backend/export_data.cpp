@@ -57,11 +57,7 @@ int MyExport::ExportDataCsv() {
   out.Text("; \n");
   out.Text(kColumns[variant]);
   out.Text("; \n");
-  if (settings_.allFrames) {
-    out.Text("; All frames \n");
-  } else {
-    out.Printf("; From frame %d to %d \n", settings_.firstFrame, settings_.lastFrame);
-  }
+  WriteFrameRangeText(out, settings_, "; ", " \n");
   if (settings_.channel != 0) {
     out.Printf("; For Channel %d \n", settings_.channel);
   } else {

@@ -126,6 +126,14 @@ bool ExportOutput::Close() {
   return !failed_;
 }
 
+void WriteFrameRangeText(ExportOutput& out, const ExportSettings& s, const char* prefix, const char* suffix) {
+  if (s.allFrames) {
+    out.Printf("%sAll frames%s", prefix, suffix);
+  } else {
+    out.Printf("%sFrom frame %d to %d%s", prefix, s.firstFrame, s.lastFrame, suffix);
+  }
+}
+
 // ---------------------------------------------------------------- sf.idx
 
 IndexRecordStream::~IndexRecordStream() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nelvo/backend/export_settings.h"
 #include "nelvo/backend/index_files.h"
 
 namespace nelvo {
@@ -38,6 +39,10 @@ class ExportOutput {
   bool failed_ = false;
   std::string buffer_;
 };
+
+// "All frames" or "From frame <first> to <last>" of the settings, between
+// the prefix and the suffix.
+void WriteFrameRangeText(ExportOutput& out, const ExportSettings& settings, const char* prefix, const char* suffix);
 
 // Frames an export takes: with `all` every frame up to 0x7FFFFFFF, else
 // first..last inclusive. Bounds are signed: a negative first frame counts as

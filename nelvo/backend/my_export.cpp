@@ -92,11 +92,7 @@ int MyExport::ExportMessages() {
   out.Text("; Function(Read/Write), Device Address, Register Address, Data, Time stamp\n");
   out.Text("; \n");
   out.Text("; \n");
-  if (settings_.allFrames) {
-    out.Text("; All frames \n");
-  } else {
-    out.Printf("; From frame %d to %d \n", settings_.firstFrame, settings_.lastFrame);
-  }
+  WriteFrameRangeText(out, settings_, "; ", " \n");
   if (settings_.allDevices) {
     out.Text("; All devices \n");
   } else {
@@ -160,11 +156,7 @@ int MyExport::ExportHtml() {
   title_ = Shortened("Synthetic View - " + settings_.path, kTitleLimit);
   WriteHtmlHeader(title_);
 
-  if (settings_.allFrames) {
-    out.Text("All frames <br>");
-  } else {
-    out.Printf("From frame %d to %d <br>", settings_.firstFrame, settings_.lastFrame);
-  }
+  WriteFrameRangeText(out, settings_, "", " <br>");
   if (settings_.allDevices) {
     out.Text("All devices <br>");
   } else {
