@@ -34,7 +34,7 @@ class IdleBackend : public Backend {
   uint32_t BusStatusWord() override { return 0; }
   int DeviceCount() override { return 0; }
   void RequestOpen() override {}
-  uint32_t FullReadIdx() override { return 0; }
+  uint64_t FullReadIdx() override { return 0; }
   int64_t RecordStartTime() override { return 0; }
   bool TriggerSeen() override { return false; }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nelvo/backend/canvas_status_tick.h"
+#include "nelvo/backend/temp_files.h"
 
 namespace nelvo {
 class BoardThread;
@@ -32,7 +33,7 @@ class Backend : public tick::TickBackend {
   // Serves at most one batch line and one command file.
   virtual void ExecuteCommand() {}
   // Clears the decoder tables that go with the temporary trace files.
-  virtual void ClearTraceTables() {}
+  virtual void ClearTraceTables() { temp_files::ClearTraceTables(); }
   // The board thread, when this back end has one.
   virtual BoardThread* board_thread() { return nullptr; }
 };

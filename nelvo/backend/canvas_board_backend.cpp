@@ -1,10 +1,12 @@
 #include "nelvo/backend/canvas_board_backend.h"
 
+#include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_config.h"
 #include "nelvo/backend/board_generator.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_pic.h"
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/write_thread.h"
 
 namespace nelvo::canvas {
 
@@ -81,6 +83,11 @@ uint32_t BoardBackend::BusStatusWord() { return nelvo::BusStatusWord.load(); }
 int BoardBackend::DeviceCount() { return thread_->DeviceCount(); }
 void BoardBackend::RequestOpen() { thread_->RequestOpen(); }
 int64_t BoardBackend::RecordStartTime() { return nelvo::RecordStartTime.load(); }
+uint64_t BoardBackend::FullReadIdx() { return nelvo::FullReadIdx.load(); }
+bool BoardBackend::TriggerSeen() { return nelvo::TriggerSeen.load() != 0; }
+bool BoardBackend::NewLiveData() { return nelvo::NewLiveData.load() != 0; }
+void BoardBackend::ClearNewLiveData() { nelvo::NewLiveData = 0; }
+int BoardBackend::LastLiveMessageId() { return static_cast<int>(nelvo::LastLiveMessageId.load()); }
 
 std::unique_ptr<Backend> MakeBoardBackend() { return std::make_unique<BoardBackend>(); }
 

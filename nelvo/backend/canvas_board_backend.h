@@ -32,9 +32,9 @@ class BoardBackend : public Backend {
   std::string BoardStatusText() override;
   std::string TriggerStatusText() override;
   uint32_t BusClockMeasured() override;
-  bool NewLiveData() override { return false; }
-  void ClearNewLiveData() override {}
-  int LastLiveMessageId() override { return 0; }
+  bool NewLiveData() override;
+  void ClearNewLiveData() override;
+  int LastLiveMessageId() override;
   bool GeneratorPlaying() override;
   bool GeneratorStopped() override;
   void ClearGeneratorFlags() override;
@@ -48,9 +48,9 @@ class BoardBackend : public Backend {
   uint32_t BusStatusWord() override;
   int DeviceCount() override;
   void RequestOpen() override;
-  uint32_t FullReadIdx() override { return 0; }
+  uint64_t FullReadIdx() override;
   int64_t RecordStartTime() override;
-  bool TriggerSeen() override { return true; }
+  bool TriggerSeen() override;
 
  private:
   std::unique_ptr<BoardThread> thread_;

@@ -40,7 +40,7 @@ std::string BusClockText(uint32_t measured) {
                 static_cast<int>(shown % 1'000'000 / 1000));
 }
 
-std::string RecordDisplayText(int mode, uint32_t full_read_idx, int64_t record_start, int64_t now,
+std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_start, int64_t now,
                               const settings::RecordingLimits& limits) {
   switch (mode) {
     case 1:
@@ -148,7 +148,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       v.progress_shown = v.sub_progress_shown = true;
       v.record_display_shown = true;
       v.field0 = b.TriggerSeen() ? "RECORDING   " : "Waiting for Trigger";
-      uint32_t recorded = b.FullReadIdx();
+      uint64_t recorded = b.FullReadIdx();
       int64_t start = b.RecordStartTime();
       bool stop = recorded > limits.max_recording_bytes;
       if (limits.size_limit_on &&

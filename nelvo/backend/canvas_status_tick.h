@@ -40,7 +40,7 @@ class TickBackend {
   virtual uint32_t BusStatusWord() = 0;
   virtual int DeviceCount() = 0;
   virtual void RequestOpen() = 0;
-  virtual uint32_t FullReadIdx() = 0;
+  virtual uint64_t FullReadIdx() = 0;  // bytes recorded so far
   virtual int64_t RecordStartTime() = 0;  // seconds, same clock as the tick's `now`
   virtual bool TriggerSeen() = 0;
 };
@@ -94,7 +94,7 @@ uint32_t SnapBusClock(uint32_t measured_hz);
 std::string BusClockText(uint32_t measured_hz);
 
 // Label of the recording display in mode 1-4.
-std::string RecordDisplayText(int mode, uint32_t full_read_idx, int64_t record_start,
+std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_start,
                               int64_t now, const settings::RecordingLimits& limits);
 
 class StatusTick {

@@ -5,6 +5,7 @@
 #include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/data_profile.h"
 #include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/import_xml.h"
 #include "nelvo/backend/raw_converter.h"
@@ -117,6 +118,7 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
     compiler.SetXmlPath(path.string());
     int out = 0;
     compiler.Compile(out);
+    data_profile::Publish(compiler.streams());
     std::string errorFile;
     errors = compiler.GetErrors(errorFile);
     if (errors != 0) {

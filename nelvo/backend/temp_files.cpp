@@ -1,6 +1,10 @@
 #include "nelvo/backend/temp_files.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "nelvo/backend/bus_state.h"
+#include "nelvo/backend/decoder_globals.h"
 
 #include "platform/files.h"
 
@@ -28,6 +32,15 @@ std::vector<std::string> TraceFileNames() {
 
 void ClearTempFiles(const std::filesystem::path& tmp) {
   for (const std::string& name : TraceFileNames()) platform::Remove(tmp / name);
+}
+
+void ClearTraceTables() {
+  BusTables& t = g_busTables;
+  std::memset(t.registerWriteImage, 0, sizeof t.registerWriteImage);
+  std::memset(t.registerReadImage, 0, sizeof t.registerReadImage);
+  std::memset(t.registerAccessFlags, 0, sizeof t.registerAccessFlags);
+  std::memset(t.portSeen, 0, sizeof t.portSeen);
+  for (auto& mask : PortChannelMask) mask.store(0);
 }
 
 void ClearScriptFiles(const std::filesystem::path& tmp) {

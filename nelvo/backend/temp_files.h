@@ -14,6 +14,11 @@ std::vector<std::string> TraceFileNames();
 // the decoder's files of the previous trace. Missing files are skipped.
 void ClearTempFiles(const std::filesystem::path& tmp);
 
+// Zeroes the decoder tables that describe the trace of those files: the
+// register images and access flags, the ports with data and their channel
+// masks. Call it only while no decode runs.
+void ClearTraceTables();
+
 // Deletes the generator script files script.idx and script.sws.
 void ClearScriptFiles(const std::filesystem::path& tmp);
 

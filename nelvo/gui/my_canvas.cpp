@@ -1,5 +1,6 @@
 #include "nelvo/gui/my_canvas.h"
 
+#include "nelvo/backend/data_profile.h"
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/temp_files.h"
 #include "nelvo/backend/vsf.h"
@@ -73,6 +74,14 @@ void MyCanvas::ClearTempFiles() {
 }
 
 void MyCanvas::ClearScriptFiles() { nelvo::temp_files::ClearScriptFiles(platform::Folder("tmp")); }
+
+void MyCanvas::SaveDeviceTable(const std::string& path) {
+  nelvo::data_profile::Save(platform::NativePath(path));
+}
+
+void MyCanvas::LoadDeviceTable(const std::string& path) {
+  nelvo::data_profile::Load(platform::NativePath(path));
+}
 
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);

@@ -38,6 +38,9 @@ class MyCanvas : public wxPanel {
   // Temporary trace and generator script files.
   void ClearTempFiles();
   void ClearScriptFiles();
+  // Data profiles: the compiler's stream table saved to or loaded from a file.
+  void SaveDeviceTable(const std::string& path);
+  void LoadDeviceTable(const std::string& path);
 
   int list_start = 0;
   wxPoint mouse_position;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "nelvo/backend/board_capture.h"
+#include "nelvo/backend/board_globals.h"
+#include "nelvo/backend/canvas_board_backend.h"
 #include "nelvo/backend/canvas_status_tick.h"
+#include "nelvo/backend/write_thread.h"
 
 namespace t = nelvo::tick;
 using nelvo::settings::RecordingLimits;
@@ -16,7 +20,7 @@ struct FakeBackend : t::TickBackend {
   bool config_changed = false, open = false, opened_ok = false;
   uint32_t bus_status = 0;
   int devices = 0, open_requests = 0;
-  uint32_t recorded = 0;
+  uint64_t recorded = 0;
   int64_t start = 1000;
   bool trigger_seen = true;
 
@@ -43,7 +47,7 @@ struct FakeBackend : t::TickBackend {
   uint32_t BusStatusWord() override { return bus_status; }
   int DeviceCount() override { return devices; }
   void RequestOpen() override { ++open_requests; }
-  uint32_t FullReadIdx() override { return recorded; }
+  uint64_t FullReadIdx() override { return recorded; }
   int64_t RecordStartTime() override { return start; }
   bool TriggerSeen() override { return trigger_seen; }
 };
@@ -103,6 +107,8 @@ TEST(StatusTickRecordDisplay, Modes) {
   EXPECT_EQ(t::RecordDisplayText(3, 35'000'000, 0, 0, both), "-  65 MB");
   EXPECT_EQ(t::RecordDisplayText(4, 0, 100, 200, both), "-  50 s");
   EXPECT_EQ(t::RecordDisplayText(4, 0, 100, 251, both), "STOP");
+  // Past 4 GiB the count must not wrap.
+  EXPECT_EQ(t::RecordDisplayText(1, 5'000'000'000, 0, 0, none), "5000.0 MB");
 }
 
 TEST_F(TickFixture, RecordingStopsAtSizeLimit) {
@@ -258,4 +264,39 @@ TEST_F(TickFixture, HardwareSettingsPageFollowsReports) {
   backend.config_changed = true;
   Run(2);
   EXPECT_EQ(window.hw_pages, 1);
+}
+
+// The program's back end hands the tick what the board and write threads
+// record: bytes, trigger, live data and the last live message.
+TEST_F(TickFixture, BoardBackendFeedsTheCaptureValues) {
+  nelvo::canvas::BoardBackend board;  // thread not started
+  nelvo::ActivityState = 3;
+  nelvo::RecordStartTime = static_cast<int32_t>(now);
+  nelvo::TriggerSeen = 0;
+  nelvo::FullReadIdx = 1'500'000;
+  limits.size_limit_on = true;
+  limits.size_limit_mb = 2;
+  tick.Tick(board, window, limits, now);
+  EXPECT_EQ(tick.view().field0, "Waiting for Trigger");
+  EXPECT_EQ(window.stops, 0);
+
+  nelvo::TriggerSeen = 1;
+  nelvo::FullReadIdx = 6'000'000'000;
+  tick.Tick(board, window, limits, now);
+  EXPECT_EQ(tick.view().field0, "RECORDING   ");
+  EXPECT_EQ(tick.view().record_display, "6000.0 MB");
+  EXPECT_EQ(window.stops, 1);
+
+  nelvo::ActivityState = 4;
+  nelvo::LastLiveMessageId = 42;
+  nelvo::NewLiveData = 1;
+  for (int i = 0; i < 4; ++i) tick.Tick(board, window, limits, now);
+  EXPECT_EQ(tick.view().field0.rfind("Msg 000042 - ", 0), 0u) << tick.view().field0;
+  EXPECT_EQ(nelvo::NewLiveData.load(), 0);
+  EXPECT_GE(window.views, 1);
+
+  nelvo::ActivityState = 0;
+  nelvo::FullReadIdx = 0;
+  nelvo::TriggerSeen = 0;
+  nelvo::LastLiveMessageId = 0;
 }

@@ -6,6 +6,7 @@
 #include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_pic.h"
+#include "nelvo/backend/data_profile.h"
 #include "nelvo/backend/file_thread.h"
 #include "nelvo/backend/trigger_thread.h"
 #include "nelvo/backend/write_thread.h"
@@ -85,6 +86,24 @@ TEST_F(FileThreadTest, ConvertJobClosesTheRecordingFirst) {
   EXPECT_EQ(host.parsed, (std::vector<std::filesystem::path>{RecordTracePath()}));
   EXPECT_FALSE(AbortAll.load());
   EXPECT_TRUE(platform::Exists(RecordTracePath()));
+}
+
+// A data profile saved after a compile holds the streams of that compile
+// (stream "A1" is entry 1).
+TEST_F(FileThreadTest, CompileJobPublishesItsStreamTable) {
+  data_profile::Publish(StreamTable{});
+  const auto xml = base_.path() / "streams.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml,
+      "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+      "<DataStream Id=\"A1\">\r\n  <Structure Channels=\"1\" Interval=\"96\" Hstart=\"1\" Hstop=\"1\" "
+      "Offset=\"0\" Length=\"12\" Protocol=\"0\" BlockPackingMode=\"1\" BlockGroupCount=\"1\" "
+      "SubOffset=\"0\" />\r\n</DataStream>\r\n</Init>\r\n</Generate>\r\n"));
+  FileThread files(nullptr, nullptr);
+  files.Start();
+  ASSERT_TRUE(files.Post(kFileJobCompile, xml));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1; }));
+  EXPECT_EQ(data_profile::Current()[1].U32(stream_field::kInterval), 96u);
 }
 
 TEST_F(FileThreadTest, EachTriggerFiringBeepsOnce) {

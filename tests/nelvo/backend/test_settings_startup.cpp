@@ -5,6 +5,8 @@
 
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/settings_startup.h"
+#include "nelvo/backend/bus_state.h"
+#include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/temp_files.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"
@@ -66,4 +68,23 @@ TEST(TempFiles, ClearRemovesTheTraceSetOnly) {
   // An empty folder, and a missing one, pass silently.
   nelvo::temp_files::ClearTempFiles(tmp);
   nelvo::temp_files::ClearTempFiles(base / "none");
+}
+
+// A new capture must not show the register values or data ports of the
+// previous trace.
+TEST(TempFiles, ClearTraceTablesForgetsThePreviousTrace) {
+  nelvo::BusTables& t = nelvo::g_busTables;
+  const size_t last = nelvo::kRegisterImageEntries - 1;
+  t.registerWriteImage[5] = 0x11;
+  t.registerReadImage[last] = 0x22;
+  t.registerAccessFlags[70000] = 6;
+  t.portSeen[3][4] = 1;
+  nelvo::PortChannelMask[179] = 0x80;
+
+  nelvo::temp_files::ClearTraceTables();
+  EXPECT_EQ(t.registerWriteImage[5], 0);
+  EXPECT_EQ(t.registerReadImage[last], 0);
+  EXPECT_EQ(t.registerAccessFlags[70000], 0);
+  EXPECT_EQ(t.portSeen[3][4], 0);
+  EXPECT_EQ(nelvo::PortChannelMask[179].load(), 0);
 }

@@ -65,7 +65,7 @@ class FakeBackend : public canvas::Backend {
   uint32_t BusStatusWord() override { return 0; }
   int DeviceCount() override { return devices; }
   void RequestOpen() override { ++open_requests; }
-  uint32_t FullReadIdx() override { return recorded; }
+  uint64_t FullReadIdx() override { return recorded; }
   int64_t RecordStartTime() override { return start; }
   bool TriggerSeen() override { return true; }
 };
