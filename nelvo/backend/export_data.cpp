@@ -19,8 +19,6 @@ constexpr uint32_t kBinaryMarker = 0xAABBCCDD;
 constexpr int kPortsPerDevice = 15;
 constexpr int kPortCount = 180;
 
-FrameRange DataRange(const ExportSettings& s) { return {s.allFrames != 0, s.firstFrame, s.lastFrame}; }
-
 // Width field of the binary file and the bytes a sample takes there.
 uint32_t BinaryWidthBits(uint32_t code) {
   static constexpr uint32_t kBits[5] = {8, 16, 32, 32, 1};
@@ -66,7 +64,7 @@ int MyExport::ExportDataCsv() {
   out.Text("; \n");
 
   PortSampleReader reader;
-  if (reader.Open(tmp_, device, port, DataRange(settings_))) {
+  if (reader.Open(tmp_, device, port, FrameRange::Of(settings_))) {
     PortSample s;
     while (reader.Next(s)) {
       if (settings_.channel != 0 && settings_.channel != s.channel) continue;
@@ -102,7 +100,7 @@ int MyExport::ExportDataBinary() {
   PortSampleReader reader;
   if (settings_.channel != 0 &&
       reader.Open(tmp_, settings_.dataPort / kPortsPerDevice, settings_.dataPort % kPortsPerDevice,
-                  DataRange(settings_))) {
+                  FrameRange::Of(settings_))) {
     PortSample s;
     while (reader.Next(s)) {
       if (s.channel != settings_.channel) continue;

@@ -51,6 +51,7 @@ struct FrameRange {
   bool all = true;
   int32_t first = 0;
   int32_t last = 0;
+  static FrameRange Of(const ExportSettings& s) { return {s.allFrames != 0, s.firstFrame, s.lastFrame}; }
   bool Contains(uint32_t frame) const {
     if (all) return frame <= 0x7FFFFFFFu;
     const int64_t f = frame;

@@ -20,12 +20,10 @@ constexpr uint32_t kTypePing = 1;
 constexpr uint32_t kTypeWrite = 2;
 constexpr uint32_t kTypeRead = 4;
 constexpr uint32_t kAllDeviceMask = 0xFFFF;
-// The page title's buffer in the files this view was first written for.
+// Page titles are held to the length of a path.
 constexpr size_t kTitleLimit = 255;
 
 bool IsReserved(uint8_t opCode) { return opCode != kOpPing && opCode != kOpRead && opCode != kOpWrite; }
-
-FrameRange MessageRange(const ExportSettings& s) { return {s.allFrames != 0, s.firstFrame, s.lastFrame}; }
 
 uint32_t DeviceMask(const ExportSettings& s) { return s.allDevices != 0 ? kAllDeviceMask : s.deviceMask; }
 
@@ -99,7 +97,7 @@ int MyExport::ExportMessages() {
     out.Printf("; Device selection bit map 0x%04x \n", settings_.deviceMask);
   }
 
-  const FrameRange range = MessageRange(settings_);
+  const FrameRange range = FrameRange::Of(settings_);
   const uint32_t mask = DeviceMask(settings_);
   const uint32_t types = settings_.messageTypes & 0xFF;
   IndexRecordStream index;
@@ -135,7 +133,7 @@ int MyExport::ExportControlWords() {
   out.Text("; \n");
 
   // Every frame record when all frames are asked for, past 0x7FFFFFFF too.
-  const FrameRange range = MessageRange(settings_);
+  const FrameRange range = FrameRange::Of(settings_);
   IndexRecordStream index;
   index.Open(tmp_ / "sf.idx");
   IndexRecord r;
@@ -167,7 +165,7 @@ int MyExport::ExportHtml() {
   }
   out.Text(" <br>");
 
-  const FrameRange range = MessageRange(settings_);
+  const FrameRange range = FrameRange::Of(settings_);
   const uint32_t mask = DeviceMask(settings_);
   const uint32_t types = settings_.messageTypes & 0xFF;
   bool inRangeSeen = false;
