@@ -48,7 +48,7 @@ struct MessageExportRequest {
   bool allFrames = false;
   uint32_t deviceMask = 0;
   uint32_t messageTypes = 0;  // 1 ping, 2 write, 4 read
-  bool selectAllDevices = false;  // mask 0xFFFF; otherwise the flag keeps its value
+  bool selectAllDevices = false;  // mask 0xFFFF selects every device, any other mask only its bits
   std::filesystem::path path;
   bool operator==(const MessageExportRequest&) const = default;
 };
