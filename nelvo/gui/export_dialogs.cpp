@@ -94,12 +94,8 @@ constexpr const char* kBusyText = "Exporting, please wait...";
 wxBEGIN_EVENT_TABLE(ExportMsgDlg, wxDialog)
   EVT_PAINT(ExportMsgDlg::OnPaint)
   EVT_BUTTON(7707, ExportMsgDlg::OnBrowse)
-  EVT_RADIOBUTTON(7701, ExportMsgDlg::OnType)
-  EVT_RADIOBUTTON(7702, ExportMsgDlg::OnType)
-  EVT_RADIOBUTTON(7703, ExportMsgDlg::OnType)
-  EVT_RADIOBUTTON(7704, ExportMsgDlg::OnType)
-  EVT_RADIOBUTTON(7708, ExportMsgDlg::OnChoice)
-  EVT_RADIOBUTTON(7709, ExportMsgDlg::OnChoice)
+  EVT_COMMAND_RANGE(7701, 7704, wxEVT_RADIOBUTTON, ExportMsgDlg::OnType)
+  EVT_COMMAND_RANGE(7708, 7709, wxEVT_RADIOBUTTON, ExportMsgDlg::OnChoice)
   EVT_RADIOBUTTON(7712, ExportMsgDlg::OnChoice)
   EVT_RADIOBUTTON(7716, ExportMsgDlg::OnChoice)
 wxEND_EVENT_TABLE()
@@ -252,15 +248,9 @@ void ExportStatsDlg::OnBrowse(wxCommandEvent&) { Browse(selector_, "Export filen
 wxBEGIN_EVENT_TABLE(ExportDataDlg, wxDialog)
   EVT_PAINT(ExportDataDlg::OnPaint)
   EVT_BUTTON(7713, ExportDataDlg::OnBrowse)
-  EVT_RADIOBUTTON(7701, ExportDataDlg::OnChange)
-  EVT_RADIOBUTTON(7702, ExportDataDlg::OnChange)
-  EVT_RADIOBUTTON(7703, ExportDataDlg::OnChange)
-  EVT_RADIOBUTTON(7704, ExportDataDlg::OnChange)
-  EVT_RADIOBUTTON(7705, ExportDataDlg::OnChange)
-  EVT_RADIOBUTTON(7706, ExportDataDlg::OnChange)
+  EVT_COMMAND_RANGE(7701, 7706, wxEVT_RADIOBUTTON, ExportDataDlg::OnChange)
   EVT_RADIOBUTTON(7708, ExportDataDlg::OnChange)
-  EVT_COMBOBOX(7714, ExportDataDlg::OnChange)
-  EVT_COMBOBOX(7715, ExportDataDlg::OnChange)
+  EVT_COMMAND_RANGE(7714, 7715, wxEVT_COMBOBOX, ExportDataDlg::OnChange)
 wxEND_EVENT_TABLE()
 
 ExportDataDlg::ExportDataDlg(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize&, long)
@@ -408,32 +398,32 @@ ExportModalRunner& ExportDialogRunner() {
   return runner;
 }
 
-std::optional<int> RunExportMsg(wxWindow* parent) {
+namespace {
+
+// One use of a File menu export: the writer and the dialog live for this
+// call only; the writer runs under the busy notice after Export.
+template <class Dialog>
+std::optional<int> RunExport(wxWindow* parent, const char* title, int (nelvo::MyExport::*write)()) {
   nelvo::MyExport writer;
-  ExportMsgDlg dialog(parent, "Exporting MSG", wxDefaultPosition, wxSize(350, 350), wxDEFAULT_DIALOG_STYLE);
+  Dialog dialog(parent, title, wxDefaultPosition, wxSize(350, 350), wxDEFAULT_DIALOG_STYLE);
   if (RunModal(dialog) != wxID_OK) return std::nullopt;
   wxBusyInfo busy(kBusyText, parent);
   dialog.StoreSettings();
-  return writer.Dispatch();
+  return (writer.*write)();
+}
+
+}  // namespace
+
+std::optional<int> RunExportMsg(wxWindow* parent) {
+  return RunExport<ExportMsgDlg>(parent, "Exporting MSG", &nelvo::MyExport::Dispatch);
 }
 
 std::optional<int> RunExportData(wxWindow* parent) {
-  nelvo::MyExport writer;
-  ExportDataDlg dialog(parent, "Exporting Data", wxDefaultPosition, wxSize(350, 350), wxDEFAULT_DIALOG_STYLE);
-  if (RunModal(dialog) != wxID_OK) return std::nullopt;
-  wxBusyInfo busy(kBusyText, parent);
-  dialog.StoreSettings();
-  return writer.ExportData();
+  return RunExport<ExportDataDlg>(parent, "Exporting Data", &nelvo::MyExport::ExportData);
 }
 
 std::optional<int> RunExportStats(wxWindow* parent) {
-  nelvo::MyExport writer;
-  ExportStatsDlg dialog(parent, "Exporting Statistics", wxDefaultPosition, wxSize(350, 350),
-                        wxDEFAULT_DIALOG_STYLE);
-  if (RunModal(dialog) != wxID_OK) return std::nullopt;
-  wxBusyInfo busy(kBusyText, parent);
-  dialog.StoreSettings();
-  return writer.ExportStatistics();
+  return RunExport<ExportStatsDlg>(parent, "Exporting Statistics", &nelvo::MyExport::ExportStatistics);
 }
 
 std::optional<int> RunExportRaw(wxWindow* parent, const std::string& tracePath) {
