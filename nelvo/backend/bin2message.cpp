@@ -16,6 +16,8 @@ namespace nelvo {
 struct Bin2Message::Stats {
   double writeCount[16] = {}, readCount[16] = {}, ackCount[16] = {}, nakCount[16] = {}, noReplyCount[16] = {};
   double pingCount = 0, invalidOpcodeCount = 0, frameCount = 0, lostRecordCount = 0;
+  double lostStaticSyncCount = 0, lostDynamicSyncCount = 0, parityErrorCount = 0;
+  uint32_t registerTouch[16][16] = {};
   double sliceFrames[kTimeSlices] = {}, sliceCommands[kTimeSlices] = {}, sliceSyncErrors[kTimeSlices] = {},
          sliceDynSyncErrors[kTimeSlices] = {}, sliceParityErrors[kTimeSlices] = {}, sliceAcks[kTimeSlices] = {},
          sliceNaks[kTimeSlices] = {}, sliceNoReplies[kTimeSlices] = {}, sliceOpcodeErrors[kTimeSlices] = {},
@@ -88,6 +90,9 @@ void Bin2Message::ResetDecodeState() {
   sinceSync_ = sinceSyncBytes_ = 0;
   inSync_ = false;
   Publish();
+  // The port flags above came from the previous trace; the history reset
+  // that follows clears their source.
+  for (auto& active : g_decoderStats.portActive) active.store(0, std::memory_order_relaxed);
 }
 
 void Bin2Message::Publish() {
@@ -103,6 +108,18 @@ void Bin2Message::Publish() {
   g.bankSwitchCount.store(tracker_.bankSwitchCount, std::memory_order_relaxed);
   g.frameCount.store(s.frameCount, std::memory_order_relaxed);
   g.lostRecordCount.store(s.lostRecordCount, std::memory_order_relaxed);
+  g.lostStaticSyncCount.store(s.lostStaticSyncCount, std::memory_order_relaxed);
+  g.lostDynamicSyncCount.store(s.lostDynamicSyncCount, std::memory_order_relaxed);
+  g.parityErrorCount.store(s.parityErrorCount, std::memory_order_relaxed);
+  g.newBoundaryCount.store(0, std::memory_order_relaxed);
+  for (int d = 0; d < 16; ++d) {
+    for (int b = 0; b < 16; ++b) g.registerTouch[d][b].store(s.registerTouch[d][b], std::memory_order_relaxed);
+  }
+  for (int d = 0; d < kBusDevices; ++d) {
+    for (int p = 0; p < kDevicePorts; ++p) {
+      g.portActive[d * kDevicePorts + p].store(g_busTables.portSeen[d][p] ? 1 : 0, std::memory_order_relaxed);
+    }
+  }
   Store(g.sliceFrames, s.sliceFrames);
   Store(g.sliceCommands, s.sliceCommands);
   Store(g.sliceSyncErrors, s.sliceSyncErrors);
@@ -221,6 +238,7 @@ void Bin2Message::DecodeAccess(bool write) {
   Stats& s = *stats_;
   flags |= write ? kMsgWrite : kMsgRead;
   (write ? s.writeCount : s.readCount)[dev] += 1;
+  if (const uint32_t block = w.registerAddress >> 8; block < 16) s.registerTouch[dev][block] += 1;
   if (w.ack) {
     s.ackCount[dev] += 1;
     flags |= kMsgAck;
@@ -404,9 +422,18 @@ void Bin2Message::CountSlices() {
   const DecodedControlWord& w = word_;
   const int i = slice_;
   if (w.opCode != kOpPing) s.sliceCommands[i] += 1;
-  if (w.errors & (kErrStaticSync | kErrLostSyncOnce)) s.sliceSyncErrors[i] += 1;
-  if (w.errors & kErrDynamicSync) s.sliceDynSyncErrors[i] += 1;
-  if (w.errors & kErrParity) s.sliceParityErrors[i] += 1;
+  if (w.errors & (kErrStaticSync | kErrLostSyncOnce)) {
+    s.sliceSyncErrors[i] += 1;
+    s.lostStaticSyncCount += 1;
+  }
+  if (w.errors & kErrDynamicSync) {
+    s.sliceDynSyncErrors[i] += 1;
+    s.lostDynamicSyncCount += 1;
+  }
+  if (w.errors & kErrParity) {
+    s.sliceParityErrors[i] += 1;
+    s.parityErrorCount += 1;
+  }
   if (w.ack) s.sliceAcks[i] += 1;
   if (w.nak) s.sliceNaks[i] += 1;
   if (!w.ack && !w.nak) s.sliceNoReplies[i] += 1;

@@ -7,7 +7,9 @@
 #include "nelvo/backend/board_generator.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/export_settings.h"
 #include "nelvo/backend/inject_file.h"
+#include "nelvo/backend/my_export.h"
 #include "nelvo/backend/sig2bin.h"
 #include "nelvo/backend/vcd2sig.h"
 #include "nelvo/backend/vsf.h"
@@ -24,7 +26,6 @@ constexpr int kNotServed = -2;
 constexpr int kCopyFailed = -3;
 constexpr int kNoFile = -4;
 constexpr int kBusy = -8;
-constexpr int kUnknownExportKind = -9;
 
 // Gives the header's settings time to reach the unit before the generator
 // request replaces the configuration request.
@@ -144,17 +145,30 @@ int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dat
 }
 
 int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
-  // Kinds 4 to 8 belong to the data export writers, which the program does
-  // not have yet; the writer refuses any other kind.
-  if (request.kind < 4 || request.kind > 8) return kUnknownExportKind;
-  return kNotServed;
+  ExportSettings& s = CurrentExportSettings();
+  s.kind = request.kind;
+  s.firstFrame = request.firstFrame;
+  s.lastFrame = request.lastFrame;
+  s.allFrames = request.allFrames ? 1 : 0;
+  s.dataPort = request.dataPort;
+  s.channel = request.channel;
+  s.path = request.path.string();
+  return MyExport().ExportData();
 }
 
 int ProgramCommandBackend::ExportMessages(const MessageExportRequest& request) {
-  // Kind 3 writes nothing; 0 to 2 belong to the message export writers.
-  if (request.kind == 3) return 0;
-  if (request.kind < 0 || request.kind > 3) return kUnknownExportKind;
-  return kNotServed;
+  ExportSettings& s = CurrentExportSettings();
+  s.kind = request.kind;
+  s.firstFrame = request.firstFrame;
+  s.lastFrame = request.lastFrame;
+  s.allFrames = request.allFrames ? 1 : 0;
+  s.deviceMask = request.deviceMask;
+  s.messageTypes = request.messageTypes;
+  // A client's device selection always counts, also after an earlier export
+  // of all devices.
+  s.allDevices = request.selectAllDevices ? 1 : 0;
+  s.path = request.path.string();
+  return MyExport().Dispatch();
 }
 
 int ProgramCommandBackend::StartGenerator(const fs::path& tg) {

@@ -42,6 +42,17 @@ struct DecoderStatistics {
   std::atomic<double> bankSwitchCount{0};
   std::atomic<double> frameCount{0};
   std::atomic<double> lostRecordCount{0};
+  // Totals beside the slices: frames with a static sync error (or lost once),
+  // a dynamic sync error, a parity error. Nothing detects new boundaries yet.
+  std::atomic<double> lostStaticSyncCount{0};
+  std::atomic<double> lostDynamicSyncCount{0};
+  std::atomic<double> parityErrorCount{0};
+  std::atomic<double> newBoundaryCount{0};
+  // Reads and writes per device address (row) and register block (register
+  // address >> 8, column); accesses to blocks 16 and up are not counted.
+  std::atomic<uint32_t> registerTouch[16][16];
+  // 1 for each data port (device x 15 + port) the decode found active.
+  std::atomic<uint8_t> portActive[180];
   std::atomic<double> sliceFrames[kTimeSlices];
   std::atomic<double> sliceCommands[kTimeSlices];
   std::atomic<double> sliceSyncErrors[kTimeSlices];

@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "nelvo/backend/control_word.h"
 #include "nelvo/backend/export_settings.h"
 
 namespace nelvo {
+
+class ExportOutput;
+struct IndexRecord;
 
 class MyExport {
  public:
@@ -39,8 +43,28 @@ class MyExport {
                 uint8_t includeControlWord, const std::string& path);
 
  private:
+  // The first lines of every CSV file: what it holds, the path, the version,
+  // the web and e-mail addresses, and an empty comment.
+  void WriteCsvHead(ExportOutput& out, const char* what) const;
+  static DecodedControlWord DecodeControlWord(const uint8_t bytes[6]);
+
+  // Boxes of the HTML view, written to out_.
+  void WriteHtmlHeader(const std::string& title);
+  void NextCell();
+  void WriteTitleBox(int style, const char* caption);
+  void WritePairBox(int style, const char* upper, const char* lower);
+  void WriteInfoBox(int style, const char* caption, const char* value);
+  void WriteTimestampBox(const IndexRecord& record);
+  void WriteSyncCells(uint32_t flags);
+  void WriteMessageCells(const DecodedControlWord& word);
+  void WriteAccessRegion(const DecodedControlWord& word, bool write);
+
   const ExportSettings& settings_;
   std::filesystem::path tmp_;
+  std::string webAddress_;
+  std::string mailAddress_;
+  ExportOutput* out_ = nullptr;  // the HTML writer's output while it runs
+  std::string title_;
 };
 
 }  // namespace nelvo

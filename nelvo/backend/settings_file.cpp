@@ -44,12 +44,13 @@ std::string PathValue(const std::string& value) { return platform::NativePath(va
 
 void ParseLine(std::string_view line, Settings& s) {
   enum Key { kSbLevel, kBusHold, kLibPath, kScriptPath, kVmtPath, kXmlPlay, kTgPlay, kDataPreset,
-             kHistory, kHistoryData, kUpdateUrl, kWebUrl };
-  static constexpr std::array<std::pair<std::string_view, Key>, 12> kKeys{{
+             kHistory, kHistoryData, kUpdateUrl, kWebUrl, kMailAddress };
+  static constexpr std::array<std::pair<std::string_view, Key>, 13> kKeys{{
       {"SBlevel", kSbLevel}, {"BusHold", kBusHold}, {"lib_path", kLibPath},
       {"script_path", kScriptPath}, {"vmt_path", kVmtPath}, {"XmlPlayFile", kXmlPlay},
       {"TGPlayFile", kTgPlay}, {"DataPresetFile", kDataPreset}, {"HistoryFilename", kHistory},
       {"HistoryDataFilename", kHistoryData}, {"update_url", kUpdateUrl}, {"web_url", kWebUrl},
+      {"mail_address", kMailAddress},
   }};
   for (const auto& [name, key] : kKeys) {
     if (!line.starts_with(name)) continue;
@@ -88,6 +89,7 @@ void ParseLine(std::string_view line, Settings& s) {
         break;
       case kUpdateUrl: s.update_url = value; break;
       case kWebUrl: s.web_url = value; break;
+      case kMailAddress: s.mail_address = value; break;
     }
     return;
   }
@@ -142,6 +144,7 @@ std::string Format(const Settings& s) {
   }
   AddLine(out, "update_url", s.update_url);
   AddLine(out, "web_url", s.web_url);
+  AddLine(out, "mail_address", s.mail_address);
   return out.str();
 }
 

@@ -29,6 +29,8 @@ struct Settings {
   // web-site address its title names.
   std::string update_url;
   std::string web_url;
+  // Contact address that the exports name beside the web address.
+  std::string mail_address;
 };
 
 // The defaults of a fresh start below `base`.

@@ -8,6 +8,7 @@
 #include "nelvo/backend/board_thread.h"
 #include "nelvo/backend/canvas_backend.h"
 #include "nelvo/backend/command_program_backend.h"
+#include "nelvo/backend/export_settings.h"
 #include "nelvo/backend/file_thread.h"
 #include "nelvo/backend/vsf.h"
 #include "platform/files.h"
@@ -87,10 +88,10 @@ TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
     int data;
     int messages;
   };
-  // Data kinds 4 to 8 and message kinds 0 to 2 belong to writers the
-  // program does not have yet; kind 3 of the messages writes nothing.
-  const Case cases[] = {{-1, -9, -9}, {0, -9, -2}, {2, -9, -2}, {3, -9, 0},
-                        {4, -2, -9},  {8, -2, -9}, {9, -9, -9}};
+  // Without a path the writers cannot create their file; kind 3 of the
+  // messages writes nothing.
+  const Case cases[] = {{-1, -9, -9}, {0, -9, -3}, {2, -9, -3}, {3, -9, 0},
+                        {4, -3, -9},  {8, -3, -9}, {9, -9, -9}};
   for (const Case& c : cases) {
     nelvo::DataExportRequest data;
     data.kind = c.kind;
@@ -99,6 +100,61 @@ TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
     EXPECT_EQ(commands_.ExportData(data), c.data) << c.kind;
     EXPECT_EQ(commands_.ExportMessages(messages), c.messages) << c.kind;
   }
+}
+
+TEST_F(ProgramCommands, ExportsFillTheSettingsAndRunTheWriters) {
+  nelvo::ExportSettings& settings = nelvo::CurrentExportSettings();
+  nelvo::ResetExportSettings(base_.path());
+
+  nelvo::MessageExportRequest all;
+  all.kind = 1;
+  all.firstFrame = 5;
+  all.lastFrame = 9;
+  all.allFrames = true;
+  all.deviceMask = 0xFFFF;
+  all.messageTypes = 4;
+  all.selectAllDevices = true;
+  all.path = base_.path() / "words.csv";
+  EXPECT_EQ(commands_.ExportMessages(all), 0);
+  EXPECT_TRUE(fs::exists(all.path));
+  EXPECT_EQ(settings.kind, 1);
+  EXPECT_EQ(settings.firstFrame, 5);
+  EXPECT_EQ(settings.lastFrame, 9);
+  EXPECT_EQ(settings.allFrames, 1);
+  EXPECT_EQ(settings.allDevices, 1);
+  EXPECT_EQ(settings.messageTypes, 4u);
+  EXPECT_EQ(settings.path, all.path.string());
+
+  // A later selection of devices is not overruled by the earlier "all".
+  nelvo::MessageExportRequest some = all;
+  some.kind = 0;
+  some.allFrames = false;
+  some.deviceMask = 0x0004;
+  some.selectAllDevices = false;
+  some.path = base_.path() / "messages.csv";
+  EXPECT_EQ(commands_.ExportMessages(some), 0);
+  EXPECT_EQ(settings.allDevices, 0);
+  EXPECT_EQ(settings.allFrames, 0);
+  EXPECT_EQ(settings.deviceMask, 4u);
+  const std::string text = platform::ReadFile(some.path).value_or("");
+  EXPECT_NE(text.find("; Device selection bit map 0x0004 \r\n"), std::string::npos);
+  EXPECT_NE(text.find("; From frame 5 to 9 \r\n"), std::string::npos);
+
+  nelvo::DataExportRequest data;
+  data.kind = 8;
+  data.firstFrame = 1;
+  data.lastFrame = 2;
+  data.dataPort = 33;
+  data.channel = 2;
+  data.path = base_.path() / "samples.bin";
+  EXPECT_EQ(commands_.ExportData(data), 0);
+  EXPECT_EQ(platform::FileSize(data.path), 12);
+  EXPECT_EQ(settings.kind, 8);
+  EXPECT_EQ(settings.dataPort, 33);
+  EXPECT_EQ(settings.channel, 2);
+  EXPECT_EQ(settings.allFrames, 0);
+  EXPECT_EQ(settings.path, data.path.string());
+  nelvo::ResetExportSettings(base_.path());
 }
 
 TEST(ProgramCommandsWithoutFileThread, FileJobsAreNotServed) {

@@ -201,6 +201,22 @@ TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
   EXPECT_EQ(s.invalidOpcodeCount.load(), 0);
   EXPECT_EQ(s.triggerTime[0].load(), 13u * kFramePeriod);
   EXPECT_EQ(s.slicesValid.load(), 1);
+  EXPECT_EQ(s.parityErrorCount.load(), 1);
+  EXPECT_EQ(s.lostStaticSyncCount.load(), 0);
+  EXPECT_EQ(s.lostDynamicSyncCount.load(), 0);
+  EXPECT_EQ(s.newBoundaryCount.load(), 0);
+  // Register blocks touched: every access counts, the NAKed one too.
+  uint32_t touched[16][16] = {};
+  touched[0][0] = 6;
+  touched[5][0] = 2;
+  touched[5][1] = 1;
+  touched[3][0] = 1;
+  for (int dev = 0; dev < 16; ++dev) {
+    for (int block = 0; block < 16; ++block) {
+      EXPECT_EQ(s.registerTouch[dev][block].load(), touched[dev][block]) << dev << "," << block;
+    }
+  }
+  for (int port = 0; port < 180; ++port) EXPECT_EQ(s.portActive[port].load(), port == 5 * 15 + 1 ? 1 : 0) << port;
 
   // Slices: width (end - first + 1) / 128 = 2278 ns.
   const uint64_t width = (14u * kFramePeriod + 1) / 128;
@@ -220,6 +236,39 @@ TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
   EXPECT_EQ(s.sliceResets[static_cast<int>(13u * kFramePeriod / width)].load(), 1);
   EXPECT_EQ(s.sliceParityErrors[127].load(), 1);
   EXPECT_EQ(s.sliceNaks[static_cast<int>(13u * kFramePeriod / width)].load(), 1);
+}
+
+TEST(Decoder, SyncTotalsAndRegisterTouchStartAgainWithEachDecode) {
+  Decode d;
+  WriteHandTrace(d.trace);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  ASSERT_EQ(g_decoderStats.portActive[5 * 15 + 1].load(), 1);
+  {
+    TraceBuilder t(d.trace);
+    t.Frame(Ping(), {}, kTraceFlagStaticSyncLost);
+    t.Frame(Ping(), {}, kTraceFlagDynamicSyncLost);
+    DecodedControlWord badSync = Ping();
+    badSync.staticSync = 0x00;
+    ControlWord::Encode(badSync);
+    t.Frame(badSync);
+    t.Frame(Access(kOpWrite, 2, 0x1234, 0x01));  // block 0x12: beyond the table
+    t.End();
+    t.Close();
+  }
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const DecoderStatistics& s = g_decoderStats;
+  EXPECT_EQ(s.lostStaticSyncCount.load(), 2);
+  EXPECT_EQ(s.lostDynamicSyncCount.load(), 1);
+  EXPECT_EQ(s.parityErrorCount.load(), 0);
+  EXPECT_EQ(s.writeCount[2].load(), 1);
+  uint64_t touches = 0;
+  for (const auto& row : s.registerTouch) {
+    for (const auto& count : row) touches += count.load();
+  }
+  EXPECT_EQ(touches, 0u);
+  int active = 0;
+  for (const auto& flag : s.portActive) active += flag.load();
+  EXPECT_EQ(active, 0);
 }
 
 TEST(Decoder, InitialHistoryHas192Snapshots) {

@@ -23,6 +23,7 @@ s::Settings Filled(const std::filesystem::path& base) {
   in.recent_data_files = {(base / "d.bin").string()};
   in.update_url = "http://127.0.0.1:9/Nelvo_version.txt";
   in.web_url = "http://example.invalid/members";
+  in.mail_address = "bench@example.invalid";
   return in;
 }
 
@@ -35,13 +36,15 @@ TEST(SettingsFile, WritesEveryKeyAndReadsItBack) {
 
   std::vector<std::string> lines;
   ASSERT_TRUE(platform::ReadLines(base / "vmt.ini", lines));
-  ASSERT_EQ(lines.size(), 51u);
+  ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[0], "SBlevel = \"1v8\"");
   EXPECT_EQ(lines[1], "BusHold = \"1\"");
   EXPECT_EQ(lines[2], "lib_path = \"" + (base.path() / "libs").string() + "\"");
   EXPECT_EQ(lines[6].rfind("VMTPresetFile = ", 0), 0u);
   EXPECT_EQ(lines[12], "HistoryFilename = \"\"");
   EXPECT_EQ(lines[29], "HistoryDataFilename = \"" + in.recent_data_files[0] + "\"");
+  EXPECT_EQ(lines[50], "web_url = \"" + in.web_url + "\"");
+  EXPECT_EQ(lines[51], "mail_address = \"" + in.mail_address + "\"");
   EXPECT_NE(platform::ReadFile(base / "vmt.ini")->find("\r\n"), std::string::npos);
 
   s::Settings out = s::Defaults(base.path() / "elsewhere");
@@ -58,6 +61,7 @@ TEST(SettingsFile, WritesEveryKeyAndReadsItBack) {
   EXPECT_EQ(out.recent_data_files, in.recent_data_files);
   EXPECT_EQ(out.update_url, in.update_url);
   EXPECT_EQ(out.web_url, in.web_url);
+  EXPECT_EQ(out.mail_address, in.mail_address);
   // The library folder and the earlier product's preset file are not taken
   // from the file.
   EXPECT_EQ(out.lib_path, (base.path() / "elsewhere" / "libs").string());
@@ -72,6 +76,9 @@ TEST(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_EQ(settings.generator_level_code, 33);
   EXPECT_EQ(settings.vmt_path, base.path().string());
   EXPECT_EQ(settings.xml_play_file, (base.path() / "presets" / "xml_buttons.xmp").string());
+  // No maker's addresses are built in.
+  EXPECT_EQ(settings.web_url, "");
+  EXPECT_EQ(settings.mail_address, "");
 }
 
 TEST(SettingsFile, LineRules) {

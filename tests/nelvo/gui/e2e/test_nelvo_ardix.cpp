@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "nelvo/backend/board_generator.h"
+#include "nelvo/backend/control_word.h"
+#include "nelvo/backend/index_files.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "platform/text.h"
 #include "tests/nelvo/backend/test_capture_support.h"
 #include "tests/support/temp_base.h"
 
@@ -23,6 +26,7 @@ namespace {
 
 using Fn0 = int32_t (*)();
 using FnPath = int32_t (*)(const char*);
+using ExportMsg = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*);
 using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                           int32_t);
 using HwGet = int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
@@ -45,6 +49,7 @@ struct Ardix {
     play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
     save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
     open_ktr = Get<FnPath>("QvoZiravOvorOpenKTR");
+    export_msg = Get<ExportMsg>("QvoZiravOvorExportMsg");
   }
   template <typename F>
   F Get(const char* name) {
@@ -52,7 +57,7 @@ struct Ardix {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && hw_set &&
-           hw_get && load_xml && play && save_ktr && open_ktr;
+           hw_get && load_xml && play && save_ktr && open_ktr && export_msg;
   }
   void* handle = nullptr;
   Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
@@ -61,6 +66,7 @@ struct Ardix {
   HwGet hw_get = nullptr;
   FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
   Fn0 play = nullptr;
+  ExportMsg export_msg = nullptr;
 };
 
 class NelvoProgram : public ::testing::Test {
@@ -167,6 +173,48 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
   ASSERT_EQ(expected.size(), 2u + 3u * 3u + 1u);
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(base_.path() / "saved.ktr");
   EXPECT_EQ(trace.frames, expected);
+
+  // The decoded messages, counted from the index the decoder wrote.
+  int pings = 0, reads = 0, writes = 0;
+  {
+    nelvo::IndexFileReader index;
+    ASSERT_TRUE(index.Open(base_.path() / "tmp" / "sf.idx"));
+    nelvo::IndexRecord r;
+    for (uint64_t n = 0; n < index.Count() && index.Read(n, r); ++n) {
+      if (r.type != nelvo::kIdxFrame) continue;
+      nelvo::DecodedControlWord w;
+      nelvo::ControlWord::Parse(w, r.controlBytes);
+      pings += w.opCode == nelvo::kOpPing;
+      reads += w.opCode == nelvo::kOpRead;
+      writes += w.opCode == nelvo::kOpWrite;
+    }
+  }
+  EXPECT_EQ(pings, 3 * 2);
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(writes, 2 + 1);
+
+  // Message export of every frame, device and type: one row per message.
+  const std::filesystem::path csv = base_.path() / "messages.csv";
+  ASSERT_EQ(Until([&] { return ardix_.export_msg(0, 0, 0, 1, 0xFFFF, 7, csv.string().c_str()); }, 0), 0);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadLines(csv, lines));
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "; Export CSV file from ZiravOvor " + csv.string() + "   ");
+  EXPECT_EQ(lines[4], "; Function(Read/Write), Device Address, Register Address, Data, Time stamp");
+  EXPECT_EQ(lines[7], "; All frames ");
+  EXPECT_EQ(lines[8], "; All devices ");
+  int pingRows = 0, readRows = 0, writeRows = 0, rows = 0;
+  for (size_t i = 9; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    ++rows;
+    pingRows += lines[i].rfind("Ping, ", 0) == 0;
+    readRows += lines[i].rfind("Read,0x2,0x0020,", 0) == 0;
+    writeRows += lines[i].rfind("Write,0x1,0x0010,0x11, ", 0) == 0;
+  }
+  EXPECT_EQ(rows, pings + reads + writes);
+  EXPECT_EQ(pingRows, pings);
+  EXPECT_EQ(readRows, reads);
+  EXPECT_EQ(writeRows, writes);
 
   // The saved copy opens as a trace of its own.
   EXPECT_EQ(ardix_.open_ktr((base_.path() / "saved.ktr").string().c_str()), 0);

@@ -1,0 +1,1 @@
+qvo_bench(bench_export export.cpp DEPS nelvo_backend)
