@@ -4,6 +4,9 @@
 #include <wx/wx.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -517,6 +520,34 @@ TEST_F(ExportDialogs, FrameMenuOpensEachDialog) {
   nelvo::canvas::SetBackendFactory(nullptr);
   EXPECT_EQ(opened, (std::vector<std::string>{"Exporting MSG", "Exporting Data", "Exporting Statistics",
                                                "Exporting RAW"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Export through the opener reaches the writer with the dialog's values.
+TEST_F(ExportDialogs, ExportWritesWhereTheDialogSays) {
+  const std::filesystem::path msgs = base_ / "msgs.csv", stats = base_ / "stats.csv";
+  ExportDialogRunner() = [&](wxDialog& dialog) {
+    if (auto* msg = dynamic_cast<ExportMsgDlg*>(&dialog)) {
+      msg->path()->SetValue(msgs.string());
+      Choose(msg->frames_from());
+      msg->first_frame()->SetValue("12");
+      msg->last_frame()->SetValue("40");
+    }
+    if (auto* s = dynamic_cast<ExportStatsDlg*>(&dialog)) s->path()->SetValue(stats.string());
+    return wxID_OK;
+  };
+  RunExportMsg(nullptr);
+  EXPECT_NE(ReadAll(msgs).find("; From frame 12 to 40"), std::string::npos);
+  EXPECT_EQ(RunExportStats(nullptr), 0);
+  EXPECT_NE(ReadAll(stats).find("FrameCounter"), std::string::npos);
 }
 
 }  // namespace
