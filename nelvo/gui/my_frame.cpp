@@ -2,6 +2,8 @@
 
 #include "nelvo/backend/canvas_backend.h"
 #include "nelvo/backend/settings_file.h"
+#include "nelvo/backend/vsf.h"
+#include "nelvo/gui/export_dialogs.h"
 #include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_canvas.h"
 #include "nelvo/gui/my_panels.h"
@@ -86,6 +88,10 @@ MyFrame::MyFrame()
   Bind(wxEVT_MENU, &MyFrame::OnExit, this, kIdExit);
   Bind(wxEVT_MENU, &MyFrame::OnReleaseNotes, this, kIdReleaseNotes);
   Bind(wxEVT_MENU, &MyFrame::OnBlankView, this, kIdBlankView);
+  Bind(wxEVT_MENU, &MyFrame::OnExportMsg, this, kIdExportMsg);
+  Bind(wxEVT_MENU, &MyFrame::OnExportData, this, kIdExportData);
+  Bind(wxEVT_MENU, &MyFrame::OnExportStats, this, kIdExportStats);
+  Bind(wxEVT_MENU, &MyFrame::OnExportRaw, this, kIdExportRaw);
   Bind(wxEVT_KEY_DOWN, &MyFrame::OnKeyDown, this);
 }
 
@@ -246,6 +252,17 @@ void MyFrame::OnBlankView(wxCommandEvent&) {
   TheCanvas->SetBackgroundColour(*wxBLACK);
   TheCanvas->Refresh();
   TheCanvas->Update();
+}
+
+// The exports report nothing: a failed export shows only as a missing file.
+void MyFrame::OnExportMsg(wxCommandEvent&) { RunExportMsg(this); }
+void MyFrame::OnExportData(wxCommandEvent&) { RunExportData(this); }
+void MyFrame::OnExportStats(wxCommandEvent&) { RunExportStats(this); }
+
+void MyFrame::OnExportRaw(wxCommandEvent&) {
+  std::string trace = commands_ != nullptr ? commands_->CurrentTracePath().string()
+                                           : nelvo::ProgramNames().current_trace_path;
+  RunExportRaw(this, trace);
 }
 
 void MyFrame::OnKeyDown(wxKeyEvent& event) { event.Skip(); }

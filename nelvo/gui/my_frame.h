@@ -23,6 +23,7 @@ enum MenuId {
   kIdOpenTraffic = 1041,
   kIdRunBatch = 1020,
   kIdPreferences = 1102,
+  kIdExportRaw = 1055,  // no menu entry sends it
   kIdExportMsg = 1056,
   kIdExportData = 1057,
   kIdExportStats = 1058,
@@ -64,6 +65,10 @@ class MyFrame : public wxFrame {
   void OnExit(wxCommandEvent& event);
   void OnReleaseNotes(wxCommandEvent& event);
   void OnBlankView(wxCommandEvent& event);
+  void OnExportMsg(wxCommandEvent& event);
+  void OnExportData(wxCommandEvent& event);
+  void OnExportStats(wxCommandEvent& event);
+  void OnExportRaw(wxCommandEvent& event);
   void OnKeyDown(wxKeyEvent& event);
 
   wxStatusBar* default_status_bar_ = nullptr;
