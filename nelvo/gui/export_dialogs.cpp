@@ -32,6 +32,12 @@ void DrawCaptions(wxWindow* window, std::initializer_list<Caption> captions) {
   for (const Caption& c : captions) dc.DrawText(c.text, c.x, c.y);
 }
 
+// The fixed layout was made for 8-point controls; GTK's larger default font
+// would clip the short labels ("From", "Write").
+void UseLayoutFont(wxWindow* window) {
+  window->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+}
+
 std::string Narrow(const wxString& text) { return ex::StoredPath(text.utf8_string()); }
 
 wxTextCtrl* PathField(wxWindow* parent, wxWindowID id, const std::string& path, int x, int y, int width) {
@@ -108,6 +114,7 @@ constexpr wxWindowID kMsgTypeIds[ex::kMsgKinds] = {7702, 7701, 7703, 7704};
 ExportMsgDlg::ExportMsgDlg(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize&, long)
     : wxDialog(parent, kExportDialogId, title, pos, wxDefaultSize, kDialogStyle) {
   SetClientSize(700, 310);
+  UseLayoutFont(this);
   const nelvo::ExportSettings& s = nelvo::CurrentExportSettings();
 
   types_[0] = Radio(this, 7702,
@@ -226,6 +233,7 @@ wxEND_EVENT_TABLE()
 ExportStatsDlg::ExportStatsDlg(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize&, long)
     : wxDialog(parent, kStatsDialogId, title, pos, wxDefaultSize, kDialogStyle) {
   SetClientSize(700, 190);
+  UseLayoutFont(this);
   reference_ = Radio(this, 7801, "Generate Reference", 60, 10, -1, true);
   path_ = PathField(this, 7803, nelvo::CurrentExportSettings().path, 110, 120, 400);
   BrowseButton(this, 7804, 510, 120);
@@ -256,6 +264,7 @@ wxEND_EVENT_TABLE()
 ExportDataDlg::ExportDataDlg(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize&, long)
     : wxDialog(parent, kExportDialogId, title, pos, wxDefaultSize, kDialogStyle) {
   SetClientSize(700, 310);
+  UseLayoutFont(this);
   types_[0] = Radio(this, 7702, "CSV output: frame, bit slot offset, channel, value(hex);", 60, 10, -1, true);
   types_[1] = Radio(this, 7703, "CSV output: frame, bit slot offset, channel, value(dec);", 60, 30);
   types_[2] = Radio(this, 7704, "CSV output: value(hex);", 60, 50);
@@ -345,6 +354,7 @@ ExportRawDlg::ExportRawDlg(wxWindow* parent, const wxString& title, const wxPoin
                            const std::string& tracePath)
     : wxDialog(parent, kExportDialogId, title, pos, wxDefaultSize, kDialogStyle) {
   SetClientSize(400, 220);
+  UseLayoutFont(this);
   control_word_ = new wxCheckBox(this, 7703, "Include Control Word", wxPoint(70, 20));
   text_ = Radio(this, 7701, "Text", 70, 50, 120, true);
   binary_ = Radio(this, 7702, "Binary", 70, 70, 120);
