@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nelvo/backend/canvas_backend.h"
 
@@ -23,7 +24,10 @@ class MyCanvas : public wxPanel {
   void SetView(int view);
   void ResetCounters();
   void ClearDeviceFlags() {}
-  void CollectActiveStreams() {}
+  // Takes the active data channels of the decoded trace, before a view
+  // change shows them.
+  void CollectActiveStreams() { active_streams_ = nelvo::canvas::ActiveStreams(); }
+  const std::vector<int>& active_streams() const { return active_streams_; }
   void RestoreView() { Refresh(); }
   void ReloadView() { Refresh(); }
   void ZoomIn() { zoom_step_ = std::min(zoom_step_ + 1, 22); }
@@ -59,4 +63,5 @@ class MyCanvas : public wxPanel {
   int current_view_ = 1;
   int previous_view_ = 1;
   int zoom_step_ = 10;
+  std::vector<int> active_streams_;
 };
