@@ -70,6 +70,33 @@ void MyCanvas::SetView(int view) {
 
 void MyCanvas::ResetCounters() { list_start = 0; }
 
+void MyCanvas::BeginLiveDisplay() {
+  if (live_display_active_) return;
+  live_display_active_ = true;
+  nelvo::canvas::AnalyzerMode = 10;
+  if (top_labels_ != nullptr) top_labels_->ApplyMode();
+  ShowLiveView();
+}
+
+void MyCanvas::EndLiveDisplay() {
+  live_display_active_ = false;
+  ResetCounters();
+  ClearTempFiles();
+  nelvo::canvas::AnalyzerMode = 9;
+  if (top_labels_ != nullptr) top_labels_->ApplyMode();
+  backend_->StartRecording();
+  ShowLiveView();
+}
+
+void MyCanvas::ShowLiveView() {
+  SetView(5);
+  if (top_labels_ != nullptr) top_labels_->ShowViewPage5();
+  SetBackgroundColour(*wxWHITE);
+  RestoreView();
+  Refresh(true);
+  Update();
+}
+
 void MyCanvas::ReadSettings() {
   if (settings::Read(nelvo::ProgramNames().settings_path, settings::Program())) backend_->RequestConfig();
 }

@@ -35,6 +35,12 @@ class MyCanvas : public wxPanel {
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
 
+  // The live display of generator play: shows the capture view; leaving it
+  // throws the displayed capture away and starts recording.
+  void BeginLiveDisplay();
+  void EndLiveDisplay();
+  bool live_display_active() const { return live_display_active_; }
+
   // Settings file and recent list.
   void ReadSettings();
   void WriteSettings();
@@ -52,6 +58,7 @@ class MyCanvas : public wxPanel {
   int zoom_step() const { return zoom_step_; }
 
  private:
+  void ShowLiveView();
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
 
@@ -64,4 +71,5 @@ class MyCanvas : public wxPanel {
   int previous_view_ = 1;
   int zoom_step_ = 10;
   std::vector<int> active_streams_;
+  bool live_display_active_ = false;
 };

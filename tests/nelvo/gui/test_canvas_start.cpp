@@ -90,3 +90,27 @@ TEST_F(CanvasStart, DestroyedCanvasIsUnreachable) {
   canvas->Destroy();
   EXPECT_EQ(TheCanvas, nullptr);
 }
+
+TEST_F(CanvasStart, LiveDisplayEntersOnceAndLeavesByRecording) {
+  MyCanvas* canvas = Make();
+  nelvo::gui_test::FakeBackend* fake = LastFake();
+  canvas->BeginLiveDisplay();
+  EXPECT_TRUE(canvas->live_display_active());
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 10);
+  EXPECT_EQ(canvas->GetView(), 5);
+
+  // A second entry changes nothing.
+  canvas->SetView(3);
+  canvas->BeginLiveDisplay();
+  EXPECT_EQ(canvas->GetView(), 3);
+
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "sf.idx", "old"));
+  canvas->list_start = 40;
+  canvas->EndLiveDisplay();
+  EXPECT_FALSE(canvas->live_display_active());
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 9);
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "sf.idx"));
+  EXPECT_EQ(canvas->list_start, 0);
+  EXPECT_TRUE(fake->recording);
+  EXPECT_EQ(canvas->GetView(), 5);
+}
