@@ -1,5 +1,7 @@
 #include "nelvo/backend/canvas_backend.h"
 
+#include "nelvo/backend/bus_state.h"
+
 namespace nelvo::canvas {
 
 std::atomic<int> AnalyzerMode{0};
@@ -51,5 +53,15 @@ std::unique_ptr<Backend> MakeIdleBackend() { return std::make_unique<IdleBackend
 void SetBackendFactory(BackendFactory factory) { g_factory = factory ? factory : &MakeIdleBackend; }
 
 std::unique_ptr<Backend> CreateBackend() { return g_factory(); }
+
+std::vector<int> ActiveStreams() {
+  std::vector<int> codes;
+  for (int device = 0; device < kBusDevices; ++device) {
+    for (int port = 0; port < kDevicePorts; ++port) {
+      if (g_busTables.portSeen[device][port] != 0) codes.push_back(device * kDevicePorts + port);
+    }
+  }
+  return codes;
+}
 
 }  // namespace nelvo::canvas

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nelvo/backend/canvas_status_tick.h"
 #include "nelvo/backend/temp_files.h"
@@ -51,5 +52,9 @@ std::unique_ptr<Backend> CreateBackend();
 extern std::atomic<int> AnalyzerMode;
 // 1 while the live view runs.
 extern std::atomic<bool> LiveViewRunning;
+
+// Codes (device x 15 + port) of the data channels active in the decoded
+// trace, ascending.
+std::vector<int> ActiveStreams();
 
 }  // namespace nelvo::canvas

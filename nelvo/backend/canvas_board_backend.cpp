@@ -22,13 +22,21 @@ void BoardBackend::Start() {
   nelvo::ExitRequest = false;
   nelvo::BoardLoopExit = false;
   thread_->Init();
+  trigger1_ = std::make_unique<TriggerThread>();
+  trigger1_->Init(0);
+  trigger2_ = std::make_unique<TriggerThread>();
+  trigger2_->Init(1);
 }
 
 void BoardBackend::Stop() {
   if (!started_) return;
   started_ = false;
   nelvo::ExitRequest = true;
+  trigger1_->Stop();
+  trigger2_->Stop();
   thread_->Shutdown();
+  trigger1_.reset();
+  trigger2_.reset();
 }
 
 void BoardBackend::RequestConfig() { thread_->RequestConfig(); }

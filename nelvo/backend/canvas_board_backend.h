@@ -1,9 +1,10 @@
 #pragma once
-// The canvas's back end on the capture unit: the board thread, started with
-// the canvas and joined when it goes.
+// The canvas's back end on the capture unit: the board thread and the two
+// trigger threads, started with the canvas and joined when it goes.
 #include <memory>
 
 #include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/trigger_thread.h"
 
 namespace nelvo::canvas {
 
@@ -24,6 +25,8 @@ class BoardBackend : public Backend {
   void StopLiveView() override;
   void PostFileJob(int job, const std::string& path) override;
   BoardThread* board_thread() override { return thread_.get(); }
+  // The number of trigger threads running (0 or 2).
+  int trigger_threads() const { return (trigger1_ ? 1 : 0) + (trigger2_ ? 1 : 0); }
 
   int ActivityState() override;
   int ProgressPercent() override;
@@ -54,6 +57,9 @@ class BoardBackend : public Backend {
 
  private:
   std::unique_ptr<BoardThread> thread_;
+  // Made with each start: a trigger thread runs once; destroying it joins it.
+  std::unique_ptr<TriggerThread> trigger1_;
+  std::unique_ptr<TriggerThread> trigger2_;
   bool started_ = false;
 };
 

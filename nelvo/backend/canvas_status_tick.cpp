@@ -206,6 +206,9 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       if (devices != 0) {
         v.hardware = Indicator::kAttached;
         if (!b.BoardIsOpen()) b.RequestOpen();
+      } else if (v.hardware == Indicator::kAttached) {
+        // Unplugged before it opened: blue would claim a unit that is gone.
+        v.hardware = Indicator::kNone;
       }
     }
   }

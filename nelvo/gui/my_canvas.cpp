@@ -1,9 +1,11 @@
 #include "nelvo/gui/my_canvas.h"
 
+#include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/data_profile.h"
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/temp_files.h"
 #include "nelvo/backend/vsf.h"
+#include "nelvo/gui/globals.h"
 #include "nelvo/gui/my_panels.h"
 #include "platform/base.h"
 
@@ -23,6 +25,14 @@ MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxW
   }();
   (void)handlers;
   nelvo::canvas::AnalyzerMode = 0;
+  nelvo::CanvasView = current_view_;
+  nelvo::SetBoardStatus(nelvo::BoardStatus::kNone);
+  // The stored levels start from their defaults; a missing settings file
+  // keeps them.
+  settings::Settings& stored = settings::Program();
+  stored.sb_level_code = 12;
+  stored.generator_level_code = 33;
+  stored.bus_hold = 0;
   SetCursor(wxCursor(wxCURSOR_ARROW));
   SetBackgroundColour(*wxWHITE);
 
@@ -46,15 +56,46 @@ MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxW
 MyCanvas::~MyCanvas() {
   // The worker threads end before the windows they report to go away.
   backend_->Stop();
+  // The status tick and the commands reach the canvas through this pointer.
+  if (TheCanvas == this) TheCanvas = nullptr;
 }
 
 void MyCanvas::SetView(int view) {
   previous_view_ = current_view_;
   current_view_ = view;
+  // The board thread reads it: view 9 keeps it from querying the unit.
+  nelvo::CanvasView = view;
   Refresh();
 }
 
 void MyCanvas::ResetCounters() { list_start = 0; }
+
+void MyCanvas::BeginLiveDisplay() {
+  if (live_display_active_) return;
+  live_display_active_ = true;
+  nelvo::canvas::AnalyzerMode = 10;
+  if (top_labels_ != nullptr) top_labels_->ApplyMode();
+  ShowLiveView();
+}
+
+void MyCanvas::EndLiveDisplay() {
+  live_display_active_ = false;
+  ResetCounters();
+  ClearTempFiles();
+  nelvo::canvas::AnalyzerMode = 9;
+  if (top_labels_ != nullptr) top_labels_->ApplyMode();
+  backend_->StartRecording();
+  ShowLiveView();
+}
+
+void MyCanvas::ShowLiveView() {
+  SetView(5);
+  if (top_labels_ != nullptr) top_labels_->ShowViewPage5();
+  SetBackgroundColour(*wxWHITE);
+  RestoreView();
+  Refresh(true);
+  Update();
+}
 
 void MyCanvas::ReadSettings() {
   if (settings::Read(nelvo::ProgramNames().settings_path, settings::Program())) backend_->RequestConfig();

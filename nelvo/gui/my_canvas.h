@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nelvo/backend/canvas_backend.h"
 
@@ -23,13 +24,22 @@ class MyCanvas : public wxPanel {
   void SetView(int view);
   void ResetCounters();
   void ClearDeviceFlags() {}
-  void CollectActiveStreams() {}
+  // Takes the active data channels of the decoded trace, before a view
+  // change shows them.
+  void CollectActiveStreams() { active_streams_ = nelvo::canvas::ActiveStreams(); }
+  const std::vector<int>& active_streams() const { return active_streams_; }
   void RestoreView() { Refresh(); }
   void ReloadView() { Refresh(); }
   void ZoomIn() { zoom_step_ = std::min(zoom_step_ + 1, 22); }
   void ZoomOut() { zoom_step_ = std::max(zoom_step_ - 1, 1); }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
+
+  // The live display of generator play: shows the capture view; leaving it
+  // throws the displayed capture away and starts recording.
+  void BeginLiveDisplay();
+  void EndLiveDisplay();
+  bool live_display_active() const { return live_display_active_; }
 
   // Settings file and recent list.
   void ReadSettings();
@@ -48,6 +58,7 @@ class MyCanvas : public wxPanel {
   int zoom_step() const { return zoom_step_; }
 
  private:
+  void ShowLiveView();
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
 
@@ -59,4 +70,6 @@ class MyCanvas : public wxPanel {
   int current_view_ = 1;
   int previous_view_ = 1;
   int zoom_step_ = 10;
+  std::vector<int> active_streams_;
+  bool live_display_active_ = false;
 };

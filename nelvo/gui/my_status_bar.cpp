@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/command_files.h"
 #include "nelvo/backend/settings_startup.h"
 #include "nelvo/gui/globals.h"
@@ -73,6 +74,8 @@ MyStatusBar::MyStatusBar(wxWindow* parent)
     : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), timer_(this) {
   const int widths[4] = {-1, 250, 200, 300};
   SetFieldsCount(4, widths);
+  // A percentage left over from an earlier bar must not show as "Done".
+  nelvo::ProgressPercent = 0;
 
   progress_ = new wxGauge(this, wxID_ANY, 100, wxPoint(200, 12), wxSize(100, 10),
                           wxGA_HORIZONTAL | wxGA_SMOOTH | wxBORDER_NONE);
@@ -95,15 +98,18 @@ MyStatusBar::MyStatusBar(wxWindow* parent)
   hardware_->Disable();
   generator_ = MakeButton(this, wxID_ANY, "TG", wxPoint(370, 0), wxSize(26, 24),
                           "Traffic Generator in streaming");
+  generator_->SetForegroundColour(wxColour(0, 0, 0));
   generator_->SetBackgroundColour(wxColour(180, 180, 0));
   generator_->Disable();
   generator_->Hide();
   bus_clock_ = MakeButton(this, wxID_ANY, "xx.x MHz", wxPoint(410, 0), wxSize(135, 24),
                           "Measured bus clock frequency");
+  bus_clock_->SetForegroundColour(wxColour(0, 0, 0));
   bus_clock_->SetBackgroundColour(wxColour(20, 200, 200));
   bus_clock_->Disable();
   clock_state_ = MakeButton(this, 3012, "Restart Clock", wxPoint(545, 0), wxSize(100, 24),
                             "Clock Restart");
+  clock_state_->SetForegroundColour(wxColour(0, 0, 0));
   clock_state_->SetBackgroundColour(wxColour(20, 200, 200));
   clock_state_->Disable();
   clock_state_->Hide();

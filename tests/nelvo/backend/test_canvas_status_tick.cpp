@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "nelvo/backend/board.h"
 #include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_globals.h"
+#include "nelvo/backend/board_pic.h"
+#include "nelvo/backend/board_thread.h"
 #include "nelvo/backend/canvas_board_backend.h"
 #include "nelvo/backend/canvas_status_tick.h"
 #include "nelvo/backend/write_thread.h"
+#include "platform/fakes.h"
+#include "platform/services.h"
 
 namespace t = nelvo::tick;
 using nelvo::settings::RecordingLimits;
@@ -195,6 +203,32 @@ TEST_F(TickFixture, AttachOpenDetachAttach) {
   EXPECT_EQ(window.commands, 6);
 }
 
+// A unit pulled out before the board thread opened it leaves no blue
+// indicator behind.
+TEST_F(TickFixture, UnitGoneBeforeItOpenedTurnsGrey) {
+  backend.devices = 1;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kAttached);
+  backend.devices = 0;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kNone);
+  EXPECT_EQ(backend.open_requests, 1);
+}
+
+TEST_F(TickFixture, DoneIsBlankedAfterFiftyTicks) {
+  backend.board_text = "";
+  backend.progress = 100;
+  Run();
+  EXPECT_EQ(tick.view().field0, "Done");
+  EXPECT_EQ(window.strip_refreshes, 1);
+  Run(48);
+  EXPECT_EQ(tick.view().field0, std::string(15, ' '));
+  Run();
+  EXPECT_EQ(tick.view().field0, "     ");
+  Run();
+  EXPECT_EQ(tick.view().field0, std::string(15, ' '));
+}
+
 TEST_F(TickFixture, ActivityTexts) {
   struct Case {
     int state;
@@ -299,4 +333,27 @@ TEST_F(TickFixture, BoardBackendFeedsTheCaptureValues) {
   nelvo::FullReadIdx = 0;
   nelvo::TriggerSeen = 0;
   nelvo::LastLiveMessageId = 0;
+}
+
+// The canvas's start runs both trigger threads beside the board thread: a
+// trigger that fires beeps at its own pitch; its stop joins them.
+TEST(CanvasBoardBackend, StartsAndJoinsTheTriggerThreads) {
+  platform::ScopedServices services;
+  nelvo::canvas::BoardBackend board(std::make_unique<nelvo::BoardThread>(
+      std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
+  EXPECT_EQ(board.trigger_threads(), 0);
+  board.Start();
+  EXPECT_EQ(board.trigger_threads(), 2);
+  nelvo::Trigger1Beep.fetch_or(1u);
+  nelvo::Trigger2Beep.fetch_or(2u);
+  // The cap only guards against a hang.
+  for (int i = 0; i < 500 && services.beeper.beeps().size() < 2; ++i) platform::SleepMs(10);
+  board.Stop();
+  EXPECT_EQ(board.trigger_threads(), 0);
+  auto beeps = services.beeper.beeps();
+  std::sort(beeps.begin(), beeps.end());
+  ASSERT_EQ(beeps.size(), 2u);
+  EXPECT_EQ(beeps[0], std::make_pair(3000, 300));
+  EXPECT_EQ(beeps[1], std::make_pair(5000, 300));
+  nelvo::ExitRequest = false;
 }

@@ -20,7 +20,8 @@ class FakeBackend : public canvas::Backend {
   std::atomic<int> activity{0}, progress{0}, devices{0}, open_requests{0}, config_requests{0};
   std::atomic<int> stop_recordings{0}, threads_running{0};
   std::atomic<bool> open{false}, opened_ok{false}, recording{false};
-  std::atomic<uint32_t> recorded{0}, bus_clock{0};
+  std::atomic<uint32_t> recorded{0}, bus_clock{0}, bus_status{0};
+  std::atomic<bool> playing{false}, clock_stopped{false};
   std::atomic<int64_t> start{0};
   std::mutex mutex;
   std::vector<std::pair<int, std::string>> file_jobs;
@@ -52,17 +53,17 @@ class FakeBackend : public canvas::Backend {
   bool NewLiveData() override { return false; }
   void ClearNewLiveData() override {}
   int LastLiveMessageId() override { return 0; }
-  bool GeneratorPlaying() override { return false; }
+  bool GeneratorPlaying() override { return playing; }
   bool GeneratorStopped() override { return false; }
   void ClearGeneratorFlags() override {}
-  bool ClockStopped() override { return false; }
+  bool ClockStopped() override { return clock_stopped; }
   int AutoRestartCount() override { return 0; }
   void SetAutoRestartCount(int) override {}
   void RequestRestartClock() override {}
   bool TakeHardwareConfigChanged() override { return false; }
   bool BoardIsOpen() override { return open; }
   bool TakeBoardOpenedOk() override { return opened_ok.exchange(false); }
-  uint32_t BusStatusWord() override { return 0; }
+  uint32_t BusStatusWord() override { return bus_status; }
   int DeviceCount() override { return devices; }
   void RequestOpen() override { ++open_requests; }
   uint64_t FullReadIdx() override { return recorded; }
