@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/message_library.h"
+#include "nelvo/backend/vsf.h"
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/settings_startup.h"
 #include "nelvo/gui/globals.h"
@@ -64,7 +71,13 @@ class MainWindow : public ::testing::Test {
 TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   fs::path fresh = base_ / "new" / "ZiravOvor";
   ::setenv("QVO_BASE", fresh.c_str(), 1);
+  // A library read by an earlier start is forgotten when there is none.
+  nelvo::g_debugMessageTable.device = 3;
+  nelvo::g_debugMessageTable.flags[5] = nelvo::kMessageNamed;
   Open();
+  EXPECT_EQ(nelvo::g_debugMessageTable.device, 14u);
+  EXPECT_EQ(nelvo::g_debugMessageTable.registerAddress, 0xFF00u);
+  EXPECT_FALSE(nelvo::g_debugMessageTable.IsNamed(5));
 
   for (const char* sub : {"tmp", "libs", "scripts"}) EXPECT_TRUE(fs::is_directory(fresh / sub)) << sub;
   EXPECT_FALSE(fs::exists(fresh / "presets"));
@@ -85,9 +98,12 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_EQ(fake_->threads_running, 1);
   EXPECT_EQ(fake_->config_requests, 0);  // no settings file yet
 
-  // An empty handler changes nothing.
-  wxCommandEvent unbound(wxEVT_MENU, 1011);
-  frame_->ProcessWindowEvent(unbound);
+  // An empty handler changes nothing; the debug-line command only logs.
+  for (int id : {1011, 1078}) {
+    wxCommandEvent unbound(wxEVT_MENU, id);
+    frame_->ProcessWindowEvent(unbound);
+  }
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
 
   Tick();
   Pump();
@@ -171,6 +187,105 @@ TEST_F(MainWindow, StopWithNothingRunningQueuesNoJob) {
   EXPECT_EQ(nelvo::canvas::AnalyzerMode, 4);
   EXPECT_FALSE(nelvo::canvas::LiveViewRunning);
   EXPECT_TRUE(fake_->file_jobs.empty());
+  // Save As then copies what the live view kept.
+  EXPECT_EQ(fs::path(nelvo::ProgramNames().current_trace_path), base_ / "tmp" / "grabdata.ktr");
+  nelvo::ProgramNames().current_trace_path.clear();
+}
+
+namespace {
+
+// Answers one request on the loopback interface with `body`.
+class VersionServer {
+ public:
+  explicit VersionServer(std::string body) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(fd_, 1);
+    thread_ = std::thread([this, reply = "HTTP/1.0 200 OK\r\n\r\n" + body] {
+      int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      char request[1024];
+      (void)::recv(client, request, sizeof request, 0);
+      (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      ::close(client);
+    });
+  }
+  ~VersionServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Nelvo_version.txt"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The update address is a setting of vmt.ini: the check must run after the
+// file has been read, and a newer version reaches the title.
+TEST_F(MainWindow, UpdateCheckUsesAddressFromSettingsFile) {
+  VersionServer server("0150\r\n");
+  nelvo::settings::Settings stored = nelvo::settings::Defaults(base_.path());
+  stored.update_url = server.Url();
+  stored.web_url = "http://example.invalid/members";
+  ASSERT_TRUE(nelvo::settings::Write(base_ / "vmt.ini", stored));
+  Open();
+  const wxString expected =
+      "Kestrix Ver. 1.43 29-10-2017  - New version 1.50 available in the member area at "
+      "http://example.invalid/members";
+  // The answer arrives on the GUI thread through the event queue.
+  for (int i = 0; i < 500 && frame_->GetTitle() != expected; ++i) {
+    Pump();
+    wxMilliSleep(10);
+  }
+  EXPECT_EQ(frame_->GetTitle(), expected);
+}
+
+// Keys pressed while the frame has the focus reach the views' key handling.
+TEST_F(MainWindow, FrameKeysReachTheCanvas) {
+  Open();
+  int seen = 0;
+  TheCanvas->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& key) { seen = key.GetKeyCode(); });
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = WXK_PAGEDOWN;
+  frame_->ProcessWindowEvent(key);
+  EXPECT_EQ(seen, WXK_PAGEDOWN);
+}
+
+// The wheel over the client area scrolls the canvas, or zooms with Shift.
+TEST_F(MainWindow, WheelScrollsOrZooms) {
+  Open();
+  auto wheel = [](int rotation, bool shift) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_shiftDown = shift;
+    TheClientWindow->ProcessWindowEvent(event);
+  };
+  const int zoom = TheCanvas->zoom_step();
+  wheel(-120, false);
+  EXPECT_EQ(TheCanvas->list_start, 1);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, 1);
+  wheel(120, false);
+  wheel(120, false);
+  EXPECT_EQ(TheCanvas->list_start, 0);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, -1);
+  EXPECT_EQ(TheCanvas->zoom_step(), zoom);
+  wheel(-120, true);
+  EXPECT_EQ(TheCanvas->zoom_step(), zoom + 1);
+  EXPECT_EQ(TheCanvas->list_start, 0);
+  wheel(60, false);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, 0);
 }
 
 TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
