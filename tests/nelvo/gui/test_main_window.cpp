@@ -397,3 +397,34 @@ TEST(ClientArea, WheelSteps) {
   const Case cases[] = {{120, -1}, {-120, 1}, {-360, 1}, {360, -1}, {-480, 2}, {60, 0}, {0, 0}};
   for (const Case& c : cases) EXPECT_EQ(MyScrolledWindow::WheelSteps(c.rotation, 120), c.steps) << c.rotation;
 }
+
+// A larger window goes to the top strip (width) and the canvas (both).
+TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
+  Open();
+  const wxSize top = TheTopLabels->GetSize(), right = TheRightLabels->GetSize();
+  const wxSize canvas = TheCanvas->GetSize();
+  frame_->SetClientSize(1400, 1100);
+  Pump();
+  EXPECT_EQ(TheTopLabels->GetSize(), top + wxSize(200, 0));
+  EXPECT_EQ(TheCanvas->GetSize(), canvas + wxSize(200, 100));
+  EXPECT_EQ(TheRightLabels->GetSize(), right);
+  EXPECT_EQ(TheCanvas->GetPosition().y, TheTopLabels->GetSize().y);
+}
+
+// Exit closes the frame, and with it the canvas stops the worker threads.
+TEST_F(MainWindow, ExitStopsTheThreads) {
+  static bool stopped;
+  struct Recording : FakeBackend {
+    void Stop() override { stopped = true; }
+  };
+  stopped = false;
+  nelvo::canvas::SetBackendFactory(
+      []() -> std::unique_ptr<nelvo::canvas::Backend> { return std::make_unique<Recording>(); });
+  Open();
+  wxCommandEvent exit(wxEVT_MENU, kIdExit);
+  frame_->ProcessWindowEvent(exit);
+  frame_ = nullptr;  // destroyed by the close
+  Pump();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(TheFrame, nullptr);
+}
