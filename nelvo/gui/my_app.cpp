@@ -40,6 +40,10 @@ void MyApp::InitDefaults() {
 }
 
 bool MyApp::OnInit() {
+  // A release build shows the bench engineer no toolkit assertions or debug
+  // chatter.
+  wxDISABLE_ASSERTS_IN_RELEASE_BUILD();
+  wxLog::SetLogLevel(wxLOG_Info);
   SetVendorName("Qvo");
   SetAppName("Kestrix Traffic Generator");
   InitDefaults();

@@ -350,6 +350,41 @@ TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
   EXPECT_EQ(again.secs()->GetValue(), 30);
 }
 
+// The controls by their ids, as the change handler is bound to them.
+TEST_F(MainWindow, PreferencesControlsAndTheirEvents) {
+  Open();
+  MyPrefDlg dialog(frame_);
+  struct Spin {
+    int id, min, max, width;
+  };
+  const Spin spins[] = {{103, 0, 59, 50}, {104, 0, 59, 50}, {105, 1, 9999, 80}, {106, 500, 2000, 80}};
+  for (const Spin& c : spins) {
+    auto* spin = dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(c.id));
+    ASSERT_NE(spin, nullptr) << c.id;
+    EXPECT_EQ(spin->GetMin(), c.min) << c.id;
+    EXPECT_EQ(spin->GetMax(), c.max) << c.id;
+    EXPECT_EQ(spin->GetSize().x, c.width) << c.id;
+  }
+  EXPECT_EQ(dynamic_cast<wxCheckBox*>(dialog.FindWindow(101))->GetLabel(), "after time");
+  EXPECT_EQ(dynamic_cast<wxCheckBox*>(dialog.FindWindow(102))->GetLabel(), "when file size reaches");
+  EXPECT_NE(dialog.FindWindow(wxID_HELP), nullptr);
+
+  auto& limits = nelvo::settings::Limits();
+  dialog.mins()->SetValue(59);
+  dialog.secs()->SetValue(59);
+  wxSpinEvent spin(wxEVT_SPINCTRL, 104);
+  spin.SetEventObject(dialog.mins());
+  dialog.mins()->ProcessWindowEvent(spin);
+  EXPECT_EQ(limits.time_limit_seconds, 3599);
+  EXPECT_FALSE(limits.time_limit_on);
+
+  dialog.size_check()->SetValue(true);
+  wxCommandEvent check(wxEVT_CHECKBOX, 102);
+  check.SetEventObject(dialog.size_check());
+  dialog.size_check()->ProcessWindowEvent(check);
+  EXPECT_TRUE(limits.size_limit_on);
+}
+
 TEST_F(MainWindow, ReleaseNotesShowThePage) {
   Open();
   fs::create_directories(base_ / "libs" / "help");
@@ -396,6 +431,21 @@ TEST(ClientArea, WheelSteps) {
   };
   const Case cases[] = {{120, -1}, {-120, 1}, {-360, 1}, {360, -1}, {-480, 2}, {60, 0}, {0, 0}};
   for (const Case& c : cases) EXPECT_EQ(MyScrolledWindow::WheelSteps(c.rotation, 120), c.steps) << c.rotation;
+}
+
+// Kind 0 takes the bar away; kind 1 brings back the one custom bar, whose
+// timer drives the program, never a second one.
+TEST_F(MainWindow, StatusBarKinds) {
+  Open();
+  MyStatusBar* custom = frame_->status_bar();
+  ASSERT_EQ(frame_->GetStatusBar(), custom);
+  frame_->DoCreateStatusBar(0);
+  EXPECT_EQ(frame_->GetStatusBar(), nullptr);
+  EXPECT_FALSE(custom->IsShown());
+  frame_->DoCreateStatusBar(1);
+  EXPECT_EQ(frame_->GetStatusBar(), custom);
+  EXPECT_EQ(frame_->status_bar(), custom);
+  EXPECT_TRUE(custom->IsShown());
 }
 
 // A larger window goes to the top strip (width) and the canvas (both).
