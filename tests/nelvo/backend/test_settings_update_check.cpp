@@ -65,7 +65,9 @@ class LoopbackServer {
     released_ = true;
     release_.set_value();
   }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Nelvo_version.txt"; }
+  std::string Url(const std::string& host = "127.0.0.1") const {
+    return "http://" + host + ":" + std::to_string(port_) + "/Nelvo_version.txt";
+  }
 
  private:
   int fd_ = -1;
@@ -83,6 +85,12 @@ TEST(UpdateCheck, FetchesVersionInBackground) {
   std::promise<unsigned> got;
   ASSERT_TRUE(check.Start(server.Url(), 5000, [&](unsigned v) { got.set_value(v); }));
   EXPECT_EQ(got.get_future().get(), 150u);
+}
+
+// A host name is looked up, not only a numeric address.
+TEST(UpdateCheck, HostNameIsResolved) {
+  LoopbackServer server("HTTP/1.1 200 OK\r\n\r\n0205");
+  EXPECT_EQ(s::HttpGet(server.Url("localhost"), 5000), "0205");
 }
 
 TEST(UpdateCheck, FailuresGiveZero) {
