@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <thread>
 
 #include "nelvo/backend/canvas_backend.h"
 #include "nelvo/backend/message_library.h"
@@ -23,6 +18,7 @@
 #include "nelvo/gui/my_scrolled_window.h"
 #include "nelvo/gui/my_status_bar.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -192,49 +188,10 @@ TEST_F(MainWindow, StopWithNothingRunningQueuesNoJob) {
   nelvo::ProgramNames().current_trace_path.clear();
 }
 
-namespace {
-
-// Answers one request on the loopback interface with `body`.
-class VersionServer {
- public:
-  explicit VersionServer(std::string body) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(fd_, 1);
-    thread_ = std::thread([this, reply = "HTTP/1.0 200 OK\r\n\r\n" + body] {
-      int client = ::accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      char request[1024];
-      (void)::recv(client, request, sizeof request, 0);
-      (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-      ::close(client);
-    });
-  }
-  ~VersionServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    ::close(fd_);
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Nelvo_version.txt"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-}  // namespace
-
 // The update address is a setting of vmt.ini: the check must run after the
 // file has been read, and a newer version reaches the title.
 TEST_F(MainWindow, UpdateCheckUsesAddressFromSettingsFile) {
-  VersionServer server("0150\r\n");
+  nelvo::update_test::LoopbackServer server("HTTP/1.0 200 OK\r\n\r\n0150\r\n");
   nelvo::settings::Settings stored = nelvo::settings::Defaults(base_.path());
   stored.update_url = server.Url();
   stored.web_url = "http://example.invalid/members";
