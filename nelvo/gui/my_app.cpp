@@ -49,14 +49,19 @@ bool MyApp::OnInit() {
   InitDefaults();
   InstallSimulatedBitFile(platform::Folder("libs"));
   nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+  ShowMainFrame();
+  return true;
+}
+
+MyFrame* MyApp::ShowMainFrame() {
   auto* frame = new MyFrame();
   TheFrame = frame;
-  Yield();
+  wxTheApp->Yield();
   frame->Show(true);
   frame->Maximize(false);
   frame->SetClientSize(1200, 1000);
   nelvo::Vsf::SetDefaultNames();
-  return true;
+  return frame;
 }
 
 MyApp::~MyApp() {

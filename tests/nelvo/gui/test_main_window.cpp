@@ -37,11 +37,7 @@ class MainWindow : public ::testing::Test {
   }
   void Open() {
     MyApp::InitDefaults();
-    frame_ = new MyFrame();
-    TheFrame = frame_;
-    frame_->Show(true);
-    frame_->Maximize(false);
-    frame_->SetClientSize(1200, 1000);
+    frame_ = MyApp::ShowMainFrame();
     frame_->status_bar()->timer().Stop();  // the test runs the ticks
     Pump();
     fake_ = LastFake();
@@ -79,6 +75,7 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_FALSE(fs::exists(fresh / "presets"));
   EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
   EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  EXPECT_EQ(TheFrame, frame_);
 
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 2u);
