@@ -105,6 +105,11 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
 
   // A picture of the window for the reviewer, beside the test program.
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_main_window.png"));
+
+  wxCommandEvent blank(wxEVT_MENU, kIdBlankView);
+  frame_->ProcessWindowEvent(blank);
+  EXPECT_EQ(TheCanvas->GetView(), 0);
+  EXPECT_EQ(TheCanvas->GetBackgroundColour(), *wxBLACK);
 }
 
 TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {
