@@ -4,6 +4,9 @@
 
 #include <system_error>
 
+#include "nelvo/backend/board_generator.h"
+#include "nelvo/backend/board_globals.h"
+#include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/settings_file.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -22,6 +25,14 @@ ListTextMetrics& ListText() {
 }
 
 StartupPaths InitDefaults() {
+  // Start-up begins idle, whatever an earlier frame of this process left.
+  ActivityState = 0;
+  ExitRequest = false;
+  BoardLoopExit = false;
+  AbortAll = false;
+  GeneratorPlaying = 0;
+  GeneratorStopped = 0;
+  ClockStopped = 0;
   Limits() = RecordingLimits{};
   ListText() = ListTextMetrics{};
 

@@ -17,8 +17,9 @@ struct StartupPaths {
 };
 
 // Creates the base, tmp, libs and scripts folders (not presets), empties
-// __log.txt, deletes tmp/script.idx and tmp/script.sws, resets the program's
-// settings to their defaults and the limits below. Reports nothing: a folder
+// __log.txt, deletes tmp/script.idx and tmp/script.sws, resets the shared
+// activity, exit, abort and generator flags, the program's settings, the
+// export settings and the limits below. Reports nothing: a folder
 // or file that cannot be made or removed is passed over.
 StartupPaths InitDefaults();
 

@@ -46,6 +46,43 @@ class Socket {
   int fd_;
 };
 
+// A name lookup that gives up at the deadline: a stalled name server must
+// not hold the check (and the frame's shut-down, which joins it) for the
+// resolver's own time-outs. Null on failure or time-out.
+addrinfo* ResolveBefore(const std::string& host, const std::string& port, int64_t deadline) {
+  struct Lookup {
+    std::string host, port;
+    addrinfo hints{};
+    gaicb request{};
+  };
+  auto* lookup = new Lookup{host, port};
+  lookup->hints.ai_socktype = SOCK_STREAM;
+  lookup->request.ar_name = lookup->host.c_str();
+  lookup->request.ar_service = lookup->port.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* list[1] = {&lookup->request};
+  if (::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
+    delete lookup;
+    return nullptr;
+  }
+  while (::gai_error(&lookup->request) == EAI_INPROGRESS) {
+    int64_t left = deadline - platform::MonotonicMs();
+    if (left <= 0) break;
+    timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
+    ::gai_suspend(list, 1, &wait);
+  }
+  if (::gai_error(&lookup->request) == EAI_INPROGRESS &&
+      ::gai_cancel(&lookup->request) == EAI_NOTCANCELED) {
+    // The resolver still writes into the request when it finishes: it is
+    // left to it.
+    return nullptr;
+  }
+  addrinfo* found = ::gai_error(&lookup->request) == 0 ? lookup->request.ar_result : nullptr;
+  if (found == nullptr && lookup->request.ar_result != nullptr) ::freeaddrinfo(lookup->request.ar_result);
+  delete lookup;
+  return found;
+}
+
 bool WaitFor(int fd, short events, int64_t deadline) {
   int64_t left = deadline - platform::MonotonicMs();
   if (left <= 0) return false;
@@ -55,6 +92,23 @@ bool WaitFor(int fd, short events, int64_t deadline) {
     n = ::poll(&p, 1, static_cast<int>(left));
   } while (n < 0 && errno == EINTR);
   return n > 0 && (p.revents & (events | POLLHUP)) != 0;
+}
+
+// The first of the addresses that accepts a connection; -1 when none does
+// before the deadline. "localhost" may name ::1 before 127.0.0.1.
+int ConnectBefore(const addrinfo* list, int64_t deadline) {
+  for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
+    int error = errno;
+    if (error == EINPROGRESS && WaitFor(fd, POLLOUT, deadline)) {
+      socklen_t len = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) return fd;
+    }
+    ::close(fd);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -74,21 +128,12 @@ std::string HttpGet(const std::string& url, int timeout_ms) {
   if (host.empty() || target.find_first_of("\r\n ") != std::string::npos) return {};
 
   int64_t deadline = platform::MonotonicMs() + timeout_ms;
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) return {};
+  addrinfo* found = ResolveBefore(host, port, deadline);
+  if (found == nullptr) return {};
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
 
-  Socket socket(::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                         found->ai_protocol));
+  Socket socket(ConnectBefore(found, deadline));
   if (socket.fd() < 0) return {};
-  if (::connect(socket.fd(), found->ai_addr, found->ai_addrlen) != 0) {
-    if (errno != EINPROGRESS || !WaitFor(socket.fd(), POLLOUT, deadline)) return {};
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return {};
-  }
   std::string request = "GET " + target + " HTTP/1.0\r\nHost: " + host +
                         "\r\nConnection: close\r\n\r\n";
   size_t sent = 0;

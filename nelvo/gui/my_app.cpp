@@ -40,19 +40,28 @@ void MyApp::InitDefaults() {
 }
 
 bool MyApp::OnInit() {
+  // A release build shows the bench engineer no toolkit assertions or debug
+  // chatter.
+  wxDISABLE_ASSERTS_IN_RELEASE_BUILD();
+  wxLog::SetLogLevel(wxLOG_Info);
   SetVendorName("Qvo");
   SetAppName("Kestrix Traffic Generator");
   InitDefaults();
   InstallSimulatedBitFile(platform::Folder("libs"));
   nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+  ShowMainFrame();
+  return true;
+}
+
+MyFrame* MyApp::ShowMainFrame() {
   auto* frame = new MyFrame();
   TheFrame = frame;
-  Yield();
+  wxTheApp->Yield();
   frame->Show(true);
   frame->Maximize(false);
   frame->SetClientSize(1200, 1000);
   nelvo::Vsf::SetDefaultNames();
-  return true;
+  return frame;
 }
 
 MyApp::~MyApp() {

@@ -3,6 +3,8 @@
 // main frame.
 #include <wx/wx.h>
 
+class MyFrame;
+
 class MyApp : public wxApp {
  public:
   bool OnInit() override;
@@ -10,4 +12,6 @@ class MyApp : public wxApp {
 
   // Folder tree, defaults and the wx services; run before the frame exists.
   static void InitDefaults();
+  // Creates the main frame, publishes it and shows it with its first size.
+  static MyFrame* ShowMainFrame();
 };

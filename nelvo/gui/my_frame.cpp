@@ -12,6 +12,7 @@
 #include "nelvo/gui/my_scrolled_window.h"
 #include "nelvo/gui/my_status_bar.h"
 #include "platform/base.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -58,13 +59,7 @@ MyFrame::MyFrame()
   SetStatusBar(default_status_bar_);
   SetStatusText("Welcome to Kestrix!", 0);
 
-  // The update check runs in the background; only a newer version changes
-  // the title.
-  const auto& settings = nelvo::settings::Program();
-  SetTitle(nelvo::settings::BuildTitle(0, settings.web_url));
-  update_check_.Start(settings.update_url, kUpdateTimeoutMs, [this](unsigned version) {
-    if (version >= 144) CallAfter([this, version] { ApplyVersion(version); });
-  });
+  SetTitle(nelvo::settings::BuildTitle(0, nelvo::settings::Program().web_url));
 
   DoCreateStatusBar(1);
 
@@ -80,6 +75,13 @@ MyFrame::MyFrame()
                                                             program != nullptr ? &program->file_thread() : nullptr);
     executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
   }
+  // The canvas has read the settings file by now, so its update address
+  // counts. The check runs in the background; only a newer version changes
+  // the title.
+  const auto& settings = nelvo::settings::Program();
+  update_check_.Start(settings.update_url, kUpdateTimeoutMs, [this](unsigned version) {
+    if (version >= 144) CallAfter([this, version] { ApplyVersion(version); });
+  });
 
   RefreshTopStrip();
 
@@ -92,6 +94,7 @@ MyFrame::MyFrame()
   Bind(wxEVT_MENU, &MyFrame::OnExportData, this, kIdExportData);
   Bind(wxEVT_MENU, &MyFrame::OnExportStats, this, kIdExportStats);
   Bind(wxEVT_MENU, &MyFrame::OnExportRaw, this, kIdExportRaw);
+  Bind(wxEVT_MENU, &MyFrame::OnDebugLine, this, kIdDebugLine);
   Bind(wxEVT_KEY_DOWN, &MyFrame::OnKeyDown, this);
 }
 
@@ -184,6 +187,8 @@ void MyFrame::StopCapture() {
   auto& backend = TheCanvas->backend();
   TheCanvas->ClearDeviceFlags();
   if (nelvo::canvas::LiveViewRunning) {
+    // What the live view kept is the trace that Save As copies.
+    nelvo::ProgramNames().current_trace_path = (platform::Folder("tmp") / "grabdata.ktr").string();
     backend.StopLiveView();
     nelvo::canvas::LiveViewRunning = false;
     nelvo::canvas::AnalyzerMode = 4;
@@ -206,15 +211,24 @@ void MyFrame::StopCapture() {
 }
 
 void MyFrame::ShowView(int view) {
-  TheCanvas->CollectActiveStreams();
   TheCanvas->SetView(view);
   switch (view) {
-    case 3: TheTopLabels->ShowViewPage3(); break;
-    case 5: TheTopLabels->ShowViewPage5(); break;
-    case 8: TheTopLabels->ShowViewPage8(); break;
-    case 9: TheTopLabels->ShowViewPage9(); break;
-    case 10: TheTopLabels->ShowViewPage10(); break;
-    default: break;
+    case 3:
+      TheTopLabels->ShowViewPage3();
+      TheCanvas->CollectActiveStreams();
+      break;
+    case 8:
+      TheTopLabels->ShowViewPage8();
+      TheCanvas->CollectActiveStreams();
+      break;
+    default:
+      TheCanvas->CollectActiveStreams();
+      if (view == 5) TheTopLabels->ShowViewPage5();
+      if (view == 9) TheTopLabels->ShowViewPage9();
+      if (view == 10) TheTopLabels->ShowViewPage10();
+      // These pages change the strip's own controls.
+      TheTopLabels->Refresh();
+      break;
   }
   TheCanvas->Refresh();
   Refresh();
@@ -265,4 +279,9 @@ void MyFrame::OnExportRaw(wxCommandEvent&) {
   RunExportRaw(this, trace);
 }
 
-void MyFrame::OnKeyDown(wxKeyEvent& event) { event.Skip(); }
+// The keys of the views are the canvas's, whichever window has the focus.
+void MyFrame::OnKeyDown(wxKeyEvent& event) {
+  if (TheCanvas == nullptr || !TheCanvas->GetEventHandler()->ProcessEvent(event)) event.Skip();
+}
+
+void MyFrame::OnDebugLine(wxCommandEvent&) { platform::DebugLog("MyFrame debug command"); }

@@ -31,6 +31,7 @@ enum MenuId {
   kIdAbout = 5014,
   kIdReleaseNotes = 1082,
   kIdBlankView = 1027,
+  kIdDebugLine = 1078,  // bound, never posted by a menu
 };
 
 class MyFrame : public wxFrame {
@@ -70,6 +71,7 @@ class MyFrame : public wxFrame {
   void OnExportStats(wxCommandEvent& event);
   void OnExportRaw(wxCommandEvent& event);
   void OnKeyDown(wxKeyEvent& event);
+  void OnDebugLine(wxCommandEvent& event);
 
   wxStatusBar* default_status_bar_ = nullptr;
   MyStatusBar* custom_status_bar_ = nullptr;

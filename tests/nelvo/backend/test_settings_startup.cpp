@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "nelvo/backend/board_generator.h"
+#include "nelvo/backend/board_globals.h"
+#include "nelvo/backend/export_settings.h"
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/settings_startup.h"
 #include "nelvo/backend/bus_state.h"
@@ -32,6 +35,34 @@ TEST(SettingsStartup, FreshBaseGetsFolderTreeAndDefaults) {
   EXPECT_EQ(s::ListText().row_height, 15);
   EXPECT_EQ(s::Program().vmt_path, base.string());
   EXPECT_EQ(s::Program().data_preset_file, (base / "presets" / "data_buttons.dtp").string());
+
+  const nelvo::ExportSettings& exports = nelvo::CurrentExportSettings();
+  EXPECT_EQ(exports.path, (base / "test.csv").string());
+  EXPECT_EQ(exports.allDevices, 1);
+  EXPECT_EQ(exports.allFrames, 1);
+  EXPECT_EQ(exports.lastFrame, 1000);
+  EXPECT_EQ(exports.messageTypes, 7u);
+}
+
+// What an earlier frame of the same process left must not abort the first
+// decode or show a generator still playing.
+TEST(SettingsStartup, SharedStateStartsIdle) {
+  qvo::test::TempBase base;
+  nelvo::ActivityState = 15;
+  nelvo::AbortAll = true;
+  nelvo::ExitRequest = true;
+  nelvo::BoardLoopExit = true;
+  nelvo::GeneratorPlaying = 1;
+  nelvo::GeneratorStopped = 1;
+  nelvo::ClockStopped = 1;
+  s::InitDefaults();
+  EXPECT_EQ(nelvo::ActivityState, 0);
+  EXPECT_FALSE(nelvo::AbortAll);
+  EXPECT_FALSE(nelvo::ExitRequest);
+  EXPECT_FALSE(nelvo::BoardLoopExit);
+  EXPECT_EQ(nelvo::GeneratorPlaying, 0);
+  EXPECT_EQ(nelvo::GeneratorStopped, 0);
+  EXPECT_EQ(nelvo::ClockStopped, 0);
 }
 
 TEST(SettingsStartup, StaleScriptFilesAndLogAreCleared) {

@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <future>
-#include <thread>
 
 #include "nelvo/backend/settings_update_check.h"
+#include "tests/nelvo/backend/test_settings_update_server.h"
 
 namespace s = nelvo::settings;
 
@@ -30,52 +25,7 @@ TEST(UpdateCheck, TitleFromReply) {
   }
 }
 
-namespace {
-
-// A one-shot server on the loopback interface.
-class LoopbackServer {
- public:
-  explicit LoopbackServer(std::string reply, bool answer = true) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(fd_, 1);
-    thread_ = std::thread([this, reply, answer] {
-      int client = ::accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      char buffer[1024];
-      (void)::recv(client, buffer, sizeof buffer, 0);
-      if (answer) (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-      else release_.get_future().wait();
-      ::close(client);
-    });
-  }
-  ~LoopbackServer() {
-    if (!released_) release_.set_value();
-    ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    ::close(fd_);
-  }
-  void Release() {
-    released_ = true;
-    release_.set_value();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Nelvo_version.txt"; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::promise<void> release_;
-  bool released_ = false;
-};
-
-}  // namespace
+using nelvo::update_test::LoopbackServer;
 
 TEST(UpdateCheck, FetchesVersionInBackground) {
   LoopbackServer server("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n0150\r\n");
@@ -83,6 +33,12 @@ TEST(UpdateCheck, FetchesVersionInBackground) {
   std::promise<unsigned> got;
   ASSERT_TRUE(check.Start(server.Url(), 5000, [&](unsigned v) { got.set_value(v); }));
   EXPECT_EQ(got.get_future().get(), 150u);
+}
+
+// A host name is looked up, not only a numeric address.
+TEST(UpdateCheck, HostNameIsResolved) {
+  LoopbackServer server("HTTP/1.1 200 OK\r\n\r\n0205");
+  EXPECT_EQ(s::HttpGet(server.Url("localhost"), 5000), "0205");
 }
 
 TEST(UpdateCheck, FailuresGiveZero) {

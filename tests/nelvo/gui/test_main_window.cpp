@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/message_library.h"
+#include "nelvo/backend/vsf.h"
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/settings_startup.h"
 #include "nelvo/gui/globals.h"
@@ -16,6 +18,7 @@
 #include "nelvo/gui/my_scrolled_window.h"
 #include "nelvo/gui/my_status_bar.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -34,11 +37,7 @@ class MainWindow : public ::testing::Test {
   }
   void Open() {
     MyApp::InitDefaults();
-    frame_ = new MyFrame();
-    TheFrame = frame_;
-    frame_->Show(true);
-    frame_->Maximize(false);
-    frame_->SetClientSize(1200, 1000);
+    frame_ = MyApp::ShowMainFrame();
     frame_->status_bar()->timer().Stop();  // the test runs the ticks
     Pump();
     fake_ = LastFake();
@@ -64,12 +63,19 @@ class MainWindow : public ::testing::Test {
 TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   fs::path fresh = base_ / "new" / "ZiravOvor";
   ::setenv("QVO_BASE", fresh.c_str(), 1);
+  // A library read by an earlier start is forgotten when there is none.
+  nelvo::g_debugMessageTable.device = 3;
+  nelvo::g_debugMessageTable.flags[5] = nelvo::kMessageNamed;
   Open();
+  EXPECT_EQ(nelvo::g_debugMessageTable.device, 14u);
+  EXPECT_EQ(nelvo::g_debugMessageTable.registerAddress, 0xFF00u);
+  EXPECT_FALSE(nelvo::g_debugMessageTable.IsNamed(5));
 
   for (const char* sub : {"tmp", "libs", "scripts"}) EXPECT_TRUE(fs::is_directory(fresh / sub)) << sub;
   EXPECT_FALSE(fs::exists(fresh / "presets"));
   EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
   EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  EXPECT_EQ(TheFrame, frame_);
 
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 2u);
@@ -85,9 +91,12 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_EQ(fake_->threads_running, 1);
   EXPECT_EQ(fake_->config_requests, 0);  // no settings file yet
 
-  // An empty handler changes nothing.
-  wxCommandEvent unbound(wxEVT_MENU, 1011);
-  frame_->ProcessWindowEvent(unbound);
+  // An empty handler changes nothing; the debug-line command only logs.
+  for (int id : {1011, 1078}) {
+    wxCommandEvent unbound(wxEVT_MENU, id);
+    frame_->ProcessWindowEvent(unbound);
+  }
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
 
   Tick();
   Pump();
@@ -96,6 +105,11 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
 
   // A picture of the window for the reviewer, beside the test program.
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_main_window.png"));
+
+  wxCommandEvent blank(wxEVT_MENU, kIdBlankView);
+  frame_->ProcessWindowEvent(blank);
+  EXPECT_EQ(TheCanvas->GetView(), 0);
+  EXPECT_EQ(TheCanvas->GetBackgroundColour(), *wxBLACK);
 }
 
 TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {
@@ -171,6 +185,66 @@ TEST_F(MainWindow, StopWithNothingRunningQueuesNoJob) {
   EXPECT_EQ(nelvo::canvas::AnalyzerMode, 4);
   EXPECT_FALSE(nelvo::canvas::LiveViewRunning);
   EXPECT_TRUE(fake_->file_jobs.empty());
+  // Save As then copies what the live view kept.
+  EXPECT_EQ(fs::path(nelvo::ProgramNames().current_trace_path), base_ / "tmp" / "grabdata.ktr");
+  nelvo::ProgramNames().current_trace_path.clear();
+}
+
+// The update address is a setting of vmt.ini: the check must run after the
+// file has been read, and a newer version reaches the title.
+TEST_F(MainWindow, UpdateCheckUsesAddressFromSettingsFile) {
+  nelvo::update_test::LoopbackServer server("HTTP/1.0 200 OK\r\n\r\n0150\r\n");
+  nelvo::settings::Settings stored = nelvo::settings::Defaults(base_.path());
+  stored.update_url = server.Url();
+  stored.web_url = "http://example.invalid/members";
+  ASSERT_TRUE(nelvo::settings::Write(base_ / "vmt.ini", stored));
+  Open();
+  const wxString expected =
+      "Kestrix Ver. 1.43 29-10-2017  - New version 1.50 available in the member area at "
+      "http://example.invalid/members";
+  // The answer arrives on the GUI thread through the event queue.
+  for (int i = 0; i < 500 && frame_->GetTitle() != expected; ++i) {
+    Pump();
+    wxMilliSleep(10);
+  }
+  EXPECT_EQ(frame_->GetTitle(), expected);
+}
+
+// Keys pressed while the frame has the focus reach the views' key handling.
+TEST_F(MainWindow, FrameKeysReachTheCanvas) {
+  Open();
+  int seen = 0;
+  TheCanvas->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& key) { seen = key.GetKeyCode(); });
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = WXK_PAGEDOWN;
+  frame_->ProcessWindowEvent(key);
+  EXPECT_EQ(seen, WXK_PAGEDOWN);
+}
+
+// The wheel over the client area scrolls the canvas, or zooms with Shift.
+TEST_F(MainWindow, WheelScrollsOrZooms) {
+  Open();
+  auto wheel = [](int rotation, bool shift) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_shiftDown = shift;
+    TheClientWindow->ProcessWindowEvent(event);
+  };
+  const int zoom = TheCanvas->zoom_step();
+  wheel(-120, false);
+  EXPECT_EQ(TheCanvas->list_start, 1);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, 1);
+  wheel(120, false);
+  wheel(120, false);
+  EXPECT_EQ(TheCanvas->list_start, 0);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, -1);
+  EXPECT_EQ(TheCanvas->zoom_step(), zoom);
+  wheel(-120, true);
+  EXPECT_EQ(TheCanvas->zoom_step(), zoom + 1);
+  EXPECT_EQ(TheCanvas->list_start, 0);
+  wheel(60, false);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, 0);
 }
 
 TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
@@ -235,6 +309,41 @@ TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
   EXPECT_EQ(again.secs()->GetValue(), 30);
 }
 
+// The controls by their ids, as the change handler is bound to them.
+TEST_F(MainWindow, PreferencesControlsAndTheirEvents) {
+  Open();
+  MyPrefDlg dialog(frame_);
+  struct Spin {
+    int id, min, max, width;
+  };
+  const Spin spins[] = {{103, 0, 59, 50}, {104, 0, 59, 50}, {105, 1, 9999, 80}, {106, 500, 2000, 80}};
+  for (const Spin& c : spins) {
+    auto* spin = dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(c.id));
+    ASSERT_NE(spin, nullptr) << c.id;
+    EXPECT_EQ(spin->GetMin(), c.min) << c.id;
+    EXPECT_EQ(spin->GetMax(), c.max) << c.id;
+    EXPECT_EQ(spin->GetSize().x, c.width) << c.id;
+  }
+  EXPECT_EQ(dynamic_cast<wxCheckBox*>(dialog.FindWindow(101))->GetLabel(), "after time");
+  EXPECT_EQ(dynamic_cast<wxCheckBox*>(dialog.FindWindow(102))->GetLabel(), "when file size reaches");
+  EXPECT_NE(dialog.FindWindow(wxID_HELP), nullptr);
+
+  auto& limits = nelvo::settings::Limits();
+  dialog.mins()->SetValue(59);
+  dialog.secs()->SetValue(59);
+  wxSpinEvent spin(wxEVT_SPINCTRL, 104);
+  spin.SetEventObject(dialog.mins());
+  dialog.mins()->ProcessWindowEvent(spin);
+  EXPECT_EQ(limits.time_limit_seconds, 3599);
+  EXPECT_FALSE(limits.time_limit_on);
+
+  dialog.size_check()->SetValue(true);
+  wxCommandEvent check(wxEVT_CHECKBOX, 102);
+  check.SetEventObject(dialog.size_check());
+  dialog.size_check()->ProcessWindowEvent(check);
+  EXPECT_TRUE(limits.size_limit_on);
+}
+
 TEST_F(MainWindow, ReleaseNotesShowThePage) {
   Open();
   fs::create_directories(base_ / "libs" / "help");
@@ -281,4 +390,50 @@ TEST(ClientArea, WheelSteps) {
   };
   const Case cases[] = {{120, -1}, {-120, 1}, {-360, 1}, {360, -1}, {-480, 2}, {60, 0}, {0, 0}};
   for (const Case& c : cases) EXPECT_EQ(MyScrolledWindow::WheelSteps(c.rotation, 120), c.steps) << c.rotation;
+}
+
+// Kind 0 takes the bar away; kind 1 brings back the one custom bar, whose
+// timer drives the program, never a second one.
+TEST_F(MainWindow, StatusBarKinds) {
+  Open();
+  MyStatusBar* custom = frame_->status_bar();
+  ASSERT_EQ(frame_->GetStatusBar(), custom);
+  frame_->DoCreateStatusBar(0);
+  EXPECT_EQ(frame_->GetStatusBar(), nullptr);
+  EXPECT_FALSE(custom->IsShown());
+  frame_->DoCreateStatusBar(1);
+  EXPECT_EQ(frame_->GetStatusBar(), custom);
+  EXPECT_EQ(frame_->status_bar(), custom);
+  EXPECT_TRUE(custom->IsShown());
+}
+
+// A larger window goes to the top strip (width) and the canvas (both).
+TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
+  Open();
+  const wxSize top = TheTopLabels->GetSize(), right = TheRightLabels->GetSize();
+  const wxSize canvas = TheCanvas->GetSize();
+  frame_->SetClientSize(1400, 1100);
+  Pump();
+  EXPECT_EQ(TheTopLabels->GetSize(), top + wxSize(200, 0));
+  EXPECT_EQ(TheCanvas->GetSize(), canvas + wxSize(200, 100));
+  EXPECT_EQ(TheRightLabels->GetSize(), right);
+  EXPECT_EQ(TheCanvas->GetPosition().y, TheTopLabels->GetSize().y);
+}
+
+// Exit closes the frame, and with it the canvas stops the worker threads.
+TEST_F(MainWindow, ExitStopsTheThreads) {
+  static bool stopped;
+  struct Recording : FakeBackend {
+    void Stop() override { stopped = true; }
+  };
+  stopped = false;
+  nelvo::canvas::SetBackendFactory(
+      []() -> std::unique_ptr<nelvo::canvas::Backend> { return std::make_unique<Recording>(); });
+  Open();
+  wxCommandEvent exit(wxEVT_MENU, kIdExit);
+  frame_->ProcessWindowEvent(exit);
+  frame_ = nullptr;  // destroyed by the close
+  Pump();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(TheFrame, nullptr);
 }
