@@ -7,6 +7,7 @@
 #include "nelvo/backend/board_generator.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/current_trace.h"
 #include "nelvo/backend/export_settings.h"
 #include "nelvo/backend/inject_file.h"
 #include "nelvo/backend/my_export.h"
@@ -76,14 +77,8 @@ bool ProgramCommandBackend::FileThreadBusy() const {
 }
 
 fs::path ProgramCommandBackend::CurrentTracePath() {
-  // An import stays the current trace until a file job opens another.
-  if (!imported_trace_.empty() && (files_ == nullptr || files_->Finished() == jobsAtImport_)) {
-    return imported_trace_;
-  }
-  if (files_ != nullptr) {
-    fs::path path = files_->CurrentTracePath();
-    if (!path.empty()) return path;
-  }
+  fs::path path = nelvo::CurrentTracePath();
+  if (!path.empty()) return path;
   return ProgramNames().current_trace_path;
 }
 
@@ -136,8 +131,7 @@ int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dat
   if (converted < 0 && converted != kSigNoTime) return converted;
   fs::path trace = name;
   trace += ".ktr";
-  imported_trace_ = trace;
-  jobsAtImport_ = files_ != nullptr ? files_->Finished() : 0;
+  SetCurrentTracePath(trace);
   Bin2Message decoder;
   const int result = decoder.ParseMessages(trace);
   canvas::AnalyzerMode.store(1);

@@ -73,8 +73,6 @@ class ProgramCommandBackend : public BoardCommandBackend {
 
   FileThread* files_;
   std::filesystem::path tg_path_;
-  std::filesystem::path imported_trace_;
-  int jobsAtImport_ = 0;
 };
 
 }  // namespace nelvo

@@ -5,6 +5,7 @@
 #include "nelvo/backend/board_capture.h"
 #include "nelvo/backend/board_globals.h"
 #include "nelvo/backend/board_thread.h"
+#include "nelvo/backend/current_trace.h"
 #include "nelvo/backend/data_profile.h"
 #include "nelvo/backend/decoder_globals.h"
 #include "nelvo/backend/import_xml.h"
@@ -100,6 +101,7 @@ void FileThread::OpenTrace(const std::filesystem::path& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = path;
   }
+  SetCurrentTracePath(path);
   ProgressPercent.store(0);
   host_->ParseTrace(path);
   host_->ApplyMode(2);
@@ -145,6 +147,7 @@ void FileThread::ConvertRecording() {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = trace;
   }
+  SetCurrentTracePath(trace);
   for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
   host_->ParseTrace(trace);
   host_->ApplyMode(3);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "nelvo/backend/current_trace.h"
 #include "nelvo/backend/trace_file.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -81,6 +82,7 @@ void Vsf::SetDefaultNames() {
   names.generated_vcd_name = "traffic.vcd";
   names.current_data_path.clear();
   names.current_trace_path.clear();
+  SetCurrentTracePath({});
   names.settings_path = platform::NativePath("c:\\qvo\\ZiravOvor\\vmt.ini");
 }
 

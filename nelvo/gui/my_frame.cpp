@@ -1,6 +1,7 @@
 #include "nelvo/gui/my_frame.h"
 
 #include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/current_trace.h"
 #include "nelvo/backend/settings_file.h"
 #include "nelvo/backend/vsf.h"
 #include "nelvo/gui/export_dialogs.h"
@@ -188,7 +189,9 @@ void MyFrame::StopCapture() {
   TheCanvas->ClearDeviceFlags();
   if (nelvo::canvas::LiveViewRunning) {
     // What the live view kept is the trace that Save As copies.
-    nelvo::ProgramNames().current_trace_path = (platform::Folder("tmp") / "grabdata.ktr").string();
+    const auto kept = platform::Folder("tmp") / "grabdata.ktr";
+    nelvo::ProgramNames().current_trace_path = kept.string();
+    nelvo::SetCurrentTracePath(kept);
     backend.StopLiveView();
     nelvo::canvas::LiveViewRunning = false;
     nelvo::canvas::AnalyzerMode = 4;

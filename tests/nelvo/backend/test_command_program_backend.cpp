@@ -8,10 +8,12 @@
 #include "nelvo/backend/board_thread.h"
 #include "nelvo/backend/canvas_backend.h"
 #include "nelvo/backend/command_program_backend.h"
+#include "nelvo/backend/current_trace.h"
 #include "nelvo/backend/export_settings.h"
 #include "nelvo/backend/file_thread.h"
 #include "nelvo/backend/vsf.h"
 #include "platform/files.h"
+#include "platform/services.h"
 #include "tests/support/temp_base.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +33,7 @@ class ProgramCommands : public ::testing::Test {
   void TearDown() override {
     nelvo::canvas::AnalyzerMode = 0;
     nelvo::ProgramNames().current_trace_path.clear();
+    nelvo::SetCurrentTracePath({});
   }
   fs::path Tmp() const { return base_.path() / "tmp"; }
 
@@ -77,6 +80,27 @@ TEST_F(ProgramCommands, SavingRefusedWhileTheTraceIsBeingWritten) {
   ASSERT_EQ(commands_.OpenTrace(trace), 0);
   EXPECT_EQ(commands_.SaveTraceAs(base_.path() / "a"), -2);
   EXPECT_FALSE(fs::exists(base_.path() / "a.ktr"));
+}
+
+// Save As copies the trace set last: a live view kept after a file job
+// opened another trace is the one saved.
+TEST_F(ProgramCommands, SaveAsCopiesTheTraceSetLast) {
+  const fs::path opened = base_.path() / "opened.ktr";
+  const fs::path kept = Tmp() / "grabdata.ktr";
+  ASSERT_TRUE(platform::AtomicWrite(opened, "opened"));
+  ASSERT_TRUE(platform::AtomicWrite(kept, "kept"));
+  nelvo::FileThread running{nullptr, nullptr};
+  running.Start();
+  Commands commands{board_, &running};
+  ASSERT_EQ(commands.OpenTrace(opened), 0);
+  for (int i = 0; i < 5000 && running.Finished() == 0; ++i) platform::SleepMs(1);
+  ASSERT_EQ(running.Finished(), 1);
+  EXPECT_EQ(commands.CurrentTracePath(), opened);
+
+  nelvo::SetCurrentTracePath(kept);  // what stopping the live view does
+  ASSERT_EQ(commands.SaveTraceAs(base_.path() / "saved"), 0);
+  EXPECT_EQ(platform::ReadFile(base_.path() / "saved.ktr").value_or(""), "kept");
+  running.Stop();
 }
 
 TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
