@@ -24,10 +24,6 @@ constexpr size_t kFileBuffer = 1 << 16;
 
 
 
-std::string PortFileName(int device, int port, const char* ext) {
-  return "data_dev_" + std::to_string(device) + "_port_" + std::to_string(port) + ext;
-}
-
 std::FILE* CreateBuffered(const std::filesystem::path& path) {
   std::FILE* f = platform::Open(path, "w+b");
   if (f != nullptr) std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
@@ -103,6 +99,10 @@ struct Extraction {
 };
 
 }  // namespace
+
+std::string PortFileName(int device, int port, const char* ext) {
+  return "data_dev_" + std::to_string(device) + "_port_" + std::to_string(port) + ext;
+}
 
 // ---------------------------------------------------------------- filter
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct DataBlockRef {
   bool hasData = false;
   uint64_t offset = 0;
 };
+// Name of a data port's sample file (".idx" or ".bin") in the tmp folder.
+std::string PortFileName(int device, int port, const char* ext);
+
 // Reads a whole .idx file; block offsets past 4 GiB get their high half back
 // (blocks are written in increasing order, so each wrap of the low half is
 // seen).

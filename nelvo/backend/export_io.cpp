@@ -166,10 +166,9 @@ PortSampleReader::~PortSampleReader() {
 }
 
 bool PortSampleReader::Open(const std::filesystem::path& tmp, int device, int port, const FrameRange& range) {
-  const std::string stem = "data_dev_" + std::to_string(device) + "_port_" + std::to_string(port);
-  idx_ = platform::Open(tmp / (stem + ".idx"), "rb");
+  idx_ = platform::Open(tmp / PortFileName(device, port, ".idx"), "rb");
   if (idx_ == nullptr) return false;
-  bin_ = platform::Open(tmp / (stem + ".bin"), "rb");
+  bin_ = platform::Open(tmp / PortFileName(device, port, ".bin"), "rb");
   if (bin_ == nullptr) return false;
   if (fseeko(bin_, 0, SEEK_END) != 0) return false;
   const off_t size = ftello(bin_);

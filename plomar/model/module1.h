@@ -27,6 +27,9 @@ std::string CHex32(int64_t value);  // exactly eight digits
 std::string CBin(uint32_t value, uint8_t bits);
 // Hexadecimal after the first x, else decimal; the leading number counts.
 uint64_t StringValue(std::string_view text);
+// The leading signed decimal number after blanks and tabs, as a 64-bit two's
+// complement value; overflow wraps like the toolkit's reader.
+uint64_t LeadingDecimal(std::string_view text);
 int64_t PGCD(int64_t a, int64_t b);  // 0 when either is 0
 int64_t PPCM(int64_t a, int64_t b);  // 0 when either is 0
 // The decimal separator of the user's number settings ("." or ",").

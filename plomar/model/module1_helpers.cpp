@@ -70,24 +70,26 @@ std::string CBin(uint32_t value, uint8_t bits) {
   return out;
 }
 
+uint64_t LeadingDecimal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint64_t value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    ++i;
+  }
+  return negative ? ~value + 1 : value;
+}
+
 uint64_t StringValue(std::string_view text) {
   if (text.empty()) return 0;
   const size_t x = text.find_first_of("xX");
-  if (x == std::string_view::npos) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-      negative = text[i] == '-';
-      ++i;
-    }
-    uint64_t value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-      ++i;
-    }
-    return negative ? ~value + 1 : value;
-  }
+  if (x == std::string_view::npos) return LeadingDecimal(text);
   // The run of hexadecimal digits after the x; text after the run (such as
   // " - Name") is ignored whatever its length.
   uint64_t value = 0;

@@ -36,22 +36,7 @@ const std::string& LineSource::Next() {
 
 int64_t LineSource::NextInt() { return LineInteger(Next()); }
 
-int64_t LineInteger(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  uint64_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');  // wraps like the toolkit
-    ++i;
-  }
-  const auto result = static_cast<int64_t>(value);
-  return negative ? static_cast<int64_t>(0 - value) : result;
-}
+int64_t LineInteger(const std::string& text) { return static_cast<int64_t>(Module1::LeadingDecimal(text)); }
 
 std::string StreamLibraryHeader(int major, int minor, int patch) {
   return "[ZiravOvor][Plomar][Rev " + std::to_string(major) + "." + std::to_string(minor) + "." +
