@@ -315,6 +315,9 @@ void BoardThread::StopRun(bool closing) {
     unit_->StopGrabbers();
     SetBoardStatus(BoardStatus::kSaving);
     PollMessages();
+    // A trigger that fired after the last pass read the status must still
+    // start the saved part: otherwise the tail of the capture is lost.
+    TriggerStep();
     SaveTail();
   } else {
     PollMessages();
