@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "nelvo/backend/import_xml.h"
+#include "nelvo/backend/compiler/import_xml.h"
 #include "platform/base.h"
 #include "platform/files.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "nelvo/backend/bin2message.h"
-#include "nelvo/backend/live_decoder.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/live_decoder.h"
 
 namespace {
 

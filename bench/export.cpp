@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "nelvo/backend/control_word.h"
-#include "nelvo/backend/index_files.h"
-#include "nelvo/backend/le_bytes.h"
-#include "nelvo/backend/my_export.h"
+#include "nelvo/backend/core/control_word.h"
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/export/my_export.h"
 
 namespace {
 

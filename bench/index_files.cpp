@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "nelvo/backend/index_files.h"
+#include "nelvo/backend/core/index_files.h"
 
 int main(int argc, char** argv) {
   const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/raw_converter.h"
+#include "nelvo/backend/convert/raw_converter.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/stream_generators.h"
-#include "nelvo/backend/vcd_writer.h"
+#include "nelvo/backend/compiler/stream_generators.h"
+#include "nelvo/backend/compiler/vcd_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "nelvo/backend/trace_file.h"
+#include "nelvo/backend/core/trace_file.h"
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 1000000;

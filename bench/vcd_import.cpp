@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/sig2bin.h"
-#include "nelvo/backend/vcd2sig.h"
+#include "nelvo/backend/convert/sig2bin.h"
+#include "nelvo/backend/convert/vcd2sig.h"
 #include "platform/base.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "nelvo/backend/board_registers.h"
+#include "nelvo/backend/unit/board_registers.h"
 #include "sim/unit.h"
 
 namespace sim {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "nelvo/backend/board_api.h"
+#include "nelvo/backend/unit/board_api.h"
 #include "sim/controls.h"
 #include "sim/unit.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/board_api.h"
+#include "nelvo/backend/unit/board_api.h"
 #include "sim/engine.h"
 #include "sim/pic.h"
 

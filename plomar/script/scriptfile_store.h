@@ -3,7 +3,7 @@
 // ScriptDocument; the window's settings are the window's to fill.
 #include <cstdint>
 
-#include "plomar/script/script_file.h"
+#include "plomar/files/script_file.h"
 #include "plomar/script/script_view.h"
 
 namespace plomar::scriptfile {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "nelvo/backend/board_api.h"
-#include "nelvo/backend/board_registers.h"
+#include "nelvo/backend/unit/board_api.h"
+#include "nelvo/backend/unit/board_registers.h"
 #include "sim/controls.h"
 #include "tests/support/temp_base.h"
 

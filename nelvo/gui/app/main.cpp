@@ -1,3 +1,3 @@
-#include "nelvo/gui/my_app.h"
+#include "nelvo/gui/frame/my_app.h"
 
 wxIMPLEMENT_APP(MyApp);

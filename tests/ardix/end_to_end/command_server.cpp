@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "nelvo/backend/batch.h"
-#include "nelvo/backend/board_globals.h"
-#include "nelvo/backend/board_thread.h"
-#include "nelvo/backend/command_board_backend.h"
-#include "nelvo/backend/command_files.h"
+#include "nelvo/backend/server/batch.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/app/command_board_backend.h"
+#include "nelvo/backend/server/command_files.h"
 #include "platform/base.h"
 #include "platform/services.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/canvas_backend.h"
+#include "nelvo/backend/app/canvas_backend.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo::gui_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plomar/model/module1.h"
-#include "plomar/script/script_file.h"
+#include "plomar/files/script_file.h"
 
 namespace plomar::scriptfile::test {
 

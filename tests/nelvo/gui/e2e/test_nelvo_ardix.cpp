@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/board_generator.h"
-#include "nelvo/backend/control_word.h"
-#include "nelvo/backend/index_files.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/core/control_word.h"
+#include "nelvo/backend/core/index_files.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/text.h"
-#include "tests/nelvo/backend/test_capture_support.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/support/temp_base.h"
 
 extern char** environ;

@@ -1,0 +1,102 @@
+#include "nelvo/backend/app/canvas_board_backend.h"
+
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/unit/board_config.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/write_thread.h"
+
+namespace nelvo::canvas {
+
+BoardBackend::BoardBackend() : BoardBackend(std::make_unique<BoardThread>()) {}
+
+BoardBackend::BoardBackend(std::unique_ptr<BoardThread> thread) : thread_(std::move(thread)) {}
+
+BoardBackend::~BoardBackend() { Stop(); }
+
+void BoardBackend::Start() {
+  if (started_) return;
+  started_ = true;
+  nelvo::ExitRequest = false;
+  nelvo::BoardLoopExit = false;
+  thread_->Init();
+  trigger1_ = std::make_unique<TriggerThread>();
+  trigger1_->Init(0);
+  trigger2_ = std::make_unique<TriggerThread>();
+  trigger2_->Init(1);
+}
+
+void BoardBackend::Stop() {
+  if (!started_) return;
+  started_ = false;
+  nelvo::ExitRequest = true;
+  trigger1_->Stop();
+  trigger2_->Stop();
+  thread_->Shutdown();
+  trigger1_.reset();
+  trigger2_.reset();
+}
+
+void BoardBackend::RequestConfig() { thread_->RequestConfig(); }
+
+void BoardBackend::StartRecording() { thread_->StartRecording(); }
+
+void BoardBackend::StartLiveView() { thread_->StartLiveView(); }
+
+int BoardBackend::StopRecording() {
+  nelvo::ActivityState = 15;
+  int stopped = thread_->StopRecording();
+  if (stopped == 0) nelvo::ActivityState = 0;
+  return stopped;
+}
+
+void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
+
+void BoardBackend::PostFileJob(int, const std::string&) {
+  // No file thread converts the recording yet: the status must not stay on
+  // "Converting".
+  nelvo::ActivityState = 0;
+}
+
+int BoardBackend::ActivityState() { return nelvo::ActivityState.load(); }
+int BoardBackend::ProgressPercent() { return nelvo::ProgressPercent.load(); }
+void BoardBackend::SetProgressPercent(int value) { nelvo::ProgressPercent = value; }
+std::string BoardBackend::BoardStatusText() { return nelvo::BoardStatusText(); }
+std::string BoardBackend::TriggerStatusText() { return nelvo::TriggerStatusText(); }
+uint32_t BoardBackend::BusClockMeasured() { return GetPicInfo().BusClockMeasured; }
+bool BoardBackend::GeneratorPlaying() { return nelvo::GeneratorPlaying.load() != 0; }
+bool BoardBackend::GeneratorStopped() { return nelvo::GeneratorStopped.load() != 0; }
+
+void BoardBackend::ClearGeneratorFlags() {
+  nelvo::GeneratorStopped = 0;
+  nelvo::GeneratorPlaying = 0;
+}
+
+bool BoardBackend::ClockStopped() { return nelvo::ClockStopped.load() != 0; }
+int BoardBackend::AutoRestartCount() { return nelvo::AutoRestartCount.load(); }
+void BoardBackend::SetAutoRestartCount(int value) { nelvo::AutoRestartCount = value; }
+void BoardBackend::RequestRestartClock() { thread_->RequestRestartClock(); }
+
+bool BoardBackend::TakeHardwareConfigChanged() {
+  if (!Config().Valid()) return false;
+  Config().SetValid(false);
+  return true;
+}
+
+bool BoardBackend::BoardIsOpen() { return nelvo::g_boardIsOpen.load() != 0; }
+bool BoardBackend::TakeBoardOpenedOk() { return nelvo::BoardOpenedOk.exchange(0) != 0; }
+uint32_t BoardBackend::BusStatusWord() { return nelvo::BusStatusWord.load(); }
+int BoardBackend::DeviceCount() { return thread_->DeviceCount(); }
+void BoardBackend::RequestOpen() { thread_->RequestOpen(); }
+int64_t BoardBackend::RecordStartTime() { return nelvo::RecordStartTime.load(); }
+uint64_t BoardBackend::FullReadIdx() { return nelvo::FullReadIdx.load(); }
+bool BoardBackend::TriggerSeen() { return nelvo::TriggerSeen.load() != 0; }
+bool BoardBackend::NewLiveData() { return nelvo::NewLiveData.load() != 0; }
+void BoardBackend::ClearNewLiveData() { nelvo::NewLiveData = 0; }
+int BoardBackend::LastLiveMessageId() { return static_cast<int>(nelvo::LastLiveMessageId.load()); }
+
+std::unique_ptr<Backend> MakeBoardBackend() { return std::make_unique<BoardBackend>(); }
+
+}  // namespace nelvo::canvas

@@ -1,0 +1,227 @@
+#include "nelvo/backend/app/canvas_status_tick.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace nelvo::tick {
+
+namespace {
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, args...);
+  return buffer;
+}
+
+}  // namespace
+
+uint32_t SnapBusClock(uint32_t measured) {
+  if (measured == 0 || measured >= 15'000'000) return measured;
+  static constexpr std::array<uint32_t, 11> kRates{24'576'000, 22'579'200, 19'200'000, 15'360'000,
+                                                   16'384'000, 16'400'000, 20'000'000, 24'000'000,
+                                                   25'000'000, 26'000'000, 27'000'000};
+  for (uint32_t rate : kRates) {
+    auto q = static_cast<uint32_t>(static_cast<double>(rate) / measured);
+    if (q == 0) continue;
+    uint32_t c1 = rate / q;
+    if (std::fabs(static_cast<double>(c1) - measured) / c1 < 0.02) return c1;
+    uint32_t c2 = rate / (q + 1);
+    if (std::fabs(static_cast<double>(c2) - measured) / c2 < 0.02) return c2;
+  }
+  return measured;
+}
+
+std::string BusClockText(uint32_t measured) {
+  if (measured == 0) return "No Bus Clock";
+  uint32_t shown = SnapBusClock(measured);
+  return Format("Bus Freq. %d.%03d MHz", static_cast<int>(shown / 1'000'000),
+                static_cast<int>(shown % 1'000'000 / 1000));
+}
+
+std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_start, int64_t now,
+                              const settings::RecordingLimits& limits) {
+  switch (mode) {
+    case 1:
+      return Format("%4d.%1d MB", static_cast<int>(full_read_idx / 1'000'000),
+                    static_cast<int>(full_read_idx % 1'000'000 / 100'000));
+    case 2:
+      return Format("%4d s", static_cast<int>(now - record_start));
+    case 3:
+      if (!limits.size_limit_on) return "----";
+      return Format("-%4d MB", limits.size_limit_mb - static_cast<int>(full_read_idx / 1'000'000));
+    case 4: {
+      if (!limits.time_limit_on) return "----";
+      int64_t left = record_start + limits.time_limit_seconds - now;
+      if (left < 0) return "STOP";
+      return Format("-%4d s", static_cast<int>(left));
+    }
+    default:
+      return "----";
+  }
+}
+
+void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLimits& limits,
+                      int64_t now) {
+  StatusView& v = view_;
+
+  // Live view: refresh the views every few ticks while new data arrives.
+  if (b.NewLiveData()) {
+    if (tick_counter_++ > 2) {
+      tick_counter_ = 0;
+      b.ClearNewLiveData();
+      w.RefreshViews();
+    }
+  }
+
+  v.progress = b.ProgressPercent();
+  if (int sub = b.SubProgressPercent(); sub != -1) v.sub_progress = sub;
+
+  v.bus_clock = BusClockText(b.BusClockMeasured());
+  v.bus_clock_shown = true;
+
+  bool playing = b.GeneratorPlaying();
+  if (playing != last_generator_ && playing) {
+    clock_stop_shown_ = false;
+    v.generator_shown = true;
+    generator_hide_count_ = 3;
+  }
+  last_generator_ = playing;
+
+  bool generator_ended = false;
+  if (b.GeneratorStopped()) {
+    if (generator_hide_count_-- == 0) {
+      v.clock_state_shown = false;
+      v.generator_shown = false;
+      generator_hide_count_ = 5;
+      b.ClearGeneratorFlags();
+      generator_ended = true;
+    }
+  }
+  if (!generator_ended && b.GeneratorPlaying()) {
+    if (b.ClockStopped()) {
+      if (!clock_stop_shown_) {
+        w.ShowClockRestart(true);
+        v.clock_state_stopped_colour = true;
+        v.clock_state = "Clock Stopped";
+        v.clock_state_shown = true;
+        clock_stop_shown_ = true;
+      }
+      if (int count = b.AutoRestartCount(); count != 0) {
+        b.SetAutoRestartCount(count - 1);
+        if (count - 1 == 0) {
+          b.RequestRestartClock();
+          w.Beep(1000, 300);
+        }
+      }
+    } else if (clock_stop_shown_) {
+      w.ShowClockRestart(false);
+      v.clock_state = "Clock Restarted";
+      v.clock_state_shown = true;
+      clock_stop_shown_ = false;
+    }
+  }
+
+  v.field0 = Format("%-15.15s", b.BoardStatusText().c_str());
+  v.field3 = b.TriggerStatusText();
+
+  int state = b.ActivityState();
+  switch (state) {
+    case 0:
+      v.record_display_shown = false;
+      v.progress_shown = v.sub_progress_shown = false;
+      if (b.ProgressPercent() == 100) {
+        b.SetProgressPercent(0);
+        v.progress = 0;
+        v.field0 = "Done";
+        w.RefreshTopStrip();
+        done_count_ = 50;
+      }
+      if (done_count_ != 0 && --done_count_ == 0) v.field0 = "     ";
+      break;
+    case 1:
+      v.progress_shown = v.sub_progress_shown = true;
+      v.field0 = Format("Reading %3d%%", v.progress);
+      break;
+    case 3: {
+      v.progress_shown = v.sub_progress_shown = true;
+      v.record_display_shown = true;
+      v.field0 = b.TriggerSeen() ? "RECORDING   " : "Waiting for Trigger";
+      uint64_t recorded = b.FullReadIdx();
+      int64_t start = b.RecordStartTime();
+      bool stop = recorded > limits.max_recording_bytes;
+      if (limits.size_limit_on &&
+          limits.size_limit_mb - static_cast<int64_t>(recorded / 1'000'000) <= 0) {
+        stop = true;
+      }
+      if (limits.time_limit_on && now >= start + limits.time_limit_seconds) stop = true;
+      v.record_display = RecordDisplayText(record_display_mode_, recorded, start, now, limits);
+      if (stop) w.StopRecording();
+      break;
+    }
+    case 4:
+      v.progress_shown = true;
+      v.field0 = Format("Msg %06d - %s", b.LastLiveMessageId(), b.BoardStatusText().c_str());
+      break;
+    case 6:
+      v.record_display_shown = false;
+      v.progress_shown = v.sub_progress_shown = true;
+      v.field0 = Format("Decoding %3d%%", v.progress);
+      break;
+    case 8:
+      w.RefreshMonitor();
+      break;
+    case 9:
+      v.field0 = "Hardware Init";
+      break;
+    case 13:
+      v.progress_shown = v.sub_progress_shown = true;
+      v.field0 = Format("Processing data %3d%%", v.progress);
+      break;
+    case 14:
+    case 15:
+      v.record_display_shown = false;
+      v.progress_shown = v.sub_progress_shown = true;
+      v.field0 = Format("Converting %3d%%", v.progress);
+      break;
+    default:
+      break;
+  }
+
+  if (b.TakeHardwareConfigChanged()) w.UpdateHardwarePage();
+
+  if (b.ActivityState() != 9) {
+    if (b.BoardIsOpen()) {
+      uint32_t status = b.BusStatusWord();
+      int rows = static_cast<int>((status >> 16) & 0x1FF);
+      if (rows > 47) v.field2 = Format("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
+    } else {
+      int devices = b.DeviceCount();
+      if (!disconnected_shown_) {
+        disconnected_shown_ = true;
+        v.hardware = Indicator::kNone;
+        w.RefreshTopStrip();
+      }
+      if (devices != 0) {
+        v.hardware = Indicator::kAttached;
+        if (!b.BoardIsOpen()) b.RequestOpen();
+      } else if (v.hardware == Indicator::kAttached) {
+        // Unplugged before it opened: blue would claim a unit that is gone.
+        v.hardware = Indicator::kNone;
+      }
+    }
+  }
+
+  if (b.TakeBoardOpenedOk()) {
+    disconnected_shown_ = false;
+    w.OnHardwareConnected();
+    v.hardware = Indicator::kOpened;
+    v.activity_enabled = true;
+  }
+
+  w.ExecuteCommand();
+  ++tick_counter_;
+}
+
+}  // namespace nelvo::tick

@@ -1,0 +1,212 @@
+#include "nelvo/backend/app/command_program_backend.h"
+
+#include <memory>
+#include <system_error>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/unit/inject_file.h"
+#include "nelvo/backend/export/my_export.h"
+#include "nelvo/backend/convert/sig2bin.h"
+#include "nelvo/backend/convert/vcd2sig.h"
+#include "nelvo/backend/core/vsf.h"
+#include "platform/base.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace nelvo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNotServed = -2;
+constexpr int kCopyFailed = -3;
+constexpr int kNoFile = -4;
+constexpr int kBusy = -8;
+
+// Gives the header's settings time to reach the unit before the generator
+// request replaces the configuration request.
+constexpr int kConfigSettleMs = 500;
+
+bool CaptureShown() {
+  const int mode = canvas::AnalyzerMode.load();
+  return canvas::LiveViewRunning.load() || mode == 4 || mode == 6 || mode == 10;
+}
+
+}  // namespace
+
+void CommandFileJobHost::ParseTrace(const fs::path& trace) { DecodeTraceFile(trace); }
+
+void CommandFileJobHost::ApplyMode(int analyzerMode) { canvas::AnalyzerMode.store(analyzerMode); }
+
+ProgramBackend::ProgramBackend()
+    : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {
+  // A compile's settings and board requests reach the unit.
+  files_.SetCompilerHost(&compilerHost_);
+}
+
+ProgramBackend::~ProgramBackend() { Stop(); }
+
+void ProgramBackend::Start() {
+  // The board thread hands the capture to the write thread from its first pass.
+  board_thread()->SetWriteThread(&writer_);
+  writer_.Init();
+  files_.Start();
+  BoardBackend::Start();
+}
+
+void ProgramBackend::Stop() {
+  BoardBackend::Stop();
+  files_.Stop();
+  writer_.Join();
+}
+
+void ProgramBackend::PostFileJob(int job, const std::string& path) {
+  // A refused job must not leave the status on "Converting".
+  if (!files_.Post(job, path)) nelvo::ActivityState.store(0);
+}
+
+std::unique_ptr<canvas::Backend> MakeProgramBackend() { return std::make_unique<ProgramBackend>(); }
+
+bool ProgramCommandBackend::FileThreadBusy() const {
+  return files_ != nullptr && (files_->Pending() != 0 || files_->CurrentJob() != 0);
+}
+
+fs::path ProgramCommandBackend::CurrentTracePath() {
+  fs::path path = nelvo::CurrentTracePath();
+  if (!path.empty()) return path;
+  return ProgramNames().current_trace_path;
+}
+
+int ProgramCommandBackend::SaveTraceAs(const fs::path& target) {
+  // A trace still being converted or opened is not copied half-written.
+  if (CaptureShown() || FileThreadBusy()) return kNotServed;
+  fs::path to = target;
+  if (to.string().find(".ktr") == std::string::npos) to += ".ktr";
+  const fs::path from = platform::Resolve(CurrentTracePath());
+  std::error_code ec;
+  if (fs::equivalent(from, to, ec)) return 0;
+  // Copied under a temporary name first, so a failed copy leaves the old
+  // target and no stub.
+  fs::path part = to;
+  part += ".part";
+  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(part, ec);
+    return kCopyFailed;
+  }
+  fs::rename(part, to, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    return kCopyFailed;
+  }
+  return 0;
+}
+
+int ProgramCommandBackend::OpenTrace(const fs::path& path) {
+  if (files_ == nullptr) return kNotServed;
+  canvas::AnalyzerMode.store(0);
+  return files_->Post(kFileJobOpenTrace, path) ? 0 : kBusy;
+}
+
+int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dataId, const std::string& clockId) {
+  // The decode writes the same tmp files as a file job.
+  if (FileThreadBusy()) return kBusy;
+  Vcd2Sig reader;
+  if (reader.Open(vcd) != 1) return kNoFile;
+  reader.SetDataSignalId(dataId);
+  reader.SetClockSignalId(clockId);
+  fs::path name = vcd;
+  name.replace_extension("si1");
+  reader.ReadSamples(name);
+  reader.Close();
+  name.replace_extension();
+  Sig2Bin converter;
+  const int converted = converter.ConvertSamples(name.string());
+  // Samples whose times are all 0 still make a trace; other failures leave
+  // none, and an older trace of that name must not be decoded in its place.
+  if (converted < 0 && converted != kSigNoTime) return converted;
+  fs::path trace = name;
+  trace += ".ktr";
+  SetCurrentTracePath(trace);
+  Bin2Message decoder;
+  const int result = decoder.ParseMessages(trace);
+  canvas::AnalyzerMode.store(1);
+  return result;
+}
+
+int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
+  ExportSettings& s = CurrentExportSettings();
+  s.kind = request.kind;
+  s.firstFrame = request.firstFrame;
+  s.lastFrame = request.lastFrame;
+  s.allFrames = request.allFrames ? 1 : 0;
+  s.dataPort = request.dataPort;
+  s.channel = request.channel;
+  s.path = request.path.string();
+  return MyExport().ExportData();
+}
+
+int ProgramCommandBackend::ExportMessages(const MessageExportRequest& request) {
+  ExportSettings& s = CurrentExportSettings();
+  s.kind = request.kind;
+  s.firstFrame = request.firstFrame;
+  s.lastFrame = request.lastFrame;
+  s.allFrames = request.allFrames ? 1 : 0;
+  s.deviceMask = request.deviceMask;
+  s.messageTypes = request.messageTypes;
+  // A client's device selection always counts, also after an earlier export
+  // of all devices.
+  s.allDevices = request.selectAllDevices ? 1 : 0;
+  s.path = request.path.string();
+  return MyExport().Dispatch();
+}
+
+int ProgramCommandBackend::StartGenerator(const fs::path& tg) {
+  auto program = std::make_shared<GeneratorProgram>();
+  if (tg.empty() || !LoadGeneratorProgram(tg, *program)) return kNoFile;
+  thread().SetGeneratorProgram(std::move(program));
+  return thread().RequestGenerator() ? 0 : kBusy;
+}
+
+int ProgramCommandBackend::LoadTrafficFile(const fs::path& path) {
+  if (path.empty() || !platform::Exists(path)) return kNoFile;
+  if (!thread().RequestConfig()) return kBusy;
+  platform::SleepMs(kConfigSettleMs);
+  return StartGenerator(path);
+}
+
+int ProgramCommandBackend::OpenTraffic(const fs::path& path) {
+  if (files_ == nullptr) return kNotServed;
+  // A compile of a missing file would fail later, unseen by the client.
+  if (!platform::Exists(path)) return kNoFile;
+  if (FileThreadBusy()) return kBusy;
+  // The script files of the previous compile go, so nothing reads them as
+  // this traffic's.
+  std::error_code ec;
+  fs::remove(platform::Folder("tmp") / "script.idx", ec);
+  fs::remove(platform::Folder("tmp") / "script.sws", ec);
+  canvas::AnalyzerMode.store(0);
+  if (!files_->Post(kFileJobCompile, path)) return kBusy;
+  // The compiler writes the generator file beside the XML.
+  fs::path tg = path;
+  tg.replace_extension("tg");
+  if (tg == path) tg += ".tg";
+  tg_path_ = tg;
+  return 0;
+}
+
+int ProgramCommandBackend::PlayTrafficFile() {
+  // Until the compile has finished the generator file is the previous one.
+  if (FileThreadBusy()) return kBusy;
+  return StartGenerator(tg_path_);
+}
+
+int ProgramCommandBackend::InjectFile(const fs::path& path) { return nelvo::InjectFile(path); }
+
+int ProgramCommandBackend::InjectWord(uint32_t high, uint32_t low) { return nelvo::InjectWord(high, low); }
+
+}  // namespace nelvo

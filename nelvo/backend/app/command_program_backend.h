@@ -1,0 +1,78 @@
+#pragma once
+// The analyzer program's back end: the board thread with the write thread
+// and the file thread beside it, and the commands' operations on trace
+// files, traffic, injection and exports, which need no window.
+#include <filesystem>
+#include <string>
+
+#include "nelvo/backend/app/canvas_board_backend.h"
+#include "nelvo/backend/app/command_board_backend.h"
+#include "nelvo/backend/session/compiler_board_host.h"
+#include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/session/write_thread.h"
+
+namespace nelvo {
+
+// The end of a file job: the trace it opened or converted is decoded into
+// the tmp folder, and the mode it leaves is published.
+class CommandFileJobHost : public FileJobHost {
+ public:
+  void ParseTrace(const std::filesystem::path& trace) override;
+  void ApplyMode(int analyzerMode) override;
+};
+
+// The canvas's back end in the program: a finished recording is converted
+// and decoded by the file thread.
+class ProgramBackend : public canvas::BoardBackend {
+ public:
+  ProgramBackend();
+  ~ProgramBackend() override;
+
+  void Start() override;
+  void Stop() override;
+  void PostFileJob(int job, const std::string& path) override;
+
+  FileThread& file_thread() { return files_; }
+
+ private:
+  CommandFileJobHost host_;
+  // Outlives the file thread, whose compiles use it.
+  BoardCompilerHost compilerHost_;
+  WriteThread writer_;
+  FileThread files_;
+};
+
+std::unique_ptr<canvas::Backend> MakeProgramBackend();
+
+// The commands' operations that the back end serves; the capture start and
+// stop, which go through the main window, are left to the class that
+// completes it.
+class ProgramCommandBackend : public BoardCommandBackend {
+ public:
+  // Without a file thread the file jobs answer "not served".
+  ProgramCommandBackend(BoardThread& thread, FileThread* files) : BoardCommandBackend(thread), files_(files) {}
+
+  std::filesystem::path CurrentTracePath() override;
+  int SaveTraceAs(const std::filesystem::path& target) override;
+  int OpenTrace(const std::filesystem::path& path) override;
+  int ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) override;
+  int ExportData(const DataExportRequest& request) override;
+  int ExportMessages(const MessageExportRequest& request) override;
+  int LoadTrafficFile(const std::filesystem::path& path) override;
+  int OpenTraffic(const std::filesystem::path& path) override;
+  int PlayTrafficFile() override;
+  int InjectFile(const std::filesystem::path& path) override;
+  int InjectWord(uint32_t high, uint32_t low) override;
+
+  // The generator file that playing loads: the one of the last compile.
+  const std::filesystem::path& traffic_file() const { return tg_path_; }
+
+ private:
+  bool FileThreadBusy() const;
+  int StartGenerator(const std::filesystem::path& tg);
+
+  FileThread* files_;
+  std::filesystem::path tg_path_;
+};
+
+}  // namespace nelvo

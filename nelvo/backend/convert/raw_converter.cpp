@@ -1,0 +1,504 @@
+#include "nelvo/backend/convert/raw_converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/convert/sig2bin.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace nelvo {
+
+namespace {
+
+constexpr const uint8_t* kMarker = kRawMarker;
+constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
+constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 100, 120,
+                                     128, 150, 160, 250, 0,   192, 200, 240, 256, 72,  144,
+                                     90,  180, 0,   0,   0,   0,   0,   0,   0,   0};
+constexpr uint64_t kIdleOnes = 4000;
+constexpr int kProgressEvery = 102;
+
+uint32_t U16(const uint8_t* p) { return RawU16(p); }
+uint32_t U32(const uint8_t* p) { return RawU32(p); }
+
+// Eight bytes (0 or 1) for the bits of a byte, top bit first.
+struct BitTable {
+  uint8_t bytes[256][8];
+  BitTable() {
+    for (int v = 0; v < 256; ++v) {
+      for (int b = 0; b < 8; ++b) bytes[v][b] = static_cast<uint8_t>((v >> (7 - b)) & 1);
+    }
+  }
+};
+const BitTable& Bits() {
+  static const BitTable table;
+  return table;
+}
+
+// Expands `bits` bits of little-endian 32-bit words (first bit on top) into
+// one byte per bit.
+void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
+  const BitTable& t = Bits();
+  size_t i = 0;
+  for (size_t w = 0; i < bits; ++w) {
+    const uint8_t* p = words + 4 * w;
+    const uint8_t order[4] = {p[3], p[2], p[1], p[0]};
+    for (int k = 0; k < 4 && i < bits; ++k) {
+      if (bits - i >= 8) {
+        std::memcpy(out + i, t.bytes[order[k]], 8);
+        i += 8;
+      } else {
+        for (int b = 0; i < bits; ++b) out[i++] = t.bytes[order[k]][b];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RawConverter::RawConverter() { (void)Bits(); }
+RawConverter::~RawConverter() = default;
+
+bool RawConverter::Open(const std::filesystem::path& tracePath) {
+  writer_.Close();
+  firstCall_ = true;
+  haveOrigin_ = false;
+  origin_ = 0;
+  lastMs_ = lastNs_ = 0;
+  trailingOnes_ = 0;
+  samples_.clear();
+  ResetRate();
+  mode_ = 255;
+  cols_ = 2;
+  rows_ = 48;
+  dynTracking_ = false;
+  dynIndex_ = 1;
+  dynError_ = false;
+  stats_ = {};
+  ProgressPercent.store(0);
+  ProgressDetail.store(0);
+  return writer_.Create(tracePath);
+}
+
+void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
+  const double t = tick >= origin_ ? static_cast<double>(tick - origin_) * TickScale.load() : 0.0;
+  ms = static_cast<uint32_t>(std::floor(t / 1000000.0));
+  ns = static_cast<uint32_t>(t - 1000000.0 * ms);
+}
+
+void RawConverter::ResetRate() {
+  rateUpdates_ = 0;
+  refMs_ = refNs_ = 0;
+  refBits_ = 0;
+  nsPerBit_ = 0;
+}
+
+void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
+  if (rateUpdates_ == 0) {
+    refMs_ = ms;
+    refNs_ = ns;
+    refBits_ = bits;
+    rateUpdates_ = 1;
+  } else if (rateUpdates_ == 1) {
+    const uint64_t a = uint64_t{refMs_} * 1000000u + refNs_;
+    const uint64_t b = uint64_t{ms} * 1000000u + ns;
+    const uint32_t elapsed = static_cast<uint32_t>(b - a);
+    nsPerBit_ = refBits_ != 0 ? static_cast<double>(elapsed) / static_cast<double>(refBits_) : 0;
+    rateUpdates_ = 2;
+  }
+}
+
+void RawConverter::WriteTriggers(uint64_t tick) {
+  std::atomic<uint64_t>* times[2] = {&Trigger1Time, &Trigger2Time};
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint64_t at = times[i]->load();
+    if (at == 0 || tick < at) continue;
+    uint32_t ms = 0, ns = 0;
+    TimeOf(at, ms, ns);
+    if (writer_.IsOpen()) writer_.WriteTrigger(i + 1, ms, ns);
+    lastMs_ = ms;
+    lastNs_ = ns;
+    ++stats_.triggers;
+    times[i]->store(0);
+  }
+}
+
+size_t RawConverter::ConvertRecord(std::FILE* raw) { return Convert(raw, true, false); }
+
+size_t RawConverter::Resync(std::FILE* raw, long start, size_t consumedIfLost) {
+  // Search for the end marker of a record from just after the bad head; the
+  // next record starts behind it.
+  std::vector<uint8_t> window(kRawMaxData + kRawHeadBytes + kRawTailBytes + 3);
+  std::fseek(raw, start + 1, SEEK_SET);
+  const size_t got = std::fread(window.data(), 1, window.size(), raw);
+  for (size_t i = 0; i + 3 <= got; ++i) {
+    if (window[i] == kMarker[0] && window[i + 1] == kMarker[1] && window[i + 2] == kMarker[2]) {
+      ++stats_.resyncs;
+      const size_t next = 1 + i + 3;
+      std::fseek(raw, start + static_cast<long>(next), SEEK_SET);
+      return next;
+    }
+  }
+  std::fseek(raw, start + static_cast<long>(consumedIfLost), SEEK_SET);
+  return consumedIfLost;
+}
+
+size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
+  if (raw == nullptr) return 0;
+  if (firstCall_) {
+    firstCall_ = false;
+    if (std::ftell(raw) < static_cast<long>(kRawHeaderBytes)) std::fseek(raw, kRawHeaderBytes, SEEK_SET);
+  }
+  const long start = knownPos_ >= 0 ? knownPos_ : std::ftell(raw);
+  knownPos_ = -1;
+  uint8_t head[kRawHeadBytes];
+  if (std::fread(head, 1, sizeof head, raw) != sizeof head) {
+    std::fseek(raw, start, SEEK_SET);
+    return 0;
+  }
+  const uint32_t shape = U16(head + 12);
+  const uint32_t cols = shape & 0x1F;
+  const uint32_t rows = shape >> 5;
+  const uint32_t rawSize = U16(head + 14);
+  const size_t n = RawDataBytes(head);
+  if (n > kRawMaxData) {
+    // A head no unit writes: find the next record instead of trusting it.
+    char line[160];
+    std::snprintf(line, sizeof line, "datalen > 4096 Frameid %u raw_storage_size 0x%04x  row_col = 0x%04x\n",
+                  U32(head), rawSize, shape);
+    platform::DebugLog(line);
+    return Resync(raw, start, kRawHeadBytes);
+  }
+  data_.resize(n + kRawTailBytes);
+  if (std::fread(data_.data(), 1, data_.size(), raw) != data_.size()) {
+    std::fseek(raw, start, SEEK_SET);
+    return 0;
+  }
+  const uint8_t* tail = data_.data() + n;
+  if (std::memcmp(tail + 9, kMarker, 3) != 0) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Frame grabber error. marker =  0x%02x 0x%02x 0x%02x (should be 0xa5 0x5a 0xa5) ftell start of "
+                  "record = 0x%08lx \n",
+                  tail[9], tail[10], tail[11], static_cast<unsigned long>(start));
+    platform::DebugLog(line);
+    // A damaged tail behind a sound head: go on at the record that follows
+    // when that one is sound.
+    uint8_t next[kRawHeadBytes];
+    const long after = start + static_cast<long>(n + 28);
+    if (std::fread(next, 1, sizeof next, raw) == sizeof next) {
+      const size_t n2 = RawDataBytes(next);
+      uint8_t marker[3];
+      if (n2 <= kRawMaxData && std::fseek(raw, after + static_cast<long>(n2 + 25), SEEK_SET) == 0 &&
+          std::fread(marker, 1, 3, raw) == 3 && std::memcmp(marker, kMarker, 3) == 0) {
+        ++stats_.resyncs;
+        std::fseek(raw, after, SEEK_SET);
+        return n + 28;
+      }
+    }
+    const size_t consumed = Resync(raw, start, 0);
+    if (consumed != 0) return consumed;
+    // No marker anywhere near: the record is taken as it stands.
+    std::fseek(raw, start + static_cast<long>(n + 28), SEEK_SET);
+  }
+  const size_t consumed = n + 28;
+
+  const uint64_t tick = RawTick(head);
+  if (!haveOrigin_) {
+    haveOrigin_ = true;
+    origin_ = tick;
+  }
+  WriteTriggers(tick);
+
+  TraceRecordHead h;
+  h.columns = static_cast<uint8_t>(cols);
+  h.rows = rows;
+  h.frameId = U32(head);
+  h.gpi = head[10];
+  const uint8_t status = tail[8];
+  h.status = keepResetBit ? status : static_cast<uint8_t>(status & 0x7F);
+  h.flags = TraceFlagsFromStatus(status);
+  // The unit stores the control word as c0..c5; the trace keeps bus order.
+  h.controlBytes[0] = tail[3];
+  h.controlBytes[1] = tail[2];
+  h.controlBytes[2] = tail[7];
+  h.controlBytes[3] = tail[6];
+  h.controlBytes[4] = tail[5];
+  h.controlBytes[5] = tail[4];
+  TimeOf(tick, h.timeMs, h.timeNs);
+  const uint32_t stored = U16(tail);
+  const size_t maxBits = n * 8;
+
+  if (cols >= 2 && rows >= 48) {
+    if (recover && !samples_.empty()) ProcessSamples();
+    const size_t bits = std::min<size_t>({stored, rawSize, maxBits});
+    h.kind = kKindFrame;
+    bytes_.resize(bits);
+    ExpandBits(data_.data(), bits, bytes_.data());
+    if (writer_.IsOpen()) writer_.Write(h, bytes_.data(), bits);
+    ++stats_.frames;
+    uint64_t ones = 0;
+    for (size_t i = bits; i > 0 && bytes_[i - 1] == 1; --i) ++ones;
+    if (ones != bits) {
+      trailingOnes_ = ones;
+    } else {
+      trailingOnes_ += ones;
+    }
+    samples_.clear();
+    if (recover && bits > 0 && bytes_[bits - 1] == 1) UpdateRate(h.timeMs, h.timeNs, bits);
+  } else {
+    const size_t k = std::min<size_t>(stored, maxBits);
+    if (k % 32 != 0 && k > 0) {
+      // Move the last word's bits to its top.
+      uint8_t* w = data_.data() + 4 * ((k - 1) / 32);
+      uint32_t v = U32(w) << (32 - k % 32);
+      for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    if (recover) {
+      if (samples_.size() + trailingOnes_ + k > kMaxRecoverySamples) ProcessSamples();
+      samples_.insert(samples_.end(), static_cast<size_t>(std::min<uint64_t>(trailingOnes_, kMaxRecoverySamples)), 1);
+      trailingOnes_ = 0;
+      const size_t at = samples_.size();
+      samples_.resize(at + k);
+      ExpandBits(data_.data(), k, samples_.data() + at);
+      UpdateRate(h.timeMs, h.timeNs, k);
+    }
+    h.kind = kKindUnframed;
+    h.frameId = U32(head);
+    // The bits in bus order: first bit on top of the first byte.
+    const size_t bytes = (k + 7) / 8;
+    bytes_.resize(bytes + 4);
+    for (size_t i = 0; i < bytes; ++i) bytes_[i] = data_[4 * (i / 4) + 3 - i % 4];
+    if (writer_.IsOpen()) writer_.Write(h, bytes_.data(), bytes);
+    ++stats_.unframed;
+  }
+  lastMs_ = h.timeMs;
+  lastNs_ = h.timeNs;
+  return consumed;
+}
+
+void RawConverter::ConvertLastPart(std::FILE* raw) {
+  ActivityState.store(14);
+  long size = 0;
+  if (raw != nullptr) {
+    const long here = std::ftell(raw);
+    std::fseek(raw, 0, SEEK_END);
+    size = std::ftell(raw);
+    std::fseek(raw, here, SEEK_SET);
+  }
+  int count = 0;
+  long at = raw != nullptr ? std::ftell(raw) : 0;
+  if (firstCall_ && at < static_cast<long>(kRawHeaderBytes)) at = kRawHeaderBytes;
+  while (raw != nullptr && !AbortAll.load()) {
+    // Records follow each other here: the position is known without asking.
+    knownPos_ = firstCall_ ? -1 : at;
+    const size_t used = ConvertRecord(raw);
+    if (used == 0) break;
+    // Every path leaves the file at the record's start plus what it used.
+    at += static_cast<long>(used);
+    if (++count % kProgressEvery == 0 && size >= 100) {
+      const int percent = static_cast<int>(at / (size / 100));
+      ProgressPercent.store(percent);
+      ProgressDetail.store(percent);
+    }
+  }
+  if (!samples_.empty()) ProcessSamples();
+  if (writer_.IsOpen()) writer_.WriteEnd(lastMs_, lastNs_);
+  writer_.Close();
+  char line[96];
+  std::snprintf(line, sizeof line, "Convert RAW 2 KTR End time = %u.%06u ms\n", lastMs_, lastNs_);
+  platform::DebugLog(line);
+}
+
+bool RawConverter::ConvertStandalone(const std::filesystem::path& rawPath,
+                                     const std::filesystem::path& tracePath) {
+  RawConverter c;
+  if (!c.writer_.Create(tracePath)) return false;
+  std::FILE* raw = platform::Open(rawPath, "rb");
+  if (raw == nullptr) {
+    c.writer_.Close();
+    return false;
+  }
+  std::fseek(raw, kRawHeaderBytes, SEEK_SET);
+  c.firstCall_ = false;
+  while (!AbortAll.load() && c.Convert(raw, false, true) != 0) {
+  }
+  c.writer_.WriteEnd(c.lastMs_, c.lastNs_);
+  c.writer_.Close();
+  std::fclose(raw);
+  return true;
+}
+
+// ---- frame recovery ----
+
+bool RawConverter::StaticSyncAt(size_t s, uint32_t cols) const {
+  if (s + size_t{cols} * 31 >= end_) return false;
+  for (int r = 0; r < 8; ++r) {
+    if (samples_[s + size_t{cols} * (24 + r)] != kStaticSync[r]) return false;
+  }
+  return true;
+}
+
+void RawConverter::CheckDynamicSync(size_t s) {
+  if (s + size_t{cols_} * 44 >= end_) {
+    dynError_ = true;
+    return;
+  }
+  const int v = (samples_[s + cols_ * 41] << 3) | (samples_[s + cols_ * 42] << 2) |
+                (samples_[s + cols_ * 43] << 1) | samples_[s + cols_ * 44];
+  if (dynTracking_) {
+    dynIndex_ = dynIndex_ >= 15 ? 1 : dynIndex_ + 1;
+    if (g_DynamicSyncTable[dynIndex_] != v) {
+      dynTracking_ = false;
+      dynIndex_ = 1;
+      dynError_ = true;
+    }
+    return;
+  }
+  for (int i = 1; i <= 15; ++i) {
+    if (g_DynamicSyncTable[i] == v) {
+      dynTracking_ = true;
+      dynIndex_ = i;
+      return;
+    }
+  }
+  dynError_ = true;
+}
+
+void RawConverter::ApplyShapeChange(const uint8_t cw[6]) {
+  if ((cw[0] & 0x70) != 0x30 || (cw[5] & 2) != 0) return;
+  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
+  if (address != 0x0060 && address != 0x0070) return;
+  const uint32_t v = (uint32_t{cw[4]} * 2 + cw[5] / 128) & 0xFF;
+  const uint32_t rows = kShapeRows[v >> 3];
+  // A shape without rows would never advance: it is ignored.
+  if (rows == 0) return;
+  cols_ = 2 * ((v & 7) + 1);
+  rows_ = rows;
+}
+
+void RawConverter::ProcessSamples() {
+  mode_ = 255;
+  pos_ = 0;
+  end_ = samples_.size();
+  searchPos_ = 0;
+  while (pos_ < end_ && !RecoverStep()) {
+  }
+  samples_.clear();
+  ResetRate();
+}
+
+bool RawConverter::FindFrame() {
+  if (searchState_ == 0) {
+    if (searchPos_ >= end_) return false;
+    for (uint32_t c = cols_; c <= 16; c += 2) {
+      if (StaticSyncAt(searchPos_, c)) {
+        cols_ = c;
+        searchState_ = 1;
+        dynTracking_ = false;
+        return true;
+      }
+    }
+    ++searchPos_;
+    cols_ = 2;
+    return false;
+  }
+  if (searchState_ == 1) {
+    for (uint64_t count = cols_; count < 256ull * cols_ && searchPos_ + count < end_; count += cols_) {
+      if (StaticSyncAt(searchPos_ + count, cols_)) {
+        rows_ = static_cast<uint32_t>(count / cols_);
+        if (rows_ > 47) {
+          searchState_ = 2;
+          return true;
+        }
+      }
+    }
+    cols_ = 2;
+    searchState_ = 0;
+    return false;
+  }
+  return false;
+}
+
+bool RawConverter::RecoverStep() {
+  uint64_t ns = refNs_ + static_cast<uint64_t>(static_cast<double>(pos_) * nsPerBit_);
+  uint32_t ms = refMs_ + static_cast<uint32_t>(ns / 1000000);
+  ns %= 1000000;
+
+  size_t ones = 0;
+  while (pos_ + ones < end_ && samples_[pos_ + ones] == 1) ++ones;
+  if (ones >= kIdleOnes) {
+    if (writer_.IsOpen()) writer_.WriteIdle(static_cast<uint8_t>(cols_), rows_, ms, static_cast<uint32_t>(ns));
+    ++stats_.idles;
+    lastMs_ = ms;
+    lastNs_ = static_cast<uint32_t>(ns);
+    pos_ += ones;
+  }
+
+  if (mode_ == 255) {
+    miss_ = false;
+    if (pos_ >= end_ || searchPos_ >= end_) return true;
+    searchState_ = 0;
+    cols_ = 2;
+    rows_ = 48;
+    searchPos_ = pos_;
+    if (FindFrame() && searchState_ == 1) {
+      mode_ = 1;
+    } else {
+      ++pos_;
+    }
+    return false;
+  }
+  if (mode_ == 1) {
+    if (pos_ >= end_ || searchPos_ >= end_) return true;
+    if (FindFrame() && searchState_ == 2) {
+      mode_ = 4;
+    } else {
+      // No second sync at a frame's distance: search again one sample on.
+      mode_ = 255;
+      ++pos_;
+    }
+    return false;
+  }
+  // Locked.
+  const size_t slots = size_t{cols_} * rows_;
+  if (slots == 0 || pos_ + std::max<size_t>(slots, size_t{cols_} * 48) > end_) return true;
+  CheckDynamicSync(pos_);
+  if (StaticSyncAt(pos_, cols_)) {
+    TraceRecordHead h;
+    h.kind = kKindFrame;
+    h.columns = static_cast<uint8_t>(cols_);
+    h.rows = rows_;
+    h.timeMs = ms;
+    h.timeNs = static_cast<uint32_t>(ns);
+    h.frameId = kRecoveredFrameId;
+    h.flags = dynError_ ? kTraceFlagDynamicSyncLost : kTraceFlagRecovered;
+    dynError_ = false;
+    uint8_t cw[6] = {};
+    for (int r = 0; r < 48; ++r) {
+      if (samples_[pos_ + size_t{cols_} * r]) cw[r / 8] |= static_cast<uint8_t>(0x80 >> (r % 8));
+    }
+    std::memcpy(h.controlBytes, cw, 6);
+    if (writer_.IsOpen()) writer_.Write(h, samples_.data() + pos_, slots);
+    ++stats_.recovered;
+    lastMs_ = ms;
+    lastNs_ = static_cast<uint32_t>(ns);
+    pos_ += slots;
+    ApplyShapeChange(cw);
+    miss_ = false;
+  } else if (!miss_) {
+    miss_ = true;
+    dynError_ = false;
+    pos_ = pos_ >= 3 ? pos_ - 3 : 0;
+  } else {
+    mode_ = 255;
+  }
+  return false;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,392 @@
+#include "nelvo/backend/convert/sig2bin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "nelvo/backend/core/trace_file.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace nelvo {
+
+const uint8_t g_DynamicSyncTable[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
+const int kSigColumnTable[8] = {2, 4, 6, 8, 10, 12, 14, 16};
+const int kSigRowTable[32] = {48, 50, 60,  64,  75,  80,  125, 147, 96, 100, 120, 128, 150, 160, 250, 0,
+                              192, 200, 240, 256, 72, 144, 90, 180, 0,  0,   0,   0,   0,   0,   0,   0};
+
+namespace {
+
+// Frames found by these imports carry their own flag bits: dynamic sync
+// lost, and written once without their static sync.
+constexpr uint32_t kFlagDynamicSync = kTraceFlagDynamicSyncLost;
+constexpr uint32_t kFlagMissedSync = 0x04;
+constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
+constexpr size_t kTimeWindow = 65536;  // records
+// Row 25 of column 0 (inside the static sync) is 0, so a frame starts with
+// at most 25 rows of 16 columns of ones.
+constexpr uint64_t kMaxFrameLeadingOnes = 25 * 16;
+
+std::filesystem::path WithSuffix(const std::string& name, const char* suffix) {
+  return std::filesystem::path(name + suffix);
+}
+
+}  // namespace
+
+Sig2Bin::Sig2Bin() = default;
+Sig2Bin::~Sig2Bin() = default;
+
+bool Sig2Bin::CheckFrameSync(const uint8_t* bits, uint64_t count, uint64_t pos, int columns) {
+  if (columns <= 0) return false;
+  for (int r = 24; r < 32; ++r) {
+    const uint64_t at = pos + static_cast<uint64_t>(columns) * static_cast<uint64_t>(r);
+    const uint8_t bit = at < count ? bits[at] : 0;
+    if (bit != kStaticSync[r - 24]) return false;
+  }
+  return true;
+}
+
+int Sig2Bin::ConvertLa(const std::string& name) {
+  std::filesystem::path text = WithSuffix(name, ".txt");
+  if (!platform::Exists(text)) text = WithSuffix(name, ".bin");
+  return ConvertLaFile(text, WithSuffix(name, ".ktr"));
+}
+
+int Sig2Bin::ConvertSamples(const std::string& name) {
+  return ConvertSamplesFile(WithSuffix(name, ".si1"), WithSuffix(name, ".ktr"));
+}
+
+int Sig2Bin::ConvertLaFile(const std::filesystem::path& text, const std::filesystem::path& trace) {
+  return Run(text, trace, false);
+}
+
+int Sig2Bin::ConvertSamplesFile(const std::filesystem::path& samples, const std::filesystem::path& trace) {
+  return Run(samples, trace, true);
+}
+
+void Sig2Bin::Reset() {
+  bits_.clear();
+  m_sample_cntr = 0;
+  m_sample_idx = 0;
+  allow_one_miss_ = true;
+  m_dynSyncFlag = false;
+  m_dynSyncindex = 1;
+  dyn_sync_error_ = false;
+  m_nCols = 2;
+  m_nRows = 48;
+  m_Bit = 0;
+  search_state_ = SS_Not_Attached;
+  missed_ = false;
+  sync_state_ = SYNCSTATE_SEARCH;
+  time_ = {};
+  frames_ = 0;
+  time_seen_ = false;
+  ones_from_ = ones_end_ = 0;
+  window_first_ = window_count_ = 0;
+  write_failed_ = false;
+  error_.clear();
+}
+
+int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples) {
+  Reset();
+  time_lookup_ = samples;
+  std::error_code ec;
+  std::FILE* in =
+      std::filesystem::is_regular_file(platform::Resolve(input), ec) ? platform::Open(input, "rb") : nullptr;
+  if (in == nullptr) {
+    error_ = "Cannot open " + input.string();
+    return kSigNoInput;
+  }
+  out_ = std::make_unique<TraceWriter>();
+  if (!out_->Create(trace)) {
+    out_.reset();
+    std::fclose(in);
+    error_ = "Cannot create " + trace.string();
+    return kSigNoOutput;
+  }
+  if (samples) {
+    sample_file_ = in;
+    DecodeSamples(in);
+  } else {
+    DecodeText(in);
+  }
+  while (m_sample_idx < bits_.size() && !write_failed_) {
+    if (!Step()) break;
+  }
+  WriteRecord(kKindEnd, 0, 0, 0, nullptr, 0);
+  std::fclose(in);
+  sample_file_ = nullptr;
+  if (!out_->Close()) write_failed_ = true;
+  out_.reset();
+  bit_count_ = bits_.size();
+  bits_.clear();
+  bits_.shrink_to_fit();
+  if (write_failed_) {
+    error_ = "Cannot write " + trace.string();
+    return kSigNoOutput;
+  }
+  if (m_sample_cntr == 0) {
+    error_ = "No samples in " + input.string();
+    return kSigNoSamples;
+  }
+  if (samples && !time_seen_ && m_sample_cntr > 1) {
+    error_ = "All sample times are 0 in " + input.string();
+    return kSigNoTime;
+  }
+  return 0;
+}
+
+void Sig2Bin::DecodeText(std::FILE* in) {
+  platform::LineReader reader(in);
+  std::string line;
+  int previous = 0;
+  while (reader.Next(line)) {
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    size_t i = 0;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    if (i == line.size()) continue;  // digits only: no level
+    while (i < line.size() && !std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    if (i == line.size()) continue;
+    const int level = line[i] != '0' ? 1 : 0;
+    ++m_sample_cntr;
+    if (bits_.size() < kMaxBits) bits_.push_back(level != previous ? 1 : 0);
+    previous = level;
+  }
+}
+
+void Sig2Bin::DecodeSamples(std::FILE* in) {
+  std::fseek(in, 0, SEEK_END);
+  const long long size = std::ftell(in);
+  std::fseek(in, 0, SEEK_SET);
+  if (size <= 0) return;
+  const unsigned long long records = static_cast<unsigned long long>(size) / kSampleRecordSize;
+  m_sample_cntr = records > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(records);
+  bits_.reserve(static_cast<size_t>(std::min<unsigned long long>(records, kMaxBits)));
+  std::vector<unsigned char> block(kSampleRecordSize * 65536);
+  uint32_t prev_clock = 0;
+  uint32_t prev_data = 0;
+  unsigned long long left = records;
+  while (left > 0 && bits_.size() < kMaxBits) {
+    const size_t want = static_cast<size_t>(std::min<unsigned long long>(left, 65536));
+    const size_t got = std::fread(block.data(), kSampleRecordSize, want, in);
+    if (got == 0) break;
+    for (size_t r = 0; r < got && bits_.size() < kMaxBits; ++r) {
+      const unsigned char* rec = &block[r * kSampleRecordSize];
+      const uint32_t state = GetLe32(rec);
+      if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
+      const uint32_t clock = state & kSampleClockBit;
+      const uint32_t data = state & kSampleDataBit;
+      if (clock != prev_clock) {
+        bits_.push_back(data != prev_data ? 1 : 0);
+        prev_data = data;
+      }
+      prev_clock = clock;
+    }
+    left -= got;
+  }
+}
+
+SampleTime Sig2Bin::TimeAt(uint64_t record) {
+  if (sample_file_ == nullptr) return {};
+  if (record < window_first_ || record >= window_first_ + window_count_) {
+    time_window_.resize(kTimeWindow * kSampleRecordSize);
+    window_first_ = record;
+    window_count_ = 0;
+    if (std::fseek(sample_file_, static_cast<long>(record * kSampleRecordSize), SEEK_SET) == 0) {
+      window_count_ = std::fread(time_window_.data(), kSampleRecordSize, kTimeWindow, sample_file_);
+    }
+    if (window_count_ == 0) return time_;  // past the end: keep the last time
+  }
+  const unsigned char* rec = &time_window_[(record - window_first_) * kSampleRecordSize];
+  return SampleTime{GetLe32(rec + 4), GetLe32(rec + 8)};
+}
+
+bool Sig2Bin::WriteRecord(uint8_t kind, int columns, int rows, uint32_t flags, const uint8_t* payload,
+                          uint32_t length) {
+  // Control bytes, frame id, GPI and status stay 0: readers take the control
+  // word from the payload.
+  TraceRecordHead head;
+  head.kind = kind;
+  head.columns = static_cast<uint8_t>(columns);
+  head.rows = static_cast<uint32_t>(rows);
+  head.timeMs = time_.ms;
+  head.timeNs = time_.ns;
+  head.flags = flags;
+  if (!out_->Write(head, payload, length)) write_failed_ = true;
+  return !write_failed_;
+}
+
+void Sig2Bin::CheckReset() {
+  if (m_sample_idx < ones_from_ || m_sample_idx > ones_end_) {
+    ones_end_ = m_sample_idx;
+    while (ones_end_ < bits_.size() && bits_[ones_end_] == 1) ++ones_end_;
+  }
+  ones_from_ = m_sample_idx;
+  const uint64_t run = ones_end_ - m_sample_idx;
+  if (run >= static_cast<uint64_t>(kResetRun)) {
+    WriteRecord(kKindIdle, m_nCols, m_nRows, 0, nullptr, 0);
+    // The first frame after the reset may begin with ones of its own (PREQ
+    // set): the nearest start before the run's end whose static sync holds,
+    // never inside the run's first kResetRun ones, else the run's end.
+    const uint64_t end = m_sample_idx + run;
+    const uint64_t reach = std::min<uint64_t>(run - kResetRun, kMaxFrameLeadingOnes);
+    m_sample_idx = end;
+    for (uint64_t back = 0; back <= reach; ++back) {
+      int cols = 2;
+      while (cols <= 16 && !CheckFrameSync(end - back, cols)) cols += 2;
+      if (cols <= 16) {
+        m_sample_idx = end - back;
+        break;
+      }
+    }
+    // A bus reset restarts the frame shape: look for the frames afresh
+    // rather than reading them with the shape from before the reset.
+    if (sync_state_ != SYNCSTATE_SEARCH) {
+      sync_state_ = SYNCSTATE_SEARCH;
+      missed_ = false;
+    }
+  }
+}
+
+void Sig2Bin::ColumnSearch() {
+  for (int cols = m_nCols; cols <= 16; cols += 2) {
+    if (CheckFrameSync(m_Bit, cols)) {
+      m_nCols = cols;
+      search_state_ = SS_Column_OK;
+      m_dynSyncFlag = false;
+      m_dynSyncindex = 1;
+      return;
+    }
+  }
+  ++m_Bit;
+  m_nCols = 2;
+}
+
+bool Sig2Bin::RowSearch() {
+  uint64_t row_count = 0;
+  const uint64_t cols = static_cast<uint64_t>(m_nCols);
+  for (;;) {
+    m_Bit += cols;
+    row_count += cols;
+    if (m_Bit > bits_.size()) break;
+    if (CheckFrameSync(m_Bit, m_nCols)) {
+      search_state_ = SS_Column_Row_OK;
+      m_nRows = static_cast<int>(row_count / cols);
+      if (m_nRows >= 48) return true;
+    }
+    // 256 rows is the largest shape; it is tested before the walk stops.
+    if (row_count >= cols * 256) break;
+  }
+  m_nCols = 2;
+  return false;
+}
+
+void Sig2Bin::DynamicSyncCheck(uint64_t pos, int columns) {
+  int value = 0;
+  for (int r = 41; r <= 44; ++r) value = (value << 1) | Bit(pos + static_cast<uint64_t>(columns) * r);
+  if (m_dynSyncFlag) {
+    m_dynSyncindex = m_dynSyncindex >= 15 ? 1 : m_dynSyncindex + 1;
+    if (value == g_DynamicSyncTable[m_dynSyncindex]) {
+      dyn_sync_error_ = false;
+    } else {
+      m_dynSyncFlag = false;
+      m_dynSyncindex = 1;
+      dyn_sync_error_ = true;
+    }
+    return;
+  }
+  for (int i = 1; i <= 15; ++i) {
+    if (g_DynamicSyncTable[i] == value) {
+      m_dynSyncFlag = true;
+      m_dynSyncindex = i;
+      dyn_sync_error_ = false;
+      return;
+    }
+  }
+  dyn_sync_error_ = true;
+}
+
+void Sig2Bin::BankSwitchCheck(uint64_t pos, int columns) {
+  uint8_t b[6] = {};
+  for (int r = 0; r < 48; ++r) {
+    if (Bit(pos + static_cast<uint64_t>(columns) * r)) b[r / 8] |= static_cast<uint8_t>(0x80 >> (r % 8));
+  }
+  const unsigned address = static_cast<unsigned>(b[1]) * 256 + b[2];
+  if ((b[0] & 0x70) != 0x30 || (b[5] & 0x02) != 0 || (address != 0x0060 && address != 0x0070)) return;
+  const unsigned d = ((static_cast<unsigned>(b[4]) * 2) + (b[5] >> 7)) & 0xFF;
+  const int rows = kSigRowTable[d >> 3];
+  // A reserved row control would give frames of no bits and stall the walk;
+  // the shape is left as it was, and a real change shows as lost sync.
+  if (rows == 0) return;
+  m_nCols = kSigColumnTable[d & 7];
+  m_nRows = rows;
+}
+
+bool Sig2Bin::Step() {
+  if (m_sample_idx % 100 == 0 && sub_progress_ != nullptr) {
+    const int p = sub_progress_->load();
+    sub_progress_->store(p >= 99 ? 0 : p + 1);
+  }
+  time_ = time_lookup_ ? TimeAt(m_sample_idx) : SampleTime{};
+  CheckReset();
+  const bool more = m_sample_cntr > m_sample_idx && m_sample_cntr > m_Bit;
+  switch (sync_state_) {
+    case SYNCSTATE_SEARCH:
+      if (!more) return false;
+      m_Bit = m_sample_idx;
+      search_state_ = SS_Not_Attached;
+      m_nCols = 2;
+      m_nRows = 48;
+      ColumnSearch();
+      if (search_state_ == SS_Column_OK) {
+        sync_state_ = SYNCSTATE_COL_FOUND;
+      } else {
+        ++m_sample_idx;
+      }
+      return true;
+    case SYNCSTATE_COL_FOUND:
+      if (!more) return false;
+      if (RowSearch()) {
+        sync_state_ = SYNCSTATE_FOUND;
+      } else if (search_state_ == SS_Column_Row_OK) {
+        m_dynSyncFlag = false;
+        m_dynSyncindex = 1;
+        sync_state_ = SYNCSTATE_FOUND;
+      }
+      return true;
+    case SYNCSTATE_FOUND:
+    default: {
+      DynamicSyncCheck(m_sample_idx, m_nCols);
+      const uint64_t size = static_cast<uint64_t>(m_nCols) * static_cast<uint64_t>(m_nRows);
+      // A frame cut off by the end of the capture is not written: its
+      // missing bits would be made up.
+      if (size == 0 || m_sample_idx + size > bits_.size()) return false;
+      const uint32_t dyn = dyn_sync_error_ ? kFlagDynamicSync : 0;
+      if (CheckFrameSync(m_sample_idx, m_nCols)) {
+        WriteRecord(kKindFrame, m_nCols, m_nRows, dyn, &bits_[m_sample_idx], static_cast<uint32_t>(size));
+        ++frames_;
+        dyn_sync_error_ = false;
+        missed_ = false;
+        const uint64_t start = m_sample_idx;
+        const int cols = m_nCols;
+        m_sample_idx += size;
+        BankSwitchCheck(start, cols);
+      } else if (!missed_ && allow_one_miss_) {
+        WriteRecord(kKindFrame, m_nCols, m_nRows, kFlagMissedSync | dyn, &bits_[m_sample_idx],
+                    static_cast<uint32_t>(size));
+        ++frames_;
+        dyn_sync_error_ = false;
+        missed_ = true;
+        m_sample_idx += size;
+      } else {
+        // Searching again from here; clearing the miss keeps a shape that
+        // fails at once from sending the search back to the same bit.
+        missed_ = false;
+        sync_state_ = SYNCSTATE_SEARCH;
+      }
+      return true;
+    }
+  }
+}
+
+}  // namespace nelvo

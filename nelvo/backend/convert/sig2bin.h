@@ -1,0 +1,122 @@
+#pragma once
+// Turns a sampled bus data line into a trace file: NRZI decoding of a
+// logic-analyser text export or of .si1 clock/data samples, search for the
+// frame structure, dynamic sync tracking and frame shape changes by bank
+// switch writes.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/convert/import_sig_samples.h"
+
+namespace nelvo {
+
+class TraceWriter;
+
+// The dynamic sync sequence; entries 1..15 are used.
+extern const uint8_t g_DynamicSyncTable[16];
+
+// Frame shape tables indexed by the column and row control values.
+extern const int kSigColumnTable[8];
+extern const int kSigRowTable[32];
+
+// Results of the conversions besides 0 (done).
+inline constexpr int kSigNoInput = -4;     // input cannot be opened
+inline constexpr int kSigNoOutput = -3;    // trace cannot be created or written
+inline constexpr int kSigNoSamples = -5;   // input holds no samples
+inline constexpr int kSigNoTime = -6;      // samples whose times are all 0 (trace still written)
+
+class Sig2Bin {
+ public:
+  // One byte per bit; bits beyond this are dropped.
+  static constexpr uint64_t kMaxBits = 1ull << 30;
+  static constexpr int kResetRun = 2047;
+
+  enum SearchState : uint8_t { SS_Not_Attached = 0, SS_Column_OK = 1, SS_Column_Row_OK = 2 };
+  enum SyncState : int { SYNCSTATE_COL_FOUND = 1, SYNCSTATE_FOUND = 4, SYNCSTATE_SEARCH = 255 };
+
+  Sig2Bin();
+  virtual ~Sig2Bin();
+  Sig2Bin(const Sig2Bin&) = delete;
+  Sig2Bin& operator=(const Sig2Bin&) = delete;
+
+  // name.txt (the file the LA import offers), else name.bin, into name.ktr.
+  int ConvertLa(const std::string& name);
+  // name.si1 into name.ktr.
+  int ConvertSamples(const std::string& name);
+
+  int ConvertLaFile(const std::filesystem::path& text, const std::filesystem::path& trace);
+  int ConvertSamplesFile(const std::filesystem::path& samples, const std::filesystem::path& trace);
+
+  // Static sync 0xB1 in rows 24..31 of column 0 of a frame at `pos`; bits
+  // past `count` read as 0.
+  static bool CheckFrameSync(const uint8_t* bits, uint64_t count, uint64_t pos, int columns);
+  bool CheckFrameSync(uint64_t pos, int columns) const {
+    return CheckFrameSync(bits_.data(), bits_.size(), pos, columns);
+  }
+
+  // The status bar's upper gauge, stepped while a conversion runs.
+  void SetProgress(std::atomic<int>* sub_progress) { sub_progress_ = sub_progress; }
+
+  // Text of the last failure, empty after success.
+  const std::string& last_error() const { return error_; }
+
+  // Counts of the last conversion.
+  uint32_t sample_count() const { return m_sample_cntr; }
+  uint64_t bit_count() const { return bit_count_; }
+  uint32_t frames_written() const { return frames_; }
+
+ private:
+  int Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples);
+  void Reset();
+  void DecodeText(std::FILE* in);
+  void DecodeSamples(std::FILE* in);
+  bool Step();
+  void CheckReset();
+  void ColumnSearch();
+  bool RowSearch();
+  void DynamicSyncCheck(uint64_t pos, int columns);
+  void BankSwitchCheck(uint64_t pos, int columns);
+  uint8_t Bit(uint64_t pos) const { return pos < bits_.size() ? bits_[pos] : 0; }
+  SampleTime TimeAt(uint64_t record);
+  bool WriteRecord(uint8_t kind, int columns, int rows, uint32_t flags, const uint8_t* payload,
+                   uint32_t length);
+
+  std::vector<uint8_t> bits_;
+  std::FILE* sample_file_ = nullptr;
+  std::unique_ptr<TraceWriter> out_;
+  bool write_failed_ = false;
+  uint32_t m_sample_cntr = 0;
+  uint64_t m_sample_idx = 0;
+  bool allow_one_miss_ = true;
+  bool time_lookup_ = false;
+  bool m_dynSyncFlag = false;
+  int m_dynSyncindex = 1;
+  bool dyn_sync_error_ = false;
+  int m_nCols = 2;
+  int m_nRows = 48;
+  uint64_t m_Bit = 0;
+  uint8_t search_state_ = SS_Not_Attached;
+  bool missed_ = false;
+  int sync_state_ = SYNCSTATE_SEARCH;
+  SampleTime time_{};
+  uint32_t frames_ = 0;
+  uint64_t bit_count_ = 0;
+  bool time_seen_ = false;  // a sample record with a time other than 0
+  // First zero bit at or after the last reset test, so long runs of ones are
+  // counted once rather than at every step.
+  uint64_t ones_from_ = 0;
+  uint64_t ones_end_ = 0;
+  // Window of .si1 time stamps; the position only moves forward.
+  std::vector<unsigned char> time_window_;
+  uint64_t window_first_ = 0;
+  uint64_t window_count_ = 0;
+  std::atomic<int>* sub_progress_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace nelvo

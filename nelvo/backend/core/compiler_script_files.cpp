@@ -1,0 +1,88 @@
+#include "nelvo/backend/core/compiler_script_files.h"
+
+#include "nelvo/backend/core/le_bytes.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace nelvo {
+namespace {
+
+void FillCommon(uint8_t kind, uint32_t length, uint32_t offset, const ScriptRecordContext& ctx,
+                uint8_t* head, uint8_t* index) {
+  head[0] = 1;
+  head[1] = kind;
+  PutLe32(head + 8, length);
+  PutLe32(head + 12, ctx.timeMs);
+  PutLe32(head + 16, ctx.timeNs);
+  head[36] = ctx.inLoop;
+  PutLe32(index + 0, offset);
+  index[8] = kind;
+  std::memcpy(index + 36, ctx.controlWord.data(), 4);
+  std::memcpy(index + 40, ctx.controlWord.data() + 4, 2);
+  PutLe32(index + 56, ctx.timeMs);
+  PutLe32(index + 60, ctx.timeNs);
+}
+
+}  // namespace
+
+ScriptFileWriter::~ScriptFileWriter() { Close(); }
+
+bool ScriptFileWriter::Open(const std::filesystem::path& idxPath, const std::filesystem::path& swsPath) {
+  Close();
+  idx_ = platform::Open(idxPath, "wb");
+  if (idx_ == nullptr) return false;
+  sws_ = platform::Open(swsPath, "wb");
+  if (sws_ == nullptr) {
+    Close();
+    return false;
+  }
+  std::setvbuf(idx_, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(sws_, nullptr, _IOFBF, 1 << 16);
+  offset_ = 0;
+  ok_ = true;
+  return true;
+}
+
+void ScriptFileWriter::Close() {
+  if (idx_ != nullptr && std::fclose(idx_) != 0) ok_ = false;
+  if (sws_ != nullptr && std::fclose(sws_) != 0) ok_ = false;
+  idx_ = nullptr;
+  sws_ = nullptr;
+}
+
+void ScriptFileWriter::Emit(uint8_t* head, uint8_t* index, std::string_view data) {
+  if (!IsOpen()) return;
+  if (std::fwrite(index, 1, kScriptIndexBytes, idx_) != kScriptIndexBytes ||
+      std::fwrite(head, 1, kScriptHeadBytes, sws_) != kScriptHeadBytes ||
+      (!data.empty() && std::fwrite(data.data(), 1, data.size(), sws_) != data.size())) {
+    ok_ = false;
+  }
+  offset_ += static_cast<uint32_t>(kScriptHeadBytes + data.size());
+}
+
+void ScriptFileWriter::Write(uint8_t kind, std::string_view data, const ScriptRecordContext& ctx,
+                             bool setFrameField) {
+  uint8_t head[kScriptHeadBytes] = {};
+  uint8_t index[kScriptIndexBytes] = {};
+  FillCommon(kind, static_cast<uint32_t>(data.size()), offset_, ctx, head, index);
+  if (setFrameField) PutLe32(index + 16, 0);
+  Emit(head, index, data);
+}
+
+void ScriptFileWriter::WriteFrame(const ScriptFrameInfo& frame, std::string_view values,
+                                  const ScriptRecordContext& ctx) {
+  uint8_t head[kScriptHeadBytes] = {};
+  uint8_t index[kScriptIndexBytes] = {};
+  FillCommon(kScriptFrame, static_cast<uint32_t>(values.size()), offset_, ctx, head, index);
+  head[2] = static_cast<uint8_t>(frame.cols);
+  PutLe32(head + 4, frame.rows);
+  PutLe32(head + 20, frame.frameNumber);
+  PutLe32(head + 24, 0);
+  PutLe32(head + 28, frame.repeat);
+  PutLe32(index + 16, frame.frameNumber);
+  Emit(head, index, values);
+}
+
+}  // namespace nelvo

@@ -1,0 +1,306 @@
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/le_bytes.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/base.h"
+#include "platform/files.h"
+
+namespace nelvo {
+
+IndexCounts g_indexCounts;
+
+namespace {
+
+
+
+constexpr uint32_t kRoots[] = {24576000, 22579200, 19200000, 15360000, 16384000, 16400000,
+                               20000000, 24000000, 25000000, 26000000, 27000000};
+constexpr uint32_t kClockLimit = 15000000;
+
+}  // namespace
+
+void EncodeIndexRecord(const IndexRecord& r, uint8_t out[kIndexRecordSize]) {
+  std::memset(out, 0, kIndexRecordSize);
+  PutLe32(out + 0x00, static_cast<uint32_t>(r.traceOffset));
+  PutLe32(out + 0x04, static_cast<uint32_t>(r.traceOffset >> 32));
+  out[0x08] = r.type;
+  PutLe32(out + 0x0C, r.payloadLength);
+  PutLe32(out + 0x10, r.frameNumber);
+  PutLe32(out + 0x14, r.columns);
+  PutLe32(out + 0x18, r.rows);
+  PutLe32(out + 0x1C, r.accessBits);
+  PutLe32(out + 0x20, r.messageFlags);
+  std::memcpy(out + 0x24, r.controlBytes, 6);
+  out[0x2A] = r.gpi;
+  out[0x2B] = r.shapeColumns;
+  PutLe32(out + 0x2C, r.shapeRows);
+  PutLe32(out + 0x30, r.historyIndex);
+  PutLe32(out + 0x38, r.timeHigh);
+  PutLe32(out + 0x3C, r.timeLow);
+  PutLe32(out + 0x40, r.captureFlags);
+  for (int d = 0; d < 12; ++d) PutLe32(out + 0x44 + 4 * d, r.slotCounters[d]);
+  PutLe32(out + 0x74, r.bankMask);
+  PutLe32(out + 0x78, r.previousBankMask);
+  PutLe32(out + 0x7C, r.enumeratedMask);
+  PutLe32(out + 0x80, r.accessDeviceMask);
+  PutLe32(out + 0x84, r.busClock);
+}
+
+IndexRecord DecodeIndexRecord(const uint8_t in[kIndexRecordSize]) {
+  IndexRecord r;
+  r.traceOffset = uint64_t{GetLe32(in + 0x00)} | (uint64_t{GetLe32(in + 0x04)} << 32);
+  r.type = in[0x08];
+  r.payloadLength = GetLe32(in + 0x0C);
+  r.frameNumber = GetLe32(in + 0x10);
+  r.columns = GetLe32(in + 0x14);
+  r.rows = GetLe32(in + 0x18);
+  r.accessBits = GetLe32(in + 0x1C);
+  r.messageFlags = GetLe32(in + 0x20);
+  std::memcpy(r.controlBytes, in + 0x24, 6);
+  r.gpi = in[0x2A];
+  r.shapeColumns = in[0x2B];
+  r.shapeRows = GetLe32(in + 0x2C);
+  r.historyIndex = GetLe32(in + 0x30);
+  r.timeHigh = GetLe32(in + 0x38);
+  r.timeLow = GetLe32(in + 0x3C);
+  r.captureFlags = GetLe32(in + 0x40);
+  for (int d = 0; d < 12; ++d) r.slotCounters[d] = GetLe32(in + 0x44 + 4 * d);
+  r.bankMask = GetLe32(in + 0x74);
+  r.previousBankMask = GetLe32(in + 0x78);
+  r.enumeratedMask = GetLe32(in + 0x7C);
+  r.accessDeviceMask = GetLe32(in + 0x80);
+  r.busClock = GetLe32(in + 0x84);
+  return r;
+}
+
+// ---------------------------------------------------------------- bus clock
+
+uint32_t BusClockMeter::Snap(uint32_t q) {
+  if (q == 0 || q >= kClockLimit) return q;
+  for (uint32_t root : kRoots) {
+    const uint32_t j = root / q;
+    for (uint32_t div : {j, j + 1}) {
+      if (div == 0) continue;
+      const uint32_t k = root / div;
+      if (k != 0 && std::fabs((static_cast<double>(k) - q) / k) < 0.02) return k / 1000;
+    }
+  }
+  return q;
+}
+
+uint32_t BusClockMeter::Measure(uint8_t type, uint32_t timeHigh, uint32_t timeLow, uint32_t columns,
+                                uint32_t rows, uint32_t captureFlags) {
+  const uint8_t previousType = lastType_;
+  lastType_ = type;
+  if (type != kIdxFrame) return 0;
+
+  const uint64_t t = uint64_t{timeHigh} * 1000000u + timeLow;
+  uint32_t value = 0;
+  // Equal or falling times (imports where every time is 0) give no rate.
+  if (previousType == kIdxFrame && haveFrame_ && t > frameTime_) {
+    const uint64_t framesPerSecond = 1000000000ull / (t - frameTime_);
+    const uint32_t q = static_cast<uint32_t>(framesPerSecond * frameHalfSlots_);
+    value = Snap(q);
+    const bool recovered = (captureFlags & kCaptureRecovered) != 0;
+    if (measured_ && lastRecovered_ && !recovered) value = lastValue_;
+    measured_ = true;
+    lastRecovered_ = recovered;
+    lastValue_ = value;
+  }
+  haveFrame_ = true;
+  frameTime_ = t;
+  frameHalfSlots_ = uint64_t{columns} * rows / 2;
+  return value;
+}
+
+// ---------------------------------------------------------------- counts
+
+void IndexCounts::Reset() {
+  sfNoPing = 0;
+  sfNoLost = 0;
+  ssp = 0;
+  enumeration = 0;
+  interrupt = 0;
+  errors = 0;
+  messages = 0;
+  frameMessages = 0;
+}
+
+// ---------------------------------------------------------------- file set
+
+void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
+  Close();
+  folder_ = folder.empty() ? platform::Folder("tmp") : folder;
+  for (const char* name : {"search.txt", "search_sfsmc.idx", "search_smc.idx"}) platform::Remove(folder_ / name);
+  for (int i = 0; i < 128; ++i) platform::Remove(folder_ / ("comp." + std::to_string(i)));
+  if (liveView) platform::Remove(folder_ / "sf.idx");
+  g_indexCounts.Reset();
+  clock_.Reset();
+  sfBytes_ = 0;
+  liveView_ = liveView;
+
+  static constexpr const char* kNames[kFileCount] = {"search.txt", "component.idx", "totidx.bin",
+                                                     "sf_noping.bin", "sf_nolost.idx", "sf.idx",
+                                                     "ssp.idx", "errors.idx", "enum.idx", "int.idx"};
+  for (int f = 0; f < kFileCount; ++f) files_[f] = platform::Open(folder_ / kNames[f], "w+b");
+}
+
+void IndexFileSet::Close() {
+  for (std::FILE*& f : files_) {
+    if (f != nullptr) std::fclose(f);
+    f = nullptr;
+  }
+}
+
+void IndexFileSet::Flush() {
+  for (std::FILE* f : files_) {
+    if (f != nullptr) std::fflush(f);
+  }
+}
+
+void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) {
+  if (files_[f] != nullptr) std::fwrite(bytes, 1, size, files_[f]);
+}
+
+void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
+  std::FILE* f = files_[kSearch];
+  if (f == nullptr) return;
+  std::fprintf(f, "%08u-%06u;%08llu;%.*s\r\n", timeHigh, timeLow, static_cast<unsigned long long>(sfBytes_),
+               static_cast<int>(text.size()), text.data());
+}
+
+void IndexFileSet::Write(IndexRecord& r) {
+  r.busClock = liveView_ ? 0 : clock_.Measure(r.type, r.timeHigh, r.timeLow, r.columns, r.rows, r.captureFlags);
+  uint8_t bytes[kIndexRecordSize];
+  EncodeIndexRecord(r, bytes);
+
+  auto put = [&](File f) { Put(f, bytes, sizeof bytes); };
+  auto sf = [&]() {
+    put(kSf);
+    sfBytes_ += kIndexRecordSize;
+  };
+  auto tot = [&](bool end) {
+    uint8_t t[kTotIndexRecordSize];
+    PutLe32(t, end ? 0xFFFFFFFFu : r.frameNumber);
+    PutLe32(t + 4, static_cast<uint32_t>(sfBytes_));
+    PutLe32(t + 8, r.timeHigh);
+    PutLe32(t + 12, r.timeLow);
+    Put(kTotIdx, t, sizeof t);
+  };
+  auto counted = [&](File f, std::atomic<uint32_t>& count) {
+    put(f);
+    ++count;
+  };
+  const uint32_t flags = r.messageFlags;
+  const bool plainPing = (flags & kMsgPing) && !(flags & kMsgSlaveStatusChanged);
+  const bool sspSelected = (flags & (kMsgStreamSync | kMsgBankSwitch)) != 0;
+
+  if (r.captureFlags & ~kCaptureRecovered) counted(kErrors, g_indexCounts.errors);
+  switch (r.type) {
+    case kIdxFrame:
+    case kIdxBoot:
+    case kIdxReset:
+    case kIdxPause:
+    case kIdxLostFrame:
+    case kIdxClockStop:
+    case kIdxClockRestart:
+      ++g_indexCounts.frameMessages;
+      ++g_indexCounts.messages;
+      break;
+    case kIdxFrameEvent:
+      ++g_indexCounts.messages;
+      break;
+    default:
+      break;
+  }
+
+  switch (r.type) {
+    case kIdxFrame:
+    case kIdxClockStop:
+    case kIdxClockRestart: {
+      tot(false);
+      if (flags & kMsgInterrupt) counted(kInt, g_indexCounts.interrupt);
+      if (flags & kMsgEnumeration) counted(kEnum, g_indexCounts.enumeration);
+      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      sf();
+      if (r.type != kIdxFrame || !plainPing) counted(kSfNoPing, g_indexCounts.sfNoPing);
+      if (sspSelected) counted(kSsp, g_indexCounts.ssp);
+      break;
+    }
+    case kIdxData:
+    case kIdxFrameEvent:
+    case kIdxGuide:
+      put(kSsp);
+      break;
+    case kIdxBoot:
+    case kIdxReset:
+    case kIdxPause:
+      tot(false);
+      counted(kEnum, g_indexCounts.enumeration);
+      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      sf();
+      put(kSsp);
+      counted(kSfNoPing, g_indexCounts.sfNoPing);
+      break;
+    case kIdxLostFrame:
+    case kIdxUnknown:
+    case kIdxGap:
+      tot(false);
+      if (flags & kMsgInterrupt) counted(kInt, g_indexCounts.interrupt);
+      if (flags & kMsgEnumeration) counted(kEnum, g_indexCounts.enumeration);
+      sf();
+      if (!plainPing) counted(kSfNoPing, g_indexCounts.sfNoPing);
+      if (sspSelected) counted(kSsp, g_indexCounts.ssp);
+      break;
+    case kIdxEnd:
+      tot(true);
+      sf();
+      put(kSsp);
+      counted(kSfNoPing, g_indexCounts.sfNoPing);
+      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      break;
+    case kIdxTrigger:
+      tot(false);
+      counted(kEnum, g_indexCounts.enumeration);
+      sf();
+      put(kSsp);
+      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      counted(kSfNoPing, g_indexCounts.sfNoPing);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- reader
+
+bool IndexFileReader::Open(const std::filesystem::path& path) {
+  Close();
+  file_ = platform::Open(path, "rb");
+  return file_ != nullptr;
+}
+
+void IndexFileReader::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+uint64_t IndexFileReader::Count() const {
+  if (file_ == nullptr || fseeko(file_, 0, SEEK_END) != 0) return 0;
+  const off_t size = ftello(file_);
+  return size > 0 ? static_cast<uint64_t>(size) / kIndexRecordSize : 0;
+}
+
+bool IndexFileReader::Read(uint64_t n, IndexRecord& record) {
+  if (file_ == nullptr || n >= Count()) return false;
+  if (fseeko(file_, static_cast<off_t>(n * kIndexRecordSize), SEEK_SET) != 0) return false;
+  uint8_t bytes[kIndexRecordSize];
+  if (std::fread(bytes, 1, sizeof bytes, file_) != sizeof bytes) return false;
+  record = DecodeIndexRecord(bytes);
+  return true;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,116 @@
+#include "nelvo/backend/core/vsf.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/core/trace_file.h"
+#include "platform/base.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+namespace nelvo {
+
+namespace {
+
+constexpr unsigned char kKey[Vsf::kKeySize] = {
+    0x5A, 0xC3, 0x17, 0x8E, 0x41, 0xB6, 0x2D, 0xF0, 0x93, 0x0C, 0x7B, 0xE4, 0x36, 0xA9, 0x58, 0x1F,
+    0xD2, 0x65, 0x9C, 0x03, 0xBE, 0x47, 0x2A, 0xF9, 0x70, 0x8B, 0x14, 0xCD, 0x62, 0x35, 0xEA, 0x9F,
+    0x06, 0x51, 0xAC, 0x7E, 0xC8, 0x23, 0xB4, 0x4F, 0x1A, 0xE7, 0x88, 0x3D, 0xD5, 0x60, 0x0B, 0x96,
+    0xFB, 0x2E, 0x43, 0xBA, 0x79, 0xC4, 0x11, 0x6C, 0xA3, 0x58, 0xE1, 0x3A, 0x87, 0xD0};
+
+constexpr size_t kBlock = 1 << 16;
+
+// Combines the block with the key, continuing at key index `k`.
+void Scramble(std::vector<unsigned char>& data, size_t n, int& k) {
+  for (size_t i = 0; i < n; ++i) {
+    data[i] ^= kKey[k];
+    if (++k == Vsf::kKeySize) k = 0;
+  }
+}
+
+// Opens the source for reading and the target for writing; both or neither.
+bool OpenPair(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE*& in,
+              std::FILE*& out) {
+  in = platform::Open(from, "rb");
+  if (in == nullptr) return false;
+  out = platform::Open(to, "w+b");
+  if (out != nullptr) return true;
+  std::fclose(in);
+  in = nullptr;
+  return false;
+}
+
+// Scrambles the rest of `in` into `out` (the table undoes itself) and closes
+// both; false when `ok` was already false or any read or write failed.
+bool ScrambleRest(std::FILE* in, std::FILE* out, std::vector<unsigned char>& block, bool ok) {
+  int k = 0;
+  size_t got = 0;
+  while (ok && (got = std::fread(block.data(), 1, kBlock, in)) > 0) {
+    Scramble(block, got, k);
+    ok = std::fwrite(block.data(), 1, got, out) == got;
+  }
+  if (std::ferror(in)) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+// A damaged viewer file decodes to bytes that are not whole trace records.
+bool IsWholeTrace(const std::filesystem::path& trace) {
+  TraceReader reader;
+  if (!reader.Open(trace, true)) return false;
+  TraceRecordHead head;
+  TraceReadStatus status;
+  while ((status = reader.NextHead(head)) == TraceReadStatus::kRecord) {
+    if (reader.format() == TraceHeadFormat::kCurrent && head.type != kTraceHeadType) return false;
+  }
+  return status == TraceReadStatus::kEnd;
+}
+
+}  // namespace
+
+DefaultNames& ProgramNames() {
+  static DefaultNames names;
+  return names;
+}
+
+void Vsf::SetDefaultNames() {
+  DefaultNames& names = ProgramNames();
+  names.generated_vcd_folder = platform::BaseFolder();
+  names.generated_vcd_name = "traffic.vcd";
+  names.current_data_path.clear();
+  names.current_trace_path.clear();
+  SetCurrentTracePath({});
+  names.settings_path = platform::NativePath("c:\\qvo\\ZiravOvor\\vmt.ini");
+}
+
+int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& viewer) {
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  if (!OpenPair(trace, viewer, in, out)) return 0;
+  std::vector<unsigned char> block(kBlock);
+  for (long i = 0; i < kFillerSize; ++i) block[static_cast<size_t>(i)] = static_cast<unsigned char>(platform::Rand15());
+  bool ok = std::fwrite(block.data(), 1, kFillerSize, out) == static_cast<size_t>(kFillerSize);
+  ok = ScrambleRest(in, out, block, ok);
+  return ok ? 1 : 0;
+}
+
+int Vsf::Load(const std::filesystem::path& viewer, const std::filesystem::path& trace) {
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  if (!OpenPair(viewer, trace, in, out)) return 0;
+  std::vector<unsigned char> block(kBlock);
+  bool ok = std::fread(block.data(), 1, kFillerSize, in) == static_cast<size_t>(kFillerSize);
+  ok = ScrambleRest(in, out, block, ok);
+  if (ok && !IsWholeTrace(trace)) ok = false;
+  if (!ok) {
+    // Leave no half-decoded trace behind for the caller to open.
+    std::FILE* empty = platform::Open(trace, "wb");
+    if (empty != nullptr) std::fclose(empty);
+  }
+  return ok ? 1 : 0;
+}
+
+}  // namespace nelvo

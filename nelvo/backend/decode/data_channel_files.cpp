@@ -1,0 +1,532 @@
+#include "nelvo/backend/decode/data_channel_files.h"
+#include "nelvo/backend/core/le_bytes.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/trace_file.h"
+#include "platform/base.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace nelvo {
+
+namespace {
+
+constexpr int kPortControl = 4;
+constexpr uint32_t kWordDone = 0x100;
+constexpr size_t kFileBuffer = 1 << 16;
+
+
+
+std::FILE* CreateBuffered(const std::filesystem::path& path) {
+  std::FILE* f = platform::Open(path, "w+b");
+  if (f != nullptr) std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
+  return f;
+}
+
+// Extraction state of one channel definition, with its output files.
+struct Extraction {
+  ChannelDefinition def;
+  int channel = 0;  // definition index, for the sample count
+  bool valid = false;
+  bool started = false;
+  bool flowTags = true;
+  // Schedule counters.
+  uint32_t flowCountdown = 0;
+  uint32_t blockOffsetLeft = 0;
+  uint64_t windowBitsLeft = 0;
+  uint64_t bitsPerWindow = 0;
+  uint32_t slotsToWindow = 0;
+  uint32_t wordBitsLeft = 0;
+  uint32_t groupsLeft = 0;
+  uint64_t period = 0;  // word length + sub-block offset (block per channel)
+  uint64_t periodPos = 0;
+  uint8_t channels[16] = {};
+  int channelCount = 0;
+  int cursor = 0;
+  uint32_t value = 0;
+  uint32_t flowBits = 0;  // bit 1 first control slot, bit 0 second
+  LowPassState filter[16];
+  // Output.
+  std::FILE* idx = nullptr;
+  std::FILE* bin = nullptr;
+  uint64_t binBytes = 0;
+  std::vector<uint8_t> block;
+  uint32_t blockCount = 0;
+  uint32_t valueSize = 0;
+  double samples = 0;
+
+  void Configure(const ChannelDefinition& d) {
+    def = d;
+    valid = IsExtractable(def);
+    channelCount = 0;
+    for (int c = 0; c < 16; ++c) {
+      if (def.channelMask & (1u << c)) channels[channelCount++] = static_cast<uint8_t>(c);
+    }
+    if (channelCount == 0) valid = false;
+    period = uint64_t{def.sampleLength} + def.subBlockOffset;
+    bitsPerWindow = def.packingMode == 1 ? uint64_t(channelCount) * period
+                                         : uint64_t{def.groupCount} * channelCount * def.sampleLength;
+    valueSize = def.sampleLength >= 32 ? 4 : (def.sampleLength + 7) / 8;
+    if (def.sampleLength == 1) valueSize = 4;
+  }
+
+  void ReloadWindow() {
+    slotsToWindow = def.interval;
+    windowBitsLeft = bitsPerWindow;
+    wordBitsLeft = def.sampleLength;
+    blockOffsetLeft = def.blockOffset;
+    groupsLeft = def.groupCount;
+    flowCountdown = def.flowMode != 0 ? 2 : 0;
+    periodPos = 0;
+    cursor = 0;
+    value = 0;
+  }
+
+  void Start() {
+    ReloadWindow();
+    if (def.sampleLength == 1) {
+      for (auto& f : filter) f = LowPassState{};
+    }
+    started = true;
+  }
+};
+
+}  // namespace
+
+std::string PortFileName(int device, int port, const char* ext) {
+  return "data_dev_" + std::to_string(device) + "_port_" + std::to_string(port) + ext;
+}
+
+// ---------------------------------------------------------------- filter
+
+LowPassCoefficients OneBitLowPass() {
+  const double w = 2 * std::numbers::pi / 128;
+  const double alpha = std::sin(w) / std::sqrt(2.0);
+  const double d = 1 + alpha;
+  LowPassCoefficients c;
+  c.a1 = -2 * std::cos(w) / d;
+  c.a2 = (1 - alpha) / d;
+  c.b1 = (1 - std::cos(w)) / d;
+  c.b0 = c.b2 = c.b1 / 2;
+  return c;
+}
+
+uint32_t FilterOneBit(const LowPassCoefficients& c, LowPassState& s, uint32_t bit) {
+  const double x = bit;
+  const double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y;
+  // y stays within a few ulps of 0..1, so the product fits 64 bits.
+  const double scaled = std::trunc(y * 2147483648.0 - 2147483648.0);
+  const int64_t whole = static_cast<int64_t>(std::fmax(-4294967296.0, std::fmin(4294967296.0, scaled)));
+  return static_cast<uint32_t>(static_cast<uint64_t>(whole) * 2u) | (bit & 1u);
+}
+
+bool IsExtractable(const ChannelDefinition& def) {
+  if (!def.enable || def.channelMask == 0 || def.sampleLength == 0 || def.interval == 0) return false;
+  // Block-per-channel packing places words by the remainder of a division by
+  // this period.
+  if (def.packingMode == 1 && uint64_t{def.sampleLength} + def.subBlockOffset == 0) return false;
+  return true;
+}
+
+std::vector<DataBlockRef> ReadDataChannelIndex(const std::filesystem::path& path) {
+  std::vector<DataBlockRef> out;
+  std::FILE* f = platform::Open(path, "rb");
+  if (f == nullptr) return out;
+  uint8_t rec[8];
+  uint64_t high = 0;
+  uint32_t lastLow = 0;
+  bool any = false;
+  while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
+    DataBlockRef ref;
+    ref.frameNumber = GetLe32(rec);
+    const uint32_t low = GetLe32(rec + 4);
+    if (low != kNoDataBlock) {
+      if (any && low < lastLow) high += 0x100000000ull;
+      ref.hasData = true;
+      ref.offset = high | low;
+      lastLow = low;
+      any = true;
+    }
+    out.push_back(ref);
+  }
+  std::fclose(f);
+  return out;
+}
+
+// ---------------------------------------------------------------- history
+
+DataChannelFiles::DataChannelFiles() { Open(); }
+
+DataChannelFiles::~DataChannelFiles() { Close(); }
+
+void DataChannelFiles::Open(const std::filesystem::path& folder) {
+  Close();
+  folder_ = folder.empty() ? platform::Folder("tmp") : folder;
+}
+
+void DataChannelFiles::Close() {
+  history_.Close();
+  reader_.Close();
+}
+
+void DataChannelFiles::Reset() {
+  Close();
+  for (auto& m : PortChannelMask) m = 0;
+  g_busTables.ClearImages();
+  for (auto& def : g_channelDefinitions) def = ChannelDefinition{};
+  std::memset(portFlowSeen_, 0, sizeof portFlowSeen_);
+  HistoryCount = 0;
+
+  // Files the analyzer creates empty beside the history.
+  for (const char* name : {"dataprop.bin", "dataidx.bin", "data.bin"}) {
+    if (std::FILE* f = platform::Open(folder_ / name, "w+b")) std::fclose(f);
+  }
+  history_.Create(folder_);
+  for (int d = 0; d < kBusDevices; ++d) {
+    RecordDeviceState(d);
+    for (int p = 0; p < kDevicePorts; ++p) {
+      RecordPortState(d, p);
+      portFlowSeen_[d][p] = 0;
+    }
+  }
+}
+
+void DataChannelFiles::RecordDeviceState(int device) {
+  if (device < 0 || device >= kBusDevices) return;
+  if (!history_.IsOpen()) return;
+  history_.RecordDevice(device, g_busTables.Scp(device));
+  HistoryCount.store(history_.count(), std::memory_order_relaxed);
+}
+
+void DataChannelFiles::RecordPortState(int device, int port) {
+  if (device < 0 || device >= kBusDevices || port < 0 || port >= kDevicePorts) return;
+  if (!history_.IsOpen()) return;
+  const RegisterImage& image = g_busTables.Port(device, port);
+  portFlowSeen_[device][port] |= image.bytes[kPortControl] & 3;
+  history_.RecordPort(device, port, image);
+  HistoryCount.store(history_.count(), std::memory_order_relaxed);
+}
+
+bool DataChannelFiles::OpenIndex() {
+  if (!reader_.IsOpen()) {
+    history_.Flush();
+    return reader_.Open(folder_);
+  }
+  return true;
+}
+
+bool DataChannelFiles::ReadRecord(uint32_t n) {
+  if (!OpenIndex()) return false;
+  if (!reader_.Load(n)) return false;
+  int active = 0;
+  for (int d = 0; d < kBusDevices; ++d) {
+    for (int p = 0; p < kDevicePorts; ++p) active += g_busTables.portSeen[d][p] ? 1 : 0;
+  }
+  ActivePortCount = active;
+  return true;
+}
+
+namespace {
+
+std::filesystem::path DataIndexPath(const std::filesystem::path& folder, int selected) {
+  if (selected == 256) return folder / "dataidx.bin";
+  char name[32];
+  std::snprintf(name, sizeof name, "dataidx_%03d.bin", selected);
+  return folder / name;
+}
+
+constexpr size_t kDataIndexRecord = 28;
+
+}  // namespace
+
+uint32_t DataChannelFiles::DataIndexCount(int selected) {
+  const long long size = platform::FileSize(DataIndexPath(folder_, selected));
+  return size > 0 ? static_cast<uint32_t>(static_cast<unsigned long long>(size) / kDataIndexRecord) : 0;
+}
+
+uint32_t DataChannelFiles::ReadValue(uint32_t a, uint32_t b, int selected) {
+  std::FILE* f = platform::Open(DataIndexPath(folder_, selected), "rb");
+  if (f == nullptr) return 0;
+  uint8_t rec[kDataIndexRecord];
+  uint32_t n = 0, found = 0;
+  while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
+    if (GetLe32(rec + 20) >= a && GetLe32(rec + 24) >= b) {
+      found = n;
+      break;
+    }
+    ++n;
+  }
+  std::fclose(f);
+  return found;
+}
+
+// ---------------------------------------------------------------- extraction
+
+namespace {
+
+// Walks sf.idx and the trace once and feeds every frame to the extractions.
+class ExtractionPass {
+ public:
+  ExtractionPass(std::vector<Extraction*>& list, const DataChannelProgress& progress)
+      : list_(list), progress_(progress), coeff_(OneBitLowPass()) {}
+
+  // history: reload port definitions per snapshot (port files), else the
+  // definitions stay as given and frames outside [begin, end] carry none.
+  int Run(const std::filesystem::path& folder, const std::filesystem::path& tracePath, HistoryReader* history,
+          uint32_t begin, uint32_t end);
+
+ private:
+  void Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
+  void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
+    if (e.idx == nullptr) return;
+    uint8_t rec[8];
+    PutLe32(rec, frame);
+    PutLe32(rec + 4, offset);
+    std::fwrite(rec, 1, sizeof rec, e.idx);
+  }
+
+  std::vector<Extraction*>& list_;
+  DataChannelProgress progress_;
+  LowPassCoefficients coeff_;
+};
+
+void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n,
+                           uint32_t columns) {
+  if (!e.valid) {
+    WriteIdx(e, r.frameNumber, kNoDataBlock);
+    return;
+  }
+  if (!e.started) e.Start();
+  if (r.messageFlags & kMsgAfterSsp) e.ReloadWindow();
+  e.flowBits = 0;
+  e.block.resize(2);
+  e.blockCount = 0;
+  const ChannelDefinition& def = e.def;
+  const uint32_t wl = def.sampleLength;
+  const bool oneBit = wl == 1;
+  uint32_t column = 0;
+  for (uint32_t slot = 0; slot < n; ++slot) {
+    const uint32_t bit = bits[slot] & 1u;
+    if (e.windowBitsLeft > 0 && column >= def.hStart && column <= def.hStop) {
+      if (e.blockOffsetLeft > 0) {
+        --e.blockOffsetLeft;
+      } else if (e.flowCountdown > 0) {
+        e.flowBits |= bit << (e.flowCountdown - 1);
+        --e.flowCountdown;
+      } else {
+        bool data = true;
+        if (def.packingMode == 1) {
+          data = e.periodPos < wl;
+          if (++e.periodPos == e.period) e.periodPos = 0;
+        }
+        if (data) {
+          // Only the first 32 bits of a longer word fit the value store.
+          if (wl - e.wordBitsLeft < 32) e.value = (e.value << 1) | bit;
+          if (--e.wordBitsLeft == 0) {
+            const uint32_t ch = e.channels[e.cursor];
+            if (e.blockCount < kMaxBlockSamples) {
+              uint32_t tag = (slot & 0xFFF) | (ch << 12);
+              if (e.flowTags) tag |= e.flowBits << 16;
+              const uint32_t v = oneBit ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
+              const size_t at = e.block.size();
+              e.block.resize(at + 4 + e.valueSize);
+              PutLe32(e.block.data() + at, tag);
+              uint8_t tmp[4];
+              PutLe32(tmp, v);
+              std::memcpy(e.block.data() + at + 4, tmp, e.valueSize);
+              ++e.blockCount;
+            }
+            e.value = 0;
+            e.wordBitsLeft = wl;
+            if (++e.cursor >= e.channelCount) {
+              e.cursor = 0;
+              if (e.groupsLeft > 0) --e.groupsLeft;
+            }
+          }
+        }
+        --e.windowBitsLeft;
+      }
+    }
+    if (e.slotsToWindow > 0 && --e.slotsToWindow == 0) e.ReloadWindow();
+    if (++column == columns) column = 0;
+  }
+  if (e.blockCount == 0) {
+    WriteIdx(e, r.frameNumber, kNoDataBlock);
+    return;
+  }
+  const uint32_t sizeField = oneBit ? 4 : e.valueSize - 1;
+  const uint16_t header = static_cast<uint16_t>((sizeField << 12) | e.blockCount);
+  e.block[0] = header & 0xFF;
+  e.block[1] = header >> 8;
+  WriteIdx(e, r.frameNumber, static_cast<uint32_t>(e.binBytes));
+  if (e.bin != nullptr) std::fwrite(e.block.data(), 1, e.block.size(), e.bin);
+  e.binBytes += e.block.size();
+  e.samples += e.blockCount;
+}
+
+int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesystem::path& tracePath,
+                        HistoryReader* history, uint32_t begin, uint32_t end) {
+  std::FILE* sf = platform::Open(folder / "sf.idx", "rb");
+  TraceReader trace;
+  // Traces of the older head form start with 0 or 1, ours with 2.
+  if (sf == nullptr || !trace.Open(tracePath, true)) {
+    if (sf != nullptr) std::fclose(sf);
+    return -4;
+  }
+  std::setvbuf(sf, nullptr, _IOFBF, kFileBuffer);
+  fseeko(sf, 0, SEEK_END);
+  const uint64_t total = static_cast<uint64_t>(std::max<off_t>(ftello(sf), 0)) / kIndexRecordSize;
+  fseeko(sf, 0, SEEK_SET);
+
+  uint8_t raw[kIndexRecordSize];
+  std::vector<uint8_t> bits(kFileBuffer);
+  uint64_t done = 0;
+  bool haveHistory = false;
+  uint32_t lastHistory = 0;
+  while (std::fread(raw, 1, sizeof raw, sf) == sizeof raw) {
+    if (progress_.abort != nullptr && progress_.abort->load(std::memory_order_relaxed)) break;
+    if ((++done & 4095) == 0 && progress_.percent != nullptr && total > 0) {
+      progress_.percent->store(static_cast<int>(50 + 50 * done / total), std::memory_order_relaxed);
+    }
+    const IndexRecord r = DecodeIndexRecord(raw);
+    if (r.type != kIdxFrame) continue;
+    TraceRecordHead head;
+    if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord ||
+        head.kind != kKindFrame) {
+      platform::DebugLog("data channels: frame record not found in the trace\n");
+      continue;
+    }
+    const uint32_t n = head.payloadLength;
+    if (n == 0 || n > 4095) continue;
+    if (trace.ReadPayload(bits.data(), n) != n) continue;
+
+    if (history != nullptr && (!haveHistory || r.historyIndex != lastHistory)) {
+      if (history->Load(r.historyIndex)) {
+        for (Extraction* e : list_) {
+          const int d = e->channel / kDevicePorts, p = e->channel % kDevicePorts;
+          if (!history->view().portReloaded[d][p]) continue;
+          const RegisterImage& image = history->view().ports[d][p];
+          const ChannelDefinition& def = history->definition(e->channel);
+          const uint32_t flags = image.Flags();
+          const uint32_t bankFlags = def.activeBank() ? (0x1FFu << 17) : (0x1FFu << 8);
+          const bool restart = (flags & kPortFlagBankSwitch) || (flags & bankFlags);
+          // A new transport restarts the schedule; other changes take effect
+          // in the running one.
+          e->Configure(def);
+          if (!haveHistory || restart) e->started = false;
+        }
+      }
+      haveHistory = true;
+      lastHistory = r.historyIndex;
+    }
+
+    const uint32_t columns = head.columns;
+    for (Extraction* e : list_) {
+      if (columns == 0 || columns > 16 || (history == nullptr && (r.frameNumber < begin || r.frameNumber > end))) {
+        WriteIdx(*e, r.frameNumber, kNoDataBlock);
+        continue;
+      }
+      Frame(*e, r, bits.data(), n, columns);
+    }
+  }
+  std::fclose(sf);
+  return 0;
+}
+
+void CloseExtraction(Extraction& e) {
+  if (e.idx != nullptr) std::fclose(e.idx);
+  if (e.bin != nullptr) std::fclose(e.bin);
+  e.idx = e.bin = nullptr;
+}
+
+void FinishProgress(const DataChannelProgress& progress) {
+  if (progress.percent != nullptr) progress.percent->store(100);
+  if (progress.detail != nullptr) progress.detail->store(-1);
+}
+
+}  // namespace
+
+int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath,
+                                          const DataChannelProgress& progress) {
+  for (int d = 0; d < kBusDevices; ++d) {
+    for (int p = 0; p < kDevicePorts; ++p) {
+      platform::Remove(folder_ / PortFileName(d, p, ".idx"));
+      platform::Remove(folder_ / PortFileName(d, p, ".bin"));
+    }
+  }
+  history_.Flush();
+  std::vector<std::unique_ptr<Extraction>> owned;
+  std::vector<Extraction*> list;
+  for (int d = 0; d < kBusDevices; ++d) {
+    for (int p = 0; p < kDevicePorts; ++p) {
+      if (!g_busTables.portSeen[d][p]) continue;
+      auto e = std::make_unique<Extraction>();
+      e->channel = d * kDevicePorts + p;
+      e->idx = CreateBuffered(folder_ / PortFileName(d, p, ".idx"));
+      e->bin = CreateBuffered(folder_ / PortFileName(d, p, ".bin"));
+      list.push_back(e.get());
+      owned.push_back(std::move(e));
+    }
+  }
+  ActivePortCount = static_cast<int>(list.size());
+
+  int result = 0;
+  if (!list.empty()) {
+    // Channel definitions of our own: the views keep theirs.
+    std::vector<ChannelDefinition> defs(kChannelDefinitionCount);
+    HistoryReader reader(defs.data());
+    if (!reader.Open(folder_)) {
+      result = -4;
+    } else {
+      ExtractionPass pass(list, progress);
+      result = pass.Run(folder_, tracePath, &reader, 0, 0);
+    }
+    for (Extraction* e : list) {
+      char line[160];
+      std::snprintf(line, sizeof line, " Data channel %d active   dev %d port %d  channels 0x%02x size of short %d \n",
+                    e->channel, e->channel / kDevicePorts, e->channel % kDevicePorts, e->def.channelMask,
+                    static_cast<int>(sizeof(short)));
+      platform::DebugLog(line);
+      ChannelSampleCount[e->channel].store(e->samples, std::memory_order_relaxed);
+      PortChannelMask[e->channel].fetch_or(static_cast<uint8_t>(e->def.channelMask), std::memory_order_relaxed);
+      CloseExtraction(*e);
+    }
+  }
+  FinishProgress(progress);
+  Close();
+  ShownHistoryIndex = -1;
+  return result;
+}
+
+int DataChannelFiles::ProcessUserCfgDataChannel(const std::filesystem::path& tracePath, const ChannelDefinition& def,
+                                                uint32_t beginFrame, uint32_t endFrame,
+                                                const DataChannelProgress& progress) {
+  platform::Remove(folder_ / "datacfg.idx");
+  platform::Remove(folder_ / "datacfg.bin");
+  Extraction e;
+  e.channel = kUserChannel;
+  e.flowTags = false;
+  e.idx = CreateBuffered(folder_ / "datacfg.idx");
+  e.bin = CreateBuffered(folder_ / "datacfg.bin");
+  e.Configure(def);
+  std::vector<Extraction*> list{&e};
+  ExtractionPass pass(list, progress);
+  const int result = pass.Run(folder_, tracePath, nullptr, beginFrame, endFrame);
+  ChannelSampleCount[kUserChannel].store(e.samples, std::memory_order_relaxed);
+  CloseExtraction(e);
+  FinishProgress(progress);
+  return result;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,15 @@
+#include "nelvo/backend/decode/decoder_globals.h"
+
+namespace nelvo {
+
+std::atomic<bool> AbortAll{false};
+std::atomic<int> ProgressDetail{0};
+TraceTime TraceEndTime;
+std::atomic<uint32_t> HistoryCount{0};
+std::atomic<int> ShownHistoryIndex{-1};
+DecoderStatistics g_decoderStats;
+std::atomic<double> ChannelSampleCount[181];
+std::atomic<uint8_t> PortChannelMask[180];
+std::atomic<int> ActivePortCount{0};
+
+}  // namespace nelvo

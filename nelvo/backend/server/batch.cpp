@@ -1,0 +1,114 @@
+#include "nelvo/backend/server/batch.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/services.h"
+
+namespace nelvo {
+
+namespace {
+
+constexpr size_t kBatchLineMax = 511;
+
+// Decimal integer from the leading characters: blanks, sign, digits; the
+// rest is ignored and no digits read as 0.
+int64_t LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value < 1000000000000LL) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+Batch::Batch(Clock clock) : clock_(clock ? std::move(clock) : Clock(platform::MonotonicMs)) {}
+
+Batch::~Batch() { Close(); }
+
+void Batch::Close() {
+  reader_.reset();
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+int Batch::Open(const std::filesystem::path& path) {
+  Close();
+  command_line_.clear();
+  delay_until_.reset();
+  file_ = platform::Open(path, "r");
+  if (file_ == nullptr) return 0;
+  reader_ = std::make_unique<platform::LineReader>(file_);
+  return 1;
+}
+
+int Batch::NextLine(std::string& out) {
+  if (delay_until_ && clock_() < *delay_until_) return 0;
+  delay_until_.reset();
+  if (ParseLine() == 0) return 0;
+  out = command_line_;
+  return 1;
+}
+
+int Batch::ParseLine() {
+  if (file_ == nullptr) return 0;
+  std::string raw;
+  bool ended = !reader_->Next(raw);
+  std::string line;
+  if (!ended) {
+    if (raw.size() > kBatchLineMax) {
+      // Cutting it would run a different command (a shortened path).
+      platform::DebugLog("batch line too long\n");
+      ended = true;
+    }
+    for (char c : raw) {
+      if (c == '\0' || c == ' ') continue;
+      line.push_back(static_cast<unsigned char>(c) == 0x94 ? '"' : c);
+    }
+    line = platform::ToLower(line);
+  }
+  if (!ended) {
+    // The keyword is looked for in the command word only: a path holding the
+    // letters of a keyword must not change the command.
+    const std::string_view head = std::string_view(line).substr(0, line.find(','));
+    for (const BatchKeyword& k : kBatchKeywords) {
+      size_t at = head.find(k.keyword);
+      if (at == std::string_view::npos) continue;
+      char debug[600];
+      std::snprintf(debug, sizeof debug, "found = %s iFunction %d\n", k.keyword, k.code);
+      platform::DebugLog(debug);
+      BuildLine(std::string_view(line).substr(at), k.code);
+      return 1;
+    }
+  }
+  platform::DebugLog("batch close file\n");
+  Close();
+  return 0;
+}
+
+void Batch::BuildLine(std::string_view text, int code) {
+  char debug[1200];
+  size_t comma = text.find(',');
+  if (comma != std::string_view::npos) {
+    std::string_view before = text.substr(0, comma);
+    std::string_view after = text.substr(comma + 1);
+    command_line_ = std::string(before) + "," + std::to_string(code) + "," + std::string(after);
+    if (code == kBatchDelayCode) delay_until_ = clock_() + 1000 * LeadingNumber(after);
+    std::snprintf(debug, sizeof debug, "Batch do   len %d  orglen %d  ptr %.*s - %.*s \n", static_cast<int>(comma),
+                  static_cast<int>(text.size()), static_cast<int>(before.size()), before.data(),
+                  static_cast<int>(after.size()), after.data());
+  } else {
+    command_line_ = std::string(text) + "," + std::to_string(code) + ",";
+    std::snprintf(debug, sizeof debug, "Batch do   len %d  orglen %d  ptr %.*s \n", static_cast<int>(text.size()),
+                  static_cast<int>(text.size()), static_cast<int>(text.size()), text.data());
+  }
+  platform::DebugLog(debug);
+}
+
+}  // namespace nelvo

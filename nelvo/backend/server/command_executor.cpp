@@ -1,0 +1,221 @@
+#include "nelvo/backend/server/command_executor.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "nelvo/backend/server/batch.h"
+#include "nelvo/backend/server/command_files.h"
+#include "platform/base.h"
+#include "platform/files.h"
+
+namespace nelvo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxFields = 16;
+constexpr int kNotServed = -2;
+constexpr int kNoFile = -4;
+constexpr int kNoBoard = -1;
+constexpr int kBusy = -8;
+
+// Decimal number from the leading characters (blanks, sign, digits; the rest
+// is ignored, no digits read as 0), in 64 bits so that 32-bit words written
+// unsigned still fit.
+int64_t LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value <= INT64_MAX / 100) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+int32_t Int(std::string_view text) {
+  int64_t v = LeadingNumber(text);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// Paths from commands and batch files are spelt the Windows way, and batch
+// files lower-case them: map them and find them without regard to case.
+fs::path PathArg(std::string_view text) { return platform::Resolve(platform::NativePath(text)); }
+
+std::string HardwareReply(const CommandHardwareConfig& c) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d,%d,%d,%d", c.phyLevel, c.trigLevel, c.busHold ? 1 : 0,
+                c.auxClock, c.clockSourceExternal, c.clockOutSelect, c.clockInput50Ohm ? 1 : 0, c.bypass ? 1 : 0,
+                c.extClockLevel);
+  return text;
+}
+
+// Codes a batch line acts on; the others do nothing there.
+bool BatchRuns(int code) { return (code >= 7 && code <= 10) || (code >= 13 && code <= 23) || code == 28; }
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (fields.size() < kMaxFields) {
+    size_t comma = line.find(',', start);
+    fields.emplace_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos || comma + 1 == line.size()) break;
+    start = comma + 1;
+  }
+  return fields;
+}
+
+int CommandCode(const std::vector<std::string>& fields) {
+  if (fields.size() < 2) return -1;
+  return Int(std::string_view(fields[1]).substr(0, 3));
+}
+
+void CommandExecutor::Tick() {
+  std::string line;
+  if (batch_.NextLine(line)) RunBatchLine(line);
+  if (CommandFileTake(line) == 0) CommandStatusWrite(RunCommandLine(line));
+}
+
+int CommandExecutor::RunCommandLine(std::string_view line) {
+  // An over-long line would run with a cut argument.
+  if (line.size() > kCommandLineMax) return kNotServed;
+  return Run(SplitCommandLine(line), true);
+}
+
+int CommandExecutor::RunBatchLine(std::string_view line) {
+  auto fields = SplitCommandLine(line);
+  if (!BatchRuns(CommandCode(fields))) return 0;
+  return Run(fields, false);
+}
+
+int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile) {
+  const int code = CommandCode(f);
+  // Arguments start at field 2; a command whose arguments are missing is not
+  // run with made-up values.
+  auto has = [&](size_t count) { return f.size() >= 2 + count; };
+
+  switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 6:
+      return 0;
+    case 3:
+      return kSoftwareVersion;
+    case 7:
+      backend_.StartFullRecording();
+      return 0;
+    case 8:
+    case 10:
+      backend_.StopRecording();
+      return 0;
+    case 9:
+      backend_.StartMessageRecording();
+      return 0;
+    case 13: {
+      if (!has(1)) return kNotServed;
+      const fs::path current = backend_.CurrentTracePath();
+      if (current.empty() || !platform::Exists(current)) return kNoFile;
+      return backend_.SaveTraceAs(PathArg(f[2]));
+    }
+    case 14: {
+      if (!has(1)) return kNotServed;
+      const fs::path path = PathArg(f[2]);
+      if (!platform::Exists(path)) return kNoFile;
+      return backend_.OpenTrace(path);
+    }
+    case 15:
+      if (!has(3)) return kNotServed;
+      return backend_.ImportVcd(PathArg(f[2]), f[3], f[4]);
+    case 16:
+      // The raw export writes nothing.
+      if (fromCommandFile) CommandBusyWrite();
+      return kNotServed;
+    case 17: {
+      if (!has(7)) return kNotServed;
+      if (fromCommandFile) CommandBusyWrite();
+      DataExportRequest r;
+      r.kind = Int(f[2]) + 4;
+      r.firstFrame = Int(f[3]);
+      r.lastFrame = Int(f[4]);
+      r.allFrames = Int(f[5]) == 1;
+      r.dataPort = static_cast<uint8_t>(Int(f[6]));
+      r.channel = static_cast<uint8_t>(Int(f[7]));
+      r.path = PathArg(f[8]);
+      return backend_.ExportData(r);
+    }
+    case 18: {
+      if (!has(7)) return kNotServed;
+      if (fromCommandFile) CommandBusyWrite();
+      MessageExportRequest r;
+      r.kind = Int(f[2]);
+      r.firstFrame = Int(f[3]);
+      r.lastFrame = Int(f[4]);
+      r.allFrames = Int(f[5]) == 1;
+      r.deviceMask = static_cast<uint32_t>(Int(f[6]));
+      r.messageTypes = static_cast<uint32_t>(Int(f[7]));
+      r.selectAllDevices = r.deviceMask == 0xFFFF;
+      r.path = PathArg(f[8]);
+      return backend_.ExportMessages(r);
+    }
+    case 19:
+      if (!has(1) || f[2].empty()) return kNoFile;
+      return backend_.LoadTrafficFile(PathArg(f[2]));
+    case 20:
+      if (!has(1)) return kNotServed;
+      return backend_.OpenTraffic(PathArg(f[2]));
+    case 21:
+      return backend_.PlayTrafficFile();
+    case 22:
+      return backend_.RequestGeneratorStop() ? 0 : kBusy;
+    case 23: {
+      if (!has(9)) return kNotServed;
+      CommandHardwareConfig c;
+      c.phyLevel = Int(f[2]);
+      c.trigLevel = Int(f[3]);
+      c.busHold = Int(f[4]) != 0;
+      c.auxClock = Int(f[5]);
+      c.clockSourceExternal = static_cast<uint8_t>(Int(f[6]));
+      c.clockOutSelect = static_cast<uint8_t>(Int(f[7]));
+      c.clockInput50Ohm = Int(f[8]) != 0;
+      c.bypass = Int(f[9]) != 0;
+      c.extClockLevel = Int(f[10]);
+      return backend_.ApplyHardwareConfig(c) ? 0 : kBusy;
+    }
+    case 24:
+      return CommandReplyWrite(HardwareReply(backend_.HardwareConfig()));
+    case 25:
+      return backend_.BoardIsOpen() ? 0 : kNoBoard;
+    case 26: {
+      const uint32_t bits = backend_.ActionStatus();
+      return ((bits & kActionRecording) ? 1 : 0) + ((bits & kActionLiveView) ? 2 : 0);
+    }
+    case 27:
+      return backend_.BoardIsOpen() ? static_cast<int32_t>(backend_.BusStatusWord()) : kNoBoard;
+    case 28:
+      if (!backend_.BoardIsOpen()) return kNoBoard;
+      return backend_.CloseBoard() ? 0 : kBusy;
+    case 38: {
+      if (!backend_.BoardIsOpen()) return kNoBoard;
+      if (!has(1)) return kNotServed;
+      const fs::path path = PathArg(f[2]);
+      if (f[2].empty() || !platform::Exists(path)) return kNoFile;
+      return backend_.InjectFile(path);
+    }
+    case 39:
+      if (!backend_.BoardIsOpen()) return kNoBoard;
+      if (!has(2)) return kNotServed;
+      return backend_.InjectWord(static_cast<uint32_t>(LeadingNumber(f[2])),
+                                 static_cast<uint32_t>(LeadingNumber(f[3])));
+    default:
+      // 11, 12, 29 to 33, the batch-only delay (100) and unknown codes.
+      return kNotServed;
+  }
+}
+
+}  // namespace nelvo

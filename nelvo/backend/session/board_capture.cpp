@@ -1,0 +1,231 @@
+// The board thread's capture copies: message ring to tmp/lv.bin, frame ring
+// to tmp/grabdata.bin (from the triggering frame on when a trigger is armed),
+// and the inject requests of the GUI thread.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/unit/board_registers.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/convert/raw_converter.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace nelvo {
+
+namespace {
+
+constexpr uint32_t kRing = reg::kRingSize;
+constexpr uint32_t kChunk = reg::kChunkSize;
+// While a recording runs, smaller amounts wait for the next pass.
+constexpr uint32_t kMinCopy = 64u << 10;
+constexpr const uint8_t* kMarker = kRawMarker;
+
+// Length of the raw record starting at p, or 0 when its head is not one.
+size_t RawRecordLength(const uint8_t* p) {
+  const size_t n = RawDataBytes(p);
+  return n > kRawMaxData ? 0 : n + kRawHeadBytes + kRawTailBytes;
+}
+
+size_t FindMarker(const uint8_t* p, size_t n, size_t from) {
+  for (size_t i = from; i + 3 <= n; ++i) {
+    if (p[i] == kMarker[0] && p[i + 1] == kMarker[1] && p[i + 2] == kMarker[2]) return i;
+  }
+  return n;
+}
+
+// Tick from which the saved recording starts: the earliest time of an armed
+// trigger that fired (0 when unknown).
+uint64_t TriggerTick() {
+  const TriggerConfig t = Config().Triggers();
+  const uint32_t fired = TriggerFired.load();
+  uint64_t tick = 0;
+  auto take = [&](uint64_t at) {
+    if (at != 0 && (tick == 0 || at < tick)) tick = at;
+  };
+  if (t.Trigger1Enabled && (fired & 1)) take(Trigger1Time.load());
+  if (t.Trigger2Enabled && (fired & 2)) take(Trigger2Time.load());
+  return tick;
+}
+
+}  // namespace
+
+bool BoardThread::ReadBoard(uint32_t address, size_t length, uint8_t* out) {
+  bool ok = true;
+  for (size_t done = 0; done < length;) {
+    const size_t n = std::min<size_t>(length - done, kChunk);
+    ok &= unit_->ReadPipeOut(address + static_cast<uint32_t>(done), static_cast<long>(n), out + done) >= 0;
+    done += n;
+  }
+  return ok;
+}
+
+void BoardThread::AppendLive(const uint8_t* data, size_t n) {
+  if (n == 0) return;
+  if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
+    std::fwrite(data, 1, n, f);
+    std::fclose(f);
+  }
+}
+
+void BoardThread::PollMessages() {
+  uint32_t current = 0;
+  unit_->ReadRegister(reg::GRAB_MES_CURRENT_REG, &current);
+  uint32_t end = current - reg::kMessageRingBase;
+  const uint32_t last = MessageLastOffset.load();
+  // The register points at the last record written.
+  if (last != 0) end += 32;
+  end %= kRing;
+  MessageEndOffset.store(end);
+  if (end == last) {
+    PollStatus();
+    return;
+  }
+  const int p = ProgressPercent.load();
+  ProgressPercent.store(p > 100 ? 0 : p + 1);
+  const uint32_t s = last;
+  const uint32_t down = s & ~511u;
+  if (s < end) {
+    const uint32_t up = (end + 511) & ~511u;
+    chunk_.resize(up - down);
+    ReadBoard(reg::kMessageRingBase + down, up - down, chunk_.data());
+    AppendLive(chunk_.data() + (s - down), end - s);
+    WriteIdx.store((WriteIdx.load() + end - s) % kRing);
+  } else {
+    chunk_.resize(kRing - down);
+    ReadBoard(reg::kMessageRingBase + down, kRing - down, chunk_.data());
+    AppendLive(chunk_.data() + (s - down), kRing - s);
+    const uint32_t up = (end + 511) & ~511u;
+    chunk_.resize(std::max<uint32_t>(up, 1));
+    if (up > 0) ReadBoard(reg::kMessageRingBase, up, chunk_.data());
+    AppendLive(chunk_.data(), end);
+    WriteIdx.store(end);
+  }
+  NewLiveData.store(1);
+  MessageLastOffset.store(end);
+}
+
+void BoardThread::PollFrames() {
+  unit_->CheckGeneratorEnd();
+  CopyFrameChunk(false);
+}
+
+void BoardThread::SaveTail() { CopyFrameChunk(true); }
+
+void BoardThread::CopyFrameChunk(bool all) {
+  if (TriggerConditionHolds()) TriggerSeen.store(1);
+  const uint32_t w = unit_->GetFrameWriteOffset() % kRing;
+  uint32_t r = FrameReadOffset.load() % kRing;
+  uint32_t avail = (w + kRing - r) % kRing;
+  if (avail >= kRing - kChunk) {
+    // The writer is about to lap the reader: what it overwrites is lost.
+    FrameRingOverruns.fetch_add(1);
+    platform::DebugLog("Frame ring overrun: the recording lost data\n");
+  }
+  if (!all && avail < kMinCopy) return;
+  while (avail > 0) {
+    const uint32_t n = std::min({avail, kChunk, kRing - r});
+    const uint32_t down = r & ~255u;
+    const uint32_t length = ((r + n + 255) & ~255u) - down;
+    chunk_.resize(length);
+    ReadBoard(reg::kFrameRingBase + down, length, chunk_.data());
+    TakeFrameBytes(chunk_.data() + (r - down), n);
+    r = (r + n) % kRing;
+    avail -= n;
+  }
+  FrameReadOffset.store(r);
+}
+
+void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
+  if (Saving.load() != 0) {
+    AppendChunk(data, n);
+    FullReadIdx.fetch_add(n);
+    return;
+  }
+  if (!TriggerConditionHolds()) return;
+  const uint64_t written = Write2File(data, n);
+  if (written != 0) {
+    Saving.store(1);
+    TriggerFired.store(0);
+    FullReadIdx.fetch_add(written);
+  }
+}
+
+void BoardThread::AppendChunk(const uint8_t* data, size_t n) {
+  if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
+    std::fwrite(data, 1, n, f);
+    std::fclose(f);
+  }
+}
+
+uint64_t BoardThread::Write2File(const uint8_t* data, size_t n) {
+  carry_.insert(carry_.end(), data, data + n);
+  size_t p = 0;
+  if (!carrySynced_) {
+    // The first record starts behind the first end marker.
+    const size_t m = FindMarker(carry_.data(), carry_.size(), 0);
+    if (m == carry_.size()) {
+      carry_.erase(carry_.begin(), carry_.end() - std::min<size_t>(carry_.size(), 2));
+      return 0;
+    }
+    p = m + 3;
+    carrySynced_ = true;
+  }
+  const uint64_t from = TriggerTick();
+  const size_t size = carry_.size();
+  while (p + kRawHeadBytes <= size) {
+    const uint8_t* rec = carry_.data() + p;
+    const size_t length = RawRecordLength(rec);
+    if (length == 0 || (p + length <= size && std::memcmp(rec + length - 3, kMarker, 3) != 0)) {
+      // Not a record head: resynchronise on the next marker.
+      const size_t m = FindMarker(carry_.data(), size, p + 1);
+      if (m == size) break;
+      p = m + 3;
+      continue;
+    }
+    if (p + length > size) break;
+    const uint64_t tick = RawTick(rec);
+    if (from == 0 || tick >= from) {
+      if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
+        const uint8_t header[kRawHeaderBytes] = {};
+        std::fwrite(header, 1, sizeof header, f);
+        std::fwrite(rec, 1, size - p, f);
+        std::fclose(f);
+      }
+      const uint64_t written = kRawHeaderBytes + (size - p);
+      carry_.clear();
+      carrySynced_ = false;
+      return written;
+    }
+    p += length;
+  }
+  // Keep the bytes from the next record on for the next copy.
+  carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(std::min(p, size)));
+  return 0;
+}
+
+void BoardThread::ServeInject() {
+  switch (InjectAction.load()) {
+    case kInjectInit:
+      unit_->InjectInit();
+      break;
+    case kInjectWriteFifo:
+      unit_->InjectWrFifo();
+      break;
+    case kInjectReadStatus:
+      unit_->ReadInjectStatus();
+      break;
+    case kInjectMonitor:
+    case kInjectMonitor2:
+      unit_->SetMonitorMode();
+      break;
+    default:
+      break;
+  }
+  InjectAction.store(0);
+}
+
+}  // namespace nelvo

@@ -1,0 +1,153 @@
+#pragma once
+// The one thread that talks to the unit. Other threads post integer actions;
+// the loop runs them, keeps a recording or live view going, polls the PIC and
+// the trigger status, and refreshes the connection state.
+//
+// A request is never dropped: an action is posted only into an idle slot, and
+// a poster either waits for the slot or is told that the thread is busy.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/unit/board_generator.h"
+
+namespace nelvo {
+
+class WriteThread;
+
+enum BoardAction : int {
+  kActionIdle = 0,
+  kActionStop = 1,
+  kActionStartGenerator = 3,
+  kActionStopGenerator = 5,
+  kActionStartLiveView = 6,
+  kActionStartRecording = 7,
+  kActionGlobalConfig = 9,
+  kActionConfigIO = 10,
+  kActionStopAll = 13,
+  kActionStartRecordingCmd = 15,
+  kActionTriggerConfig = 16,
+  kActionOpen = 20,
+  kActionGrabFilter = 21,
+  kActionClose = 22,
+  kActionCloseBoard = 23,
+};
+
+class BoardThread {
+ public:
+  // Binds the unit library of DefaultUnitLibraryPath().
+  BoardThread();
+  explicit BoardThread(std::unique_ptr<board> unit);
+  ~BoardThread();
+  BoardThread(const BoardThread&) = delete;
+  BoardThread& operator=(const BoardThread&) = delete;
+
+  // Resets the thread state and starts the loop.
+  void Init();
+
+  // Setters. Those returning bool give false when the thread stayed busy.
+  bool RequestOpen();
+  int RequestClose();  // the pending action, or 0 when the close was posted
+  bool RequestConfig();
+  void WaitIdleConfig();
+  bool RequestConfigIO();
+  void RequestRestartClock() { restartClockRequest_.store(true); }
+  // The program stays with the thread until the next one replaces it.
+  void SetGeneratorProgram(std::shared_ptr<const GeneratorProgram> program);
+  bool RequestGenerator();
+  bool RequestGeneratorStop();
+  void RequestGrabFilter();
+  void RequestStopAll();
+  bool StartRecording();
+  bool StartRecordingCmd();
+  int StopRecording();
+  bool StartLiveView();
+  void StopLiveView();
+
+  int GetActionStatus() const;
+  int IsConnected() { return unit_->IsOpen(); }
+  int DeviceCount() { return unit_->GetDeviceCount(); }
+  // Stops the loop, joins the thread and marks the board closed.
+  int ShutdownWait();
+  int Shutdown();
+
+  int Action() const { return action_.load(); }
+  bool BoardOpen() const { return boardOpen_.load(); }
+  bool Recording() const { return recording_.load(); }
+  bool LiveView() const { return liveView_.load(); }
+  bool Running() const { return running_.load(); }
+
+  // The write thread that reads what the recording and live view store.
+  void SetWriteThread(WriteThread* writer) { writer_ = writer; }
+
+  // How long a poster waits for a busy thread before it gives up.
+  void SetPostWaitMs(int ms) { postWaitMs_ = ms; }
+
+ private:
+  // Posts code into the idle slot, waiting at most waitMs (< 0: as long as
+  // the loop runs). False when the slot stayed busy.
+  bool PostAction(int code, int waitMs);
+  // Waits while the action is still code.
+  void WaitServed(int code, int stepMs);
+  bool StopRequested() const;
+
+  void Run();
+  void Pass();
+  void Execute(int action);
+  void Finish(int action);
+  void ServeOpen();
+  int OpenAction();
+  void CloseAction();
+  void StopRun(bool closing);
+  void PollStatus();
+  int CheckAndUpdatePicImages();
+  void WaitForPicAnswer();
+  void SendPicQuery(uint32_t word0);
+  void TriggerStep();
+  void PollMessages();
+  void PollFrames();
+  void ServeInject();
+  // Frame ring copy (board_capture.cpp). all: down to the last byte.
+  void CopyFrameChunk(bool all);
+  void SaveTail();
+  void TakeFrameBytes(const uint8_t* data, size_t n);
+  void AppendChunk(const uint8_t* data, size_t n);
+  // Starts the saved recording at the triggering frame. Returns the bytes
+  // written to the record file (0: that frame is not in these bytes yet).
+  uint64_t Write2File(const uint8_t* data, size_t n);
+  bool ReadBoard(uint32_t address, size_t length, uint8_t* out);
+  void AppendLive(const uint8_t* data, size_t n);
+
+  std::unique_ptr<board> unit_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{false};
+
+  std::atomic<int> action_{0};
+  std::atomic<bool> boardOpen_{false};
+  std::atomic<bool> recording_{false};
+  std::atomic<bool> liveView_{false};
+  std::atomic<bool> restartClockRequest_{false};
+  std::atomic<bool> handshakeRunning_{false};
+  std::atomic<bool> openRequest_{false};
+  std::atomic<int> postWaitMs_{3000};
+
+  // Loop-only state.
+  int divider_ = 10;
+  int rotation_ = 0;
+  uint32_t idlePasses_ = 0;
+  uint32_t passes_ = 0;
+  WriteThread* writer_ = nullptr;
+  std::vector<uint8_t> chunk_;
+  std::vector<uint8_t> carry_;  // bytes kept while waiting for the trigger frame
+  bool carrySynced_ = false;    // carry_ starts at a record
+
+  std::mutex programMutex_;
+  std::shared_ptr<const GeneratorProgram> program_;
+};
+
+}  // namespace nelvo

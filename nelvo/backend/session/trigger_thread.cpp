@@ -1,0 +1,37 @@
+#include "nelvo/backend/session/trigger_thread.h"
+
+#include "nelvo/backend/unit/board_pic.h"
+#include "platform/services.h"
+
+namespace nelvo {
+
+TriggerThread::~TriggerThread() {
+  stop_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+void TriggerThread::Init(int number) {
+  if (thread_.joinable()) return;
+  number_ = number;
+  stop_.store(false);
+  thread_ = std::thread([this] {
+    while (!stop_.load()) {
+      Check();
+      platform::SleepMs(10);
+    }
+  });
+}
+
+void TriggerThread::Stop() { stop_.store(true); }
+
+void TriggerThread::Check() {
+  // Take the flag and clear it in one step, so a firing between the test and
+  // the clear is not lost and one firing gives one beep.
+  if (number_ == 0) {
+    if (Trigger1Beep.fetch_and(~1u) & 1u) platform::GetBeeper().Beep(3000, 300);
+  } else {
+    if (Trigger2Beep.fetch_and(~2u) & 2u) platform::GetBeeper().Beep(5000, 300);
+  }
+}
+
+}  // namespace nelvo

@@ -1,0 +1,213 @@
+#include "nelvo/backend/session/write_thread.h"
+
+#include <cmath>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace nelvo {
+
+std::atomic<uint32_t> LastLiveMessageId{0};
+
+namespace {
+
+constexpr uint32_t kRing = 32u << 20;
+constexpr int kRecordsPerPass = 10;
+constexpr int kMessagesPerPass = 1000;
+
+uint32_t U32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+}  // namespace
+
+DecoderLiveSink::DecoderLiveSink() : decoder_(std::make_unique<Bin2Message>()) {}
+DecoderLiveSink::~DecoderLiveSink() = default;
+void DecoderLiveSink::Reset() { decoder_->ParseLive(); }
+void DecoderLiveSink::AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) {
+  decoder_->AddMessage(record, timeMs, timeNs);
+}
+void DecoderLiveSink::Flush() { decoder_->Flush(); }
+
+WriteThread::WriteThread(LiveMessageSink* sink)
+    : ownSink_(sink == nullptr ? std::make_unique<DecoderLiveSink>() : nullptr),
+      sink_(sink != nullptr ? sink : ownSink_.get()) {}
+
+WriteThread::~WriteThread() {
+  Join();
+  std::lock_guard<std::mutex> lock(files_);
+  if (record_ != nullptr) std::fclose(record_);
+  CloseLiveLocked();
+}
+
+void WriteThread::Init() {
+  if (thread_.joinable()) return;
+  WriteIdx.store(0);
+  ReadIdx.store(0);
+  FullReadIdxAtClose.store(0);
+  mode_.store(0);
+  stop_.store(false);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void WriteThread::Stop() { stop_.store(true); }
+
+void WriteThread::Join() {
+  stop_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+void WriteThread::Run() {
+  for (;;) {
+    if (mode_.load() == 1 || mode_.load() == 2) {
+      Pass();
+      platform::SleepMs(1);
+    } else {
+      if (stop_.load()) return;
+      platform::SleepMs(100);
+    }
+    if (stop_.load()) return;
+    if (ExitRequest.load()) {
+      BoardLoopExit.store(true);
+      return;
+    }
+  }
+}
+
+void WriteThread::Pass() {
+  std::lock_guard<std::mutex> lock(files_);
+  ConvertRaw();
+  ReadLiveMessages();
+}
+
+bool WriteThread::Idle() {
+  std::lock_guard<std::mutex> lock(files_);
+  return mode_.load() == 0 && live_ == nullptr && record_ == nullptr;
+}
+
+void WriteThread::ConvertRaw() {
+  if (record_ == nullptr) return;
+  for (int i = 0; i < kRecordsPerPass && rawOffset_ + kRawLag < FullReadIdx.load(); ++i) {
+    if (std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET) != 0) {
+      char line[64];
+      std::snprintf(line, sizeof line, "WT R2S fseek err  m_raw_offset= 0x%llx",
+                    static_cast<unsigned long long>(rawOffset_));
+      platform::DebugLog(line);
+    }
+    const size_t used = converter_.ConvertRecord(record_);
+    if (used == 0) break;
+    rawOffset_ += used;
+  }
+}
+
+void WriteThread::CreateRecordFile() {
+  std::lock_guard<std::mutex> lock(files_);
+  FullReadIdxAtClose.store(0);
+  RecordClosed.store(0);
+  if (record_ != nullptr) std::fclose(record_);
+  record_ = platform::Open(RecordFilePath(), "wb+");
+  if (record_ != nullptr) {
+    std::setvbuf(record_, nullptr, _IOFBF, 1u << 20);
+    FullReadIdx.store(0);
+    rawOffset_ = kRawHeaderBytes;
+    converter_.Open(RecordTracePath());
+  }
+  mode_.store(1);
+}
+
+void WriteThread::CloseRecordWriteFile() {
+  std::lock_guard<std::mutex> lock(files_);
+  FullReadIdxAtClose.store(FullReadIdx.load());
+  ActivityState.store(15);
+  if (record_ != nullptr) {
+    std::fflush(record_);
+    std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET);
+    converter_.ConvertLastPart(record_);
+    std::fclose(record_);
+    record_ = nullptr;
+  }
+  RecordClosed.store(1);
+}
+
+void WriteThread::OpenLiveViewFile() {
+  std::lock_guard<std::mutex> lock(files_);
+  WriteIdx.store(0);
+  ReadIdx.store(0);
+  liveOffset_ = 0;
+  CloseLiveLocked();
+  live_ = platform::Open(LiveFilePath(), "ab+");
+  if (live_ == nullptr) live_ = platform::Open(LiveFilePath(), "wb+");
+  if (sink_ != nullptr) sink_->Reset();
+  havePrevTick_ = false;
+  LastLiveMessageId.store(0);
+  FullReadIdx.store(0);
+  mode_.store(2);
+}
+
+void WriteThread::CloseLiveLocked() {
+  if (live_ != nullptr) std::fclose(live_);
+  live_ = nullptr;
+}
+
+void WriteThread::Close() {
+  for (int i = 0; i < 4 && ReadIdx.load() != WriteIdx.load(); ++i) platform::SleepMs(200);
+  CloseLiveView();
+}
+
+void WriteThread::CloseLiveView() {
+  std::lock_guard<std::mutex> lock(files_);
+  mode_.store(0);
+  WriteIdx.store(0);
+  ReadIdx.store(0);
+  if (sink_ != nullptr) sink_->Flush();
+  CloseLiveLocked();
+}
+
+void WriteThread::ReadLiveMessages() {
+  if (live_ == nullptr) return;
+  std::fseek(live_, 0, SEEK_END);
+  const long size = std::ftell(live_);
+  if (size < 0 || static_cast<uint64_t>(size) < liveOffset_ + kLiveRecordBytes) return;
+  std::fseek(live_, static_cast<long>(liveOffset_), SEEK_SET);
+  const uint64_t n = std::min<uint64_t>((static_cast<uint64_t>(size) - liveOffset_) / kLiveRecordBytes,
+                                        kMessagesPerPass);
+  uint8_t rec[kLiveRecordBytes];
+  for (uint64_t k = 0; k < n; ++k) {
+    if (std::fread(rec, 1, sizeof rec, live_) != sizeof rec) break;
+    LastLiveMessageId.store(U32(rec));
+    if (U32(rec + 28) != kLiveMarker) {
+      platform::DebugLog("MESSAGE GRABBER ERROR ---- (Marker is corrupted)\n");
+    }
+    if (rec[20] != 0 || rec[21] != 0) {
+      platform::DebugLog("MESSAGE GRABBER ERROR ---- (Dummy is corrupted, should be 0)\n");
+    }
+    const uint64_t tick = U32(rec + 4) | (uint64_t{U32(rec + 8)} << 32);
+    if (!havePrevTick_) {
+      prevTick_ = tick;
+      havePrevTick_ = true;
+    }
+    // The 48-bit counter wraps.
+    const uint64_t d = tick >= prevTick_ ? tick - prevTick_ : tick + 281474976710655ull - prevTick_;
+    double t = static_cast<double>(d) * TickScale.load() + TraceEndTime.ns.load();
+    if (t >= 1000000.0) {
+      const double whole = std::floor(t / 1000000.0);
+      TraceEndTime.ms.fetch_add(static_cast<uint32_t>(whole));
+      t -= whole * 1000000.0;
+    }
+    TraceEndTime.ns.store(static_cast<uint32_t>(t));
+    prevTick_ = tick;
+    if (sink_ != nullptr) sink_->AddMessage(rec, TraceEndTime.ms.load(), TraceEndTime.ns.load());
+    ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kRing);
+    liveOffset_ += kLiveRecordBytes;
+  }
+  if (n > 0) {
+    platform::SleepMs(2);
+    NewLiveData.store(1);
+  }
+}
+
+}  // namespace nelvo

@@ -1,0 +1,106 @@
+#pragma once
+// Consumes what the board thread stores: converts the growing raw capture
+// tmp/grabdata.bin into tmp/grabdata.ktr record by record, staying 8192 bytes
+// behind the recorded end, and hands the new 32-byte message records of
+// tmp/lv.bin, stamped with a running time, to the live decoder.
+//
+// The files are handed over under one lock: every pass of the loop holds it,
+// and so do the operations that open, close or finish a file, so no other
+// thread uses a file while the loop is inside it.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "nelvo/backend/convert/raw_converter.h"
+
+namespace nelvo {
+
+inline constexpr size_t kLiveRecordBytes = 32;
+inline constexpr uint32_t kLiveMarker = 0xA55AA55Au;
+inline constexpr uint64_t kRawLag = 8192;
+
+// The live decoder's side of the message hand-over.
+class LiveMessageSink {
+ public:
+  virtual ~LiveMessageSink() = default;
+  // A new live decode starts.
+  virtual void Reset() = 0;
+  virtual void AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) = 0;
+  // The live decode ends.
+  virtual void Flush() = 0;
+};
+
+extern std::atomic<uint32_t> LastLiveMessageId;
+
+class Bin2Message;
+
+// The live decoder proper: a Bin2Message decoding into the tmp folder.
+class DecoderLiveSink : public LiveMessageSink {
+ public:
+  DecoderLiveSink();
+  ~DecoderLiveSink() override;
+  void Reset() override;
+  void AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) override;
+  void Flush() override;
+
+ private:
+  std::unique_ptr<Bin2Message> decoder_;
+};
+
+class WriteThread {
+ public:
+  // Without a sink the thread owns a DecoderLiveSink.
+  explicit WriteThread(LiveMessageSink* sink = nullptr);
+  ~WriteThread();
+  WriteThread(const WriteThread&) = delete;
+  WriteThread& operator=(const WriteThread&) = delete;
+
+  // Zeroes the indexes and starts the loop.
+  void Init();
+  void Stop();
+  // Stops the loop and joins it.
+  void Join();
+
+  void CreateRecordFile();
+  // Converts the rest of the recording, ends the trace and closes the file.
+  void CloseRecordWriteFile();
+  void OpenLiveViewFile();
+  // End of a recording: lets the reader catch up (at most 4 x 200 ms), then
+  // idles, flushes the live decoder and closes the live file.
+  void Close();
+  // End of live view, after the reader has caught up.
+  void CloseLiveView();
+
+  int Mode() const { return mode_.load(); }
+  // One pass of the loop body; the loop calls it every millisecond.
+  void Pass();
+  // Both files closed and Mode 0: the loop touches no file any more.
+  bool Idle();
+
+  const RawConverter& converter() const { return converter_; }
+
+ private:
+  void Run();
+  void ConvertRaw();
+  void ReadLiveMessages();
+  void CloseLiveLocked();
+
+  std::unique_ptr<LiveMessageSink> ownSink_;
+  LiveMessageSink* sink_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> mode_{0};
+  std::mutex files_;
+  std::FILE* record_ = nullptr;
+  uint64_t rawOffset_ = 0;
+  RawConverter converter_;
+  std::FILE* live_ = nullptr;
+  uint64_t liveOffset_ = 0;
+  bool havePrevTick_ = false;
+  uint64_t prevTick_ = 0;
+};
+
+}  // namespace nelvo

@@ -1,0 +1,70 @@
+#include "nelvo/gui/frame/my_app.h"
+
+#include "nelvo/backend/app/canvas_board_backend.h"
+#include "nelvo/backend/decode/component.h"
+#include "nelvo/backend/decode/message_library.h"
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/core/vsf.h"
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/wx_services.h"
+#include "platform/base.h"
+#include "platform/files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// On the simulated unit the placeholder bit file beside the program stands in
+// for the unit's FPGA image when the library folder has none.
+void InstallSimulatedBitFile(const std::filesystem::path& libs) {
+  const char* unit = std::getenv("QVO_UNIT_LIBRARY");
+  if (unit != nullptr && *unit != '\0') return;
+  std::error_code ec;
+  if (platform::Exists(libs / "qvo.bit")) return;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  std::filesystem::copy_file(exe.parent_path() / "qvo.bit", libs / "qvo.bit", ec);
+}
+
+}  // namespace
+
+void MyApp::InitDefaults() {
+  nelvo::Component().ClearDevices();
+  nelvo::settings::StartupPaths paths = nelvo::settings::InitDefaults();
+  nelvo::g_debugMessageTable.Clear();
+  nelvo::LoadDebugMessageLibrary(paths.libs / "qvo.msg", nelvo::g_debugMessageTable);
+  nelvo::gui::InstallWxServices();
+}
+
+bool MyApp::OnInit() {
+  // A release build shows the bench engineer no toolkit assertions or debug
+  // chatter.
+  wxDISABLE_ASSERTS_IN_RELEASE_BUILD();
+  wxLog::SetLogLevel(wxLOG_Info);
+  SetVendorName("Qvo");
+  SetAppName("Kestrix Traffic Generator");
+  InitDefaults();
+  InstallSimulatedBitFile(platform::Folder("libs"));
+  nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+  ShowMainFrame();
+  return true;
+}
+
+MyFrame* MyApp::ShowMainFrame() {
+  auto* frame = new MyFrame();
+  TheFrame = frame;
+  wxTheApp->Yield();
+  frame->Show(true);
+  frame->Maximize(false);
+  frame->SetClientSize(1200, 1000);
+  nelvo::Vsf::SetDefaultNames();
+  return frame;
+}
+
+MyApp::~MyApp() {
+  platform::SetBeeper(nullptr);
+  platform::SetMessageSink(nullptr);
+}

@@ -1,0 +1,290 @@
+#include "nelvo/gui/frame/my_frame.h"
+
+#include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/core/vsf.h"
+#include "nelvo/gui/dialogs/export_dialogs.h"
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_pref_dlg.h"
+#include "nelvo/gui/frame/my_release.h"
+#include "nelvo/gui/views/my_scrolled_window.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "platform/base.h"
+#include "platform/services.h"
+
+namespace {
+
+constexpr int kUpdateTimeoutMs = 5000;
+
+wxString TitleWith(const char* file) {
+  return wxString::Format("%s %s - %s", nelvo::settings::kVersionLine, "", file);
+}
+
+}  // namespace
+
+MyFrame::MyFrame()
+    : wxFrame(nullptr, wxID_ANY, nelvo::settings::kVersionLine, wxPoint(10, 10), wxSize(1000, 700),
+              wxDEFAULT_FRAME_STYLE, "frame") {
+  Maximize(true);
+
+  auto* file = new wxMenu;
+  file->Append(kIdReadVsf, "&Read SW VSF", "Read ZiravOvor Vistrel File");
+  file->Append(kIdWriteVsf, "&Write SW VSF", "Write ZiravOvor Vistrel File");
+  file->AppendSeparator();
+  file->Append(kIdOpenTrace, "&Open SW trace", "Open ZiravOvor trace");
+  file->Append(kIdSaveTrace, "&Save As SW trace", "Save the currect trace as a <.ktr> file");
+  file->AppendSeparator();
+  file->Append(kIdImportVcd, "Import &VCD file", "Import VCD file");
+  file->Append(kIdImportLa, "Import LA file", "Import LA file");
+  file->Append(kIdOpenTraffic, "Open Script file", "Open a XML script");
+  file->Append(kIdRunBatch, "Run Batch file", "Open and run a .bat file.");
+  file->AppendSeparator();
+  file->Append(kIdPreferences, "Preferences", "Preferences");
+  file->AppendSeparator();
+  file->Append(kIdExportMsg, "&Export Msg", "Export Message protocol");
+  file->Append(kIdExportData, "&Export Data", "Export Data channels");
+  file->Append(kIdExportStats, "&Export Stats", "Export Statistics");
+  file->Append(kIdExit, "E&xit\tAlt-X", "");
+  auto* help = new wxMenu;
+  help->Append(kIdAbout, "&About...", "");
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "&File");
+  bar->Append(help, "&Help");
+  SetMenuBar(bar);
+
+  default_status_bar_ = new wxStatusBar(this, 0, wxSTB_DEFAULT_STYLE, "status_line");
+  default_status_bar_->SetFieldsCount(2);
+  SetStatusBar(default_status_bar_);
+  SetStatusText("Welcome to Kestrix!", 0);
+
+  SetTitle(nelvo::settings::BuildTitle(0, nelvo::settings::Program().web_url));
+
+  DoCreateStatusBar(1);
+
+  client_ = new MyScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(200, 100));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(client_, 1, wxEXPAND);
+  SetSizer(sizer);
+  if (nelvo::BoardThread* thread = TheCanvas->backend().board_thread()) {
+    // The program's back end has the file thread; others answer its jobs
+    // as not served.
+    auto* program = dynamic_cast<nelvo::ProgramBackend*>(&TheCanvas->backend());
+    commands_ = std::make_unique<nelvo::gui::FrameCommands>(*thread,
+                                                            program != nullptr ? &program->file_thread() : nullptr);
+    executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
+  }
+  // The canvas has read the settings file by now, so its update address
+  // counts. The check runs in the background; only a newer version changes
+  // the title.
+  const auto& settings = nelvo::settings::Program();
+  update_check_.Start(settings.update_url, kUpdateTimeoutMs, [this](unsigned version) {
+    if (version >= 144) CallAfter([this, version] { ApplyVersion(version); });
+  });
+
+  RefreshTopStrip();
+
+  Bind(wxEVT_MENU, &MyFrame::OnRunBatch, this, kIdRunBatch);
+  Bind(wxEVT_MENU, &MyFrame::OnPreferences, this, kIdPreferences);
+  Bind(wxEVT_MENU, &MyFrame::OnExit, this, kIdExit);
+  Bind(wxEVT_MENU, &MyFrame::OnReleaseNotes, this, kIdReleaseNotes);
+  Bind(wxEVT_MENU, &MyFrame::OnBlankView, this, kIdBlankView);
+  Bind(wxEVT_MENU, &MyFrame::OnExportMsg, this, kIdExportMsg);
+  Bind(wxEVT_MENU, &MyFrame::OnExportData, this, kIdExportData);
+  Bind(wxEVT_MENU, &MyFrame::OnExportStats, this, kIdExportStats);
+  Bind(wxEVT_MENU, &MyFrame::OnExportRaw, this, kIdExportRaw);
+  Bind(wxEVT_MENU, &MyFrame::OnDebugLine, this, kIdDebugLine);
+  Bind(wxEVT_KEY_DOWN, &MyFrame::OnKeyDown, this);
+}
+
+MyFrame::~MyFrame() {
+  executor_.reset();
+  commands_.reset();
+  // The status tick must not run into a half-destroyed frame.
+  if (custom_status_bar_ != nullptr) custom_status_bar_->timer().Stop();
+  SetStatusBar(nullptr);
+  if (TheFrame == this) TheFrame = nullptr;
+}
+
+void MyFrame::ApplyVersion(unsigned version) {
+  SetTitle(nelvo::settings::BuildTitle(version, nelvo::settings::Program().web_url));
+}
+
+void MyFrame::DoCreateStatusBar(int kind) {
+  wxStatusBar* current = GetStatusBar();
+  if (current != nullptr) current->Hide();
+  wxStatusBar* bar = nullptr;
+  switch (kind) {
+    case 0:
+      break;
+    case 1:
+      if (custom_status_bar_ == nullptr) custom_status_bar_ = new MyStatusBar(this);
+      bar = custom_status_bar_;
+      break;
+    default:
+      wxFAIL_MSG("unknown stat bar kind");
+      return;
+  }
+  SetStatusBar(bar);
+  if (bar != nullptr) {
+    std::vector<int> styles(bar->GetFieldsCount(), wxSB_NORMAL);
+    bar->SetStatusStyles(static_cast<int>(styles.size()), styles.data());
+    bar->Show();
+  }
+  PositionStatusBar();
+  status_bar_kind_ = kind;
+}
+
+void MyFrame::RefreshTopStrip() {
+  if (TheTopLabels != nullptr) TheTopLabels->DisableHardwareButtons();
+  if (TheCanvas != nullptr && TheCanvas->GetView() == 9) {
+    TheCanvas->SetView(3);
+    TheCanvas->Refresh();
+  }
+}
+
+void MyFrame::RefreshViews() {
+  if (TheTopLabels != nullptr) TheTopLabels->ShowViewPage5();
+  if (TheCanvas != nullptr) {
+    TheCanvas->ReloadView();
+    TheCanvas->Refresh();
+    TheCanvas->Update();
+  }
+}
+
+void MyFrame::ExecuteCommand() {
+  if (executor_ != nullptr) executor_->Tick();
+}
+
+void MyFrame::StartRecording() {
+  nelvo::canvas::AnalyzerMode = 6;
+  TheCanvas->ResetCounters();
+  TheTopLabels->ApplyMode();
+  TheCanvas->backend().StartRecording();
+  ShowCaptureView();
+}
+
+void MyFrame::ShowCaptureView() {
+  TheCanvas->SetView(5);
+  TheTopLabels->ShowViewPage5();
+  TheCanvas->RestoreView();
+  TheCanvas->Refresh();
+  Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::StartLiveView() {
+  TheCanvas->ResetCounters();
+  nelvo::canvas::LiveViewRunning = true;
+  nelvo::canvas::AnalyzerMode = 6;
+  TheTopLabels->ApplyMode();
+  TheCanvas->backend().StartLiveView();
+  ShowCaptureView();
+}
+
+void MyFrame::StopCapture() {
+  auto& backend = TheCanvas->backend();
+  TheCanvas->ClearDeviceFlags();
+  if (nelvo::canvas::LiveViewRunning) {
+    // What the live view kept is the trace that Save As copies.
+    const auto kept = platform::Folder("tmp") / "grabdata.ktr";
+    nelvo::ProgramNames().current_trace_path = kept.string();
+    nelvo::SetCurrentTracePath(kept);
+    backend.StopLiveView();
+    nelvo::canvas::LiveViewRunning = false;
+    nelvo::canvas::AnalyzerMode = 4;
+    TheTopLabels->ApplyMode();
+  } else {
+    nelvo::canvas::AnalyzerMode = 3;
+    TheTopLabels->ApplyMode();
+    int stopped = backend.StopRecording();
+    TheCanvas->ResetCounters();
+    nelvo::canvas::AnalyzerMode = 0;
+    TheTopLabels->ApplyMode();
+    if (stopped == 1) {
+      SetTitle(TitleWith("grabdata.ktr"));
+      backend.PostFileJob(4, (platform::Folder("tmp") / "grabdata.bin").string());
+    }
+  }
+  Refresh();
+  TheTopLabels->Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::ShowView(int view) {
+  TheCanvas->SetView(view);
+  switch (view) {
+    case 3:
+      TheTopLabels->ShowViewPage3();
+      TheCanvas->CollectActiveStreams();
+      break;
+    case 8:
+      TheTopLabels->ShowViewPage8();
+      TheCanvas->CollectActiveStreams();
+      break;
+    default:
+      TheCanvas->CollectActiveStreams();
+      if (view == 5) TheTopLabels->ShowViewPage5();
+      if (view == 9) TheTopLabels->ShowViewPage9();
+      if (view == 10) TheTopLabels->ShowViewPage10();
+      // These pages change the strip's own controls.
+      TheTopLabels->Refresh();
+      break;
+  }
+  TheCanvas->Refresh();
+  Refresh();
+  TheCanvas->Update();
+}
+
+void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file.c_str())); }
+
+void MyFrame::OnRunBatch(wxCommandEvent&) {
+  auto& settings = nelvo::settings::Program();
+  wxFileDialog dialog(this, "Open Batch file", wxString::FromUTF8(settings.vmt_path), "",
+                      "Batch files (*.bat)|*.bat", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path = dialog.GetPath().utf8_string();
+  settings.vmt_path = std::filesystem::path(path).parent_path().string();
+  if (TheCanvas != nullptr) TheCanvas->WriteSettings();
+  batch_.Open(path);
+}
+
+void MyFrame::OnPreferences(wxCommandEvent&) {
+  MyPrefDlg dialog(this);
+  if (dialog.ShowModal() == wxID_OK && TheTopLabels != nullptr) TheTopLabels->UpdateRecIndicator();
+}
+
+void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
+
+void MyFrame::OnReleaseNotes(wxCommandEvent&) {
+  MyRelease dialog(this, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+  dialog.ShowModal();
+}
+
+void MyFrame::OnBlankView(wxCommandEvent&) {
+  if (TheCanvas == nullptr) return;
+  TheCanvas->SetView(0);
+  TheCanvas->SetBackgroundColour(*wxBLACK);
+  TheCanvas->Refresh();
+  TheCanvas->Update();
+}
+
+// The exports report nothing: a failed export shows only as a missing file.
+void MyFrame::OnExportMsg(wxCommandEvent&) { RunExportMsg(this); }
+void MyFrame::OnExportData(wxCommandEvent&) { RunExportData(this); }
+void MyFrame::OnExportStats(wxCommandEvent&) { RunExportStats(this); }
+
+void MyFrame::OnExportRaw(wxCommandEvent&) {
+  std::string trace = commands_ != nullptr ? commands_->CurrentTracePath().string()
+                                           : nelvo::ProgramNames().current_trace_path;
+  RunExportRaw(this, trace);
+}
+
+// The keys of the views are the canvas's, whichever window has the focus.
+void MyFrame::OnKeyDown(wxKeyEvent& event) {
+  if (TheCanvas == nullptr || !TheCanvas->GetEventHandler()->ProcessEvent(event)) event.Skip();
+}
+
+void MyFrame::OnDebugLine(wxCommandEvent&) { platform::DebugLog("MyFrame debug command"); }

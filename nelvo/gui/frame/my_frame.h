@@ -1,0 +1,85 @@
+#pragma once
+// The analyzer's only top-level window: menus, title, status bar and the
+// client area, and the capture and view commands the top strip calls.
+#include <wx/wx.h>
+
+#include <memory>
+
+#include "nelvo/backend/server/batch.h"
+#include "nelvo/backend/server/command_executor.h"
+#include "nelvo/backend/app/settings_update_check.h"
+#include "nelvo/gui/frame/frame_commands.h"
+
+class MyStatusBar;
+class MyScrolledWindow;
+
+enum MenuId {
+  kIdReadVsf = 1013,
+  kIdWriteVsf = 1012,
+  kIdOpenTrace = 1008,
+  kIdSaveTrace = 1066,
+  kIdImportVcd = 1009,
+  kIdImportLa = 1103,
+  kIdOpenTraffic = 1041,
+  kIdRunBatch = 1020,
+  kIdPreferences = 1102,
+  kIdExportRaw = 1055,  // no menu entry sends it
+  kIdExportMsg = 1056,
+  kIdExportData = 1057,
+  kIdExportStats = 1058,
+  kIdExit = 5006,
+  kIdAbout = 5014,
+  kIdReleaseNotes = 1082,
+  kIdBlankView = 1027,
+  kIdDebugLine = 1078,  // bound, never posted by a menu
+};
+
+class MyFrame : public wxFrame {
+ public:
+  MyFrame();
+  ~MyFrame() override;
+
+  void DoCreateStatusBar(int kind);
+  void RefreshTopStrip();
+  void RefreshViews();
+  void ExecuteCommand();
+
+  void StartRecording();
+  void StartLiveView();
+  void StopCapture();
+  void ShowView(int view);
+  // The title naming the file the frame works on.
+  void ShowFileTitle(const std::string& file);
+
+  MyStatusBar* status_bar() const { return custom_status_bar_; }
+  MyScrolledWindow* client() const { return client_; }
+  nelvo::Batch& batch() { return batch_; }
+
+  // The title as the update check left it, for version `version`.
+  void ApplyVersion(unsigned version);
+
+ private:
+  // View 5 with its strip page, after a capture started.
+  void ShowCaptureView();
+  void OnRunBatch(wxCommandEvent& event);
+  void OnPreferences(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnReleaseNotes(wxCommandEvent& event);
+  void OnBlankView(wxCommandEvent& event);
+  void OnExportMsg(wxCommandEvent& event);
+  void OnExportData(wxCommandEvent& event);
+  void OnExportStats(wxCommandEvent& event);
+  void OnExportRaw(wxCommandEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnDebugLine(wxCommandEvent& event);
+
+  wxStatusBar* default_status_bar_ = nullptr;
+  MyStatusBar* custom_status_bar_ = nullptr;
+  int status_bar_kind_ = 0;
+  MyScrolledWindow* client_ = nullptr;
+  nelvo::Batch batch_;
+  // Served once the canvas has its board thread.
+  std::unique_ptr<nelvo::gui::FrameCommands> commands_;
+  std::unique_ptr<nelvo::CommandExecutor> executor_;
+  nelvo::settings::UpdateCheck update_check_;
+};

@@ -1,0 +1,54 @@
+#include "nelvo/gui/frame/my_panels.h"
+
+#include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/frame/my_frame.h"
+
+MyTopLabels::MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxPanel(parent, id, pos, size) {
+  SetMinSize(wxSize(size.x, 40));
+  info_ = new wxStaticText(this, wxID_ANY, "", wxPoint(10, 12));
+}
+
+void MyTopLabels::ApplyMode() {
+  int mode = nelvo::canvas::AnalyzerMode.load();
+  if (mode == shown_mode_) return;
+  shown_mode_ = mode;
+  Refresh();
+}
+
+void MyTopLabels::ShowViewPage3() { Refresh(); }
+void MyTopLabels::ShowViewPage5() { Refresh(); }
+void MyTopLabels::ShowViewPage8() { Refresh(); }
+void MyTopLabels::ShowViewPage9() { Refresh(); }
+void MyTopLabels::ShowViewPage10() { Refresh(); }
+
+void MyTopLabels::DisableHardwareButtons() { info_->SetLabel("No capture unit"); }
+
+void MyTopLabels::OnHardwareConnected() { info_->SetLabel("Capture unit connected"); }
+
+void MyTopLabels::ShowClockRestart(bool stopped) {
+  info_->SetLabel(stopped ? "Clock stopped" : "Capture unit connected");
+}
+
+void MyTopLabels::StopRecording() {
+  if (TheFrame != nullptr) TheFrame->StopCapture();
+}
+
+void MyTopLabels::UpdateRecIndicator() {
+  const auto& limits = nelvo::settings::Limits();
+  rec_label_ = (limits.time_limit_on || limits.size_limit_on) ? "REC *" : "REC";
+  Refresh();
+}
+
+MyRightLabels::MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxPanel(parent, id, pos, size) {}
+
+void MyRightLabels::RefreshPresetPage() { Refresh(); }
+
+MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size)
+    : wxPanel(parent, id, pos, size) {}
+
+void MyMonitorPanel::UpdateTimeFields() { Refresh(); }

@@ -1,0 +1,247 @@
+#include "nelvo/gui/frame/my_status_bar.h"
+
+#include <ctime>
+
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/server/command_files.h"
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "platform/services.h"
+
+namespace {
+
+// The tick's requests to the windows.
+class FrameTickWindow : public nelvo::tick::TickWindow {
+ public:
+  void RefreshViews() override {
+    if (TheFrame) TheFrame->RefreshViews();
+  }
+  void RefreshTopStrip() override {
+    if (TheFrame) TheFrame->RefreshTopStrip();
+  }
+  void RefreshMonitor() override {
+    if (TheMonitorPanel) TheMonitorPanel->Refresh();
+  }
+  void UpdateHardwarePage() override {
+    if (TheMonitorPanel) TheMonitorPanel->UpdateTimeFields();
+  }
+  void ShowClockRestart(bool stopped) override {
+    if (TheTopLabels) TheTopLabels->ShowClockRestart(stopped);
+  }
+  void OnHardwareConnected() override {
+    if (TheTopLabels) TheTopLabels->OnHardwareConnected();
+  }
+  void StopRecording() override {
+    if (TheTopLabels) TheTopLabels->StopRecording();
+  }
+  void ExecuteCommand() override {
+    if (TheFrame) TheFrame->ExecuteCommand();
+  }
+  void Beep(int frequency_hz, int duration_ms) override {
+    platform::GetBeeper().Beep(frequency_hz, duration_ms);
+  }
+};
+
+wxButton* MakeButton(wxWindow* parent, wxWindowID id, const wxString& label, wxPoint pos,
+                     wxSize size, const wxString& tip) {
+  auto* button = new wxButton(parent, id, label, pos, size, wxBU_EXACTFIT);
+  if (!tip.empty()) button->SetToolTip(tip);
+  return button;
+}
+
+// The 5 x 5 toggles: smaller than the toolkit's buttons can be, so a plain
+// window that sends a button event when clicked.
+void MakeToggle(wxWindow* parent, wxWindowID id, wxPoint pos) {
+  auto* toggle = new wxWindow(parent, id, pos, wxSize(5, 5), wxBORDER_SIMPLE);
+  toggle->SetBackgroundColour(wxColour(160, 160, 160));
+  toggle->Bind(wxEVT_LEFT_DOWN, [toggle](wxMouseEvent&) {
+    wxCommandEvent click(wxEVT_BUTTON, toggle->GetId());
+    click.SetEventObject(toggle);
+    toggle->GetParent()->GetEventHandler()->ProcessEvent(click);
+  });
+}
+
+void ShowIf(wxWindow* window, bool shown) {
+  if (window->IsShown() != shown) window->Show(shown);
+}
+
+}  // namespace
+
+MyStatusBar::MyStatusBar(wxWindow* parent)
+    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), timer_(this) {
+  const int widths[4] = {-1, 250, 200, 300};
+  SetFieldsCount(4, widths);
+  // A percentage left over from an earlier bar must not show as "Done".
+  nelvo::ProgressPercent = 0;
+
+  progress_ = new wxGauge(this, wxID_ANY, 100, wxPoint(200, 12), wxSize(100, 10),
+                          wxGA_HORIZONTAL | wxGA_SMOOTH | wxBORDER_NONE);
+  sub_progress_ = new wxGauge(this, wxID_ANY, 100, wxPoint(200, 2), wxSize(100, 10),
+                              wxGA_HORIZONTAL | wxGA_SMOOTH | wxBORDER_NONE);
+  for (wxGauge* gauge : {progress_, sub_progress_}) {
+    gauge->SetBackgroundColour(wxColour(100, 100, 100));
+    gauge->SetForegroundColour(wxColour(0, 0, 255));
+    gauge->Hide();
+  }
+  record_display_ = MakeButton(this, 3008, "1m23s", wxPoint(125, 2), wxSize(75, 20),
+                               "35Mbytes - 1m23s recording");
+  record_display_->Hide();
+  timer_.Start(200);
+
+  hardware_ = MakeButton(this, wxID_ANY, "HW", wxPoint(330, 0), wxSize(36, 24),
+                         "Hardware Capture Unit connected");
+  hardware_->SetForegroundColour(wxColour(0, 0, 0));
+  hardware_->SetBackgroundColour(wxColour(200, 200, 200));
+  hardware_->Disable();
+  generator_ = MakeButton(this, wxID_ANY, "TG", wxPoint(370, 0), wxSize(26, 24),
+                          "Traffic Generator in streaming");
+  generator_->SetForegroundColour(wxColour(0, 0, 0));
+  generator_->SetBackgroundColour(wxColour(180, 180, 0));
+  generator_->Disable();
+  generator_->Hide();
+  bus_clock_ = MakeButton(this, wxID_ANY, "xx.x MHz", wxPoint(410, 0), wxSize(135, 24),
+                          "Measured bus clock frequency");
+  bus_clock_->SetForegroundColour(wxColour(0, 0, 0));
+  bus_clock_->SetBackgroundColour(wxColour(20, 200, 200));
+  bus_clock_->Disable();
+  clock_state_ = MakeButton(this, 3012, "Restart Clock", wxPoint(545, 0), wxSize(100, 24),
+                            "Clock Restart");
+  clock_state_->SetForegroundColour(wxColour(0, 0, 0));
+  clock_state_->SetBackgroundColour(wxColour(20, 200, 200));
+  clock_state_->Disable();
+  clock_state_->Hide();
+
+  const char* activity_labels[5] = {"Clk", "Data", "Frm", "Sfrm", "Mes"};
+  const char* activity_tips[5] = {"Clock Activity", "Data Activity", "Frame sync",
+                                  "Super Frame Sync", "Message Activity"};
+  for (int i = 0; i < 5; ++i) {
+    activity_[i] = MakeButton(this, wxID_ANY, activity_labels[i], wxPoint(645 + 35 * i, 2),
+                              wxSize(35, 20), activity_tips[i]);
+    activity_[i]->Disable();
+    activity_[i]->Hide();
+  }
+  const char* info_labels[4] = {"SFM", "RF", "CG", "Bus"};
+  const char* info_tips[4] = {"Sub Frame Mode", "Root Frequency", "Clock Gear", "Bus frequency"};
+  const int info_x[4] = {845, 895, 935, 975};
+  const int info_w[4] = {50, 40, 40, 100};
+  for (int i = 0; i < 4; ++i) {
+    bus_info_[i] = MakeButton(this, wxID_ANY, info_labels[i], wxPoint(info_x[i], 2),
+                              wxSize(info_w[i], 20), info_tips[i]);
+    bus_info_[i]->Hide();
+  }
+  MakeToggle(this, 3005, wxPoint(320, 2));
+  MakeToggle(this, 3007, wxPoint(320, 14));
+  text_size_[0] = MakeButton(this, 3009, "S", wxPoint(806, 2), wxSize(16, 16), "");
+  text_size_[1] = MakeButton(this, 3010, "M", wxPoint(822, 2), wxSize(18, 18), "");
+  text_size_[2] = MakeButton(this, 3011, "L", wxPoint(840, 2), wxSize(20, 20), "");
+  text_size_[0]->SetBackgroundColour(*wxWHITE);
+  text_size_[1]->SetBackgroundColour(*wxWHITE);
+  text_size_[2]->SetBackgroundColour(wxColour(200, 200, 100));
+
+  SetMinHeight(30);
+  nelvo::CommandFilesClear();
+
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
+  Bind(wxEVT_SIZE, &MyStatusBar::OnSize, this);
+  Bind(wxEVT_BUTTON, &MyStatusBar::OnToggleActivity, this, 3005);
+  Bind(wxEVT_BUTTON, &MyStatusBar::OnToggleBusInfo, this, 3007);
+  Bind(wxEVT_BUTTON, &MyStatusBar::OnRecordDisplay, this, 3008);
+  Bind(wxEVT_BUTTON, &MyStatusBar::OnTextSize, this, 3009, 3011);
+}
+
+MyStatusBar::~MyStatusBar() {
+  if (timer_.IsRunning()) timer_.Stop();
+}
+
+void MyStatusBar::OnTick() {
+  if (TheCanvas == nullptr) return;
+  FrameTickWindow window;
+  tick_.Tick(TheCanvas->backend(), window, nelvo::settings::Limits(),
+             static_cast<int64_t>(std::time(nullptr)));
+  Apply(tick_.view());
+}
+
+void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
+  using nelvo::tick::Indicator;
+  progress_->SetValue(std::clamp(v.progress, 0, 100));
+  sub_progress_->SetValue(std::clamp(v.sub_progress, 0, 100));
+  ShowIf(progress_, v.progress_shown);
+  ShowIf(sub_progress_, v.sub_progress_shown);
+  ShowIf(record_display_, v.record_display_shown);
+  if (v.record_display_shown && record_display_->GetLabel() != v.record_display) {
+    record_display_->SetLabel(v.record_display);
+  }
+  if (bus_clock_->GetLabel() != v.bus_clock) bus_clock_->SetLabel(v.bus_clock);
+  ShowIf(bus_clock_, v.bus_clock_shown);
+  if (v.generator_shown) generator_->Enable();
+  ShowIf(generator_, v.generator_shown);
+  if (!v.generator_shown) generator_->Disable();
+  if (clock_state_->GetLabel() != v.clock_state) clock_state_->SetLabel(v.clock_state);
+  if (v.clock_state_stopped_colour) clock_state_->SetBackgroundColour(wxColour(255, 255, 20));
+  ShowIf(clock_state_, v.clock_state_shown);
+
+  if (v.hardware != shown_hardware_) {
+    shown_hardware_ = v.hardware;
+    switch (v.hardware) {
+      case Indicator::kNone:
+        hardware_->SetForegroundColour(wxColour(0, 0, 0));
+        hardware_->SetBackgroundColour(wxColour(200, 200, 200));
+        hardware_->Disable();
+        break;
+      case Indicator::kAttached:
+        hardware_->Enable();
+        hardware_->SetBackgroundColour(wxColour(0, 100, 200));
+        hardware_->SetForegroundColour(wxColour(240, 240, 240));
+        break;
+      case Indicator::kOpened:
+        hardware_->Enable();
+        hardware_->SetBackgroundColour(wxColour(0, 170, 0));
+        hardware_->SetForegroundColour(wxColour(240, 240, 240));
+        break;
+    }
+  }
+  for (wxButton* button : activity_) {
+    if (button->IsEnabled() != v.activity_enabled) button->Enable(v.activity_enabled);
+  }
+  if (GetStatusText(0) != v.field0) SetStatusText(v.field0, 0);
+  if (GetStatusText(2) != v.field2) SetStatusText(v.field2, 2);
+  if (GetStatusText(3) != v.field3) SetStatusText(v.field3, 3);
+}
+
+void MyStatusBar::OnSize(wxSizeEvent& event) {
+  int width = GetClientSize().x;
+  text_size_[0]->Move(width - 64, 6);
+  text_size_[1]->Move(width - 48, 4);
+  text_size_[2]->Move(width - 30, 2);
+  event.Skip();
+}
+
+void MyStatusBar::OnToggleActivity(wxCommandEvent&) {
+  activity_hidden_ = !activity_hidden_;
+  for (wxButton* button : activity_) button->Show(!activity_hidden_);
+}
+
+void MyStatusBar::OnToggleBusInfo(wxCommandEvent&) {
+  if (bus_info_hidden_) {
+    bus_info_hidden_ = false;
+  } else {
+    bus_info_hidden_ = true;
+    for (wxButton* button : bus_info_) button->Hide();
+  }
+}
+
+void MyStatusBar::OnRecordDisplay(wxCommandEvent&) { tick_.CycleRecordDisplayMode(); }
+
+void MyStatusBar::OnTextSize(wxCommandEvent& event) {
+  int chosen = event.GetId() - 3009;  // 0 small, 1 medium, 2 large
+  auto& text = nelvo::settings::ListText();
+  text.text_size = 2 - chosen;
+  text.text_offset = chosen;
+  for (int i = 0; i < 3; ++i) {
+    text_size_[i]->SetBackgroundColour(i == chosen ? wxColour(200, 200, 100) : *wxWHITE);
+  }
+  if (TheMonitorPanel) TheMonitorPanel->Refresh();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The main frame's status bar. Its 200 ms timer is the analyzer's heartbeat:
+// the tick logic decides, the bar shows.
+#include <wx/wx.h>
+
+#include <array>
+
+#include "nelvo/backend/app/canvas_status_tick.h"
+
+class MyStatusBar : public wxStatusBar {
+ public:
+  explicit MyStatusBar(wxWindow* parent);
+  ~MyStatusBar() override;
+
+  // One tick, as the timer runs it (tests call it directly).
+  void OnTick();
+  const nelvo::tick::StatusTick& tick() const { return tick_; }
+
+  wxButton* hardware_indicator() const { return hardware_; }
+  wxButton* bus_clock_display() const { return bus_clock_; }
+  wxButton* record_display() const { return record_display_; }
+  bool activity_hidden() const { return activity_hidden_; }
+  wxTimer& timer() { return timer_; }
+
+ private:
+  void Apply(const nelvo::tick::StatusView& view);
+  void OnSize(wxSizeEvent& event);
+  void OnToggleActivity(wxCommandEvent& event);
+  void OnToggleBusInfo(wxCommandEvent& event);
+  void OnRecordDisplay(wxCommandEvent& event);
+  void OnTextSize(wxCommandEvent& event);
+
+  wxTimer timer_;
+  nelvo::tick::StatusTick tick_;
+  wxGauge* progress_;
+  wxGauge* sub_progress_;
+  wxButton* record_display_;
+  wxButton* hardware_;
+  wxButton* generator_;
+  wxButton* bus_clock_;
+  wxButton* clock_state_;
+  std::array<wxButton*, 5> activity_{};
+  std::array<wxButton*, 4> bus_info_{};
+  std::array<wxButton*, 3> text_size_{};
+  bool activity_hidden_ = true;
+  bool bus_info_hidden_ = false;
+  nelvo::tick::Indicator shown_hardware_ = nelvo::tick::Indicator::kNone;
+};

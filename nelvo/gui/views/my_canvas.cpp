@@ -1,0 +1,135 @@
+#include "nelvo/gui/views/my_canvas.h"
+
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/session/temp_files.h"
+#include "nelvo/backend/core/vsf.h"
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "platform/base.h"
+
+namespace settings = nelvo::settings;
+
+MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxWindowID id,
+                   const wxPoint& pos, const wxSize& size)
+    : wxPanel(parent, id, pos, size, wxSUNKEN_BORDER, "test canvas"),
+      parent_window_(parent),
+      top_labels_(top),
+      right_labels_(right) {
+  SetMinSize(wxSize(size.x, 1400));
+  SetMaxSize(wxSize(size.x, 1400));
+  static const bool handlers = [] {
+    wxInitAllImageHandlers();
+    return true;
+  }();
+  (void)handlers;
+  nelvo::canvas::AnalyzerMode = 0;
+  nelvo::CanvasView = current_view_;
+  nelvo::SetBoardStatus(nelvo::BoardStatus::kNone);
+  // The stored levels start from their defaults; a missing settings file
+  // keeps them.
+  settings::Settings& stored = settings::Program();
+  stored.sb_level_code = 12;
+  stored.generator_level_code = 33;
+  stored.bus_hold = 0;
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+  SetBackgroundColour(*wxWHITE);
+
+  backend_ = nelvo::canvas::CreateBackend();
+  backend_->Start();
+
+  scroll_bar_ = new wxScrollBar(this, 3000, wxPoint(300, 0), wxDefaultSize, wxSB_VERTICAL,
+                                wxDefaultValidator, "scrollBar");
+  scroll_bar_->SetScrollbar(0, 10, 100, 10);
+
+  nelvo::Vsf::SetDefaultNames();
+  ReadSettings();
+  ClearTempFiles();
+
+  Bind(wxEVT_PAINT, &MyCanvas::OnPaint, this);
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DCLICK}) {
+    Bind(type, &MyCanvas::OnMouse, this);
+  }
+}
+
+MyCanvas::~MyCanvas() {
+  // The worker threads end before the windows they report to go away.
+  backend_->Stop();
+  // The status tick and the commands reach the canvas through this pointer.
+  if (TheCanvas == this) TheCanvas = nullptr;
+}
+
+void MyCanvas::SetView(int view) {
+  previous_view_ = current_view_;
+  current_view_ = view;
+  // The board thread reads it: view 9 keeps it from querying the unit.
+  nelvo::CanvasView = view;
+  Refresh();
+}
+
+void MyCanvas::ResetCounters() { list_start = 0; }
+
+void MyCanvas::BeginLiveDisplay() {
+  if (live_display_active_) return;
+  live_display_active_ = true;
+  nelvo::canvas::AnalyzerMode = 10;
+  if (top_labels_ != nullptr) top_labels_->ApplyMode();
+  ShowLiveView();
+}
+
+void MyCanvas::EndLiveDisplay() {
+  live_display_active_ = false;
+  ResetCounters();
+  ClearTempFiles();
+  nelvo::canvas::AnalyzerMode = 9;
+  if (top_labels_ != nullptr) top_labels_->ApplyMode();
+  backend_->StartRecording();
+  ShowLiveView();
+}
+
+void MyCanvas::ShowLiveView() {
+  SetView(5);
+  if (top_labels_ != nullptr) top_labels_->ShowViewPage5();
+  SetBackgroundColour(*wxWHITE);
+  RestoreView();
+  Refresh(true);
+  Update();
+}
+
+void MyCanvas::ReadSettings() {
+  if (settings::Read(nelvo::ProgramNames().settings_path, settings::Program())) backend_->RequestConfig();
+}
+
+void MyCanvas::WriteSettings() { settings::Write(nelvo::ProgramNames().settings_path, settings::Program()); }
+
+void MyCanvas::AddRecentFile(const std::string& path) {
+  if (!settings::AddRecentFile(settings::Program(), path)) return;
+  WriteSettings();
+  if (right_labels_ != nullptr) right_labels_->RefreshPresetPage();
+}
+
+void MyCanvas::ClearTempFiles() {
+  backend_->ClearTraceTables();
+  nelvo::temp_files::ClearTempFiles(platform::Folder("tmp"));
+}
+
+void MyCanvas::ClearScriptFiles() { nelvo::temp_files::ClearScriptFiles(platform::Folder("tmp")); }
+
+void MyCanvas::SaveDeviceTable(const std::string& path) {
+  nelvo::data_profile::Save(platform::NativePath(path));
+}
+
+void MyCanvas::LoadDeviceTable(const std::string& path) {
+  nelvo::data_profile::Load(platform::NativePath(path));
+}
+
+void MyCanvas::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  mouse_position = ScreenToClient(wxGetMousePosition());
+}
+
+void MyCanvas::OnMouse(wxMouseEvent& event) {
+  if (parent_window_ != nullptr) parent_window_->Refresh(true);
+  event.Skip();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The central panel: owns the worker threads of the back end, reads the
+// settings file, clears the temporary trace files and keeps the view state.
+#include <wx/wx.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/app/canvas_backend.h"
+
+class MyTopLabels;
+class MyRightLabels;
+
+class MyCanvas : public wxPanel {
+ public:
+  MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxWindowID id,
+           const wxPoint& pos, const wxSize& size);
+  ~MyCanvas() override;
+
+  nelvo::canvas::Backend& backend() { return *backend_; }
+
+  int GetView() const { return current_view_; }
+  void SetView(int view);
+  void ResetCounters();
+  void ClearDeviceFlags() {}
+  // Takes the active data channels of the decoded trace, before a view
+  // change shows them.
+  void CollectActiveStreams() { active_streams_ = nelvo::canvas::ActiveStreams(); }
+  const std::vector<int>& active_streams() const { return active_streams_; }
+  void RestoreView() { Refresh(); }
+  void ReloadView() { Refresh(); }
+  void ZoomIn() { zoom_step_ = std::min(zoom_step_ + 1, 22); }
+  void ZoomOut() { zoom_step_ = std::max(zoom_step_ - 1, 1); }
+  void ScrollForward(int) { Refresh(); }
+  void ScrollBack(int) { Refresh(); }
+
+  // The live display of generator play: shows the capture view; leaving it
+  // throws the displayed capture away and starts recording.
+  void BeginLiveDisplay();
+  void EndLiveDisplay();
+  bool live_display_active() const { return live_display_active_; }
+
+  // Settings file and recent list.
+  void ReadSettings();
+  void WriteSettings();
+  void AddRecentFile(const std::string& path);
+  // Temporary trace and generator script files.
+  void ClearTempFiles();
+  void ClearScriptFiles();
+  // Data profiles: the compiler's stream table saved to or loaded from a file.
+  void SaveDeviceTable(const std::string& path);
+  void LoadDeviceTable(const std::string& path);
+
+  int list_start = 0;
+  wxPoint mouse_position;
+  int last_wheel_direction = 0;
+  int zoom_step() const { return zoom_step_; }
+
+ private:
+  void ShowLiveView();
+  void OnPaint(wxPaintEvent& event);
+  void OnMouse(wxMouseEvent& event);
+
+  wxWindow* parent_window_;
+  MyTopLabels* top_labels_;
+  MyRightLabels* right_labels_;
+  std::unique_ptr<nelvo::canvas::Backend> backend_;
+  wxScrollBar* scroll_bar_ = nullptr;
+  int current_view_ = 1;
+  int previous_view_ = 1;
+  int zoom_step_ = 10;
+  std::vector<int> active_streams_;
+  bool live_display_active_ = false;
+};

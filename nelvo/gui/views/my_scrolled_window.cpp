@@ -1,0 +1,71 @@
+#include "nelvo/gui/views/my_scrolled_window.h"
+
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/frame/my_panels.h"
+
+MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size)
+    : wxWindow(parent, id, pos, size, wxSUNKEN_BORDER, "test canvas") {
+  auto* top = new MyTopLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 500));
+  auto* right = new MyRightLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
+  monitor_ = new MyMonitorPanel(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2));
+  TheTopLabels = top;
+  TheRightLabels = right;
+  TheMonitorPanel = monitor_;
+  canvas_ = new MyCanvas(this, top, right, wxID_ANY, wxDefaultPosition, wxSize(5000, 500));
+  TheCanvas = canvas_;
+  TheClientWindow = this;
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+
+  auto* main = new wxBoxSizer(wxVERTICAL);
+  auto* top_row = new wxBoxSizer(wxHORIZONTAL);
+  top_row->Add(20, 40);
+  top_row->Add(top, 1, wxEXPAND);
+  main->Add(top_row, 0, wxEXPAND);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(right, 0);
+  row->Add(monitor_, 0, wxEXPAND);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(canvas_, 1, wxEXPAND);
+  row->Add(column, 1, wxEXPAND);
+  main->Add(row, 1, wxEXPAND);
+  SetSizer(main);
+
+  Bind(wxEVT_PAINT, &MyScrolledWindow::OnPaint, this);
+  Bind(wxEVT_SIZE, &MyScrolledWindow::OnSize, this);
+  Bind(wxEVT_MOUSEWHEEL, &MyScrolledWindow::OnMouseWheel, this);
+}
+
+int MyScrolledWindow::WheelSteps(int rotation, int delta) {
+  if (delta == 0) return 0;
+  int q = rotation / delta;
+  return (q == 1 || q == -1) ? -q : -(q / 2);
+}
+
+void MyScrolledWindow::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
+
+void MyScrolledWindow::OnSize(wxSizeEvent&) {
+  Layout();
+  Refresh(true);
+}
+
+void MyScrolledWindow::OnMouseWheel(wxMouseEvent& event) {
+  wxClientDC dc(this);
+  canvas_->mouse_position = event.GetLogicalPosition(dc);
+  int steps = WheelSteps(event.GetWheelRotation(), event.GetWheelDelta());
+  canvas_->last_wheel_direction = 0;
+  if (event.ShiftDown() || event.MiddleIsDown()) {
+    if (steps > 0) canvas_->ZoomIn();
+    if (steps < 0) canvas_->ZoomOut();
+  } else if (steps > 0) {
+    canvas_->list_start += steps;
+    canvas_->ScrollForward(1);
+    canvas_->last_wheel_direction = 1;
+  } else if (steps < 0) {
+    canvas_->ScrollBack(1);
+    canvas_->list_start = std::max(0, canvas_->list_start + steps);
+    canvas_->last_wheel_direction = -1;
+  }
+  Refresh(true);
+}

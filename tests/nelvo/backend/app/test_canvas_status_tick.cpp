@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/app/canvas_board_backend.h"
+#include "nelvo/backend/app/canvas_status_tick.h"
+#include "nelvo/backend/session/write_thread.h"
+#include "platform/fakes.h"
+#include "platform/services.h"
+
+namespace t = nelvo::tick;
+using nelvo::settings::RecordingLimits;
+
+namespace {
+
+struct FakeBackend : t::TickBackend {
+  int activity = 0, progress = 0, sub_progress = -1;
+  std::string board_text = "Idle", trigger_text;
+  uint32_t bus_clock = 0;
+  bool new_live = false, playing = false, stopped = false, clock_stopped = false;
+  int auto_restart = 0, restarts = 0;
+  bool config_changed = false, open = false, opened_ok = false;
+  uint32_t bus_status = 0;
+  int devices = 0, open_requests = 0;
+  uint64_t recorded = 0;
+  int64_t start = 1000;
+  bool trigger_seen = true;
+
+  int ActivityState() override { return activity; }
+  int ProgressPercent() override { return progress; }
+  void SetProgressPercent(int v) override { progress = v; }
+  int SubProgressPercent() override { return sub_progress; }
+  std::string BoardStatusText() override { return board_text; }
+  std::string TriggerStatusText() override { return trigger_text; }
+  uint32_t BusClockMeasured() override { return bus_clock; }
+  bool NewLiveData() override { return new_live; }
+  void ClearNewLiveData() override { new_live = false; }
+  int LastLiveMessageId() override { return 42; }
+  bool GeneratorPlaying() override { return playing; }
+  bool GeneratorStopped() override { return stopped; }
+  void ClearGeneratorFlags() override { playing = stopped = false; }
+  bool ClockStopped() override { return clock_stopped; }
+  int AutoRestartCount() override { return auto_restart; }
+  void SetAutoRestartCount(int v) override { auto_restart = v; }
+  void RequestRestartClock() override { ++restarts; }
+  bool TakeHardwareConfigChanged() override { return std::exchange(config_changed, false); }
+  bool BoardIsOpen() override { return open; }
+  bool TakeBoardOpenedOk() override { return std::exchange(opened_ok, false); }
+  uint32_t BusStatusWord() override { return bus_status; }
+  int DeviceCount() override { return devices; }
+  void RequestOpen() override { ++open_requests; }
+  uint64_t FullReadIdx() override { return recorded; }
+  int64_t RecordStartTime() override { return start; }
+  bool TriggerSeen() override { return trigger_seen; }
+};
+
+struct FakeWindow : t::TickWindow {
+  int stops = 0, commands = 0, connected = 0, strip_refreshes = 0, views = 0, hw_pages = 0;
+  std::vector<std::pair<int, int>> beeps;
+  void StopRecording() override { ++stops; }
+  void ExecuteCommand() override { ++commands; }
+  void OnHardwareConnected() override { ++connected; }
+  void RefreshTopStrip() override { ++strip_refreshes; }
+  void RefreshViews() override { ++views; }
+  void UpdateHardwarePage() override { ++hw_pages; }
+  void Beep(int f, int d) override { beeps.emplace_back(f, d); }
+};
+
+struct TickFixture : ::testing::Test {
+  FakeBackend backend;
+  FakeWindow window;
+  RecordingLimits limits;
+  t::StatusTick tick;
+  int64_t now = 1000;
+  void Run(int n = 1) {
+    for (int i = 0; i < n; ++i) tick.Tick(backend, window, limits, now);
+  }
+};
+
+}  // namespace
+
+TEST(StatusTickClock, SnapsToStandardRates) {
+  struct Case {
+    uint32_t measured;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "No Bus Clock"},
+      {12'288'000, "Bus Freq. 12.288 MHz"},
+      {9'650'000, "Bus Freq. 9.600 MHz"},
+      {20'000'000, "Bus Freq. 20.000 MHz"},
+      {12'290'000, "Bus Freq. 12.288 MHz"},
+      {1'000, "Bus Freq. 0.001 MHz"},   // nothing within 2 %: shown as measured
+  };
+  for (const Case& c : cases) EXPECT_EQ(t::BusClockText(c.measured), c.text) << c.measured;
+}
+
+TEST(StatusTickRecordDisplay, Modes) {
+  RecordingLimits none;
+  RecordingLimits both;
+  both.size_limit_on = true;
+  both.size_limit_mb = 100;
+  both.time_limit_on = true;
+  both.time_limit_seconds = 150;
+  EXPECT_EQ(t::RecordDisplayText(1, 35'400'000, 0, 10, none), "  35.4 MB");
+  EXPECT_EQ(t::RecordDisplayText(2, 0, 100, 183, none), "  83 s");
+  EXPECT_EQ(t::RecordDisplayText(3, 35'000'000, 0, 0, none), "----");
+  EXPECT_EQ(t::RecordDisplayText(4, 0, 0, 0, none), "----");
+  EXPECT_EQ(t::RecordDisplayText(3, 35'000'000, 0, 0, both), "-  65 MB");
+  EXPECT_EQ(t::RecordDisplayText(4, 0, 100, 200, both), "-  50 s");
+  EXPECT_EQ(t::RecordDisplayText(4, 0, 100, 251, both), "STOP");
+  // Past 4 GiB the count must not wrap.
+  EXPECT_EQ(t::RecordDisplayText(1, 5'000'000'000, 0, 0, none), "5000.0 MB");
+}
+
+TEST_F(TickFixture, RecordingStopsAtSizeLimit) {
+  backend.activity = 3;
+  limits.size_limit_on = true;
+  limits.size_limit_mb = 100;
+  backend.recorded = 99'999'999;
+  Run();
+  EXPECT_EQ(window.stops, 0);
+  EXPECT_EQ(tick.view().field0, "RECORDING   ");
+  EXPECT_TRUE(tick.view().record_display_shown);
+  backend.recorded = 100'000'000;
+  Run();
+  EXPECT_EQ(window.stops, 1);
+}
+
+TEST_F(TickFixture, RecordingStopsAtTimeLimit) {
+  backend.activity = 3;
+  backend.trigger_seen = false;
+  limits.time_limit_on = true;
+  limits.time_limit_seconds = 150;
+  now = backend.start + 149;
+  Run();
+  EXPECT_EQ(window.stops, 0);
+  EXPECT_EQ(tick.view().field0, "Waiting for Trigger");
+  now = backend.start + 150;
+  Run();
+  EXPECT_EQ(window.stops, 1);
+}
+
+TEST_F(TickFixture, RecordingStopsAtSizeCapWhateverTheLimits) {
+  backend.activity = 3;
+  limits.max_recording_bytes = 2'000'000'000u;
+  backend.recorded = 2'000'000'000u;
+  Run();
+  EXPECT_EQ(window.stops, 0);
+  backend.recorded = 2'000'000'001u;
+  Run();
+  EXPECT_EQ(window.stops, 1);
+  // Nothing stops while no recording runs.
+  backend.activity = 0;
+  Run();
+  EXPECT_EQ(window.stops, 1);
+}
+
+TEST_F(TickFixture, AttachOpenDetachAttach) {
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kNone);
+  EXPECT_EQ(backend.open_requests, 0);
+
+  backend.devices = 1;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kAttached);
+  EXPECT_EQ(backend.open_requests, 1);
+
+  // While the unit opens, no further request.
+  backend.activity = 9;
+  Run();
+  EXPECT_EQ(backend.open_requests, 1);
+  EXPECT_EQ(tick.view().field0, "Hardware Init");
+
+  backend.activity = 0;
+  backend.open = true;
+  backend.opened_ok = true;
+  backend.bus_status = (64u << 16) | 16;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kOpened);
+  EXPECT_TRUE(tick.view().activity_enabled);
+  EXPECT_EQ(window.connected, 1);
+  EXPECT_EQ(tick.view().field2, "[64 x 16] rows/cols");
+
+  // Detached: the board thread closed the board.
+  backend.open = false;
+  backend.devices = 0;
+  int refreshes = window.strip_refreshes;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kNone);
+  EXPECT_EQ(window.strip_refreshes, refreshes + 1);
+
+  backend.devices = 1;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kAttached);
+  EXPECT_EQ(backend.open_requests, 2);
+  EXPECT_EQ(window.commands, 6);
+}
+
+// A unit pulled out before the board thread opened it leaves no blue
+// indicator behind.
+TEST_F(TickFixture, UnitGoneBeforeItOpenedTurnsGrey) {
+  backend.devices = 1;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kAttached);
+  backend.devices = 0;
+  Run();
+  EXPECT_EQ(tick.view().hardware, t::Indicator::kNone);
+  EXPECT_EQ(backend.open_requests, 1);
+}
+
+TEST_F(TickFixture, DoneIsBlankedAfterFiftyTicks) {
+  backend.board_text = "";
+  backend.progress = 100;
+  Run();
+  EXPECT_EQ(tick.view().field0, "Done");
+  EXPECT_EQ(window.strip_refreshes, 1);
+  Run(48);
+  EXPECT_EQ(tick.view().field0, std::string(15, ' '));
+  Run();
+  EXPECT_EQ(tick.view().field0, "     ");
+  Run();
+  EXPECT_EQ(tick.view().field0, std::string(15, ' '));
+}
+
+TEST_F(TickFixture, ActivityTexts) {
+  struct Case {
+    int state;
+    const char* field0;
+    bool progress_shown;
+  };
+  const Case cases[] = {
+      {1, "Reading  40%", true},   {4, "Msg 000042 - Idle", true}, {6, "Decoding  40%", true},
+      {13, "Processing data  40%", true}, {14, "Converting  40%", true}, {15, "Converting  40%", true},
+  };
+  for (const Case& c : cases) {
+    backend.activity = c.state;
+    backend.progress = 40;
+    Run();
+    EXPECT_EQ(tick.view().field0, c.field0) << c.state;
+    EXPECT_EQ(tick.view().progress_shown, c.progress_shown) << c.state;
+  }
+  backend.activity = 0;
+  backend.progress = 100;
+  Run();
+  EXPECT_EQ(tick.view().field0, "Done");
+  EXPECT_EQ(backend.progress, 0);
+  EXPECT_FALSE(tick.view().progress_shown);
+}
+
+TEST_F(TickFixture, GeneratorIndicatorAndClockRestart) {
+  backend.playing = true;
+  Run();
+  EXPECT_TRUE(tick.view().generator_shown);
+
+  backend.clock_stopped = true;
+  backend.auto_restart = 10;
+  Run(9);
+  EXPECT_EQ(tick.view().clock_state, "Clock Stopped");
+  EXPECT_EQ(backend.restarts, 0);
+  Run();
+  EXPECT_EQ(backend.restarts, 1);
+  ASSERT_EQ(window.beeps.size(), 1u);
+  EXPECT_EQ(window.beeps[0], std::make_pair(1000, 300));
+  Run(3);
+  EXPECT_EQ(backend.restarts, 1);
+
+  backend.clock_stopped = false;
+  Run();
+  EXPECT_EQ(tick.view().clock_state, "Clock Restarted");
+
+  // Hidden on the fourth tick that sees the generator stopped.
+  backend.stopped = true;
+  Run(3);
+  EXPECT_TRUE(tick.view().generator_shown);
+  Run();
+  EXPECT_FALSE(tick.view().generator_shown);
+  EXPECT_FALSE(backend.playing);
+  EXPECT_FALSE(backend.stopped);
+}
+
+TEST_F(TickFixture, LiveDataRefreshesEveryFewTicks) {
+  backend.new_live = true;
+  Run(2);
+  EXPECT_EQ(window.views, 0);
+  Run();
+  EXPECT_EQ(window.views, 1);
+  EXPECT_FALSE(backend.new_live);
+}
+
+TEST_F(TickFixture, HardwareSettingsPageFollowsReports) {
+  backend.config_changed = true;
+  Run(2);
+  EXPECT_EQ(window.hw_pages, 1);
+}
+
+// The program's back end hands the tick what the board and write threads
+// record: bytes, trigger, live data and the last live message.
+TEST_F(TickFixture, BoardBackendFeedsTheCaptureValues) {
+  nelvo::canvas::BoardBackend board;  // thread not started
+  nelvo::ActivityState = 3;
+  nelvo::RecordStartTime = static_cast<int32_t>(now);
+  nelvo::TriggerSeen = 0;
+  nelvo::FullReadIdx = 1'500'000;
+  limits.size_limit_on = true;
+  limits.size_limit_mb = 2;
+  tick.Tick(board, window, limits, now);
+  EXPECT_EQ(tick.view().field0, "Waiting for Trigger");
+  EXPECT_EQ(window.stops, 0);
+
+  nelvo::TriggerSeen = 1;
+  nelvo::FullReadIdx = 6'000'000'000;
+  tick.Tick(board, window, limits, now);
+  EXPECT_EQ(tick.view().field0, "RECORDING   ");
+  EXPECT_EQ(tick.view().record_display, "6000.0 MB");
+  EXPECT_EQ(window.stops, 1);
+
+  nelvo::ActivityState = 4;
+  nelvo::LastLiveMessageId = 42;
+  nelvo::NewLiveData = 1;
+  for (int i = 0; i < 4; ++i) tick.Tick(board, window, limits, now);
+  EXPECT_EQ(tick.view().field0.rfind("Msg 000042 - ", 0), 0u) << tick.view().field0;
+  EXPECT_EQ(nelvo::NewLiveData.load(), 0);
+  EXPECT_GE(window.views, 1);
+
+  nelvo::ActivityState = 0;
+  nelvo::FullReadIdx = 0;
+  nelvo::TriggerSeen = 0;
+  nelvo::LastLiveMessageId = 0;
+}
+
+// The canvas's start runs both trigger threads beside the board thread: a
+// trigger that fires beeps at its own pitch; its stop joins them.
+TEST(CanvasBoardBackend, StartsAndJoinsTheTriggerThreads) {
+  platform::ScopedServices services;
+  nelvo::canvas::BoardBackend board(std::make_unique<nelvo::BoardThread>(
+      std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
+  EXPECT_EQ(board.trigger_threads(), 0);
+  board.Start();
+  EXPECT_EQ(board.trigger_threads(), 2);
+  nelvo::Trigger1Beep.fetch_or(1u);
+  nelvo::Trigger2Beep.fetch_or(2u);
+  // The cap only guards against a hang.
+  for (int i = 0; i < 500 && services.beeper.beeps().size() < 2; ++i) platform::SleepMs(10);
+  board.Stop();
+  EXPECT_EQ(board.trigger_threads(), 0);
+  auto beeps = services.beeper.beeps();
+  std::sort(beeps.begin(), beeps.end());
+  ASSERT_EQ(beeps.size(), 2u);
+  EXPECT_EQ(beeps[0], std::make_pair(3000, 300));
+  EXPECT_EQ(beeps[1], std::make_pair(5000, 300));
+  nelvo::ExitRequest = false;
+}

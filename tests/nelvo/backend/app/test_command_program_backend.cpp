@@ -1,0 +1,212 @@
+// The commands' trace, traffic and export operations of the program's back
+// end. The file thread is not started, so a posted job stays pending.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/core/vsf.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "tests/support/temp_base.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Capture is the main window's; these tests do not reach it.
+struct Commands : nelvo::ProgramCommandBackend {
+  using ProgramCommandBackend::ProgramCommandBackend;
+  void StartFullRecording() override {}
+  void StartMessageRecording() override {}
+  void StopRecording() override {}
+};
+
+class ProgramCommands : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    nelvo::canvas::AnalyzerMode = 0;
+    nelvo::ProgramNames().current_trace_path.clear();
+    nelvo::SetCurrentTracePath({});
+  }
+  fs::path Tmp() const { return base_.path() / "tmp"; }
+
+  qvo::test::TempBase base_;
+  nelvo::BoardThread board_{std::make_unique<nelvo::board>(fs::path(QVO_SIM_LIBRARY))};
+  nelvo::FileThread files_{nullptr, nullptr};
+  Commands commands_{board_, &files_};
+};
+
+TEST_F(ProgramCommands, TrafficCompileIsQueuedOnceAndPlayWaitsForIt) {
+  const fs::path xml = base_.path() / "traffic.xml";
+  EXPECT_EQ(commands_.OpenTraffic(xml), -4);
+  EXPECT_EQ(files_.Pending(), 0);
+  // Nothing compiled yet: nothing to play.
+  EXPECT_EQ(commands_.PlayTrafficFile(), -4);
+
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate>\r\n</Generate>\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(Tmp() / "script.sws", "old"));
+  nelvo::canvas::AnalyzerMode = 3;
+  EXPECT_EQ(commands_.OpenTraffic(xml), 0);
+  EXPECT_EQ(files_.Pending(), nelvo::kFileJobCompile);
+  EXPECT_EQ(commands_.traffic_file(), base_.path() / "traffic.tg");
+  EXPECT_FALSE(fs::exists(Tmp() / "script.sws"));
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 0);
+
+  // A pending compile is neither replaced nor played around.
+  ASSERT_TRUE(platform::AtomicWrite(Tmp() / "script.sws", "kept"));
+  EXPECT_EQ(commands_.OpenTraffic(xml), -8);
+  EXPECT_TRUE(fs::exists(Tmp() / "script.sws"));
+  EXPECT_EQ(commands_.OpenTrace(xml), -8);
+  EXPECT_EQ(commands_.PlayTrafficFile(), -8);
+  EXPECT_EQ(files_.Pending(), nelvo::kFileJobCompile);
+}
+
+TEST_F(ProgramCommands, SavingRefusedWhileTheTraceIsBeingWritten) {
+  const fs::path trace = Tmp() / "grabdata.ktr";
+  ASSERT_TRUE(platform::AtomicWrite(trace, "trace"));
+  nelvo::ProgramNames().current_trace_path = trace.string();
+  EXPECT_EQ(commands_.CurrentTracePath(), trace);
+
+  nelvo::canvas::AnalyzerMode = 6;
+  EXPECT_EQ(commands_.SaveTraceAs(base_.path() / "a"), -2);
+  nelvo::canvas::AnalyzerMode = 0;
+  ASSERT_EQ(commands_.OpenTrace(trace), 0);
+  EXPECT_EQ(commands_.SaveTraceAs(base_.path() / "a"), -2);
+  EXPECT_FALSE(fs::exists(base_.path() / "a.ktr"));
+}
+
+// Save As copies the trace set last: a live view kept after a file job
+// opened another trace is the one saved.
+TEST_F(ProgramCommands, SaveAsCopiesTheTraceSetLast) {
+  const fs::path opened = base_.path() / "opened.ktr";
+  const fs::path kept = Tmp() / "grabdata.ktr";
+  ASSERT_TRUE(platform::AtomicWrite(opened, "opened"));
+  ASSERT_TRUE(platform::AtomicWrite(kept, "kept"));
+  nelvo::FileThread running{nullptr, nullptr};
+  running.Start();
+  Commands commands{board_, &running};
+  ASSERT_EQ(commands.OpenTrace(opened), 0);
+  for (int i = 0; i < 5000 && running.Finished() == 0; ++i) platform::SleepMs(1);
+  ASSERT_EQ(running.Finished(), 1);
+  EXPECT_EQ(commands.CurrentTracePath(), opened);
+
+  nelvo::SetCurrentTracePath(kept);  // what stopping the live view does
+  ASSERT_EQ(commands.SaveTraceAs(base_.path() / "saved"), 0);
+  EXPECT_EQ(platform::ReadFile(base_.path() / "saved.ktr").value_or(""), "kept");
+  running.Stop();
+}
+
+TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
+  EXPECT_EQ(commands_.LoadTrafficFile(base_.path() / "none.tg"), -4);
+  EXPECT_EQ(commands_.LoadTrafficFile({}), -4);
+
+  struct Case {
+    int kind;
+    int data;
+    int messages;
+  };
+  // Without a path the writers cannot create their file; kind 3 of the
+  // messages writes nothing.
+  const Case cases[] = {{-1, -9, -9}, {0, -9, -3}, {2, -9, -3}, {3, -9, 0},
+                        {4, -3, -9},  {8, -3, -9}, {9, -9, -9}};
+  for (const Case& c : cases) {
+    nelvo::DataExportRequest data;
+    data.kind = c.kind;
+    nelvo::MessageExportRequest messages;
+    messages.kind = c.kind;
+    EXPECT_EQ(commands_.ExportData(data), c.data) << c.kind;
+    EXPECT_EQ(commands_.ExportMessages(messages), c.messages) << c.kind;
+  }
+}
+
+TEST_F(ProgramCommands, ExportsFillTheSettingsAndRunTheWriters) {
+  nelvo::ExportSettings& settings = nelvo::CurrentExportSettings();
+  nelvo::ResetExportSettings(base_.path());
+
+  nelvo::MessageExportRequest all;
+  all.kind = 1;
+  all.firstFrame = 5;
+  all.lastFrame = 9;
+  all.allFrames = true;
+  all.deviceMask = 0xFFFF;
+  all.messageTypes = 4;
+  all.selectAllDevices = true;
+  all.path = base_.path() / "words.csv";
+  EXPECT_EQ(commands_.ExportMessages(all), 0);
+  EXPECT_TRUE(fs::exists(all.path));
+  EXPECT_EQ(settings.kind, 1);
+  EXPECT_EQ(settings.firstFrame, 5);
+  EXPECT_EQ(settings.lastFrame, 9);
+  EXPECT_EQ(settings.allFrames, 1);
+  EXPECT_EQ(settings.allDevices, 1);
+  EXPECT_EQ(settings.messageTypes, 4u);
+  EXPECT_EQ(settings.path, all.path.string());
+
+  // A later selection of devices is not overruled by the earlier "all".
+  nelvo::MessageExportRequest some = all;
+  some.kind = 0;
+  some.allFrames = false;
+  some.deviceMask = 0x0004;
+  some.selectAllDevices = false;
+  some.path = base_.path() / "messages.csv";
+  EXPECT_EQ(commands_.ExportMessages(some), 0);
+  EXPECT_EQ(settings.allDevices, 0);
+  EXPECT_EQ(settings.allFrames, 0);
+  EXPECT_EQ(settings.deviceMask, 4u);
+  const std::string text = platform::ReadFile(some.path).value_or("");
+  EXPECT_NE(text.find("; Device selection bit map 0x0004 \r\n"), std::string::npos);
+  EXPECT_NE(text.find("; From frame 5 to 9 \r\n"), std::string::npos);
+
+  nelvo::DataExportRequest data;
+  data.kind = 8;
+  data.firstFrame = 1;
+  data.lastFrame = 2;
+  data.dataPort = 33;
+  data.channel = 2;
+  data.path = base_.path() / "samples.bin";
+  EXPECT_EQ(commands_.ExportData(data), 0);
+  EXPECT_EQ(platform::FileSize(data.path), 12);
+  EXPECT_EQ(settings.kind, 8);
+  EXPECT_EQ(settings.dataPort, 33);
+  EXPECT_EQ(settings.channel, 2);
+  EXPECT_EQ(settings.allFrames, 0);
+  EXPECT_EQ(settings.path, data.path.string());
+  nelvo::ResetExportSettings(base_.path());
+}
+
+TEST(ProgramCommandsWithoutFileThread, FileJobsAreNotServed) {
+  qvo::test::TempBase base;
+  nelvo::BoardThread board(std::make_unique<nelvo::board>(fs::path(QVO_SIM_LIBRARY)));
+  Commands commands(board, nullptr);
+  ASSERT_TRUE(platform::AtomicWrite(base.path() / "t.xml", "<Generate />"));
+  EXPECT_EQ(commands.OpenTraffic(base.path() / "t.xml"), -2);
+  EXPECT_EQ(commands.OpenTrace(base.path() / "t.xml"), -2);
+  EXPECT_EQ(commands.PlayTrafficFile(), -4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramCommands, VcdImportDecodesAndBecomesTheCurrentTrace) {
+  EXPECT_EQ(commands_.ImportVcd(base_.path() / "none.vcd", "\"", "!"), -4);
+  const fs::path vcd = base_.path() / "frames.vcd";
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd);
+  // Signals that the file does not name give no samples: a failure.
+  EXPECT_LT(commands_.ImportVcd(vcd, "x", "y"), 0);
+
+  EXPECT_EQ(commands_.ImportVcd(vcd, "\"", "!"), 0);
+  EXPECT_GT(platform::FileSize(base_.path() / "frames.ktr"), 0);
+  EXPECT_GT(platform::FileSize(Tmp() / "sf.idx"), 0);
+  EXPECT_EQ(commands_.CurrentTracePath(), base_.path() / "frames.ktr");
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/convert/raw_converter.h"
+#include "nelvo/backend/core/trace_file.h"
+#include "platform/files.h"
+#include "tests/support/temp_base.h"
+
+namespace nelvo {
+namespace {
+
+constexpr uint8_t kDyn[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
+
+void Put16(std::string& s, uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+// One raw record as the unit writes it. bits: '0'/'1' per slot; rows 0 makes
+// an unframed record. cw in bus order.
+std::string RawRecord(uint32_t id, uint64_t tick, uint32_t rows, uint32_t cols, const std::string& bits,
+                      const uint8_t cw[6] = nullptr, uint8_t status = 0) {
+  std::string r;
+  Put32(r, id);
+  Put32(r, static_cast<uint32_t>(tick));
+  Put16(r, static_cast<uint32_t>(tick >> 32));
+  r += '\0';
+  r += '\0';
+  Put16(r, rows == 0 ? 0 : (cols | (rows << 5)));
+  Put16(r, static_cast<uint32_t>(bits.size()));
+  for (size_t w = 0; w < (bits.size() + 31) / 32; ++w) {
+    uint32_t word = 0;
+    for (size_t b = 0; b < 32 && w * 32 + b < bits.size(); ++b) {
+      if (bits[w * 32 + b] == '1') word |= 0x80000000u >> b;
+    }
+    // Unframed bits fill the last word from its bottom.
+    if (rows == 0 && bits.size() % 32 != 0 && w == (bits.size() - 1) / 32) word >>= 32 - bits.size() % 32;
+    Put32(r, word);
+  }
+  Put16(r, static_cast<uint32_t>(bits.size()));
+  const uint8_t zero[6] = {};
+  if (cw == nullptr) cw = zero;
+  const uint8_t order[6] = {cw[1], cw[0], cw[5], cw[4], cw[3], cw[2]};
+  r.append(reinterpret_cast<const char*>(order), 6);
+  r += static_cast<char>(status);
+  r += "\xA5\x5A\xA5";
+  return r;
+}
+
+// Slots of a 2-column frame whose column 0 carries cw (rows 0-47), with the
+// static sync and the dynamic sync value of sequence index dyn.
+std::string FrameBits(uint32_t rows, uint32_t cols, uint8_t cw[6], int dyn) {
+  cw[3] = 0xB1;  // static sync, bits 23..16
+  cw[5] = static_cast<uint8_t>((cw[5] & ~0x78) | (kDyn[dyn] << 3));
+  std::string bits(size_t{rows} * cols, '0');
+  for (int r = 0; r < 48; ++r) bits[static_cast<size_t>(r) * cols] = (cw[r / 8] >> (7 - r % 8)) & 1 ? '1' : '0';
+  return bits;
+}
+
+struct Converted {
+  std::vector<TraceRecordHead> heads;
+  std::vector<std::string> payloads;
+  RawConverter::Stats stats;
+  std::vector<uint8_t> Kinds() const {
+    std::vector<uint8_t> k;
+    for (const auto& h : heads) k.push_back(h.kind);
+    return k;
+  }
+};
+
+class RawConverterTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Trigger1Time = 0;
+    Trigger2Time = 0;
+  }
+  Converted Convert(const std::string& records) {
+    const auto raw = base_.path() / "tmp" / "grabdata.bin";
+    EXPECT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + records));
+    RawConverter c;
+    EXPECT_TRUE(c.Open(base_.path() / "tmp" / "grabdata.ktr"));
+    std::FILE* f = platform::Open(raw, "rb");
+    c.ConvertLastPart(f);
+    std::fclose(f);
+    Converted out;
+    out.stats = c.stats();
+    TraceReader reader;
+    EXPECT_TRUE(reader.Open(base_.path() / "tmp" / "grabdata.ktr"));
+    TraceRecord rec;
+    while (reader.Next(rec) == TraceReadStatus::kRecord) {
+      out.heads.push_back(rec.head);
+      std::string p;
+      for (uint8_t b : rec.payload) p += static_cast<char>(rec.head.kind == kKindFrame ? '0' + b : b);
+      out.payloads.push_back(p);
+    }
+    return out;
+  }
+  qvo::test::TempBase base_;
+};
+
+TEST_F(RawConverterTest, FramesUnframedBitsAndTriggers) {
+  uint8_t cw[6] = {0x31, 0x00, 0, 0x00, 0x11, 0x00};
+  const std::string bits = FrameBits(48, 2, cw, 1);
+  uint8_t cw2[6] = {0x22, 0x00, 0, 0x00, 0x00, 0x00};
+  const std::string bits2 = FrameBits(48, 2, cw2, 2);
+  Trigger1Time = 50;  // before the first record
+  const std::string raw = RawRecord(7, 100, 48, 2, bits, cw, 0x05) + RawRecord(8, 200, 0, 0, "1011") +
+                          RawRecord(9, 300, 48, 2, bits2, cw2, 0x80);
+  const Converted c = Convert(raw);
+  ASSERT_EQ(c.Kinds(), (std::vector<uint8_t>{kKindTrigger, kKindFrame, kKindUnframed, kKindFrame, kKindEnd}));
+  EXPECT_EQ(c.heads[0].frameId, 1u);
+  EXPECT_EQ(Trigger1Time.load(), 0u);
+  const TraceRecordHead& f = c.heads[1];
+  EXPECT_EQ(f.frameId, 7u);
+  EXPECT_EQ(f.columns, 2);
+  EXPECT_EQ(f.rows, 48u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.controlBytes), 6),
+            std::string(reinterpret_cast<const char*>(cw), 6));
+  EXPECT_EQ(f.flags, kTraceFlagStaticSyncLost | kTraceFlagParity);
+  EXPECT_EQ(c.payloads[1], bits);
+  // Unframed: 4 bits in one byte, first bit on top.
+  EXPECT_EQ(c.payloads[2], std::string("\xB0", 1));
+  // The bus-reset bit is cleared by the recording converter; times follow the ticks.
+  EXPECT_EQ(c.heads[3].status, 0);
+  EXPECT_EQ(c.heads[3].timeNs, static_cast<uint32_t>(200 * 9.9206));
+  EXPECT_EQ(c.heads[4].timeNs, c.heads[3].timeNs);
+}
+
+TEST_F(RawConverterTest, CorruptedRecordsAreSkippedAtTheNextMarker) {
+  uint8_t cw[6] = {0x31, 0, 0, 0, 0x11, 0};
+  const std::string good = RawRecord(1, 10, 48, 2, FrameBits(48, 2, cw, 1), cw);
+  std::string longHead = RawRecord(2, 20, 48, 2, FrameBits(48, 2, cw, 2), cw);
+  longHead[12] = static_cast<char>(0xFF);  // 16 columns ...
+  longHead[13] = static_cast<char>(0xFF);  // ... x 2047 rows: far above 4096 data bytes
+  std::string badMarker = RawRecord(3, 30, 48, 2, FrameBits(48, 2, cw, 3), cw);
+  badMarker[badMarker.size() - 2] = 0;
+  const std::string tail = RawRecord(4, 40, 48, 2, FrameBits(48, 2, cw, 4), cw);
+  const Converted c = Convert(good + longHead + good + badMarker + tail + tail.substr(0, 20));
+  std::vector<uint32_t> ids;
+  for (const auto& h : c.heads) {
+    if (h.kind == kKindFrame) ids.push_back(h.frameId);
+  }
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 1, 4}));
+  EXPECT_EQ(c.stats.resyncs, 2u);
+  EXPECT_EQ(c.heads.back().kind, kKindEnd);
+}
+
+TEST_F(RawConverterTest, FramesAreRecoveredFromUnframedBits) {
+  // 4500 idle ones, then three 48 x 2 frames; the second announces 4 columns
+  // (a write of 0x01 to register 0x0060), the third has them.
+  std::string samples(4500, '1');
+  uint8_t cw1[6] = {0x31, 0x00, 0, 0x00, 0x00, 0x00};
+  samples += FrameBits(48, 2, cw1, 1);
+  uint8_t cw2[6] = {0x31, 0x00, 0x60, 0x00, 0x00, 0x80};  // write 0x01 to register 0x0060
+  const std::string f2 = FrameBits(48, 2, cw2, 2);
+  samples += f2;
+  uint8_t cw3[6] = {0x22, 0x00, 0, 0x00, 0x00, 0x00};
+  const std::string f3 = FrameBits(48, 4, cw3, 3);
+  samples += f3;
+  std::string raw;
+  uint32_t id = 0;
+  for (size_t at = 0; at < samples.size(); at += 1000) {
+    raw += RawRecord(id++, 1000 * id, 0, 0, samples.substr(at, 1000));
+  }
+  uint8_t cwEnd[6] = {0x31, 0, 0, 0, 0, 0};
+  raw += RawRecord(id++, 1000 * id, 48, 2, FrameBits(48, 2, cwEnd, 4), cwEnd);
+  const Converted c = Convert(raw);
+  std::vector<std::string> recovered;
+  int idles = 0;
+  for (size_t i = 0; i < c.heads.size(); ++i) {
+    if (c.heads[i].kind == kKindIdle) ++idles;
+    if (c.heads[i].kind == kKindFrame && c.heads[i].frameId == kRecoveredFrameId) {
+      EXPECT_EQ(c.heads[i].flags, kTraceFlagRecovered);
+      recovered.push_back(std::to_string(c.heads[i].columns) + ":" + c.payloads[i]);
+    }
+  }
+  EXPECT_EQ(idles, 1);
+  ASSERT_EQ(recovered.size(), 3u);
+  EXPECT_EQ(recovered[0], "2:" + FrameBits(48, 2, cw1, 1));
+  EXPECT_EQ(recovered[1], "2:" + f2);
+  EXPECT_EQ(recovered[2], "4:" + f3);
+}
+
+TEST_F(RawConverterTest, AShapeWithoutRowsIsIgnored) {
+  // A write to register 0x0070 of a value whose row code is 15 (no rows).
+  uint8_t w[6] = {0x31, 0x00, 0x70, 0x00, 0x3F, 0x80};
+  const std::string f = FrameBits(48, 2, w, 1);
+  uint8_t cw[6] = {0x22, 0, 0, 0, 0, 0};
+  const std::string samples = f + FrameBits(48, 2, cw, 2) + FrameBits(48, 2, cw, 3);
+  uint8_t cwEnd[6] = {0x31, 0, 0, 0, 0, 0};
+  const Converted c = Convert(RawRecord(0, 10, 0, 0, samples) + RawRecord(1, 20, 48, 2, FrameBits(48, 2, cwEnd, 4), cwEnd));
+  EXPECT_EQ(c.stats.recovered, 3u);
+}
+
+TEST_F(RawConverterTest, TruncatedRecordIsLeftForLater) {
+  uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+  const std::string rec = RawRecord(1, 10, 48, 2, FrameBits(48, 2, cw, 1), cw);
+  const auto raw = base_.path() / "tmp" / "grabdata.bin";
+  ASSERT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + rec + rec.substr(0, 30)));
+  RawConverter c;
+  ASSERT_TRUE(c.Open(base_.path() / "tmp" / "grabdata.ktr"));
+  std::FILE* f = platform::Open(raw, "rb");
+  EXPECT_EQ(c.ConvertRecord(f), rec.size());
+  EXPECT_EQ(c.ConvertRecord(f), 0u);
+  EXPECT_EQ(std::ftell(f), static_cast<long>(16 + rec.size()));
+  std::fclose(f);
+}
+
+TEST_F(RawConverterTest, StandaloneCaptureKeepsTheResetBit) {
+  uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+  const auto raw = base_.path() / "tmp" / "grab.raw";
+  ASSERT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + RawRecord(1, 10, 48, 2, FrameBits(48, 2, cw, 1), cw, 0x80) +
+                                             RawRecord(2, 20, 0, 0, std::string(5000, '1'))));
+  ASSERT_TRUE(RawConverter::ConvertStandalone(raw, base_.path() / "tmp" / "grabdata.ktr"));
+  TraceReader reader;
+  ASSERT_TRUE(reader.Open(base_.path() / "tmp" / "grabdata.ktr"));
+  TraceRecord rec;
+  std::vector<uint8_t> kinds;
+  while (reader.Next(rec) == TraceReadStatus::kRecord) {
+    kinds.push_back(rec.head.kind);
+    if (rec.head.kind == kKindFrame) EXPECT_EQ(rec.head.status, 0x80);
+  }
+  // No recovery: the ones stay one unframed record.
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{kKindFrame, kKindUnframed, kKindEnd}));
+  EXPECT_FALSE(RawConverter::ConvertStandalone(base_.path() / "missing.raw", base_.path() / "tmp" / "x.ktr"));
+}
+
+}  // namespace
+}  // namespace nelvo

@@ -1,0 +1,443 @@
+#include "nelvo/backend/decode/bin2message.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base.h"
+#include "platform/text.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/support/temp_base.h"
+
+namespace nelvo {
+namespace {
+
+using test::Access;
+using test::Ping;
+using test::ReadIndex;
+using test::TraceBuilder;
+
+constexpr uint32_t kFramePeriod = 20833;
+
+struct Decode {
+  qvo::test::TempBase base;
+  std::filesystem::path tmp = platform::Folder("tmp");
+  std::filesystem::path trace = tmp / "hand.ktr";
+  std::unique_ptr<Bin2Message> decoder = std::make_unique<Bin2Message>();
+  std::atomic<int> percent{0}, detail{0};
+  std::atomic<bool> abort{false};
+  Decode() {
+    decoder->SetControl({&percent, &detail, &abort});
+    // The device table outlives a decode; each test starts from an empty one.
+    for (auto& device : g_busTables.devices) device = DeviceEntry{};
+  }
+  std::vector<IndexRecord> Index(const char* name = "sf.idx") { return ReadIndex(tmp / name); }
+  std::vector<std::string> SearchTexts() {
+    std::vector<std::string> texts;
+    auto bytes = platform::ReadFile(tmp / "search.txt");
+    for (const std::string& line : platform::SplitLines(bytes.value_or(""))) {
+      if (!line.empty()) texts.push_back(line.substr(line.find(';', 16) + 1));
+    }
+    return texts;
+  }
+};
+
+// Pings, an enumeration, a port write, a bank switch, an SSP, a clock stop and
+// restart, a trigger, a reset, a NAK and a parity error, then the end record.
+void WriteHandTrace(const std::filesystem::path& path) {
+  TraceBuilder t(path);
+  t.Frame(Ping({1}));                                   // 1: device 0 attached
+  const uint8_t id[5] = {0x10, 0x02, 0x5D, 0x07, 0x11};
+  for (int k = 0; k < 5; ++k) t.Frame(Access(kOpRead, 0, 0x50 + k, id[k]));  // 2..6
+  t.Frame(Access(kOpWrite, 0, 0x46, 0x15));             // 7: number 5, group 1
+  t.Frame(Access(kOpWrite, 5, 0x0120, 0x03));           // 8: port 1 channel enable
+  t.Frame(Access(kOpWrite, 5, 0x60, 0x00));             // 9: bank 0 select
+  t.Frame(Ping({1}, true));                             // 10: SSP
+  t.Frame(Access(kOpWrite, 5, 0x44, 0x02));             // 11: clock stop request
+  t.Frame(Ping({1}));                                   // 12: clock stops
+  t.Frame(Ping({1}));                                   // 13: clock restarts
+  t.Event(kKindTrigger, 1);
+  t.Event(kKindIdle);
+  t.Frame(Access(kOpWrite, 3, 0x10, 0x99, false, true));  // 14: NAK
+  t.Frame(Ping({1}), {}, kTraceFlagParity);              // 15: parity error
+  t.End();
+  t.Close();
+}
+
+TEST(Decoder, HandBuiltTraceIndexRecords) {
+  Decode d;
+  WriteHandTrace(d.trace);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const auto sf = d.Index();
+  ASSERT_EQ(sf.size(), 20u);
+
+  // Types in order: 11 frames, clock stop, restart + frame, trigger, reset,
+  // two frames, the trace's end record and the final one.
+  const std::vector<int> types = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 34, 35, 2, 33, 6, 2, 2, 17, 17};
+  const std::vector<uint32_t> numbers = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13, 14, 14, 14, 15, 16, 0};
+  for (size_t i = 0; i < sf.size(); ++i) {
+    EXPECT_EQ(sf[i].type, types[i]) << i;
+    EXPECT_EQ(sf[i].frameNumber, numbers[i]) << i;
+  }
+
+  // Frame 1: a ping whose status change attaches device 0.
+  const IndexRecord& r1 = sf[0];
+  EXPECT_EQ(r1.traceOffset, 0u);
+  EXPECT_EQ(r1.columns, 2u);
+  EXPECT_EQ(r1.rows, 48u);
+  EXPECT_EQ(r1.shapeColumns, 2);
+  EXPECT_EQ(r1.shapeRows, 48u);
+  EXPECT_EQ(r1.messageFlags, kMsgPing | kMsgAck | kMsgSlaveStatusChanged | kMsgEnumeration);
+  EXPECT_EQ(r1.accessBits, 0u);
+  EXPECT_EQ(r1.historyIndex, 191u);
+  EXPECT_EQ(r1.busClock, 0u);
+  const DecodedControlWord ping = Ping({1});
+  EXPECT_EQ(std::vector<uint8_t>(r1.controlBytes, r1.controlBytes + 6), std::vector<uint8_t>(ping.raw, ping.raw + 6));
+
+  // Frame 2: first ID read; 136 bytes of head and payload further on.
+  const IndexRecord& r2 = sf[1];
+  EXPECT_EQ(r2.traceOffset, 40u + 96u);
+  EXPECT_EQ(r2.messageFlags, kMsgRead | kMsgAck | kMsgLowRegister | kMsgScpRegister | kMsgEnumeration);
+  EXPECT_EQ(r2.accessBits, 1u);
+  EXPECT_EQ(r2.accessDeviceMask, 1u);
+  EXPECT_EQ(r2.historyIndex, 191u);
+  EXPECT_EQ(r2.timeLow, kFramePeriod);
+  EXPECT_EQ(r2.busClock, 2340u);
+  EXPECT_EQ(r2.slotCounters[0], 96u);
+  EXPECT_EQ(sf[2].historyIndex, 192u);  // the read recorded device 0's image
+
+  // Frame 7 numbers the device: its own record already shows it.
+  EXPECT_EQ(sf[5].enumeratedMask, 0u);
+  EXPECT_EQ(sf[6].enumeratedMask, 1u << 5);
+  EXPECT_EQ(g_busTables.devices[5].manufacturerId, 0x025Du);
+  EXPECT_EQ(g_busTables.devices[5].partId, 0x0711u);
+  EXPECT_EQ(g_busTables.group1Members[5], 1);
+  // Frame 8: port 1 register of device 5.
+  EXPECT_EQ(sf[7].accessBits, (1u << 5) | AccessPortBit(1));
+  EXPECT_EQ(sf[7].messageFlags, kMsgWrite | kMsgAck | kMsgLowRegister | kMsgPortRegister);
+  // Frame 9: bank select, a stream synchronisation point.
+  EXPECT_EQ(sf[8].messageFlags,
+            kMsgWrite | kMsgAck | kMsgLowRegister | kMsgScpRegister | kMsgBankSwitch | kMsgStreamSync);
+  EXPECT_EQ(sf[8].slotCounters[5], 8u * 96);
+  EXPECT_EQ(sf[9].slotCounters[5], 0u);
+  EXPECT_EQ(sf[9].slotCounters[4], 9u * 96);
+  // Frame 10: SSP; frame 11 is the first message after it.
+  EXPECT_EQ(sf[9].messageFlags & kMsgStreamSync, kMsgStreamSync);
+  EXPECT_EQ(sf[10].messageFlags & kMsgAfterSsp, kMsgAfterSsp);
+  EXPECT_EQ(sf[10].slotCounters[4], 0u);
+  // Clock stop and restart records carry their frame.
+  EXPECT_EQ(sf[11].traceOffset, 11u * 136);
+  EXPECT_EQ(sf[12].traceOffset, sf[13].traceOffset);
+  // Trigger and reset: event records with the record's own time.
+  EXPECT_EQ(sf[14].columns, 1u);
+  EXPECT_EQ(sf[14].timeLow, 13u * kFramePeriod);
+  EXPECT_EQ(sf[14].traceOffset, 13u * 136);
+  EXPECT_EQ(sf[15].traceOffset, 13u * 136 + 40);
+  EXPECT_EQ(sf[15].controlBytes[0], 0);
+  // NAK: not tracked, no error flag.
+  EXPECT_EQ(sf[16].messageFlags, kMsgWrite | kMsgNoAck | kMsgNak);
+  EXPECT_EQ(sf[16].accessBits, 0u);
+  // Parity error.
+  EXPECT_EQ(sf[17].captureFlags, kTraceFlagParity);
+  EXPECT_EQ(sf[17].messageFlags & kMsgError, kMsgError);
+  // Final record: current time only.
+  EXPECT_EQ(sf[19].timeHigh * 1000000u + sf[19].timeLow, 14u * kFramePeriod);
+
+  // Routing.
+  EXPECT_EQ(d.Index("errors.idx").size(), 1u);
+  EXPECT_EQ(d.Index("ssp.idx").size(), 2u + 4u);  // bank switch, SSP + trigger, reset, two ends
+  EXPECT_EQ(d.Index("enum.idx").size(), 1u + 5u + 1u + 2u);
+  EXPECT_EQ(d.Index("sf_noping.bin").size(), sf.size() - 3u);  // plain pings 10, 13 and 15
+  EXPECT_EQ(TraceEndTime.ms.load() * 1000000u + TraceEndTime.ns.load(), 14u * kFramePeriod);
+}
+
+TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
+  Decode d;
+  WriteHandTrace(d.trace);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const auto texts = d.SearchTexts();
+  const std::vector<std::string> expected = {
+      "slavestatus=changed,da=0,da=0x0",
+      "read,da=0,da=0x0,ra=80,ra=0x0050,data=16,data=0x10,ack=1,nak=0",
+      "read,da=0,da=0x0,ra=81,ra=0x0051,data=2,data=0x02,ack=1,nak=0",
+      "read,da=0,da=0x0,ra=82,ra=0x0052,data=93,data=0x5d,ack=1,nak=0",
+      "read,da=0,da=0x0,ra=83,ra=0x0053,data=7,data=0x07,ack=1,nak=0",
+      "read,da=0,da=0x0,ra=84,ra=0x0054,data=17,data=0x11,ack=1,nak=0",
+      "write,da=0,da=0x0,ra=70,ra=0x0046,data=21,data=0x15,ack=1,nak=0",
+      "write,da=5,da=0x5,ra=288,ra=0x0120,data=3,data=0x03,ack=1,nak=0",
+      "write,da=5,da=0x5,ra=96,ra=0x0060,data=0,data=0x00,ack=1,nak=0",
+      "bank ssp",
+      "ssp",
+      "write,da=5,da=0x5,ra=68,ra=0x0044,data=2,data=0x02,ack=1,nak=0",
+      "clock,clock stop",
+      "clock,clock restart start",
+      "trigger",
+      "reset,bus_reset",
+      "reset",
+      "write,da=3,da=0x3,ra=16,ra=0x0010,data=153,data=0x99,ack=0,nak=1",
+      "error nak",
+      "error parity",
+  };
+  EXPECT_EQ(texts, expected);
+  // Search lines point at their message's record in sf.idx.
+  auto bytes = platform::ReadFile(d.tmp / "search.txt").value();
+  EXPECT_EQ(platform::SplitLines(bytes)[0], "00000000-000000;00000000;slavestatus=changed,da=0,da=0x0");
+  // The clock-stop line points at record 11 (11 x 136 bytes into sf.idx).
+  EXPECT_NE(bytes.find(";00001496;clock,clock stop\r\n"), std::string::npos);
+
+  const DecoderStatistics& s = g_decoderStats;
+  EXPECT_EQ(s.frameCount.load(), 15);
+  EXPECT_EQ(s.pingCount.load(), 5);
+  EXPECT_EQ(s.readCount[0].load(), 5);
+  EXPECT_EQ(s.writeCount[0].load(), 1);
+  EXPECT_EQ(s.writeCount[5].load(), 3);
+  EXPECT_EQ(s.writeCount[3].load(), 1);
+  EXPECT_EQ(s.ackCount[5].load(), 3);
+  EXPECT_EQ(s.nakCount[3].load(), 1);
+  EXPECT_EQ(s.ackCount[15].load(), 5);
+  EXPECT_EQ(s.bankSwitchCount.load(), 1);
+  EXPECT_EQ(s.invalidOpcodeCount.load(), 0);
+  EXPECT_EQ(s.triggerTime[0].load(), 13u * kFramePeriod);
+  EXPECT_EQ(s.slicesValid.load(), 1);
+  EXPECT_EQ(s.parityErrorCount.load(), 1);
+  EXPECT_EQ(s.lostStaticSyncCount.load(), 0);
+  EXPECT_EQ(s.lostDynamicSyncCount.load(), 0);
+  EXPECT_EQ(s.newBoundaryCount.load(), 0);
+  // Register blocks touched: every access counts, the NAKed one too.
+  uint32_t touched[16][16] = {};
+  touched[0][0] = 6;
+  touched[5][0] = 2;
+  touched[5][1] = 1;
+  touched[3][0] = 1;
+  for (int dev = 0; dev < 16; ++dev) {
+    for (int block = 0; block < 16; ++block) {
+      EXPECT_EQ(s.registerTouch[dev][block].load(), touched[dev][block]) << dev << "," << block;
+    }
+  }
+  for (int port = 0; port < 180; ++port) EXPECT_EQ(s.portActive[port].load(), port == 5 * 15 + 1 ? 1 : 0) << port;
+
+  // Slices: width (end - first + 1) / 128 = 2278 ns.
+  const uint64_t width = (14u * kFramePeriod + 1) / 128;
+  double frames = 0, commands = 0;
+  for (int i = 0; i < kTimeSlices; ++i) {
+    frames += s.sliceFrames[i].load();
+    commands += s.sliceCommands[i].load();
+  }
+  EXPECT_EQ(frames, 15);
+  EXPECT_EQ(commands, 10);
+  EXPECT_EQ(s.sliceFrames[0].load(), 1);
+  EXPECT_EQ(s.sliceFrames[127].load(), 1);
+  const int stopSlice = static_cast<int>(11u * kFramePeriod / width);
+  const int restartSlice = static_cast<int>(12u * kFramePeriod / width);
+  EXPECT_EQ(s.sliceClockMarks[stopSlice].load(), 1);
+  EXPECT_EQ(s.sliceClockMarks[restartSlice].load(), 2);
+  EXPECT_EQ(s.sliceResets[static_cast<int>(13u * kFramePeriod / width)].load(), 1);
+  EXPECT_EQ(s.sliceParityErrors[127].load(), 1);
+  EXPECT_EQ(s.sliceNaks[static_cast<int>(13u * kFramePeriod / width)].load(), 1);
+}
+
+TEST(Decoder, SyncTotalsAndRegisterTouchStartAgainWithEachDecode) {
+  Decode d;
+  WriteHandTrace(d.trace);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  ASSERT_EQ(g_decoderStats.portActive[5 * 15 + 1].load(), 1);
+  {
+    TraceBuilder t(d.trace);
+    t.Frame(Ping(), {}, kTraceFlagStaticSyncLost);
+    t.Frame(Ping(), {}, kTraceFlagDynamicSyncLost);
+    DecodedControlWord badSync = Ping();
+    badSync.staticSync = 0x00;
+    ControlWord::Encode(badSync);
+    t.Frame(badSync);
+    t.Frame(Access(kOpWrite, 2, 0x1234, 0x01));  // block 0x12: beyond the table
+    t.End();
+    t.Close();
+  }
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const DecoderStatistics& s = g_decoderStats;
+  EXPECT_EQ(s.lostStaticSyncCount.load(), 2);
+  EXPECT_EQ(s.lostDynamicSyncCount.load(), 1);
+  EXPECT_EQ(s.parityErrorCount.load(), 0);
+  EXPECT_EQ(s.writeCount[2].load(), 1);
+  uint64_t touches = 0;
+  for (const auto& row : s.registerTouch) {
+    for (const auto& count : row) touches += count.load();
+  }
+  EXPECT_EQ(touches, 0u);
+  int active = 0;
+  for (const auto& flag : s.portActive) active += flag.load();
+  EXPECT_EQ(active, 0);
+}
+
+TEST(Decoder, InitialHistoryHas192Snapshots) {
+  Decode d;
+  TraceBuilder t(d.trace);
+  t.End();
+  t.Close();
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  EXPECT_EQ(HistoryCount.load(), 192u);
+  EXPECT_EQ(platform::FileSize(d.tmp / "history.bin"), 192 * 32);
+  ASSERT_EQ(platform::FileSize(d.tmp / "history.idx"), 192 * 800);
+  RegisterHistory h;
+  ASSERT_TRUE(h.OpenRead(d.tmp));
+  HistorySnapshot snap;
+  // Device d's SCP image is record 16 d, its port p record 16 d + 1 + p; each
+  // snapshot adds the newest one to the previous snapshot.
+  ASSERT_TRUE(h.ReadSnapshot(191, snap));
+  for (int dev = 0; dev < 12; ++dev) {
+    EXPECT_EQ(snap.words[SnapScpWord(dev)], 32u * 16 * dev);
+    for (int p = 0; p < 15; ++p) EXPECT_EQ(snap.words[SnapPortWord(dev, p)], 32u * (16 * dev + 1 + p));
+  }
+  HistorySnapshot s16, s17;
+  ASSERT_TRUE(h.ReadSnapshot(16, s16));
+  ASSERT_TRUE(h.ReadSnapshot(17, s17));
+  int differing = 0;
+  for (size_t w = 0; w < kSnapshotWords; ++w) differing += s16.words[w] != s17.words[w];
+  EXPECT_EQ(differing, 1);
+  EXPECT_EQ(s17.words[SnapPortWord(1, 0)], 17u * 32);
+  // The index files exist, with the end record only.
+  EXPECT_EQ(d.Index().size(), 2u);
+}
+
+TEST(Decoder, MissingTraceGivesEmptyIndexFiles) {
+  Decode d;
+  EXPECT_EQ(d.decoder->ParseRec(d.tmp / "none.ktr"), -4);
+  EXPECT_TRUE(platform::Exists(d.tmp / "sf.idx"));
+  EXPECT_EQ(platform::FileSize(d.tmp / "sf.idx"), 0);
+}
+
+TEST(Decoder, TruncatedAndOversizedRecordsEndTheDecodeCleanly) {
+  Decode d;
+  {
+    TraceBuilder t(d.trace);
+    t.Frame(Ping());
+    t.Frame(Ping());
+    t.Close();
+  }
+  // Cut the second frame's payload short.
+  std::filesystem::resize_file(d.trace, 136 + 40 + 10);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  auto sf = d.Index();
+  ASSERT_EQ(sf.size(), 2u);
+  EXPECT_EQ(sf[0].type, kIdxFrame);
+  EXPECT_EQ(sf[1].type, kIdxEnd);
+  // Without an end record every record is in slice 0.
+  EXPECT_EQ(g_decoderStats.slicesValid.load(), 0);
+  EXPECT_EQ(g_decoderStats.sliceFrames[0].load(), 1);
+
+  // A frame of 17 columns is counted but gets no record.
+  {
+    TraceBuilder t(d.trace, 17, 48);
+    t.Frame(Ping());
+    t.End();
+    t.Close();
+  }
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  sf = d.Index();
+  ASSERT_EQ(sf.size(), 2u);
+  EXPECT_EQ(sf[0].type, kIdxEnd);
+  EXPECT_EQ(g_decoderStats.frameCount.load(), 1);
+}
+
+TEST(Decoder, AbortStopsBetweenRecordsAndStillEnds) {
+  Decode d;
+  {
+    TraceBuilder t(d.trace);
+    for (int i = 0; i < 10; ++i) t.Frame(Ping());
+    t.End();
+    t.Close();
+  }
+  d.abort = true;
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const auto sf = d.Index();
+  ASSERT_EQ(sf.size(), 1u);
+  EXPECT_EQ(sf[0].type, kIdxEnd);
+}
+
+TEST(Decoder, LegacyHeadsTakeTheControlWordFromTheBits) {
+  Decode d;
+  {
+    TraceWriter w;
+    ASSERT_TRUE(w.Create(d.trace));
+    const DecodedControlWord word = Access(kOpWrite, 2, 0x0120, 0x01);
+    std::vector<uint8_t> slots(kFrameSlots);
+    ControlWord cw;
+    cw.SetBuffers(slots.data(), nullptr, nullptr);
+    cw.PlaceBits(word.raw, 4);
+    TraceRecordHead h;
+    h.type = 1;
+    h.kind = kKindFrame;
+    h.columns = 4;
+    h.rows = 48;
+    h.timeNs = 500;
+    ASSERT_TRUE(w.WriteLegacy(h, slots.data(), 4 * 48));
+    h.kind = kKindEnd;
+    h.timeNs = 500;
+    ASSERT_TRUE(w.WriteLegacy(h, nullptr, 0));
+    w.Close();
+  }
+  ASSERT_EQ(d.decoder->ParseMessages(d.trace), 0);
+  const auto sf = d.Index();
+  ASSERT_EQ(sf.size(), 3u);
+  EXPECT_EQ(sf[0].type, kIdxFrame);
+  EXPECT_EQ(sf[0].columns, 4u);
+  EXPECT_EQ(sf[0].controlBytes[0], Access(kOpWrite, 2, 0x0120, 0x01).raw[0]);
+  EXPECT_EQ(sf[0].accessBits, (1u << 2) | AccessPortBit(1));
+  EXPECT_EQ(sf[1].traceOffset, 28u + 4 * 48);
+  EXPECT_EQ(sf[1].type, kIdxEnd);
+  EXPECT_TRUE(g_busTables.portSeen[2][1]);
+}
+
+TEST(Decoder, RandomBytesAndDamagedHeadsDecodeWithoutHarm) {
+  Decode d;
+  uint32_t seed = 7;
+  auto next = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 16; ++round) {
+    std::string bytes;
+    if (round % 2 == 0) {
+      bytes.resize(next() % 3000);
+      for (char& c : bytes) c = static_cast<char>(next());
+    } else {
+      // Plausible heads with damaged shapes, kinds and lengths.
+      for (int r = 0; r < 20; ++r) {
+        TraceRecordHead h;
+        h.kind = static_cast<uint8_t>(std::vector<int>{2, 2, 6, 11, 12, 13, 17, 19, 33, 99}[next() % 10]);
+        h.columns = static_cast<uint8_t>(next());
+        h.rows = next() % 2 ? next() : 48;
+        h.timeNs = next() % 1000000;
+        h.flags = next();
+        const uint32_t n = next() % 5000;
+        uint8_t head[kTraceHeadSize];
+        EncodeTraceHead(h, head);
+        head[8] = n & 0xFF;
+        head[9] = (n >> 8) & 0xFF;
+        bytes.append(reinterpret_cast<char*>(head), sizeof head);
+        for (uint32_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>(next() & 1));
+      }
+    }
+    ASSERT_TRUE(platform::AtomicWrite(d.trace, bytes));
+    EXPECT_EQ(d.decoder->ParseRec(d.trace), 0);
+    EXPECT_EQ(d.decoder->ProcessDataChannels(d.trace), 0);
+    EXPECT_EQ(d.decoder->ParseMessages(d.trace), 0);
+    const auto sf = d.Index();
+    ASSERT_FALSE(sf.empty());
+    EXPECT_EQ(sf.back().type, kIdxEnd);
+  }
+  // Random live records.
+  d.decoder->ParseLive();
+  for (int i = 0; i < 2000; ++i) {
+    uint8_t record[kLiveRecordSize];
+    for (uint8_t& b : record) b = static_cast<uint8_t>(next());
+    d.decoder->AddMessage(record, next(), next() % 1000000);
+  }
+  d.decoder->Flush();
+  EXPECT_FALSE(d.Index().empty());
+}
+
+}  // namespace
+}  // namespace nelvo

@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/server/batch.h"
+#include "nelvo/backend/server/command_executor.h"
+#include "nelvo/backend/server/command_files.h"
+#include "platform/files.h"
+#include "tests/support/temp_base.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace nelvo;
+
+// Stands in for the board thread, playback, capture and the file thread: it
+// records every call and answers with the results a test sets.
+class FakeBackend : public CommandBackend {
+ public:
+  std::vector<std::string> calls;
+  bool boardOpen = true;
+  bool closeTaken = true;
+  bool threadBusy = false;  // the board thread takes no request
+  uint32_t actionStatus = 0;
+  uint32_t busStatus = 0x12345678;
+  fs::path currentTrace;
+  std::map<std::string, int> results;  // per operation name; 0 when absent
+  CommandHardwareConfig config;
+  DataExportRequest dataExport;
+  MessageExportRequest messageExport;
+
+  void StartFullRecording() override { calls.push_back("StartFullRecording"); }
+  void StartMessageRecording() override { calls.push_back("StartMessageRecording"); }
+  void StopRecording() override { calls.push_back("StopRecording"); }
+  fs::path CurrentTracePath() override { return currentTrace; }
+  int SaveTraceAs(const fs::path& target) override { return Call("SaveTraceAs", target.string()); }
+  int OpenTrace(const fs::path& path) override { return Call("OpenTrace", path.string()); }
+  int ImportVcd(const fs::path& vcd, const std::string& dataId, const std::string& clockId) override {
+    return Call("ImportVcd", vcd.string() + " " + dataId + " " + clockId);
+  }
+  int ExportData(const DataExportRequest& r) override {
+    dataExport = r;
+    return Call("ExportData", BusyNote());
+  }
+  int ExportMessages(const MessageExportRequest& r) override {
+    messageExport = r;
+    return Call("ExportMessages", BusyNote());
+  }
+  int LoadTrafficFile(const fs::path& path) override { return Call("LoadTrafficFile", path.string()); }
+  int OpenTraffic(const fs::path& path) override { return Call("OpenTraffic", path.string()); }
+  int PlayTrafficFile() override { return Call("PlayTrafficFile", ""); }
+  bool RequestGeneratorStop() override {
+    calls.push_back("RequestGeneratorStop");
+    return !threadBusy;
+  }
+  bool BoardIsOpen() override { return boardOpen; }
+  bool ApplyHardwareConfig(const CommandHardwareConfig& c) override {
+    config = c;
+    calls.push_back("ApplyHardwareConfig");
+    return !threadBusy;
+  }
+  CommandHardwareConfig HardwareConfig() override { return config; }
+  uint32_t ActionStatus() override { return actionStatus; }
+  uint32_t BusStatusWord() override { return busStatus; }
+  bool CloseBoard() override {
+    calls.push_back("CloseBoard");
+    if (closeTaken) boardOpen = false;
+    return closeTaken;
+  }
+  int InjectFile(const fs::path& path) override { return Call("InjectFile", path.string()); }
+  int InjectWord(uint32_t high, uint32_t low) override {
+    return Call("InjectWord", std::to_string(high) + " " + std::to_string(low));
+  }
+
+ private:
+  int Call(const std::string& name, const std::string& args) {
+    calls.push_back(args.empty() ? name : name + " " + args);
+    auto it = results.find(name);
+    return it == results.end() ? 0 : it->second;
+  }
+  // Exports run while the client is told the analyzer is busy.
+  static std::string BusyNote() { return fs::exists(BusyFilePath()) ? "(busy)" : "(not busy)"; }
+};
+
+class CommandExecutorTest : public ::testing::Test {
+ protected:
+  CommandExecutorTest() : batch_([this] { return now_; }), executor_(backend_, batch_) {}
+
+  fs::path Base() const { return base_.path(); }
+  std::string B(const std::string& rel) const { return (Base() / rel).string(); }
+  void Put(const fs::path& path, const std::string& text) { ASSERT_TRUE(platform::AtomicWrite(path, text)); }
+  std::string Get(const fs::path& path) { return platform::ReadFile(path).value_or("<missing>"); }
+
+  // One command through the command file and one tick: the status answered.
+  std::string Exchange(const std::string& line) {
+    Put(CommandFilePath(), line);
+    executor_.Tick();
+    EXPECT_FALSE(fs::exists(CommandFilePath()));
+    EXPECT_FALSE(fs::exists(BusyFilePath()));
+    std::string status = Get(StatusFilePath());
+    EXPECT_EQ(Get(Status2FilePath()), status);
+    platform::Remove(StatusFilePath());
+    return status;
+  }
+
+  qvo::test::TempBase base_;
+  int64_t now_ = 0;
+  FakeBackend backend_;
+  Batch batch_;
+  CommandExecutor executor_;
+};
+
+struct CodeCase {
+  const char* line;
+  bool boardOpen;
+  int expected;
+  std::vector<std::string> calls;
+};
+
+// Every code of the table through the command file, with the unit open and
+// closed where that matters.
+TEST_F(CommandExecutorTest, CodeTable) {
+  Put(Base() / "tmp" / "grabdata.ktr", "trace");
+  Put(Base() / "tmp" / "DirectHEX.txt", "0000000000000000");
+  Put(Base() / "tmp" / "x.ktr", "trace");
+  const std::string tmp = (Base() / "tmp").string();
+  const CodeCase cases[] = {
+      {"Open,001", true, 0, {}},
+      {"Close,002", true, 0, {}},
+      {"GetSWVersion,003", false, 323, {}},
+      {"GetHWid,006", true, 0, {}},
+      {"StartRecordFull,007", true, 0, {"StartFullRecording"}},
+      {"StopRecordFull,008", true, 0, {"StopRecording"}},
+      {"StartRecordMessages,009", true, 0, {"StartMessageRecording"}},
+      {"StopRecordMessages,010", true, 0, {"StopRecording"}},
+      {"PollLiveViewMessageCounter,011", true, -2, {}},
+      {"GetLiveViewMessage,012", true, -2, {}},
+      {"SaveAsKTR,013,c:\\Qvo\\ZiravOvor\\tmp\\copy", true, 0, {"SaveTraceAs " + tmp + "/copy"}},
+      {"OpenKTR,014,C:\\QVO\\ZIRAVOVOR\\TMP\\X.KTR", true, 0, {"OpenTrace " + tmp + "/x.ktr"}},
+      {"ImportVcd,015,c:\\Qvo\\ZiravOvor\\tmp\\a.vcd,!,#", true, 0, {"ImportVcd " + tmp + "/a.vcd ! #"}},
+      {"export,016,1,2,3,1,0,r.bin", true, -2, {}},
+      {"ExportData,017,1,10,20,1,300,2,c:\\Qvo\\ZiravOvor\\tmp\\d.csv", true, 0, {"ExportData (busy)"}},
+      {"ExportMsg,018,0,10,20,1,65535,7,c:\\Qvo\\ZiravOvor\\tmp\\m.csv", true, 0, {"ExportMessages (busy)"}},
+      {"LoadTG,019,c:\\Qvo\\ZiravOvor\\tmp\\g.tg", true, 0, {"LoadTrafficFile " + tmp + "/g.tg"}},
+      {"LoadTG,019,", true, -4, {}},
+      {"LoadXML,020,c:\\Qvo\\ZiravOvor\\tmp\\default.xml", true, 0, {"OpenTraffic " + tmp + "/default.xml"}},
+      {"TGPLAY,021", true, 0, {"PlayTrafficFile"}},
+      {"TGSTOP,022", true, 0, {"RequestGeneratorStop"}},
+      {"HWSetConfig,023,120,60,1,0,0,1,0,0,180", true, 0, {"ApplyHardwareConfig"}},
+      {"HWIsConnected,025", true, 0, {}},
+      {"HWIsConnected,025", false, -1, {}},
+      {"GetActionStatus,026", true, 0, {}},
+      {"GetZiravOvorStatus,027", true, 0x12345678, {}},
+      {"GetZiravOvorStatus,027", false, -1, {}},
+      {"HWRESET,028", true, 0, {"CloseBoard"}},
+      {"HWRESET,028", false, -1, {}},
+      {"REPORT_ACTIVE_DATA_CHANNELS,029", true, -2, {}},
+      {"REPORT_DATA_CHANNEL_HISTORY,030,1", true, -2, {}},
+      {"REPORT_ALL_DATA_CHANNELS_HISTORY,031", true, -2, {}},
+      {"REPORT_DATA_CHANNEL_HISTORY_2_CSV,032,1,h.csv", true, -2, {}},
+      {"REPORT_ALL_DATA_CHANNELS_HISTORY_2_CSV,033,h.csv", true, -2, {}},
+      {"Inject,038,c:\\Qvo\\ZiravOvor\\tmp\\directhex.txt", true, 0, {"InjectFile " + tmp + "/DirectHEX.txt"}},
+      {"Inject,038,c:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt", false, -1, {}},
+      {"Word,039,4294967295,17", true, 0, {"InjectWord 4294967295 17"}},
+      {"Word,039,1,2", false, -1, {}},
+      {"delay,100,5", true, -2, {}},
+      {"x,004", true, -2, {}},
+      {"x,005", true, -2, {}},
+      {"x,034", true, -2, {}},
+      {"x,999", true, -2, {}},
+      {"x,-01", true, -2, {}},
+      // The code is the first three characters of its field; the name is ignored.
+      {"Anything,007", true, 0, {"StartFullRecording"}},
+      {"x,7", true, 0, {"StartFullRecording"}},
+      {"x,0070", true, 0, {"StartFullRecording"}},
+      {"x,abc", true, 0, {}},  // no digits read as 0: nop
+      // Lines that carry no command.
+      {"Open", true, -2, {}},
+      {"Open,", true, -2, {}},
+      {"", true, -2, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    backend_.calls.clear();
+    backend_.boardOpen = c.boardOpen;
+    backend_.currentTrace = Base() / "tmp" / "grabdata.ktr";
+    EXPECT_EQ(Exchange(c.line), std::to_string(c.expected));
+    EXPECT_EQ(backend_.calls, c.calls);
+  }
+}
+
+TEST_F(CommandExecutorTest, HardwareConfigRoundTrip) {
+  EXPECT_EQ(Exchange("HWSetConfig,023,-120,60,5,24576000,258,3,1,0,-180"), "0");
+  CommandHardwareConfig want{-120, 60, true, 24576000, 2, 3, true, false, -180};
+  EXPECT_EQ(backend_.config, want);
+  EXPECT_EQ(Exchange("HWGetConfig,024"), "0");
+  EXPECT_EQ(Get(ReplyFilePath()), "-120,60,1,24576000,2,3,1,0,-180");
+}
+
+TEST_F(CommandExecutorTest, ReplyForCode24WithOnlyNameAndCode) {
+  backend_.config = {120, 60, true, 0, 0, 1, false, false, 180};
+  EXPECT_EQ(Exchange("HWGetConfig,024"), "0");
+  EXPECT_EQ(Get(ReplyFilePath()), "120,60,1,0,0,1,0,0,180");
+}
+
+TEST_F(CommandExecutorTest, ReplyThatCannotBeWrittenFails) {
+  fs::create_directory(ReplyFilePath());
+  EXPECT_EQ(Exchange("HWGetConfig,024"), "-3");
+}
+
+TEST_F(CommandExecutorTest, ExportsFillTheirSettings) {
+  EXPECT_EQ(Exchange("ExportData,017,5,10,20,2,300,258,c:\\Qvo\\ZiravOvor\\tmp\\d.csv"), "0");
+  DataExportRequest data{9, 10, 20, false, 300 & 0xFF, 2, Base() / "tmp" / "d.csv"};
+  EXPECT_EQ(backend_.dataExport, data);
+
+  EXPECT_EQ(Exchange("ExportMsg,018,2,-1,7,1,65535,6,out.htm"), "0");
+  MessageExportRequest all{2, -1, 7, true, 0xFFFF, 6, true, "out.htm"};
+  EXPECT_EQ(backend_.messageExport, all);
+  EXPECT_EQ(Exchange("ExportMsg,018,0,0,0,0,5,1,out.csv"), "0");
+  MessageExportRequest some{0, 0, 0, false, 5, 1, false, "out.csv"};
+  EXPECT_EQ(backend_.messageExport, some);
+
+  // The writer's failure reaches the client.
+  backend_.results["ExportData"] = -9;
+  EXPECT_EQ(Exchange("ExportData,017,5,0,0,1,0,0,x.bin"), "-9");
+}
+
+TEST_F(CommandExecutorTest, MissingArgumentsAreNotServed) {
+  for (const char* line : {"SaveAsKTR,013", "OpenKTR,014", "ImportVcd,015,a.vcd,!", "ExportData,017,0,1,2,1,0,0",
+                           "ExportMsg,018,0,1,2,1,0,0", "LoadXML,020", "HWSetConfig,023,1,2,3,4,5,6,7,8",
+                           "Inject,038", "Word,039,1"}) {
+    SCOPED_TRACE(line);
+    backend_.calls.clear();
+    EXPECT_EQ(Exchange(line), "-2");
+    EXPECT_TRUE(backend_.calls.empty());
+  }
+}
+
+TEST_F(CommandExecutorTest, OverLongLineIsNotRun) {
+  EXPECT_EQ(Exchange("OpenKTR,014," + std::string(520, 'p')), "-2");
+  EXPECT_TRUE(backend_.calls.empty());
+}
+
+TEST_F(CommandExecutorTest, ActionStatusBits) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "0"}, {kActionRecording, "1"}, {kActionLiveView, "2"}, {kActionRecording | kActionLiveView | 0x1, "3"}};
+  for (const auto& [bits, answer] : cases) {
+    backend_.actionStatus = bits;
+    EXPECT_EQ(Exchange("GetActionStatus,026"), answer);
+  }
+}
+
+// Results that used to be 0 although the command did nothing.
+TEST_F(CommandExecutorTest, CommandsReportWhatTheyCouldNotDo) {
+  // No trace to save.
+  backend_.currentTrace.clear();
+  EXPECT_EQ(Exchange("SaveAsKTR,013,a.ktr"), "-4");
+  backend_.currentTrace = Base() / "tmp" / "gone.ktr";
+  EXPECT_EQ(Exchange("SaveAsKTR,013,a.ktr"), "-4");
+  // Saving is refused during live view.
+  Put(Base() / "tmp" / "grabdata.ktr", "trace");
+  backend_.currentTrace = Base() / "tmp" / "grabdata.ktr";
+  backend_.results["SaveTraceAs"] = -2;
+  EXPECT_EQ(Exchange("SaveAsKTR,013,a.ktr"), "-2");
+
+  // A trace that does not exist, and a file thread that queues nothing.
+  EXPECT_EQ(Exchange("OpenKTR,014,missing.ktr"), "-4");
+  Put(Base() / "tmp" / "t.ktr", "trace");
+  backend_.results["OpenTrace"] = -8;
+  EXPECT_EQ(Exchange("OpenKTR,014,c:\\qvo\\ziravovor\\tmp\\t.ktr"), "-8");
+
+  // No generator file to play.
+  backend_.results["PlayTrafficFile"] = -4;
+  EXPECT_EQ(Exchange("TGPLAY,021"), "-4");
+
+  // The board thread did not take the close: the unit stays open.
+  backend_.closeTaken = false;
+  EXPECT_EQ(Exchange("HWRESET,028"), "-8");
+  EXPECT_TRUE(backend_.boardOpen);
+  backend_.closeTaken = true;
+  EXPECT_EQ(Exchange("HWRESET,028"), "0");
+  EXPECT_FALSE(backend_.boardOpen);
+
+  // A board thread that takes no request.
+  backend_.threadBusy = true;
+  EXPECT_EQ(Exchange("TGSTOP,022"), "-8");
+  EXPECT_EQ(Exchange("HWSetConfig,023,1,2,3,4,5,6,7,8,9"), "-8");
+  backend_.threadBusy = false;
+
+  // No injection file.
+  backend_.boardOpen = true;
+  backend_.calls.clear();
+  EXPECT_EQ(Exchange("Inject,038,c:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt"), "-4");
+  EXPECT_EQ(Exchange("Inject,038,"), "-2");
+  EXPECT_TRUE(backend_.calls.empty());
+}
+
+TEST_F(CommandExecutorTest, NoCommandFileNoAnswer) {
+  executor_.Tick();
+  EXPECT_FALSE(fs::exists(StatusFilePath()));
+  EXPECT_FALSE(fs::exists(BusyFilePath()));
+}
+
+TEST_F(CommandExecutorTest, OneCommandPerTick) {
+  Put(CommandFilePath(), "StartRecordFull,007");
+  executor_.Tick();
+  executor_.Tick();
+  EXPECT_EQ(backend_.calls, std::vector<std::string>{"StartFullRecording"});
+}
+
+TEST_F(CommandExecutorTest, CommandIsNotRepeatedWhenItsStatusCannotBeWritten) {
+  fs::create_directory(StatusFilePath());
+  Put(CommandFilePath(), "StartRecordFull,007");
+  executor_.Tick();
+  executor_.Tick();
+  EXPECT_EQ(backend_.calls, std::vector<std::string>{"StartFullRecording"});
+  EXPECT_FALSE(fs::exists(CommandFilePath()));
+  EXPECT_FALSE(fs::exists(BusyFilePath()));
+}
+
+TEST_F(CommandExecutorTest, UnreadableCommandFileRunsNothing) {
+  // A good command first, so that its line sits in the executor's buffer.
+  EXPECT_EQ(Exchange("StartRecordFull,007"), "0");
+  fs::create_directory(CommandFilePath());
+  executor_.Tick();
+  EXPECT_EQ(Get(StatusFilePath()), "-3");
+  EXPECT_EQ(backend_.calls, std::vector<std::string>{"StartFullRecording"});
+}
+
+// Batch lines go through the same table: keywords, lower-cased arguments,
+// delays, and no answer to anybody.
+struct BatchCase {
+  const char* batchLine;
+  std::vector<std::string> calls;
+};
+
+TEST_F(CommandExecutorTest, BatchKeywordsRunTheirCommands) {
+  fs::create_directory(Base() / "Traces");
+  Put(Base() / "Traces" / "Run1.KTR", "trace");
+  Put(Base() / "tmp" / "grabdata.ktr", "trace");
+  backend_.currentTrace = Base() / "tmp" / "grabdata.ktr";
+  const std::string traces = (Base() / "Traces").string();
+  const std::string tmp = (Base() / "tmp").string();
+  const BatchCase cases[] = {
+      {"nop", {}},
+      {"open", {}},
+      {"close", {}},
+      {"rec_start", {"StartFullRecording"}},
+      {"REC_STOP", {"StopRecording"}},
+      {"lv_start", {"StartMessageRecording"}},
+      {"lv_stop", {"StopRecording"}},
+      {"save_ktr,c:\\qvo\\ziravovor\\traces\\copy", {"SaveTraceAs " + traces + "/copy"}},
+      // Batch files lower-case paths; the file is still found.
+      {"Load_KTR,C:\\Qvo\\ZiravOvor\\Traces\\Run1.KTR", {"OpenTrace " + traces + "/Run1.KTR"}},
+      {"import_vcd,c:\\qvo\\ziravovor\\tmp\\a.vcd,!,#", {"ImportVcd " + tmp + "/a.vcd ! #"}},
+      {"export_raw,1,2,3,1,0,r.bin", {}},
+      {"export_data,0,1,2,1,3,0,d.csv", {"ExportData (not busy)"}},
+      {"export_msg,0,1,2,1,65535,7,m.csv", {"ExportMessages (not busy)"}},
+      {"load_tg,c:\\qvo\\ziravovor\\tmp\\g.tg", {"LoadTrafficFile " + tmp + "/g.tg"}},
+      {"load_xml,c:\\qvo\\ziravovor\\tmp\\default.xml", {"OpenTraffic " + tmp + "/default.xml"}},
+      {"tg_play", {"PlayTrafficFile"}},
+      {"tg_stop", {"RequestGeneratorStop"}},
+      {"hw_config,120,60,1,0,0,1,0,0,180", {"ApplyHardwareConfig"}},
+      {"hw_reset", {"CloseBoard"}},
+      {"delay,1", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.batchLine);
+    backend_.calls.clear();
+    backend_.boardOpen = true;
+    Put(Base() / "run.bat", std::string(c.batchLine) + "\r\n");
+    ASSERT_EQ(batch_.Open(Base() / "run.bat"), 1);
+    executor_.Tick();
+    EXPECT_EQ(backend_.calls, c.calls);
+    // Nothing is answered for a batch line.
+    EXPECT_FALSE(fs::exists(StatusFilePath()));
+    EXPECT_FALSE(fs::exists(BusyFilePath()));
+  }
+}
+
+TEST_F(CommandExecutorTest, BatchDelayAndTheCommandFileOfTheSameTick) {
+  Put(Base() / "run.bat", "rec_start\r\ndelay,2\r\ntg_play\r\nrec_stop\r\n");
+  ASSERT_EQ(batch_.Open(Base() / "run.bat"), 1);
+  Put(CommandFilePath(), "GetActionStatus,026");
+  std::vector<std::vector<std::string>> perTick;
+  for (int tick = 0; tick < 16; ++tick, now_ += 200) {
+    backend_.calls.clear();
+    executor_.Tick();
+    perTick.push_back(backend_.calls);
+  }
+  // The batch line runs first and the command file is still answered.
+  EXPECT_EQ(Get(StatusFilePath()), "0");
+  EXPECT_EQ(perTick[0], std::vector<std::string>{"StartFullRecording"});
+  // delay,2 at 200 ms holds the batch until 2200 ms.
+  for (int tick = 1; tick < 11; ++tick) EXPECT_TRUE(perTick[tick].empty()) << tick;
+  EXPECT_EQ(perTick[11], std::vector<std::string>{"PlayTrafficFile"});
+  EXPECT_EQ(perTick[12], std::vector<std::string>{"StopRecording"});
+  EXPECT_FALSE(batch_.running());
+}
+
+TEST_F(CommandExecutorTest, BatchGoesOnAfterAFailingCommand) {
+  backend_.results["PlayTrafficFile"] = -4;
+  Put(Base() / "run.bat", "tg_play\r\ninject\r\nrec_start\r\n");
+  ASSERT_EQ(batch_.Open(Base() / "run.bat"), 1);
+  executor_.Tick();
+  executor_.Tick();  // "inject" is no keyword: the batch ends here
+  executor_.Tick();
+  EXPECT_EQ(backend_.calls, std::vector<std::string>{"PlayTrafficFile"});
+}
+
+TEST(CommandLineFields, SplitAndCode) {
+  struct {
+    const char* line;
+    std::vector<std::string> fields;
+    int code;
+  } cases[] = {
+      {"Open,001", {"Open", "001"}, 1},
+      {"a,7,", {"a", "7"}, 7},
+      {"a,007,,x", {"a", "007", "", "x"}, 7},
+      {"a", {"a"}, -1},
+      {"a,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17",
+       {"a", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto fields = SplitCommandLine(c.line);
+    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(CommandCode(fields), c.code);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Traffic compiled, played on the stepped unit, recorded, converted: the
+// trace holds exactly the frames the compiler emitted.
+#include <gtest/gtest.h>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/core/index_files.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
+
+namespace qvo::test {
+namespace {
+
+std::string Frame(const std::string& repeat, const std::string& cw, const std::string& extra = "") {
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" " +
+         extra + " >\r\n   <controlword " + cw + " />\r\n</Swframe>\r\n";
+}
+
+const std::string kWriteA = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+const std::string kReadB = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+const std::string kPingC = "opcode=\"ping\" ssp=\"1\"";
+const std::string kWriteD = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0030\" Data=\"0x33\"";
+
+std::string Traffic() {
+  return Frame("2", kWriteA, "Parity=\"Valid\"") + "<Loop repeat=\"3\" >\r\n" + Frame("1", kReadB) +
+         Frame("2", kPingC) + "</Loop>\r\n" + "<Reset />\r\n" + Frame("3", kWriteD) +
+         Frame("1", kWriteA, "Parity=\"invalid\"");
+}
+
+using CaptureEndToEnd = CaptureTest;
+
+TEST_F(CaptureEndToEnd, RecordedFramesEqualTheCompiledOnes) {
+  const nelvo::GeneratorProgram program = Compile(Traffic());
+  ASSERT_EQ(program.loops.count, 1);
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(expected.size(), 2u + 3u * 3u + 3u + 1u);
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  ASSERT_EQ(nelvo::GeneratorStopped.load(), 1);
+  const TraceContents trace = StopAndConvert();
+
+  EXPECT_EQ(trace.frames, expected);
+  // The bus reset shows as one idle stretch between the loop and frame D.
+  EXPECT_EQ(trace.Count(nelvo::kKindIdle), 1);
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+  // Status: the last frame carries the wrong-parity marker; a replayed loop
+  // body repeats its dynamic sync values, so the sequence breaks where the
+  // body starts again (frames 5 and 8).
+  std::vector<uint32_t> flags;
+  for (const auto& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame) flags.push_back(h.flags);
+  }
+  std::vector<uint32_t> want(expected.size(), 0);
+  want[5] = want[8] = nelvo::kTraceFlagDynamicSyncLost;
+  want.back() = nelvo::kTraceFlagParity;
+  EXPECT_EQ(flags, want);
+  EXPECT_EQ(nelvo::FrameRingOverruns.load(), 0u);
+
+  // Decoding gives one frame index record per frame, with its control word,
+  // and the bus reset between the loop and frame D.
+  ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
+  const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
+  ASSERT_EQ(sf.size() % nelvo::kIndexRecordSize, 0u);
+  std::string types;
+  std::vector<std::string> words;
+  for (size_t at = 0; at < sf.size(); at += nelvo::kIndexRecordSize) {
+    const nelvo::IndexRecord r =
+        nelvo::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(sf.data()) + at);
+    if (r.type == 2) {
+      types += 'F';
+      words.emplace_back(reinterpret_cast<const char*>(r.controlBytes), 6);
+    } else if (r.type == 6) {
+      types += 'R';
+    }
+  }
+  EXPECT_EQ(types, "FFFFFFFFFFFRFFFF");
+  ASSERT_EQ(words.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(words[i], ControlWordOf(expected[i])) << i;
+}
+
+TEST_F(CaptureEndToEnd, ClockGearOnlyStretchesTheSlots) {
+  const nelvo::GeneratorProgram plain = Compile(Frame("3", kWriteD));
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), plain);
+  const nelvo::GeneratorProgram geared = Compile(Frame("3", kWriteD), "<Clock CG=\"3\" />\r\n");
+  ASSERT_GT(geared.image.size(), plain.image.size());
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(geared);
+  EXPECT_EQ(StopAndConvert().frames, expected);
+}
+
+TEST_F(CaptureEndToEnd, ClockPauseHoldsTheBusBetweenFrames) {
+  const nelvo::GeneratorProgram program =
+      Compile(Frame("2", kWriteA) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + Frame("3", kWriteD));
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(expected.size(), 5u);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  // The stopping frame carries no sync: it is kept as unframed bits.
+  EXPECT_EQ(trace.frames, expected);
+  EXPECT_GE(trace.Count(nelvo::kKindUnframed), 1);
+}
+
+TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
+  nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
+    t.Control = 1;
+    t.Filter1 = (1u << 3) | 0x10000u;        // device 3, writes
+    t.Address1 = (0x0030u << 16) | 0xFFFFu;  // register 0x0030
+    t.Data1 = 0;
+    t.Trigger1Enabled = 1;
+  });
+  // Enough traffic before the trigger to fill several ring reads.
+  const std::string body = "<Loop repeat=\"3000\" >\r\n" + Frame("1", kWriteA) + Frame("1", kReadB) +
+                           "</Loop>\r\n" + Frame("2", kWriteD) + Frame("4", kPingC);
+  const nelvo::GeneratorProgram program = Compile(body);
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  const std::vector<BusFrame> expected(all.end() - 6, all.end());
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  EXPECT_EQ(nelvo::Saving.load(), 0);
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(nelvo::TriggerSeen.load(), 1);
+  EXPECT_EQ(trace.frames, expected);
+  // The trigger record comes first, at the triggering frame's time.
+  ASSERT_GE(trace.heads.size(), 2u);
+  EXPECT_EQ(trace.heads[0].kind, nelvo::kKindTrigger);
+  EXPECT_EQ(trace.heads[0].frameId, 1u);
+}
+
+TEST_F(CaptureEndToEnd, RecordingLongerThanTheRingLosesNothing) {
+  // More than the 32 MiB ring.
+  const uint64_t kTarget = 34ull << 20;
+  const std::string body = "<Loop repeat=\"infinite\" >\r\n" + Frame("1", kWriteA) + Frame("1", kPingC) +
+                           "</Loop>\r\n";
+  const nelvo::GeneratorProgram program = Compile(body);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
+  ASSERT_TRUE(board_->RequestGenerator());
+  ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+  // 50 ms of bus at a time; the board thread copies in between.
+  while (nelvo::FullReadIdx.load() < kTarget) {
+    Clock().step(50'000'000);
+    ASSERT_TRUE(WaitFor([&] { return CaughtUp(); }));
+  }
+  ASSERT_TRUE(board_->RequestGeneratorStop());
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(nelvo::FrameRingOverruns.load(), 0u);
+  // Every frame the unit numbered is there, in order.
+  std::vector<uint32_t> ids;
+  for (const auto& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame || h.kind == nelvo::kKindUnframed) ids.push_back(h.frameId);
+  }
+  ASSERT_GT(ids.size(), 800000u);
+  size_t gaps = 0;
+  for (size_t i = 1; i < ids.size(); ++i) gaps += ids[i] != ids[i - 1] + 1;
+  EXPECT_EQ(gaps, 0u);
+  EXPECT_EQ(ids.front(), 0u);
+  EXPECT_EQ(trace.Count(nelvo::kKindUnframed), 0);
+}
+
+}  // namespace
+}  // namespace qvo::test

@@ -1,0 +1,201 @@
+// File thread jobs, trigger thread beeps and the write thread's live reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/session/trigger_thread.h"
+#include "nelvo/backend/session/write_thread.h"
+#include "platform/fakes.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "tests/support/temp_base.h"
+
+namespace nelvo {
+namespace {
+
+bool WaitFor(const std::function<bool()>& cond) {
+  for (int i = 0; i < 10000 && !cond(); ++i) platform::SleepMs(1);
+  return cond();
+}
+
+struct CountingHost : FileJobHost {
+  void ParseTrace(const std::filesystem::path& p) override {
+    while (hold.load()) platform::SleepMs(1);
+    std::lock_guard<std::mutex> lock(mutex);
+    parsed.push_back(p);
+    // Job 4 parses only once the recording has been closed.
+    closedWhenParsed.push_back(RecordClosed.load());
+  }
+  void ApplyMode(int mode) override { modes.push_back(mode); }
+  std::mutex mutex;
+  std::vector<std::filesystem::path> parsed;
+  std::vector<int> closedWhenParsed;
+  std::vector<int> modes;
+  std::atomic<bool> hold{false};
+};
+
+class FileThreadTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Trigger1Beep = 0;
+    Trigger2Beep = 0;
+    AbortAll = false;
+  }
+  qvo::test::TempBase base_;
+  platform::ScopedServices services_;
+};
+
+TEST_F(FileThreadTest, APendingJobIsNeverReplaced) {
+  CountingHost host;
+  FileThread files(nullptr, nullptr, &host);
+  files.Start();
+  // While the first job runs, a second one is refused, not swapped in.
+  host.hold = true;
+  EXPECT_TRUE(files.Post(kFileJobOpenTrace, base_.path() / "a.ktr"));
+  ASSERT_TRUE(WaitFor([&] { return files.CurrentJob() == kFileJobOpenTrace; }));
+  EXPECT_FALSE(files.Post(kFileJobCompile, base_.path() / "b.xml"));
+  host.hold = false;
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1 && files.Pending() == 0; }));
+  EXPECT_EQ(host.parsed, (std::vector<std::filesystem::path>{base_.path() / "a.ktr"}));
+  EXPECT_EQ(host.modes, (std::vector<int>{2}));
+  // Job 3 clears itself; an unknown code does not block the slot.
+  EXPECT_TRUE(files.Post(kFileJobNothing, {}));
+  ASSERT_TRUE(WaitFor([&] { return files.Pending() == 0; }));
+  EXPECT_TRUE(files.Post(99, {}));
+  ASSERT_TRUE(WaitFor([&] { return files.Pending() == 0; }));
+  EXPECT_TRUE(files.Post(kFileJobOpenTrace, base_.path() / "c.ktr"));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 3; }));
+}
+
+TEST_F(FileThreadTest, ConvertJobClosesTheRecordingFirst) {
+  CountingHost host;
+  WriteThread writer;
+  writer.CreateRecordFile();
+  EXPECT_EQ(RecordClosed.load(), 0);
+  AbortAll = true;
+  FileThread files(&writer, nullptr, &host);
+  files.Start();
+  ASSERT_TRUE(files.Post(kFileJobConvertRecording, RecordFilePath()));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1; }));
+  EXPECT_EQ(host.closedWhenParsed, (std::vector<int>{1}));
+  EXPECT_EQ(host.parsed, (std::vector<std::filesystem::path>{RecordTracePath()}));
+  EXPECT_FALSE(AbortAll.load());
+  EXPECT_TRUE(platform::Exists(RecordTracePath()));
+}
+
+// A data profile saved after a compile holds the streams of that compile
+// (stream "A1" is entry 1).
+TEST_F(FileThreadTest, CompileJobPublishesItsStreamTable) {
+  data_profile::Publish(StreamTable{});
+  const auto xml = base_.path() / "streams.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml,
+      "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+      "<DataStream Id=\"A1\">\r\n  <Structure Channels=\"1\" Interval=\"96\" Hstart=\"1\" Hstop=\"1\" "
+      "Offset=\"0\" Length=\"12\" Protocol=\"0\" BlockPackingMode=\"1\" BlockGroupCount=\"1\" "
+      "SubOffset=\"0\" />\r\n</DataStream>\r\n</Init>\r\n</Generate>\r\n"));
+  FileThread files(nullptr, nullptr);
+  files.Start();
+  ASSERT_TRUE(files.Post(kFileJobCompile, xml));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1; }));
+  EXPECT_EQ(data_profile::Current()[1].U32(stream_field::kInterval), 96u);
+}
+
+TEST_F(FileThreadTest, EachTriggerFiringBeepsOnce) {
+  TriggerThread t1, t2;
+  // Checked by hand: two firings of trigger 1 within one check give one beep.
+  t1.Init(0);
+  t1.Stop();
+  t2.Init(1);
+  t2.Stop();
+  t1.Check();
+  Trigger1Beep = 1;
+  Trigger1Beep.fetch_or(1);
+  Trigger2Beep = 2;
+  t1.Check();
+  t1.Check();
+  t2.Check();
+  EXPECT_EQ(services_.beeper.beeps(), (std::vector<std::pair<int, int>>{{3000, 300}, {5000, 300}}));
+  EXPECT_EQ(Trigger1Beep.load(), 0u);
+  EXPECT_EQ(Trigger2Beep.load(), 0u);
+}
+
+struct Sink : LiveMessageSink {
+  void Reset() override {}
+  void AddMessage(const uint8_t*, uint32_t ms, uint32_t ns) override { times.emplace_back(ms, ns); }
+  void Flush() override { ++flushes; }
+  std::vector<std::pair<uint32_t, uint32_t>> times;
+  int flushes = 0;
+};
+
+// Appends to lv.bin as the board thread does, keeping the reader's handle valid.
+void AppendLive(const std::string& bytes) {
+  std::FILE* f = platform::Open(LiveFilePath(), "ab");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::string Message(uint32_t id, uint64_t tick) {
+  std::string r(32, '\0');
+  std::memcpy(&r[0], &id, 4);
+  std::memcpy(&r[4], &tick, 8);
+  const uint32_t marker = kLiveMarker;
+  std::memcpy(&r[28], &marker, 4);
+  return r;
+}
+
+TEST_F(FileThreadTest, LiveReaderTakesAThousandPerPassAndCountsTime) {
+  Sink sink;
+  WriteThread writer(&sink);
+  TraceEndTime.ms = 0;
+  TraceEndTime.ns = 0;
+  writer.OpenLiveViewFile();
+  EXPECT_EQ(writer.Mode(), 2);
+  std::string lv;
+  for (uint32_t i = 0; i < 1500; ++i) lv += Message(i, 1000 + i);
+  // A tick below the previous one: the 48-bit counter wrapped.
+  lv += Message(1500, 5);
+  AppendLive(lv);
+  writer.Pass();
+  EXPECT_EQ(sink.times.size(), 1000u);
+  writer.Pass();
+  ASSERT_EQ(sink.times.size(), 1501u);
+  EXPECT_EQ(LastLiveMessageId.load(), 1500u);
+  EXPECT_EQ(ReadIdx.load(), 1501u * 32);
+  EXPECT_EQ(sink.times[0], (std::pair<uint32_t, uint32_t>{0, 0}));
+  // One tick of 9.9206 ns per record, the nanoseconds truncated each time;
+  // then a wrap of 2^48 - 1 - 2499 + 5 ticks.
+  const double before = 1499 * 9;
+  EXPECT_EQ(sink.times[1499].second, static_cast<uint32_t>(before));
+  const double wrapped = before + (281474976710655.0 + 5 - 2499) * 9.9206;
+  EXPECT_NEAR(sink.times[1500].first * 1e6 + sink.times[1500].second, wrapped, wrapped * 1e-9);
+  // During live view only, nothing is converted.
+  EXPECT_EQ(FullReadIdx.load(), 0u);
+  WriteIdx = ReadIdx.load();
+  writer.Close();
+  EXPECT_TRUE(writer.Idle());
+  EXPECT_EQ(sink.flushes, 1);
+}
+
+TEST_F(FileThreadTest, LiveTimeCarriesIntoMilliseconds) {
+  Sink sink;
+  WriteThread writer(&sink);
+  TraceEndTime.ms = 7;
+  TraceEndTime.ns = 999999;
+  writer.OpenLiveViewFile();
+  // First record: no time passes; then 1 tick (9.92 ns) carries.
+  AppendLive(Message(0, 100) + Message(1, 101));
+  writer.Pass();
+  ASSERT_EQ(sink.times.size(), 2u);
+  EXPECT_EQ(sink.times[0], (std::pair<uint32_t, uint32_t>{7, 999999}));
+  EXPECT_EQ(sink.times[1], (std::pair<uint32_t, uint32_t>{8, 8}));
+}
+
+}  // namespace
+}  // namespace nelvo

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+
+#include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/decode/message_library.h"
+#include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/gui/frame/globals.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_pref_dlg.h"
+#include "nelvo/gui/frame/my_release.h"
+#include "nelvo/gui/views/my_scrolled_window.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "platform/files.h"
+#include "tests/nelvo/backend/app/test_settings_update_server.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace fs = std::filesystem;
+using nelvo::gui_test::FakeBackend;
+using nelvo::gui_test::LastFake;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+// A main frame as the program builds it, on a fake back end.
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+  }
+  void Open() {
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->status_bar()->timer().Stop();  // the test runs the ticks
+    Pump();
+    fake_ = LastFake();
+  }
+  void TearDown() override {
+    if (frame_ != nullptr) {
+      frame_->Destroy();
+      Pump();
+    }
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) frame_->status_bar()->OnTick();
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  FakeBackend* fake_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
+  fs::path fresh = base_ / "new" / "ZiravOvor";
+  ::setenv("QVO_BASE", fresh.c_str(), 1);
+  // A library read by an earlier start is forgotten when there is none.
+  nelvo::g_debugMessageTable.device = 3;
+  nelvo::g_debugMessageTable.flags[5] = nelvo::kMessageNamed;
+  Open();
+  EXPECT_EQ(nelvo::g_debugMessageTable.device, 14u);
+  EXPECT_EQ(nelvo::g_debugMessageTable.registerAddress, 0xFF00u);
+  EXPECT_FALSE(nelvo::g_debugMessageTable.IsNamed(5));
+
+  for (const char* sub : {"tmp", "libs", "scripts"}) EXPECT_TRUE(fs::is_directory(fresh / sub)) << sub;
+  EXPECT_FALSE(fs::exists(fresh / "presets"));
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
+  EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  EXPECT_EQ(TheFrame, frame_);
+
+  wxMenuBar* bar = frame_->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 2u);
+  EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+  EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 17u);
+  ASSERT_NE(bar->FindItem(1102), nullptr);
+  EXPECT_EQ(bar->FindItem(1102)->GetItemLabelText(), "Preferences");
+  EXPECT_EQ(bar->FindItem(1066)->GetHelp(), "Save the currect trace as a <.ktr> file");
+  EXPECT_NE(bar->FindItem(5014), nullptr);
+
+  ASSERT_NE(TheCanvas, nullptr);
+  EXPECT_EQ(fake_->threads_running, 1);
+  EXPECT_EQ(fake_->config_requests, 0);  // no settings file yet
+
+  // An empty handler changes nothing; the debug-line command only logs.
+  for (int id : {1011, 1078}) {
+    wxCommandEvent unbound(wxEVT_MENU, id);
+    frame_->ProcessWindowEvent(unbound);
+  }
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
+
+  Tick();
+  Pump();
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(2), "");
+  EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "No Bus Clock");
+
+  // A picture of the window for the reviewer, beside the test program.
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_main_window.png"));
+
+  wxCommandEvent blank(wxEVT_MENU, kIdBlankView);
+  frame_->ProcessWindowEvent(blank);
+  EXPECT_EQ(TheCanvas->GetView(), 0);
+  EXPECT_EQ(TheCanvas->GetBackgroundColour(), *wxBLACK);
+}
+
+TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {
+  nelvo::settings::Settings stored = nelvo::settings::Defaults(base_.path());
+  stored.sb_level_code = 33;
+  stored.recent_files = {(base_ / "a.ktr").string()};
+  ASSERT_TRUE(nelvo::settings::Write(base_ / "vmt.ini", stored));
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "sf.idx", "old"));
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "sf_nolost.idx", "old"));
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp" / "script.sws", "old"));
+  Open();
+
+  EXPECT_EQ(nelvo::settings::Program().sb_level_code, 33);
+  EXPECT_EQ(fake_->config_requests, 1);
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "sf.idx"));
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "sf_nolost.idx"));
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "script.sws"));
+
+  TheCanvas->AddRecentFile((base_ / "b.ktr").string());
+  nelvo::settings::Settings back = nelvo::settings::Defaults(base_.path());
+  ASSERT_TRUE(nelvo::settings::Read(base_ / "vmt.ini", back));
+  ASSERT_EQ(back.recent_files.size(), 2u);
+  EXPECT_EQ(back.recent_files[0], (base_ / "b.ktr").string());
+  EXPECT_EQ(back.sb_level_code, 33);
+}
+
+TEST_F(MainWindow, RecordingStopsAtPreferencesSizeLimit) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  limits.size_limit_on = true;
+  limits.size_limit_mb = 100;
+  frame_->StartRecording();
+  ASSERT_TRUE(fake_->recording);
+  fake_->recorded = 99'000'000;
+  Tick();
+  EXPECT_TRUE(fake_->recording);
+  EXPECT_TRUE(frame_->status_bar()->record_display()->IsShown());
+  EXPECT_EQ(frame_->status_bar()->record_display()->GetLabel(), "  99.0 MB");
+  fake_->recorded = 100'000'000;
+  Tick();
+  EXPECT_FALSE(fake_->recording);
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017  - grabdata.ktr");
+  ASSERT_EQ(fake_->file_jobs.size(), 1u);
+  EXPECT_EQ(fake_->file_jobs[0].first, 4);
+  EXPECT_EQ(fs::path(fake_->file_jobs[0].second), base_ / "tmp" / "grabdata.bin");
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode, 0);
+}
+
+TEST_F(MainWindow, RecordingStopsAtPreferencesTimeLimit) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  limits.time_limit_on = true;
+  limits.time_limit_seconds = 150;
+  frame_->StartRecording();
+  fake_->start = static_cast<int64_t>(std::time(nullptr)) - 100;
+  Tick();
+  EXPECT_TRUE(fake_->recording);
+  fake_->start = static_cast<int64_t>(std::time(nullptr)) - 150;
+  Tick();
+  EXPECT_FALSE(fake_->recording);
+  EXPECT_EQ(fake_->file_jobs.size(), 1u);
+}
+
+TEST_F(MainWindow, StopWithNothingRunningQueuesNoJob) {
+  Open();
+  frame_->StopCapture();
+  EXPECT_EQ(fake_->stop_recordings, 1);
+  EXPECT_TRUE(fake_->file_jobs.empty());
+  EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
+
+  nelvo::canvas::LiveViewRunning = true;
+  frame_->StopCapture();
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode, 4);
+  EXPECT_FALSE(nelvo::canvas::LiveViewRunning);
+  EXPECT_TRUE(fake_->file_jobs.empty());
+  // Save As then copies what the live view kept.
+  EXPECT_EQ(fs::path(nelvo::ProgramNames().current_trace_path), base_ / "tmp" / "grabdata.ktr");
+  nelvo::ProgramNames().current_trace_path.clear();
+}
+
+// The update address is a setting of vmt.ini: the check must run after the
+// file has been read, and a newer version reaches the title.
+TEST_F(MainWindow, UpdateCheckUsesAddressFromSettingsFile) {
+  nelvo::update_test::LoopbackServer server("HTTP/1.0 200 OK\r\n\r\n0150\r\n");
+  nelvo::settings::Settings stored = nelvo::settings::Defaults(base_.path());
+  stored.update_url = server.Url();
+  stored.web_url = "http://example.invalid/members";
+  ASSERT_TRUE(nelvo::settings::Write(base_ / "vmt.ini", stored));
+  Open();
+  const wxString expected =
+      "Kestrix Ver. 1.43 29-10-2017  - New version 1.50 available in the member area at "
+      "http://example.invalid/members";
+  // The answer arrives on the GUI thread through the event queue.
+  for (int i = 0; i < 500 && frame_->GetTitle() != expected; ++i) {
+    Pump();
+    wxMilliSleep(10);
+  }
+  EXPECT_EQ(frame_->GetTitle(), expected);
+}
+
+// Keys pressed while the frame has the focus reach the views' key handling.
+TEST_F(MainWindow, FrameKeysReachTheCanvas) {
+  Open();
+  int seen = 0;
+  TheCanvas->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& key) { seen = key.GetKeyCode(); });
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = WXK_PAGEDOWN;
+  frame_->ProcessWindowEvent(key);
+  EXPECT_EQ(seen, WXK_PAGEDOWN);
+}
+
+// The wheel over the client area scrolls the canvas, or zooms with Shift.
+TEST_F(MainWindow, WheelScrollsOrZooms) {
+  Open();
+  auto wheel = [](int rotation, bool shift) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_shiftDown = shift;
+    TheClientWindow->ProcessWindowEvent(event);
+  };
+  const int zoom = TheCanvas->zoom_step();
+  wheel(-120, false);
+  EXPECT_EQ(TheCanvas->list_start, 1);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, 1);
+  wheel(120, false);
+  wheel(120, false);
+  EXPECT_EQ(TheCanvas->list_start, 0);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, -1);
+  EXPECT_EQ(TheCanvas->zoom_step(), zoom);
+  wheel(-120, true);
+  EXPECT_EQ(TheCanvas->zoom_step(), zoom + 1);
+  EXPECT_EQ(TheCanvas->list_start, 0);
+  wheel(60, false);
+  EXPECT_EQ(TheCanvas->last_wheel_direction, 0);
+}
+
+TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
+  Open();
+  wxButton* hw = frame_->status_bar()->hardware_indicator();
+  Tick();
+  EXPECT_FALSE(hw->IsEnabled());
+
+  fake_->devices = 1;
+  Tick();
+  EXPECT_TRUE(hw->IsEnabled());
+  EXPECT_EQ(fake_->open_requests, 1);
+  EXPECT_EQ(hw->GetBackgroundColour(), wxColour(0, 100, 200));
+
+  fake_->open = true;
+  fake_->opened_ok = true;
+  fake_->bus_clock = 12'288'000;
+  Tick();
+  EXPECT_EQ(hw->GetBackgroundColour(), wxColour(0, 170, 0));
+  EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "Bus Freq. 12.288 MHz");
+  EXPECT_EQ(TheTopLabels->info_text(), "Capture unit connected");
+
+  fake_->open = false;
+  fake_->devices = 0;
+  Tick();
+  EXPECT_FALSE(hw->IsEnabled());
+  EXPECT_EQ(hw->GetBackgroundColour(), wxColour(200, 200, 200));
+
+  fake_->devices = 1;
+  Tick();
+  EXPECT_TRUE(hw->IsEnabled());
+  EXPECT_EQ(fake_->open_requests, 2);
+}
+
+TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  {
+    MyPrefDlg dialog(frame_);
+    EXPECT_EQ(dialog.GetTitle(), "Preferences");
+    EXPECT_EQ(dialog.max_mb()->GetValue(), 500);
+    EXPECT_EQ(dialog.size_mb()->GetMin(), 1);
+    EXPECT_EQ(dialog.mins()->GetMax(), 59);
+    dialog.time_check()->SetValue(true);
+    dialog.mins()->SetValue(2);
+    dialog.secs()->SetValue(30);
+    dialog.size_check()->SetValue(true);
+    dialog.size_mb()->SetValue(100);
+    dialog.max_mb()->SetValue(2000);
+    dialog.OnChange();
+  }  // closed without OK: the values stay
+  EXPECT_TRUE(limits.time_limit_on);
+  EXPECT_EQ(limits.time_limit_seconds, 150);
+  EXPECT_TRUE(limits.size_limit_on);
+  EXPECT_EQ(limits.size_limit_mb, 100);
+  EXPECT_EQ(limits.max_recording_bytes, 2'000'000'000u);
+  TheTopLabels->UpdateRecIndicator();
+  EXPECT_EQ(TheTopLabels->rec_label(), "REC *");
+
+  MyPrefDlg again(frame_);
+  EXPECT_EQ(again.mins()->GetValue(), 2);
+  EXPECT_EQ(again.secs()->GetValue(), 30);
+}
+
+// The controls by their ids, as the change handler is bound to them.
+TEST_F(MainWindow, PreferencesControlsAndTheirEvents) {
+  Open();
+  MyPrefDlg dialog(frame_);
+  struct Spin {
+    int id, min, max, width;
+  };
+  const Spin spins[] = {{103, 0, 59, 50}, {104, 0, 59, 50}, {105, 1, 9999, 80}, {106, 500, 2000, 80}};
+  for (const Spin& c : spins) {
+    auto* spin = dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(c.id));
+    ASSERT_NE(spin, nullptr) << c.id;
+    EXPECT_EQ(spin->GetMin(), c.min) << c.id;
+    EXPECT_EQ(spin->GetMax(), c.max) << c.id;
+    EXPECT_EQ(spin->GetSize().x, c.width) << c.id;
+  }
+  EXPECT_EQ(dynamic_cast<wxCheckBox*>(dialog.FindWindow(101))->GetLabel(), "after time");
+  EXPECT_EQ(dynamic_cast<wxCheckBox*>(dialog.FindWindow(102))->GetLabel(), "when file size reaches");
+  EXPECT_NE(dialog.FindWindow(wxID_HELP), nullptr);
+
+  auto& limits = nelvo::settings::Limits();
+  dialog.mins()->SetValue(59);
+  dialog.secs()->SetValue(59);
+  wxSpinEvent spin(wxEVT_SPINCTRL, 104);
+  spin.SetEventObject(dialog.mins());
+  dialog.mins()->ProcessWindowEvent(spin);
+  EXPECT_EQ(limits.time_limit_seconds, 3599);
+  EXPECT_FALSE(limits.time_limit_on);
+
+  dialog.size_check()->SetValue(true);
+  wxCommandEvent check(wxEVT_CHECKBOX, 102);
+  check.SetEventObject(dialog.size_check());
+  dialog.size_check()->ProcessWindowEvent(check);
+  EXPECT_TRUE(limits.size_limit_on);
+}
+
+TEST_F(MainWindow, ReleaseNotesShowThePage) {
+  Open();
+  fs::create_directories(base_ / "libs" / "help");
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "libs" / "help" / "releasenotes.htm",
+                                    "<html><body><h1>Notes</h1>Release 1.43</body></html>"));
+  MyRelease dialog(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+  EXPECT_EQ(dialog.GetTitle(), "Release Note");
+  EXPECT_EQ(dialog.GetClientSize(), wxSize(600, 650));
+  EXPECT_NE(dialog.html()->ToText().Find("Release 1.43"), wxNOT_FOUND);
+
+  fs::remove(base_ / "libs" / "help" / "releasenotes.htm");
+  MyRelease empty(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+  EXPECT_TRUE(empty.html()->ToText().empty());
+}
+
+TEST_F(MainWindow, StatusBarToggles) {
+  Open();
+  MyStatusBar* bar = frame_->status_bar();
+  EXPECT_TRUE(bar->activity_hidden());
+  wxCommandEvent toggle(wxEVT_BUTTON, 3005);
+  bar->ProcessWindowEvent(toggle);
+  EXPECT_FALSE(bar->activity_hidden());
+  bar->ProcessWindowEvent(toggle);
+  EXPECT_TRUE(bar->activity_hidden());
+
+  wxCommandEvent small(wxEVT_BUTTON, 3009);
+  bar->ProcessWindowEvent(small);
+  EXPECT_EQ(nelvo::settings::ListText().text_size, 2);
+  EXPECT_EQ(nelvo::settings::ListText().text_offset, 0);
+  wxCommandEvent large(wxEVT_BUTTON, 3011);
+  bar->ProcessWindowEvent(large);
+  EXPECT_EQ(nelvo::settings::ListText().text_size, 0);
+  EXPECT_EQ(nelvo::settings::ListText().text_offset, 2);
+
+  EXPECT_EQ(bar->tick().record_display_mode(), 1);
+  wxCommandEvent mode(wxEVT_BUTTON, 3008);
+  for (int i = 0; i < 4; ++i) bar->ProcessWindowEvent(mode);
+  EXPECT_EQ(bar->tick().record_display_mode(), 1);
+}
+
+TEST(ClientArea, WheelSteps) {
+  struct Case {
+    int rotation, steps;
+  };
+  const Case cases[] = {{120, -1}, {-120, 1}, {-360, 1}, {360, -1}, {-480, 2}, {60, 0}, {0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(MyScrolledWindow::WheelSteps(c.rotation, 120), c.steps) << c.rotation;
+}
+
+// Kind 0 takes the bar away; kind 1 brings back the one custom bar, whose
+// timer drives the program, never a second one.
+TEST_F(MainWindow, StatusBarKinds) {
+  Open();
+  MyStatusBar* custom = frame_->status_bar();
+  ASSERT_EQ(frame_->GetStatusBar(), custom);
+  frame_->DoCreateStatusBar(0);
+  EXPECT_EQ(frame_->GetStatusBar(), nullptr);
+  EXPECT_FALSE(custom->IsShown());
+  frame_->DoCreateStatusBar(1);
+  EXPECT_EQ(frame_->GetStatusBar(), custom);
+  EXPECT_EQ(frame_->status_bar(), custom);
+  EXPECT_TRUE(custom->IsShown());
+}
+
+// A larger window goes to the top strip (width) and the canvas (both).
+TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
+  Open();
+  const wxSize top = TheTopLabels->GetSize(), right = TheRightLabels->GetSize();
+  const wxSize canvas = TheCanvas->GetSize();
+  frame_->SetClientSize(1400, 1100);
+  Pump();
+  EXPECT_EQ(TheTopLabels->GetSize(), top + wxSize(200, 0));
+  EXPECT_EQ(TheCanvas->GetSize(), canvas + wxSize(200, 100));
+  EXPECT_EQ(TheRightLabels->GetSize(), right);
+  EXPECT_EQ(TheCanvas->GetPosition().y, TheTopLabels->GetSize().y);
+}
+
+// Exit closes the frame, and with it the canvas stops the worker threads.
+TEST_F(MainWindow, ExitStopsTheThreads) {
+  static bool stopped;
+  struct Recording : FakeBackend {
+    void Stop() override { stopped = true; }
+  };
+  stopped = false;
+  nelvo::canvas::SetBackendFactory(
+      []() -> std::unique_ptr<nelvo::canvas::Backend> { return std::make_unique<Recording>(); });
+  Open();
+  wxCommandEvent exit(wxEVT_MENU, kIdExit);
+  frame_->ProcessWindowEvent(exit);
+  frame_ = nullptr;  // destroyed by the close
+  Pump();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(TheFrame, nullptr);
+}

@@ -1,0 +1,151 @@
+// The main window's save and load procedures over a fake window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "plomar/files/scriptfile_host.h"
+#include "tests/plomar/script/test_script_file_fixtures.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::scriptfile::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeWindow : public ScriptFileHost {
+ public:
+  bool RemoteCommandRunning() const override { return remote; }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void SetOpenRecent(const fs::path& file, int64_t kind) override { recent.emplace_back(file, kind); }
+  void SetScriptEdited(bool value) override { edited = value; }
+  ScriptDocument CurrentScript() override { return script; }
+  void TakeLoadedScript(ScriptDocument&& loaded, const LoadResult&, bool) override {
+    script = std::move(loaded);
+    ++taken;
+  }
+  void SetSaveTarget(const fs::path& file) override { target = file; }
+  ReadOptions LoadOptions() override { return {}; }
+  StreamSets& StreamLibrary() override { return library; }
+  void StreamLibraryLoaded(const fs::path& file) override { libraryTitle = file; }
+  void StreamLibrarySaved(const fs::path& file) override {
+    libraryTitle = file;
+    libraryEdited = false;
+  }
+
+  bool remote = false;
+  std::vector<std::string> messages;
+  std::vector<std::pair<fs::path, int64_t>> recent;
+  bool edited = true;
+  ScriptDocument script = RichScript();
+  int taken = 0;
+  fs::path target;
+  StreamSets library;
+  fs::path libraryTitle;
+  bool libraryEdited = true;
+};
+
+TEST(ScriptFileHost, SaveMarksSavedOnlyWhenTheFileIsWhole) {
+  qvo::test::TempBase base;
+  FakeWindow window;
+  EXPECT_EQ(FileSave(window, nullptr), kSaveNoFile);
+  EXPECT_TRUE(window.edited);
+  const fs::path file = base / "s.lst";
+  {
+    std::ofstream(file) << "old content";
+  }
+  const fs::path blocked = base / "blocked.lst";
+  fs::create_directories(blocked / "x");
+  for (bool remote : {false, true}) {
+    window.remote = remote;
+    window.messages.clear();
+    EXPECT_GT(FileSave(window, &blocked), 0);
+    EXPECT_EQ(window.messages.size(), remote ? 0u : 1u);
+    if (!remote) EXPECT_EQ(window.messages[0].rfind(kFileAccessError, 0), 0u);
+    EXPECT_TRUE(window.edited);
+    EXPECT_TRUE(window.recent.empty());
+  }
+  ASSERT_EQ(FileSave(window, &file), 0);
+  EXPECT_FALSE(window.edited);
+  ASSERT_EQ(window.recent.size(), 1u);
+  EXPECT_EQ(window.recent[0].second, kOpenRecentScript);
+  EXPECT_EQ(ReadBytes(file), ReadBytes(kFiles / "rich.lst"));
+
+  window.edited = true;
+  EXPECT_EQ(FinalizedFileSave(window, nullptr, {1, 1, 2026}), kSaveNoFileFinalized);
+  ASSERT_EQ(FinalizedFileSave(window, &file, {7, 8, 2026}), 0);
+  EXPECT_FALSE(window.edited);
+  EXPECT_EQ(window.recent.size(), 1u);  // the finalized save leaves the list alone
+  EXPECT_EQ(ReadBytes(file), ReadBytes(kFiles / "rich_finalized.lst"));
+
+  const fs::path csv = base / "s.csv";
+  EXPECT_EQ(FileExportCSVList(window, nullptr), kSaveNoFile);
+  ASSERT_EQ(FileExportCSVList(window, &csv), 0);
+  EXPECT_EQ(ReadBytes(csv), ReadBytes(kFiles / "rich.csv"));
+}
+
+TEST(ScriptFileHost, RejectedOrDamagedFileNeverBecomesTheSaveTarget) {
+  qvo::test::TempBase base;
+  FakeWindow window;
+  const fs::path foreign = base / "foreign.lst";
+  {
+    std::ofstream(foreign) << "[ZiravOvor][Plomar][Rev 2.0.0] Event List\r\n";
+  }
+  EXPECT_EQ(FileLoad(window, &foreign, false), kLoadRevision);
+  const fs::path damaged = base / "damaged.lst";
+  {
+    std::string text = ReadBytes(kFiles / "rich.lst");
+    std::ofstream(damaged, std::ios::binary) << text.substr(0, text.size() / 2);
+  }
+  for (bool remote : {false, true}) {
+    window.remote = remote;
+    window.messages.clear();
+    EXPECT_EQ(FileLoad(window, &damaged, false), kLoadDamaged);
+    EXPECT_EQ(window.messages.size(), remote ? 0u : 1u);
+  }
+  const fs::path missing = base / "missing.lst";
+  EXPECT_EQ(FileLoad(window, &missing, false), kLoadNotFound);
+  EXPECT_TRUE(window.target.empty());
+  EXPECT_EQ(window.taken, 0);
+  EXPECT_TRUE(window.recent.empty());
+
+  window.script = BlankScript();
+  const fs::path good = kFiles / "rich.lst";
+  ASSERT_EQ(FileLoad(window, &good, false), kLoadOk);
+  EXPECT_EQ(window.target, good);
+  EXPECT_FALSE(window.edited);
+  ExpectSameScript(RichScript(), window.script);
+  window.target.clear();
+  ASSERT_EQ(FileLoad(window, &good, true), kLoadOk);
+  EXPECT_TRUE(window.edited);
+  EXPECT_TRUE(window.target.empty());
+  EXPECT_EQ(window.script.EventList.size(), 2 * RichScript().EventList.size());
+  EXPECT_EQ(window.recent.size(), 2u);
+}
+
+TEST(ScriptFileHost, StreamLibraryLoadAndSave) {
+  qvo::test::TempBase base;
+  FakeWindow window;
+  window.library = RichScript().Streams;
+  const fs::path file = base / "lib.ssl";
+  EXPECT_EQ(SaveStreamLibraryFile(window, nullptr), kLibraryNoFileSave);
+  ASSERT_EQ(SaveStreamLibraryFile(window, &file), kLibraryOk);
+  EXPECT_FALSE(window.libraryEdited);
+  EXPECT_EQ(window.recent.back().second, kOpenRecentLibrary);
+  const StreamSets saved = window.library;
+  window.library = {};
+  ASSERT_EQ(LoadStreamLibraryFile(window, &file), kLibraryOk);
+  EXPECT_EQ(window.library[0].DataStream.size(), saved[0].DataStream.size());
+  const fs::path cut = base / "cut.ssl";
+  {
+    std::string text = ReadBytes(file);
+    std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() / 2);
+  }
+  window.remote = true;  // the library load reports a damaged file all the same
+  EXPECT_EQ(LoadStreamLibraryFile(window, &cut), kLibraryDamaged);
+  EXPECT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.library[0].DataStream.size(), saved[0].DataStream.size());
+}
+
+}  // namespace
+}  // namespace plomar::scriptfile::test
