@@ -66,3 +66,11 @@ function(qvo_test_suite name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
+# Suites that load the simulated unit by name, as the analyzer does.
+function(qvo_use_sim target)
+  if(TARGET ${target} AND TARGET sim)
+    target_compile_definitions(${target} PRIVATE QVO_SIM_LIBRARY="$<TARGET_FILE:sim>")
+    add_dependencies(${target} sim)
+  endif()
+endfunction()

@@ -46,9 +46,9 @@ void BoardBackend::StartRecording() { thread_->StartRecording(); }
 void BoardBackend::StartLiveView() { thread_->StartLiveView(); }
 
 int BoardBackend::StopRecording() {
-  nelvo::ActivityState = 15;
+  nelvo::SetActivity(nelvo::Activity::kConverting);
   int stopped = thread_->StopRecording();
-  if (stopped == 0) nelvo::ActivityState = 0;
+  if (stopped == 0) nelvo::SetActivity(nelvo::Activity::kIdle);
   return stopped;
 }
 
@@ -57,7 +57,7 @@ void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 void BoardBackend::PostFileJob(int, const std::string&) {
   // No file thread converts the recording yet: the status must not stay on
   // "Converting".
-  nelvo::ActivityState = 0;
+  nelvo::SetActivity(nelvo::Activity::kIdle);
 }
 
 int BoardBackend::ActivityState() { return nelvo::ActivityState.load(); }

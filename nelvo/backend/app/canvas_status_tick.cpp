@@ -1,5 +1,7 @@
 #include "nelvo/backend/app/canvas_status_tick.h"
 
+#include "nelvo/backend/core/activity.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -126,9 +128,8 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
   v.field0 = Format("%-15.15s", b.BoardStatusText().c_str());
   v.field3 = b.TriggerStatusText();
 
-  int state = b.ActivityState();
-  switch (state) {
-    case 0:
+  switch (static_cast<Activity>(b.ActivityState())) {
+    case Activity::kIdle:
       v.record_display_shown = false;
       v.progress_shown = v.sub_progress_shown = false;
       if (b.ProgressPercent() == 100) {
@@ -140,11 +141,11 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       }
       if (done_count_ != 0 && --done_count_ == 0) v.field0 = "     ";
       break;
-    case 1:
+    case Activity::kReadingTrace:
       v.progress_shown = v.sub_progress_shown = true;
       v.field0 = Format("Reading %3d%%", v.progress);
       break;
-    case 3: {
+    case Activity::kRecording: {
       v.progress_shown = v.sub_progress_shown = true;
       v.record_display_shown = true;
       v.field0 = b.TriggerSeen() ? "RECORDING   " : "Waiting for Trigger";
@@ -160,27 +161,27 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       if (stop) w.StopRecording();
       break;
     }
-    case 4:
+    case Activity::kLiveView:
       v.progress_shown = true;
       v.field0 = Format("Msg %06d - %s", b.LastLiveMessageId(), b.BoardStatusText().c_str());
       break;
-    case 6:
+    case Activity::kDecoding:
       v.record_display_shown = false;
       v.progress_shown = v.sub_progress_shown = true;
       v.field0 = Format("Decoding %3d%%", v.progress);
       break;
-    case 8:
+    case Activity::kMonitorRefresh:
       w.RefreshMonitor();
       break;
-    case 9:
+    case Activity::kOpeningUnit:
       v.field0 = "Hardware Init";
       break;
-    case 13:
+    case Activity::kProcessing:
       v.progress_shown = v.sub_progress_shown = true;
       v.field0 = Format("Processing data %3d%%", v.progress);
       break;
-    case 14:
-    case 15:
+    case Activity::kConvertingCapture:
+    case Activity::kConverting:
       v.record_display_shown = false;
       v.progress_shown = v.sub_progress_shown = true;
       v.field0 = Format("Converting %3d%%", v.progress);
@@ -191,7 +192,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
 
   if (b.TakeHardwareConfigChanged()) w.UpdateHardwarePage();
 
-  if (b.ActivityState() != 9) {
+  if (b.ActivityState() != static_cast<int>(Activity::kOpeningUnit)) {
     if (b.BoardIsOpen()) {
       uint32_t status = b.BusStatusWord();
       int rows = static_cast<int>((status >> 16) & 0x1FF);

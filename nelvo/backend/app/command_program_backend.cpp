@@ -1,3 +1,4 @@
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/command_program_backend.h"
 
 #include <memory>
@@ -10,7 +11,7 @@
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/unit/inject_file.h"
-#include "nelvo/backend/export/my_export.h"
+#include "nelvo/backend/app/program_export.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "nelvo/backend/convert/vcd2sig.h"
 #include "nelvo/backend/core/vsf.h"
@@ -67,7 +68,7 @@ void ProgramBackend::Stop() {
 
 void ProgramBackend::PostFileJob(int job, const std::string& path) {
   // A refused job must not leave the status on "Converting".
-  if (!files_.Post(job, path)) nelvo::ActivityState.store(0);
+  if (!files_.Post(job, path)) nelvo::SetActivity(nelvo::Activity::kIdle);
 }
 
 std::unique_ptr<canvas::Backend> MakeProgramBackend() { return std::make_unique<ProgramBackend>(); }
@@ -147,7 +148,7 @@ int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
   s.dataPort = request.dataPort;
   s.channel = request.channel;
   s.path = request.path.string();
-  return MyExport().ExportData();
+  return ProgramExport().ExportData();
 }
 
 int ProgramCommandBackend::ExportMessages(const MessageExportRequest& request) {
@@ -162,7 +163,7 @@ int ProgramCommandBackend::ExportMessages(const MessageExportRequest& request) {
   // of all devices.
   s.allDevices = request.selectAllDevices ? 1 : 0;
   s.path = request.path.string();
-  return MyExport().Dispatch();
+  return ProgramExport().Dispatch();
 }
 
 int ProgramCommandBackend::StartGenerator(const fs::path& tg) {

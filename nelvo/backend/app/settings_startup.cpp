@@ -26,7 +26,7 @@ ListTextMetrics& ListText() {
 
 StartupPaths InitDefaults() {
   // Start-up begins idle, whatever an earlier frame of this process left.
-  ActivityState = 0;
+  SetActivity(Activity::kIdle);
   ExitRequest = false;
   BoardLoopExit = false;
   AbortAll = false;

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -61,7 +60,7 @@ void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
 
 }  // namespace
 
-RawConverter::RawConverter() { (void)Bits(); }
+RawConverter::RawConverter(CaptureTiming timing) : timing_(timing) { (void)Bits(); }
 RawConverter::~RawConverter() = default;
 
 bool RawConverter::Open(const std::filesystem::path& tracePath) {
@@ -86,7 +85,8 @@ bool RawConverter::Open(const std::filesystem::path& tracePath) {
 }
 
 void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
-  const double t = tick >= origin_ ? static_cast<double>(tick - origin_) * TickScale.load() : 0.0;
+  const double t = tick >= origin_ ? static_cast<double>(tick - origin_) *
+                                           (timing_.tickScale != nullptr ? timing_.tickScale->load() : kTickScale) : 0.0;
   ms = static_cast<uint32_t>(std::floor(t / 1000000.0));
   ns = static_cast<uint32_t>(t - 1000000.0 * ms);
 }
@@ -114,9 +114,10 @@ void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
 }
 
 void RawConverter::WriteTriggers(uint64_t tick) {
-  std::atomic<uint64_t>* times[2] = {&Trigger1Time, &Trigger2Time};
   for (uint32_t i = 0; i < 2; ++i) {
-    const uint64_t at = times[i]->load();
+    std::atomic<uint64_t>* time = timing_.triggerTime[i];
+    if (time == nullptr) continue;
+    const uint64_t at = time->load();
     if (at == 0 || tick < at) continue;
     uint32_t ms = 0, ns = 0;
     TimeOf(at, ms, ns);
@@ -124,7 +125,7 @@ void RawConverter::WriteTriggers(uint64_t tick) {
     lastMs_ = ms;
     lastNs_ = ns;
     ++stats_.triggers;
-    times[i]->store(0);
+    time->store(0);
   }
 }
 
@@ -283,7 +284,7 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
 }
 
 void RawConverter::ConvertLastPart(std::FILE* raw) {
-  ActivityState.store(14);
+  SetActivity(Activity::kConvertingCapture);
   long size = 0;
   if (raw != nullptr) {
     const long here = std::ftell(raw);
@@ -316,8 +317,8 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
 }
 
 bool RawConverter::ConvertStandalone(const std::filesystem::path& rawPath,
-                                     const std::filesystem::path& tracePath) {
-  RawConverter c;
+                                     const std::filesystem::path& tracePath, CaptureTiming timing) {
+  RawConverter c(timing);
   if (!c.writer_.Create(tracePath)) return false;
   std::FILE* raw = platform::Open(rawPath, "rb");
   if (raw == nullptr) {

@@ -9,36 +9,27 @@
 #include <filesystem>
 #include <vector>
 
-#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
 
 namespace nelvo {
-
-inline constexpr size_t kRawHeaderBytes = 16;
-inline constexpr size_t kRawHeadBytes = 16;
-inline constexpr size_t kRawTailBytes = 12;
-inline constexpr size_t kRawMaxData = 4096;
-inline constexpr uint8_t kRawMarker[3] = {0xA5, 0x5A, 0xA5};
-
-inline uint32_t RawU16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
-inline uint32_t RawU32(const uint8_t* p) { return RawU16(p) | (RawU16(p + 2) << 16); }
-// Data bytes of the raw record whose 16-byte head is given (may exceed
-// kRawMaxData for a damaged head).
-inline size_t RawDataBytes(const uint8_t* head) {
-  const uint32_t shape = RawU16(head + 12);
-  const uint64_t bits = head[12] != 0 ? uint64_t{shape >> 5} * (shape & 0x1F) : RawU16(head + 14);
-  return static_cast<size_t>(4 * ((bits + 31) / 32));
-}
-// 48-bit tick of a raw record head.
-inline uint64_t RawTick(const uint8_t* head) { return RawU32(head + 4) | (uint64_t{RawU16(head + 8)} << 32); }
 
 // Unframed samples kept for frame recovery between two frame records; more
 // are recovered early rather than held without bound.
 inline constexpr size_t kMaxRecoverySamples = 64u << 20;
 
+// What the converter needs of the capture: the length of the unit's time
+// stamp tick and the trigger times the board thread posts while it records
+// (a time is taken, and cleared, once the capture has passed it). Without
+// trigger times no trigger records are written.
+struct CaptureTiming {
+  const std::atomic<double>* tickScale = nullptr;  // ns per tick; kTickScale when null
+  std::atomic<uint64_t>* triggerTime[2] = {nullptr, nullptr};
+};
+
 class RawConverter {
  public:
-  RawConverter();
+  explicit RawConverter(CaptureTiming timing = {});
   ~RawConverter();
   RawConverter(const RawConverter&) = delete;
   RawConverter& operator=(const RawConverter&) = delete;
@@ -67,7 +58,7 @@ class RawConverter {
   // without frame recovery, status bit 7 kept. False when a file cannot be
   // opened.
   static bool ConvertStandalone(const std::filesystem::path& rawPath,
-                                const std::filesystem::path& tracePath);
+                                const std::filesystem::path& tracePath, CaptureTiming timing = {});
 
  private:
   struct Record;
@@ -84,6 +75,7 @@ class RawConverter {
   void CheckDynamicSync(size_t s);
   void ApplyShapeChange(const uint8_t cw[6]);
 
+  CaptureTiming timing_;
   TraceWriter writer_;
   bool firstCall_ = true;
   long knownPos_ = -1;  // position of raw when the caller knows it

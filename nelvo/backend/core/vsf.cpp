@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -70,21 +69,6 @@ bool IsWholeTrace(const std::filesystem::path& trace) {
 }
 
 }  // namespace
-
-DefaultNames& ProgramNames() {
-  static DefaultNames names;
-  return names;
-}
-
-void Vsf::SetDefaultNames() {
-  DefaultNames& names = ProgramNames();
-  names.generated_vcd_folder = platform::BaseFolder();
-  names.generated_vcd_name = "traffic.vcd";
-  names.current_data_path.clear();
-  names.current_trace_path.clear();
-  SetCurrentTracePath({});
-  names.settings_path = platform::NativePath("c:\\qvo\\ZiravOvor\\vmt.ini");
-}
 
 int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& viewer) {
   std::FILE* in = nullptr;

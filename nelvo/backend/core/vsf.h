@@ -7,17 +7,6 @@
 
 namespace nelvo {
 
-// Default file names that the program starts with.
-struct DefaultNames {
-  std::filesystem::path generated_vcd_folder;  // folder of the compiler's VCD file
-  std::string generated_vcd_name;              // "traffic.vcd"
-  std::string current_data_path;               // CurrentDataPath
-  std::string current_trace_path;
-  std::filesystem::path settings_path;         // vmt.ini
-};
-
-DefaultNames& ProgramNames();
-
 class Vsf {
  public:
   static constexpr long kFillerSize = 3804;
@@ -34,8 +23,6 @@ class Vsf {
   // created, the viewer file is shorter than the filler, or what it holds is
   // not a sequence of whole trace records (the trace is then left empty).
   int Load(const std::filesystem::path& viewer, const std::filesystem::path& trace);
-
-  static void SetDefaultNames();
 };
 
 }  // namespace nelvo

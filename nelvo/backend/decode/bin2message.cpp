@@ -5,7 +5,6 @@
 #include <ctime>
 #include <memory>
 
-#include "nelvo/backend/unit/board_globals.h"
 #include "platform/base.h"
 #include "platform/services.h"
 

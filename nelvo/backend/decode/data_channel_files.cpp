@@ -6,7 +6,6 @@
 #include <numbers>
 #include <string>
 
-#include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/trace_file.h"

@@ -2,8 +2,6 @@
 
 namespace nelvo {
 
-std::atomic<bool> AbortAll{false};
-std::atomic<int> ProgressDetail{0};
 TraceTime TraceEndTime;
 std::atomic<uint32_t> HistoryCount{0};
 std::atomic<int> ShownHistoryIndex{-1};

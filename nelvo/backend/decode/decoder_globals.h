@@ -5,14 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "nelvo/backend/core/activity.h"
+
 namespace nelvo {
 
-// Set by the top strip's ABORT: a decode or extraction stops at its next
-// check.
-extern std::atomic<bool> AbortAll;
-// Second progress value beside ProgressPercent (board_globals.h); -1 when an
-// extraction has ended.
-extern std::atomic<int> ProgressDetail;
 
 // Time of the last record of the current trace (whole milliseconds,
 // nanoseconds within the millisecond).

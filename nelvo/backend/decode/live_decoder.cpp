@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "nelvo/backend/decode/bin2message.h"
-#include "nelvo/backend/unit/board_globals.h"
 #include "platform/services.h"
 
 namespace nelvo {

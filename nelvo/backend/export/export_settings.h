@@ -8,6 +8,14 @@
 
 namespace nelvo {
 
+// The program's lines at the head of every export: its version line and
+// the web and e-mail addresses from the settings file.
+struct ExportHeader {
+  std::string versionLine;
+  std::string webAddress;
+  std::string mailAddress;
+};
+
 struct ExportSettings {
   std::string path;           // output file, at most 255 characters
   uint8_t allDevices = 1;     // 1: every device; 0: deviceMask

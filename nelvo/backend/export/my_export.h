@@ -18,10 +18,9 @@ struct IndexRecord;
 
 class MyExport {
  public:
-  // Reads CurrentExportSettings() and the tmp folder below the base folder.
-  MyExport();
-  // Reads `settings` and the decoder files in `tmp`.
-  MyExport(const ExportSettings& settings, std::filesystem::path tmp);
+  // Reads `settings` and the decoder files in `tmp`; `header` gives the
+  // program's lines at the head of each file.
+  MyExport(const ExportSettings& settings, std::filesystem::path tmp, ExportHeader header = {});
   virtual ~MyExport();
 
   // Kind 0 messages, 1 control words, 2 HTML, 3 nothing; else -9.
@@ -61,8 +60,7 @@ class MyExport {
 
   const ExportSettings& settings_;
   std::filesystem::path tmp_;
-  std::string webAddress_;
-  std::string mailAddress_;
+  ExportHeader header_;
   ExportOutput* out_ = nullptr;  // the HTML writer's output while it runs
   std::string title_;
 };

@@ -10,7 +10,7 @@
 #include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/unit/board_registers.h"
 #include "nelvo/backend/session/board_thread.h"
-#include "nelvo/backend/convert/raw_converter.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "platform/files.h"
 #include "platform/services.h"
 

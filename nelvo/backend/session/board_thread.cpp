@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
@@ -76,7 +77,7 @@ bool BoardThread::RequestOpen() {
     if (boardOpen_.load() || !running_.load()) return false;
     openRequest_.store(true);
   }
-  ActivityState.store(9);
+  SetActivity(Activity::kOpeningUnit);
   return true;
 }
 
@@ -151,7 +152,7 @@ bool BoardThread::StartRecording() {
   Saving.store(NoTriggerArmed());
   TriggerSeen.store(NoTriggerArmed());
   if (!PostAction(kActionStartRecording, postWaitMs_.load())) return false;
-  ActivityState.store(3);
+  SetActivity(Activity::kRecording);
   RecordStartTime.store(static_cast<int32_t>(std::time(nullptr)));
   return true;
 }
@@ -163,7 +164,7 @@ bool BoardThread::StartRecordingCmd() {
   Saving.store(NoTriggerArmed());
   TriggerSeen.store(NoTriggerArmed());
   if (!PostAction(kActionStartRecordingCmd, postWaitMs_.load())) return false;
-  ActivityState.store(3);
+  SetActivity(Activity::kRecording);
   platform::SleepMs(200);
   return true;
 }
@@ -187,14 +188,14 @@ bool BoardThread::StartLiveView() {
   TraceEndTime.ns.store(0);
   if (!PostAction(kActionStartLiveView, postWaitMs_.load())) return false;
   SetBoardStatus(BoardStatus::kLiveView);
-  ActivityState.store(4);
+  SetActivity(Activity::kLiveView);
   return true;
 }
 
 void BoardThread::StopLiveView() {
   if (!liveView_.load()) return;
   if (!PostAction(kActionStop, -1)) return;
-  ActivityState.store(0);
+  SetActivity(Activity::kIdle);
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
@@ -301,7 +302,7 @@ void BoardThread::Pass() {
 
 void BoardThread::ServeOpen() {
   if (OpenAction() != 0) BoardOpenedOk.store(1);
-  ActivityState.store(0);
+  SetActivity(Activity::kIdle);
 }
 
 void BoardThread::Finish(int action) {
@@ -445,7 +446,7 @@ void BoardThread::CloseAction() {
   unit_->Close();
   boardOpen_.store(false);
   g_boardIsOpen.store(unit_->IsOpen() ? 1 : 0);
-  ActivityState.store(0);
+  SetActivity(Activity::kIdle);
 }
 
 // ---- PIC and status ----

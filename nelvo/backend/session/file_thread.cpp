@@ -92,11 +92,11 @@ void FileThread::RunJob(int job, const std::filesystem::path& path) {
       break;
   }
   host_->EnableControls(true);
-  ActivityState.store(0);
+  SetActivity(Activity::kIdle);
 }
 
 void FileThread::OpenTrace(const std::filesystem::path& path) {
-  ActivityState.store(1);
+  SetActivity(Activity::kReadingTrace);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = path;
@@ -110,7 +110,7 @@ void FileThread::OpenTrace(const std::filesystem::path& path) {
 
 void FileThread::ImportTraffic(const std::filesystem::path& path) {
   ProgressPercent.store(0);
-  ActivityState.store(1);
+  SetActivity(Activity::kReadingTrace);
   int errors = 0;
   std::string firstLine;
   {
@@ -141,7 +141,7 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
 }
 
 void FileThread::ConvertRecording() {
-  ActivityState.store(6);
+  SetActivity(Activity::kDecoding);
   const std::filesystem::path trace = RecordTracePath();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -153,7 +153,7 @@ void FileThread::ConvertRecording() {
   host_->ApplyMode(3);
   ProgressPercent.store(100);
   ProgressDetail.store(-1);
-  ActivityState.store(13);
+  SetActivity(Activity::kProcessing);
   AbortAll.store(false);
 }
 

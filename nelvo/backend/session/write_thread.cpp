@@ -6,10 +6,13 @@
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
 namespace nelvo {
+
+CaptureTiming UnitCaptureTiming() { return {&TickScale, {&Trigger1Time, &Trigger2Time}}; }
 
 std::atomic<uint32_t> LastLiveMessageId{0};
 
@@ -122,7 +125,7 @@ void WriteThread::CreateRecordFile() {
 void WriteThread::CloseRecordWriteFile() {
   std::lock_guard<std::mutex> lock(files_);
   FullReadIdxAtClose.store(FullReadIdx.load());
-  ActivityState.store(15);
+  SetActivity(Activity::kConverting);
   if (record_ != nullptr) {
     std::fflush(record_);
     std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET);

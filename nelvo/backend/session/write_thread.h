@@ -50,6 +50,9 @@ class DecoderLiveSink : public LiveMessageSink {
   std::unique_ptr<Bin2Message> decoder_;
 };
 
+// The unit's tick length and trigger times, as the converter reads them.
+CaptureTiming UnitCaptureTiming();
+
 class WriteThread {
  public:
   // Without a sink the thread owns a DecoderLiveSink.
@@ -96,7 +99,7 @@ class WriteThread {
   std::mutex files_;
   std::FILE* record_ = nullptr;
   uint64_t rawOffset_ = 0;
-  RawConverter converter_;
+  RawConverter converter_{UnitCaptureTiming()};
   std::FILE* live_ = nullptr;
   uint64_t liveOffset_ = 0;
   bool havePrevTick_ = false;

@@ -2,8 +2,6 @@
 
 namespace nelvo {
 
-std::atomic<int> ActivityState{0};
-std::atomic<int> ProgressPercent{0};
 std::atomic<bool> ExitRequest{false};
 std::atomic<bool> BoardLoopExit{false};
 std::atomic<int> CanvasView{1};

@@ -5,13 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "nelvo/backend/core/activity.h"
+
 namespace nelvo {
 
-// What the back end is doing: 0 idle, 1 reading a trace, 3 recording, 4 live
-// view, 6 decoding, 8 monitor refresh, 9 opening the unit, 13 processing,
-// 14 and 15 converting.
-extern std::atomic<int> ActivityState;
-extern std::atomic<int> ProgressPercent;
 
 // Shut-down: the canvas sets ExitRequest; the worker threads answer with
 // BoardLoopExit, which ends the board loop.

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "nelvo/backend/export/export_settings.h"
-#include "nelvo/backend/export/my_export.h"
+#include "nelvo/backend/app/program_export.h"
 #include "platform/base.h"
 
 namespace ex = nelvo::exportdlg;
@@ -414,7 +414,7 @@ namespace {
 // call only; the writer runs under the busy notice after Export.
 template <class Dialog>
 std::optional<int> RunExport(wxWindow* parent, const char* title, int (nelvo::MyExport::*write)()) {
-  nelvo::MyExport writer;
+  nelvo::MyExport writer = nelvo::ProgramExport();
   Dialog dialog(parent, title, wxDefaultPosition, wxSize(350, 350), wxDEFAULT_DIALOG_STYLE);
   if (RunModal(dialog) != wxID_OK) return std::nullopt;
   wxBusyInfo busy(kBusyText, parent);
@@ -437,7 +437,7 @@ std::optional<int> RunExportStats(wxWindow* parent) {
 }
 
 std::optional<int> RunExportRaw(wxWindow* parent, const std::string& tracePath) {
-  nelvo::MyExport writer;
+  nelvo::MyExport writer = nelvo::ProgramExport();
   ExportRawDlg dialog(parent, "Exporting RAW", wxDefaultPosition, wxSize(350, 350), wxDEFAULT_DIALOG_STYLE,
                       tracePath);
   if (RunModal(dialog) != wxID_OK) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "nelvo/gui/frame/my_app.h"
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/decode/component.h"
 #include "nelvo/backend/decode/message_library.h"
@@ -60,7 +61,7 @@ MyFrame* MyApp::ShowMainFrame() {
   frame->Show(true);
   frame->Maximize(false);
   frame->SetClientSize(1200, 1000);
-  nelvo::Vsf::SetDefaultNames();
+  nelvo::SetDefaultNames();
   return frame;
 }
 

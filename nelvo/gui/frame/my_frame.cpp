@@ -1,5 +1,6 @@
 #include "nelvo/gui/frame/my_frame.h"
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/app/settings_file.h"

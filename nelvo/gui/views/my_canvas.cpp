@@ -1,5 +1,6 @@
 #include "nelvo/gui/views/my_canvas.h"
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/app/settings_file.h"
@@ -43,7 +44,7 @@ MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxW
                                 wxDefaultValidator, "scrollBar");
   scroll_bar_->SetScrollbar(0, 10, 100, 10);
 
-  nelvo::Vsf::SetDefaultNames();
+  nelvo::SetDefaultNames();
   ReadSettings();
   ClearTempFiles();
 

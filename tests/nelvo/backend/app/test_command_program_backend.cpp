@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/unit/board.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/app/canvas_backend.h"

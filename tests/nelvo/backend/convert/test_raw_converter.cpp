@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "platform/files.h"
@@ -79,13 +79,16 @@ struct Converted {
 class RawConverterTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    Trigger1Time = 0;
-    Trigger2Time = 0;
+    trigger1_ = 0;
+    trigger2_ = 0;
   }
+  // The capture's trigger times as the write thread hands them over.
+  CaptureTiming Timing() { return {nullptr, {&trigger1_, &trigger2_}}; }
+  std::atomic<uint64_t> trigger1_{0}, trigger2_{0};
   Converted Convert(const std::string& records) {
     const auto raw = base_.path() / "tmp" / "grabdata.bin";
     EXPECT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + records));
-    RawConverter c;
+    RawConverter c(Timing());
     EXPECT_TRUE(c.Open(base_.path() / "tmp" / "grabdata.ktr"));
     std::FILE* f = platform::Open(raw, "rb");
     c.ConvertLastPart(f);
@@ -111,13 +114,13 @@ TEST_F(RawConverterTest, FramesUnframedBitsAndTriggers) {
   const std::string bits = FrameBits(48, 2, cw, 1);
   uint8_t cw2[6] = {0x22, 0x00, 0, 0x00, 0x00, 0x00};
   const std::string bits2 = FrameBits(48, 2, cw2, 2);
-  Trigger1Time = 50;  // before the first record
+  trigger1_ = 50;  // before the first record
   const std::string raw = RawRecord(7, 100, 48, 2, bits, cw, 0x05) + RawRecord(8, 200, 0, 0, "1011") +
                           RawRecord(9, 300, 48, 2, bits2, cw2, 0x80);
   const Converted c = Convert(raw);
   ASSERT_EQ(c.Kinds(), (std::vector<uint8_t>{kKindTrigger, kKindFrame, kKindUnframed, kKindFrame, kKindEnd}));
   EXPECT_EQ(c.heads[0].frameId, 1u);
-  EXPECT_EQ(Trigger1Time.load(), 0u);
+  EXPECT_EQ(trigger1_.load(), 0u);
   const TraceRecordHead& f = c.heads[1];
   EXPECT_EQ(f.frameId, 7u);
   EXPECT_EQ(f.columns, 2);

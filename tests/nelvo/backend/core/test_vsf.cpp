@@ -111,16 +111,6 @@ TEST(Vsf, ShortOrDamagedViewerFilesAreRefused) {
   EXPECT_EQ(vsf.Save(trace, base / "no" / "dir.vsf"), 0);
 }
 
-TEST(Vsf, DefaultNames) {
-  qvo::test::TempBase base;
-  ProgramNames().current_data_path = "x";
-  Vsf::SetDefaultNames();
-  EXPECT_EQ(ProgramNames().generated_vcd_folder, platform::BaseFolder());
-  EXPECT_EQ(ProgramNames().generated_vcd_name, "traffic.vcd");
-  EXPECT_EQ(ProgramNames().current_data_path, "");
-  EXPECT_EQ(ProgramNames().current_trace_path, "");
-  EXPECT_EQ(ProgramNames().settings_path, platform::BaseFolder() / "vmt.ini");
-}
 
 }  // namespace
 }  // namespace nelvo

@@ -9,7 +9,6 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/export/my_export.h"
-#include "nelvo/backend/app/settings_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/export/test_export_support.h"
@@ -75,15 +74,14 @@ class DataExport : public test::ExportTest {
     f.Cut(4);
     f.Save(Tmp());
   }
-  int Run() { return MyExport(settings_, Tmp()).ExportData(); }
+  int Run() { return MyExport(settings_, Tmp(), header_).ExportData(); }
 };
 
 TEST_F(DataExport, CsvFile) {
   WriteFixture();
-  settings::Program().web_url = "http://example.invalid/";
+  header_.webAddress = "http://example.invalid/";
   settings_.kind = 4;
   const int result = Run();
-  settings::Program().web_url.clear();
   ASSERT_EQ(result, 0);
   const std::string expected =
       "; Export Data to CSV file from ZiravOvor " + out_ + "   \r\n"
@@ -284,7 +282,8 @@ TEST(StatisticsExport, File) {
 TEST(RawExport, WritesNothing) {
   qvo::test::TempBase base;
   const std::string path = (base.path() / "raw.bin").string();
-  EXPECT_EQ(MyExport().ExportRaw(1, 0, 10, 1, 1, path), -2);
+  const ExportSettings settings;
+  EXPECT_EQ(MyExport(settings, base.path() / "tmp").ExportRaw(1, 0, 10, 1, 1, path), -2);
   EXPECT_FALSE(fs::exists(path));
 }
 

@@ -10,7 +10,6 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/export/my_export.h"
-#include "nelvo/backend/app/settings_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -62,12 +61,8 @@ DecodedControlWord PingWord(bool ssp = false, bool preq = false, std::vector<uin
 class MessageExport : public test::ExportTest {
  protected:
   void SetUp() override {
-    settings::Program().web_url = "http://example.invalid/bench";
-    settings::Program().mail_address = "bench@example.invalid";
-  }
-  void TearDown() override {
-    settings::Program().web_url.clear();
-    settings::Program().mail_address.clear();
+    header_.webAddress = "http://example.invalid/bench";
+    header_.mailAddress = "bench@example.invalid";
   }
   void WriteIndex(const std::vector<IndexRecord>& records, size_t extraBytes = 0) {
     std::string bytes;
@@ -79,7 +74,7 @@ class MessageExport : public test::ExportTest {
     bytes.append(extraBytes, '\x02');
     ASSERT_TRUE(platform::AtomicWrite(Tmp() / "sf.idx", bytes));
   }
-  int Run() { return MyExport(settings_, Tmp()).Dispatch(); }
+  int Run() { return MyExport(settings_, Tmp(), header_).Dispatch(); }
 };
 
 // Ping at frame 1, read of device 2 at 2, write of device 1 at 3, a reserved

@@ -19,6 +19,8 @@ class ExportTest : public ::testing::Test {
   ExportTest() : out_((base_.path() / "out.csv").string()) { settings_.path = out_; }
 
   std::filesystem::path Tmp() const { return base_.path() / "tmp"; }
+  // The program's lines at the head of each file.
+  ExportHeader header_{"Kestrix Ver. 1.43 29-10-2017", "", ""};
   std::string Output() const { return platform::ReadFile(out_).value_or("<missing>"); }
   // The lines that are no comments.
   std::vector<std::string> Rows() const {

@@ -7,6 +7,7 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/session/trigger_thread.h"
 #include "nelvo/backend/session/write_thread.h"

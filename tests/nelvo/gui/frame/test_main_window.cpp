@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/decode/message_library.h"
 #include "nelvo/backend/core/vsf.h"

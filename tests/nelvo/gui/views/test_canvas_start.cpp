@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/app/settings_file.h"
@@ -24,7 +25,7 @@ class CanvasStart : public ::testing::Test {
   void SetUp() override {
     nelvo::gui_test::EnsureWx();
     nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    nelvo::Vsf::SetDefaultNames();
+    nelvo::SetDefaultNames();
     frame_ = new wxFrame(nullptr, wxID_ANY, "canvas");
   }
   void TearDown() override {

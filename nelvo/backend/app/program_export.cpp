@@ -1,0 +1,15 @@
+#include "nelvo/backend/app/program_export.h"
+
+#include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/app/settings_update_check.h"
+#include "platform/base.h"
+
+namespace nelvo {
+
+ExportHeader ProgramExportHeader() {
+  return {settings::kVersionLine, settings::Program().web_url, settings::Program().mail_address};
+}
+
+MyExport ProgramExport() { return MyExport(CurrentExportSettings(), platform::Folder("tmp"), ProgramExportHeader()); }
+
+}  // namespace nelvo

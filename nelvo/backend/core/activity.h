@@ -1,0 +1,36 @@
+#pragma once
+// What the back end is doing, and the progress and abort flags that every
+// long job (recording, conversion, decoding, extraction) publishes or obeys.
+// Each value is atomic: a worker thread writes while the GUI thread reads.
+#include <atomic>
+
+namespace nelvo {
+
+// The values ActivityState holds.
+enum class Activity : int {
+  kIdle = 0,
+  kReadingTrace = 1,
+  kRecording = 3,
+  kLiveView = 4,
+  kDecoding = 6,
+  kMonitorRefresh = 8,
+  kOpeningUnit = 9,
+  kProcessing = 13,
+  kConvertingCapture = 14,
+  kConverting = 15,
+};
+
+extern std::atomic<int> ActivityState;
+inline void SetActivity(Activity a) { ActivityState.store(static_cast<int>(a)); }
+inline bool ActivityIs(Activity a) { return ActivityState.load() == static_cast<int>(a); }
+
+extern std::atomic<int> ProgressPercent;
+// Second progress value beside ProgressPercent; -1 when an extraction has
+// ended.
+extern std::atomic<int> ProgressDetail;
+
+// Set by the top strip's ABORT: a decode or extraction stops at its next
+// check.
+extern std::atomic<bool> AbortAll;
+
+}  // namespace nelvo
