@@ -27,8 +27,9 @@ int main() {
   }
   for (const auto& s : port.Streams) cells += s.iFrameBits.size();
   double t = seconds(start, Clock::now());
-  std::printf("stream detection: %zu streams, %zu image cells in %.3f s, %.0f streams/s\n", port.Streams.size(), cells,
-              t, port.Streams.size() / t);
+  std::printf("stream detection: %zu streams, %zu image cells (%lld held) in %.3f s, %.0f streams/s\n",
+              port.Streams.size(), cells, static_cast<long long>(plomar::FrameImage::LiveCells()), t,
+              port.Streams.size() / t);
 
   // Capacity of a 256 x 16 frame against an interval prime to its 4,096 slots.
   plomar::Stream stream;

@@ -1,12 +1,39 @@
 #include "plomar/model/device.h"
 
+#include <atomic>
+#include <string>
 #include <unordered_map>
 
+#include "platform/services.h"
 #include "plomar/model/module1.h"
 
 namespace plomar {
 
 // ---- Stream detection ----
+
+namespace {
+std::atomic<int64_t> g_image_budget{kMaxStreamImageCellsTotal};
+std::atomic<bool> g_refusal_noted{false};
+
+// Everything the frame image of a detected stream is made from.
+bool SameFrameLayout(const Stream& a, const Stream& b) {
+  return a.iFrameCols == b.iFrameCols && a.iFrameRows == b.iFrameRows && a.iSampleInterval == b.iSampleInterval &&
+         a.iPortEnable == b.iPortEnable && a.iPortFlowMode == b.iPortFlowMode &&
+         a.iBlockPackingMode == b.iBlockPackingMode && a.iSampleLength == b.iSampleLength &&
+         a.iBlockGroupCount == b.iBlockGroupCount && a.iSubBlockOffset == b.iSubBlockOffset &&
+         a.iBlockOffset == b.iBlockOffset && a.iHStart == b.iHStart && a.iHStop == b.iHStop && a.ID == b.ID;
+}
+
+// One note for each run of refused images, not one per stream.
+void NoteImageRefused(int64_t cells) {
+  if (g_refusal_noted.exchange(true)) return;
+  platform::DebugLog("Stream detection: frame images reached their total of " + std::to_string(StreamImageBudget()) +
+                     " cells; a stream needing " + std::to_string(cells) + " more cells is kept without image");
+}
+}  // namespace
+
+int64_t StreamImageBudget() { return g_image_budget.load(); }
+void SetStreamImageBudget(int64_t cells) { g_image_budget.store(cells); }
 
 void DataPort::CreateStream(uint32_t frame, uint8_t columns, uint16_t rows, uint32_t busFrequency, int64_t mode) {
   const auto& r = Register;
@@ -67,8 +94,24 @@ void DataPort::CreateStream(uint32_t frame, uint8_t columns, uint16_t rows, uint
   const int64_t frames = s.iSampleInterval / Module1::PGCD(frame_bits, s.iSampleInterval);
   if (frames > 0xFFFF || frame_bits * frames > kMaxStreamImageCells) return;
   const int64_t cells = frame_bits * frames;
-  s.iFrameBits.assign(static_cast<size_t>(cells) + 1, 0);
-  s.BuildChannel(s.iFrameBits, s.iFrameCols, static_cast<int64_t>(s.iFrameRows) * frames);
+  // A port that comes back to an earlier layout (a sweep, a damaged trace
+  // toggling its registers) shares that stream's image.
+  for (auto it = Streams.rbegin() + 1; it != Streams.rend(); ++it) {
+    if (it->iNbrOfFrames == frames && !it->iFrameBits.empty() && SameFrameLayout(*it, s)) {
+      s.iFrameBits = it->iFrameBits;
+      s.iNbrOfFrames = static_cast<uint16_t>(frames);
+      return;
+    }
+  }
+  auto fill = [&](std::vector<uint32_t>& image) {
+    s.BuildChannel(image, s.iFrameCols, static_cast<int64_t>(s.iFrameRows) * frames);
+  };
+  const bool built = FrameImage::TryBuild(s.iFrameBits, cells + 1, StreamImageBudget(), fill);
+  if (!built) {
+    NoteImageRefused(cells + 1);
+    return;
+  }
+  g_refusal_noted.store(false);
   s.iNbrOfFrames = static_cast<uint16_t>(frames);
 }
 

@@ -20,6 +20,14 @@ inline constexpr int kPortRegisterCount = 9;
 // pattern needs more, or more than 65,535 frames, or whose frame shape has no
 // slots, is kept without image: iNbrOfFrames 0 and iFrameBits empty.
 inline constexpr int64_t kMaxStreamImageCells = int64_t{1} << 24;
+// Largest total of frame image cells alive at once (128 MB of cells): a
+// detected stream whose new image would pass it is kept without image, with
+// a note in the debug log. Streams with the same layout share one image, so
+// a trace that returns to a configuration costs nothing more.
+inline constexpr int64_t kMaxStreamImageCellsTotal = int64_t{1} << 25;
+// The total in force (kMaxStreamImageCellsTotal unless changed, as tests do).
+int64_t StreamImageBudget();
+void SetStreamImageBudget(int64_t cells);
 
 class DataPort {
  public:

@@ -1,12 +1,55 @@
 #include "plomar/model/stream.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "plomar/model/module1.h"
 
 namespace plomar {
 
-Stream::Stream() : iBitMap(static_cast<size_t>(kBitMapEntries), 0), iChannels(9, 0), iFrameBits(2, 0) {}
+namespace {
+std::atomic<int64_t> g_image_cells{0};
+
+// Gives the cells back to the count when the last holder lets the image go.
+struct ImageRelease {
+  void operator()(const std::vector<uint32_t>* cells) const {
+    g_image_cells.fetch_sub(static_cast<int64_t>(cells->size()));
+    delete cells;
+  }
+};
+}  // namespace
+
+FrameImage::FrameImage(std::vector<uint32_t> cells) {
+  auto owned = std::make_unique<std::vector<uint32_t>>(std::move(cells));
+  g_image_cells.fetch_add(static_cast<int64_t>(owned->size()));
+  cells_ = std::shared_ptr<const std::vector<uint32_t>>(owned.release(), ImageRelease{});
+}
+
+int64_t FrameImage::LiveCells() { return g_image_cells.load(); }
+
+bool FrameImage::TryBuild(FrameImage& image, int64_t count, int64_t budget,
+                          const std::function<void(std::vector<uint32_t>&)>& fill) {
+  image.clear();
+  if (count < 0) return false;
+  // The cells are claimed before they are allocated, so that two builders
+  // cannot pass the budget together.
+  int64_t live = g_image_cells.load();
+  do {
+    if (live > budget - count) return false;
+  } while (!g_image_cells.compare_exchange_weak(live, live + count));
+  std::unique_ptr<std::vector<uint32_t>> cells;
+  try {
+    cells = std::make_unique<std::vector<uint32_t>>(static_cast<size_t>(count), 0);
+    if (fill) fill(*cells);
+  } catch (...) {
+    g_image_cells.fetch_sub(count);
+    throw;
+  }
+  image.cells_ = std::shared_ptr<const std::vector<uint32_t>>(cells.release(), ImageRelease{});
+  return true;
+}
+
+Stream::Stream() : iBitMap(static_cast<size_t>(kBitMapEntries), 0), iChannels(9, 0), iFrameBits{0, 0} {}
 
 bool Stream::BuildPayloadDataBlock() {
   iBitMap.assign(static_cast<size_t>(kBitMapEntries), 0);

@@ -1,6 +1,10 @@
 #pragma once
 // A data stream: a stream library definition or a stream detected in a trace.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +12,42 @@
 #include "plomar/model/color.h"
 
 namespace plomar {
+
+// The frame image of a stream: read-only cells, shared by copies (and by
+// detected streams with the same layout). The cells of every image alive are
+// counted so that stream detection can keep their total under a budget.
+class FrameImage {
+ public:
+  using value_type = uint32_t;
+  using const_iterator = const uint32_t*;
+  using iterator = const_iterator;
+
+  FrameImage() = default;
+  FrameImage(std::initializer_list<uint32_t> cells) : FrameImage(std::vector<uint32_t>(cells)) {}
+  explicit FrameImage(std::vector<uint32_t> cells);
+
+  size_t size() const { return cells_ ? cells_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  uint32_t operator[](size_t i) const { return (*cells_)[i]; }
+  const uint32_t* data() const { return cells_ ? cells_->data() : nullptr; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size(); }
+  void clear() { cells_.reset(); }
+  bool operator==(const std::vector<uint32_t>& other) const {
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+  }
+
+  // Cells of all images alive.
+  static int64_t LiveCells();
+  // Builds an image of `count` cells with `fill` unless that would take the
+  // cells alive past `budget`; then the image stays empty and false is
+  // returned. `fill` gets the zeroed cells.
+  static bool TryBuild(FrameImage& image, int64_t count, int64_t budget,
+                       const std::function<void(std::vector<uint32_t>&)>& fill);
+
+ private:
+  std::shared_ptr<const std::vector<uint32_t>> cells_;
+};
 
 class Stream {
  public:
@@ -63,7 +103,7 @@ class Stream {
   uint8_t PortNbr = 0;
   uint8_t flgNextInvertBank = 0;
   uint8_t iPortDataMode = 0;
-  std::vector<uint32_t> iFrameBits;
+  FrameImage iFrameBits;
   // 0 for a detected stream whose frame image could not be built (unmapped).
   uint16_t iNbrOfFrames = 0;
   int64_t Enable = 0;

@@ -223,8 +223,20 @@ void RowModel::MoveRow(int from, int to) {
   for (int i = from; i < from + n; ++i) block.push_back(std::move(rows_[i]));
   rows_.erase(rows_.begin() + from, rows_.begin() + from + n);
   to = std::clamp(to, 0, RowCount());
-  // The moved rows keep their shape; the head takes the depth of the place.
-  int shift = -static_cast<int>(block.front().depth);
+  // The head may stand from the depth of the row it lands before (else it
+  // would adopt that row) to one level below the row above when that row is
+  // an open folder (else a closed row would gain children). Within that range
+  // it keeps its depth as far as it can, so a child moved inside its folder
+  // stays a child. The moved rows keep their shape below the head.
+  int lowest = to < RowCount() ? rows_[to].depth : 0;
+  int deepest = 0;
+  if (to > 0) {
+    const Row& above = rows_[to - 1];
+    deepest = above.depth + (above.folder && above.expanded ? 1 : 0);
+  }
+  deepest = std::max(deepest, lowest);
+  int head = std::clamp(static_cast<int>(block.front().depth), lowest, deepest);
+  int shift = head - static_cast<int>(block.front().depth);
   for (Row& r : block) r.depth = static_cast<uint16_t>(std::clamp(r.depth + shift, 0, kMaxDepth));
   rows_.insert(rows_.begin() + to, std::make_move_iterator(block.begin()),
                std::make_move_iterator(block.end()));

@@ -56,6 +56,8 @@ class RowModel {
   void RemoveAllRows();
   // Moves a row with its children so that it stands at `to` afterwards
   // (to is counted in the list without the moved rows; clamped to the end).
+  // The moved head takes a depth that fits its new place, keeping its own
+  // depth where that fits; no other row changes parent.
   void MoveRow(int from, int to);
   int LastAddedRow() const { return last_added_; }
 

@@ -104,7 +104,9 @@ void Thread::Main() {
 Task::Task() = default;
 
 Task::~Task() {
-  // Stop the worker before the queue it pushes to goes away.
+  // Stop the worker before the queue it pushes to goes away. The alive token
+  // goes with the members, after the join: posted drains and a dispatch loop
+  // whose handler destroys this task then find it gone.
   Kill();
   Join();
 }
@@ -144,6 +146,9 @@ void Task::InternalPushEvent(TaskEvent event) {
 }
 
 void Task::InternalDispatchEvents() {
+  // The owner may destroy the task from any handler (a window that closes
+  // when its task reports): the loop then stops without touching the task.
+  std::weak_ptr<int> alive = alive_;
   for (;;) {
     std::unique_lock lk(mLock);
     if (mEvents.empty()) {
@@ -153,29 +158,38 @@ void Task::InternalDispatchEvents() {
     TaskEvent e = std::move(mEvents.front());
     mEvents.pop_front();
     lk.unlock();
+    // The handler runs from a copy, so that it outlives the task if the task
+    // is destroyed inside it.
+    std::function<void()> plain;
+    std::function<void(const Dictionary&)> update;
+    switch (e.Type) {
+      case TaskEvent::Types::Begin:
+        plain = OnBegin;
+        break;
+      case TaskEvent::Types::Finished:
+        plain = OnFinished;
+        break;
+      case TaskEvent::Types::UpdateUI:
+        update = OnUpdateUI;
+        break;
+      case TaskEvent::Types::Killed:
+        plain = OnKilled;
+        break;
+    }
     // Events queued while the handler runs are taken by this same loop.
     try {
       ProgramLockGuard hold;
-      switch (e.Type) {
-        case TaskEvent::Types::Begin:
-          if (OnBegin) OnBegin();
-          break;
-        case TaskEvent::Types::Finished:
-          if (OnFinished) OnFinished();
-          break;
-        case TaskEvent::Types::UpdateUI:
-          if (OnUpdateUI) OnUpdateUI(*e.Arguments);
-          break;
-        case TaskEvent::Types::Killed:
-          if (OnKilled) OnKilled();
-          break;
-      }
+      if (plain) plain();
+      if (update) update(*e.Arguments);
     } catch (...) {
       // The rest stays queued for the drain that the next event requests.
-      std::lock_guard relock(mLock);
-      timer_armed_ = false;
+      if (!alive.expired()) {
+        std::lock_guard relock(mLock);
+        timer_armed_ = false;
+      }
       throw;
     }
+    if (alive.expired()) return;
   }
 }
 

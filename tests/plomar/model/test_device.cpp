@@ -2,6 +2,8 @@
 // BRA blocks and the read-back comparison.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "plomar/model/device.h"
 #include "plomar/model/module1.h"
 
@@ -192,6 +194,88 @@ TEST_F(StreamDetection, HugeOrShapelessPatternsStayUnmapped) {
   ASSERT_EQ(none.Streams.size(), 1u);
   EXPECT_EQ(none.Streams[0].iNbrOfFrames, 0);
   EXPECT_TRUE(none.Streams[0].iFrameBits.empty());
+}
+
+// A 16 x 256 frame (4,096 slots) against odd sample intervals: the image of
+// interval I covers I frames, 4,096 x I cells.
+class ImageMemory : public StreamDetection {
+ protected:
+  void SetUp() override {
+    StreamDetection::SetUp();
+    port.Register[0x26] = 0xF0;  // every column
+  }
+  void TearDown() override {
+    SetStreamImageBudget(kMaxStreamImageCellsTotal);
+    StreamDetection::TearDown();
+  }
+  void Detect(uint32_t frame, int interval, uint8_t enable = 0x03) {
+    port.Register[0x20] = enable;
+    port.Register[0x22] = static_cast<uint8_t>(interval - 1);
+    port.CreateStream(frame, 16, 256, 12288000, 0);
+  }
+  // Cells held by the port's images, each image counted once.
+  static size_t DistinctCells(const DataPort& p) {
+    std::map<const uint32_t*, size_t> images;
+    for (const Stream& s : p.Streams)
+      if (!s.iFrameBits.empty()) images[s.iFrameBits.data()] = s.iFrameBits.size();
+    size_t total = 0;
+    for (const auto& [data, cells] : images) total += cells;
+    return total;
+  }
+};
+
+TEST_F(ImageMemory, ReturningToALayoutSharesItsImage) {
+  // A damaged trace flips between two intervals and drops its channels now
+  // and then; every return starts a stream with a layout seen before.
+  uint32_t frame = 0;
+  for (int n = 0; n < 60; ++n) {
+    Detect(frame += 10, n % 2 == 0 ? 17 : 19);
+    if (n % 3 == 0) {
+      Detect(frame += 10, n % 2 == 0 ? 17 : 19, 0x00);
+      Detect(frame += 10, n % 2 == 0 ? 17 : 19);
+    }
+  }
+  ASSERT_EQ(port.Streams.size(), 80u);
+  for (const Stream& s : port.Streams) {
+    ASSERT_EQ(s.iNbrOfFrames, s.iSampleInterval);
+    ASSERT_EQ(s.iFrameBits.size(), 4096u * s.iSampleInterval + 1);
+    ASSERT_EQ(s.iFrameBits[0], 1u + 64u + 128u);  // channel 1 opens each interval
+  }
+  EXPECT_EQ(DistinctCells(port), (4096u * 17 + 1) + (4096u * 19 + 1));
+}
+
+TEST_F(ImageMemory, TotalStaysWithinTheBudget) {
+  EXPECT_EQ(StreamImageBudget(), kMaxStreamImageCellsTotal);
+  // Twenty legal configurations of a sweep would hold 3.3 million cells;
+  // the budget lets the first eight have their images.
+  const int64_t before = FrameImage::LiveCells();
+  const int64_t budget = 1'000'000;
+  SetStreamImageBudget(before + budget);
+  for (int n = 0; n < 20; ++n) Detect(100 * n, 21 + 2 * n);
+  ASSERT_EQ(port.Streams.size(), 20u);
+  EXPECT_LE(FrameImage::LiveCells() - before, budget);
+  int with_image = 0;
+  for (const Stream& s : port.Streams) {
+    if (s.iNbrOfFrames == 0) {
+      EXPECT_TRUE(s.iFrameBits.empty());
+      continue;
+    }
+    ++with_image;
+    EXPECT_EQ(s.iNbrOfFrames, s.iSampleInterval);
+    EXPECT_EQ(s.iFrameBits.size(), 4096u * s.iSampleInterval + 1);
+  }
+  EXPECT_EQ(with_image, 8);
+  EXPECT_EQ(port.Streams[7].iNbrOfFrames, 35);
+  EXPECT_EQ(port.Streams[8].iNbrOfFrames, 0);
+  // The stream is still detected whole; only its image is missing.
+  EXPECT_EQ(port.Streams[8].iSampleInterval, 37);
+  EXPECT_EQ(port.Streams[8].iStartFrame, 800u);
+
+  // Images given up free their share: a later trace gets its images again.
+  port.Streams.clear();
+  EXPECT_EQ(FrameImage::LiveCells(), before);
+  Detect(0, 59);
+  EXPECT_EQ(port.Streams.back().iNbrOfFrames, 59);
 }
 
 TEST_F(StreamDetection, PaletteRunsOut) {

@@ -65,6 +65,20 @@ class ListBoxTest : public ::testing::Test {
     sim.MouseClick(button);
     Pump(80);
   }
+  // Presses on a row, moves in steps onto another and lets go.
+  void Drag(int from, int to) {
+    sim.MouseMove(CellCentre(from, 2));
+    Pump(30);
+    sim.MouseDown();
+    Pump(30);
+    wxPoint a = CellCentre(from, 2), b = CellCentre(to, 2);
+    for (int i = 1; i <= 5; ++i) {
+      sim.MouseMove(a + (b - a) * i / 5);
+      Pump(20);
+    }
+    sim.MouseUp();
+    Pump(80);
+  }
 
   std::unique_ptr<Window> win;
   ListBox* list = nullptr;
@@ -227,19 +241,7 @@ TEST_F(ListBoxTest, DragReordersThroughTheHandler) {
     drops.push_back(position);
     return take_over;
   };
-  auto drag = [&](int from, int to) {
-    sim.MouseMove(CellCentre(from, 2));
-    Pump(30);
-    sim.MouseDown();
-    Pump(30);
-    wxPoint a = CellCentre(from, 2), b = CellCentre(to, 2);
-    for (int i = 1; i <= 5; ++i) {
-      sim.MouseMove(a + (b - a) * i / 5);
-      Pump(20);
-    }
-    sim.MouseUp();
-    Pump(80);
-  };
+  auto drag = [&](int from, int to) { Drag(from, to); };
   drag(1, 3);
   ASSERT_TRUE(PumpUntil([&] { return drops.size() == 1; }));
   EXPECT_EQ(drops[0], 3);
@@ -255,6 +257,24 @@ TEST_F(ListBoxTest, DragReordersThroughTheHandler) {
   drag(0, 2);
   Pump(50);
   EXPECT_EQ(drops.size(), 2u);
+}
+
+TEST_F(ListBoxTest, DragIntoAnOpenFolderMakesAChild) {
+  list->SetDragReorderRows(true);
+  RowModel& m = list->Rows();
+  m.SetExpanded(1, true);  // READ with its two parameter rows
+  Pump(50);
+  // PING dropped on READ's first parameter row joins READ's rows and takes
+  // none of them.
+  Drag(4, 2);
+  ASSERT_TRUE(PumpUntil([&] { return m.Cell(2, 2) == "PING"; }));
+  EXPECT_EQ(m.Depth(2), 1);
+  EXPECT_EQ(m.DescendantCount(1), 3);
+  EXPECT_EQ(m.ParentRow(3), 1);
+  // Collapsing READ takes PING along; the other operations stay.
+  m.SetExpanded(1, false);
+  EXPECT_EQ(m.RowCount(), 4);
+  EXPECT_EQ(m.Cell(2, 2), "Comment");
 }
 
 TEST_F(ListBoxTest, MouseDownHandlerSeesEveryPressFirst) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -154,6 +157,52 @@ TEST_F(ListFixture, InsertAndMoveRows) {
   EXPECT_EQ(m.Cell(0, 2), "child 0.2");
 }
 
+// Column 2 of the rows with their depths: "0" for event 0, "c2.1" for
+// child 1 of event 2.
+std::vector<std::string> Shape(const RowModel& m) {
+  std::vector<std::string> out;
+  for (int r = 0; r < m.RowCount(); ++r) {
+    std::string name = m.Cell(r, 0).empty() ? "c" + m.Cell(r, 2).substr(6) : m.Cell(r, 0);
+    out.push_back(std::string(static_cast<size_t>(m.Depth(r)), '>') + name);
+  }
+  return out;
+}
+
+TEST_F(ListFixture, MovedRowTakesTheDepthOfItsPlace) {
+  // A top-level row dropped between the children of an open folder becomes
+  // one of them and adopts none of the later ones.
+  m.SetExpanded(2, true);
+  m.MoveRow(0, 3);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"1", "2", ">c2.0", ">0", ">c2.1", "3"}));
+  EXPECT_EQ(m.DescendantCount(1), 3);
+  m.RemoveRow(3);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"1", "2", ">c2.0", ">c2.1", "3"}));
+
+  // A child moved inside its own folder, to its end and back, stays a child.
+  m.MoveRow(2, 3);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"1", "2", ">c2.1", ">c2.0", "3"}));
+  m.MoveRow(3, 2);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"1", "2", ">c2.0", ">c2.1", "3"}));
+
+  // Below the last child the place is open to both levels: a top-level row
+  // stays top-level, and an open folder moves whole, its children one level
+  // below it.
+  m.SetExpanded(4, true);
+  m.MoveRow(0, 3);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"2", ">c2.0", ">c2.1", "1", "3", ">c3.0"}));
+  m.MoveRow(4, 2);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"2", ">c2.0", ">3", ">>c3.0", ">c2.1", "1"}));
+  EXPECT_EQ(m.ParentRow(3), 2);
+  // Collapsing the folder it left takes the whole moved block along.
+  m.SetExpanded(0, false);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"2", "1"}));
+
+  // Dropped right below a closed folder or a plain row, a row gains no parent.
+  m.AddRow("4");
+  m.MoveRow(2, 1);
+  EXPECT_EQ(Shape(m), (std::vector<std::string>{"2", "4", "1"}));
+}
+
 TEST_F(ListFixture, CellAttributes) {
   m.SetCellBold(0, 2, true);
   m.SetCellType(0, 0, CellType::CheckBox);
@@ -263,10 +312,66 @@ TEST(RowModelRandom, FlatNumberingMatchesTree) {
     return nullptr;
   };
 
+  // Moves, done on the tree: take the node out, then list the places that
+  // the gap before flat row `to` can mean, from the deepest (first child of
+  // an open node just above) up through the ancestors of the row above, down
+  // to the level of the row below. The node lands at the place nearest its
+  // old depth.
+  struct Shown {
+    Node* node;
+    std::vector<Node>* owner;
+    size_t index;
+    int depth;
+    int parent;  // entry of the parent node, -1 at the top
+  };
+  std::function<void(std::vector<Node>&, int, int, std::vector<Shown>&)> list_shown =
+      [&](std::vector<Node>& nodes, int depth, int parent, std::vector<Shown>& out) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+          out.push_back({&nodes[i], &nodes, i, depth, parent});
+          if (nodes[i].expanded) list_shown(nodes[i].children, depth + 1, static_cast<int>(out.size()) - 1, out);
+        }
+      };
+  int changed_level = 0, inside_folders = 0;
+  auto move_in_tree = [&](int from, int to) {
+    std::vector<Shown> before;
+    list_shown(roots, 0, -1, before);
+    const Shown& f = before[static_cast<size_t>(from)];
+    int old_depth = f.depth;
+    Node moving = std::move(*f.node);
+    f.owner->erase(f.owner->begin() + static_cast<long>(f.index));
+    std::vector<Shown> rest;
+    list_shown(roots, 0, -1, rest);
+    int gap = std::clamp(to, 0, static_cast<int>(rest.size()));
+    int below_depth = gap < static_cast<int>(rest.size()) ? rest[static_cast<size_t>(gap)].depth : 0;
+    struct Place {
+      std::vector<Node>* owner;
+      size_t index;
+      int depth;
+    };
+    std::vector<Place> places;
+    if (gap == 0) places.push_back({&roots, 0, 0});
+    if (gap > 0) {
+      const Shown& above = rest[static_cast<size_t>(gap - 1)];
+      if (above.node->expanded) places.push_back({&above.node->children, 0, above.depth + 1});
+      for (int a = gap - 1; a >= 0 && rest[static_cast<size_t>(a)].depth >= below_depth;
+           a = rest[static_cast<size_t>(a)].parent) {
+        const Shown& s = rest[static_cast<size_t>(a)];
+        places.push_back({s.owner, s.index + 1, s.depth});
+      }
+    }
+    const Place* best = &places.front();
+    for (const Place& p : places)
+      if (std::abs(p.depth - old_depth) < std::abs(best->depth - old_depth)) best = &p;
+    if (best->depth != old_depth) ++changed_level;
+    if (best->depth > 0 && old_depth > 0) ++inside_folders;
+    best->owner->insert(best->owner->begin() + static_cast<long>(best->index), std::move(moving));
+  };
+
   std::mt19937 rng(1234);
+  int moves = 0;
   for (int step = 0; step < 3000; ++step) {
     int count = m.RowCount();
-    int op = static_cast<int>(rng() % 5);
+    int op = static_cast<int>(rng() % 7);
     if (count == 0) op = 0;
     int row = count ? static_cast<int>(rng() % count) : 0;
     std::vector<Node>* owner = nullptr;
@@ -304,6 +409,15 @@ TEST(RowModelRandom, FlatNumberingMatchesTree) {
           roots.insert(roots.begin() + static_cast<long>(index), Node{name, false, {}});
         }
         break;
+      case 5:
+      case 6: {  // move a row with what is open below it, now and then past the end
+        int n = 1 + m.DescendantCount(row);
+        int to = static_cast<int>(rng() % static_cast<unsigned>(count - n + 2));
+        move_in_tree(row, to);
+        m.MoveRow(row, to);
+        ++moves;
+        break;
+      }
     }
     std::vector<std::pair<std::string, int>> expected;
     flatten(roots, expected, 0);
@@ -313,6 +427,12 @@ TEST(RowModelRandom, FlatNumberingMatchesTree) {
       ASSERT_EQ(m.Depth(r), expected[r].second) << "step " << step << " row " << r;
     }
   }
+  // Moves across levels and within folders both happened.
+  EXPECT_GT(moves, 500);
+  EXPECT_GT(changed_level, 50);
+  EXPECT_GT(inside_folders, 50);
+  std::printf("row model random: %d moves, %d across levels, %d within folders, %d rows at the end\n", moves,
+              changed_level, inside_folders, m.RowCount());
 }
 
 TEST(RowModelMemory, BytesPerRowIsSmall) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -220,6 +221,63 @@ TEST_F(TaskFixture, SharedDataIsGuardedByTheProgramLock) {
   task.Join();
   EXPECT_EQ(shared.size(), 2000u);
   EXPECT_EQ(sum_checks, 20);
+}
+
+// A window that closes when its task reports: the owner destroys the task
+// from the task's own handler. Dispatch must stop there and never touch the
+// freed task (caught by the address sanitizer build).
+TEST(TaskOwnedByItsWindow, DestroyedFromItsOwnHandlers) {
+  QueueDispatcher ui;
+  SetUiDispatcher(&ui);
+  enum class CloseOn { Finished, UpdateUI, Begin };
+  for (CloseOn when : {CloseOn::Finished, CloseOn::UpdateUI, CloseOn::Begin}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    auto task = std::make_unique<Task>();
+    std::vector<std::string> log;
+    std::atomic<bool> stop{false};
+    task->OnRun = [&](Task& t) {
+      t.UpdateUI({{"a", int64_t{1}}});
+      t.UpdateUI({{"b", int64_t{2}}});
+      // Until the window closes, keep the worker running with events queued.
+      while (when != CloseOn::Finished && !stop.load()) t.Sleep(1);
+    };
+    // The handlers capture state the way a window does; the one that closes
+    // the window still uses its captures after the task has gone.
+    auto close = [&, tag = std::string("closed")](const char* what) {
+      task.reset();
+      log.push_back(std::string(what) + " " + tag);
+    };
+    task->OnBegin = [&, close] {
+      if (when == CloseOn::Begin) return close("Begin");
+      log.push_back("Begin");
+    };
+    task->OnUpdateUI = [&, close](const Dictionary& args) {
+      if (when == CloseOn::UpdateUI) return close("UpdateUI");
+      log.push_back("UpdateUI " + args.begin()->first);
+    };
+    task->OnFinished = [&, close] { close("Finished"); };
+    task->OnKilled = [&] { log.push_back("Killed"); };
+    task->Start();
+    while (task) {
+      ui.RunPending();
+      std::this_thread::yield();
+    }
+    stop = true;
+    ui.RunPending();  // drains posted for the freed task do nothing
+    EXPECT_TRUE(ui.Empty());
+    switch (when) {
+      case CloseOn::Finished:
+        EXPECT_EQ(log, (std::vector<std::string>{"Begin", "UpdateUI a", "UpdateUI b", "Finished closed"}));
+        break;
+      case CloseOn::UpdateUI:
+        EXPECT_EQ(log, (std::vector<std::string>{"Begin", "UpdateUI closed"}));
+        break;
+      case CloseOn::Begin:
+        EXPECT_EQ(log, (std::vector<std::string>{"Begin closed"}));
+        break;
+    }
+  }
+  SetUiDispatcher(nullptr);
 }
 
 TEST(ProgramLock, NestsAndYieldsToWaiters) {
