@@ -7,9 +7,13 @@
 
 namespace nelvo {
 
-// Set by the top strip's ABORT: a decode or extraction stops at its next
-// check.
+// Set while the file job that the top strip's ABORT marked runs: its raw
+// conversion, decode or extraction stops at its next check. The file thread
+// sets and clears it (FileThread::Abort).
 extern std::atomic<bool> AbortAll;
+// What an aborted decode or file job answers: never success, and the code a
+// command that was not carried out answers.
+inline constexpr int kDecodeAborted = -2;
 // Second progress value beside ProgressPercent (board_globals.h); -1 when an
 // extraction has ended.
 extern std::atomic<int> ProgressDetail;
