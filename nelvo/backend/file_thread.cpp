@@ -127,6 +127,13 @@ int FileThread::RunJob(int job, const std::filesystem::path& path) {
       ImportTraffic(path);
       break;
     case kFileJobConvertRecording:
+      // A recording started after the STOP that queued this job has replaced
+      // that one's files; closing them now would cut the new one short. Its
+      // own STOP queues the conversion that counts.
+      if (board_ != nullptr && board_->Recording()) {
+        result = kDecodeAborted;
+        break;
+      }
       if (writer_ != nullptr) writer_->CloseRecordWriteFile();
       result = ConvertRecording();
       break;

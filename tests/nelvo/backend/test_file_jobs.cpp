@@ -285,12 +285,17 @@ class StopDuringCompile : public qvo::test::CaptureTest {
   }
 };
 
-TEST_F(StopDuringCompile, ConversionWaitsBehindTheCompile) {
+// Three writes to device 3, twice.
+std::string SixWrites() {
   const std::string frame =
       "<Swframe Repeat=\"3\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
       "   <controlword opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0030\" Data=\"0x33\" />\r\n"
       "</Swframe>\r\n";
-  const GeneratorProgram program = Compile(frame + frame);
+  return frame + frame;
+}
+
+TEST_F(StopDuringCompile, ConversionWaitsBehindTheCompile) {
+  const GeneratorProgram program = Compile(SixWrites());
   const std::vector<qvo::test::BusFrame> expected = qvo::test::EmittedFrames(Tmp(), program);
   ASSERT_EQ(expected.size(), 6u);
   ASSERT_TRUE(board_->StartRecording());
@@ -314,6 +319,44 @@ TEST_F(StopDuringCompile, ConversionWaitsBehindTheCompile) {
   compiler.hold = false;
 
   ASSERT_TRUE(WaitFor([&] { return files.Finished() == 2; }));
+  EXPECT_EQ(files.LastResult(), 0);
+  EXPECT_EQ(qvo::test::ReadTrace(Tmp() / "grabdata.ktr").frames, expected);
+  EXPECT_EQ(LastDecode(), (Decoded{6, 0, 0, 6, 0, 6}));
+  files.Stop();
+}
+
+// A new recording started while the old one's conversion still waits is not
+// cut short by it: the conversion that runs is the new recording's.
+TEST_F(StopDuringCompile, WaitingConversionLeavesANewRecordingAlone) {
+  const GeneratorProgram program = Compile(SixWrites());
+  const std::vector<qvo::test::BusFrame> expected = qvo::test::EmittedFrames(Tmp(), program);
+  CommandFileJobHost host;
+  FileThread files(&writer_, board_.get(), &host);
+  HeldCompilerHost compiler(*board_);
+  files.SetCompilerHost(&compiler);
+  files.Start();
+  const fs::path xml = base_.path() / "long.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, kEmptyTraffic));
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  ASSERT_TRUE(files.Post(kFileJobCompile, xml));
+  ASSERT_TRUE(WaitFor([&] { return compiler.entered.load(); }));
+  EXPECT_EQ(board_->StopRecording(), 1);
+  EXPECT_TRUE(files.Post(kFileJobConvertRecording, RecordFilePath()));
+
+  // REC again before the compile ends; the waiting conversion runs meanwhile.
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  compiler.hold = false;
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 2; }));
+  EXPECT_EQ(files.LastResult(), kDecodeAborted);
+  EXPECT_EQ(RecordClosed.load(), 0);
+
+  Play(program);
+  EXPECT_EQ(board_->StopRecording(), 1);
+  EXPECT_TRUE(files.Post(kFileJobConvertRecording, RecordFilePath()));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 3; }));
   EXPECT_EQ(files.LastResult(), 0);
   EXPECT_EQ(qvo::test::ReadTrace(Tmp() / "grabdata.ktr").frames, expected);
   EXPECT_EQ(LastDecode(), (Decoded{6, 0, 0, 6, 0, 6}));
