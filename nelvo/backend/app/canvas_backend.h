@@ -31,6 +31,9 @@ class Backend : public tick::TickBackend {
   virtual void StopLiveView() {}
   // Hands the file thread a job (4: convert and decode a recording).
   virtual void PostFileJob(int /*job*/, const std::string& /*path*/) {}
+  // The top strip's ABORT: stops the conversion or decode running or waiting
+  // on the file thread; false when there was none.
+  virtual bool AbortFileJobs() { return false; }
   // Serves at most one batch line and one command file.
   virtual void ExecuteCommand() {}
   // Clears the decoder tables that go with the temporary trace files.

@@ -40,7 +40,13 @@ bool CaptureShown() {
 
 }  // namespace
 
-void CommandFileJobHost::ParseTrace(const fs::path& trace) { DecodeTraceFile(trace); }
+int CommandFileJobHost::ParseTrace(const fs::path& trace) { return DecodeTraceFile(trace); }
+
+// An opened trace may come from the signal imports, whose heads carry no
+// control word, or have the older head form.
+int CommandFileJobHost::ParseMessages(const fs::path& trace) {
+  return DecodeTraceFile(trace, DecodeControl::Global(), true);
+}
 
 void CommandFileJobHost::ApplyMode(int analyzerMode) { canvas::AnalyzerMode.store(analyzerMode); }
 

@@ -17,7 +17,8 @@ namespace nelvo {
 // the tmp folder, and the mode it leaves is published.
 class CommandFileJobHost : public FileJobHost {
  public:
-  void ParseTrace(const std::filesystem::path& trace) override;
+  int ParseTrace(const std::filesystem::path& trace) override;
+  int ParseMessages(const std::filesystem::path& trace) override;
   void ApplyMode(int analyzerMode) override;
 };
 
@@ -31,6 +32,7 @@ class ProgramBackend : public canvas::BoardBackend {
   void Start() override;
   void Stop() override;
   void PostFileJob(int job, const std::string& path) override;
+  bool AbortFileJobs() override { return files_.Abort(); }
 
   FileThread& file_thread() { return files_; }
 

@@ -29,8 +29,9 @@ extern std::atomic<int> ProgressPercent;
 // ended.
 extern std::atomic<int> ProgressDetail;
 
-// Set by the top strip's ABORT: a decode or extraction stops at its next
-// check.
+// Set while the file job that the top strip's ABORT marked runs: its raw
+// conversion, decode or extraction stops at its next check. The file thread
+// sets and clears it (FileThread::Abort).
 extern std::atomic<bool> AbortAll;
 
 }  // namespace nelvo

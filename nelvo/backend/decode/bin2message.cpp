@@ -481,8 +481,12 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
 
   TraceRecordHead head;
   uint64_t records = 0;
+  bool aborted = false;
   while (true) {
-    if (control_.abort != nullptr && control_.abort->load(std::memory_order_relaxed)) break;
+    if (control_.abort != nullptr && control_.abort->load(std::memory_order_relaxed)) {
+      aborted = true;
+      break;
+    }
     const TraceReadStatus status = reader.NextHead(head, &offset_);
     if (status != TraceReadStatus::kRecord) {
       if (status != TraceReadStatus::kEnd) platform::DebugLog("ParseRec: trace ends in a damaged record\n");
@@ -601,7 +605,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   Publish();
   CloseIndexFiles();
   if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
-  return 0;
+  return aborted ? kDecodeAborted : 0;
 }
 
 int Bin2Message::ProcessDataChannels(const std::filesystem::path& tracePath) {
@@ -615,8 +619,11 @@ int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl&
   decoder->SetControl(control);
   const int result = legacyHeads ? decoder->ParseMessages(tracePath) : decoder->ParseRec(tracePath);
   if (result != 0) return result;
-  if (control.abort != nullptr && control.abort->load()) return 0;
-  return decoder->ProcessDataChannels(tracePath);
+  if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
+  const int channels = decoder->ProcessDataChannels(tracePath);
+  // An extraction cut short is not a finished decode.
+  if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
+  return channels;
 }
 
 }  // namespace nelvo

@@ -40,9 +40,11 @@ class Bin2Message : public BusStateSink {
 
   void SetControl(const DecodeControl& control) { control_ = control; }
 
-  // Whole-trace decodes: 0, or -4 when the trace cannot be opened (the index
-  // files are then created empty). ParseMessages also reads traces with the
-  // older 28-byte head and takes the control word out of the frame bits.
+  // Whole-trace decodes: 0, -4 when the trace cannot be opened (the index
+  // files are then created empty), kDecodeAborted when the abort flag ended
+  // the loop (the end record is still written). ParseMessages also reads
+  // traces with the older 28-byte head and takes the control word out of the
+  // frame bits: the decode of an opened or imported trace.
   int ParseRec(const std::filesystem::path& tracePath);
   int ParseMessages(const std::filesystem::path& tracePath);
   // The data-channel extraction over the trace just decoded.
@@ -138,8 +140,9 @@ class Bin2Message : public BusStateSink {
 
 // The whole job after a recording or when a trace is opened: decodes the
 // trace into the index, search and history files of the tmp folder (or the
-// given folder), then extracts its data channels. legacyHeads accepts traces
-// with the older 28-byte head. 0, or -4 when the trace cannot be opened.
+// given folder), then extracts its data channels. legacyHeads decodes as
+// ParseMessages does (an opened trace), otherwise as ParseRec (a recording).
+// 0, -4 when the trace cannot be opened, kDecodeAborted when aborted.
 int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl& control = DecodeControl::Global(),
                     bool legacyHeads = false, const std::filesystem::path& folder = {});
 

@@ -9,6 +9,9 @@
 
 namespace nelvo {
 
+// What an aborted decode or file job answers: never success, and the code a
+// command that was not carried out answers.
+inline constexpr int kDecodeAborted = -2;
 
 // Time of the last record of the current trace (whole milliseconds,
 // nanoseconds within the millisecond).

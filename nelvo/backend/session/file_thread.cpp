@@ -27,7 +27,7 @@ FileThread::~FileThread() {
 
 void FileThread::Start() {
   if (thread_.joinable()) return;
-  fileJob_.store(0);
+  // Jobs posted before the start wait for it.
   currentJob_.store(0);
   stop_.store(false);
   thread_ = std::thread([this] { Run(); });
@@ -37,10 +37,41 @@ void FileThread::Stop() { stop_.store(true); }
 
 bool FileThread::Post(int job, const std::filesystem::path& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (fileJob_.load() != 0) return false;
-  jobPath_ = path;
-  fileJob_.store(job);
+  if (job == kFileJobConvertRecording) {
+    // A stopped recording's trace must be closed and decoded whatever runs
+    // now; one conversion waiting already covers the same files.
+    for (const Job& waiting : queue_) {
+      if (waiting.code == kFileJobConvertRecording) return true;
+    }
+    queue_.push_back({job, path, false});
+    return true;
+  }
+  if (currentJob_.load() != 0 || !queue_.empty()) return false;
+  queue_.push_back({job, path, false});
   return true;
+}
+
+int FileThread::Pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (currentJob_.load() != 0) return currentJob_.load();
+  return queue_.empty() ? 0 : queue_.front().code;
+}
+
+bool FileThread::Abort() {
+  auto decodes = [](int code) { return code == kFileJobOpenTrace || code == kFileJobConvertRecording; };
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool marked = false;
+  if (decodes(currentJob_.load())) {
+    currentAborted_ = true;
+    AbortAll.store(true);
+    marked = true;
+  }
+  for (Job& waiting : queue_) {
+    if (!decodes(waiting.code)) continue;
+    waiting.aborted = true;
+    marked = true;
+  }
+  return marked;
 }
 
 std::filesystem::path FileThread::CurrentTracePath() const {
@@ -50,21 +81,31 @@ std::filesystem::path FileThread::CurrentTracePath() const {
 
 void FileThread::Run() {
   while (!stop_.load()) {
-    const int job = fileJob_.load();
-    if (currentJob_.load() == 0 && job != 0) {
-      currentJob_.store(job);
-      std::filesystem::path path;
+    Job job;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (currentJob_.load() == 0 && !queue_.empty()) {
+        job = std::move(queue_.front());
+        queue_.pop_front();
+        currentJob_.store(job.code);
+        // Only a mark stops this job: an abort flag left from elsewhere
+        // must not empty it.
+        currentAborted_ = job.aborted;
+        AbortAll.store(job.aborted);
+      }
+    }
+    if (job.code != 0) {
+      // A code nobody serves is cleared too, so it cannot block the thread.
+      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobConvertRecording;
+      const int result = served ? RunJob(job.code, job.path) : 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        path = jobPath_;
+        lastResult_.store(currentAborted_ ? kDecodeAborted : result);
+        currentAborted_ = false;
+        AbortAll.store(false);
+        currentJob_.store(0);
       }
-      if (job >= kFileJobOpenTrace && job <= kFileJobConvertRecording) {
-        RunJob(job, path);
-        finished_.fetch_add(1);
-      }
-      // A code nobody serves is cleared too, so it cannot block the slot.
-      currentJob_.store(0);
-      fileJob_.store(0);
+      if (served) finished_.fetch_add(1);
     }
     platform::SleepMs(30);
     if (ExitRequest.load()) {
@@ -74,28 +115,37 @@ void FileThread::Run() {
   }
 }
 
-void FileThread::RunJob(int job, const std::filesystem::path& path) {
-  if (job == kFileJobNothing) return;
+int FileThread::RunJob(int job, const std::filesystem::path& path) {
+  if (job == kFileJobNothing) return 0;
+  int result = 0;
   host_->EnableControls(false);
   switch (job) {
     case kFileJobOpenTrace:
-      OpenTrace(path);
+      result = OpenTrace(path);
       break;
     case kFileJobCompile:
       ImportTraffic(path);
       break;
     case kFileJobConvertRecording:
+      // A recording started after the STOP that queued this job has replaced
+      // that one's files; closing them now would cut the new one short. Its
+      // own STOP queues the conversion that counts.
+      if (board_ != nullptr && board_->Recording()) {
+        result = kDecodeAborted;
+        break;
+      }
       if (writer_ != nullptr) writer_->CloseRecordWriteFile();
-      ConvertRecording();
+      result = ConvertRecording();
       break;
     default:
       break;
   }
   host_->EnableControls(true);
   SetActivity(Activity::kIdle);
+  return result;
 }
 
-void FileThread::OpenTrace(const std::filesystem::path& path) {
+int FileThread::OpenTrace(const std::filesystem::path& path) {
   SetActivity(Activity::kReadingTrace);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -103,9 +153,10 @@ void FileThread::OpenTrace(const std::filesystem::path& path) {
   }
   SetCurrentTracePath(path);
   ProgressPercent.store(0);
-  host_->ParseTrace(path);
+  const int result = host_->ParseMessages(path);
   host_->ApplyMode(2);
   ProgressPercent.store(100);
+  return result;
 }
 
 void FileThread::ImportTraffic(const std::filesystem::path& path) {
@@ -140,7 +191,7 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
   ProgressPercent.store(100);
 }
 
-void FileThread::ConvertRecording() {
+int FileThread::ConvertRecording() {
   SetActivity(Activity::kDecoding);
   const std::filesystem::path trace = RecordTracePath();
   {
@@ -149,12 +200,13 @@ void FileThread::ConvertRecording() {
   }
   SetCurrentTracePath(trace);
   for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
-  host_->ParseTrace(trace);
+  const int result = host_->ParseTrace(trace);
   host_->ApplyMode(3);
   ProgressPercent.store(100);
   ProgressDetail.store(-1);
   SetActivity(Activity::kProcessing);
-  AbortAll.store(false);
+  // The abort flag is cleared by the loop when this job ends.
+  return result;
 }
 
 }  // namespace nelvo

@@ -1,10 +1,13 @@
 #pragma once
 // The file thread runs the long file jobs of the main frame (open a trace,
 // compile traffic XML, finish and decode a stopped recording) one at a time.
-// A job is posted only into an empty slot: a poster is told when a job is
-// still pending, so no job is silently replaced.
+// An open or a compile is posted only while the thread is idle: its poster
+// is told when another job is running or waiting, so no job is silently
+// replaced. The conversion of a stopped recording is never refused: it waits
+// behind the running job.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -29,7 +32,10 @@ class FileJobHost {
  public:
   virtual ~FileJobHost() = default;
   virtual void EnableControls(bool /*enable*/) {}
-  virtual void ParseTrace(const std::filesystem::path& /*trace*/) {}
+  // Decodes the converted recording (job 4); the decoder's result.
+  virtual int ParseTrace(const std::filesystem::path& /*trace*/) { return 0; }
+  // Decodes an opened trace (job 1), older head form included.
+  virtual int ParseMessages(const std::filesystem::path& /*trace*/) { return 0; }
   virtual void ApplyMode(int /*analyzerMode*/) {}
   virtual void CompileFinished(int /*errors*/, const std::string& /*firstErrorLine*/) {}
 };
@@ -43,12 +49,23 @@ class FileThread {
 
   void Start();
   void Stop();
-  // Posts a job; false (nothing changed) while another job is pending.
+  // Posts a job; false (nothing changed) while another job runs or waits.
+  // A conversion (job 4) is always taken: it waits behind the jobs before it,
+  // and one conversion waiting serves any further one.
   bool Post(int job, const std::filesystem::path& path);
-  int Pending() const { return fileJob_.load(); }
+  // The job running, else the one waiting next, else 0.
+  int Pending() const;
   int CurrentJob() const { return currentJob_.load(); }
   // Jobs finished since start.
   int Finished() const { return finished_.load(); }
+  // Result of the last finished job: the decoder's for an open or a
+  // conversion (kDecodeAborted when ABORT marked it), 0 for the others.
+  int LastResult() const { return lastResult_.load(); }
+
+  // The top strip's ABORT: marks the open or conversion running or waiting;
+  // a marked job stops at its next check of AbortAll and answers
+  // kDecodeAborted. A compile is not marked. False when nothing was marked.
+  bool Abort();
   // The trace the last job opened.
   std::filesystem::path CurrentTracePath() const;
 
@@ -59,11 +76,17 @@ class FileThread {
   void SetCloseWaitSteps(int steps) { closeWaitSteps_ = steps; }
 
  private:
+  struct Job {
+    int code = 0;
+    std::filesystem::path path;
+    bool aborted = false;
+  };
+
   void Run();
-  void RunJob(int job, const std::filesystem::path& path);
-  void OpenTrace(const std::filesystem::path& path);
+  int RunJob(int job, const std::filesystem::path& path);
+  int OpenTrace(const std::filesystem::path& path);
   void ImportTraffic(const std::filesystem::path& path);
-  void ConvertRecording();
+  int ConvertRecording();
 
   WriteThread* writer_;
   BoardThread* board_;
@@ -71,11 +94,14 @@ class FileThread {
   FileJobHost nullHost_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<int> fileJob_{0};
   std::atomic<int> currentJob_{0};
   std::atomic<int> finished_{0};
+  std::atomic<int> lastResult_{0};
+  // Guards the queue, the running job's abort mark, the hand-over of a job
+  // to the loop and AbortAll's changes, so a mark never outlives its job.
   mutable std::mutex mutex_;
-  std::filesystem::path jobPath_;
+  std::deque<Job> queue_;
+  bool currentAborted_ = false;
   std::filesystem::path tracePath_;
   int closeWaitSteps_ = 1000;
   CompilerHost* compilerHost_ = nullptr;

@@ -350,7 +350,7 @@ TEST(Decoder, AbortStopsBetweenRecordsAndStillEnds) {
     t.Close();
   }
   d.abort = true;
-  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), kDecodeAborted);
   const auto sf = d.Index();
   ASSERT_EQ(sf.size(), 1u);
   EXPECT_EQ(sf[0].type, kIdxEnd);

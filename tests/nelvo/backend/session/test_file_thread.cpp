@@ -25,16 +25,24 @@ bool WaitFor(const std::function<bool()>& cond) {
 }
 
 struct CountingHost : FileJobHost {
-  void ParseTrace(const std::filesystem::path& p) override {
+  int ParseTrace(const std::filesystem::path& p) override {
     while (hold.load()) platform::SleepMs(1);
     std::lock_guard<std::mutex> lock(mutex);
     parsed.push_back(p);
     // Job 4 parses only once the recording has been closed.
     closedWhenParsed.push_back(RecordClosed.load());
+    return 0;
+  }
+  int ParseMessages(const std::filesystem::path& p) override {
+    while (hold.load()) platform::SleepMs(1);
+    std::lock_guard<std::mutex> lock(mutex);
+    opened.push_back(p);
+    return 0;
   }
   void ApplyMode(int mode) override { modes.push_back(mode); }
   std::mutex mutex;
   std::vector<std::filesystem::path> parsed;
+  std::vector<std::filesystem::path> opened;
   std::vector<int> closedWhenParsed;
   std::vector<int> modes;
   std::atomic<bool> hold{false};
@@ -62,7 +70,8 @@ TEST_F(FileThreadTest, APendingJobIsNeverReplaced) {
   EXPECT_FALSE(files.Post(kFileJobCompile, base_.path() / "b.xml"));
   host.hold = false;
   ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1 && files.Pending() == 0; }));
-  EXPECT_EQ(host.parsed, (std::vector<std::filesystem::path>{base_.path() / "a.ktr"}));
+  EXPECT_EQ(host.opened, (std::vector<std::filesystem::path>{base_.path() / "a.ktr"}));
+  EXPECT_TRUE(host.parsed.empty());
   EXPECT_EQ(host.modes, (std::vector<int>{2}));
   // Job 3 clears itself; an unknown code does not block the slot.
   EXPECT_TRUE(files.Post(kFileJobNothing, {}));
