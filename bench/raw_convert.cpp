@@ -34,6 +34,8 @@ void AppendRecord(std::vector<uint8_t>& out, uint32_t id, uint64_t tick, bool fr
     for (size_t b = 0; b < 32 && w * 32 + b < bits.size(); ++b) {
       if (bits[w * 32 + b]) word |= 0x80000000u >> b;
     }
+    // The unit fills a partial last word of unframed bits up to bit 1.
+    if (!framed && bits.size() % 32 != 0 && w == (bits.size() - 1) / 32) word >>= 31 - bits.size() % 32;
     Put32(out, word);
   }
   Put16(out, static_cast<uint32_t>(bits.size()));

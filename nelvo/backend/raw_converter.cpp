@@ -254,9 +254,9 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
   } else {
     const size_t k = std::min<size_t>(stored, maxBits);
     if (k % 32 != 0 && k > 0) {
-      // Move the last word's bits to its top.
+      // The unit fills a partial last word up to bit 1: move its bits to the top.
       uint8_t* w = data_.data() + 4 * ((k - 1) / 32);
-      uint32_t v = U32(w) << (32 - k % 32);
+      uint32_t v = U32(w) << (31 - k % 32);
       for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(v >> (8 * i));
     }
     if (recover) {
