@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -387,6 +388,8 @@ void RawConverter::ProcessSamples() {
   pos_ = 0;
   end_ = samples_.size();
   searchPos_ = 0;
+  onesFrom_ = SIZE_MAX;  // nothing counted yet
+  onesEnd_ = 0;
   while (pos_ < end_ && !RecoverStep()) {
   }
   samples_.clear();
@@ -426,17 +429,31 @@ bool RawConverter::FindFrame() {
 }
 
 bool RawConverter::RecoverStep() {
-  uint64_t ns = refNs_ + static_cast<uint64_t>(static_cast<double>(pos_) * nsPerBit_);
-  uint32_t ms = refMs_ + static_cast<uint32_t>(ns / 1000000);
-  ns %= 1000000;
+  // Time of the position the step starts at; only records need it, so it is
+  // worked out when one is written.
+  const size_t at = pos_;
+  uint32_t ms = 0, ns = 0;
+  auto timeAtStart = [&] {
+    const uint64_t total = refNs_ + static_cast<uint64_t>(static_cast<double>(at) * nsPerBit_);
+    ms = refMs_ + static_cast<uint32_t>(total / 1000000);
+    ns = static_cast<uint32_t>(total % 1000000);
+  };
 
-  size_t ones = 0;
-  while (pos_ + ones < end_ && samples_[pos_ + ones] == 1) ++ones;
+  // The run of ones ahead is counted once: while the position stays inside a
+  // run already counted, its end is known.
+  if (pos_ < onesFrom_ || pos_ > onesEnd_) {
+    onesEnd_ = pos_;
+    while (onesEnd_ < end_ && samples_[onesEnd_] == 1) ++onesEnd_;
+    stats_.idleScanned += onesEnd_ - pos_ + (onesEnd_ < end_ ? 1 : 0);
+  }
+  onesFrom_ = pos_;
+  const size_t ones = onesEnd_ - pos_;
   if (ones >= kIdleOnes) {
-    if (writer_.IsOpen()) writer_.WriteIdle(static_cast<uint8_t>(cols_), rows_, ms, static_cast<uint32_t>(ns));
+    timeAtStart();
+    if (writer_.IsOpen()) writer_.WriteIdle(static_cast<uint8_t>(cols_), rows_, ms, ns);
     ++stats_.idles;
     lastMs_ = ms;
-    lastNs_ = static_cast<uint32_t>(ns);
+    lastNs_ = ns;
     pos_ += ones;
   }
 
@@ -474,8 +491,9 @@ bool RawConverter::RecoverStep() {
     h.kind = kKindFrame;
     h.columns = static_cast<uint8_t>(cols_);
     h.rows = rows_;
+    timeAtStart();
     h.timeMs = ms;
-    h.timeNs = static_cast<uint32_t>(ns);
+    h.timeNs = ns;
     h.frameId = kRecoveredFrameId;
     h.flags = dynError_ ? kTraceFlagDynamicSyncLost : kTraceFlagRecovered;
     dynError_ = false;
@@ -487,7 +505,7 @@ bool RawConverter::RecoverStep() {
     if (writer_.IsOpen()) writer_.Write(h, samples_.data() + pos_, slots);
     ++stats_.recovered;
     lastMs_ = ms;
-    lastNs_ = static_cast<uint32_t>(ns);
+    lastNs_ = ns;
     pos_ += slots;
     ApplyShapeChange(cw);
     miss_ = false;

@@ -224,6 +224,21 @@ TEST_F(RawConverterTest, FramesAreRecoveredFromUnframedBits) {
   EXPECT_EQ(recovered[2], "4:" + f3);
 }
 
+TEST_F(RawConverterTest, RunsOfOnesAreReadOnceWhileLookingForIdle) {
+  // An idle run, then unframed records of 3,999 ones and one zero: too short
+  // to be idle, and each is read once however often the search steps on.
+  std::string raw = RawRecord(0, 10, 0, 0, std::string(4100, '1') + "0");
+  const std::string shortRun = std::string(3999, '1') + "0";
+  const uint32_t records = 30;
+  for (uint32_t id = 1; id <= records; ++id) raw += RawRecord(id, 10 + 10 * id, 0, 0, shortRun);
+  const Converted c = Convert(raw);
+  EXPECT_EQ(c.stats.unframed, records + 1);
+  EXPECT_EQ(c.stats.idles, 1u);
+  EXPECT_EQ(c.stats.recovered, 0u);
+  const uint64_t samples = 4101 + uint64_t{records} * 4000;
+  EXPECT_LE(c.stats.idleScanned, 2 * samples);
+}
+
 TEST_F(RawConverterTest, AShapeWithoutRowsIsIgnored) {
   // A write to register 0x0070 of a value whose row code is 15 (no rows).
   uint8_t w[6] = {0x31, 0x00, 0x70, 0x00, 0x3F, 0x80};
