@@ -587,6 +587,24 @@ TEST_F(CompilerImage, SizeFaultsBecomeErrorLines) {
   EXPECT_EQ(ok.errors, 0) << ok.errorLog;
 }
 
+TEST_F(CompilerImage, FrameWithoutSlotsIsAnErrorAndEmitsNothing) {
+  // A huge repeat of an empty frame must not be walked through.
+  const std::pair<const char*, const char*> shapes[] = {{"0", "2"}, {"48", "0"}, {"0", "0"}};
+  for (const auto& [rows, cols] : shapes) {
+    const std::string empty =
+        Frame(std::string("Repeat=\"4000000000\" rows=\"") + rows + "\" cols=\"" + cols + "\"");
+    const Compiled c = Compile(Doc(empty + Frame("")));
+    EXPECT_EQ(c.errors, 1) << rows << "x" << cols << c.errorLog;
+    EXPECT_NE(c.errorLog.find(std::string("Frame of ") + rows + " rows x " + cols + " cols has no slots"),
+              std::string::npos)
+        << c.errorLog;
+    // Only the following frame, in the shape it had before.
+    EXPECT_EQ(compiler_->framesEmitted(), 1u) << rows << "x" << cols;
+    EXPECT_EQ(c.image.size(), 10u + 48u) << rows << "x" << cols;
+    ASSERT_EQ(c.Count(kScriptFrame), 1u);
+  }
+}
+
 TEST_F(CompilerImage, ErrorsGoToAllFourLogs) {
   const Compiled c = Compile(Doc(Frame("rows=\"100\" cols=\"64\"")), "scripts/x/traffic.xml");
   EXPECT_EQ(c.errors, 1);
