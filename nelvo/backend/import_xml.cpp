@@ -1181,6 +1181,9 @@ void ImportXml::OnContent(const TagAttributes& a) {
   const WaveType type = WaveTypeFromName(wave);
   r.SetU8(at(kWaveType), type);
   Log(Format("Wave : %s wavetype %d \n", wave.c_str(), type));
+  // Accepted and kept, but its slots would stay empty: the compile must not
+  // pass as good.
+  if (WaveHasNoGenerator(type)) LogError(Format("Wave %s is not generated, channel %u stays silent\n", wave.c_str(), c));
   r.SetF64(at(kPhase), 0);
   r.SetF64(at(kPrevPhase), 0);
   r.SetF64(at(kPhase2), 0);
