@@ -1,6 +1,9 @@
 // Raw capture conversion throughput: a synthetic grabdata.bin of at least
 // 200 MB (48 x 2 frames with a few unframed runs that go through frame
-// recovery) converted to a trace, on one core.
+// recovery) converted to a trace, on one core. Then 2.1 MB captures made only
+// of unframed 4,000-bit records that hold runs of ones, each ended by one
+// zero, too short to be idle: recovery must take the same time whatever the
+// length of the runs, up to the 3,999 ones of one record.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,8 @@ void AppendRecord(std::vector<uint8_t>& out, uint32_t id, uint64_t tick, bool fr
     for (size_t b = 0; b < 32 && w * 32 + b < bits.size(); ++b) {
       if (bits[w * 32 + b]) word |= 0x80000000u >> b;
     }
+    // The unit fills a partial last word of unframed bits up to bit 1.
+    if (!framed && bits.size() % 32 != 0 && w == (bits.size() - 1) / 32) word >>= 31 - bits.size() % 32;
     Put32(out, word);
   }
   Put16(out, static_cast<uint32_t>(bits.size()));
@@ -42,6 +47,39 @@ void AppendRecord(std::vector<uint8_t>& out, uint32_t id, uint64_t tick, bool fr
   out.push_back(0xA5);
   out.push_back(0x5A);
   out.push_back(0xA5);
+}
+
+// Converts `raw` into `ktr` as the write thread does at the end of a recording.
+double ConvertSeconds(const std::filesystem::path& raw, const std::filesystem::path& ktr, nelvo::RawConverter& converter) {
+  const auto t0 = std::chrono::steady_clock::now();
+  converter.Open(ktr);
+  std::FILE* in = std::fopen(raw.string().c_str(), "rb");
+  // As the write thread opens the record file.
+  std::setvbuf(in, nullptr, _IOFBF, 1u << 20);
+  converter.ConvertLastPart(in);
+  std::fclose(in);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Unframed records of 4,000 bits: runs of run - 1 ones, each followed by a
+// zero. No run is long enough to be idle, and no frame is found.
+void ShortRunsOfOnes(const std::filesystem::path& dir, uint32_t records, uint32_t run) {
+  const auto raw = dir / "short_runs.bin";
+  const auto ktr = dir / "short_runs.ktr";
+  std::vector<uint8_t> bits(4000, 1);
+  for (size_t i = run - 1; i < bits.size(); i += run) bits[i] = 0;
+  std::vector<uint8_t> out(16, 0);
+  for (uint32_t id = 0; id < records; ++id) AppendRecord(out, id, 10ull * id, false, bits);
+  std::FILE* f = std::fopen(raw.string().c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(out.data(), 1, out.size(), f);
+  std::fclose(f);
+  nelvo::RawConverter converter;
+  const double s = ConvertSeconds(raw, ktr, converter);
+  const double mb = static_cast<double>(out.size()) / 1e6;
+  std::printf("runs of %u ones: %u records, %.2f MB in %.3f s: %.2f MB/s (%llu unframed, %llu idle)\n", run - 1,
+              records, mb, s, mb / s, static_cast<unsigned long long>(converter.stats().unframed),
+              static_cast<unsigned long long>(converter.stats().idles));
 }
 
 }  // namespace
@@ -84,20 +122,18 @@ int main(int argc, char** argv) {
   std::fclose(f);
 
   nelvo::RawConverter converter;
-  const auto t0 = std::chrono::steady_clock::now();
-  converter.Open(ktr);
-  std::FILE* in = std::fopen(raw.string().c_str(), "rb");
-  // As the write thread opens the record file.
-  std::setvbuf(in, nullptr, _IOFBF, 1u << 20);
-  converter.ConvertLastPart(in);
-  std::fclose(in);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = ConvertSeconds(raw, ktr, converter);
   const auto& st = converter.stats();
   const double mb = static_cast<double>(bytes) / 1e6;
   std::printf("raw conversion: %.1f MB in %.3f s: %.1f MB/s, %.0f frames/s (%llu frames, %llu recovered, %llu unframed)\n",
               mb, s, mb / s, static_cast<double>(st.frames + st.recovered) / s,
               static_cast<unsigned long long>(st.frames), static_cast<unsigned long long>(st.recovered),
               static_cast<unsigned long long>(st.unframed));
+  std::filesystem::remove(raw);
+  std::filesystem::remove(ktr);
+
+  const uint32_t shortRecords = argc > 2 ? static_cast<uint32_t>(std::atoi(argv[2])) : 4000;
+  for (uint32_t run : {500u, 1000u, 2000u, 4000u}) ShortRunsOfOnes(dir, shortRecords, run);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -462,8 +462,9 @@ void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, 
       const size_t i = w * 32 + b;
       if (i < bits && (slots[i] & 1)) word |= 0x80000000u >> b;
     }
-    // Unframed bits fill the last word from its bottom.
-    if (rows == 0 && bits % 32 != 0 && w == n / 4 - 1) word >>= 32 - bits % 32;
+    // Unframed bits fill a partial last word up to bit 1: its first bit sits
+    // at bit (bits mod 32), bit 0 stays clear.
+    if (rows == 0 && bits % 32 != 0 && w == n / 4 - 1) word >>= 31 - bits % 32;
     PutU32(&rec[16 + 4 * w], word);
   }
   uint8_t* tail = &rec[16 + n];

@@ -134,4 +134,47 @@ TEST_F(SimEngineTest, StopEndsAnEndlessLoop) {
   EXPECT_FALSE(Busy());
 }
 
+TEST_F(SimEngineTest, UnframedBitsFillTheLastWordUpToBitOne) {
+  // Twenty slots with no sync to lock on: one unframed record whose only,
+  // partial word holds its first bit at bit 20 and its last at bit 1.
+  const char* slots = "11010010001110010111";
+  std::vector<uint8_t> image(10, 0x22);
+  for (int i = 0; i < 20; i += 2) {
+    // Low nibble: clock low with one slot's level; high nibble: clock high with the next.
+    image.push_back(static_cast<uint8_t>((slots[i] - '0') | ((0x2 | (slots[i + 1] - '0')) << 4)));
+  }
+  const uint32_t length = static_cast<uint32_t>(image.size());
+  image.resize(256, 0);
+  qvosim_SetSteppedClock(1);
+  Write(reg::GRAB_FRAME_CONTROL_REG, 3);
+  Write(reg::MEM_WR_CONTROL_REG, 0);
+  Write(reg::MEM_WR_ADDRESS_REG, 0);
+  Write(reg::MEM_WR_CONTROL_REG, 1);
+  ASSERT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, 256, image.data()), 256);
+  Write(reg::TG_RD_BEGIN_REG, 0);
+  Write(reg::TG_RD_XFR_COUNT, length);
+  Write(reg::TG_RD_CONTROL_REG, 1);
+  Write(reg::TG_RD_CONTROL_REG, 3);
+  qvosim_Step(1'000'000);
+  ASSERT_FALSE(Busy());
+
+  std::vector<uint8_t> ring(256);
+  Write(reg::MEM_RD_CONTROL_REG, 0);
+  Write(reg::MEM_RD_ADDRESS_REG, reg::kFrameRingBase);
+  Write(reg::MEM_RD_COUNT_REG, 256 / 32);
+  Write(reg::MEM_RD_CONTROL_REG, 1);
+  Write(reg::MEM_RD_CONTROL_REG, 3);
+  ASSERT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 256, ring.data()), 256);
+  const uint8_t* rec = ring.data() + 16;  // behind the ring's preamble
+  EXPECT_EQ(rec[12] | (rec[13] << 8), 0);   // no shape
+  EXPECT_EQ(rec[14] | (rec[15] << 8), 20);  // raw storage size
+  const uint32_t word = rec[16] | (rec[17] << 8) | (rec[18] << 16) | (uint32_t{rec[19]} << 24);
+  // 1101 0010 0011 1001 0111 at bits 20..1, bit 0 clear.
+  EXPECT_EQ(word, 0xD2397u << 1);
+  EXPECT_EQ(rec[20] | (rec[21] << 8), 20);  // stored bit length
+  EXPECT_EQ(rec[29], 0xA5);
+  EXPECT_EQ(rec[30], 0x5A);
+  EXPECT_EQ(rec[31], 0xA5);
+}
+
 }  // namespace

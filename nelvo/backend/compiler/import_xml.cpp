@@ -819,7 +819,11 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
   // column 0 whatever the frame's own row count.
   const uint64_t slots = static_cast<uint64_t>(rows) * cols;
   const uint64_t reach = static_cast<uint64_t>(std::max<uint32_t>(rows, 48)) * cols;
-  if (slots > kMaxFrameSlots || reach > kMaxFrameSlots) {
+  if (slots == 0) {
+    // Nothing to place and nothing to play: the repeat count would spin idle.
+    frameShapeValid_ = false;
+    LogError(Format("Frame of %u rows x %u cols has no slots, frame skipped\n", rows, cols));
+  } else if (slots > kMaxFrameSlots || reach > kMaxFrameSlots) {
     frameShapeValid_ = false;
     LogError(Format("Frame of %u rows x %u cols exceeds %u slots, frame skipped\n", rows, cols,
                     static_cast<unsigned>(kMaxFrameSlots)));
@@ -1177,6 +1181,9 @@ void ImportXml::OnContent(const TagAttributes& a) {
   const WaveType type = WaveTypeFromName(wave);
   r.SetU8(at(kWaveType), type);
   Log(Format("Wave : %s wavetype %d \n", wave.c_str(), type));
+  // Accepted and kept, but its slots would stay empty: the compile must not
+  // pass as good.
+  if (WaveHasNoGenerator(type)) LogError(Format("Wave %s is not generated, channel %u stays silent\n", wave.c_str(), c));
   r.SetF64(at(kPhase), 0);
   r.SetF64(at(kPrevPhase), 0);
   r.SetF64(at(kPhase2), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -255,9 +256,9 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
   } else {
     const size_t k = std::min<size_t>(stored, maxBits);
     if (k % 32 != 0 && k > 0) {
-      // Move the last word's bits to its top.
+      // The unit fills a partial last word up to bit 1: move its bits to the top.
       uint8_t* w = data_.data() + 4 * ((k - 1) / 32);
-      uint32_t v = U32(w) << (32 - k % 32);
+      uint32_t v = U32(w) << (31 - k % 32);
       for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(v >> (8 * i));
     }
     if (recover) {
@@ -388,6 +389,8 @@ void RawConverter::ProcessSamples() {
   pos_ = 0;
   end_ = samples_.size();
   searchPos_ = 0;
+  onesFrom_ = SIZE_MAX;  // nothing counted yet
+  onesEnd_ = 0;
   while (pos_ < end_ && !RecoverStep()) {
   }
   samples_.clear();
@@ -427,17 +430,31 @@ bool RawConverter::FindFrame() {
 }
 
 bool RawConverter::RecoverStep() {
-  uint64_t ns = refNs_ + static_cast<uint64_t>(static_cast<double>(pos_) * nsPerBit_);
-  uint32_t ms = refMs_ + static_cast<uint32_t>(ns / 1000000);
-  ns %= 1000000;
+  // Time of the position the step starts at; only records need it, so it is
+  // worked out when one is written.
+  const size_t at = pos_;
+  uint32_t ms = 0, ns = 0;
+  auto timeAtStart = [&] {
+    const uint64_t total = refNs_ + static_cast<uint64_t>(static_cast<double>(at) * nsPerBit_);
+    ms = refMs_ + static_cast<uint32_t>(total / 1000000);
+    ns = static_cast<uint32_t>(total % 1000000);
+  };
 
-  size_t ones = 0;
-  while (pos_ + ones < end_ && samples_[pos_ + ones] == 1) ++ones;
+  // The run of ones ahead is counted once: while the position stays inside a
+  // run already counted, its end is known.
+  if (pos_ < onesFrom_ || pos_ > onesEnd_) {
+    onesEnd_ = pos_;
+    while (onesEnd_ < end_ && samples_[onesEnd_] == 1) ++onesEnd_;
+    stats_.idleScanned += onesEnd_ - pos_ + (onesEnd_ < end_ ? 1 : 0);
+  }
+  onesFrom_ = pos_;
+  const size_t ones = onesEnd_ - pos_;
   if (ones >= kIdleOnes) {
-    if (writer_.IsOpen()) writer_.WriteIdle(static_cast<uint8_t>(cols_), rows_, ms, static_cast<uint32_t>(ns));
+    timeAtStart();
+    if (writer_.IsOpen()) writer_.WriteIdle(static_cast<uint8_t>(cols_), rows_, ms, ns);
     ++stats_.idles;
     lastMs_ = ms;
-    lastNs_ = static_cast<uint32_t>(ns);
+    lastNs_ = ns;
     pos_ += ones;
   }
 
@@ -475,8 +492,9 @@ bool RawConverter::RecoverStep() {
     h.kind = kKindFrame;
     h.columns = static_cast<uint8_t>(cols_);
     h.rows = rows_;
+    timeAtStart();
     h.timeMs = ms;
-    h.timeNs = static_cast<uint32_t>(ns);
+    h.timeNs = ns;
     h.frameId = kRecoveredFrameId;
     h.flags = dynError_ ? kTraceFlagDynamicSyncLost : kTraceFlagRecovered;
     dynError_ = false;
@@ -488,7 +506,7 @@ bool RawConverter::RecoverStep() {
     if (writer_.IsOpen()) writer_.Write(h, samples_.data() + pos_, slots);
     ++stats_.recovered;
     lastMs_ = ms;
-    lastNs_ = static_cast<uint32_t>(ns);
+    lastNs_ = ns;
     pos_ += slots;
     ApplyShapeChange(cw);
     miss_ = false;

@@ -51,6 +51,7 @@ class RawConverter {
     uint64_t idles = 0;
     uint64_t resyncs = 0;
     uint64_t triggers = 0;
+    uint64_t idleScanned = 0;  // samples read while looking for idle runs
   };
   const Stats& stats() const { return stats_; }
 
@@ -95,6 +96,9 @@ class RawConverter {
 
   // Recovery state.
   size_t pos_ = 0, end_ = 0, searchPos_ = 0;
+  // The run of ones last counted: every sample from onesFrom_ up to onesEnd_
+  // is 1, and onesEnd_ is the end or a 0.
+  size_t onesFrom_ = SIZE_MAX, onesEnd_ = 0;
   int mode_ = 255;
   int searchState_ = 0;
   uint32_t cols_ = 2, rows_ = 48;

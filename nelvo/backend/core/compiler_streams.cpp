@@ -34,6 +34,22 @@ bool WaveNeedsFrequency(WaveType type) {
   }
 }
 
+bool WaveHasNoGenerator(WaveType type) {
+  switch (type) {
+    case kWaveTriangle:
+    case kWaveSaw:
+    case kWaveSawInv:
+    case kWaveSquare:
+    case kWaveDirac:
+    case kWaveRandom:
+    case kWaveDtmf:
+    case kWaveDualSine:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void StreamRecord::SetText(size_t at, size_t size, std::string_view text) {
   std::fill(bytes_.begin() + static_cast<long>(at), bytes_.begin() + static_cast<long>(at + size), 0);
   const size_t n = std::min(text.size(), size - 1);

@@ -82,6 +82,9 @@ WaveType WaveTypeFromName(std::string_view lowerName);
 // Waves whose samples follow a frequency: a content element for them needs
 // `freq` (PRBS, static levels, files and DTMF digits do not).
 bool WaveNeedsFrequency(WaveType type);
+// Waves that have a name, a type and parameters but no generator: nothing
+// places their samples, so a channel with one would stay silent.
+bool WaveHasNoGenerator(WaveType type);
 
 class StreamRecord {
  public:

@@ -558,6 +558,7 @@ TEST_F(CompilerImage, SizeFaultsBecomeErrorLines) {
     std::string body;
     size_t imageBytes;
     const char* error;
+    int errors = 1;
   };
   const Case cases[] = {
       {"", Frame("rows=\"100\" cols=\"64\""), 10, "exceeds 4096 slots"},
@@ -570,12 +571,12 @@ TEST_F(CompilerImage, SizeFaultsBecomeErrorLines) {
       {"<DataStream Id=\"A0\">\r\n<Content ChID=\"0\" Wave=\"Sine\" />\r\n</DataStream>\r\n", "", 10,
        "ERROR Freq, set to 1 Hz!!!!!"},
       {"<DataStream Id=\"A0\">\r\n<Content ChID=\"0\" Wave=\"dual_sine\" Freq=\"5\" />\r\n</DataStream>\r\n", "", 10,
-       "ERROR Freq2, set to 1 Hz!!!!!"},
+       "ERROR Freq2, set to 1 Hz!!!!!", 2},  // and the wave has no generator
       {"<Clock Freq=\"0\" />\r\n", "", 10, "ERROR Freq 0 Hz"},
   };
   for (const auto& sc : cases) {
     const Compiled c = Compile(Doc(sc.body, sc.init));
-    EXPECT_EQ(c.errors, 1) << sc.body << sc.init << c.errorLog;
+    EXPECT_EQ(c.errors, sc.errors) << sc.body << sc.init << c.errorLog;
     EXPECT_EQ(c.image.size(), sc.imageBytes) << sc.body;
     EXPECT_NE(c.errorLog.find(sc.error), std::string::npos) << c.errorLog;
   }
@@ -585,6 +586,44 @@ TEST_F(CompilerImage, SizeFaultsBecomeErrorLines) {
                                       "Filename=\"a.txt\" />\r\n<Content ChID=\"3\" Wave=\"bra_file\" "
                                       "Filename=\"a.bra\" />\r\n<Content ChID=\"4\"  />\r\n</DataStream>\r\n"));
   EXPECT_EQ(ok.errors, 0) << ok.errorLog;
+}
+
+TEST_F(CompilerImage, FrameWithoutSlotsIsAnErrorAndEmitsNothing) {
+  // A huge repeat of an empty frame must not be walked through.
+  const std::pair<const char*, const char*> shapes[] = {{"0", "2"}, {"48", "0"}, {"0", "0"}};
+  for (const auto& [rows, cols] : shapes) {
+    const std::string empty =
+        Frame(std::string("Repeat=\"4000000000\" rows=\"") + rows + "\" cols=\"" + cols + "\"");
+    const Compiled c = Compile(Doc(empty + Frame("")));
+    EXPECT_EQ(c.errors, 1) << rows << "x" << cols << c.errorLog;
+    EXPECT_NE(c.errorLog.find(std::string("Frame of ") + rows + " rows x " + cols + " cols has no slots"),
+              std::string::npos)
+        << c.errorLog;
+    // Only the following frame, in the shape it had before.
+    EXPECT_EQ(compiler_->framesEmitted(), 1u) << rows << "x" << cols;
+    EXPECT_EQ(c.image.size(), 10u + 48u) << rows << "x" << cols;
+    ASSERT_EQ(c.Count(kScriptFrame), 1u);
+  }
+}
+
+TEST_F(CompilerImage, WavesWithoutGeneratorAreErrors) {
+  const std::pair<const char*, int> waves[] = {{"triangle", 2}, {"saw", 3},  {"saw_inv", 4}, {"square", 5},
+                                               {"dirac", 6},    {"random", 7}, {"dtmf", 8},  {"dual_sine", 9}};
+  for (const auto& [wave, type] : waves) {
+    const std::string init = std::string("<DataStream Id=\"A0\">\r\n<Content ChID=\"2\" Wave=\"") + wave +
+                             "\" Freq=\"5\" Freq2=\"7\" />\r\n</DataStream>\r\n";
+    const Compiled c = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), init));
+    EXPECT_EQ(c.errors, 1) << wave << c.errorLog;
+    EXPECT_NE(c.errorLog.find(std::string("ERROR - Wave ") + wave + " is not generated"), std::string::npos)
+        << c.errorLog;
+    // Still accepted, logged and kept as before.
+    EXPECT_NE(c.log.find(std::string("Wave : ") + wave + " wavetype " + std::to_string(type) + " "), std::string::npos)
+        << c.log;
+    const StreamRecord& r = compiler_->streams()[0];
+    EXPECT_EQ(r.Text(StreamRecord::Channel(2, channel_field::kWaveName), 25), wave);
+    EXPECT_EQ(r.U8(StreamRecord::Channel(2, channel_field::kWaveType)), type);
+    EXPECT_EQ(c.image.size(), 10u + 48u) << wave;
+  }
 }
 
 TEST_F(CompilerImage, ErrorsGoToAllFourLogs) {

@@ -41,8 +41,8 @@ std::string RawRecord(uint32_t id, uint64_t tick, uint32_t rows, uint32_t cols, 
     for (size_t b = 0; b < 32 && w * 32 + b < bits.size(); ++b) {
       if (bits[w * 32 + b] == '1') word |= 0x80000000u >> b;
     }
-    // Unframed bits fill the last word from its bottom.
-    if (rows == 0 && bits.size() % 32 != 0 && w == (bits.size() - 1) / 32) word >>= 32 - bits.size() % 32;
+    // Unframed bits fill a partial last word up to bit 1 (bit 0 clear).
+    if (rows == 0 && bits.size() % 32 != 0 && w == (bits.size() - 1) / 32) word >>= 31 - bits.size() % 32;
     Put32(r, word);
   }
   Put16(r, static_cast<uint32_t>(bits.size()));
@@ -137,6 +137,41 @@ TEST_F(RawConverterTest, FramesUnframedBitsAndTriggers) {
   EXPECT_EQ(c.heads[4].timeNs, c.heads[3].timeNs);
 }
 
+TEST_F(RawConverterTest, UnframedWordsPackedByTheUnitAreReadBitForBit) {
+  // Records packed by hand as the unit stores them: first bit on top of each
+  // word; a partial last word holds its k mod 32 bits from bit k mod 32 down
+  // to bit 1, bit 0 clear.
+  struct Case {
+    uint32_t bits;
+    std::vector<uint32_t> words;
+    std::vector<uint8_t> payload;  // bus order, first bit on top of the first byte
+  };
+  const Case cases[] = {
+      {4, {0x00000016}, {0xB0}},                                // 1011
+      {13, {0x00002CE2}, {0xB3, 0x88}},                         // 1011 0011 1000 1
+      {31, {0xFFFFFFFE}, {0xFF, 0xFF, 0xFF, 0xFE}},             // 31 ones
+      {32, {0x80000001}, {0x80, 0x00, 0x00, 0x01}},             // a whole word stays as it is
+      {40, {0xA5C3F00F, 0x000001A4}, {0xA5, 0xC3, 0xF0, 0x0F, 0xD2}},  // then 1101 0010
+  };
+  for (const auto& uc : cases) {
+    std::string r;
+    Put32(r, 5);
+    Put32(r, 100);
+    Put16(r, 0);
+    Put16(r, 0);
+    Put16(r, 0);  // no shape
+    Put16(r, uc.bits);
+    for (uint32_t w : uc.words) Put32(r, w);
+    Put16(r, uc.bits);
+    r += std::string(7, '\0');
+    r += "\xA5\x5A\xA5";
+    const Converted c = Convert(r);
+    ASSERT_EQ(c.Kinds(), (std::vector<uint8_t>{kKindUnframed, kKindEnd})) << uc.bits;
+    EXPECT_EQ(c.heads[0].frameId, 5u);
+    EXPECT_EQ(std::vector<uint8_t>(c.payloads[0].begin(), c.payloads[0].end()), uc.payload) << uc.bits;
+  }
+}
+
 TEST_F(RawConverterTest, CorruptedRecordsAreSkippedAtTheNextMarker) {
   uint8_t cw[6] = {0x31, 0, 0, 0, 0x11, 0};
   const std::string good = RawRecord(1, 10, 48, 2, FrameBits(48, 2, cw, 1), cw);
@@ -190,6 +225,21 @@ TEST_F(RawConverterTest, FramesAreRecoveredFromUnframedBits) {
   EXPECT_EQ(recovered[0], "2:" + FrameBits(48, 2, cw1, 1));
   EXPECT_EQ(recovered[1], "2:" + f2);
   EXPECT_EQ(recovered[2], "4:" + f3);
+}
+
+TEST_F(RawConverterTest, RunsOfOnesAreReadOnceWhileLookingForIdle) {
+  // An idle run, then unframed records of 3,999 ones and one zero: too short
+  // to be idle, and each is read once however often the search steps on.
+  std::string raw = RawRecord(0, 10, 0, 0, std::string(4100, '1') + "0");
+  const std::string shortRun = std::string(3999, '1') + "0";
+  const uint32_t records = 30;
+  for (uint32_t id = 1; id <= records; ++id) raw += RawRecord(id, 10 + 10 * id, 0, 0, shortRun);
+  const Converted c = Convert(raw);
+  EXPECT_EQ(c.stats.unframed, records + 1);
+  EXPECT_EQ(c.stats.idles, 1u);
+  EXPECT_EQ(c.stats.recovered, 0u);
+  const uint64_t samples = 4101 + uint64_t{records} * 4000;
+  EXPECT_LE(c.stats.idleScanned, 2 * samples);
 }
 
 TEST_F(RawConverterTest, AShapeWithoutRowsIsIgnored) {
