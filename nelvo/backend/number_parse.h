@@ -4,6 +4,7 @@
 // an error: parsing stops at the first character that is not a digit of the
 // base, and an empty text gives 0.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ uint32_t ParseNumber(std::string_view text);
 uint32_t ParseNumber32(std::string_view text);
 // ParseNumber32 with a 64-bit accumulator.
 uint64_t ParseNumber64(std::string_view text);
+// Signed decimal integer from the leading characters (blanks, sign, digits;
+// the rest is ignored, no digits read as 0), as command lines and batch files
+// write their numbers. Empty when the value does not fit 64 bits, so that a
+// caller never works on a number other than the one written.
+std::optional<int64_t> LeadingInteger(std::string_view text);
 // Skips leading blanks, then reads hexadecimal digits (no prefix) up to
 // bitCount / 4 of them (at least one).
 uint32_t ParseHexField(std::string_view text, int bitCount);
