@@ -1,8 +1,8 @@
 #pragma once
-// Number parsers for text typed in dialogs or read from settings and traffic
-// files, and bit-string formatters for the views. None of the parsers reports
-// an error: parsing stops at the first character that is not a digit of the
-// base, and an empty text gives 0.
+// Number parsers for text typed in dialogs or read from settings, traffic,
+// command and batch files, and bit-string formatters for the views. Parsing
+// stops at the first character that is not a digit of the base, and an empty
+// text gives 0; only LeadingInteger reports a number too long to hold.
 #include <cstdint>
 #include <optional>
 #include <string>
