@@ -2,7 +2,9 @@
 // and then, three active data ports: two 16-bit PCM ports and a one-bit port)
 // and prints frames per second for the decode into the index and history
 // files, for the data-channel extraction, for both together, and for the live
-// decoder fed the same frames as 32-byte message records.
+// decoder fed the same frames as 32-byte message records. Then decodes a
+// trace of 2,000 broadcast port writes (every port of every device changes in
+// each frame) and prints the history file sizes and frames per second.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,47 @@ DecodedControlWord Word(uint8_t op, int device, uint32_t reg, uint8_t data, bool
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BroadcastWrites(const std::filesystem::path& folder) {
+  constexpr long kFrames = 2000;
+  const auto tracePath = folder / "broadcast.ktr";
+  {
+    nelvo::TraceWriter writer;
+    writer.Create(tracePath);
+    std::vector<uint8_t> slots(nelvo::kFrameSlots);
+    nelvo::ControlWord cw;
+    cw.SetBuffers(slots.data(), nullptr, nullptr);
+    uint64_t ns = 0;
+    for (long i = 0; i < kFrames; ++i) {
+      // Device 15 and port 15 address every device and every port.
+      const DecodedControlWord w = Word(nelvo::kOpWrite, 15, 0x0F20 + 2 * (i % 8), static_cast<uint8_t>(i));
+      nelvo::TraceRecordHead h;
+      h.kind = nelvo::kKindFrame;
+      h.columns = 2;
+      h.rows = 48;
+      h.timeMs = static_cast<uint32_t>(ns / 1000000);
+      h.timeNs = static_cast<uint32_t>(ns % 1000000);
+      std::memcpy(h.controlBytes, w.raw, 6);
+      cw.PlaceBits(w.raw, 2);
+      writer.Write(h, slots.data(), 96);
+      ns += 20833;
+    }
+    writer.Close();
+  }
+  auto decoder = std::make_unique<nelvo::Bin2Message>(folder);
+  decoder->SetControl({});
+  const auto t0 = std::chrono::steady_clock::now();
+  if (decoder->ParseRec(tracePath) != 0) {
+    std::fprintf(stderr, "broadcast decode failed\n");
+    return;
+  }
+  const double seconds = Seconds(t0);
+  std::printf("broadcast writes:    %ld frames (%.0f KB) in %.2f s: %.0f frames/s; history.idx %.1f MB, "
+              "history.bin %.1f MB\n",
+              kFrames, std::filesystem::file_size(tracePath) / 1e3, seconds, kFrames / seconds,
+              std::filesystem::file_size(folder / "history.idx") / 1e6,
+              std::filesystem::file_size(folder / "history.bin") / 1e6);
 }
 
 }  // namespace
@@ -141,6 +184,7 @@ int main(int argc, char** argv) {
   const double liveSeconds = Seconds(t0);
   std::printf("live decoder:        %ld messages in %.2f s: %.0f messages/s\n", frames, liveSeconds,
               frames / liveSeconds);
+  BroadcastWrites(folder);
   std::filesystem::remove_all(folder);
   return 0;
 }

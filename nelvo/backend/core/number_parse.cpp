@@ -1,6 +1,7 @@
 #include "nelvo/backend/core/number_parse.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace nelvo {
@@ -54,6 +55,26 @@ uint32_t ParseNumber(std::string_view text) { return ParseDigits<uint32_t>(text)
 uint32_t ParseNumber32(std::string_view text) { return ParseDigits<uint32_t>(SkipBlanks(text)); }
 
 uint64_t ParseNumber64(std::string_view text) { return ParseDigits<uint64_t>(SkipBlanks(text)); }
+
+std::optional<int64_t> LeadingInteger(std::string_view text) {
+  text = SkipBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  // Counted towards the negative side, which holds one more value.
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    const int d = c - '0';
+    if (value < (INT64_MIN + d) / 10) return std::nullopt;
+    value = value * 10 - d;
+  }
+  if (negative) return value;
+  if (value == INT64_MIN) return std::nullopt;
+  return -value;
+}
 
 uint32_t ParseHexField(std::string_view text, int bitCount) {
   text = SkipBlanks(text);

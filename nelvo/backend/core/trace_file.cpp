@@ -290,7 +290,6 @@ TraceReadStatus TraceReader::NextHead(TraceRecordHead& head, uint64_t* offset) {
   uint8_t bytes[kTraceHeadSize];
   if (!ReadAt(position_, bytes, headBytes)) return status_ = TraceReadStatus::kIoError;
   head = format_ == TraceHeadFormat::kLegacy ? DecodeLegacyTraceHead(bytes) : DecodeTraceHead(bytes);
-  if (head.payloadLength > kMaxTracePayload) return status_ = TraceReadStatus::kBadRecord;
   if (head.payloadLength > size_ - position_ - headBytes) return status_ = TraceReadStatus::kTruncated;
   if (offset != nullptr) *offset = position_;
   position_ += headBytes;
@@ -314,7 +313,9 @@ size_t TraceReader::ReadPayload(uint8_t* out, size_t capacity) {
 TraceReadStatus TraceReader::Next(TraceRecord& record) {
   const TraceReadStatus s = NextHead(record.head, &record.offset);
   if (s != TraceReadStatus::kRecord) return s;
-  record.payload.resize(record.head.payloadLength);
+  // Only what a trace record of ours can hold is kept; the rest of a longer
+  // payload is skipped.
+  record.payload.resize(std::min<uint32_t>(record.head.payloadLength, kMaxTracePayload));
   ReadPayload(record.payload.data(), record.payload.size());
   return status_;
 }

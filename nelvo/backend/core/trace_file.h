@@ -38,8 +38,9 @@ inline constexpr int kMaxFrameColumns = 16;
 inline constexpr int kMaxFrameRows = 256;
 inline constexpr uint32_t kMaxFrameBits = kMaxFrameColumns * kMaxFrameRows;
 // Largest payload a writer of ours produces: the unit stores at most 4096
-// data bytes per raw record, i.e. 32768 bits at one byte per bit. Anything
-// longer is not a trace record.
+// data bytes per raw record, i.e. 32768 bits at one byte per bit. Readers
+// hold no more than that of a record and skip the rest; a longer record is
+// still a record (other writers may add kinds of their own).
 inline constexpr uint32_t kMaxTracePayload = 32768;
 
 struct TraceRecordHead {
@@ -123,7 +124,6 @@ enum class TraceReadStatus {
   kRecord,     // a head (and, with Next, its payload) was read
   kEnd,        // clean end of file
   kTruncated,  // the file ends inside a head or inside the payload
-  kBadRecord,  // the head cannot be a trace record (payload too long)
   kIoError,
 };
 
@@ -136,8 +136,8 @@ struct TraceRecord {
 };
 
 // Reads a trace record by record. Every head is checked against the bytes
-// left in the file before its payload is trusted; a bad or truncated record
-// stops the reader and every record before it stays valid.
+// left in the file before its payload is trusted; a truncated record stops
+// the reader and every record before it stays valid.
 class TraceReader {
  public:
   TraceReader() = default;
@@ -162,7 +162,8 @@ class TraceReader {
   // Offset of the next head to read.
   uint64_t position() const { return position_; }
 
-  // Head and payload of the next record.
+  // Head and payload of the next record; of a payload longer than
+  // kMaxTracePayload only the first kMaxTracePayload bytes are kept.
   TraceReadStatus Next(TraceRecord& record);
   // Head only; the payload is then read with ReadPayload or skipped with
   // SkipPayload (the next NextHead skips it too).

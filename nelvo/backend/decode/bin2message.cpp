@@ -147,6 +147,9 @@ void Bin2Message::OpenIndexFiles(bool liveView) {
 }
 
 uint32_t Bin2Message::NewestSnapshot() {
+  // The snapshots taken since the last index record are never named: only
+  // the newest is written.
+  data_.history().Commit();
   const uint32_t count = data_.history().count();
   return count > 0 ? count - 1 : 0;
 }

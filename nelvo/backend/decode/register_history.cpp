@@ -60,6 +60,7 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
   binBytes_ = 0;
   count_ = 0;
   full_ = false;
+  pending_ = false;
   current_ = HistorySnapshot{};
   return IsOpen();
 }
@@ -68,17 +69,20 @@ bool RegisterHistory::OpenRead(const std::filesystem::path& folder) {
   Close();
   bin_ = platform::Open(folder / "history.bin", "rb");
   idx_ = platform::Open(folder / "history.idx", "rb");
+  pending_ = false;
   count_ = SnapshotCountOnDisk();
   return IsOpen();
 }
 
 void RegisterHistory::Close() {
+  Commit();
   if (bin_ != nullptr) std::fclose(bin_);
   if (idx_ != nullptr) std::fclose(idx_);
   bin_ = idx_ = nullptr;
 }
 
 void RegisterHistory::Flush() {
+  Commit();
   if (bin_ != nullptr) std::fflush(bin_);
   if (idx_ != nullptr) std::fflush(idx_);
 }
@@ -101,7 +105,7 @@ void RegisterHistory::RecordDevice(int device, const RegisterImage& image) {
   uint64_t offset = 0;
   if (!Append(image, offset)) return;
   current_.words[SnapScpWord(device)] = static_cast<uint32_t>(offset);
-  WriteSnapshot();
+  TakeSnapshot();
 }
 
 void RegisterHistory::RecordPort(int device, int port, const RegisterImage& image) {
@@ -109,10 +113,10 @@ void RegisterHistory::RecordPort(int device, int port, const RegisterImage& imag
   uint64_t offset = 0;
   if (!Append(image, offset)) return;
   current_.words[SnapPortWord(device, port)] = static_cast<uint32_t>(offset);
-  WriteSnapshot();
+  TakeSnapshot();
 }
 
-void RegisterHistory::WriteSnapshot() {
+void RegisterHistory::TakeSnapshot() {
   if (!IsOpen() || full_) return;
   const LastRegisterAccess& a = g_lastRegisterAccess;
   uint32_t* w = current_.words;
@@ -124,8 +128,20 @@ void RegisterHistory::WriteSnapshot() {
   w[kSnapBankMask] = a.currentBankMask;
   w[kSnapTimeHigh] = a.timeHigh;
   w[kSnapTimeLow] = a.timeLow;
+  pending_ = true;
+}
+
+void RegisterHistory::WriteSnapshot() {
+  TakeSnapshot();
+  Commit();
+}
+
+void RegisterHistory::Commit() {
+  if (!pending_) return;
+  pending_ = false;
+  if (idx_ == nullptr) return;
   uint8_t bytes[kSnapshotSize];
-  for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, w[i]);
+  for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
   std::fwrite(bytes, 1, sizeof bytes, idx_);
   ++count_;
 }

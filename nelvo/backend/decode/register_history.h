@@ -92,15 +92,21 @@ class RegisterHistory {
   void Flush();
   bool IsOpen() const { return bin_ != nullptr && idx_ != nullptr; }
 
-  // Appends an image, stores its offset in the snapshot word and appends the
-  // snapshot. The snapshot's frame, masks and time come from the last
-  // register access.
+  // Appends an image and stores its offset in the snapshot word; the
+  // snapshot's frame, masks and time come from the last register access.
+  // The snapshot is held back until Commit: a broadcast changes up to 180
+  // images within one message, and only the snapshot in force when the
+  // message ends can be named by an index record.
   void RecordDevice(int device, const RegisterImage& image);
   void RecordPort(int device, int port, const RegisterImage& image);
+  // Takes the snapshot and appends it at once.
   void WriteSnapshot();
+  // Appends the snapshot held back, if any. Flush and Close commit too.
+  void Commit();
 
-  // Number of snapshots written (or, for a reader, in the file).
-  uint32_t count() const { return count_; }
+  // Number of snapshots, the one held back included (for a reader, the
+  // number in the file); the newest is count() - 1.
+  uint32_t count() const { return count_ + (pending_ ? 1 : 0); }
   uint64_t imageBytes() const { return binBytes_; }
   // history.bin offsets are 32-bit words in the snapshots: once the file
   // would pass that, no further change is recorded (the snapshots written so
@@ -115,12 +121,14 @@ class RegisterHistory {
 
  private:
   bool Append(const RegisterImage& image, uint64_t& offset);
+  void TakeSnapshot();
   std::FILE* bin_ = nullptr;
   std::FILE* idx_ = nullptr;
   uint64_t binBytes_ = 0;
   uint32_t count_ = 0;
   uint64_t limit_ = 0x100000000ull;
   bool full_ = false;
+  bool pending_ = false;  // current_ differs from the last snapshot written
   HistorySnapshot current_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "nelvo/backend/core/number_parse.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/services.h"
@@ -12,18 +13,16 @@ namespace {
 
 constexpr size_t kBatchLineMax = 511;
 
-// Decimal integer from the leading characters: blanks, sign, digits; the
-// rest is ignored and no digits read as 0.
-int64_t LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value < 1000000000000LL) value = value * 10 + (text[i] - '0');
+// End of a delay of the given seconds from now; none when the number does
+// not fit (as a delay without a number).
+std::optional<int64_t> DelayEnd(int64_t now, std::string_view seconds) {
+  const std::optional<int64_t> s = LeadingInteger(seconds);
+  int64_t ms = 0, end = 0;
+  if (!s || __builtin_mul_overflow(*s, 1000, &ms) || __builtin_add_overflow(now, ms, &end)) {
+    platform::DebugLog("batch delay out of range\n");
+    return std::nullopt;
   }
-  return negative ? -value : value;
+  return end;
 }
 
 }  // namespace
@@ -99,7 +98,7 @@ void Batch::BuildLine(std::string_view text, int code) {
     std::string_view before = text.substr(0, comma);
     std::string_view after = text.substr(comma + 1);
     command_line_ = std::string(before) + "," + std::to_string(code) + "," + std::string(after);
-    if (code == kBatchDelayCode) delay_until_ = clock_() + 1000 * LeadingNumber(after);
+    if (code == kBatchDelayCode) delay_until_ = DelayEnd(clock_(), after);
     std::snprintf(debug, sizeof debug, "Batch do   len %d  orglen %d  ptr %.*s - %.*s \n", static_cast<int>(comma),
                   static_cast<int>(text.size()), static_cast<int>(before.size()), before.data(),
                   static_cast<int>(after.size()), after.data());

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 #include "nelvo/backend/server/batch.h"
 #include "nelvo/backend/server/command_files.h"
+#include "nelvo/backend/core/number_parse.h"
 #include "platform/base.h"
 #include "platform/files.h"
 
@@ -19,26 +21,31 @@ constexpr int kNoFile = -4;
 constexpr int kNoBoard = -1;
 constexpr int kBusy = -8;
 
-// Decimal number from the leading characters (blanks, sign, digits; the rest
-// is ignored, no digits read as 0), in 64 bits so that 32-bit words written
-// unsigned still fit.
-int64_t LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value <= INT64_MAX / 100) value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
+// Numeric arguments are signed 32-bit numbers. A value that does not fit is
+// not cut to one that does: the line fails as one with a missing argument.
+std::optional<int32_t> Int(std::string_view text) {
+  const std::optional<int64_t> v = LeadingInteger(text);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(*v);
 }
 
-int32_t Int(std::string_view text) {
-  int64_t v = LeadingNumber(text);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
+// Fields f[first] .. f[first + count - 1] as numbers; false when one does
+// not fit.
+template <size_t N>
+bool Ints(const std::vector<std::string>& f, size_t first, int32_t (&out)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    const std::optional<int32_t> v = Int(f[first + i]);
+    if (!v) return false;
+    out[i] = *v;
+  }
+  return true;
+}
+
+// A 32-bit word, written unsigned or as its signed value.
+std::optional<uint32_t> Word(std::string_view text) {
+  const std::optional<int64_t> v = LeadingInteger(text);
+  if (!v || *v < INT32_MIN || *v > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(*v);
 }
 
 // Paths from commands and batch files are spelt the Windows way, and batch
@@ -72,7 +79,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 
 int CommandCode(const std::vector<std::string>& fields) {
   if (fields.size() < 2) return -1;
-  return Int(std::string_view(fields[1]).substr(0, 3));
+  return Int(std::string_view(fields[1]).substr(0, 3)).value_or(0);
 }
 
 void CommandExecutor::Tick() {
@@ -137,28 +144,30 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       if (fromCommandFile) CommandBusyWrite();
       return kNotServed;
     case 17: {
-      if (!has(7)) return kNotServed;
+      int32_t n[6];
+      if (!has(7) || !Ints(f, 2, n) || n[0] > INT32_MAX - 4) return kNotServed;
       if (fromCommandFile) CommandBusyWrite();
       DataExportRequest r;
-      r.kind = Int(f[2]) + 4;
-      r.firstFrame = Int(f[3]);
-      r.lastFrame = Int(f[4]);
-      r.allFrames = Int(f[5]) == 1;
-      r.dataPort = static_cast<uint8_t>(Int(f[6]));
-      r.channel = static_cast<uint8_t>(Int(f[7]));
+      r.kind = n[0] + 4;
+      r.firstFrame = n[1];
+      r.lastFrame = n[2];
+      r.allFrames = n[3] == 1;
+      r.dataPort = static_cast<uint8_t>(n[4]);
+      r.channel = static_cast<uint8_t>(n[5]);
       r.path = PathArg(f[8]);
       return backend_.ExportData(r);
     }
     case 18: {
-      if (!has(7)) return kNotServed;
+      int32_t n[6];
+      if (!has(7) || !Ints(f, 2, n)) return kNotServed;
       if (fromCommandFile) CommandBusyWrite();
       MessageExportRequest r;
-      r.kind = Int(f[2]);
-      r.firstFrame = Int(f[3]);
-      r.lastFrame = Int(f[4]);
-      r.allFrames = Int(f[5]) == 1;
-      r.deviceMask = static_cast<uint32_t>(Int(f[6]));
-      r.messageTypes = static_cast<uint32_t>(Int(f[7]));
+      r.kind = n[0];
+      r.firstFrame = n[1];
+      r.lastFrame = n[2];
+      r.allFrames = n[3] == 1;
+      r.deviceMask = static_cast<uint32_t>(n[4]);
+      r.messageTypes = static_cast<uint32_t>(n[5]);
       r.selectAllDevices = r.deviceMask == 0xFFFF;
       r.path = PathArg(f[8]);
       return backend_.ExportMessages(r);
@@ -174,17 +183,18 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     case 22:
       return backend_.RequestGeneratorStop() ? 0 : kBusy;
     case 23: {
-      if (!has(9)) return kNotServed;
+      int32_t n[9];
+      if (!has(9) || !Ints(f, 2, n)) return kNotServed;
       CommandHardwareConfig c;
-      c.phyLevel = Int(f[2]);
-      c.trigLevel = Int(f[3]);
-      c.busHold = Int(f[4]) != 0;
-      c.auxClock = Int(f[5]);
-      c.clockSourceExternal = static_cast<uint8_t>(Int(f[6]));
-      c.clockOutSelect = static_cast<uint8_t>(Int(f[7]));
-      c.clockInput50Ohm = Int(f[8]) != 0;
-      c.bypass = Int(f[9]) != 0;
-      c.extClockLevel = Int(f[10]);
+      c.phyLevel = n[0];
+      c.trigLevel = n[1];
+      c.busHold = n[2] != 0;
+      c.auxClock = n[3];
+      c.clockSourceExternal = static_cast<uint8_t>(n[4]);
+      c.clockOutSelect = static_cast<uint8_t>(n[5]);
+      c.clockInput50Ohm = n[6] != 0;
+      c.bypass = n[7] != 0;
+      c.extClockLevel = n[8];
       return backend_.ApplyHardwareConfig(c) ? 0 : kBusy;
     }
     case 24:
@@ -207,11 +217,13 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       if (f[2].empty() || !platform::Exists(path)) return kNoFile;
       return backend_.InjectFile(path);
     }
-    case 39:
+    case 39: {
       if (!backend_.BoardIsOpen()) return kNoBoard;
       if (!has(2)) return kNotServed;
-      return backend_.InjectWord(static_cast<uint32_t>(LeadingNumber(f[2])),
-                                 static_cast<uint32_t>(LeadingNumber(f[3])));
+      const std::optional<uint32_t> high = Word(f[2]), low = Word(f[3]);
+      if (!high || !low) return kNotServed;
+      return backend_.InjectWord(*high, *low);
+    }
     default:
       // 11, 12, 29 to 33, the batch-only delay (100) and unknown codes.
       return kNotServed;

@@ -195,13 +195,16 @@ void WriteThread::ReadLiveMessages() {
     }
     // The 48-bit counter wraps.
     const uint64_t d = tick >= prevTick_ ? tick - prevTick_ : tick + 281474976710655ull - prevTick_;
-    double t = static_cast<double>(d) * TickScale.load() + TraceEndTime.ns.load();
-    if (t >= 1000000.0) {
-      const double whole = std::floor(t / 1000000.0);
+    const double t = static_cast<double>(d) * TickScale.load() + TraceEndTime.ns.load();
+    // A corrupted tick can make t too large for the time words: both are
+    // taken modulo their range so that no conversion overflows. A time that
+    // is negative or not a number (a bad scale) moves nothing.
+    if (std::isfinite(t) && t >= 0) {
+      const double ns = std::fmod(t, 1000000.0);
+      const double whole = std::fmod(std::round((t - ns) / 1000000.0), 4294967296.0);
       TraceEndTime.ms.fetch_add(static_cast<uint32_t>(whole));
-      t -= whole * 1000000.0;
+      TraceEndTime.ns.store(static_cast<uint32_t>(ns));
     }
-    TraceEndTime.ns.store(static_cast<uint32_t>(t));
     prevTick_ = tick;
     if (sink_ != nullptr) sink_->AddMessage(rec, TraceEndTime.ms.load(), TraceEndTime.ns.load());
     ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kRing);

@@ -304,8 +304,9 @@ TEST(TraceFile, ImplausibleHeadsStopTheReaderWithoutAllocating) {
     size_t fileBytesAfterHead;
     TraceReadStatus status;
   };
-  for (const Case& c : {Case{0xFFFFFFF0u, 10, TraceReadStatus::kBadRecord}, Case{1000, 999, TraceReadStatus::kTruncated},
-                        Case{kMaxTracePayload + 1, kMaxTracePayload + 1, TraceReadStatus::kBadRecord},
+  for (const Case& c : {Case{0xFFFFFFF0u, 10, TraceReadStatus::kTruncated}, Case{1000, 999, TraceReadStatus::kTruncated},
+                        Case{kMaxTracePayload + 1, kMaxTracePayload, TraceReadStatus::kTruncated},
+                        Case{kMaxTracePayload + 1, kMaxTracePayload + 1, TraceReadStatus::kRecord},
                         Case{kMaxTracePayload, kMaxTracePayload, TraceReadStatus::kRecord}}) {
     SCOPED_TRACE(c.payloadLength);
     h.payloadLength = c.payloadLength;
@@ -317,6 +318,58 @@ TEST(TraceFile, ImplausibleHeadsStopTheReaderWithoutAllocating) {
     TraceRecord rec;
     EXPECT_EQ(reader.Next(rec), c.status);
     EXPECT_LE(rec.payload.size(), kMaxTracePayload);
+  }
+}
+
+// A record longer than any of ours is skipped, whatever its kind, and the
+// reader goes on with the next; what it keeps of it stays bounded.
+TEST(TraceFile, LongRecordsAreSkippedAndReadingGoesOn) {
+  for (const bool legacy : {false, true}) {
+    for (const uint32_t length : {kMaxTracePayload + 1, 40000u, 1u << 20}) {
+      SCOPED_TRACE(testing::Message() << "legacy " << legacy << " length " << length);
+      std::string bytes;
+      auto put = [&](TraceRecordHead h, uint32_t n, char fill) {
+        h.payloadLength = n;
+        uint8_t head[kTraceHeadSize];
+        if (legacy) {
+          h.type = 1;
+          EncodeLegacyTraceHead(h, head);
+        } else {
+          EncodeTraceHead(h, head);
+        }
+        bytes.append(reinterpret_cast<const char*>(head), legacy ? kLegacyTraceHeadSize : kTraceHeadSize);
+        bytes.append(n, fill);
+      };
+      TraceRecordHead mark;
+      mark.kind = 13;
+      put(FrameHead(), 96, 1);
+      put(mark, length, 7);
+      put(FrameHead(), 96, 1);
+
+      TraceReader reader;
+      reader.OpenMemory(bytes, true);
+      TraceRecord rec;
+      std::vector<std::pair<uint8_t, size_t>> seen;
+      TraceReadStatus status;
+      while ((status = reader.Next(rec)) == TraceReadStatus::kRecord) seen.emplace_back(rec.head.kind, rec.payload.size());
+      EXPECT_EQ(status, TraceReadStatus::kEnd);
+      EXPECT_EQ(seen, (std::vector<std::pair<uint8_t, size_t>>{{kKindFrame, 96}, {13, kMaxTracePayload}, {kKindFrame, 96}}));
+      EXPECT_EQ(rec.head.payloadLength, 96u);
+
+      // Heads only, skipping every payload.
+      reader.Rewind();
+      TraceRecordHead h;
+      int heads = 0;
+      while ((status = reader.NextHead(h)) == TraceReadStatus::kRecord) ++heads;
+      EXPECT_EQ(status, TraceReadStatus::kEnd);
+      EXPECT_EQ(heads, 3);
+
+      // Cut inside the long payload: truncated after the first record.
+      const size_t head = legacy ? kLegacyTraceHeadSize : kTraceHeadSize;
+      reader.OpenMemory(std::string_view(bytes).substr(0, 2 * head + 96 + length - 1), true);
+      EXPECT_EQ(reader.Next(rec), TraceReadStatus::kRecord);
+      EXPECT_EQ(reader.Next(rec), TraceReadStatus::kTruncated);
+    }
   }
 }
 

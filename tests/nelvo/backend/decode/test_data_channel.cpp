@@ -340,7 +340,10 @@ TEST(DataChannel, HistoryStopsRecordingBeforeItsOffsetsOverflow) {
   ASSERT_TRUE(h.Create(base.path()));
   h.SetImageByteLimit(3 * 32);
   RegisterImage image;
-  for (int i = 0; i < 5; ++i) h.RecordPort(0, 1, image);
+  for (int i = 0; i < 5; ++i) {
+    h.RecordPort(0, 1, image);
+    h.Commit();
+  }
   EXPECT_TRUE(h.full());
   EXPECT_EQ(h.count(), 3u);
   EXPECT_EQ(h.imageBytes(), 96u);

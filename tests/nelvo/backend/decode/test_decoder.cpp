@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ TEST(Decoder, HandBuiltTraceIndexRecords) {
   EXPECT_EQ(r1.shapeRows, 48u);
   EXPECT_EQ(r1.messageFlags, kMsgPing | kMsgAck | kMsgSlaveStatusChanged | kMsgEnumeration);
   EXPECT_EQ(r1.accessBits, 0u);
-  EXPECT_EQ(r1.historyIndex, 191u);
+  EXPECT_EQ(r1.historyIndex, 0u);  // the reset's one snapshot
   EXPECT_EQ(r1.busClock, 0u);
   const DecodedControlWord ping = Ping({1});
   EXPECT_EQ(std::vector<uint8_t>(r1.controlBytes, r1.controlBytes + 6), std::vector<uint8_t>(ping.raw, ping.raw + 6));
@@ -102,11 +103,11 @@ TEST(Decoder, HandBuiltTraceIndexRecords) {
   EXPECT_EQ(r2.messageFlags, kMsgRead | kMsgAck | kMsgLowRegister | kMsgScpRegister | kMsgEnumeration);
   EXPECT_EQ(r2.accessBits, 1u);
   EXPECT_EQ(r2.accessDeviceMask, 1u);
-  EXPECT_EQ(r2.historyIndex, 191u);
+  EXPECT_EQ(r2.historyIndex, 0u);
   EXPECT_EQ(r2.timeLow, kFramePeriod);
   EXPECT_EQ(r2.busClock, 2340u);
   EXPECT_EQ(r2.slotCounters[0], 96u);
-  EXPECT_EQ(sf[2].historyIndex, 192u);  // the read recorded device 0's image
+  EXPECT_EQ(sf[2].historyIndex, 1u);  // the read recorded device 0's image
 
   // Frame 7 numbers the device: its own record already shows it.
   EXPECT_EQ(sf[5].enumeratedMask, 0u);
@@ -271,34 +272,84 @@ TEST(Decoder, SyncTotalsAndRegisterTouchStartAgainWithEachDecode) {
   EXPECT_EQ(active, 0);
 }
 
-TEST(Decoder, InitialHistoryHas192Snapshots) {
+TEST(Decoder, InitialHistoryNamesAll192ImagesInOneSnapshot) {
   Decode d;
   TraceBuilder t(d.trace);
   t.End();
   t.Close();
   ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
-  EXPECT_EQ(HistoryCount.load(), 192u);
+  EXPECT_EQ(HistoryCount.load(), 1u);
   EXPECT_EQ(platform::FileSize(d.tmp / "history.bin"), 192 * 32);
-  ASSERT_EQ(platform::FileSize(d.tmp / "history.idx"), 192 * 800);
+  // Only the last of the 192 snapshots the reset takes can be named.
+  ASSERT_EQ(platform::FileSize(d.tmp / "history.idx"), 800);
   RegisterHistory h;
   ASSERT_TRUE(h.OpenRead(d.tmp));
   HistorySnapshot snap;
-  // Device d's SCP image is record 16 d, its port p record 16 d + 1 + p; each
-  // snapshot adds the newest one to the previous snapshot.
-  ASSERT_TRUE(h.ReadSnapshot(191, snap));
+  // Device d's SCP image is record 16 d, its port p record 16 d + 1 + p.
+  ASSERT_TRUE(h.ReadSnapshot(0, snap));
   for (int dev = 0; dev < 12; ++dev) {
     EXPECT_EQ(snap.words[SnapScpWord(dev)], 32u * 16 * dev);
     for (int p = 0; p < 15; ++p) EXPECT_EQ(snap.words[SnapPortWord(dev, p)], 32u * (16 * dev + 1 + p));
   }
-  HistorySnapshot s16, s17;
-  ASSERT_TRUE(h.ReadSnapshot(16, s16));
-  ASSERT_TRUE(h.ReadSnapshot(17, s17));
-  int differing = 0;
-  for (size_t w = 0; w < kSnapshotWords; ++w) differing += s16.words[w] != s17.words[w];
-  EXPECT_EQ(differing, 1);
-  EXPECT_EQ(s17.words[SnapPortWord(1, 0)], 17u * 32);
   // The index files exist, with the end record only.
   EXPECT_EQ(d.Index().size(), 2u);
+  EXPECT_EQ(d.Index()[0].historyIndex, 0u);
+}
+
+// A broadcast port write changes all 180 port images within one message.
+// The history keeps one snapshot per message, and each frame record still
+// reads back the images in force before its message.
+TEST(Decoder, BroadcastWritesKeepOneSnapshotPerMessage) {
+  Decode d;
+  struct Write {
+    int device;
+    uint32_t reg;
+    uint8_t data;
+  };
+  std::vector<Write> writes;
+  for (int k = 0; k < 20; ++k) {
+    writes.push_back({15, 0x0F20, static_cast<uint8_t>(k + 1)});
+    if (k % 3 == 0) writes.push_back({2, 0x0120, static_cast<uint8_t>(0x40 + k)});
+    if (k % 4 == 1) writes.push_back({15, 0x0320, static_cast<uint8_t>(0x80 + k)});  // port 3 of every device
+  }
+  {
+    TraceBuilder t(d.trace);
+    for (const Write& w : writes) t.Frame(Access(kOpWrite, w.device, w.reg, w.data));
+    t.End();
+    t.Close();
+  }
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  std::vector<IndexRecord> frames;
+  for (const IndexRecord& r : d.Index()) {
+    if (r.type == kIdxFrame) frames.push_back(r);
+  }
+  ASSERT_EQ(frames.size(), writes.size());
+  EXPECT_LE(platform::FileSize(d.tmp / "history.idx"), static_cast<int64_t>((writes.size() + 1) * kSnapshotSize));
+
+  ChannelDefinition defs[kChannelDefinitionCount];
+  HistoryReader reader(defs);
+  ASSERT_TRUE(reader.Open(d.tmp));
+  uint8_t enable[kBusDevices][kDevicePorts] = {};  // bank 0 channel enables in force
+  for (size_t m = 0; m < writes.size(); ++m) {
+    SCOPED_TRACE(m);
+    ASSERT_TRUE(reader.Load(frames[m].historyIndex));
+    for (int dev = 0; dev < kBusDevices; ++dev) {
+      for (int p = 0; p < kDevicePorts; ++p) {
+        ASSERT_EQ(reader.view().ports[dev][p].bytes[8], enable[dev][p]) << dev << " " << p;
+        ASSERT_EQ(reader.definition(dev * kDevicePorts + p).channelMask, enable[dev][p]);
+      }
+    }
+    const Write& w = writes[m];
+    const int port = (w.reg >> 8) & 15;
+    for (int dev = 0; dev < kBusDevices; ++dev) {
+      for (int p = 0; p < kDevicePorts; ++p) {
+        if ((w.device == 15 || w.device == dev) && (port == 15 || port == p)) enable[dev][p] = w.data;
+      }
+    }
+  }
+  // The newest snapshot holds the state after the last write.
+  ASSERT_TRUE(reader.Load(reader.count() - 1));
+  EXPECT_EQ(reader.view().ports[11][14].bytes[8], 20);
 }
 
 TEST(Decoder, MissingTraceGivesEmptyIndexFiles) {
@@ -339,6 +390,82 @@ TEST(Decoder, TruncatedAndOversizedRecordsEndTheDecodeCleanly) {
   ASSERT_EQ(sf.size(), 2u);
   EXPECT_EQ(sf[0].type, kIdxEnd);
   EXPECT_EQ(g_decoderStats.frameCount.load(), 1);
+}
+
+// Thirteen writes of frames, with one record of the given kind and payload
+// length between frames 2 and 3; 28-byte heads when legacy.
+std::string TraceWithLongRecord(bool legacy, uint8_t kind, uint32_t length) {
+  std::string bytes;
+  auto put = [&](TraceRecordHead h, const std::vector<uint8_t>& payload) {
+    h.payloadLength = static_cast<uint32_t>(payload.size());
+    uint8_t head[kTraceHeadSize];
+    if (legacy) {
+      h.type = 1;
+      EncodeLegacyTraceHead(h, head);
+    } else {
+      EncodeTraceHead(h, head);
+    }
+    bytes.append(reinterpret_cast<const char*>(head), legacy ? kLegacyTraceHeadSize : kTraceHeadSize);
+    bytes.append(payload.begin(), payload.end());
+  };
+  uint32_t ns = 0;
+  for (int f = 0; f < 13; ++f) {
+    if (f == 2) {
+      TraceRecordHead h;
+      h.kind = kind;
+      h.timeNs = ns;
+      put(h, std::vector<uint8_t>(length, 1));
+    }
+    const DecodedControlWord w = Access(kOpWrite, 2, 0x0120, static_cast<uint8_t>(f));
+    std::vector<uint8_t> slots(kFrameSlots);
+    ControlWord cw;
+    cw.SetBuffers(slots.data(), nullptr, nullptr);
+    cw.PlaceBits(w.raw, 2);
+    slots.resize(2 * 48);
+    TraceRecordHead h;
+    h.kind = kKindFrame;
+    h.columns = 2;
+    h.rows = 48;
+    h.timeNs = ns;
+    std::memcpy(h.controlBytes, w.raw, 6);
+    put(h, slots);
+    ns += kFramePeriod;
+  }
+  TraceRecordHead end;
+  end.kind = kKindEnd;
+  end.timeNs = ns - kFramePeriod;
+  put(end, {});
+  return bytes;
+}
+
+TEST(Decoder, LongRecordsAreSkippedAndTheDecodeGoesOn) {
+  constexpr uint8_t kKindUnknownEvent = 12;  // written as an index record with its time only
+  struct Case {
+    bool legacy;
+    uint8_t kind;
+    uint32_t length;
+    size_t eventRecords;  // index records the long record itself gives
+  };
+  for (const Case& c : {Case{false, 13, 40000, 0}, Case{true, 13, 40000, 0}, Case{false, kKindUnknownEvent, 40000, 1},
+                        Case{true, kKindUnknownEvent, 1u << 20, 1}, Case{false, 13, kMaxTracePayload + 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << "legacy " << c.legacy << " kind " << int{c.kind} << " length " << c.length);
+    Decode d;
+    ASSERT_TRUE(platform::AtomicWrite(d.trace, TraceWithLongRecord(c.legacy, c.kind, c.length)));
+    ASSERT_EQ(c.legacy ? d.decoder->ParseMessages(d.trace) : d.decoder->ParseRec(d.trace), 0);
+    const auto sf = d.Index();
+    // The trace's end record and the final one close the index.
+    ASSERT_EQ(sf.size(), 13 + c.eventRecords + 2);
+    size_t frames = 0;
+    for (const IndexRecord& r : sf) frames += r.type == kIdxFrame;
+    EXPECT_EQ(frames, 13u);
+    EXPECT_EQ(sf[2 + c.eventRecords].type, kIdxFrame);
+    EXPECT_EQ(std::memcmp(sf[2 + c.eventRecords].controlBytes, Access(kOpWrite, 2, 0x0120, 2).raw, 6), 0);
+    if (c.eventRecords != 0) {
+      EXPECT_EQ(sf[2].type, c.kind);
+    }
+    EXPECT_EQ(sf.back().type, kIdxEnd);
+    EXPECT_EQ(g_decoderStats.writeCount[2].load(), 13);
+  }
 }
 
 TEST(Decoder, AbortStopsBetweenRecordsAndStillEnds) {

@@ -126,6 +126,27 @@ TEST_F(BatchTest, DelayWithoutNumberHoldsNothing) {
   }
 }
 
+// A delay whose milliseconds do not fit the clock holds nothing, as one
+// without a number; the largest that fit still hold.
+TEST_F(BatchTest, DelayBeyondTheClockHoldsNothing) {
+  struct Case {
+    const char* seconds;
+    bool holds;
+  };
+  for (const Case& c : {Case{"9223372036854775807", false}, Case{"9223372036854775808", false},
+                        Case{"99999999999999999999999999999", false}, Case{"9223372036854776", false},
+                        Case{"-9223372036854775808", false}, Case{"9223372036854774", true},
+                        Case{"100000000000", true}}) {
+    SCOPED_TRACE(c.seconds);
+    now_ = 1000;
+    Start(std::string("delay,") + c.seconds + "\r\nrec_start\r\n");
+    std::string line;
+    ASSERT_EQ(batch_.NextLine(line), 1);
+    now_ = 1000 + 1000LL * 3600 * 24 * 365 * 1000;  // a thousand years on
+    EXPECT_EQ(batch_.NextLine(line), c.holds ? 0 : 1);
+  }
+}
+
 TEST_F(BatchTest, OpenReplacesABatchInProgressAndClearsItsDelay) {
   Start("delay,100\r\nrec_start\r\n");
   std::string line;

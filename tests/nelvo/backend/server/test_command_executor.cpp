@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -408,6 +411,177 @@ TEST_F(CommandExecutorTest, BatchGoesOnAfterAFailingCommand) {
   executor_.Tick();  // "inject" is no keyword: the batch ends here
   executor_.Tick();
   EXPECT_EQ(backend_.calls, std::vector<std::string>{"PlayTrafficFile"});
+}
+
+// Numbers that do not fit the integer the command takes (or whose sum
+// would not) make the line fail as a missing argument does; the limits
+// themselves still run.
+TEST_F(CommandExecutorTest, NumbersBeyondTheirRangeAreNotServed) {
+  struct Case {
+    const char* line;
+    const char* answer;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"ExportData,017,2147483647,0,0,0,0,0,d.csv", "-2", {}},
+      {"ExportData,017,2147483644,0,0,0,0,0,d.csv", "-2", {}},
+      {"ExportData,017,2147483643,0,0,0,0,0,d.csv", "0", {"ExportData (busy)"}},
+      {"ExportData,017,-2147483648,-2147483648,2147483647,1,255,-1,d.csv", "0", {"ExportData (busy)"}},
+      {"ExportData,017,0,2147483648,0,0,0,0,d.csv", "-2", {}},
+      {"ExportData,017,0,0,-2147483649,0,0,0,d.csv", "-2", {}},
+      {"ExportData,017,0,0,0,4294967297,0,0,d.csv", "-2", {}},
+      {"ExportData,017,0,0,0,0,9223372036854775808,0,d.csv", "-2", {}},
+      {"ExportData,017,0,0,0,0,0,-9223372036854775809,d.csv", "-2", {}},
+      {"ExportMsg,018,99999999999999999999999999,0,0,0,0,0,m.csv", "-2", {}},
+      {"ExportMsg,018,0,0,0,0,4294967295,0,m.csv", "-2", {}},
+      {"ExportMsg,018,-2147483648,0,0,0,2147483647,-2147483648,m.csv", "0", {"ExportMessages (busy)"}},
+      {"HWSetConfig,023,1,2,3,4,5,6,7,8,2147483648", "-2", {}},
+      {"HWSetConfig,023,-2147483649,2,3,4,5,6,7,8,9", "-2", {}},
+      {"HWSetConfig,023,2147483647,-2147483648,3,4,5,6,7,8,9", "0", {"ApplyHardwareConfig"}},
+      {"Word,039,4294967296,0", "-2", {}},
+      {"Word,039,0,-2147483649", "-2", {}},
+      {"Word,039,18446744073709551617,1", "-2", {}},
+      {"Word,039,4294967295,-2147483648", "0", {"InjectWord 4294967295 2147483648"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    backend_.calls.clear();
+    EXPECT_EQ(Exchange(c.line), c.answer);
+    EXPECT_EQ(backend_.calls, c.calls);
+  }
+  EXPECT_EQ(Exchange("ExportData,017,2147483643,0,0,0,0,0,d.csv"), "0");
+  EXPECT_EQ(backend_.dataExport.kind, INT32_MAX);
+  EXPECT_EQ(Exchange("ExportData,017,-2147483648,0,0,0,0,0,d.csv"), "0");
+  EXPECT_EQ(backend_.dataExport.kind, INT32_MIN + 4);
+  EXPECT_EQ(Exchange("HWSetConfig,023,2147483647,-2147483648,3,4,5,6,7,8,9"), "0");
+  EXPECT_EQ(backend_.config.phyLevel, INT32_MAX);
+  EXPECT_EQ(backend_.config.trigLevel, INT32_MIN);
+
+  // The same from a batch file: the line runs nothing.
+  Put(Base() / "run.bat", "export_data,2147483647,0,0,0,0,0,d.csv\r\nhw_config,1,2,3,4,5,6,7,8,2147483648\r\n");
+  ASSERT_EQ(batch_.Open(Base() / "run.bat"), 1);
+  backend_.calls.clear();
+  executor_.Tick();
+  executor_.Tick();
+  EXPECT_TRUE(backend_.calls.empty());
+}
+
+// Random lines of every code that takes numbers, with the integer limits and
+// long digit strings among the numbers, through the command file's and the
+// batch file's path. A line runs its command exactly when all its numbers
+// fit, and then with the numbers as written.
+TEST_F(CommandExecutorTest, RandomNumbersAtTheIntegerLimits) {
+  const std::vector<std::string> tokens = {
+      "0", "1", "-1", "5", "255", "256", "65535", "+7", " 12abc", "", "x", "-0",
+      "2147483647", "-2147483648", "2147483648", "-2147483649", "2147483643", "2147483644", "4294967295",
+      "4294967296", "9223372036854775807", "-9223372036854775808", "9223372036854775808",
+      "-9223372036854775809", "18446744073709551616", "99999999999999999999999999999999999999",
+      "-0000000000000000000000000001", std::string(40, '9')};
+  auto value = [](const std::string& t) -> long double {
+    std::string digits;
+    size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) digits += t[i++];
+    const long double v = digits.empty() ? 0 : std::stold(digits);
+    return negative ? -v : v;
+  };
+  auto fits = [](long double v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  struct Command {
+    const char* name;
+    const char* code;
+    const char* keyword;
+    int numbers;
+    const char* tail;
+  };
+  const Command commands[] = {{"ExportRaw", "016", "export_raw", 5, ",r.bin"},
+                              {"ExportData", "017", "export_data", 6, ",d.csv"},
+                              {"ExportMsg", "018", "export_msg", 6, ",m.csv"},
+                              {"HWSetConfig", "023", "hw_config", 9, ""},
+                              {"Word", "039", nullptr, 2, ""},
+                              {"Delay", "100", "delay", 1, ""}};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const Command& c = commands[next() % std::size(commands)];
+    std::vector<std::string> args;
+    std::string argText;
+    for (int i = 0; i < c.numbers; ++i) {
+      args.push_back(tokens[next() % tokens.size()]);
+      argText += "," + args.back();
+    }
+    // An empty last field after a comma that ends the line does not exist.
+    const bool lastMissing = std::string(c.tail).empty() && args.back().empty();
+    argText += c.tail;
+    std::vector<long double> v;
+    for (const std::string& a : args) v.push_back(value(a));
+    bool runs = false;
+    std::string call;
+    if (lastMissing) {
+      runs = false;
+    } else if (std::string(c.code) == "017") {
+      runs = std::all_of(v.begin(), v.end(), fits) && v[0] <= INT32_MAX - 4;
+      call = "ExportData (busy)";
+    } else if (std::string(c.code) == "018") {
+      runs = std::all_of(v.begin(), v.end(), fits);
+      call = "ExportMessages (busy)";
+    } else if (std::string(c.code) == "023") {
+      runs = std::all_of(v.begin(), v.end(), fits);
+      call = "ApplyHardwareConfig";
+    } else if (std::string(c.code) == "039") {
+      runs = std::all_of(v.begin(), v.end(), [](long double x) { return x >= INT32_MIN && x <= UINT32_MAX; });
+      if (runs) {
+        auto word = [](long double x) { return std::to_string(static_cast<uint32_t>(static_cast<int64_t>(x))); };
+        call = "InjectWord " + word(v[0]) + " " + word(v[1]);
+      }
+    }
+    const std::string line = std::string(c.name) + "," + c.code + argText;
+    SCOPED_TRACE(line);
+    backend_.calls.clear();
+    const std::string answer = Exchange(line);
+    if (runs) {
+      EXPECT_EQ(answer, "0");
+      EXPECT_EQ(backend_.calls, std::vector<std::string>{call});
+      if (std::string(c.code) == "017") {
+        EXPECT_EQ(backend_.dataExport.kind, static_cast<int32_t>(v[0]) + 4);
+      }
+      if (std::string(c.code) == "018") {
+        EXPECT_EQ(backend_.messageExport.firstFrame, static_cast<int32_t>(v[1]));
+      }
+      if (std::string(c.code) == "023") {
+        EXPECT_EQ(backend_.config.extClockLevel, static_cast<int32_t>(v[8]));
+      }
+    } else {
+      EXPECT_EQ(answer, "-2");
+      EXPECT_TRUE(backend_.calls.empty());
+    }
+
+    if (c.keyword == nullptr) continue;
+    // The batch path; a delay line holds the batch only for a delay that
+    // fits, and never past the next line for more than it says.
+    backend_.calls.clear();
+    Put(Base() / "run.bat", std::string(c.keyword) + argText + "\r\ntg_play\r\n");
+    ASSERT_EQ(batch_.Open(Base() / "run.bat"), 1);
+    executor_.Tick();
+    if (std::string(c.code) == "100") {
+      executor_.Tick();
+      const bool holds = v[0] > 0 && v[0] * 1000 <= static_cast<long double>(INT64_MAX);
+      EXPECT_EQ(backend_.calls.empty(), holds);
+      backend_.calls.clear();
+    } else if (runs) {
+      EXPECT_EQ(backend_.calls.size(), 1u);
+      if (!backend_.calls.empty()) {
+        EXPECT_EQ(backend_.calls[0].substr(0, 8), call.substr(0, 8));
+      }
+    } else {
+      EXPECT_TRUE(backend_.calls.empty());
+    }
+    batch_.Open(Base() / "none.bat");
+  }
 }
 
 TEST(CommandLineFields, SplitAndCode) {

@@ -1,6 +1,8 @@
 // File thread jobs, trigger thread beeps and the write thread's live reader.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 #include "nelvo/backend/session/board_capture.h"
@@ -205,6 +207,38 @@ TEST_F(FileThreadTest, LiveTimeCarriesIntoMilliseconds) {
   ASSERT_EQ(sink.times.size(), 2u);
   EXPECT_EQ(sink.times[0], (std::pair<uint32_t, uint32_t>{7, 999999}));
   EXPECT_EQ(sink.times[1], (std::pair<uint32_t, uint32_t>{8, 8}));
+}
+
+// A corrupted tick (high bits set, or far below the previous one) moves the
+// live time by whatever it says, modulo the range of the time words; the
+// nanoseconds stay within a millisecond and the time goes on from there.
+TEST_F(FileThreadTest, CorruptedTicksKeepTheLiveTimeWords) {
+  const double scale = TickScale.load();
+  TickScale = 9.9206;
+  for (uint64_t tick : {~0ull - 1, 1ull << 63, (1ull << 56) + 3, 3648148361041368206ull, 14367761380043342254ull}) {
+    SCOPED_TRACE(tick);
+    platform::Remove(LiveFilePath());
+    Sink sink;
+    WriteThread writer(&sink);
+    TraceEndTime.ms = 0;
+    TraceEndTime.ns = 0;
+    writer.OpenLiveViewFile();
+    AppendLive(Message(0, 0) + Message(1, tick) + Message(2, tick + 1));
+    writer.Pass();
+    ASSERT_EQ(sink.times.size(), 3u);
+    const double t = static_cast<double>(tick) * TickScale.load();
+    // t itself is only good to some microseconds here.
+    const auto ms = static_cast<uint32_t>(std::fmod(std::floor(t / 1e6), 4294967296.0));
+    EXPECT_LE(sink.times[1].first - ms + 1, 2u) << sink.times[1].first << " " << ms;
+    EXPECT_LT(sink.times[1].second, 1000000u);
+    // One more tick: at most one millisecond carries.
+    const uint64_t a = uint64_t{sink.times[1].first} * 1000000 + sink.times[1].second;
+    const uint64_t b = uint64_t{sink.times[2].first} * 1000000 + sink.times[2].second;
+    EXPECT_LE(b - a, 10u) << sink.times[1].first << " " << sink.times[1].second;
+    WriteIdx = ReadIdx.load();
+    writer.Close();
+  }
+  TickScale = scale;
 }
 
 }  // namespace
