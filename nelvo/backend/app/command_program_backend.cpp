@@ -1,4 +1,5 @@
 #include "nelvo/backend/app/default_names.h"
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/app/command_program_backend.h"
 
 #include <memory>
@@ -194,15 +195,12 @@ int ProgramCommandBackend::OpenTraffic(const fs::path& path) {
   // The script files of the previous compile go, so nothing reads them as
   // this traffic's.
   std::error_code ec;
-  fs::remove(platform::Folder("tmp") / "script.idx", ec);
-  fs::remove(platform::Folder("tmp") / "script.sws", ec);
+  fs::remove(platform::Folder("tmp") / tmpname::kScriptIndex, ec);
+  fs::remove(platform::Folder("tmp") / tmpname::kScriptStream, ec);
   canvas::AnalyzerMode.store(0);
   if (!files_->Post(kFileJobCompile, path)) return kBusy;
   // The compiler writes the generator file beside the XML.
-  fs::path tg = path;
-  tg.replace_extension("tg");
-  if (tg == path) tg += ".tg";
-  tg_path_ = tg;
+  tg_path_ = tmpname::BesideXml(path, "tg");
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/index_files.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -244,12 +245,12 @@ bool DumpSmcOnlyIndex() {
 
 bool DumpHistoryIndex() {
   const auto tmp = platform::Folder("tmp");
-  return DumpHistoryIndexFile(tmp / "history.idx", tmp / "history_idx.txt");
+  return DumpHistoryIndexFile(tmp / tmpname::kHistoryIndex, tmp / "history_idx.txt");
 }
 
 bool DumpHistory() {
   const auto tmp = Fixed("c:\\qvo\\ziravovor\\tmp");
-  return DumpHistoryFiles(tmp / "history.idx", tmp / "history.bin", tmp / "history.txt", tmp / "history2.txt");
+  return DumpHistoryFiles(tmp / tmpname::kHistoryIndex, tmp / tmpname::kHistoryBin, tmp / "history.txt", tmp / "history2.txt");
 }
 
 bool DumpDataProp(const std::filesystem::path& input) {

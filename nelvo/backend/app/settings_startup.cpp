@@ -1,5 +1,6 @@
 #include "nelvo/backend/app/settings_startup.h"
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/export/export_settings.h"
 
 #include <system_error>
@@ -49,8 +50,8 @@ StartupPaths InitDefaults() {
     fs::create_directory(folder, ec);
   }
   if (std::FILE* log = platform::Open(paths.debug_log, "wb")) std::fclose(log);
-  platform::Remove(paths.tmp / "script.idx");
-  platform::Remove(paths.tmp / "script.sws");
+  platform::Remove(paths.tmp / tmpname::kScriptIndex);
+  platform::Remove(paths.tmp / tmpname::kScriptStream);
 
   Program() = Defaults(paths.base);
   ResetExportSettings(paths.base);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/compiler/compiler_extension.h"
 #include "nelvo/backend/core/generator_file.h"
@@ -53,15 +54,6 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 }
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
-
-// The file name's extension replaced (or appended when it has none); never
-// the XML path itself.
-std::filesystem::path DeriveName(const std::filesystem::path& xml, const char* ext) {
-  std::filesystem::path p = xml;
-  p.replace_extension(ext);
-  if (p == xml) p += std::string(".") + ext;
-  return p;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -187,16 +179,16 @@ void ImportXml::Compile(int& out) {
   sawLevel_ = false;
   host_->LoadSettings(hw_, regs_);
 
-  paths_.traceSws = DeriveName(xmlPath_, "sws");
-  paths_.traceBin = DeriveName(xmlPath_, "bin");
-  paths_.traceDsc = DeriveName(xmlPath_, "dsc");
-  paths_.tgFile = DeriveName(xmlPath_, "tg");
+  paths_.traceSws = tmpname::BesideXml(xmlPath_, "sws");
+  paths_.traceBin = tmpname::BesideXml(xmlPath_, "bin");
+  paths_.traceDsc = tmpname::BesideXml(xmlPath_, "dsc");
+  paths_.tgFile = tmpname::BesideXml(xmlPath_, "tg");
   loops_.Clear();
 
   const auto tmp = platform::Folder("tmp");
   rawImagePath_ = tmp / "tg.tg";
   if (rawImagePath_ == paths_.tgFile) rawImagePath_ = tmp / "tg.raw";
-  if (!script_.Open(tmp / "script.idx", tmp / "script.sws")) {
+  if (!script_.Open(tmp / tmpname::kScriptIndex, tmp / tmpname::kScriptStream)) {
     LogError(Format("Cannot create the script files in <%s>\n", tmp.string().c_str()));
     return;
   }

@@ -1,4 +1,5 @@
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
 
 #include <cmath>
@@ -136,7 +137,7 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   folder_ = folder.empty() ? platform::Folder("tmp") : folder;
   for (const char* name : {"search.txt", "search_sfsmc.idx", "search_smc.idx"}) platform::Remove(folder_ / name);
   for (int i = 0; i < 128; ++i) platform::Remove(folder_ / ("comp." + std::to_string(i)));
-  if (liveView) platform::Remove(folder_ / "sf.idx");
+  if (liveView) platform::Remove(folder_ / tmpname::kMessageIndex);
   g_indexCounts.Reset();
   clock_.Reset();
   sfBytes_ = 0;

@@ -1,4 +1,5 @@
 #include "nelvo/backend/decode/data_channel_files.h"
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
 
 #include <cmath>
@@ -376,7 +377,7 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
 
 int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesystem::path& tracePath,
                         HistoryReader* history, uint32_t begin, uint32_t end) {
-  std::FILE* sf = platform::Open(folder / "sf.idx", "rb");
+  std::FILE* sf = platform::Open(folder / tmpname::kMessageIndex, "rb");
   TraceReader trace;
   // Traces of the older head form start with 0 or 1, ours with 2.
   if (sf == nullptr || !trace.Open(tracePath, true)) {
@@ -511,13 +512,13 @@ int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath
 int DataChannelFiles::ProcessUserCfgDataChannel(const std::filesystem::path& tracePath, const ChannelDefinition& def,
                                                 uint32_t beginFrame, uint32_t endFrame,
                                                 const DataChannelProgress& progress) {
-  platform::Remove(folder_ / "datacfg.idx");
-  platform::Remove(folder_ / "datacfg.bin");
+  platform::Remove(folder_ / tmpname::kDataConfigIndex);
+  platform::Remove(folder_ / tmpname::kDataConfigBin);
   Extraction e;
   e.channel = kUserChannel;
   e.flowTags = false;
-  e.idx = CreateBuffered(folder_ / "datacfg.idx");
-  e.bin = CreateBuffered(folder_ / "datacfg.bin");
+  e.idx = CreateBuffered(folder_ / tmpname::kDataConfigIndex);
+  e.bin = CreateBuffered(folder_ / tmpname::kDataConfigBin);
   e.Configure(def);
   std::vector<Extraction*> list{&e};
   ExtractionPass pass(list, progress);

@@ -1,4 +1,5 @@
 #include "nelvo/backend/decode/register_history.h"
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
 
 #include <bit>
@@ -55,8 +56,8 @@ ChannelDefinition DeriveChannelDefinition(const RegisterImage& port, int device)
 
 bool RegisterHistory::Create(const std::filesystem::path& folder) {
   Close();
-  bin_ = platform::Open(folder / "history.bin", "w+b");
-  idx_ = platform::Open(folder / "history.idx", "w+b");
+  bin_ = platform::Open(folder / tmpname::kHistoryBin, "w+b");
+  idx_ = platform::Open(folder / tmpname::kHistoryIndex, "w+b");
   binBytes_ = 0;
   count_ = 0;
   full_ = false;
@@ -67,8 +68,8 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
 
 bool RegisterHistory::OpenRead(const std::filesystem::path& folder) {
   Close();
-  bin_ = platform::Open(folder / "history.bin", "rb");
-  idx_ = platform::Open(folder / "history.idx", "rb");
+  bin_ = platform::Open(folder / tmpname::kHistoryBin, "rb");
+  idx_ = platform::Open(folder / tmpname::kHistoryIndex, "rb");
   pending_ = false;
   count_ = SnapshotCountOnDisk();
   return IsOpen();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/export/export_io.h"
 #include "nelvo/backend/core/export_style_table.h"
 #include "platform/base.h"
@@ -96,7 +97,7 @@ int MyExport::ExportMessages() {
   const uint32_t mask = DeviceMask(settings_);
   const uint32_t types = settings_.messageTypes & 0xFF;
   IndexRecordStream index;
-  index.Open(tmp_ / "sf.idx");
+  index.Open(tmp_ / tmpname::kMessageIndex);
   IndexRecord r;
   while (index.Next(r)) {
     if (r.type != kIdxFrame || !range.Contains(r.frameNumber)) continue;
@@ -130,7 +131,7 @@ int MyExport::ExportControlWords() {
   // Every frame record when all frames are asked for, past 0x7FFFFFFF too.
   const FrameRange range = FrameRange::Of(settings_);
   IndexRecordStream index;
-  index.Open(tmp_ / "sf.idx");
+  index.Open(tmp_ / tmpname::kMessageIndex);
   IndexRecord r;
   while (index.Next(r)) {
     if (r.type != kIdxFrame || (!settings_.allFrames && !range.Contains(r.frameNumber))) continue;
@@ -165,7 +166,7 @@ int MyExport::ExportHtml() {
   const uint32_t types = settings_.messageTypes & 0xFF;
   bool inRangeSeen = false;
   IndexRecordStream index;
-  index.Open(tmp_ / "sf.idx");
+  index.Open(tmp_ / tmpname::kMessageIndex);
   IndexRecord r;
   while (index.Next(r)) {
     if ((r.type == kIdxReset || r.type == kIdxTrigger) && inRangeSeen) {

@@ -1,5 +1,6 @@
 #include "nelvo/backend/session/board_capture.h"
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "platform/base.h"
@@ -19,9 +20,9 @@ std::atomic<uint8_t> NewLiveData{0};
 std::atomic<uint8_t> RecordClosed{1};
 std::atomic<uint32_t> FrameRingOverruns{0};
 
-std::filesystem::path RecordFilePath() { return platform::Folder("tmp") / "grabdata.bin"; }
-std::filesystem::path RecordTracePath() { return platform::Folder("tmp") / "grabdata.ktr"; }
-std::filesystem::path LiveFilePath() { return platform::Folder("tmp") / "lv.bin"; }
+std::filesystem::path RecordFilePath() { return platform::Folder("tmp") / tmpname::kRawCapture; }
+std::filesystem::path RecordTracePath() { return platform::Folder("tmp") / tmpname::kCaptureTrace; }
+std::filesystem::path LiveFilePath() { return platform::Folder("tmp") / tmpname::kLiveMessages; }
 
 bool TriggerConditionHolds() {
   const TriggerConfig t = Config().Triggers();

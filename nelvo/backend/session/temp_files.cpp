@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 
@@ -20,10 +21,10 @@ std::vector<std::string> TraceFileNames() {
   }
   // sf_nolost.idx goes too: a list reading it would show the previous trace.
   for (const char* name :
-       {"grabdata.bin", "grabdata.ktr", "data.bin", "datahist.bin", "dataidx.bin", "dataprop.bin",
-        "global.idx", "in.sig", "sf.idx", "sffr.idx", "sfsmc.idx", "enum.idx", "smc.bin", "smc.idx",
+       {tmpname::kRawCapture, tmpname::kCaptureTrace, "data.bin", "datahist.bin", "dataidx.bin", "dataprop.bin",
+        "global.idx", "in.sig", tmpname::kMessageIndex, "sffr.idx", "sfsmc.idx", "enum.idx", "smc.bin", "smc.idx",
         "errors.idx", "filter.idx", "filter_enum.idx", "filter_int.idx", "filter_ssp.idx",
-        "history.bin", "history.idx", "int.idx", "ssp.idx", "sf_noping.idx", "sf_noping.bin",
+        tmpname::kHistoryBin, tmpname::kHistoryIndex, "int.idx", "ssp.idx", "sf_noping.idx", "sf_noping.bin",
         "component.idx", "totidx.bin", "search.txt", "sf_nolost.idx"}) {
     names.emplace_back(name);
   }
@@ -44,8 +45,8 @@ void ClearTraceTables() {
 }
 
 void ClearScriptFiles(const std::filesystem::path& tmp) {
-  platform::Remove(tmp / "script.idx");
-  platform::Remove(tmp / "script.sws");
+  platform::Remove(tmp / tmpname::kScriptIndex);
+  platform::Remove(tmp / tmpname::kScriptStream);
 }
 
 }  // namespace nelvo::temp_files

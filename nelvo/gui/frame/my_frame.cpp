@@ -1,5 +1,6 @@
 #include "nelvo/gui/frame/my_frame.h"
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/session/current_trace.h"
@@ -190,7 +191,7 @@ void MyFrame::StopCapture() {
   TheCanvas->ClearDeviceFlags();
   if (nelvo::canvas::LiveViewRunning) {
     // What the live view kept is the trace that Save As copies.
-    const auto kept = platform::Folder("tmp") / "grabdata.ktr";
+    const auto kept = platform::Folder("tmp") / nelvo::tmpname::kCaptureTrace;
     nelvo::ProgramNames().current_trace_path = kept.string();
     nelvo::SetCurrentTracePath(kept);
     backend.StopLiveView();
@@ -206,7 +207,7 @@ void MyFrame::StopCapture() {
     TheTopLabels->ApplyMode();
     if (stopped == 1) {
       SetTitle(TitleWith("grabdata.ktr"));
-      backend.PostFileJob(4, (platform::Folder("tmp") / "grabdata.bin").string());
+      backend.PostFileJob(4, (platform::Folder("tmp") / nelvo::tmpname::kRawCapture).string());
     }
   }
   Refresh();
