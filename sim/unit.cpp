@@ -126,6 +126,7 @@ void Unit::ResetRegisters() {
   regs_[reg::GRAB_MES_BEGIN_REG / 4] = reg::kMessageRingBase;
   regs_[reg::GRAB_MES_END_REG / 4] = reg::kMessageRingEnd;
   messageCurrentPoked_ = false;
+  stepOnReadNs_ = 0;
   writeArmed_ = readArmed_ = false;
   writeAddress_ = readAddress_ = 0;
   picTx_.clear();
@@ -149,6 +150,11 @@ void Unit::Poke(uint32_t address, uint32_t value) {
 int Unit::ReadRegister(uint32_t address, uint32_t* value) {
   if (value == nullptr || address >= reg::kRegisterSpace || address % 4 != 0) {
     return unitapi::kInvalidParameter;
+  }
+  if (stepOnReadNs_ != 0 && address == stepOnReadAddress_) {
+    const uint64_t ns = stepOnReadNs_;
+    stepOnReadNs_ = 0;
+    Advance(ns);
   }
   *value = OnRead(address);
   Log('R', address, *value);

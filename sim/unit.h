@@ -76,6 +76,10 @@ class Unit {
   void Step(uint64_t ns);
   uint64_t now_ns() const { return now_ns_; }
   void SyncClock();
+  void StepOnRead(uint32_t address, uint64_t ns) {
+    stepOnReadAddress_ = address;
+    stepOnReadNs_ = ns;
+  }
 
   // Test controls.
   bool bitFileFails = false;
@@ -111,6 +115,8 @@ class Unit {
   bool messageCurrentPoked_ = false;
 
   bool stepped_ = false;
+  uint32_t stepOnReadAddress_ = 0;
+  uint64_t stepOnReadNs_ = 0;
   uint64_t now_ns_ = 0;
   int64_t lastRealUs_ = 0;
 };
