@@ -198,8 +198,8 @@ void BoardThread::StopLiveView() {
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
-  for (int i = 0; i < 4 && ReadIdx.load() != WriteIdx.load(); ++i) platform::SleepMs(200);
-  // The write thread is idle and its file closed once this returns.
+  // The write thread has decoded every message the run delivered, is idle
+  // and has closed its file once this returns.
   if (writer_ != nullptr) writer_->CloseLiveView();
 }
 
