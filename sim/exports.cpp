@@ -270,9 +270,9 @@ QVOSIM_EXPORT uint64_t qvosim_FramesSeen() {
   return TheUnit().engine().framesSeen();
 }
 
-QVOSIM_EXPORT void qvosim_StepOnRead(uint32_t address, uint64_t ns) {
+QVOSIM_EXPORT void qvosim_StepOnAccess(uint32_t address, uint64_t ns) {
   Session s;
-  TheUnit().StepOnRead(address, ns);
+  TheUnit().StepOnAccess(address, ns);
 }
 
 }  // extern "C"

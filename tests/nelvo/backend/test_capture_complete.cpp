@@ -1,7 +1,8 @@
 // Nothing the unit delivered between a start (or a trigger) and a stop is
 // lost: not when the stop comes while the unit still sends, not when the
 // trigger fires between two reads of one copy pass, not when the live decoder
-// lags behind the capture, and not after an earlier play stopped the clock.
+// lags behind the capture or messages arrive while live view stops, and not
+// after an earlier play stopped the clock.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -42,7 +43,7 @@ class CaptureComplete : public CaptureTest {
     CaptureTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(Clock().framesSeen, nullptr);
-    ASSERT_NE(Clock().stepOnRead, nullptr);
+    ASSERT_NE(Clock().stepOnAccess, nullptr);
   }
   void StartGenerator(const nelvo::GeneratorProgram& program) {
     board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
@@ -113,7 +114,7 @@ TEST_F(CaptureComplete, TriggerFiringBetweenTheStatusReadAndTheCopyStartsTheReco
   // The rest of the traffic, the trigger with it, plays while the board
   // thread reads the ring's write offset: after the pass read the trigger
   // status, before it copies.
-  Clock().stepOnRead(nelvo::reg::GB_WR_CURRENT_REG, 200'000'000);
+  Clock().stepOnAccess(nelvo::reg::GB_WR_CURRENT_REG, 200'000'000);
   ASSERT_TRUE(WaitFor([&] { return nelvo::Saving.load() == 1; }));
   const TraceContents trace = StopAndConvert();
   EXPECT_EQ(trace.frames, expected);
@@ -163,6 +164,35 @@ TEST_F(CaptureComplete, StopHandsEveryMessageToALaggingDecoder) {
     for (size_t i = 0; i < frames.size(); ++i) {
       ASSERT_EQ(sink_.records[i], lv.substr(32 * i, 32)) << i;
     }
+  }
+}
+
+TEST_F(CaptureComplete, LiveViewStopKeepsTheMessagesWrittenWhileItStops) {
+  const nelvo::GeneratorProgram program =
+      Compile(Loop("200", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC)));
+  const std::vector<BusFrame> frames = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(frames.size(), 600u);
+  ASSERT_TRUE(board_->StartLiveView());
+  ASSERT_TRUE(WaitFor([&] { return board_->LiveView(); }));
+  const uint64_t first = Clock().framesSeen();
+  StartGenerator(program);
+  StepUntilFrames(first, 100);
+  // The rest of the traffic plays while the stop switches the message
+  // grabber off.
+  Clock().stepOnAccess(nelvo::reg::GRAB_MES_CONTROL_REG, 200'000'000);
+  board_->StopLiveView();
+  // Every frame has been played (the image's padding ends as unframed bits).
+  ASSERT_GT(Clock().framesSeen() - first, frames.size());
+  const std::string lv = platform::ReadFile(nelvo::LiveFilePath()).value_or("");
+  ASSERT_EQ(lv.size(), 32 * frames.size());
+  std::lock_guard<std::mutex> lock(sink_.mutex);
+  ASSERT_EQ(sink_.records.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(sink_.records[i], lv.substr(32 * i, 32)) << i;
+    // Control word bytes of the record: byte 17 holds bits 47..40.
+    std::string cw(6, '\0');
+    for (size_t b = 0; b < 6; ++b) cw[b] = sink_.records[i][17 - b];
+    ASSERT_EQ(cw, ControlWordOf(frames[i])) << i;
   }
 }
 

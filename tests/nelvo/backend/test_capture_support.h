@@ -30,12 +30,13 @@ struct SimClock {
     setStepped = reinterpret_cast<void (*)(int)>(h ? ::dlsym(h, "qvosim_SetSteppedClock") : nullptr);
     step = reinterpret_cast<void (*)(uint64_t)>(h ? ::dlsym(h, "qvosim_Step") : nullptr);
     framesSeen = reinterpret_cast<uint64_t (*)()>(h ? ::dlsym(h, "qvosim_FramesSeen") : nullptr);
-    stepOnRead = reinterpret_cast<void (*)(uint32_t, uint64_t)>(h ? ::dlsym(h, "qvosim_StepOnRead") : nullptr);
+    stepOnAccess =
+        reinterpret_cast<void (*)(uint32_t, uint64_t)>(h ? ::dlsym(h, "qvosim_StepOnAccess") : nullptr);
   }
   void (*setStepped)(int) = nullptr;
   void (*step)(uint64_t) = nullptr;
   uint64_t (*framesSeen)() = nullptr;
-  void (*stepOnRead)(uint32_t, uint64_t) = nullptr;
+  void (*stepOnAccess)(uint32_t, uint64_t) = nullptr;
 };
 
 inline SimClock& Clock() {
