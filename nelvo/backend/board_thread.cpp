@@ -320,8 +320,10 @@ void BoardThread::StopRun(bool closing) {
     TriggerStep();
     SaveTail();
   } else {
-    PollMessages();
+    // Stopped before the last poll, so that poll takes every message the
+    // grabber wrote: polled first, what came in between would stay behind.
     unit_->StopMessageGrabber();
+    PollMessages();
     SetBoardStatus(BoardStatus::kActionStop);
   }
   // The run is over before the action is cleared, so no later pass polls
