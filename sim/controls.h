@@ -38,5 +38,10 @@ QVOSIM_EXPORT int qvosim_LogEntry(int index, char* kind, uint32_t* address, uint
 QVOSIM_EXPORT uint32_t qvosim_PeekRegister(uint32_t address);
 QVOSIM_EXPORT void qvosim_PokeRegister(uint32_t address, uint32_t value);
 QVOSIM_EXPORT int qvosim_AllocatedBlocks();
+// Frames the grabber has numbered since the unit was reset.
+QVOSIM_EXPORT uint64_t qvosim_FramesSeen();
+// The next read or write of the register first moves the stepped clock on by
+// ns, as if the bus ran while the host was between two accesses.
+QVOSIM_EXPORT void qvosim_StepOnAccess(uint32_t address, uint64_t ns);
 
 }  // extern "C"

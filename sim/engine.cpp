@@ -92,6 +92,11 @@ void Engine::GeneratorControl(uint32_t value) {
     runMarks_ = 0;
     runNibbles_ = 0;
     for (Loop& l : loops_) l.played = 1;
+    // A new play starts on a running clock: a clock that a stop write of
+    // the previous play left held would keep the whole play off the bus.
+    clockHeld_ = false;
+    clockStopAfter_ = -1;
+    R(reg::CLOCK_STOP_REG) &= ~kClockStoppedBit;
     playing_ = end_ > position_;
   } else if (value == 0) {
     if (playing_) EndRun();

@@ -265,4 +265,14 @@ QVOSIM_EXPORT int qvosim_AllocatedBlocks() {
   return TheUnit().memory.AllocatedBlocks();
 }
 
+QVOSIM_EXPORT uint64_t qvosim_FramesSeen() {
+  Session s;
+  return TheUnit().engine().framesSeen();
+}
+
+QVOSIM_EXPORT void qvosim_StepOnAccess(uint32_t address, uint64_t ns) {
+  Session s;
+  TheUnit().StepOnAccess(address, ns);
+}
+
 }  // extern "C"

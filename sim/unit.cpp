@@ -126,6 +126,7 @@ void Unit::ResetRegisters() {
   regs_[reg::GRAB_MES_BEGIN_REG / 4] = reg::kMessageRingBase;
   regs_[reg::GRAB_MES_END_REG / 4] = reg::kMessageRingEnd;
   messageCurrentPoked_ = false;
+  stepOnAccessNs_ = 0;
   writeArmed_ = readArmed_ = false;
   writeAddress_ = readAddress_ = 0;
   picTx_.clear();
@@ -135,6 +136,13 @@ void Unit::ResetRegisters() {
 
 void Unit::Log(char kind, uint32_t address, uint32_t value) {
   if (logging && log.size() < kLogLimit) log.push_back({kind, address, value});
+}
+
+void Unit::StepIfArmed(uint32_t address) {
+  if (stepOnAccessNs_ == 0 || address != stepOnAccessAddress_) return;
+  const uint64_t ns = stepOnAccessNs_;
+  stepOnAccessNs_ = 0;
+  Advance(ns);
 }
 
 uint32_t Unit::Peek(uint32_t address) const {
@@ -150,6 +158,7 @@ int Unit::ReadRegister(uint32_t address, uint32_t* value) {
   if (value == nullptr || address >= reg::kRegisterSpace || address % 4 != 0) {
     return unitapi::kInvalidParameter;
   }
+  StepIfArmed(address);
   *value = OnRead(address);
   Log('R', address, *value);
   return unitapi::kNoError;
@@ -157,6 +166,7 @@ int Unit::ReadRegister(uint32_t address, uint32_t* value) {
 
 int Unit::WriteRegister(uint32_t address, uint32_t value) {
   if (address >= reg::kRegisterSpace || address % 4 != 0) return unitapi::kInvalidParameter;
+  StepIfArmed(address);
   Log('W', address, value);
   OnWrite(address, value);
   return unitapi::kNoError;

@@ -76,6 +76,10 @@ class Unit {
   void Step(uint64_t ns);
   uint64_t now_ns() const { return now_ns_; }
   void SyncClock();
+  void StepOnAccess(uint32_t address, uint64_t ns) {
+    stepOnAccessAddress_ = address;
+    stepOnAccessNs_ = ns;
+  }
 
   // Test controls.
   bool bitFileFails = false;
@@ -111,6 +115,9 @@ class Unit {
   bool messageCurrentPoked_ = false;
 
   bool stepped_ = false;
+  uint32_t stepOnAccessAddress_ = 0;
+  uint64_t stepOnAccessNs_ = 0;
+  void StepIfArmed(uint32_t address);
   uint64_t now_ns_ = 0;
   int64_t lastRealUs_ = 0;
 };

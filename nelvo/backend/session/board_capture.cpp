@@ -116,7 +116,6 @@ void BoardThread::PollFrames() {
 void BoardThread::SaveTail() { CopyFrameChunk(true); }
 
 void BoardThread::CopyFrameChunk(bool all) {
-  if (TriggerConditionHolds()) TriggerSeen.store(1);
   const uint32_t w = unit_->GetFrameWriteOffset() % kRing;
   uint32_t r = FrameReadOffset.load() % kRing;
   uint32_t avail = (w + kRing - r) % kRing;
@@ -125,7 +124,14 @@ void BoardThread::CopyFrameChunk(bool all) {
     FrameRingOverruns.fetch_add(1);
     platform::DebugLog("Frame ring overrun: the recording lost data\n");
   }
-  if (!all && avail < kMinCopy) return;
+  const bool copying = all || avail >= kMinCopy;
+  // Until the trigger is seen a copy drops what it reads, so the status is
+  // read again after the write offset: a trigger that fired after the pass's
+  // own status read is then seen before its frame, already below w, is
+  // dropped.
+  if (copying && Saving.load() == 0) TriggerStep();
+  if (TriggerConditionHolds()) TriggerSeen.store(1);
+  if (!copying) return;
   while (avail > 0) {
     const uint32_t n = std::min({avail, kChunk, kRing - r});
     const uint32_t down = r & ~255u;

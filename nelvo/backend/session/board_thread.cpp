@@ -199,8 +199,8 @@ void BoardThread::StopLiveView() {
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
-  for (int i = 0; i < 4 && ReadIdx.load() != WriteIdx.load(); ++i) platform::SleepMs(200);
-  // The write thread is idle and its file closed once this returns.
+  // The write thread has decoded every message the run delivered, is idle
+  // and has closed its file once this returns.
   if (writer_ != nullptr) writer_->CloseLiveView();
 }
 
@@ -321,8 +321,10 @@ void BoardThread::StopRun(bool closing) {
     TriggerStep();
     SaveTail();
   } else {
-    PollMessages();
+    // Stopped before the last poll, so that poll takes every message the
+    // grabber wrote: polled first, what came in between would stay behind.
     unit_->StopMessageGrabber();
+    PollMessages();
     SetBoardStatus(BoardStatus::kActionStop);
   }
   // The run is over before the action is cleared, so no later pass polls

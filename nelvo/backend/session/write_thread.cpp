@@ -156,13 +156,14 @@ void WriteThread::CloseLiveLocked() {
   live_ = nullptr;
 }
 
-void WriteThread::Close() {
-  for (int i = 0; i < 4 && ReadIdx.load() != WriteIdx.load(); ++i) platform::SleepMs(200);
-  CloseLiveView();
-}
+void WriteThread::Close() { CloseLiveView(); }
 
 void WriteThread::CloseLiveView() {
   std::lock_guard<std::mutex> lock(files_);
+  // The run has stopped, so lv.bin is complete: reading it to its end here,
+  // under the loop's lock, leaves nothing behind however far the loop lags.
+  while (ReadLiveMessages() != 0) {
+  }
   mode_.store(0);
   WriteIdx.store(0);
   ReadIdx.store(0);
@@ -170,17 +171,19 @@ void WriteThread::CloseLiveView() {
   CloseLiveLocked();
 }
 
-void WriteThread::ReadLiveMessages() {
-  if (live_ == nullptr) return;
+uint64_t WriteThread::ReadLiveMessages() {
+  if (live_ == nullptr) return 0;
   std::fseek(live_, 0, SEEK_END);
   const long size = std::ftell(live_);
-  if (size < 0 || static_cast<uint64_t>(size) < liveOffset_ + kLiveRecordBytes) return;
+  if (size < 0 || static_cast<uint64_t>(size) < liveOffset_ + kLiveRecordBytes) return 0;
   std::fseek(live_, static_cast<long>(liveOffset_), SEEK_SET);
   const uint64_t n = std::min<uint64_t>((static_cast<uint64_t>(size) - liveOffset_) / kLiveRecordBytes,
                                         kMessagesPerPass);
   uint8_t rec[kLiveRecordBytes];
+  uint64_t read = 0;
   for (uint64_t k = 0; k < n; ++k) {
     if (std::fread(rec, 1, sizeof rec, live_) != sizeof rec) break;
+    ++read;
     LastLiveMessageId.store(U32(rec));
     if (U32(rec + 28) != kLiveMarker) {
       platform::DebugLog("MESSAGE GRABBER ERROR ---- (Marker is corrupted)\n");
@@ -214,6 +217,7 @@ void WriteThread::ReadLiveMessages() {
     platform::SleepMs(2);
     NewLiveData.store(1);
   }
+  return read;
 }
 
 }  // namespace nelvo

@@ -71,10 +71,11 @@ class WriteThread {
   // Converts the rest of the recording, ends the trace and closes the file.
   void CloseRecordWriteFile();
   void OpenLiveViewFile();
-  // End of a recording: lets the reader catch up (at most 4 x 200 ms), then
-  // idles, flushes the live decoder and closes the live file.
+  // End of a recording: as CloseLiveView.
   void Close();
-  // End of live view, after the reader has caught up.
+  // End of live view, once the board thread appends no more: hands every
+  // message record still unread in lv.bin to the live decoder, then idles,
+  // flushes the decoder and closes the live file.
   void CloseLiveView();
 
   int Mode() const { return mode_.load(); }
@@ -88,7 +89,8 @@ class WriteThread {
  private:
   void Run();
   void ConvertRaw();
-  void ReadLiveMessages();
+  // Reads one batch of new message records; returns how many it read.
+  uint64_t ReadLiveMessages();
   void CloseLiveLocked();
 
   std::unique_ptr<LiveMessageSink> ownSink_;

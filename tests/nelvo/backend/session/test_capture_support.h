@@ -29,9 +29,14 @@ struct SimClock {
     void* h = Sim().handle;
     setStepped = reinterpret_cast<void (*)(int)>(h ? ::dlsym(h, "qvosim_SetSteppedClock") : nullptr);
     step = reinterpret_cast<void (*)(uint64_t)>(h ? ::dlsym(h, "qvosim_Step") : nullptr);
+    framesSeen = reinterpret_cast<uint64_t (*)()>(h ? ::dlsym(h, "qvosim_FramesSeen") : nullptr);
+    stepOnAccess =
+        reinterpret_cast<void (*)(uint32_t, uint64_t)>(h ? ::dlsym(h, "qvosim_StepOnAccess") : nullptr);
   }
   void (*setStepped)(int) = nullptr;
   void (*step)(uint64_t) = nullptr;
+  uint64_t (*framesSeen)() = nullptr;
+  void (*stepOnAccess)(uint32_t, uint64_t) = nullptr;
 };
 
 inline SimClock& Clock() {
@@ -140,6 +145,8 @@ inline TraceContents ReadTrace(const std::filesystem::path& path) {
 struct RecordingLiveSink : nelvo::LiveMessageSink {
   void Reset() override { ++resets; }
   void AddMessage(const uint8_t record[nelvo::kLiveRecordBytes], uint32_t ms, uint32_t ns) override {
+    // A held sink stands for a decoder that lags behind the capture.
+    while (hold.load()) platform::SleepMs(1);
     std::lock_guard<std::mutex> lock(mutex);
     records.emplace_back(reinterpret_cast<const char*>(record), nelvo::kLiveRecordBytes);
     times.push_back(uint64_t{ms} * 1000000u + ns);
@@ -153,6 +160,7 @@ struct RecordingLiveSink : nelvo::LiveMessageSink {
   std::vector<std::string> records;
   std::vector<uint64_t> times;
   std::atomic<int> resets{0}, flushes{0};
+  std::atomic<bool> hold{false};
 };
 
 // The control word column of a frame, as 6 bytes.

@@ -47,6 +47,7 @@ struct Ardix {
     hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
     load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
     play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
+    play_stop = Get<Fn0>("QvoZiravOvorTrafficGeneratorStop");
     save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
     open_ktr = Get<FnPath>("QvoZiravOvorOpenKTR");
     export_msg = Get<ExportMsg>("QvoZiravOvorExportMsg");
@@ -57,7 +58,7 @@ struct Ardix {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && hw_set &&
-           hw_get && load_xml && play && save_ktr && open_ktr && export_msg;
+           hw_get && load_xml && play && play_stop && save_ktr && open_ktr && export_msg;
   }
   void* handle = nullptr;
   Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
@@ -65,7 +66,7 @@ struct Ardix {
   HwSet hw_set = nullptr;
   HwGet hw_get = nullptr;
   FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
-  Fn0 play = nullptr;
+  Fn0 play = nullptr, play_stop = nullptr;
   ExportMsg export_msg = nullptr;
 };
 
@@ -219,4 +220,198 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
   // The saved copy opens as a trace of its own.
   EXPECT_EQ(ardix_.open_ktr((base_.path() / "saved.ktr").string().c_str()), 0);
   EXPECT_EQ(ardix_.open_ktr((base_.path() / "missing.ktr").string().c_str()), -4);
+}
+
+// ---- recordings of played traffic, one program for every case ----
+
+namespace {
+
+const std::string kWrite = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+const std::string kWrite2 = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0030\" Data=\"0x33\"";
+const std::string kRead = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+const std::string kPing = "opcode=\"ping\" ssp=\"1\"";
+// Sets the clock-stop bit of the bus's clock control register.
+const std::string kClockStop = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
+// Five frames, told apart by their control words.
+const std::string kFive =
+    Frame("1", kWrite) + Frame("1", kPing) + Frame("1", kRead) + Frame("1", kWrite2) +
+    Frame("1", "opcode=\"read\" DeviceAddress=\"3\" RegisterAddress=\"0x0031\" Data=\"0x00\"");
+
+// Traffic at the given bus clock.
+std::string Doc(const std::string& body, int clock) {
+  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"" + std::to_string(clock) +
+         "\" />\r\n</Init>\r\n" + body + "</Generate>\r\n";
+}
+
+std::string Loop(const std::string& repeat, const std::string& body) {
+  return "<Loop repeat=\"" + repeat + "\" >\r\n" + body + "</Loop>\r\n";
+}
+
+struct RecordCase {
+  const char* what;
+  std::string body;
+  size_t frames;   // frames the compiler emits
+  size_t carried;  // of these, the frames the bus carries
+  bool playFirst;  // Play issued right after the start, before the run is seen
+  int playAfterMs; // else Play this long after the run is seen
+  int clock;       // bus clock in Hz
+};
+
+// The analyzer started once for all recording cases, in a base folder of its own.
+class NelvoRecording : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = new qvo::test::TempBase();
+    ardix_ = new Ardix();
+    ::unsetenv("QVO_UNIT_LIBRARY");
+    char* argv[] = {const_cast<char*>(NELVO_PROGRAM), nullptr};
+    if (::posix_spawn(&pid_, NELVO_PROGRAM, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  static void TearDownTestSuite() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    delete ardix_;
+    delete base_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(ardix_->ok()) << ::dlerror();
+    ASSERT_GT(pid_, 0);
+    if (!opened_) {
+      ASSERT_EQ(Until(ardix_->version, 323), 323);
+      ASSERT_EQ(ardix_->open(), 0);
+      ASSERT_EQ(Until(ardix_->connected, 0), 0);
+      ASSERT_EQ(ardix_->hw_set(1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300), 0);
+      opened_ = true;
+    }
+  }
+  template <typename Call>
+  static int32_t Until(Call call, int32_t want, int steps = 200) {
+    int32_t got = call();
+    for (int i = 0; i < steps && got != want; ++i) {
+      platform::SleepMs(100);
+      got = call();
+    }
+    return got;
+  }
+
+  // Compiles the traffic and waits for the generator file beside the XML.
+  void Load(const std::string& name, const std::string& body, int clock) {
+    xml_ = base_->path() / (name + ".xml");
+    ASSERT_TRUE(platform::AtomicWrite(xml_, Doc(body, clock)));
+    std::filesystem::path tg = xml_;
+    tg.replace_extension("tg");
+    ASSERT_EQ(ardix_->load_xml(xml_.string().c_str()), 0);
+    const std::filesystem::path sws = base_->path() / "tmp" / "script.sws";
+    for (int i = 0; i < 300 && !(platform::Exists(tg) && platform::Exists(sws)); ++i) platform::SleepMs(100);
+    ASSERT_TRUE(platform::Exists(tg));
+    ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg, program_));
+  }
+
+  // Stops, saves and reads the saved trace back.
+  qvo::test::TraceContents StopAndSave(const std::string& name) {
+    EXPECT_EQ(ardix_->record_stop(), 0);
+    EXPECT_EQ(Until(ardix_->action_status, 0), 0);
+    const std::filesystem::path saved = base_->path() / name;
+    EXPECT_EQ(Until([&] { return ardix_->save_ktr(saved.string().c_str()); }, 0), 0);
+    std::filesystem::path ktr = saved;
+    ktr += ".ktr";
+    return qvo::test::ReadTrace(ktr);
+  }
+
+  static inline qvo::test::TempBase* base_ = nullptr;
+  static inline Ardix* ardix_ = nullptr;
+  static inline pid_t pid_ = -1;
+  static inline bool opened_ = false;
+  std::filesystem::path xml_;
+  nelvo::GeneratorProgram program_;
+};
+
+}  // namespace
+
+TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
+  const std::string pings4 = Frame("4", kPing);
+  const std::string writes3 = Loop("3", Frame("1", kWrite));
+  const std::string reads2 = Frame("2", kRead);
+  // A write of the clock-stop bit stops the bus clock after the next frame;
+  // nothing restarts it here, so the bus carries no more of that traffic.
+  const std::string clockStops = Loop("3", Frame("1", kClockStop));
+  const RecordCase cases[] = {
+      {"one frame", Frame("1", kPing), 1, 1, false, 0, 3072000},
+      {"nine frames", pings4 + writes3 + reads2, 9, 9, false, 0, 3072000},
+      {"forty-nine frames, Play half a second after the start", pings4 + writes3 + reads2 + Frame("40", kPing), 49,
+       49, false, 500, 3072000},
+      {"forty-nine frames at 12.288 MHz", pings4 + writes3 + reads2 + Frame("40", kPing), 49, 49, false, 0, 12288000},
+      {"repeat count in a single-frame loop body", Loop("4", Frame("5", kWrite2)) + Frame("1", kPing), 21, 21,
+       false, 0, 3072000},
+      {"ten thousand frames", Loop("2000", kFive), 10000, 10000, false, 0, 3072000},
+      {"play right after the start", pings4 + writes3 + reads2 + Frame("40", kPing), 49, 49, true, 0, 3072000},
+      {"clock-stop writes", pings4 + clockStops + reads2 + Frame("40", kPing), 49, 6, false, 0, 3072000},
+      // The next play starts on a running clock again.
+      {"forty-nine frames after a clock stop", pings4 + writes3 + reads2 + Frame("40", kPing), 49, 49, false, 0,
+       3072000},
+  };
+  int n = 0;
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "case" + std::to_string(n++);
+    Load(name, c.body, c.clock);
+    if (HasFatalFailure()) return;
+    const std::vector<qvo::test::BusFrame> expected =
+        qvo::test::EmittedFrames(base_->path() / "tmp", program_);
+    ASSERT_EQ(expected.size(), c.frames);
+
+    ASSERT_EQ(ardix_->record_start(), 0);
+    // Play answers busy until the compile has finished.
+    if (c.playFirst) {
+      ASSERT_EQ(Until(ardix_->play, 0), 0);
+      ASSERT_EQ(Until(ardix_->action_status, 1), 1);
+    } else {
+      ASSERT_EQ(Until(ardix_->action_status, 1), 1);
+      platform::SleepMs(c.playAfterMs);
+      ASSERT_EQ(Until(ardix_->play, 0), 0);
+    }
+    // The unit plays in real time: 10,000 frames take 160 ms at 3.072 MHz.
+    platform::SleepMs(300 + static_cast<int>(c.frames / 10));
+    const qvo::test::TraceContents trace = StopAndSave(name);
+    ASSERT_EQ(trace.frames.size(), c.carried);
+    for (size_t i = 0; i < c.carried; ++i) {
+      ASSERT_EQ(trace.frames[i], expected[i]) << "frame " << i;
+    }
+  }
+}
+
+TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
+  // The loop body's frames, then the same body played without end; Play
+  // comes before the recording starts and the stop while the bus is busy.
+  // A slow bus keeps the recording short.
+  Load("body", kFive, 96000);
+  if (HasFatalFailure()) return;
+  const std::vector<qvo::test::BusFrame> body = qvo::test::EmittedFrames(base_->path() / "tmp", program_);
+  ASSERT_EQ(body.size(), 5u);
+  Load("endless", Loop("infinite", kFive), 96000);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Until(ardix_->play, 0), 0);
+  ASSERT_EQ(ardix_->record_start(), 0);
+  ASSERT_EQ(Until(ardix_->action_status, 1), 1);
+  platform::SleepMs(200);
+  const qvo::test::TraceContents trace = StopAndSave("endless");
+  EXPECT_EQ(ardix_->play_stop(), 0);
+  ASSERT_GE(trace.frames.size(), 100u);
+  size_t k = 0;
+  while (k < body.size() && !(body[k] == trace.frames[0])) ++k;
+  ASSERT_LT(k, body.size());
+  for (size_t i = 0; i < trace.frames.size(); ++i) {
+    ASSERT_EQ(trace.frames[i], body[(k + i) % body.size()]) << "frame " << i;
+  }
+  // Numbered by the unit without a gap, and no part-frame at either end.
+  std::vector<uint32_t> ids;
+  for (const auto& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame || h.kind == nelvo::kKindUnframed) ids.push_back(h.frameId);
+  }
+  ASSERT_EQ(ids.size(), trace.frames.size());
+  for (size_t i = 1; i < ids.size(); ++i) ASSERT_EQ(ids[i], ids[i - 1] + 1) << i;
 }

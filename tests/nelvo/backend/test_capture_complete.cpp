@@ -1,0 +1,221 @@
+// Nothing the unit delivered between a start (or a trigger) and a stop is
+// lost: not when the stop comes while the unit still sends, not when the
+// trigger fires between two reads of one copy pass, not when the live decoder
+// lags behind the capture or messages arrive while live view stops, and not
+// after an earlier play stopped the clock.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/nelvo/backend/test_capture_support.h"
+
+namespace qvo::test {
+namespace {
+
+std::string Frame(const std::string& repeat, const std::string& cw) {
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+         "   <controlword " + cw + " />\r\n</Swframe>\r\n";
+}
+
+std::string Loop(const std::string& repeat, const std::string& body) {
+  return "<Loop repeat=\"" + repeat + "\" >\r\n" + body + "</Loop>\r\n";
+}
+
+const std::string kWriteA = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+const std::string kReadB = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+const std::string kPingC = "opcode=\"ping\" ssp=\"1\"";
+const std::string kWriteD = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0030\" Data=\"0x33\"";
+// Sets the clock-stop bit of the bus's clock control register.
+const std::string kClockStop = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
+
+// Frame numbers of the frame and unframed records, in trace order.
+std::vector<uint32_t> FrameIds(const TraceContents& trace) {
+  std::vector<uint32_t> ids;
+  for (const auto& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame || h.kind == nelvo::kKindUnframed) ids.push_back(h.frameId);
+  }
+  return ids;
+}
+
+class CaptureComplete : public CaptureTest {
+ protected:
+  void SetUp() override {
+    CaptureTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Clock().framesSeen, nullptr);
+    ASSERT_NE(Clock().stepOnAccess, nullptr);
+  }
+  void StartGenerator(const nelvo::GeneratorProgram& program) {
+    board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
+    ASSERT_TRUE(board_->RequestGenerator());
+    ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+  }
+  // Steps the bus in small steps until the unit has numbered `frames` more
+  // frames than `from`, letting the board thread copy in between.
+  void StepUntilFrames(uint64_t from, uint64_t frames) {
+    for (int i = 0; i < 100000 && Clock().framesSeen() < from + frames; ++i) {
+      Clock().step(20'000);
+      WaitFor([&] { return CaughtUp(); });
+    }
+    ASSERT_GE(Clock().framesSeen(), from + frames);
+  }
+};
+
+TEST_F(CaptureComplete, StopWhileTheUnitSendsKeepsEveryWholeFrameUpToTheStop) {
+  const nelvo::GeneratorProgram program =
+      Compile(Loop("1000", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC) + Frame("1", kWriteD)));
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(expected.size(), 4000u);
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  const uint64_t first = Clock().framesSeen();
+  StartGenerator(program);
+  // Stop somewhere inside a frame, with most of the traffic still to come.
+  StepUntilFrames(first, 1500);
+  Clock().step(1'700);
+  ASSERT_EQ(nelvo::GeneratorStopped.load(), 0);
+  const TraceContents trace = StopAndConvert();
+  // The stepped unit stood still from the stop on: every frame it numbered
+  // while grabbing is there, whole and in order, and nothing after it.
+  const uint64_t seen = Clock().framesSeen() - first;
+  ASSERT_GE(seen, 1500u);
+  ASSERT_LT(seen, expected.size());
+  ASSERT_EQ(trace.frames.size(), seen);
+  for (size_t i = 0; i < seen; ++i) ASSERT_EQ(trace.frames[i], expected[i]) << "frame " << i;
+  const std::vector<uint32_t> ids = FrameIds(trace);
+  ASSERT_EQ(ids.size(), seen);
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], first + i) << i;
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+}
+
+TEST_F(CaptureComplete, TriggerFiringBetweenTheStatusReadAndTheCopyStartsTheRecording) {
+  nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
+    t.Control = 1;
+    t.Filter1 = (1u << 3) | 0x10000u;        // device 3, writes
+    t.Address1 = (0x0030u << 16) | 0xFFFFu;  // register 0x0030
+    t.Data1 = 0;
+    t.Trigger1Enabled = 1;
+  });
+  // More than one copy's worth of traffic before and after the trigger.
+  const std::string body = Loop("2000", Frame("1", kWriteA) + Frame("1", kReadB)) + Frame("2", kWriteD) +
+                           Loop("2000", Frame("1", kPingC) + Frame("1", kWriteA));
+  const nelvo::GeneratorProgram program = Compile(body);
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(all.size(), 8002u);
+  const std::vector<BusFrame> expected(all.begin() + 4000, all.end());
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  const uint64_t first = Clock().framesSeen();
+  StartGenerator(program);
+  StepUntilFrames(first, 3900);
+  ASSERT_EQ(nelvo::TriggerFired.load(), 0u);
+  // The rest of the traffic, the trigger with it, plays while the board
+  // thread reads the ring's write offset: after the pass read the trigger
+  // status, before it copies.
+  Clock().stepOnAccess(nelvo::reg::GB_WR_CURRENT_REG, 200'000'000);
+  ASSERT_TRUE(WaitFor([&] { return nelvo::Saving.load() == 1; }));
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(trace.frames, expected);
+}
+
+// A decoder that holds the write thread longer than any fixed wait: the stop
+// still hands it every message of the run, for live view and for the message
+// part of a full recording.
+TEST_F(CaptureComplete, StopHandsEveryMessageToALaggingDecoder) {
+  const nelvo::GeneratorProgram program =
+      Compile(Loop("1000", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC)));
+  const std::vector<BusFrame> frames = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(frames.size(), 3000u);
+  for (const bool liveView : {true, false}) {
+    SCOPED_TRACE(liveView ? "live view" : "full recording");
+    {
+      std::lock_guard<std::mutex> lock(sink_.mutex);
+      sink_.records.clear();
+      sink_.times.clear();
+    }
+    if (liveView) {
+      ASSERT_TRUE(board_->StartLiveView());
+      ASSERT_TRUE(WaitFor([&] { return board_->LiveView(); }));
+    } else {
+      ASSERT_TRUE(board_->StartRecording());
+      ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+    }
+    sink_.hold = true;
+    Play(program);
+    std::thread stop([&] {
+      if (liveView) {
+        board_->StopLiveView();
+      } else {
+        board_->StopRecording();
+      }
+    });
+    // Longer than the stop ever waited for the reader.
+    platform::SleepMs(1000);
+    sink_.hold = false;
+    stop.join();
+    EXPECT_TRUE(writer_.Idle() || !liveView);
+
+    const std::string lv = platform::ReadFile(nelvo::LiveFilePath()).value_or("");
+    ASSERT_EQ(lv.size(), 32 * frames.size());
+    std::lock_guard<std::mutex> lock(sink_.mutex);
+    ASSERT_EQ(sink_.records.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_EQ(sink_.records[i], lv.substr(32 * i, 32)) << i;
+    }
+  }
+}
+
+TEST_F(CaptureComplete, LiveViewStopKeepsTheMessagesWrittenWhileItStops) {
+  const nelvo::GeneratorProgram program =
+      Compile(Loop("200", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC)));
+  const std::vector<BusFrame> frames = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(frames.size(), 600u);
+  ASSERT_TRUE(board_->StartLiveView());
+  ASSERT_TRUE(WaitFor([&] { return board_->LiveView(); }));
+  const uint64_t first = Clock().framesSeen();
+  StartGenerator(program);
+  StepUntilFrames(first, 100);
+  // The rest of the traffic plays while the stop switches the message
+  // grabber off.
+  Clock().stepOnAccess(nelvo::reg::GRAB_MES_CONTROL_REG, 200'000'000);
+  board_->StopLiveView();
+  // Every frame has been played (the image's padding ends as unframed bits).
+  ASSERT_GT(Clock().framesSeen() - first, frames.size());
+  const std::string lv = platform::ReadFile(nelvo::LiveFilePath()).value_or("");
+  ASSERT_EQ(lv.size(), 32 * frames.size());
+  std::lock_guard<std::mutex> lock(sink_.mutex);
+  ASSERT_EQ(sink_.records.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(sink_.records[i], lv.substr(32 * i, 32)) << i;
+    // Control word bytes of the record: byte 17 holds bits 47..40.
+    std::string cw(6, '\0');
+    for (size_t b = 0; b < 6; ++b) cw[b] = sink_.records[i][17 - b];
+    ASSERT_EQ(cw, ControlWordOf(frames[i])) << i;
+  }
+}
+
+TEST_F(CaptureComplete, PlayAfterAClockStopStartsOnARunningClock) {
+  // The second write stops the bus clock, which nothing restarts.
+  const nelvo::GeneratorProgram stopping = Compile(Frame("2", kPingC) + Frame("2", kClockStop) + Frame("5", kPingC));
+  StartGenerator(stopping);
+  for (int i = 0; i < 5; ++i) Clock().step(2'000'000);
+  ASSERT_EQ(nelvo::GeneratorStopped.load(), 0);
+
+  const nelvo::GeneratorProgram program = Compile(Frame("3", kWriteA) + Frame("2", kReadB));
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
+  ASSERT_TRUE(board_->RequestGenerator());
+  ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+  for (int i = 0; i < 20 && nelvo::GeneratorStopped.load() == 0; ++i) {
+    Clock().step(2'000'000);
+    platform::SleepMs(2);
+  }
+  EXPECT_EQ(StopAndConvert().frames, expected);
+}
+
+}  // namespace
+}  // namespace qvo::test
