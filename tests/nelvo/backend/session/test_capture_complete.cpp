@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "tests/nelvo/backend/test_capture_support.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace qvo::test {
 namespace {
