@@ -6,17 +6,11 @@
 namespace plomar::scriptfile {
 
 bool ParseStreamReference(const std::string& reference, int64_t& set, int64_t& stream, size_t& length) {
-  if (reference.empty() || platform::EqualsNoCase(reference, "NONE")) return false;
-  set = static_cast<unsigned char>(reference[0]) - 'A';
-  size_t end = 1;
-  int64_t index = 0;
-  while (end < reference.size() && end < 10 && reference[end] >= '0' && reference[end] <= '9') {
-    index = index * 10 + (reference[end] - '0');
-    ++end;
-  }
-  if (end == 1 || set < 0 || set > 3) return false;
-  stream = index;
-  length = end;
+  const StreamReference ref = ReadStreamReference(reference);
+  if (!ref.HasIndex || ref.Set < 0 || ref.Set > 3) return false;
+  set = ref.Set;
+  stream = ref.Stream;
+  length = ref.Length;
   return true;
 }
 

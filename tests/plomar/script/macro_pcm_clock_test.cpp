@@ -154,12 +154,16 @@ TEST_F(PcmoClockMacro, DefinitionNamingNoStream) {
     EXPECT_EQ(Column(e, 0), Texts(6, "0"));
     EXPECT_EQ(Column(e, 2), Texts(6, "0x00"));
   }
-  // A12 names stream 1 of set A.
+  // A12 names stream 12 of set A, which a set of two streams does not hold.
   MsgEvent e = Make(48, 12288000);
   Stream fast;
   fast.fSampleRate = 32;
   AddLibraryStream(0, fast);
   e.ParameterValue[0] = "A12 - Twelve";
+  SetMacroParameters(e, settings);
+  EXPECT_EQ(e.ParameterValue[0], "None");
+  EXPECT_EQ(e.Frames[0].ParameterValue[2], "0x00");
+  e.ParameterValue[0] = "A1 - One";
   SetMacroParameters(e, settings);
   EXPECT_EQ(e.Frames[0].ParameterValue[2], "0xAB");
 }
