@@ -154,11 +154,10 @@ MacroResult SetPcmoClock(MsgEvent& e, const MacroSettings& settings) {
   if (settings.iPDMSetup > 3) {
     switch (settings.iPCMClockMode) {
       case 0:
-        // A stream library file stores no sample rate: without a rate there is
-        // no ratio, and the frames keep what they held.
-        if (!BusClockRatio(PcmBitRate(stream->fSampleRate), set->iBusFrequency, clock)) {
-          return MacroResult::kNoClockRatio;
-        }
+        // A stream library file stores no sample rate: without a rate (or a
+        // bus frequency) there is no ratio, and the frames get the "no
+        // setting" values, never those of the stream named before.
+        if (!BusClockRatio(PcmBitRate(stream->fSampleRate), set->iBusFrequency, clock)) clock = PcmoClock();
         break;
       case 1:
         clock.K = 0x20 + (GetClockDiv(std::to_string(multiplier)) & 0x1F);
