@@ -1,6 +1,7 @@
 #include "plomar/script/stream_library_upkeep.h"
 
 #include "platform/numbers.h"
+#include "platform/services.h"
 #include "plomar/model/module1.h"
 
 namespace plomar::scriptfile {
@@ -103,6 +104,14 @@ std::string AddStreamToLibrary(StreamSets& sets, const Stream& stream,
   StreamCollection& set = sets[static_cast<size_t>(chosen)];
   // The count and the list agree before the new entry goes in.
   const int64_t n = static_cast<int64_t>(set.DataStream.size());
+  if (n >= kMaxStreamsPerSet) {
+    // A set past the limit would save but never load again.
+    platform::GetMessageSink().Message(std::string("Set ") + static_cast<char>('A' + chosen) + " already holds " +
+                                           std::to_string(kMaxStreamsPerSet) + " streams, the most a set can hold: \"" +
+                                           stream.Name + "\" was not added to the stream library.",
+                                       "Plomar");
+    return std::string();
+  }
   Stream copy;
   copy.CopyFrom(stream);
   copy.ID = static_cast<uint8_t>(n);
