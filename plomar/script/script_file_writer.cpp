@@ -164,7 +164,9 @@ void WriteCriteria(const ScriptDocument& doc, const WriteOptions& o, std::vector
     const MsgEvent& ev = doc.EventList[i];
     for (const Criterion& c : ev.TestCriterions) out.push_back(CriterionLine(i, -1, c, full));
     if (!full) continue;
-    for (size_t k = 0; k < ev.Frames.size(); ++k) {
+    // Only the frames the event section wrote: the reader refuses a
+    // criterion of a frame it has not read.
+    for (size_t k = 0; k < Bounded(ev.FrameCount, ev.Frames.size()); ++k) {
       for (const Criterion& c : ev.Frames[k].TestCriterions) {
         out.push_back(CriterionLine(i, static_cast<int64_t>(k), c, true));
       }
