@@ -72,8 +72,9 @@ class DeviceReaderHooks {
 // devices. Lines before the first Device line are ignored. Results:
 // kDeviceFileDone; kDeviceFileNotFound (nothing opened); kDeviceFileInvalidFormat
 // (first line without the marker, nothing added); kDeviceFileReadError (the
-// stream failed, or a line refers to a port or register that does not exist:
-// what was read before stays).
+// stream failed, a line refers to a port or register that does not exist, or
+// a decimal value lies outside the signed 64-bit range: what was read before
+// stays).
 int64_t ReadDeviceDescription(const std::filesystem::path& file, std::vector<Device>& devices,
                               DeviceReaderHooks* hooks = nullptr);
 

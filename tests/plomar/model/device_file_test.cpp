@@ -374,6 +374,38 @@ TEST_F(ReaderTest, FailuresReturnNegativeAndKeepWhatWasRead) {
   EXPECT_EQ(done.log, "F");
 }
 
+TEST_F(ReaderTest, DecimalsOutsideSixtyFourBitsAreRefused) {
+  struct Case {
+    const char* line;  // after a device with one register
+    int64_t result;
+    int64_t value;  // port ID, or start bit, when read
+  };
+  const Case cases[] = {
+      {"<Port ID=\"9223372036854775807\" >", kDeviceFileDone, INT64_MAX},
+      {"<Port ID=\"-9223372036854775807\" >", kDeviceFileDone, -INT64_MAX},
+      {"<Port ID=\"-9223372036854775808\" >", kDeviceFileReadError, 0},
+      {"<Port ID=\"9223372036854775808\" >", kDeviceFileReadError, 0},
+      {"<Port ID=\"1\" Type=\"-99999999999999999999\" >", kDeviceFileReadError, 0},
+      {"<Port ID=\"&hFFFFFFFFFFFFFFFF\" >", kDeviceFileDone, -1},
+      {"<BitField StartBit=\"300\" />", kDeviceFileDone, 44},
+      {"<BitField StartBit=\"-9223372036854775808\" />", kDeviceFileReadError, 0},
+      {"<BitField StopBit=\"18446744073709551616\" />", kDeviceFileReadError, 0},
+  };
+  for (const Case& c : cases) {
+    devices.clear();
+    EXPECT_EQ(Read({header, "<Device Name=\"A\">", "<Register Name=\"R\" >", c.line, "<Device Name=\"after\">"}),
+              c.result)
+        << c.line;
+    if (c.result != kDeviceFileDone) {
+      EXPECT_EQ(devices.size(), 1u) << c.line;  // what came before stays, nothing after
+      continue;
+    }
+    ASSERT_EQ(devices.size(), 2u);
+    const Device& d = devices[0];
+    EXPECT_EQ(d.Ports.empty() ? int64_t{d.Registers[0].BitFieldStartBit.at(0)} : d.Ports[0].ID, c.value) << c.line;
+  }
+}
+
 TEST_F(ReaderTest, SameFileTwiceGivesTwoEqualDevices) {
   const fs::path golden = kData / "Dev_012A_0007.xml";
   ASSERT_EQ(ReadDeviceDescription(golden, devices), kDeviceFileDone);

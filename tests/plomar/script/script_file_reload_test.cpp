@@ -56,5 +56,36 @@ TEST_F(ScriptReload, CriteriaOfFramesPastTheFrameCountAreNotWritten) {
   EXPECT_EQ(ScriptToLines(loaded), lines);
 }
 
+TEST(ScriptHeader, RevisionNumbersThatOverflowAreRefused) {
+  struct Case {
+    const char* version;
+    int64_t result;
+    int64_t revision;
+  };
+  const Case cases[] = {
+      {"1.2.36", scriptfile::kLoadOk, 10236},
+      {"1.10.3", scriptfile::kLoadOk, 11003},
+      {"1.92233720368547658.7", scriptfile::kLoadOk, 9223372036854775807},
+      {"1.99999999999999999.0", scriptfile::kLoadDamaged, 0},
+      {"1.92233720368547658.8", scriptfile::kLoadDamaged, 0},
+      {"1.2.99999999999999999999", scriptfile::kLoadDamaged, 0},
+      {"1.-99999999999999999.0", scriptfile::kLoadDamaged, 0},
+  };
+  const ScriptDocument before = scriptfile::test::RichScript();
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = ScriptToLines(scriptfile::test::BlankScript());
+    lines[0] = std::string("[ZiravOvor][Plomar][Rev ") + c.version + "] Event List";
+    ScriptDocument doc = before;
+    const scriptfile::LoadResult result = LinesToScript(lines, doc);
+    EXPECT_EQ(result.Result, c.result) << c.version;
+    if (c.result == scriptfile::kLoadOk) {
+      EXPECT_EQ(result.Revision, c.revision) << c.version;
+    } else {
+      EXPECT_EQ(doc.EventList.size(), before.EventList.size()) << c.version;  // nothing replaced
+      EXPECT_FALSE(scriptfile::RevisionOf(c.version).has_value()) << c.version;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plomar::test
