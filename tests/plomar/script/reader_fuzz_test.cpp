@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "plomar/script/script_file.h"
 #include "plomar/script/stream_library.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
+#include "tests/support/line_mutator.h"
 
 namespace plomar::scriptfile::test {
 namespace {
@@ -22,109 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-int Iterations(int usual) {
-  const char* text = std::getenv("QVO_FUZZ_ITERATIONS");
-  return text != nullptr ? std::max(1, std::atoi(text)) : usual;
-}
+// Values that sit on the edges of what the script readers take.
+const std::vector<std::string> kVocabulary = {
+    "", "0", "-1", "1", "8", "16", "257", "258", "1000000", "9223372036854775807", "-9223372036854775808",
+    "99999999999999999999", "++++", "0,-1,0,14,0,1,255", "0,9,0,14,0,1,255", "0,0,0,0", "1,2,3", "0:entry", "a,b",
+    "A12 - Twelve", "&#44;", "&#", "x [1/2=3.5]", "[", "1.5e308", "nan", "1/2/3", " 7 "};
 
-// Values that sit on the edges of what the readers take.
-const char* const kLines[] = {"",
-                              "0",
-                              "-1",
-                              "1",
-                              "8",
-                              "16",
-                              "257",
-                              "258",
-                              "1000000",
-                              "9223372036854775807",
-                              "-9223372036854775808",
-                              "99999999999999999999",
-                              "++++",
-                              "0,-1,0,14,0,1,255",
-                              "0,9,0,14,0,1,255",
-                              "0,0,0,0",
-                              "1,2,3",
-                              "0:entry",
-                              "a,b",
-                              "A12 - Twelve",
-                              "&#44;",
-                              "&#",
-                              "x [1/2=3.5]",
-                              "[",
-                              "1.5e308",
-                              "nan",
-                              "1/2/3",
-                              " 7 "};
-const char kCharacters[] = ",:[]&#;+- 0123456789x\t\"<>/=.aZ";
-
-class Mutator {
- public:
-  explicit Mutator(uint32_t seed) : random_(seed) {}
-
-  Lines operator()(Lines lines) {
-    const size_t count = Pick(2) + 1;
-    for (size_t n = 0; n < count; ++n) Mutate(lines);
-    return lines;
-  }
-
- private:
-  size_t Pick(size_t below) { return below == 0 ? 0 : std::uniform_int_distribution<size_t>(0, below - 1)(random_); }
-
-  void Mutate(Lines& lines) {
-    if (lines.size() < 2) {
-      lines.push_back(kLines[Pick(std::size(kLines))]);
-      return;
-    }
-    // The header stays more often than not, so most inputs reach the body.
-    const size_t at = 1 + Pick(lines.size() - 1);
-    switch (Pick(8)) {
-      case 0:
-        lines[at] = kLines[Pick(std::size(kLines))];
-        break;
-      case 1:
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-        break;
-      case 2:
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[Pick(lines.size())]);
-        break;
-      case 3:
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), kLines[Pick(std::size(kLines))]);
-        break;
-      case 4: {
-        std::string& line = lines[at];
-        const char c = kCharacters[Pick(sizeof kCharacters - 1)];
-        if (line.empty() || Pick(2) == 0) {
-          line.insert(Pick(line.size() + 1), 1, c);
-        } else {
-          line[Pick(line.size())] = c;
-        }
-        break;
-      }
-      case 5:
-        // Cut short, now and then.
-        if (Pick(4) == 0) lines.resize(at);
-        break;
-      case 6:
-        std::swap(lines[at], lines[1 + Pick(lines.size() - 1)]);
-        break;
-      default: {
-        // A digit more or less on a number line: counts drift.
-        std::string& line = lines[at];
-        if (!line.empty() && line.back() >= '0' && line.back() <= '9') {
-          if (Pick(2) == 0) {
-            line.pop_back();
-          } else {
-            line.push_back(static_cast<char>('0' + Pick(10)));
-          }
-        }
-        break;
-      }
-    }
-  }
-
-  std::mt19937 random_;
-};
+using qvo::test::FuzzIterations;
+using Mutator = qvo::test::LineMutator;
 
 std::vector<Lines> ScriptFixtures() {
   std::vector<Lines> fixtures = {ScriptToLines(BlankScript()), ScriptToLines(RichScript())};
@@ -147,9 +51,9 @@ TEST(ReaderFuzz, ScriptsReadWriteAndReadAgainTheSame) {
   const ScriptDocument rich = RichScript();
   const ScriptDocument blank = BlankScript();
   const Lines untouched = ScriptToLines(rich);
-  Mutator mutate(20261217);
+  Mutator mutate(20261217, kVocabulary);
   size_t accepted = 0;
-  const int iterations = Iterations(400);
+  const int iterations = FuzzIterations(400);
   for (int i = 0; i < iterations; ++i) {
     const Lines input = mutate(fixtures[static_cast<size_t>(i) % fixtures.size()]);
     ScriptDocument first = rich;
@@ -183,9 +87,9 @@ TEST(ReaderFuzz, StreamLibrariesReadWriteAndReadAgainTheSame) {
   fixtures.push_back(library);
   const StreamSets before = RichScript().Streams;
   const Lines untouched = StreamLibraryToLines(before);
-  Mutator mutate(1217);
+  Mutator mutate(1217, kVocabulary);
   size_t accepted = 0;
-  const int iterations = Iterations(400);
+  const int iterations = FuzzIterations(400);
   for (int i = 0; i < iterations; ++i) {
     const Lines input = mutate(fixtures[static_cast<size_t>(i) % fixtures.size()]);
     StreamSets first = before;
