@@ -56,6 +56,35 @@ TEST_F(ScriptReload, CriteriaOfFramesPastTheFrameCountAreNotWritten) {
   EXPECT_EQ(ScriptToLines(loaded), lines);
 }
 
+TEST(ScriptCounts, CountsBelowZeroReadWriteAndReadTheSame) {
+  // Nothing follows a count of 0 or below; the count itself stays as read.
+  ScriptDocument doc = scriptfile::test::BlankScript();
+  MsgEvent ev = scriptfile::test::MakeEvent("Comment", "4", {});
+  ev.ParameterCount = -1;
+  ev.FrameCount = INT64_MIN;
+  Frame f("WRITE");
+  f.ParameterCount = -7;
+  MsgEvent macro = scriptfile::test::MakeEvent("SET PAGE ADDRESS", "5", {});
+  macro.Frames = {f};
+  macro.FrameCount = 1;
+  doc.EventList = {ev, macro};
+  Content c;
+  c.Name = "Set TG Stream";
+  c.ParameterCount = -2;
+  doc.ChannelContent = {Content(), Content(), c};
+  const std::vector<std::string> lines = ScriptToLines(doc);
+  ScriptDocument first;
+  ASSERT_EQ(LinesToScript(lines, first).Result, scriptfile::kLoadOk);
+  EXPECT_EQ(first.EventList[0].ParameterCount, -1);
+  EXPECT_EQ(first.EventList[0].FrameCount, INT64_MIN);
+  EXPECT_EQ(first.EventList[1].Frames.at(0).ParameterCount, -7);
+  EXPECT_EQ(first.ChannelContent.at(2).ParameterCount, -2);
+  ScriptDocument second;
+  ASSERT_EQ(LinesToScript(ScriptToLines(first), second).Result, scriptfile::kLoadOk);
+  scriptfile::test::ExpectSameScript(first, second);
+  EXPECT_EQ(ScriptToLines(second), lines);
+}
+
 TEST(ScriptHeader, RevisionNumbersThatOverflowAreRefused) {
   struct Case {
     const char* version;
