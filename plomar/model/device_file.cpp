@@ -36,7 +36,18 @@ std::string Attr(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-bool DeviceTextAllowed(std::string_view text) { return text.find_first_of("\"&<") == std::string_view::npos; }
+bool DeviceTextAllowed(std::string_view text) {
+  if (text.find_first_of("\"&<") != std::string_view::npos) return false;
+  // The reader takes the first key of a line wherever it stands, so a text
+  // holding one would hand its line's later value to the wrong attribute.
+  static constexpr std::string_view kKeys[] = {"ID=", "NAME=", "TYPE=", "ICONFILE=", "IMPLEMENTED=", "PRESETVALUE=",
+                                               "ADDRESS=", "ATTRIBUTE=", "STARTBIT=", "STOPBIT="};
+  const std::string upper = platform::ToUpper(text);
+  for (std::string_view key : kKeys) {
+    if (upper.find(key) != std::string::npos) return false;
+  }
+  return true;
+}
 
 bool DeviceTextsAllowed(const Device& device) {
   if (!DeviceTextAllowed(device.Name) || !DeviceTextAllowed(device.Logo) || !DeviceTextAllowed(device.Manufacturer)) {

@@ -152,7 +152,17 @@ TEST(DeviceFileWriter, BareDeviceAndForms) {
 
 TEST(DeviceFileWriter, RefusesTextsTheFormatCannotCarry) {
   EXPECT_TRUE(DeviceTextAllowed("Codec > 2 (v1.0) 'x'"));
-  for (const char* bad : {"a\"b", "R&D", "<x"}) EXPECT_FALSE(DeviceTextAllowed(bad)) << bad;
+  EXPECT_TRUE(DeviceTextAllowed("Gain = 2, ID 3"));
+  for (const char* bad : {"a\"b", "R&D", "<x", "9 StartBit=", "valid=1", "x iconfile=y", "Name=", "stopbit="}) {
+    EXPECT_FALSE(DeviceTextAllowed(bad)) << bad;
+  }
+  // A bit field named so would lose its start bit on every save and load.
+  {
+    qvo::test::TempBase keyBase;
+    Device keyed = GoldenDevice();
+    keyed.Registers[0].BitFieldName[0] = "9 StartBit=";
+    EXPECT_EQ(SaveDeviceDescriptions({keyed}, keyBase.path() / "libs", Stamp()), kDeviceFileBadText);
+  }
   qvo::test::TempBase base;
   Device good = GoldenDevice();
   Device bad = GoldenDevice();
