@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,8 +146,10 @@ LoadResult LinesToScript(const std::vector<std::string>& lines, ScriptDocument& 
 LoadResult LoadScriptFile(const std::filesystem::path* path, ScriptDocument& current,
                           const ReadOptions& options = {});
 
-// Revision number of a header's version text, as the reader computes it.
-int64_t RevisionOf(const std::string& versionText);
+// Revision number of a header's version text, as the reader computes it;
+// nothing when a number of the text, or the revision, overflows 64 bits
+// (the reader then refuses the file with kLoadDamaged).
+std::optional<int64_t> RevisionOf(const std::string& versionText);
 
 // ---- Escapes of values that would otherwise not read back unchanged ----
 // Only "&#NN;" forms are added, which files written without them never hold

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -436,15 +437,45 @@ class Reader {
 
 }  // namespace
 
-int64_t RevisionOf(const std::string& version) {
+namespace {
+
+// A number of the version text by the integer line rule (blanks, sign,
+// digits, the rest ignored), or nothing when its digits overflow.
+std::optional<int64_t> VersionNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, text[i] - '0', &value)) {
+      return std::nullopt;
+    }
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<int64_t> RevisionOf(const std::string& version) {
   if (version.empty()) return 0;
-  const int64_t major = LineInteger(version.substr(0, 1));
+  const std::optional<int64_t> major = VersionNumber(version.substr(0, 1));
   const size_t p1 = version.find('.');
-  if (p1 == std::string::npos) return major * 10000;
-  const size_t p2 = version.find('.', p1 + 1);
-  const int64_t minor = LineInteger(version.substr(p1 + 1, p2 == std::string::npos ? std::string::npos : p2 - p1 - 1));
-  const int64_t patch = p2 == std::string::npos ? 0 : LineInteger(version.substr(p2 + 1));
-  return major * 10000 + minor * 100 + patch;
+  std::optional<int64_t> minor = 0;
+  std::optional<int64_t> patch = 0;
+  if (p1 != std::string::npos) {
+    const size_t p2 = version.find('.', p1 + 1);
+    minor = VersionNumber(version.substr(p1 + 1, p2 == std::string::npos ? std::string::npos : p2 - p1 - 1));
+    if (p2 != std::string::npos) patch = VersionNumber(version.substr(p2 + 1));
+  }
+  int64_t revision = 0;
+  int64_t part = 0;
+  if (!major || !minor || !patch || __builtin_mul_overflow(*major, 10000, &revision) ||
+      __builtin_mul_overflow(*minor, 100, &part) || __builtin_add_overflow(revision, part, &revision) ||
+      __builtin_add_overflow(revision, *patch, &revision)) {
+    return std::nullopt;
+  }
+  return revision;
 }
 
 LoadResult LinesToScript(const std::vector<std::string>& lines, ScriptDocument& current, const ReadOptions& options) {
@@ -466,7 +497,14 @@ LoadResult LinesToScript(const std::vector<std::string>& lines, ScriptDocument& 
     result.Result = kLoadRevision;
     return result;
   }
-  result.Revision = RevisionOf(version);
+  const std::optional<int64_t> revision = RevisionOf(version);
+  if (!revision) {
+    // A revision number no integer holds: no layout can be chosen for it.
+    result.Result = kLoadDamaged;
+    result.FailedLine = 1;
+    return result;
+  }
+  result.Revision = *revision;
   ScriptDocument loaded = current;
   Reader reader(lines, loaded, options, result.Revision);
   try {

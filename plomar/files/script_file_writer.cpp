@@ -19,6 +19,12 @@ size_t Bounded(int64_t count, size_t size) {
   return count > 0 ? std::min(static_cast<size_t>(count), size) : 0;
 }
 
+// The count line of entries written: a count of 0 or below stays as held
+// (nothing follows either way), so what was read writes back the same.
+std::string CountLine(int64_t count, size_t written) {
+  return Num(count > 0 ? static_cast<int64_t>(written) : count);
+}
+
 void WriteSettings(const ScriptDocument& doc, const WriteOptions& o, std::vector<std::string>& out) {
   const TrafficSettings& s = doc.Settings;
   out.push_back("[ZiravOvor][Plomar][Rev " + std::to_string(o.Major) + "." + std::to_string(o.Minor) + "." +
@@ -43,7 +49,7 @@ void WriteContents(const ScriptDocument& doc, std::vector<std::string>& out) {
     const Content& c = doc.ChannelContent[i];
     out.push_back(Text(c.Name));
     const size_t count = Bounded(c.ParameterCount, Content::kParameterSlots);
-    out.push_back(Num(static_cast<int64_t>(count)));
+    out.push_back(CountLine(c.ParameterCount, count));
     for (size_t j = 0; j < count; ++j) {
       out.push_back(Text(c.ParameterName[j]));
       // "[" would start the feed's loop suffix on reading.
@@ -62,7 +68,7 @@ void WriteContents(const ScriptDocument& doc, std::vector<std::string>& out) {
 void WriteParameters(int64_t count, size_t slots, const std::string* names, const std::string* values,
                      const int64_t* edits, std::vector<std::string>& out) {
   const size_t n = Bounded(count, slots);
-  out.push_back(Num(static_cast<int64_t>(n)));
+  out.push_back(CountLine(count, n));
   for (size_t j = 0; j < n; ++j) {
     out.push_back(Text(names[j]));
     out.push_back(Text(values[j]));
@@ -80,7 +86,7 @@ void WriteEvents(const ScriptDocument& doc, const WriteOptions& o, std::vector<s
     out.push_back(Text(ev.Name));
     out.push_back(Text(ev.Code));
     const size_t count = Bounded(ev.ParameterCount, MsgEvent::kParameterSlots);
-    out.push_back(Num(static_cast<int64_t>(count)));
+    out.push_back(CountLine(ev.ParameterCount, count));
     const bool frameStart = o.Form == SaveForm::Full && ev.Name == "Frame Start";
     for (size_t j = 0; j < count; ++j) {
       out.push_back(Text(ev.ParameterName[j]));
@@ -94,7 +100,7 @@ void WriteEvents(const ScriptDocument& doc, const WriteOptions& o, std::vector<s
       out.push_back(Num(ev.ParameterEdit[j]));
     }
     const size_t frames = Bounded(ev.FrameCount, ev.Frames.size());
-    out.push_back(Num(static_cast<int64_t>(frames)));
+    out.push_back(CountLine(ev.FrameCount, frames));
     for (size_t k = 0; k < frames; ++k) {
       const Frame& f = ev.Frames[k];
       out.push_back(Text(f.Name));
@@ -164,7 +170,9 @@ void WriteCriteria(const ScriptDocument& doc, const WriteOptions& o, std::vector
     const MsgEvent& ev = doc.EventList[i];
     for (const Criterion& c : ev.TestCriterions) out.push_back(CriterionLine(i, -1, c, full));
     if (!full) continue;
-    for (size_t k = 0; k < ev.Frames.size(); ++k) {
+    // Only the frames the event section wrote: the reader refuses a
+    // criterion of a frame it has not read.
+    for (size_t k = 0; k < Bounded(ev.FrameCount, ev.Frames.size()); ++k) {
       for (const Criterion& c : ev.Frames[k].TestCriterions) {
         out.push_back(CriterionLine(i, static_cast<int64_t>(k), c, true));
       }

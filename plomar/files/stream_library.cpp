@@ -1,5 +1,6 @@
 #include "plomar/files/stream_library.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files.h"
@@ -25,8 +26,6 @@ Color PaletteColor(size_t j) {
   return Stream().SlotColor;
 }
 
-constexpr size_t kMaxStreamsPerSet = 257;
-
 }  // namespace
 
 const std::string& LineSource::Next() {
@@ -45,13 +44,17 @@ std::string StreamLibraryHeader(int major, int minor, int patch) {
 
 void AppendStreamLibraryLines(const StreamSets& sets, std::vector<std::string>& lines) {
   for (const StreamCollection& set : sets) {
-    lines.push_back(std::to_string(set.iNumberOfStream));
+    // The count line says how many stream blocks follow, never more than
+    // the readers take: a saved library always loads again. A count of 0 or
+    // below stays as it is (a set without streams).
+    const size_t count = set.iNumberOfStream > 0
+                             ? std::min({static_cast<size_t>(set.iNumberOfStream), set.DataStream.size(),
+                                         static_cast<size_t>(kMaxStreamsPerSet)})
+                             : 0;
+    lines.push_back(std::to_string(set.iNumberOfStream > 0 ? static_cast<int64_t>(count) : set.iNumberOfStream));
     lines.push_back(std::to_string(set.iBusFrequency));
     lines.push_back(std::to_string(set.iFrameColumns));
     lines.push_back(std::to_string(set.iFrameRows));
-    const size_t count = set.iNumberOfStream > 0
-                             ? std::min(static_cast<size_t>(set.iNumberOfStream), set.DataStream.size())
-                             : 0;
     for (size_t j = 0; j < count; ++j) {
       const Stream& s = set.DataStream[j];
       lines.push_back(EscapeValue(s.Name, "", false));
@@ -75,7 +78,7 @@ void ReadStreamLibraryBlock(LineSource& source, StreamSets* sets, bool withSampl
     set.iFrameRows = source.NextInt();
     // A count past the palette cannot be filed; a count past the file ends
     // at its last line either way.
-    if (set.iNumberOfStream > static_cast<int64_t>(kMaxStreamsPerSet)) source.Fail();
+    if (set.iNumberOfStream > kMaxStreamsPerSet) source.Fail();
     for (int64_t j = 0; j < set.iNumberOfStream; ++j) {
       Stream s;
       s.Name = UnescapeValue(source.Next());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include "platform/base.h"
@@ -35,7 +36,18 @@ std::string Attr(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-bool DeviceTextAllowed(std::string_view text) { return text.find_first_of("\"&<") == std::string_view::npos; }
+bool DeviceTextAllowed(std::string_view text) {
+  if (text.find_first_of("\"&<") != std::string_view::npos) return false;
+  // The reader takes the first key of a line wherever it stands, so a text
+  // holding one would hand its line's later value to the wrong attribute.
+  static constexpr std::string_view kKeys[] = {"ID=", "NAME=", "TYPE=", "ICONFILE=", "IMPLEMENTED=", "PRESETVALUE=",
+                                               "ADDRESS=", "ATTRIBUTE=", "STARTBIT=", "STOPBIT="};
+  const std::string upper = platform::ToUpper(text);
+  for (std::string_view key : kKeys) {
+    if (upper.find(key) != std::string::npos) return false;
+  }
+  return true;
+}
 
 bool DeviceTextsAllowed(const Device& device) {
   if (!DeviceTextAllowed(device.Name) || !DeviceTextAllowed(device.Logo) || !DeviceTextAllowed(device.Manufacturer)) {
@@ -165,8 +177,10 @@ bool Value(const ScanLine& line, std::string_view key, std::string& value) {
   return true;
 }
 
-// Leading decimal integer (optional sign), or "&h" hexadecimal; 0 for no number.
-int64_t Integer(std::string_view text) {
+// Leading decimal integer (optional sign), or "&h" hexadecimal; 0 for no
+// number. False for a decimal beyond what a signed 64-bit value holds either
+// way (magnitude above 2^63 - 1): such a line is refused, not wrapped.
+bool Integer(std::string_view text, int64_t& out) {
   text = platform::Trim(text);
   if (text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H')) {
     uint64_t v = 0;
@@ -174,14 +188,21 @@ int64_t Integer(std::string_view text) {
       const char c = text[i];
       v = v * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10));
     }
-    return static_cast<int64_t>(v);
+    out = static_cast<int64_t>(v);
+    return true;
   }
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   uint64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + static_cast<uint64_t>(text[i] - '0');
-  return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto digit = static_cast<uint64_t>(text[i] - '0');
+    if (v > (kMax - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  out = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  return true;
 }
 
 // Byte k (0-5) of a DeviceID value: the hexadecimal pair after the "0x".
@@ -214,7 +235,8 @@ class Scanner {
  public:
   Scanner(std::vector<Device>& devices, DeviceReaderHooks* hooks) : devices_(devices), hooks_(hooks) {}
 
-  // False when the line refers to a port or register that does not exist.
+  // False when the line refers to a port or register that does not exist, or
+  // holds a number no integer can take.
   bool Take(const ScanLine& line) {
     std::string v;
     if (line.Holds("<DEVICE")) {
@@ -242,10 +264,12 @@ class Scanner {
       d.Ports.emplace_back();
       port_ = d.Ports.size() - 1;
       DataPort& p = d.Ports.back();
-      p.ID = Value(line, "ID=", v) ? Integer(v) : 0;
+      p.ID = 0;
+      if (Value(line, "ID=", v) && !Integer(v, p.ID)) return false;
       p.Name = Value(line, "NAME=", v) ? v : std::string();
       p.Logo = Value(line, "ICONFILE=", v) ? v : std::string();
-      p.Type = Value(line, "TYPE=", v) ? Integer(v) : 0;
+      p.Type = 0;
+      if (Value(line, "TYPE=", v) && !Integer(v, p.Type)) return false;
       if (hooks_ != nullptr) hooks_->PortAdded(port_);
     }
     if (ClosesPort(line)) in_port_ = false;
@@ -294,8 +318,12 @@ class Scanner {
       if (register_ == kNone || register_ >= d.Registers.size()) return false;
       Register& r = d.Registers[register_];
       const size_t field = r.BitFieldName.size();
-      r.BitFieldStartBit.push_back(Value(line, "STARTBIT=", v) ? static_cast<uint8_t>(Integer(v)) : 0);
-      r.BitFieldStopBit.push_back(Value(line, "STOPBIT=", v) ? static_cast<uint8_t>(Integer(v)) : 0);
+      int64_t start = 0;
+      int64_t stop = 0;
+      if (Value(line, "STARTBIT=", v) && !Integer(v, start)) return false;
+      if (Value(line, "STOPBIT=", v) && !Integer(v, stop)) return false;
+      r.BitFieldStartBit.push_back(static_cast<uint8_t>(start));
+      r.BitFieldStopBit.push_back(static_cast<uint8_t>(stop));
       r.BitFieldName.push_back(Value(line, "NAME=", v) ? v : std::string());
       if (hooks_ != nullptr) hooks_->BitFieldAdded(field);
     }

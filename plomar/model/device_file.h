@@ -24,7 +24,9 @@ inline constexpr int64_t kDeviceFileBadText = -6;        // a text the format ca
 inline constexpr std::string_view kDeviceFileMarker = "<!-- Device/Product Description -->";
 
 // Names, paths and other texts stored in the file are written unquoted, so
-// they must not hold '"', '&' or '<'. The device editor checks what is typed.
+// they must not hold '"', '&' or '<', nor a key of the format such as
+// "Name=" or "StartBit=" in any letter case ("DeviceID=", "StartAddress="
+// and "EndAddress=" hold one). The device editor checks what is typed.
 bool DeviceTextAllowed(std::string_view text);
 // True when every text of the device that the file carries is allowed.
 bool DeviceTextsAllowed(const Device& device);
@@ -72,8 +74,9 @@ class DeviceReaderHooks {
 // devices. Lines before the first Device line are ignored. Results:
 // kDeviceFileDone; kDeviceFileNotFound (nothing opened); kDeviceFileInvalidFormat
 // (first line without the marker, nothing added); kDeviceFileReadError (the
-// stream failed, or a line refers to a port or register that does not exist:
-// what was read before stays).
+// stream failed, a line refers to a port or register that does not exist, or
+// a decimal value lies outside the signed 64-bit range: what was read before
+// stays).
 int64_t ReadDeviceDescription(const std::filesystem::path& file, std::vector<Device>& devices,
                               DeviceReaderHooks* hooks = nullptr);
 

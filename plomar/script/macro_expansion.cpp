@@ -73,20 +73,12 @@ int64_t StreamsIn(const StreamCollection& set) {
   return std::clamp<int64_t>(set.iNumberOfStream, 0, static_cast<int64_t>(set.DataStream.size()));
 }
 
-int64_t SetIndex(const std::string& definition) {
-  return definition.empty() ? -1 : static_cast<int64_t>(static_cast<unsigned char>(definition[0])) - 65;
-}
-
-// Only the second character names the stream, so "A12" selects stream 1.
-int64_t StreamIndex(const std::string& definition) {
-  return definition.size() < 2 ? 0 : LeadingNumber(definition.substr(1, 1));
-}
-
 // The stream a definition names ("A0 - name"), or null when it names none.
 const Stream* FindStream(const std::string& definition, const StreamCollection** setOut) {
-  const StreamCollection* set = SetAt(SetIndex(definition));
+  const StreamReference ref = ReadStreamReference(definition);
+  const StreamCollection* set = SetAt(ref.Set);
   if (set == nullptr) return nullptr;
-  const int64_t stream = StreamIndex(definition);
+  const int64_t stream = ref.Stream;
   if (stream < 0 || stream >= StreamsIn(*set)) return nullptr;
   if (setOut != nullptr) *setOut = set;
   return &set->DataStream[static_cast<size_t>(stream)];
@@ -162,11 +154,10 @@ MacroResult SetPcmoClock(MsgEvent& e, const MacroSettings& settings) {
   if (settings.iPDMSetup > 3) {
     switch (settings.iPCMClockMode) {
       case 0:
-        // A stream library file stores no sample rate: without a rate there is
-        // no ratio, and the frames keep what they held.
-        if (!BusClockRatio(PcmBitRate(stream->fSampleRate), set->iBusFrequency, clock)) {
-          return MacroResult::kNoClockRatio;
-        }
+        // A stream library file stores no sample rate: without a rate (or a
+        // bus frequency) there is no ratio, and the frames get the "no
+        // setting" values, never those of the stream named before.
+        if (!BusClockRatio(PcmBitRate(stream->fSampleRate), set->iBusFrequency, clock)) clock = PcmoClock();
         break;
       case 1:
         clock.K = 0x20 + (GetClockDiv(std::to_string(multiplier)) & 0x1F);
@@ -267,11 +258,12 @@ MacroResult SendMessage(MsgEvent& e, const MacroSettings& settings) {
 }
 
 MacroResult StartStream(MsgEvent& e) {
-  const std::string& definition = e.ParameterValue[0];
-  const StreamCollection* set = SetAt(std::clamp<int64_t>(SetIndex(definition), 0, 3));
+  const StreamReference ref = ReadStreamReference(e.ParameterValue[0]);
+  // A letter before A selects set A, one after D (the "N" of "None") set D.
+  const StreamCollection* set = SetAt(std::clamp<int64_t>(ref.Set, 0, 3));
   if (set == nullptr) return MacroResult::kDone;
   const int64_t count = StreamsIn(*set);
-  const int64_t stream = std::min(StreamIndex(definition), count - 1);
+  const int64_t stream = std::min(ref.Stream, count - 1);
   if (stream < 0) return MacroResult::kDone;
   // Eight channel parameters follow the definition.
   const int64_t channels = set->DataStream[static_cast<size_t>(stream)].iNbrOfChannels;

@@ -14,7 +14,6 @@ enum class MacroResult {
   kNoRule,           // the name has no expansion; nothing changed
   kMissingFrame,     // a frame the rule writes is absent; earlier frames stay written
   kMessageNotFound,  // SEND MESSAGE text in neither library; operation left as it was
-  kNoClockRatio,     // PCM bus clock with a zero sample rate or bus frequency; frames left as they were
   kBadIndex,         // SetMacroParametersX outside the event list
 };
 

@@ -1,22 +1,17 @@
 #include "plomar/script/stream_library_upkeep.h"
 
 #include "platform/numbers.h"
+#include "platform/services.h"
 #include "plomar/model/module1.h"
 
 namespace plomar::scriptfile {
 
 bool ParseStreamReference(const std::string& reference, int64_t& set, int64_t& stream, size_t& length) {
-  if (reference.empty() || platform::EqualsNoCase(reference, "NONE")) return false;
-  set = static_cast<unsigned char>(reference[0]) - 'A';
-  size_t end = 1;
-  int64_t index = 0;
-  while (end < reference.size() && end < 10 && reference[end] >= '0' && reference[end] <= '9') {
-    index = index * 10 + (reference[end] - '0');
-    ++end;
-  }
-  if (end == 1 || set < 0 || set > 3) return false;
-  stream = index;
-  length = end;
+  const StreamReference ref = ReadStreamReference(reference);
+  if (!ref.HasIndex || ref.Set < 0 || ref.Set > 3) return false;
+  set = ref.Set;
+  stream = ref.Stream;
+  length = ref.Length;
   return true;
 }
 
@@ -109,6 +104,14 @@ std::string AddStreamToLibrary(StreamSets& sets, const Stream& stream,
   StreamCollection& set = sets[static_cast<size_t>(chosen)];
   // The count and the list agree before the new entry goes in.
   const int64_t n = static_cast<int64_t>(set.DataStream.size());
+  if (n >= kMaxStreamsPerSet) {
+    // A set past the limit would save but never load again.
+    platform::GetMessageSink().Message(std::string("Set ") + static_cast<char>('A' + chosen) + " already holds " +
+                                           std::to_string(kMaxStreamsPerSet) + " streams, the most a set can hold: \"" +
+                                           stream.Name + "\" was not added to the stream library.",
+                                       "Plomar");
+    return std::string();
+  }
   Stream copy;
   copy.CopyFrom(stream);
   copy.ID = static_cast<uint8_t>(n);

@@ -28,7 +28,8 @@ void DeleteSelectedStreams(std::vector<Content>& contents, ListRows& rows, const
 
 // Files a copy of stream into the set with its frame shape (or the first
 // empty set, given that shape). Returns the set's letter and the stream's
-// index ("C3"), or an empty text when no set can take it. shown(set,
+// index ("C3"), or an empty text when no set can take it, also when the set
+// of its shape is full (kMaxStreamsPerSet; a message says so). shown(set,
 // interval) lets the library editor show the set.
 std::string AddStreamToLibrary(StreamSets& sets, const Stream& stream,
                                const std::function<void(int64_t, int64_t)>& shown = {});

@@ -152,7 +152,17 @@ TEST(DeviceFileWriter, BareDeviceAndForms) {
 
 TEST(DeviceFileWriter, RefusesTextsTheFormatCannotCarry) {
   EXPECT_TRUE(DeviceTextAllowed("Codec > 2 (v1.0) 'x'"));
-  for (const char* bad : {"a\"b", "R&D", "<x"}) EXPECT_FALSE(DeviceTextAllowed(bad)) << bad;
+  EXPECT_TRUE(DeviceTextAllowed("Gain = 2, ID 3"));
+  for (const char* bad : {"a\"b", "R&D", "<x", "9 StartBit=", "valid=1", "x iconfile=y", "Name=", "stopbit="}) {
+    EXPECT_FALSE(DeviceTextAllowed(bad)) << bad;
+  }
+  // A bit field named so would lose its start bit on every save and load.
+  {
+    qvo::test::TempBase keyBase;
+    Device keyed = GoldenDevice();
+    keyed.Registers[0].BitFieldName[0] = "9 StartBit=";
+    EXPECT_EQ(SaveDeviceDescriptions({keyed}, keyBase.path() / "libs", Stamp()), kDeviceFileBadText);
+  }
   qvo::test::TempBase base;
   Device good = GoldenDevice();
   Device bad = GoldenDevice();
@@ -372,6 +382,38 @@ TEST_F(ReaderTest, FailuresReturnNegativeAndKeepWhatWasRead) {
   devices.clear();
   EXPECT_EQ(Read({header}, &done), kDeviceFileDone);
   EXPECT_EQ(done.log, "F");
+}
+
+TEST_F(ReaderTest, DecimalsOutsideSixtyFourBitsAreRefused) {
+  struct Case {
+    const char* line;  // after a device with one register
+    int64_t result;
+    int64_t value;  // port ID, or start bit, when read
+  };
+  const Case cases[] = {
+      {"<Port ID=\"9223372036854775807\" >", kDeviceFileDone, INT64_MAX},
+      {"<Port ID=\"-9223372036854775807\" >", kDeviceFileDone, -INT64_MAX},
+      {"<Port ID=\"-9223372036854775808\" >", kDeviceFileReadError, 0},
+      {"<Port ID=\"9223372036854775808\" >", kDeviceFileReadError, 0},
+      {"<Port ID=\"1\" Type=\"-99999999999999999999\" >", kDeviceFileReadError, 0},
+      {"<Port ID=\"&hFFFFFFFFFFFFFFFF\" >", kDeviceFileDone, -1},
+      {"<BitField StartBit=\"300\" />", kDeviceFileDone, 44},
+      {"<BitField StartBit=\"-9223372036854775808\" />", kDeviceFileReadError, 0},
+      {"<BitField StopBit=\"18446744073709551616\" />", kDeviceFileReadError, 0},
+  };
+  for (const Case& c : cases) {
+    devices.clear();
+    EXPECT_EQ(Read({header, "<Device Name=\"A\">", "<Register Name=\"R\" >", c.line, "<Device Name=\"after\">"}),
+              c.result)
+        << c.line;
+    if (c.result != kDeviceFileDone) {
+      EXPECT_EQ(devices.size(), 1u) << c.line;  // what came before stays, nothing after
+      continue;
+    }
+    ASSERT_EQ(devices.size(), 2u);
+    const Device& d = devices[0];
+    EXPECT_EQ(d.Ports.empty() ? int64_t{d.Registers[0].BitFieldStartBit.at(0)} : d.Ports[0].ID, c.value) << c.line;
+  }
 }
 
 TEST_F(ReaderTest, SameFileTwiceGivesTwoEqualDevices) {

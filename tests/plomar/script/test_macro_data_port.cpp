@@ -227,15 +227,19 @@ TEST_F(DataPortMacro, DefinitionNamingNoStream) {
       EXPECT_EQ(Column(e, 2), Texts(10, "0x00"));
     }
   }
-  // A12 names stream 1 of set A; B2 is set B's last stream.
+  // A12 names stream 12 of set A, which a set of two streams does not hold;
+  // B2 is set B's last stream.
   Stream s = Worked(1);
   s.iSampleLength = 8;
   AddLibraryStream(0, s);
   MsgEvent e = Make();
   e.ParameterValue[4] = "A12 - Twelve";
   Expand(e);
+  EXPECT_EQ(e.ParameterValue[4], "None");
+  EXPECT_EQ(e.Frames[1].ParameterValue[2], "0x00");
+  e.ParameterValue[4] = "A1 - One";
+  Expand(e);
   EXPECT_EQ(e.Frames[1].ParameterValue[2], "0x07");
-  EXPECT_EQ(e.ParameterValue[4], "A12 - Twelve");
   e.ParameterValue[4] = "B2 - Last";
   Expand(e);
   EXPECT_EQ(e.Frames[1].ParameterValue[2], "0x00");

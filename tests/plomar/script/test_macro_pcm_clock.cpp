@@ -154,24 +154,38 @@ TEST_F(PcmoClockMacro, DefinitionNamingNoStream) {
     EXPECT_EQ(Column(e, 0), Texts(6, "0"));
     EXPECT_EQ(Column(e, 2), Texts(6, "0x00"));
   }
-  // A12 names stream 1 of set A.
+  // A12 names stream 12 of set A, which a set of two streams does not hold.
   MsgEvent e = Make(48, 12288000);
   Stream fast;
   fast.fSampleRate = 32;
   AddLibraryStream(0, fast);
   e.ParameterValue[0] = "A12 - Twelve";
   SetMacroParameters(e, settings);
+  EXPECT_EQ(e.ParameterValue[0], "None");
+  EXPECT_EQ(e.Frames[0].ParameterValue[2], "0x00");
+  e.ParameterValue[0] = "A1 - One";
+  SetMacroParameters(e, settings);
   EXPECT_EQ(e.Frames[0].ParameterValue[2], "0xAB");
 }
 
-TEST_F(PcmoClockMacro, NoSampleRateLeavesTheFramesAlone) {
+TEST_F(PcmoClockMacro, NoSampleRateWritesNoSetting) {
   for (const auto& [rate, bus] : {std::pair{0.0, int64_t{12288000}}, std::pair{48.0, int64_t{0}}, std::pair{-48.0, int64_t{12288000}}}) {
-    MsgEvent e = Make(rate, bus);
-    for (Frame& f : e.Frames) f.ParameterValue[2] = "kept";
-    EXPECT_EQ(SetMacroParameters(e, settings), MacroResult::kNoClockRatio) << rate << " " << bus;
-    EXPECT_EQ(Column(e, 2), Texts(4, "kept"));
-    EXPECT_EQ(Column(e, 0), Texts(4, "0"));
-    EXPECT_EQ(e.ParameterValue[0], "A0 - Stream");
+    SCOPED_TRACE(testing::Message() << rate << " " << bus);
+    // Stream 1 has the rate (or the set the bus frequency) missing; the
+    // operation named stream 0 before, a 48 kHz stream on 9.6 MHz.
+    MsgEvent e = Make(48, 9600000);
+    ASSERT_EQ(SetMacroParameters(e, settings), MacroResult::kDone);
+    ASSERT_EQ(Column(e, 2), (Texts{"0x00", "0x03", "0x18", "0x03"}));
+    Stream other;
+    other.fSampleRate = rate;
+    AddLibraryStream(0, other);
+    LibrarySet(0).iBusFrequency = bus;
+    e.ParameterValue[0] = "A1 - Stream";
+    EXPECT_EQ(SetMacroParameters(e, settings), MacroResult::kDone);
+    EXPECT_EQ(Column(e, 2), Texts(4, "0x00"));
+    EXPECT_EQ(Column(e, 0), Texts(4, "14"));
+    EXPECT_EQ(Column(e, 1), (Texts{"0x01E0", "0x01C1", "0x01C2", "0x01C3"}));
+    EXPECT_EQ(e.ParameterValue[0], "A1 - Stream");
   }
   // The other references need no rate.
   settings.iPCMClockMode = 1;

@@ -1,6 +1,7 @@
 // Stream list upkeep and filing streams into the library.
 #include <gtest/gtest.h>
 
+#include "platform/services.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/stream_library_upkeep.h"
 #include "tests/plomar/script/recording_view.h"
@@ -125,6 +126,61 @@ TEST(StreamLibraryUpkeep, FilingChoosesTheSetByFrameShape) {
   s.iFrameRows = 9;
   s.iFrameCols = 5;
   EXPECT_EQ(AddStreamToLibrary(sets, s), "");  // every set holds streams
+}
+
+struct MessageLog : platform::MessageSink {
+  MessageLog() { platform::SetMessageSink(this); }
+  ~MessageLog() override { platform::SetMessageSink(nullptr); }
+  void Message(const std::string& text, const std::string&) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+TEST(StreamLibraryUpkeep, AFullSetRefusesAnotherStreamAndStillLoads) {
+  Module1::ResetGlobals();
+  FillPalette();
+  StreamSets sets;
+  Stream s;
+  s.iFrameRows = 5;
+  s.iFrameCols = 3;
+  for (int64_t j = 0; j < kMaxStreamsPerSet; ++j) {
+    s.Name = "S" + std::to_string(j);
+    s.iSampleLength = j;
+    ASSERT_EQ(AddStreamToLibrary(sets, s), "A" + std::to_string(j));
+  }
+  MessageLog log;
+  s.Name = "One too many";
+  EXPECT_EQ(AddStreamToLibrary(sets, s), "");
+  ASSERT_EQ(log.texts.size(), 1u);
+  EXPECT_NE(log.texts[0].find("Set A"), std::string::npos);
+  EXPECT_NE(log.texts[0].find("One too many"), std::string::npos);
+  EXPECT_EQ(sets[0].iNumberOfStream, kMaxStreamsPerSet);
+  EXPECT_EQ(sets[0].DataStream.size(), 257u);
+  EXPECT_EQ(sets[1].iNumberOfStream, 0);  // not filed elsewhere either
+
+  // The full set saves and loads again, alone and inside a script.
+  StreamSets loaded;
+  ASSERT_EQ(StreamLibraryFromLines(StreamLibraryToLines(sets), loaded).Result, kLibraryOk);
+  ASSERT_EQ(loaded[0].DataStream.size(), 257u);
+  EXPECT_EQ(loaded[0].DataStream[256].Name, "S256");
+  EXPECT_EQ(loaded[0].DataStream[256].iSampleLength, 256);
+  ScriptDocument doc = BlankScript();
+  doc.Streams = sets;
+  ScriptDocument back;
+  ASSERT_EQ(LinesToScript(ScriptToLines(doc), back).Result, kLoadOk);
+  ASSERT_EQ(back.Streams[0].DataStream.size(), 257u);
+  EXPECT_EQ(back.Streams[0].DataStream[256].Name, "S256");
+
+  // A set that grew past the limit by other means, or whose count claims
+  // streams it does not hold, still saves what loads again.
+  sets[0].DataStream.push_back(sets[0].DataStream.back());
+  sets[0].iNumberOfStream = 258;
+  sets[1].DataStream.push_back(s);
+  sets[1].iNumberOfStream = 3;
+  ASSERT_EQ(StreamLibraryFromLines(StreamLibraryToLines(sets), loaded).Result, kLibraryOk);
+  EXPECT_EQ(loaded[0].iNumberOfStream, 257);
+  EXPECT_EQ(loaded[1].iNumberOfStream, 1);
+  doc.Streams = sets;
+  EXPECT_EQ(LinesToScript(ScriptToLines(doc), back).Result, kLoadOk);
 }
 
 }  // namespace
