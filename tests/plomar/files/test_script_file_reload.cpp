@@ -8,7 +8,7 @@
 #include "library_streams.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
-#include "plomar/script/script_file.h"
+#include "plomar/files/script_file.h"
 #include "recording_view.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
 

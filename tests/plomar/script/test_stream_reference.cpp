@@ -9,7 +9,7 @@
 #include "library_streams.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
-#include "plomar/script/script_file.h"
+#include "plomar/files/script_file.h"
 #include "plomar/script/stream_library_upkeep.h"
 #include "recording_view.h"
 

@@ -11,8 +11,8 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
-#include "plomar/script/script_file.h"
-#include "plomar/script/stream_library.h"
+#include "plomar/files/script_file.h"
+#include "plomar/files/stream_library.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
 #include "tests/support/line_mutator.h"
 
