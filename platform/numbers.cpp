@@ -1,3 +1,4 @@
+#include <cstdint>
 #include "platform/numbers.h"
 
 #include <charconv>
@@ -45,6 +46,24 @@ bool ParseReal(std::string_view text, double& value) {
   if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
   value = parsed;
   return true;
+}
+
+std::optional<int64_t> LeadingDecimal(std::string_view text, Overflow rule) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  // Magnitude in unsigned arithmetic, which wraps where kWrap wants it to.
+  uint64_t value = 0;
+  bool overflow = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const uint64_t d = static_cast<uint64_t>(text[i] - '0');
+    if (value > (UINT64_MAX - d) / 10) overflow = true;
+    value = value * 10 + d;
+  }
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  if (rule == Overflow::kRefuse && (overflow || value > limit)) return std::nullopt;
+  return static_cast<int64_t>(negative ? ~value + 1 : value);
 }
 
 bool ParseInt(std::string_view text, int64_t& value) {

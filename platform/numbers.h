@@ -2,6 +2,7 @@
 // Numbers in files always use '.' whatever the locale; user input and readers
 // accept '.' and ','.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ std::string FormatReal(double value);
 bool ParseReal(std::string_view text, double& value);
 // Whole text as a decimal integer (optional sign). False on overflow or junk.
 bool ParseInt(std::string_view text, int64_t& value);
+
+// What a leading-number reader does with a number too long for 64 bits.
+enum class Overflow {
+  kRefuse,  // no value: a command must never run on another number than the one written
+  kWrap,    // the low 64 bits in two's complement, as the script builder's fields read
+};
+// The signed decimal number a text begins with: blanks and tabs, one sign,
+// digits; the rest is ignored and no digits read as 0.
+std::optional<int64_t> LeadingDecimal(std::string_view text, Overflow rule);
 
 // Trims blanks (space, tab, CR, LF) from both ends.
 std::string_view Trim(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 
 namespace plomar::Module1 {
@@ -71,19 +72,7 @@ std::string CBin(uint32_t value, uint8_t bits) {
 }
 
 uint64_t LeadingDecimal(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  uint64_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    ++i;
-  }
-  return negative ? ~value + 1 : value;
+  return static_cast<uint64_t>(*platform::LeadingDecimal(text, platform::Overflow::kWrap));
 }
 
 uint64_t StringValue(std::string_view text) {

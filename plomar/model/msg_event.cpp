@@ -25,18 +25,6 @@ std::string SummaryItem(const std::string& name, const std::string& value) {
   return item;
 }
 
-// The decimal number a text begins with (no hexadecimal switch).
-uint64_t LeadingDecimal(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  uint64_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    ++i;
-  }
-  return value;
-}
-
 bool HoldsInvalid(const std::string& text) {
   return platform::ToUpper(text).find("INVALID") != std::string::npos;
 }
@@ -110,7 +98,7 @@ uint64_t MsgEvent::GetCW() const {
     cw |= (number(1) & 0xFFFF) << 24;
     cw |= (number(2) & 0xFF) << 7;
   } else if (name == "PING") {
-    if (LeadingDecimal(ParameterValue[0]) == 1) cw |= uint64_t{1} << 42;
+    if (platform::LeadingDecimal(ParameterValue[0], platform::Overflow::kWrap) == 1) cw |= uint64_t{1} << 42;
   } else if (name == "FRAME START") {
     if (number(3) == 1) cw |= uint64_t{1} << 47;
     const uint64_t static_sync = number(4);

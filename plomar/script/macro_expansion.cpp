@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 
@@ -289,16 +290,7 @@ int64_t LeadingNumber(std::string_view text) {
     }
     return static_cast<int64_t>(value);
   }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-  }
-  return static_cast<int64_t>(negative ? ~value + 1 : value);
+  return *platform::LeadingDecimal(text.substr(i), platform::Overflow::kWrap);
 }
 
 int64_t FindDebugMessage(const MacroSettings& settings, const std::string& text, size_t& library) {

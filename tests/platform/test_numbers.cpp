@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <optional>
 #include <set>
 
 #include "platform/fakes.h"
@@ -110,4 +112,31 @@ TEST(Services, FakesRecordAndDefaultsComeBack) {
   }
   platform::GetBeeper().Beep(1, 1);  // silent default, must not crash
   EXPECT_GE(platform::MonotonicUs(), platform::MonotonicMs());
+}
+
+TEST(Numbers, LeadingDecimalRefusesOrWrapsPastSixtyFourBits) {
+  using platform::Overflow;
+  struct Case {
+    const char* text;
+    std::optional<int64_t> refused;  // Overflow::kRefuse
+    int64_t wrapped;                 // Overflow::kWrap
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"  \t42 - Name", 42, 42},
+      {"+7x", 7, 7},
+      {"-12", -12, -12},
+      {"- 5", 0, 0},
+      {"9223372036854775807", INT64_MAX, INT64_MAX},
+      {"-9223372036854775808", INT64_MIN, INT64_MIN},
+      {"9223372036854775808", std::nullopt, INT64_MIN},
+      {"18446744073709551615", std::nullopt, -1},
+      {"18446744073709551616", std::nullopt, 0},
+      {"-18446744073709551617", std::nullopt, -1},
+      {"99999999999999999999999999", std::nullopt, static_cast<int64_t>(15908979783594147839ull)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::LeadingDecimal(c.text, Overflow::kRefuse), c.refused) << c.text;
+    EXPECT_EQ(platform::LeadingDecimal(c.text, Overflow::kWrap), c.wrapped) << c.text;
+  }
 }

@@ -1,5 +1,7 @@
 #include "nelvo/backend/core/number_parse.h"
 
+#include "platform/numbers.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -57,23 +59,7 @@ uint32_t ParseNumber32(std::string_view text) { return ParseDigits<uint32_t>(Ski
 uint64_t ParseNumber64(std::string_view text) { return ParseDigits<uint64_t>(SkipBlanks(text)); }
 
 std::optional<int64_t> LeadingInteger(std::string_view text) {
-  text = SkipBlanks(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  // Counted towards the negative side, which holds one more value.
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    const int d = c - '0';
-    if (value < (INT64_MIN + d) / 10) return std::nullopt;
-    value = value * 10 - d;
-  }
-  if (negative) return value;
-  if (value == INT64_MIN) return std::nullopt;
-  return -value;
+  return platform::LeadingDecimal(text, platform::Overflow::kRefuse);
 }
 
 uint32_t ParseHexField(std::string_view text, int bitCount) {
