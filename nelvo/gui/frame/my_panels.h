@@ -4,9 +4,14 @@
 // controls come with their own windows.
 #include <wx/wx.h>
 
+class MyFrame;
+
 class MyTopLabels : public wxPanel {
  public:
   MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  // The frame whose capture commands the strip's buttons run; set once by
+  // the frame when it takes the strip over.
+  void SetFrame(MyFrame* frame) { frame_ = frame; }
 
   void ApplyMode();
   void ShowViewPage3();
@@ -26,6 +31,7 @@ class MyTopLabels : public wxPanel {
   wxString rec_label() const { return rec_label_; }
 
  private:
+  MyFrame* frame_ = nullptr;
   wxStaticText* info_;
   wxString rec_label_ = "REC";
   int shown_mode_ = -1;

@@ -6,7 +6,6 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "platform/base.h"
 
@@ -57,8 +56,6 @@ MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxW
 MyCanvas::~MyCanvas() {
   // The worker threads end before the windows they report to go away.
   backend_->Stop();
-  // The status tick and the commands reach the canvas through this pointer.
-  if (TheCanvas == this) TheCanvas = nullptr;
 }
 
 void MyCanvas::SetView(int view) {
