@@ -1,24 +1,28 @@
 #include "nelvo/gui/frame/frame_commands.h"
 
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
 
 namespace nelvo::gui {
 
+MyFrame* FrameCommands::Frame() const {
+  return frame_ != nullptr && frame_->canvas() != nullptr ? frame_ : nullptr;
+}
+
 void FrameCommands::StartFullRecording() {
-  if (TheFrame == nullptr || TheCanvas == nullptr) return;
-  TheCanvas->ClearTempFiles();
-  TheFrame->StartRecording();
+  MyFrame* frame = Frame();
+  if (frame == nullptr) return;
+  frame->canvas()->ClearTempFiles();
+  frame->StartRecording();
 }
 
 void FrameCommands::StartMessageRecording() {
-  if (TheFrame != nullptr && TheCanvas != nullptr) TheFrame->StartLiveView();
+  if (MyFrame* frame = Frame()) frame->StartLiveView();
 }
 
 void FrameCommands::StopRecording() {
-  if (TheFrame != nullptr && TheCanvas != nullptr) TheFrame->StopCapture();
+  if (MyFrame* frame = Frame()) frame->StopCapture();
 }
 
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {
@@ -34,11 +38,12 @@ int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
 }
 
 void FrameCommands::ShowJob(const std::filesystem::path& path, int view) {
-  if (TheFrame == nullptr || TheCanvas == nullptr) return;
-  TheFrame->ShowFileTitle(path.string());
-  TheCanvas->ResetCounters();
-  if (TheTopLabels != nullptr) TheTopLabels->ApplyMode();
-  TheFrame->ShowView(view);
+  MyFrame* frame = Frame();
+  if (frame == nullptr) return;
+  frame->ShowFileTitle(path.string());
+  frame->canvas()->ResetCounters();
+  if (frame->top_labels() != nullptr) frame->top_labels()->ApplyMode();
+  frame->ShowView(view);
 }
 
 }  // namespace nelvo::gui

@@ -4,11 +4,16 @@
 // commands go through the main frame, as its buttons do.
 #include "nelvo/backend/app/command_program_backend.h"
 
+class MyFrame;
+
 namespace nelvo::gui {
 
 class FrameCommands : public ProgramCommandBackend {
  public:
-  using ProgramCommandBackend::ProgramCommandBackend;
+  // Without a frame the capture commands do nothing and a queued job shows
+  // nowhere.
+  FrameCommands(BoardThread& thread, FileThread* files, MyFrame* frame = nullptr)
+      : ProgramCommandBackend(thread, files), frame_(frame) {}
 
   void StartFullRecording() override;
   void StartMessageRecording() override;
@@ -19,6 +24,10 @@ class FrameCommands : public ProgramCommandBackend {
  private:
   // A queued job shows its file in the title and the view it fills.
   void ShowJob(const std::filesystem::path& path, int view);
+  // The frame with its canvas, or null when either is missing.
+  MyFrame* Frame() const;
+
+  MyFrame* frame_;
 };
 
 }  // namespace nelvo::gui

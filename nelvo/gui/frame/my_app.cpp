@@ -6,7 +6,6 @@
 #include "nelvo/backend/decode/message_library.h"
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/vsf.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/wx_services.h"
 #include "platform/base.h"
@@ -56,7 +55,6 @@ bool MyApp::OnInit() {
 
 MyFrame* MyApp::ShowMainFrame() {
   auto* frame = new MyFrame();
-  TheFrame = frame;
   wxTheApp->Yield();
   frame->Show(true);
   frame->Maximize(false);

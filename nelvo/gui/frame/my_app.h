@@ -12,6 +12,6 @@ class MyApp : public wxApp {
 
   // Folder tree, defaults and the wx services; run before the frame exists.
   static void InitDefaults();
-  // Creates the main frame, publishes it and shows it with its first size.
+  // Creates the main frame and shows it with its first size.
   static MyFrame* ShowMainFrame();
 };

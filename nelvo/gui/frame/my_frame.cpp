@@ -7,7 +7,6 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
@@ -27,9 +26,45 @@ wxString TitleWith(const char* file) {
 
 }  // namespace
 
+// The status tick's requests to the windows.
+class MyFrame::TickHost : public StatusBarHost {
+ public:
+  explicit TickHost(MyFrame& frame) : frame_(frame) {}
+
+  nelvo::tick::TickBackend* tick_backend() override {
+    MyCanvas* canvas = frame_.canvas();
+    return canvas != nullptr ? &canvas->backend() : nullptr;
+  }
+  void RefreshViews() override { frame_.RefreshViews(); }
+  void RefreshTopStrip() override { frame_.RefreshTopStrip(); }
+  void RefreshMonitor() override {
+    if (MyMonitorPanel* monitor = frame_.monitor_panel()) monitor->Refresh();
+  }
+  void UpdateHardwarePage() override {
+    if (MyMonitorPanel* monitor = frame_.monitor_panel()) monitor->UpdateTimeFields();
+  }
+  void ShowClockRestart(bool stopped) override {
+    if (MyTopLabels* top = frame_.top_labels()) top->ShowClockRestart(stopped);
+  }
+  void OnHardwareConnected() override {
+    if (MyTopLabels* top = frame_.top_labels()) top->OnHardwareConnected();
+  }
+  void StopRecording() override {
+    if (MyTopLabels* top = frame_.top_labels()) top->StopRecording();
+  }
+  void ExecuteCommand() override { frame_.ExecuteCommand(); }
+  void Beep(int frequency_hz, int duration_ms) override {
+    platform::GetBeeper().Beep(frequency_hz, duration_ms);
+  }
+
+ private:
+  MyFrame& frame_;
+};
+
 MyFrame::MyFrame()
     : wxFrame(nullptr, wxID_ANY, nelvo::settings::kVersionLine, wxPoint(10, 10), wxSize(1000, 700),
-              wxDEFAULT_FRAME_STYLE, "frame") {
+              wxDEFAULT_FRAME_STYLE, "frame"),
+      tick_host_(std::make_unique<TickHost>(*this)) {
   Maximize(true);
 
   auto* file = new wxMenu;
@@ -70,12 +105,17 @@ MyFrame::MyFrame()
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(client_, 1, wxEXPAND);
   SetSizer(sizer);
-  if (nelvo::BoardThread* thread = TheCanvas->backend().board_thread()) {
+  canvas_ = client_->canvas();
+  top_labels_ = client_->top_labels();
+  right_labels_ = client_->right_labels();
+  monitor_panel_ = client_->monitor_panel();
+  top_labels_->SetFrame(this);
+  if (nelvo::BoardThread* thread = canvas_->backend().board_thread()) {
     // The program's back end has the file thread; others answer its jobs
     // as not served.
-    auto* program = dynamic_cast<nelvo::ProgramBackend*>(&TheCanvas->backend());
-    commands_ = std::make_unique<nelvo::gui::FrameCommands>(*thread,
-                                                            program != nullptr ? &program->file_thread() : nullptr);
+    auto* program = dynamic_cast<nelvo::ProgramBackend*>(&canvas_->backend());
+    commands_ = std::make_unique<nelvo::gui::FrameCommands>(
+        *thread, program != nullptr ? &program->file_thread() : nullptr, this);
     executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
   }
   // The canvas has read the settings file by now, so its update address
@@ -107,7 +147,6 @@ MyFrame::~MyFrame() {
   // The status tick must not run into a half-destroyed frame.
   if (custom_status_bar_ != nullptr) custom_status_bar_->timer().Stop();
   SetStatusBar(nullptr);
-  if (TheFrame == this) TheFrame = nullptr;
 }
 
 void MyFrame::ApplyVersion(unsigned version) {
@@ -122,7 +161,7 @@ void MyFrame::DoCreateStatusBar(int kind) {
     case 0:
       break;
     case 1:
-      if (custom_status_bar_ == nullptr) custom_status_bar_ = new MyStatusBar(this);
+      if (custom_status_bar_ == nullptr) custom_status_bar_ = new MyStatusBar(this, *tick_host_);
       bar = custom_status_bar_;
       break;
     default:
@@ -140,19 +179,19 @@ void MyFrame::DoCreateStatusBar(int kind) {
 }
 
 void MyFrame::RefreshTopStrip() {
-  if (TheTopLabels != nullptr) TheTopLabels->DisableHardwareButtons();
-  if (TheCanvas != nullptr && TheCanvas->GetView() == 9) {
-    TheCanvas->SetView(3);
-    TheCanvas->Refresh();
+  if (top_labels_ != nullptr) top_labels_->DisableHardwareButtons();
+  if (canvas_ != nullptr && canvas_->GetView() == 9) {
+    canvas_->SetView(3);
+    canvas_->Refresh();
   }
 }
 
 void MyFrame::RefreshViews() {
-  if (TheTopLabels != nullptr) TheTopLabels->ShowViewPage5();
-  if (TheCanvas != nullptr) {
-    TheCanvas->ReloadView();
-    TheCanvas->Refresh();
-    TheCanvas->Update();
+  if (top_labels_ != nullptr) top_labels_->ShowViewPage5();
+  if (canvas_ != nullptr) {
+    canvas_->ReloadView();
+    canvas_->Refresh();
+    canvas_->Update();
   }
 }
 
@@ -162,33 +201,33 @@ void MyFrame::ExecuteCommand() {
 
 void MyFrame::StartRecording() {
   nelvo::canvas::AnalyzerMode = 6;
-  TheCanvas->ResetCounters();
-  TheTopLabels->ApplyMode();
-  TheCanvas->backend().StartRecording();
+  canvas_->ResetCounters();
+  top_labels_->ApplyMode();
+  canvas_->backend().StartRecording();
   ShowCaptureView();
 }
 
 void MyFrame::ShowCaptureView() {
-  TheCanvas->SetView(5);
-  TheTopLabels->ShowViewPage5();
-  TheCanvas->RestoreView();
-  TheCanvas->Refresh();
+  canvas_->SetView(5);
+  top_labels_->ShowViewPage5();
+  canvas_->RestoreView();
+  canvas_->Refresh();
   Refresh();
-  TheCanvas->Update();
+  canvas_->Update();
 }
 
 void MyFrame::StartLiveView() {
-  TheCanvas->ResetCounters();
+  canvas_->ResetCounters();
   nelvo::canvas::LiveViewRunning = true;
   nelvo::canvas::AnalyzerMode = 6;
-  TheTopLabels->ApplyMode();
-  TheCanvas->backend().StartLiveView();
+  top_labels_->ApplyMode();
+  canvas_->backend().StartLiveView();
   ShowCaptureView();
 }
 
 void MyFrame::StopCapture() {
-  auto& backend = TheCanvas->backend();
-  TheCanvas->ClearDeviceFlags();
+  auto& backend = canvas_->backend();
+  canvas_->ClearDeviceFlags();
   if (nelvo::canvas::LiveViewRunning) {
     // What the live view kept is the trace that Save As copies.
     const auto kept = platform::Folder("tmp") / nelvo::tmpname::kCaptureTrace;
@@ -197,47 +236,47 @@ void MyFrame::StopCapture() {
     backend.StopLiveView();
     nelvo::canvas::LiveViewRunning = false;
     nelvo::canvas::AnalyzerMode = 4;
-    TheTopLabels->ApplyMode();
+    top_labels_->ApplyMode();
   } else {
     nelvo::canvas::AnalyzerMode = 3;
-    TheTopLabels->ApplyMode();
+    top_labels_->ApplyMode();
     int stopped = backend.StopRecording();
-    TheCanvas->ResetCounters();
+    canvas_->ResetCounters();
     nelvo::canvas::AnalyzerMode = 0;
-    TheTopLabels->ApplyMode();
+    top_labels_->ApplyMode();
     if (stopped == 1) {
       SetTitle(TitleWith("grabdata.ktr"));
       backend.PostFileJob(4, (platform::Folder("tmp") / nelvo::tmpname::kRawCapture).string());
     }
   }
   Refresh();
-  TheTopLabels->Refresh();
-  TheCanvas->Update();
+  top_labels_->Refresh();
+  canvas_->Update();
 }
 
 void MyFrame::ShowView(int view) {
-  TheCanvas->SetView(view);
+  canvas_->SetView(view);
   switch (view) {
     case 3:
-      TheTopLabels->ShowViewPage3();
-      TheCanvas->CollectActiveStreams();
+      top_labels_->ShowViewPage3();
+      canvas_->CollectActiveStreams();
       break;
     case 8:
-      TheTopLabels->ShowViewPage8();
-      TheCanvas->CollectActiveStreams();
+      top_labels_->ShowViewPage8();
+      canvas_->CollectActiveStreams();
       break;
     default:
-      TheCanvas->CollectActiveStreams();
-      if (view == 5) TheTopLabels->ShowViewPage5();
-      if (view == 9) TheTopLabels->ShowViewPage9();
-      if (view == 10) TheTopLabels->ShowViewPage10();
+      canvas_->CollectActiveStreams();
+      if (view == 5) top_labels_->ShowViewPage5();
+      if (view == 9) top_labels_->ShowViewPage9();
+      if (view == 10) top_labels_->ShowViewPage10();
       // These pages change the strip's own controls.
-      TheTopLabels->Refresh();
+      top_labels_->Refresh();
       break;
   }
-  TheCanvas->Refresh();
+  canvas_->Refresh();
   Refresh();
-  TheCanvas->Update();
+  canvas_->Update();
 }
 
 void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file.c_str())); }
@@ -249,13 +288,13 @@ void MyFrame::OnRunBatch(wxCommandEvent&) {
   if (dialog.ShowModal() != wxID_OK) return;
   std::string path = dialog.GetPath().utf8_string();
   settings.vmt_path = std::filesystem::path(path).parent_path().string();
-  if (TheCanvas != nullptr) TheCanvas->WriteSettings();
+  if (canvas_ != nullptr) canvas_->WriteSettings();
   batch_.Open(path);
 }
 
 void MyFrame::OnPreferences(wxCommandEvent&) {
   MyPrefDlg dialog(this);
-  if (dialog.ShowModal() == wxID_OK && TheTopLabels != nullptr) TheTopLabels->UpdateRecIndicator();
+  if (dialog.ShowModal() == wxID_OK && top_labels_ != nullptr) top_labels_->UpdateRecIndicator();
 }
 
 void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
@@ -266,11 +305,11 @@ void MyFrame::OnReleaseNotes(wxCommandEvent&) {
 }
 
 void MyFrame::OnBlankView(wxCommandEvent&) {
-  if (TheCanvas == nullptr) return;
-  TheCanvas->SetView(0);
-  TheCanvas->SetBackgroundColour(*wxBLACK);
-  TheCanvas->Refresh();
-  TheCanvas->Update();
+  if (canvas_ == nullptr) return;
+  canvas_->SetView(0);
+  canvas_->SetBackgroundColour(*wxBLACK);
+  canvas_->Refresh();
+  canvas_->Update();
 }
 
 // The exports report nothing: a failed export shows only as a missing file.
@@ -286,7 +325,7 @@ void MyFrame::OnExportRaw(wxCommandEvent&) {
 
 // The keys of the views are the canvas's, whichever window has the focus.
 void MyFrame::OnKeyDown(wxKeyEvent& event) {
-  if (TheCanvas == nullptr || !TheCanvas->GetEventHandler()->ProcessEvent(event)) event.Skip();
+  if (canvas_ == nullptr || !canvas_->GetEventHandler()->ProcessEvent(event)) event.Skip();
 }
 
 void MyFrame::OnDebugLine(wxCommandEvent&) { platform::DebugLog("MyFrame debug command"); }

@@ -1,6 +1,7 @@
 #pragma once
 // The analyzer's only top-level window: menus, title, status bar and the
 // client area, and the capture and view commands the top strip calls.
+#include <wx/weakref.h>
 #include <wx/wx.h>
 
 #include <memory>
@@ -9,9 +10,13 @@
 #include "nelvo/backend/server/command_executor.h"
 #include "nelvo/backend/app/settings_update_check.h"
 #include "nelvo/gui/frame/frame_commands.h"
+#include "nelvo/gui/views/my_canvas.h"
 
 class MyStatusBar;
 class MyScrolledWindow;
+class MyTopLabels;
+class MyRightLabels;
+class MyMonitorPanel;
 
 enum MenuId {
   kIdReadVsf = 1013,
@@ -53,12 +58,20 @@ class MyFrame : public wxFrame {
 
   MyStatusBar* status_bar() const { return custom_status_bar_; }
   MyScrolledWindow* client() const { return client_; }
+  // The client area's windows, as it handed them over; the canvas is null
+  // once it is gone.
+  MyCanvas* canvas() const { return canvas_.get(); }
+  MyTopLabels* top_labels() const { return top_labels_; }
+  MyRightLabels* right_labels() const { return right_labels_; }
+  MyMonitorPanel* monitor_panel() const { return monitor_panel_; }
   nelvo::Batch& batch() { return batch_; }
 
   // The title as the update check left it, for version `version`.
   void ApplyVersion(unsigned version);
 
  private:
+  class TickHost;
+
   // View 5 with its strip page, after a capture started.
   void ShowCaptureView();
   void OnRunBatch(wxCommandEvent& event);
@@ -73,10 +86,16 @@ class MyFrame : public wxFrame {
   void OnKeyDown(wxKeyEvent& event);
   void OnDebugLine(wxCommandEvent& event);
 
+  // Answers the status bar's tick; made before the bar.
+  std::unique_ptr<TickHost> tick_host_;
   wxStatusBar* default_status_bar_ = nullptr;
   MyStatusBar* custom_status_bar_ = nullptr;
   int status_bar_kind_ = 0;
   MyScrolledWindow* client_ = nullptr;
+  wxWeakRef<MyCanvas> canvas_;
+  MyTopLabels* top_labels_ = nullptr;
+  MyRightLabels* right_labels_ = nullptr;
+  MyMonitorPanel* monitor_panel_ = nullptr;
   nelvo::Batch batch_;
   // Served once the canvas has its board thread.
   std::unique_ptr<nelvo::gui::FrameCommands> commands_;

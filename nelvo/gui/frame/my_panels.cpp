@@ -2,7 +2,6 @@
 
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_frame.h"
 
 MyTopLabels::MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -33,7 +32,7 @@ void MyTopLabels::ShowClockRestart(bool stopped) {
 }
 
 void MyTopLabels::StopRecording() {
-  if (TheFrame != nullptr) TheFrame->StopCapture();
+  if (frame_ != nullptr) frame_->StopCapture();
 }
 
 void MyTopLabels::UpdateRecIndicator() {

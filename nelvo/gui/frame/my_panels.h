@@ -4,13 +4,20 @@
 // controls come with their own windows.
 #include <wx/wx.h>
 
-class MyTopLabels : public wxPanel {
+#include "nelvo/gui/views/canvas_strips.h"
+
+class MyFrame;
+
+class MyTopLabels : public wxPanel, public nelvo::gui::ModeStrip {
  public:
   MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  // The frame whose capture commands the strip's buttons run; set once by
+  // the frame when it takes the strip over.
+  void SetFrame(MyFrame* frame) { frame_ = frame; }
 
-  void ApplyMode();
+  void ApplyMode() override;
   void ShowViewPage3();
-  void ShowViewPage5();
+  void ShowViewPage5() override;
   void ShowViewPage8();
   void ShowViewPage9();
   void ShowViewPage10();
@@ -26,15 +33,16 @@ class MyTopLabels : public wxPanel {
   wxString rec_label() const { return rec_label_; }
 
  private:
+  MyFrame* frame_ = nullptr;
   wxStaticText* info_;
   wxString rec_label_ = "REC";
   int shown_mode_ = -1;
 };
 
-class MyRightLabels : public wxPanel {
+class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
  public:
   MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
-  void RefreshPresetPage();
+  void RefreshPresetPage() override;
 };
 
 class MyMonitorPanel : public wxPanel {

@@ -5,45 +5,8 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/server/command_files.h"
 #include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/gui/frame/globals.h"
-#include "nelvo/gui/views/my_canvas.h"
-#include "nelvo/gui/frame/my_frame.h"
-#include "nelvo/gui/frame/my_panels.h"
-#include "platform/services.h"
 
 namespace {
-
-// The tick's requests to the windows.
-class FrameTickWindow : public nelvo::tick::TickWindow {
- public:
-  void RefreshViews() override {
-    if (TheFrame) TheFrame->RefreshViews();
-  }
-  void RefreshTopStrip() override {
-    if (TheFrame) TheFrame->RefreshTopStrip();
-  }
-  void RefreshMonitor() override {
-    if (TheMonitorPanel) TheMonitorPanel->Refresh();
-  }
-  void UpdateHardwarePage() override {
-    if (TheMonitorPanel) TheMonitorPanel->UpdateTimeFields();
-  }
-  void ShowClockRestart(bool stopped) override {
-    if (TheTopLabels) TheTopLabels->ShowClockRestart(stopped);
-  }
-  void OnHardwareConnected() override {
-    if (TheTopLabels) TheTopLabels->OnHardwareConnected();
-  }
-  void StopRecording() override {
-    if (TheTopLabels) TheTopLabels->StopRecording();
-  }
-  void ExecuteCommand() override {
-    if (TheFrame) TheFrame->ExecuteCommand();
-  }
-  void Beep(int frequency_hz, int duration_ms) override {
-    platform::GetBeeper().Beep(frequency_hz, duration_ms);
-  }
-};
 
 wxButton* MakeButton(wxWindow* parent, wxWindowID id, const wxString& label, wxPoint pos,
                      wxSize size, const wxString& tip) {
@@ -70,8 +33,8 @@ void ShowIf(wxWindow* window, bool shown) {
 
 }  // namespace
 
-MyStatusBar::MyStatusBar(wxWindow* parent)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), timer_(this) {
+MyStatusBar::MyStatusBar(wxWindow* parent, StatusBarHost& host)
+    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), host_(host), timer_(this) {
   const int widths[4] = {-1, 250, 200, 300};
   SetFieldsCount(4, widths);
   // A percentage left over from an earlier bar must not show as "Done".
@@ -157,9 +120,9 @@ MyStatusBar::~MyStatusBar() {
 }
 
 void MyStatusBar::OnTick() {
-  if (TheCanvas == nullptr) return;
-  FrameTickWindow window;
-  tick_.Tick(TheCanvas->backend(), window, nelvo::settings::Limits(),
+  nelvo::tick::TickBackend* backend = host_.tick_backend();
+  if (backend == nullptr) return;
+  tick_.Tick(*backend, host_, nelvo::settings::Limits(),
              static_cast<int64_t>(std::time(nullptr)));
   Apply(tick_.view());
 }
@@ -243,5 +206,5 @@ void MyStatusBar::OnTextSize(wxCommandEvent& event) {
   for (int i = 0; i < 3; ++i) {
     text_size_[i]->SetBackgroundColour(i == chosen ? wxColour(200, 200, 100) : *wxWHITE);
   }
-  if (TheMonitorPanel) TheMonitorPanel->Refresh();
+  host_.RefreshMonitor();
 }

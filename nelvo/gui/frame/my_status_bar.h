@@ -7,9 +7,18 @@
 
 #include "nelvo/backend/app/canvas_status_tick.h"
 
+// What the bar reaches beyond itself: the windows its tick asks to redraw or
+// act, and the back end the tick reads. The main frame answers it.
+class StatusBarHost : public nelvo::tick::TickWindow {
+ public:
+  // Null while there is no canvas: the tick then does nothing.
+  virtual nelvo::tick::TickBackend* tick_backend() = 0;
+};
+
 class MyStatusBar : public wxStatusBar {
  public:
-  explicit MyStatusBar(wxWindow* parent);
+  // The host outlives the bar.
+  MyStatusBar(wxWindow* parent, StatusBarHost& host);
   ~MyStatusBar() override;
 
   // One tick, as the timer runs it (tests call it directly).
@@ -30,6 +39,7 @@ class MyStatusBar : public wxStatusBar {
   void OnRecordDisplay(wxCommandEvent& event);
   void OnTextSize(wxCommandEvent& event);
 
+  StatusBarHost& host_;
   wxTimer timer_;
   nelvo::tick::StatusTick tick_;
   wxGauge* progress_;

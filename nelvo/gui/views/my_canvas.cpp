@@ -6,14 +6,12 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
-#include "nelvo/gui/frame/globals.h"
-#include "nelvo/gui/frame/my_panels.h"
 #include "platform/base.h"
 
 namespace settings = nelvo::settings;
 
-MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxWindowID id,
-                   const wxPoint& pos, const wxSize& size)
+MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::RecentFilesPanel* right,
+                   wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, id, pos, size, wxSUNKEN_BORDER, "test canvas"),
       parent_window_(parent),
       top_labels_(top),
@@ -57,8 +55,6 @@ MyCanvas::MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxW
 MyCanvas::~MyCanvas() {
   // The worker threads end before the windows they report to go away.
   backend_->Stop();
-  // The status tick and the commands reach the canvas through this pointer.
-  if (TheCanvas == this) TheCanvas = nullptr;
 }
 
 void MyCanvas::SetView(int view) {

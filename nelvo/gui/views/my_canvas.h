@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "nelvo/backend/app/canvas_backend.h"
-
-class MyTopLabels;
-class MyRightLabels;
+#include "nelvo/gui/views/canvas_strips.h"
 
 class MyCanvas : public wxPanel {
  public:
-  MyCanvas(wxWindow* parent, MyTopLabels* top, MyRightLabels* right, wxWindowID id,
-           const wxPoint& pos, const wxSize& size);
+  MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::RecentFilesPanel* right,
+           wxWindowID id, const wxPoint& pos, const wxSize& size);
   ~MyCanvas() override;
 
   nelvo::canvas::Backend& backend() { return *backend_; }
@@ -63,8 +61,8 @@ class MyCanvas : public wxPanel {
   void OnMouse(wxMouseEvent& event);
 
   wxWindow* parent_window_;
-  MyTopLabels* top_labels_;
-  MyRightLabels* right_labels_;
+  nelvo::gui::ModeStrip* top_labels_;
+  nelvo::gui::RecentFilesPanel* right_labels_;
   std::unique_ptr<nelvo::canvas::Backend> backend_;
   wxScrollBar* scroll_bar_ = nullptr;
   int current_view_ = 1;

@@ -1,30 +1,24 @@
 #include "nelvo/gui/views/my_scrolled_window.h"
 
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_panels.h"
 
 MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size)
     : wxWindow(parent, id, pos, size, wxSUNKEN_BORDER, "test canvas") {
-  auto* top = new MyTopLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 500));
-  auto* right = new MyRightLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
+  top_ = new MyTopLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 500));
+  right_ = new MyRightLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
   monitor_ = new MyMonitorPanel(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2));
-  TheTopLabels = top;
-  TheRightLabels = right;
-  TheMonitorPanel = monitor_;
-  canvas_ = new MyCanvas(this, top, right, wxID_ANY, wxDefaultPosition, wxSize(5000, 500));
-  TheCanvas = canvas_;
-  TheClientWindow = this;
+  canvas_ = new MyCanvas(this, top_, right_, wxID_ANY, wxDefaultPosition, wxSize(5000, 500));
   SetCursor(wxCursor(wxCURSOR_ARROW));
 
   auto* main = new wxBoxSizer(wxVERTICAL);
   auto* top_row = new wxBoxSizer(wxHORIZONTAL);
   top_row->Add(20, 40);
-  top_row->Add(top, 1, wxEXPAND);
+  top_row->Add(top_, 1, wxEXPAND);
   main->Add(top_row, 0, wxEXPAND);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(right, 0);
+  row->Add(right_, 0);
   row->Add(monitor_, 0, wxEXPAND);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(canvas_, 1, wxEXPAND);

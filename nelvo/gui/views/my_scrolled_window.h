@@ -1,16 +1,22 @@
 #pragma once
 // The main frame's client area: builds and lays out the top strip, the
-// right-hand panel, the monitor panel and the canvas.
+// right-hand panel, the monitor panel and the canvas, and hands them to the
+// frame through its accessors.
 #include <wx/wx.h>
 
 class MyCanvas;
 class MyMonitorPanel;
+class MyRightLabels;
+class MyTopLabels;
 
 class MyScrolledWindow : public wxWindow {
  public:
   MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
   MyCanvas* canvas() const { return canvas_; }
+  MyTopLabels* top_labels() const { return top_; }
+  MyRightLabels* right_labels() const { return right_; }
+  MyMonitorPanel* monitor_panel() const { return monitor_; }
 
   // Steps of one wheel turn: -1 per notch away from the user for a single
   // notch, half as many for a fast turn.
@@ -21,6 +27,8 @@ class MyScrolledWindow : public wxWindow {
   void OnSize(wxSizeEvent& event);
   void OnMouseWheel(wxMouseEvent& event);
 
-  MyCanvas* canvas_;
+  MyTopLabels* top_;
+  MyRightLabels* right_;
   MyMonitorPanel* monitor_;
+  MyCanvas* canvas_;
 };

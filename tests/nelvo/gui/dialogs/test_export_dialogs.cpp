@@ -13,7 +13,6 @@
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/export/export_settings.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
@@ -503,7 +502,6 @@ TEST_F(ExportDialogs, FrameMenuOpensEachDialog) {
   nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
   MyApp::InitDefaults();
   auto* frame = new MyFrame();
-  TheFrame = frame;
   frame->status_bar()->timer().Stop();
   std::vector<std::string> opened;
   ExportDialogRunner() = [&](wxDialog& dialog) {

@@ -9,7 +9,6 @@
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_frame.h"
@@ -76,7 +75,6 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_FALSE(fs::exists(fresh / "presets"));
   EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
   EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
-  EXPECT_EQ(TheFrame, frame_);
 
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 2u);
@@ -88,7 +86,7 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_EQ(bar->FindItem(1066)->GetHelp(), "Save the currect trace as a <.ktr> file");
   EXPECT_NE(bar->FindItem(5014), nullptr);
 
-  ASSERT_NE(TheCanvas, nullptr);
+  ASSERT_NE(frame_->canvas(), nullptr);
   EXPECT_EQ(fake_->threads_running, 1);
   EXPECT_EQ(fake_->config_requests, 0);  // no settings file yet
 
@@ -109,8 +107,8 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
 
   wxCommandEvent blank(wxEVT_MENU, kIdBlankView);
   frame_->ProcessWindowEvent(blank);
-  EXPECT_EQ(TheCanvas->GetView(), 0);
-  EXPECT_EQ(TheCanvas->GetBackgroundColour(), *wxBLACK);
+  EXPECT_EQ(frame_->canvas()->GetView(), 0);
+  EXPECT_EQ(frame_->canvas()->GetBackgroundColour(), *wxBLACK);
 }
 
 TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {
@@ -129,7 +127,7 @@ TEST_F(MainWindow, CanvasReadsSettingsAndClearsTempFiles) {
   EXPECT_FALSE(fs::exists(base_ / "tmp" / "sf_nolost.idx"));
   EXPECT_FALSE(fs::exists(base_ / "tmp" / "script.sws"));
 
-  TheCanvas->AddRecentFile((base_ / "b.ktr").string());
+  frame_->canvas()->AddRecentFile((base_ / "b.ktr").string());
   nelvo::settings::Settings back = nelvo::settings::Defaults(base_.path());
   ASSERT_TRUE(nelvo::settings::Read(base_ / "vmt.ini", back));
   ASSERT_EQ(back.recent_files.size(), 2u);
@@ -215,7 +213,7 @@ TEST_F(MainWindow, UpdateCheckUsesAddressFromSettingsFile) {
 TEST_F(MainWindow, FrameKeysReachTheCanvas) {
   Open();
   int seen = 0;
-  TheCanvas->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& key) { seen = key.GetKeyCode(); });
+  frame_->canvas()->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& key) { seen = key.GetKeyCode(); });
   wxKeyEvent key(wxEVT_KEY_DOWN);
   key.m_keyCode = WXK_PAGEDOWN;
   frame_->ProcessWindowEvent(key);
@@ -225,27 +223,27 @@ TEST_F(MainWindow, FrameKeysReachTheCanvas) {
 // The wheel over the client area scrolls the canvas, or zooms with Shift.
 TEST_F(MainWindow, WheelScrollsOrZooms) {
   Open();
-  auto wheel = [](int rotation, bool shift) {
+  auto wheel = [this](int rotation, bool shift) {
     wxMouseEvent event(wxEVT_MOUSEWHEEL);
     event.m_wheelRotation = rotation;
     event.m_wheelDelta = 120;
     event.m_shiftDown = shift;
-    TheClientWindow->ProcessWindowEvent(event);
+    frame_->client()->ProcessWindowEvent(event);
   };
-  const int zoom = TheCanvas->zoom_step();
+  const int zoom = frame_->canvas()->zoom_step();
   wheel(-120, false);
-  EXPECT_EQ(TheCanvas->list_start, 1);
-  EXPECT_EQ(TheCanvas->last_wheel_direction, 1);
+  EXPECT_EQ(frame_->canvas()->list_start, 1);
+  EXPECT_EQ(frame_->canvas()->last_wheel_direction, 1);
   wheel(120, false);
   wheel(120, false);
-  EXPECT_EQ(TheCanvas->list_start, 0);
-  EXPECT_EQ(TheCanvas->last_wheel_direction, -1);
-  EXPECT_EQ(TheCanvas->zoom_step(), zoom);
+  EXPECT_EQ(frame_->canvas()->list_start, 0);
+  EXPECT_EQ(frame_->canvas()->last_wheel_direction, -1);
+  EXPECT_EQ(frame_->canvas()->zoom_step(), zoom);
   wheel(-120, true);
-  EXPECT_EQ(TheCanvas->zoom_step(), zoom + 1);
-  EXPECT_EQ(TheCanvas->list_start, 0);
+  EXPECT_EQ(frame_->canvas()->zoom_step(), zoom + 1);
+  EXPECT_EQ(frame_->canvas()->list_start, 0);
   wheel(60, false);
-  EXPECT_EQ(TheCanvas->last_wheel_direction, 0);
+  EXPECT_EQ(frame_->canvas()->last_wheel_direction, 0);
 }
 
 TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
@@ -266,7 +264,7 @@ TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
   Tick();
   EXPECT_EQ(hw->GetBackgroundColour(), wxColour(0, 170, 0));
   EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "Bus Freq. 12.288 MHz");
-  EXPECT_EQ(TheTopLabels->info_text(), "Capture unit connected");
+  EXPECT_EQ(frame_->top_labels()->info_text(), "Capture unit connected");
 
   fake_->open = false;
   fake_->devices = 0;
@@ -302,8 +300,8 @@ TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
   EXPECT_TRUE(limits.size_limit_on);
   EXPECT_EQ(limits.size_limit_mb, 100);
   EXPECT_EQ(limits.max_recording_bytes, 2'000'000'000u);
-  TheTopLabels->UpdateRecIndicator();
-  EXPECT_EQ(TheTopLabels->rec_label(), "REC *");
+  frame_->top_labels()->UpdateRecIndicator();
+  EXPECT_EQ(frame_->top_labels()->rec_label(), "REC *");
 
   MyPrefDlg again(frame_);
   EXPECT_EQ(again.mins()->GetValue(), 2);
@@ -411,14 +409,25 @@ TEST_F(MainWindow, StatusBarKinds) {
 // A larger window goes to the top strip (width) and the canvas (both).
 TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
   Open();
-  const wxSize top = TheTopLabels->GetSize(), right = TheRightLabels->GetSize();
-  const wxSize canvas = TheCanvas->GetSize();
+  const wxSize top = frame_->top_labels()->GetSize(), right = frame_->right_labels()->GetSize();
+  const wxSize canvas = frame_->canvas()->GetSize();
   frame_->SetClientSize(1400, 1100);
   Pump();
-  EXPECT_EQ(TheTopLabels->GetSize(), top + wxSize(200, 0));
-  EXPECT_EQ(TheCanvas->GetSize(), canvas + wxSize(200, 100));
-  EXPECT_EQ(TheRightLabels->GetSize(), right);
-  EXPECT_EQ(TheCanvas->GetPosition().y, TheTopLabels->GetSize().y);
+  EXPECT_EQ(frame_->top_labels()->GetSize(), top + wxSize(200, 0));
+  EXPECT_EQ(frame_->canvas()->GetSize(), canvas + wxSize(200, 100));
+  EXPECT_EQ(frame_->right_labels()->GetSize(), right);
+  EXPECT_EQ(frame_->canvas()->GetPosition().y, frame_->top_labels()->GetSize().y);
+}
+
+// Nothing reaches the canvas through the frame once it is gone: the status
+// tick finds no canvas and leaves the bar as it was.
+TEST_F(MainWindow, DestroyedCanvasIsUnreachable) {
+  Open();
+  frame_->canvas()->Destroy();
+  EXPECT_EQ(frame_->canvas(), nullptr);
+  const wxString clock = frame_->status_bar()->bus_clock_display()->GetLabel();
+  Tick();
+  EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), clock);
 }
 
 // Exit closes the frame, and with it the canvas stops the worker threads.
@@ -436,5 +445,4 @@ TEST_F(MainWindow, ExitStopsTheThreads) {
   frame_ = nullptr;  // destroyed by the close
   Pump();
   EXPECT_TRUE(stopped);
-  EXPECT_EQ(TheFrame, nullptr);
 }

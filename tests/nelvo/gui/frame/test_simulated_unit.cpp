@@ -10,7 +10,6 @@
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/backend/app/canvas_board_backend.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -55,7 +54,6 @@ class SimulatedUnit : public ::testing::Test {
     nelvo::canvas::SetBackendFactory(&nelvo::canvas::MakeBoardBackend);
     MyApp::InitDefaults();
     frame_ = new MyFrame();
-    TheFrame = frame_;
     frame_->Show(true);
     frame_->Maximize(false);
     frame_->SetClientSize(1200, 1000);
@@ -91,7 +89,7 @@ class SimulatedUnit : public ::testing::Test {
 TEST_F(SimulatedUnit, TickOpensUnitAndShowsBusClock) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   EXPECT_EQ(nelvo::g_boardIsOpen.load(), 1);
-  EXPECT_EQ(TheTopLabels->info_text(), "Capture unit connected");
+  EXPECT_EQ(frame_->top_labels()->info_text(), "Capture unit connected");
   ASSERT_TRUE(TickUntil([&] {
     return frame_->status_bar()->bus_clock_display()->GetLabel().StartsWith("Bus Freq.");
   }));
@@ -104,7 +102,7 @@ TEST_F(SimulatedUnit, RecordingStopsAtTheTimeLimit) {
   auto& limits = nelvo::settings::Limits();
   limits.time_limit_on = true;
   limits.time_limit_seconds = 1;
-  nelvo::BoardThread* thread = TheCanvas->backend().board_thread();
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_NE(thread, nullptr);
   frame_->StartRecording();
   EXPECT_EQ(nelvo::ActivityState.load(), 3);

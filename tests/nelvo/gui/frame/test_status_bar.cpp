@@ -2,7 +2,6 @@
 #include <wx/wx.h>
 
 #include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
@@ -18,7 +17,6 @@ class StatusBar : public ::testing::Test {
     nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
     MyApp::InitDefaults();
     frame_ = new MyFrame();
-    TheFrame = frame_;
     frame_->Show(true);
     frame_->SetClientSize(1200, 600);
     bar_ = frame_->status_bar();

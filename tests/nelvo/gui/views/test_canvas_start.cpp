@@ -9,7 +9,6 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
-#include "nelvo/gui/frame/globals.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/files.h"
 #include "tests/nelvo/gui/gui_fixture.h"
@@ -82,14 +81,6 @@ TEST_F(CanvasStart, ActiveStreamsFollowTheDecodedTrace) {
   canvas->ClearTempFiles();
   canvas->CollectActiveStreams();
   EXPECT_TRUE(canvas->active_streams().empty());
-}
-
-// Nothing reaches the canvas through the program-wide pointer once it is gone.
-TEST_F(CanvasStart, DestroyedCanvasIsUnreachable) {
-  MyCanvas* canvas = Make();
-  TheCanvas = canvas;
-  canvas->Destroy();
-  EXPECT_EQ(TheCanvas, nullptr);
 }
 
 TEST_F(CanvasStart, LiveDisplayEntersOnceAndLeavesByRecording) {

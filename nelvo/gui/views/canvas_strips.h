@@ -1,0 +1,25 @@
+#pragma once
+// The windows beside the canvas as the canvas drives them, so the views need
+// nothing of the frame's windows: the top strip shows the analyzer's mode and
+// the capture view's page, the right-hand panel lists the recent files.
+
+namespace nelvo::gui {
+
+class ModeStrip {
+ public:
+  virtual void ApplyMode() = 0;
+  virtual void ShowViewPage5() = 0;
+
+ protected:
+  ~ModeStrip() = default;
+};
+
+class RecentFilesPanel {
+ public:
+  virtual void RefreshPresetPage() = 0;
+
+ protected:
+  ~RecentFilesPanel() = default;
+};
+
+}  // namespace nelvo::gui
