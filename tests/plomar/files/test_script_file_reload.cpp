@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "library_streams.h"
+#include "tests/plomar/script/library_streams.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
 #include "plomar/files/script_file.h"
-#include "recording_view.h"
+#include "tests/plomar/script/recording_view.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
 
 namespace plomar::test {
