@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "nelvo/backend/buffered_file.h"
+
 namespace nelvo {
 
 inline constexpr size_t kIndexRecordSize = 136;
@@ -155,7 +157,7 @@ class IndexFileSet {
   enum File { kSearch, kComponent, kTotIdx, kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt, kFileCount };
   void Put(File f, const uint8_t* bytes, size_t size);
   std::filesystem::path folder_;
-  std::FILE* files_[kFileCount] = {};
+  BufferedWriter files_[kFileCount];
   uint64_t sfBytes_ = 0;
   bool liveView_ = false;  // live records carry no bus clock
   BusClockMeter clock_;

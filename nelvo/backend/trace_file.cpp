@@ -13,8 +13,10 @@ namespace {
 
 
 
-// Large stdio buffers: traces are read and written in long sequential runs.
+// Large stdio buffers: traces are written in long sequential runs.
 constexpr size_t kStreamBuffer = 1 << 20;
+// Traces are read in blocks of this size.
+constexpr size_t kReadBlock = 256 * 1024;
 
 bool Seek(std::FILE* f, uint64_t offset) {
   return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
@@ -115,7 +117,7 @@ bool TraceWriter::Create(const std::filesystem::path& path) {
   file_ = platform::Open(path, "wb+");
   offset_ = 0;
   failed_ = false;
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  if (file_ != nullptr) UseLargeBuffer();
   return file_ != nullptr;
 }
 
@@ -125,7 +127,7 @@ bool TraceWriter::OpenAppend(const std::filesystem::path& path) {
   failed_ = false;
   offset_ = 0;
   if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  UseLargeBuffer();
   if (fseeko(file_, 0, SEEK_END) != 0) {
     std::fclose(file_);
     file_ = nullptr;
@@ -133,6 +135,12 @@ bool TraceWriter::OpenAppend(const std::filesystem::path& path) {
   }
   offset_ = static_cast<uint64_t>(ftello(file_));
   return true;
+}
+
+void TraceWriter::UseLargeBuffer() {
+  // stdio keeps its small buffer unless it is handed one.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
 }
 
 bool TraceWriter::Close() {
@@ -213,6 +221,8 @@ void TraceReader::Close() {
   file_ = nullptr;
   in_memory_ = false;
   memory_ = {};
+  blockStart_ = 0;
+  blockFill_ = 0;
   size_ = 0;
   position_ = 0;
   pendingPayload_ = 0;
@@ -224,7 +234,9 @@ bool TraceReader::Open(const std::filesystem::path& path, bool allowLegacy) {
   Close();
   file_ = platform::Open(path, "rb");
   if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  // Reads go straight into our block.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (!block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBlock);
   if (fseeko(file_, 0, SEEK_END) != 0) {
     Close();
     return false;
@@ -262,9 +274,21 @@ bool TraceReader::ReadAt(uint64_t offset, void* out, size_t size) {
     return true;
   }
   if (file_ == nullptr) return false;
-  // Sequential reads need no seek; stdio keeps its buffer then.
-  if (static_cast<uint64_t>(ftello(file_)) != offset && !Seek(file_, offset)) return false;
-  return std::fread(out, 1, size, file_) == size;
+  if (offset < blockStart_ || offset + size > blockStart_ + blockFill_) {
+    if (size > kReadBlock) return Seek(file_, offset) && std::fread(out, 1, size, file_) == size;
+    if (!Fill(offset) || size > blockFill_) return false;
+  }
+  std::memcpy(out, block_.get() + (offset - blockStart_), size);
+  return true;
+}
+
+bool TraceReader::Fill(uint64_t offset) {
+  blockStart_ = offset;
+  blockFill_ = 0;
+  if (!Seek(file_, offset)) return false;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadBlock, size_ - offset));
+  blockFill_ = std::fread(block_.get(), 1, want, file_);
+  return blockFill_ == want;
 }
 
 bool TraceReader::SeekTo(uint64_t offset) {

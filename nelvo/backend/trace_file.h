@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -114,6 +115,8 @@ class TraceWriter {
 
  private:
   bool Put(const void* data, size_t size);
+  void UseLargeBuffer();
+  std::unique_ptr<char[]> buffer_;  // declared first: outlives the stream that uses it
   std::FILE* file_ = nullptr;
   uint64_t offset_ = 0;
   bool failed_ = false;
@@ -184,8 +187,14 @@ class TraceReader {
 
  private:
   bool ReadAt(uint64_t offset, void* out, size_t size);
+  bool Fill(uint64_t offset);
   void DetectFormat(bool allowLegacy);
   std::FILE* file_ = nullptr;
+  // The file is read in large blocks: heads and payloads are copied from
+  // here, and a seek within the block costs nothing.
+  std::unique_ptr<uint8_t[]> block_;
+  uint64_t blockStart_ = 0;
+  size_t blockFill_ = 0;
   std::string_view memory_;
   bool in_memory_ = false;
   TraceHeadFormat format_ = TraceHeadFormat::kCurrent;
