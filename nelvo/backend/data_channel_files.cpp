@@ -1,6 +1,7 @@
 #include "nelvo/backend/data_channel_files.h"
 #include "nelvo/backend/le_bytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -311,6 +312,16 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   const bool oneBit = wl == 1;
   uint32_t column = 0;
   for (uint32_t slot = 0; slot < n; ++slot) {
+    if (e.windowBitsLeft == 0) {
+      // Between windows only the countdown to the next one moves: pass the
+      // slots before the one that opens it in one step.
+      const uint32_t left = n - slot;
+      const uint32_t idle = e.slotsToWindow == 0 ? left : std::min(e.slotsToWindow - 1, left);
+      slot += idle;
+      column = (column + idle) % columns;
+      if (e.slotsToWindow > 0) e.slotsToWindow -= idle;
+      if (slot == n) break;
+    }
     const uint32_t bit = bits[slot] & 1u;
     if (e.windowBitsLeft > 0 && column >= def.hStart && column <= def.hStop) {
       if (e.blockOffsetLeft > 0) {
