@@ -53,7 +53,10 @@ struct Extraction {
   BufferedWriter idx{kFileBuffer};
   BufferedWriter bin{kFileBuffer};
   uint64_t binBytes = 0;
-  std::vector<uint8_t> block;
+  // The frame's block: room for the most samples a block can count, so
+  // adding one is a plain store.
+  std::vector<uint8_t> block = std::vector<uint8_t>(2 + kMaxBlockSamples * 8);
+  size_t blockBytes = 0;
   uint32_t blockCount = 0;
   uint32_t valueSize = 0;
   double samples = 0;
@@ -305,7 +308,7 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   if (!e.started) e.Start();
   if (r.messageFlags & kMsgAfterSsp) e.ReloadWindow();
   e.flowBits = 0;
-  e.block.resize(2);
+  e.blockBytes = 2;
   e.blockCount = 0;
   const ChannelDefinition& def = e.def;
   const uint32_t wl = def.sampleLength;
@@ -344,12 +347,12 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
               uint32_t tag = (slot & 0xFFF) | (ch << 12);
               if (e.flowTags) tag |= e.flowBits << 16;
               const uint32_t v = oneBit ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
-              const size_t at = e.block.size();
-              e.block.resize(at + 4 + e.valueSize);
-              PutLe32(e.block.data() + at, tag);
+              uint8_t* at = e.block.data() + e.blockBytes;
+              PutLe32(at, tag);
               uint8_t tmp[4];
               PutLe32(tmp, v);
-              std::memcpy(e.block.data() + at + 4, tmp, e.valueSize);
+              std::memcpy(at + 4, tmp, e.valueSize);
+              e.blockBytes += 4 + e.valueSize;
               ++e.blockCount;
             }
             e.value = 0;
@@ -375,8 +378,8 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   e.block[0] = header & 0xFF;
   e.block[1] = header >> 8;
   WriteIdx(e, r.frameNumber, static_cast<uint32_t>(e.binBytes));
-  e.bin.Put(e.block.data(), e.block.size());
-  e.binBytes += e.block.size();
+  e.bin.Put(e.block.data(), e.blockBytes);
+  e.binBytes += e.blockBytes;
   e.samples += e.blockCount;
 }
 

@@ -103,7 +103,11 @@ uint32_t BusClockMeter::Measure(uint8_t type, uint32_t timeHigh, uint32_t timeLo
   if (previousType == kIdxFrame && haveFrame_ && t > frameTime_) {
     const uint64_t framesPerSecond = 1000000000ull / (t - frameTime_);
     const uint32_t q = static_cast<uint32_t>(framesPerSecond * frameHalfSlots_);
-    value = Snap(q);
+    if (q != lastRate_ || lastSnapped_ == 0) {
+      lastRate_ = q;
+      lastSnapped_ = Snap(q);
+    }
+    value = lastSnapped_;
     const bool recovered = (captureFlags & kCaptureRecovered) != 0;
     if (measured_ && lastRecovered_ && !recovered) value = lastValue_;
     measured_ = true;

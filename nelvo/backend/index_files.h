@@ -110,6 +110,9 @@ class BusClockMeter {
   bool measured_ = false;
   bool lastRecovered_ = false;
   uint32_t lastValue_ = 0;
+  // Frames mostly keep their rate: the last rate snapped and its value.
+  uint32_t lastRate_ = 0;
+  uint32_t lastSnapped_ = 0;
 };
 
 // Record counts of the index files, program-wide (the GUI reads them while a
