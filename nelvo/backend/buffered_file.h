@@ -38,7 +38,7 @@ class BufferedWriter {
   bool IsOpen() const { return file_ != nullptr; }
 
   void Put(const void* data, size_t size) {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr || size == 0) return;
     if (size > capacity_ - used_) {
       Drain();
       if (size >= capacity_) {
