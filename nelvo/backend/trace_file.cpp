@@ -13,8 +13,6 @@ namespace {
 
 
 
-// Large stdio buffers: traces are written in long sequential runs.
-constexpr size_t kStreamBuffer = 1 << 20;
 // Traces are read in blocks of this size.
 constexpr size_t kReadBlock = 256 * 1024;
 
@@ -114,52 +112,39 @@ TraceWriter::~TraceWriter() { Close(); }
 
 bool TraceWriter::Create(const std::filesystem::path& path) {
   Close();
-  file_ = platform::Open(path, "wb+");
   offset_ = 0;
   failed_ = false;
-  if (file_ != nullptr) UseLargeBuffer();
-  return file_ != nullptr;
+  return file_.Open(path, "wb+");
 }
 
 bool TraceWriter::OpenAppend(const std::filesystem::path& path) {
   Close();
-  file_ = platform::Open(path, "ab");
   failed_ = false;
   offset_ = 0;
-  if (file_ == nullptr) return false;
-  UseLargeBuffer();
-  if (fseeko(file_, 0, SEEK_END) != 0) {
-    std::fclose(file_);
-    file_ = nullptr;
-    return false;
-  }
-  offset_ = static_cast<uint64_t>(ftello(file_));
+  // Appending starts at the file's end: its size now (0 when it is new).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(platform::Resolve(path), ec);
+  if (!file_.Open(path, "ab")) return false;
+  offset_ = ec ? 0 : static_cast<uint64_t>(size);
   return true;
 }
 
-void TraceWriter::UseLargeBuffer() {
-  // stdio keeps its small buffer unless it is handed one.
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
-}
-
 bool TraceWriter::Close() {
-  if (file_ == nullptr) return !failed_;
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
+  if (!file_.IsOpen()) return !failed_;
+  if (!file_.Close()) failed_ = true;
   return !failed_;
 }
 
 bool TraceWriter::Flush() {
-  if (file_ == nullptr) return false;
-  if (std::fflush(file_) != 0) failed_ = true;
+  if (!file_.IsOpen()) return false;
+  if (!file_.Flush()) failed_ = true;
   return !failed_;
 }
 
 bool TraceWriter::Put(const void* data, size_t size) {
-  if (file_ == nullptr) return false;
-  if (size != 0 && std::fwrite(data, 1, size, file_) != size) {
+  if (!file_.IsOpen()) return false;
+  file_.Put(data, size);
+  if (file_.failed()) {
     failed_ = true;
     return false;
   }
@@ -168,7 +153,7 @@ bool TraceWriter::Put(const void* data, size_t size) {
 }
 
 bool TraceWriter::Write(const TraceRecordHead& head, const uint8_t* payload, size_t length) {
-  if (file_ == nullptr || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
+  if (!file_.IsOpen() || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
   TraceRecordHead h = head;
   h.payloadLength = static_cast<uint32_t>(length);
   uint8_t bytes[kTraceHeadSize];
@@ -177,7 +162,7 @@ bool TraceWriter::Write(const TraceRecordHead& head, const uint8_t* payload, siz
 }
 
 bool TraceWriter::WriteLegacy(const TraceRecordHead& head, const uint8_t* payload, size_t length) {
-  if (file_ == nullptr || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
+  if (!file_.IsOpen() || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
   TraceRecordHead h = head;
   h.payloadLength = static_cast<uint32_t>(length);
   uint8_t bytes[kLegacyTraceHeadSize];

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nelvo/backend/buffered_file.h"
+
 namespace nelvo {
 
 inline constexpr size_t kTraceHeadSize = 40;
@@ -42,6 +44,9 @@ inline constexpr uint32_t kMaxFrameBits = kMaxFrameColumns * kMaxFrameRows;
 // data bytes per raw record, i.e. 32768 bits at one byte per bit. Anything
 // longer is not a trace record.
 inline constexpr uint32_t kMaxTracePayload = 32768;
+
+// Traces are written in long sequential runs.
+inline constexpr size_t kTraceWriteBuffer = 1 << 20;
 
 struct TraceRecordHead {
   uint8_t type = kTraceHeadType;
@@ -91,7 +96,7 @@ class TraceWriter {
   bool Create(const std::filesystem::path& path);
   // Opens an existing trace to append to it; creates it when missing.
   bool OpenAppend(const std::filesystem::path& path);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // Flushes and closes; false when any write failed since Create.
   bool Close();
 
@@ -115,9 +120,7 @@ class TraceWriter {
 
  private:
   bool Put(const void* data, size_t size);
-  void UseLargeBuffer();
-  std::unique_ptr<char[]> buffer_;  // declared first: outlives the stream that uses it
-  std::FILE* file_ = nullptr;
+  BufferedWriter file_{kTraceWriteBuffer};
   uint64_t offset_ = 0;
   bool failed_ = false;
 };
