@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "nelvo/backend/import_xml.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   xml += "<Command>\r\n</Command>\r\n \r\n</Generate>\r\n";
   const auto path = base / "tmp" / "bench.xml";
   if (!platform::AtomicWrite(path, xml)) return 1;
+  // Only the compiler's own memory counts in the peak below.
+  const size_t xmlBytes = xml.size();
+  std::string().swap(xml);
 
   nelvo::ImportXml compiler;
   compiler.SetXmlPath(path.string());
@@ -47,8 +51,9 @@ int main(int argc, char** argv) {
   std::string errorFile;
   const int errors = compiler.GetErrors(errorFile);
   std::printf("compiled %u frames (%.1f MB of XML, %u image bytes, %d errors) in %.3f s: %.0f frames/s, %.1f MB/s\n",
-              compiler.framesEmitted(), xml.size() / 1e6, compiler.imageAddress(), errors, seconds,
-              compiler.framesEmitted() / seconds, xml.size() / 1e6 / seconds);
+              compiler.framesEmitted(), xmlBytes / 1e6, compiler.imageAddress(), errors, seconds,
+              compiler.framesEmitted() / seconds, xmlBytes / 1e6 / seconds);
+  bench::PrintPeak("compile:", compiler.framesEmitted());
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
   return errors == 0 ? 0 : 1;
