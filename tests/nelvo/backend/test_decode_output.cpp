@@ -365,5 +365,89 @@ TEST(DecodeOutput, LiveView) {
   });
 }
 
+// The user data configuration over frames of 4 columns x 64 rows of mixed
+// bits, for windows that start and end inside a frame, span frames, leave
+// columns out, pack per channel, carry flow control or one-bit words.
+TEST(DecodeOutput, UserDataConfigurations) {
+  qvo::test::TempBase base;
+  ResetTables();
+  const auto folder = base / "out";
+  std::filesystem::create_directories(folder);
+  const auto trace = folder / "user.ktr";
+  {
+    test::TraceBuilder t(trace, 4, 64);
+    uint32_t seed = 3;
+    for (int i = 0; i < 60; ++i) {
+      std::vector<uint8_t> bits(4 * 64);
+      for (auto& b : bits) {
+        seed = seed * 1103515245u + 12345u;
+        b = (seed >> 16) & 1;
+      }
+      t.Frame(i == 20 ? Ping({}, true) : Ping(), bits);
+    }
+    t.End();
+    t.Close();
+  }
+  Bin2Message decoder(folder);
+  decoder.SetControl({});
+  ASSERT_EQ(decoder.ParseRec(trace), 0);
+
+  struct Case {
+    uint32_t mask, length, interval;
+    uint8_t hStart, hStop;
+    uint32_t blockOffset;
+    uint8_t packing, groups;
+    uint32_t sub;
+    uint8_t flow;
+  } cases[] = {
+      {0x1, 16, 256, 1, 1, 0, 0, 1, 0, 0},     // one window a frame, one column
+      {0x3, 8, 100, 1, 2, 5, 0, 2, 0, 0},      // windows open inside frames
+      {0x7, 5, 700, 2, 3, 3, 0, 3, 0, 1},      // windows span frames, flow control
+      {0x3, 4, 64, 0, 3, 0, 1, 1, 2, 0},       // block per channel
+      {0x1, 1, 256, 3, 3, 7, 0, 1, 0, 0},      // one-bit words
+      {0x1, 12, 37, 2, 1, 0, 0, 1, 0, 0},      // start past stop: nothing taken
+      {0x1, 40, 512, 1, 3, 0, 0, 2, 0, 0},     // words longer than 32 bits
+  };
+  std::map<std::string, std::string> got;
+  int k = 0;
+  for (const Case& c : cases) {
+    ChannelDefinition def;
+    def.enable = 1;
+    def.channelMask = c.mask;
+    def.sampleLength = c.length;
+    def.interval = c.interval;
+    def.hStart = c.hStart;
+    def.hStop = c.hStop;
+    def.blockOffset = c.blockOffset;
+    def.packingMode = c.packing;
+    def.groupCount = c.groups;
+    def.subBlockOffset = c.sub;
+    def.flowMode = c.flow;
+    ASSERT_EQ(decoder.dataChannels().ProcessUserCfgDataChannel(trace, def, 2, 55), 0);
+    for (const char* name : {"datacfg.idx", "datacfg.bin"}) {
+      const std::string bytes = platform::ReadFile(folder / name).value_or("");
+      got[std::to_string(k) + " " + name] = std::to_string(bytes.size()) + " " + Sha256(bytes);
+    }
+    ++k;
+  }
+  if (std::getenv("QVO_PRINT_DIGESTS") != nullptr) PrintTable(got);
+  ExpectFiles(got, {
+      {"0 datacfg.bin", "432 d78c7af869497916c5688b9ab5b0044dd8f091824201c4eecaaae10e70859e75"},
+      {"0 datacfg.idx", "480 6767b931572e20ca3e79193cfd76bd716a09a5fb8b5947e1a2590a15e0e410e9"},
+      {"1 datacfg.bin", "2868 15fc9563ad6959587d514c228b0bc27ea629cdc16da7929a45e86df1586409e2"},
+      {"1 datacfg.idx", "480 49b22e1aef7daefcd9a49b9ebd7196f6acfc62d991b93e811ac8dd950d2b85a9"},
+      {"2 datacfg.bin", "999 0bea5a07359adf45d03da97975a76fcbe704dbb4302c1bcea80024e12bc708fe"},
+      {"2 datacfg.idx", "480 dbc5cde8a05acb0359b914493d0138ae2aef77a03060f85e13a62268feb34922"},
+      {"3 datacfg.bin", "2268 048ba32a76e764cfa76ae2a2e798b69e53fffad8f8393ac347b79db361190ac8"},
+      {"3 datacfg.idx", "480 e6536d0d683729d3463d48e7b508e38b56eed0e2ff87776a99e0ce0308af5a50"},
+      {"4 datacfg.bin", "540 4ff83a235f4dacbd6960d6bc0a10f6e67d40cc92a0efb18dc3f6f22185597b5f"},
+      {"4 datacfg.idx", "480 6b6e2979883aff0c6fd19782e326eabe6c27ab0aa46e696368da6387d083075b"},
+      {"5 datacfg.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"5 datacfg.idx", "480 aa3cad27432ec0cc534f0aa19e44308ec24e7256cc938564e9e713e6062bdc67"},
+      {"6 datacfg.bin", "486 46c6a9721e88ef9e6f74945e2c42107cb73d99de69622fd98c8b0f9c2ed2fb91"},
+      {"6 datacfg.idx", "480 8993c560c7d638ab76b6f4cb1a71a96a4e11d159bd3c10b4840fa472949acc75"},
+  });
+}
+
 }  // namespace
 }  // namespace nelvo
