@@ -315,11 +315,18 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   const bool oneBit = wl == 1;
   uint32_t column = 0;
   for (uint32_t slot = 0; slot < n; ++slot) {
-    if (e.windowBitsLeft == 0) {
-      // Between windows only the countdown to the next one moves: pass the
-      // slots before the one that opens it in one step.
-      const uint32_t left = n - slot;
-      const uint32_t idle = e.slotsToWindow == 0 ? left : std::min(e.slotsToWindow - 1, left);
+    // Slots that take nothing (between windows, or outside the window's
+    // columns) only move the countdown to the next window: pass them in one
+    // step, up to the one where that window opens.
+    uint32_t idle = n - slot;
+    if (e.windowBitsLeft > 0) {
+      idle = column < def.hStart  ? def.hStart - column
+             : column > def.hStop ? columns - column + def.hStart
+                                  : 0;
+    }
+    if (idle > 0) {
+      if (e.slotsToWindow > 0) idle = std::min(idle, e.slotsToWindow - 1);
+      idle = std::min(idle, n - slot);
       slot += idle;
       column = (column + idle) % columns;
       if (e.slotsToWindow > 0) e.slotsToWindow -= idle;
