@@ -20,8 +20,18 @@ int main(int argc, char** argv) {
   ::setenv("QVO_BASE", base.c_str(), 1);
   platform::EnsureFolderTree();
 
+  // The XML is written a piece at a time, so that the peak resident size below
+  // is the compiler's own.
+  const auto path = base / "tmp" / "bench.xml";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 1;
+  size_t xmlBytes = 0;
   std::string xml;
-  xml.reserve(static_cast<size_t>(frames) * 260 + 4096);
+  auto put = [&]() {
+    std::fwrite(xml.data(), 1, xml.size(), file);
+    xmlBytes += xml.size();
+    xml.clear();
+  };
   xml += "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n    <Logging enable=\"0\" />\r\n";
   xml += "    <Clock Freq=\"12288000\" CG=\"1\" AutoRestart=\"0\" />\r\n</Init>\r\n \r\n";
   xml += "<Reset Nbc=\"2048\" />\r\n<Loop Repeat=\"4\" >\r\n";
@@ -33,13 +43,11 @@ int main(int argc, char** argv) {
     xml += "   <controlword opcode=\"3\" DeviceAddress=\"" + std::to_string(i % 12) + "\" RegisterAddress=\"0x" +
            std::to_string(1000 + i % 9000) + "\" Data=\"0x" + std::to_string(10 + i % 89) + "\" />\r\n";
     xml += "</Swframe>\r\n \r\n";
+    put();
   }
   xml += "<Command>\r\n</Command>\r\n \r\n</Generate>\r\n";
-  const auto path = base / "tmp" / "bench.xml";
-  if (!platform::AtomicWrite(path, xml)) return 1;
-  // Only the compiler's own memory counts in the peak below.
-  const size_t xmlBytes = xml.size();
-  std::string().swap(xml);
+  put();
+  if (std::fclose(file) != 0) return 1;
 
   nelvo::ImportXml compiler;
   compiler.SetXmlPath(path.string());
