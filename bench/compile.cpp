@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "nelvo/backend/compiler/import_xml.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -19,8 +20,18 @@ int main(int argc, char** argv) {
   ::setenv("QVO_BASE", base.c_str(), 1);
   platform::EnsureFolderTree();
 
+  // The XML is written a piece at a time, so that the peak resident size below
+  // is the compiler's own.
+  const auto path = base / "tmp" / "bench.xml";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 1;
+  size_t xmlBytes = 0;
   std::string xml;
-  xml.reserve(static_cast<size_t>(frames) * 260 + 4096);
+  auto put = [&]() {
+    std::fwrite(xml.data(), 1, xml.size(), file);
+    xmlBytes += xml.size();
+    xml.clear();
+  };
   xml += "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n    <Logging enable=\"0\" />\r\n";
   xml += "    <Clock Freq=\"12288000\" CG=\"1\" AutoRestart=\"0\" />\r\n</Init>\r\n \r\n";
   xml += "<Reset Nbc=\"2048\" />\r\n<Loop Repeat=\"4\" >\r\n";
@@ -32,10 +43,11 @@ int main(int argc, char** argv) {
     xml += "   <controlword opcode=\"3\" DeviceAddress=\"" + std::to_string(i % 12) + "\" RegisterAddress=\"0x" +
            std::to_string(1000 + i % 9000) + "\" Data=\"0x" + std::to_string(10 + i % 89) + "\" />\r\n";
     xml += "</Swframe>\r\n \r\n";
+    put();
   }
   xml += "<Command>\r\n</Command>\r\n \r\n</Generate>\r\n";
-  const auto path = base / "tmp" / "bench.xml";
-  if (!platform::AtomicWrite(path, xml)) return 1;
+  put();
+  if (std::fclose(file) != 0) return 1;
 
   nelvo::ImportXml compiler;
   compiler.SetXmlPath(path.string());
@@ -47,8 +59,9 @@ int main(int argc, char** argv) {
   std::string errorFile;
   const int errors = compiler.GetErrors(errorFile);
   std::printf("compiled %u frames (%.1f MB of XML, %u image bytes, %d errors) in %.3f s: %.0f frames/s, %.1f MB/s\n",
-              compiler.framesEmitted(), xml.size() / 1e6, compiler.imageAddress(), errors, seconds,
-              compiler.framesEmitted() / seconds, xml.size() / 1e6 / seconds);
+              compiler.framesEmitted(), xmlBytes / 1e6, compiler.imageAddress(), errors, seconds,
+              compiler.framesEmitted() / seconds, xmlBytes / 1e6 / seconds);
+  bench::PrintPeak("compile:", compiler.framesEmitted());
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
   return errors == 0 ? 0 : 1;

@@ -5,6 +5,9 @@
 // decoder fed the same frames as 32-byte message records. Then decodes a
 // trace of 2,000 broadcast port writes (every port of every device changes in
 // each frame) and prints the history file sizes and frames per second.
+// Each figure comes with the processor time's figure, and the peak resident
+// size is printed per million frames: it must not grow with the trace's length.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/live_decoder.h"
 
@@ -77,6 +81,14 @@ void BroadcastWrites(const std::filesystem::path& folder) {
               std::filesystem::file_size(folder / "history.idx") / 1e6,
               std::filesystem::file_size(folder / "history.bin") / 1e6);
 }
+
+// Wall and processor seconds of one step.
+struct Timer {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = bench::CpuSeconds();
+  double Wall() const { return Seconds(wall); }
+  double Cpu() const { return bench::CpuSeconds() - cpu; }
+};
 
 }  // namespace
 
@@ -145,45 +157,61 @@ int main(int argc, char** argv) {
 
   auto decoder = std::make_unique<nelvo::Bin2Message>(folder);
   decoder->SetControl({});
-  auto t0 = std::chrono::steady_clock::now();
+  Timer decodeTime;
   if (decoder->ParseRec(tracePath) != 0) {
     std::fprintf(stderr, "decode failed\n");
     return 1;
   }
-  const double decodeSeconds = Seconds(t0);
-  t0 = std::chrono::steady_clock::now();
+  const double decodeSeconds = decodeTime.Wall(), decodeCpu = decodeTime.Cpu();
+  Timer extractTime;
   decoder->ProcessDataChannels(tracePath);
-  const double extractSeconds = Seconds(t0);
-  const double total = decodeSeconds + extractSeconds;
-  std::printf("trace decode:        %ld frames in %.2f s: %.0f frames/s\n", frames, decodeSeconds,
-              frames / decodeSeconds);
-  std::printf("data-channel extract: %d ports in %.2f s: %.0f frames/s\n", nelvo::ActivePortCount.load(),
-              extractSeconds, frames / extractSeconds);
-  std::printf("full decode:         %.2f s: %.0f frames/s (%.2f x real time at 256,000 frames/s)\n", total,
-              frames / total, (frames / total) / 256000.0);
+  const double extractSeconds = extractTime.Wall(), extractCpu = extractTime.Cpu();
+  const double total = decodeSeconds + extractSeconds, totalCpu = decodeCpu + extractCpu;
+  std::printf("trace decode:        %ld frames in %.2f s: %.0f frames/s (cpu %.2f s: %.0f frames/s)\n", frames,
+              decodeSeconds, frames / decodeSeconds, decodeCpu, frames / decodeCpu);
+  std::printf("data-channel extract: %d ports in %.2f s: %.0f frames/s (cpu %.2f s: %.0f frames/s)\n",
+              nelvo::ActivePortCount.load(), extractSeconds, frames / extractSeconds, extractCpu,
+              frames / extractCpu);
+  std::printf("full decode:         %.2f s: %.0f frames/s (%.2f x real time at 256,000 frames/s; cpu %.2f x)\n",
+              total, frames / total, (frames / total) / 256000.0, (frames / totalCpu) / 256000.0);
+  bench::PrintPeak("decode:", static_cast<double>(frames));
 
-  // Live view: the same frames as message records.
-  std::vector<uint8_t> records(static_cast<size_t>(frames) * nelvo::kLiveMessageSize);
-  for (long i = 0; i < frames; ++i) {
-    nelvo::LiveMessage m;
-    std::memcpy(m.controlBytes, wordOf(i).raw, 6);
-    m.shape = static_cast<uint16_t>(2 | (48 << 5));
-    nelvo::EncodeLiveMessageRecord(m, records.data() + i * nelvo::kLiveMessageSize);
-  }
+  // Live view: the same frames as message records, encoded a block at a time
+  // outside the timing.
+  constexpr long kBlock = 65536;
+  std::vector<uint8_t> records(static_cast<size_t>(kBlock) * nelvo::kLiveMessageSize);
   auto live = std::make_unique<nelvo::Bin2Message>(folder);
   live->SetControl({});
-  t0 = std::chrono::steady_clock::now();
+  double liveSeconds = 0, liveCpu = 0;
+  Timer startTime;
   live->ParseLive();
+  liveSeconds += startTime.Wall();
+  liveCpu += startTime.Cpu();
   uint64_t ns = 0;
-  for (long i = 0; i < frames; ++i) {
-    live->AddMessage(records.data() + i * nelvo::kLiveMessageSize, static_cast<uint32_t>(ns / 1000000),
-                     static_cast<uint32_t>(ns % 1000000));
-    ns += 3906;
+  for (long first = 0; first < frames; first += kBlock) {
+    const long count = std::min(kBlock, frames - first);
+    for (long k = 0; k < count; ++k) {
+      nelvo::LiveMessage m;
+      std::memcpy(m.controlBytes, wordOf(first + k).raw, 6);
+      m.shape = static_cast<uint16_t>(2 | (48 << 5));
+      nelvo::EncodeLiveMessageRecord(m, records.data() + k * nelvo::kLiveMessageSize);
+    }
+    Timer blockTime;
+    for (long k = 0; k < count; ++k) {
+      live->AddMessage(records.data() + k * nelvo::kLiveMessageSize, static_cast<uint32_t>(ns / 1000000),
+                       static_cast<uint32_t>(ns % 1000000));
+      ns += 3906;
+    }
+    liveSeconds += blockTime.Wall();
+    liveCpu += blockTime.Cpu();
   }
+  Timer flushTime;
   live->Flush();
-  const double liveSeconds = Seconds(t0);
-  std::printf("live decoder:        %ld messages in %.2f s: %.0f messages/s\n", frames, liveSeconds,
-              frames / liveSeconds);
+  liveSeconds += flushTime.Wall();
+  liveCpu += flushTime.Cpu();
+  std::printf("live decoder:        %ld messages in %.2f s: %.0f messages/s (cpu %.2f s: %.0f messages/s)\n",
+              frames, liveSeconds, frames / liveSeconds, liveCpu, frames / liveCpu);
+  bench::PrintPeak("decode and live view:", static_cast<double>(frames));
   BroadcastWrites(folder);
   std::filesystem::remove_all(folder);
   return 0;

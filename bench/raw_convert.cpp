@@ -1,6 +1,7 @@
 // Raw capture conversion throughput: a synthetic grabdata.bin of at least
 // 200 MB (48 x 2 frames with a few unframed runs that go through frame
-// recovery) converted to a trace, on one core. Then 2.1 MB captures made only
+// recovery) converted to a trace, on one core, beside a plain sequential read
+// of the same file in the same run; with the peak resident size. Then 2.1 MB captures made only
 // of unframed 4,000-bit records that hold runs of ones, each ended by one
 // zero, too short to be idle: recovery must take the same time whatever the
 // length of the runs, up to the 3,999 ones of one record.
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "nelvo/backend/convert/raw_converter.h"
 
 namespace {
@@ -54,8 +56,9 @@ double ConvertSeconds(const std::filesystem::path& raw, const std::filesystem::p
   const auto t0 = std::chrono::steady_clock::now();
   converter.Open(ktr);
   std::FILE* in = std::fopen(raw.string().c_str(), "rb");
-  // As the write thread opens the record file.
-  std::setvbuf(in, nullptr, _IOFBF, 1u << 20);
+  // A real 1 MiB buffer, as the conversion of a saved capture reads it.
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(in, buffer.data(), _IOFBF, buffer.size());
   converter.ConvertLastPart(in);
   std::fclose(in);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -121,6 +124,21 @@ int main(int argc, char** argv) {
   }
   std::fclose(f);
 
+  // The plain read: the file in 1 MiB blocks, as fast as the system gives it.
+  std::vector<char> chunk(1 << 20);
+  double readSeconds = 0;
+  {
+    const auto r0 = std::chrono::steady_clock::now();
+    std::FILE* in = std::fopen(raw.string().c_str(), "rb");
+    if (in == nullptr) return 1;
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    uint64_t sum = 0;
+    while (const size_t n = std::fread(chunk.data(), 1, chunk.size(), in)) sum += static_cast<uint8_t>(chunk[n - 1]);
+    std::fclose(in);
+    readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
+    if (sum == 1) std::printf(" ");
+  }
+
   nelvo::RawConverter converter;
   const double s = ConvertSeconds(raw, ktr, converter);
   const auto& st = converter.stats();
@@ -129,6 +147,9 @@ int main(int argc, char** argv) {
               mb, s, mb / s, static_cast<double>(st.frames + st.recovered) / s,
               static_cast<unsigned long long>(st.frames), static_cast<unsigned long long>(st.recovered),
               static_cast<unsigned long long>(st.unframed));
+  std::printf("sequential read: %.1f MB in %.3f s: %.1f MB/s; conversion at %.2f of it (target at least 0.25)\n", mb,
+              readSeconds, mb / readSeconds, (mb / s) / (mb / readSeconds));
+  bench::PrintPeak("raw conversion:", static_cast<double>(st.frames + st.recovered));
   std::filesystem::remove(raw);
   std::filesystem::remove(ktr);
 

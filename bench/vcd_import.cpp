@@ -7,7 +7,8 @@
 //   bench_vcd_import --file some.vcd      (times an existing dump instead)
 //
 // With keep-path the generated file is kept there, for comparing other VCD
-// readers on the same input.
+// readers on the same input. When sigrok-cli is on the PATH, its reading of
+// the same file into nothing is timed in the same run and the ratio printed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "nelvo/backend/convert/vcd2sig.h"
 #include "platform/base.h"
@@ -119,6 +121,19 @@ int main(int argc, char** argv) {
   std::printf("VCD reader:      %.2f s, %.1f MB/s\n", read_s, mb / read_s);
   std::printf("Sample to trace: %.2f s, %.1f M edges/s\n", conv_s, conv.sample_count() / conv_s / 1e6);
   std::printf("VCD import:      %.2f s, %.1f MB/s\n", read_s + conv_s, mb / (read_s + conv_s));
+  bench::PrintPeak("VCD import:", static_cast<double>(conv.frames_written()));
+
+  // The reference reader on the same file, when it is installed.
+  if (std::system("command -v sigrok-cli > /dev/null 2>&1") == 0) {
+    const std::string command = "sigrok-cli -I vcd -i '" + vcd.string() + "' -O null > /dev/null 2>&1";
+    const auto s0 = Clock::now();
+    const int status = std::system(command.c_str());
+    const double sigrok_s = Seconds(s0, Clock::now());
+    std::printf("sigrok-cli -I vcd -O null: %.2f s, %.1f MB/s (status %d); import %.1f x as fast (target 10)\n",
+                sigrok_s, mb / sigrok_s, status, sigrok_s / (read_s + conv_s));
+  } else {
+    std::printf("sigrok-cli not found: no reference figure\n");
+  }
 
   if (!given && argc > 2) {
     std::error_code ec;

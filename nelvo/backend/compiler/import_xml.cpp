@@ -100,7 +100,6 @@ ImportXml::~ImportXml() {
     if (f != nullptr) std::fclose(f);
     f = nullptr;
   }
-  if (image_ != nullptr) std::fclose(image_);
   if (xml_ != nullptr) std::fclose(xml_);
 }
 
@@ -192,13 +191,11 @@ void ImportXml::Compile(int& out) {
     LogError(Format("Cannot create the script files in <%s>\n", tmp.string().c_str()));
     return;
   }
-  image_ = platform::Open(rawImagePath_, "wb");
-  if (image_ == nullptr) {
+  if (!image_.Open(rawImagePath_, "wb")) {
     script_.Close();
     LogError(Format("Cannot create <%s>\n", rawImagePath_.string().c_str()));
     return;
   }
-  std::setvbuf(image_, nullptr, _IOFBF, 1 << 16);
   host_->SetPaths(paths_);
 
   // Preamble.
@@ -272,8 +269,7 @@ void ImportXml::Compile(int& out) {
     script_.Write(kScriptEnd, {}, ctx, false);
   }
   script_.Close();
-  bool imageOk = std::fclose(image_) == 0;
-  image_ = nullptr;
+  bool imageOk = image_.Close();
   if (!script_.ok()) LogError("Cannot write the script files\n");
 
   const CompilerTgState state = host_->TgState();
@@ -307,14 +303,24 @@ bool ImportXml::FillReadBuffer() {
 bool ImportXml::ReadLine(std::string& line) {
   line.clear();
   bool any = false;
+  auto plain = [](unsigned char c) { return c != '\r' && c != '\n' && c != 0 && c != 0x94; };
   while (true) {
     if (readPos_ == readEnd_ && !FillReadBuffer()) return any;
+    any = true;
+    // The run of bytes kept as they are, up to the line's limit, in one go.
+    const size_t limit = std::min(readEnd_, readPos_ + (kMaxLine - line.size()));
+    size_t end = readPos_;
+    while (end < limit && plain(static_cast<unsigned char>(readBuffer_[end]))) ++end;
+    line.append(readBuffer_.data() + readPos_, end - readPos_);
+    readConsumed_ += end - readPos_;
+    readPos_ = end;
+    if (line.size() >= kMaxLine) return true;
+    if (readPos_ == readEnd_) continue;
     const unsigned char c = static_cast<unsigned char>(readBuffer_[readPos_++]);
     ++readConsumed_;
-    any = true;
     if (c == '\r' || c == '\n') return true;
     if (c == 0) continue;
-    line.push_back(c == 0x94 ? '"' : static_cast<char>(c));
+    line.push_back('"');  // 0x94, a typographic quote
     if (line.size() >= kMaxLine) return true;
   }
 }
@@ -334,7 +340,7 @@ bool ImportXml::ReserveImage(uint64_t bytes) {
 bool ImportXml::AppendImage(const uint8_t* bytes, size_t n) {
   if (n == 0) return true;
   if (!ReserveImage(n)) return false;
-  if (image_ != nullptr) std::fwrite(bytes, 1, n, image_);
+  image_.Put(bytes, n);
   imageAddress_ += static_cast<uint32_t>(n);
   return true;
 }

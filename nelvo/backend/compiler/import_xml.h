@@ -167,7 +167,7 @@ class ImportXml {
   CompiledPaths paths_;
   std::filesystem::path rawImagePath_;
   ScriptFileWriter script_;
-  std::FILE* image_ = nullptr;
+  BufferedWriter image_;
   std::FILE* xml_ = nullptr;
   std::vector<char> readBuffer_;
   size_t readPos_ = 0;

@@ -1,5 +1,6 @@
 #include "nelvo/backend/compiler/traffic_tags.h"
 
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -140,17 +141,28 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   for (size_t p = lower.find('<'); p != std::string_view::npos; p = lower.find('<', p + 1)) marks.push_back(p);
   const size_t markCount = marks.size();
   if (markCount == 0) return std::nullopt;
+  // Most names differ from the text in their first letter: note the letters
+  // that follow a '<' or a "</", and look at that before comparing the rest.
+  std::bitset<256> firstLetters;
+  for (size_t m = 0; m < markCount; ++m) {
+    const size_t at = marks[m] + 1;
+    if (at < lower.size()) firstLetters.set(static_cast<unsigned char>(lower[at]));
+    if (at + 1 < lower.size() && lower[at] == '/') firstLetters.set(static_cast<unsigned char>(lower[at + 1]));
+  }
+  auto nameAt = [&](size_t at, std::string_view name) {
+    return at < lower.size() && lower[at] == name[0] && lower.compare(at, name.size(), name) == 0;
+  };
   for (size_t i = 0; i < kTrafficTags.size(); ++i) {
     const std::string_view name = kTrafficTags[i].name;
+    if (!firstLetters.test(static_cast<unsigned char>(name[0]))) continue;
     for (size_t m = 0; m < markCount; ++m) {
-      if (lower.compare(marks[m] + 1, name.size(), name) == 0) {
+      if (nameAt(marks[m] + 1, name)) {
         return TagMatch{i, kTrafficTags[i].kind, true, marks[m], EndsSelfClosing(lower, marks[m])};
       }
     }
     for (size_t m = 0; m < markCount; ++m) {
       const size_t p = marks[m];
-      if (p + 1 < lower.size() && lower[p + 1] == '/' &&
-          lower.compare(p + 2, name.size(), name) == 0) {
+      if (p + 1 < lower.size() && lower[p + 1] == '/' && nameAt(p + 2, name)) {
         return TagMatch{i, kTrafficTags[i].kind, false, p, false};
       }
     }

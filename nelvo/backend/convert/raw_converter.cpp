@@ -326,6 +326,9 @@ bool RawConverter::ConvertStandalone(const std::filesystem::path& rawPath,
     c.writer_.Close();
     return false;
   }
+  // Records are read a few bytes at a time: stdio's own buffer is 4 KiB.
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(raw, buffer.data(), _IOFBF, buffer.size());
   std::fseek(raw, kRawHeaderBytes, SEEK_SET);
   c.firstCall_ = false;
   while (!AbortAll.load() && c.Convert(raw, false, true) != 0) {

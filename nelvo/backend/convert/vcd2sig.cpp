@@ -158,6 +158,32 @@ void Vcd2Sig::SetClockSignal(int index) {
 }
 
 SampleTime Vcd2Sig::ToSampleTime(std::string_view digits) const {
+  // Most times have few digits: when the product fits 64 bits, the same
+  // result without 128-bit division.
+  if (digits.size() <= 18 && ts_number_ > 0) {
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+      value = value * 10 + static_cast<unsigned>(digits[i] - '0');
+    }
+    uint64_t mul = static_cast<uint64_t>(ts_number_);
+    uint64_t div = 1;
+    switch (ts_exponent_) {
+      case 0: mul *= 1000000000ull; break;
+      case 3: mul *= 1000000ull; break;
+      case 6: mul *= 1000ull; break;
+      case 12: div = 1000ull; break;
+      case 15: div = 1000000ull; break;
+      default: break;
+    }
+    uint64_t ns = 0;
+    if (!__builtin_mul_overflow(value, mul, &ns)) {
+      if (div != 1) ns /= div;
+      if (ns / 1000000u <= 0xFFFFFFFFu) {
+        return {static_cast<uint32_t>(ns / 1000000u), static_cast<uint32_t>(ns % 1000000u)};
+      }
+    }
+  }
   // Integer arithmetic throughout: a huge time saturates instead of wrapping.
   unsigned __int128 value = 0;
   const unsigned __int128 kCap = static_cast<unsigned __int128>(1) << 100;

@@ -31,34 +31,27 @@ ScriptFileWriter::~ScriptFileWriter() { Close(); }
 
 bool ScriptFileWriter::Open(const std::filesystem::path& idxPath, const std::filesystem::path& swsPath) {
   Close();
-  idx_ = platform::Open(idxPath, "wb");
-  if (idx_ == nullptr) return false;
-  sws_ = platform::Open(swsPath, "wb");
-  if (sws_ == nullptr) {
+  if (!idx_.Open(idxPath, "wb")) return false;
+  if (!sws_.Open(swsPath, "wb")) {
     Close();
     return false;
   }
-  std::setvbuf(idx_, nullptr, _IOFBF, 1 << 16);
-  std::setvbuf(sws_, nullptr, _IOFBF, 1 << 16);
   offset_ = 0;
   ok_ = true;
   return true;
 }
 
 void ScriptFileWriter::Close() {
-  if (idx_ != nullptr && std::fclose(idx_) != 0) ok_ = false;
-  if (sws_ != nullptr && std::fclose(sws_) != 0) ok_ = false;
-  idx_ = nullptr;
-  sws_ = nullptr;
+  if (idx_.IsOpen() && !idx_.Close()) ok_ = false;
+  if (sws_.IsOpen() && !sws_.Close()) ok_ = false;
 }
 
 void ScriptFileWriter::Emit(uint8_t* head, uint8_t* index, std::string_view data) {
   if (!IsOpen()) return;
-  if (std::fwrite(index, 1, kScriptIndexBytes, idx_) != kScriptIndexBytes ||
-      std::fwrite(head, 1, kScriptHeadBytes, sws_) != kScriptHeadBytes ||
-      (!data.empty() && std::fwrite(data.data(), 1, data.size(), sws_) != data.size())) {
-    ok_ = false;
-  }
+  idx_.Put(index, kScriptIndexBytes);
+  sws_.Put(head, kScriptHeadBytes);
+  sws_.Put(data.data(), data.size());
+  if (idx_.failed() || sws_.failed()) ok_ = false;
   offset_ += static_cast<uint32_t>(kScriptHeadBytes + data.size());
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "nelvo/backend/core/buffered_file.h"
+
 namespace nelvo {
 
 inline constexpr size_t kScriptHeadBytes = 44;
@@ -58,7 +60,7 @@ class ScriptFileWriter {
   // Creates script.idx, then script.sws; false (nothing left open) on failure.
   bool Open(const std::filesystem::path& idxPath, const std::filesystem::path& swsPath);
   void Close();
-  bool IsOpen() const { return idx_ != nullptr && sws_ != nullptr; }
+  bool IsOpen() const { return idx_.IsOpen() && sws_.IsOpen(); }
   // False once a write has failed.
   bool ok() const { return ok_; }
 
@@ -73,8 +75,8 @@ class ScriptFileWriter {
  private:
   void Emit(uint8_t* head, uint8_t* index, std::string_view data);
 
-  std::FILE* idx_ = nullptr;
-  std::FILE* sws_ = nullptr;
+  BufferedWriter idx_;
+  BufferedWriter sws_;
   uint32_t offset_ = 0;
   bool ok_ = true;
 };

@@ -104,7 +104,11 @@ uint32_t BusClockMeter::Measure(uint8_t type, uint32_t timeHigh, uint32_t timeLo
   if (previousType == kIdxFrame && haveFrame_ && t > frameTime_) {
     const uint64_t framesPerSecond = 1000000000ull / (t - frameTime_);
     const uint32_t q = static_cast<uint32_t>(framesPerSecond * frameHalfSlots_);
-    value = Snap(q);
+    if (q != lastRate_ || lastSnapped_ == 0) {
+      lastRate_ = q;
+      lastSnapped_ = Snap(q);
+    }
+    value = lastSnapped_;
     const bool recovered = (captureFlags & kCaptureRecovered) != 0;
     if (measured_ && lastRecovered_ && !recovered) value = lastValue_;
     measured_ = true;
@@ -146,31 +150,28 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   static constexpr const char* kNames[kFileCount] = {"search.txt", "component.idx", "totidx.bin",
                                                      "sf_noping.bin", "sf_nolost.idx", "sf.idx",
                                                      "ssp.idx", "errors.idx", "enum.idx", "int.idx"};
-  for (int f = 0; f < kFileCount; ++f) files_[f] = platform::Open(folder_ / kNames[f], "w+b");
+  for (int f = 0; f < kFileCount; ++f) files_[f].Open(folder_ / kNames[f], "w+b");
 }
 
 void IndexFileSet::Close() {
-  for (std::FILE*& f : files_) {
-    if (f != nullptr) std::fclose(f);
-    f = nullptr;
-  }
+  for (BufferedWriter& f : files_) f.Close();
 }
 
 void IndexFileSet::Flush() {
-  for (std::FILE* f : files_) {
-    if (f != nullptr) std::fflush(f);
-  }
+  for (BufferedWriter& f : files_) f.Flush();
 }
 
-void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) {
-  if (files_[f] != nullptr) std::fwrite(bytes, 1, size, files_[f]);
-}
+void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }
 
 void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
-  std::FILE* f = files_[kSearch];
-  if (f == nullptr) return;
-  std::fprintf(f, "%08u-%06u;%08llu;%.*s\r\n", timeHigh, timeLow, static_cast<unsigned long long>(sfBytes_),
-               static_cast<int>(text.size()), text.data());
+  BufferedWriter& f = files_[kSearch];
+  if (!f.IsOpen()) return;
+  char head[64];
+  const int n = std::snprintf(head, sizeof head, "%08u-%06u;%08llu;", timeHigh, timeLow,
+                              static_cast<unsigned long long>(sfBytes_));
+  f.Put(head, static_cast<size_t>(n));
+  f.Put(text.data(), text.size());
+  f.Put("\r\n", 2);
 }
 
 void IndexFileSet::Write(IndexRecord& r) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "nelvo/backend/core/buffered_file.h"
+
 namespace nelvo {
 
 inline constexpr size_t kIndexRecordSize = 136;
@@ -108,6 +110,9 @@ class BusClockMeter {
   bool measured_ = false;
   bool lastRecovered_ = false;
   uint32_t lastValue_ = 0;
+  // Frames mostly keep their rate: the last rate snapped and its value.
+  uint32_t lastRate_ = 0;
+  uint32_t lastSnapped_ = 0;
 };
 
 // Record counts of the index files, program-wide (the GUI reads them while a
@@ -155,7 +160,7 @@ class IndexFileSet {
   enum File { kSearch, kComponent, kTotIdx, kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt, kFileCount };
   void Put(File f, const uint8_t* bytes, size_t size);
   std::filesystem::path folder_;
-  std::FILE* files_[kFileCount] = {};
+  BufferedWriter files_[kFileCount];
   uint64_t sfBytes_ = 0;
   bool liveView_ = false;  // live records carry no bus clock
   BusClockMeter clock_;

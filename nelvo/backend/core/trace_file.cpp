@@ -13,8 +13,8 @@ namespace {
 
 
 
-// Large stdio buffers: traces are read and written in long sequential runs.
-constexpr size_t kStreamBuffer = 1 << 20;
+// Traces are read in blocks of this size.
+constexpr size_t kReadBlock = 256 * 1024;
 
 bool Seek(std::FILE* f, uint64_t offset) {
   return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
@@ -112,46 +112,39 @@ TraceWriter::~TraceWriter() { Close(); }
 
 bool TraceWriter::Create(const std::filesystem::path& path) {
   Close();
-  file_ = platform::Open(path, "wb+");
   offset_ = 0;
   failed_ = false;
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
-  return file_ != nullptr;
+  return file_.Open(path, "wb+");
 }
 
 bool TraceWriter::OpenAppend(const std::filesystem::path& path) {
   Close();
-  file_ = platform::Open(path, "ab");
   failed_ = false;
   offset_ = 0;
-  if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
-  if (fseeko(file_, 0, SEEK_END) != 0) {
-    std::fclose(file_);
-    file_ = nullptr;
-    return false;
-  }
-  offset_ = static_cast<uint64_t>(ftello(file_));
+  // Appending starts at the file's end: its size now (0 when it is new).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(platform::Resolve(path), ec);
+  if (!file_.Open(path, "ab")) return false;
+  offset_ = ec ? 0 : static_cast<uint64_t>(size);
   return true;
 }
 
 bool TraceWriter::Close() {
-  if (file_ == nullptr) return !failed_;
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
+  if (!file_.IsOpen()) return !failed_;
+  if (!file_.Close()) failed_ = true;
   return !failed_;
 }
 
 bool TraceWriter::Flush() {
-  if (file_ == nullptr) return false;
-  if (std::fflush(file_) != 0) failed_ = true;
+  if (!file_.IsOpen()) return false;
+  if (!file_.Flush()) failed_ = true;
   return !failed_;
 }
 
 bool TraceWriter::Put(const void* data, size_t size) {
-  if (file_ == nullptr) return false;
-  if (size != 0 && std::fwrite(data, 1, size, file_) != size) {
+  if (!file_.IsOpen()) return false;
+  file_.Put(data, size);
+  if (file_.failed()) {
     failed_ = true;
     return false;
   }
@@ -160,7 +153,7 @@ bool TraceWriter::Put(const void* data, size_t size) {
 }
 
 bool TraceWriter::Write(const TraceRecordHead& head, const uint8_t* payload, size_t length) {
-  if (file_ == nullptr || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
+  if (!file_.IsOpen() || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
   TraceRecordHead h = head;
   h.payloadLength = static_cast<uint32_t>(length);
   uint8_t bytes[kTraceHeadSize];
@@ -169,7 +162,7 @@ bool TraceWriter::Write(const TraceRecordHead& head, const uint8_t* payload, siz
 }
 
 bool TraceWriter::WriteLegacy(const TraceRecordHead& head, const uint8_t* payload, size_t length) {
-  if (file_ == nullptr || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
+  if (!file_.IsOpen() || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
   TraceRecordHead h = head;
   h.payloadLength = static_cast<uint32_t>(length);
   uint8_t bytes[kLegacyTraceHeadSize];
@@ -213,6 +206,8 @@ void TraceReader::Close() {
   file_ = nullptr;
   in_memory_ = false;
   memory_ = {};
+  blockStart_ = 0;
+  blockFill_ = 0;
   size_ = 0;
   position_ = 0;
   pendingPayload_ = 0;
@@ -224,7 +219,9 @@ bool TraceReader::Open(const std::filesystem::path& path, bool allowLegacy) {
   Close();
   file_ = platform::Open(path, "rb");
   if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  // Reads go straight into our block.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (!block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBlock);
   if (fseeko(file_, 0, SEEK_END) != 0) {
     Close();
     return false;
@@ -262,9 +259,21 @@ bool TraceReader::ReadAt(uint64_t offset, void* out, size_t size) {
     return true;
   }
   if (file_ == nullptr) return false;
-  // Sequential reads need no seek; stdio keeps its buffer then.
-  if (static_cast<uint64_t>(ftello(file_)) != offset && !Seek(file_, offset)) return false;
-  return std::fread(out, 1, size, file_) == size;
+  if (offset < blockStart_ || offset + size > blockStart_ + blockFill_) {
+    if (size > kReadBlock) return Seek(file_, offset) && std::fread(out, 1, size, file_) == size;
+    if (!Fill(offset) || size > blockFill_) return false;
+  }
+  std::memcpy(out, block_.get() + (offset - blockStart_), size);
+  return true;
+}
+
+bool TraceReader::Fill(uint64_t offset) {
+  blockStart_ = offset;
+  blockFill_ = 0;
+  if (!Seek(file_, offset)) return false;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadBlock, size_ - offset));
+  blockFill_ = std::fread(block_.get(), 1, want, file_);
+  return blockFill_ == want;
 }
 
 bool TraceReader::SeekTo(uint64_t offset) {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "nelvo/backend/core/buffered_file.h"
 
 namespace nelvo {
 
@@ -42,6 +45,9 @@ inline constexpr uint32_t kMaxFrameBits = kMaxFrameColumns * kMaxFrameRows;
 // hold no more than that of a record and skip the rest; a longer record is
 // still a record (other writers may add kinds of their own).
 inline constexpr uint32_t kMaxTracePayload = 32768;
+
+// Traces are written in long sequential runs.
+inline constexpr size_t kTraceWriteBuffer = 1 << 20;
 
 struct TraceRecordHead {
   uint8_t type = kTraceHeadType;
@@ -91,7 +97,7 @@ class TraceWriter {
   bool Create(const std::filesystem::path& path);
   // Opens an existing trace to append to it; creates it when missing.
   bool OpenAppend(const std::filesystem::path& path);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // Flushes and closes; false when any write failed since Create.
   bool Close();
 
@@ -115,7 +121,7 @@ class TraceWriter {
 
  private:
   bool Put(const void* data, size_t size);
-  std::FILE* file_ = nullptr;
+  BufferedWriter file_{kTraceWriteBuffer};
   uint64_t offset_ = 0;
   bool failed_ = false;
 };
@@ -185,8 +191,14 @@ class TraceReader {
 
  private:
   bool ReadAt(uint64_t offset, void* out, size_t size);
+  bool Fill(uint64_t offset);
   void DetectFormat(bool allowLegacy);
   std::FILE* file_ = nullptr;
+  // The file is read in large blocks: heads and payloads are copied from
+  // here, and a seek within the block costs nothing.
+  std::unique_ptr<uint8_t[]> block_;
+  uint64_t blockStart_ = 0;
+  size_t blockFill_ = 0;
   std::string_view memory_;
   bool in_memory_ = false;
   TraceHeadFormat format_ = TraceHeadFormat::kCurrent;

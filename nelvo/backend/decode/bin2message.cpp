@@ -502,7 +502,11 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
                                          : static_cast<int>(50 * pos / (size ? size : 1));
       if (control_.percent != nullptr) control_.percent->store(percent, std::memory_order_relaxed);
       if (control_.detail != nullptr) control_.detail->store(2 * percent, std::memory_order_relaxed);
-      if ((records & (kPublishEvery - 1)) == 0) Publish();
+      if ((records & (kPublishEvery - 1)) == 0) {
+        // What the counts announce is then in the files too.
+        index_.Flush();
+        Publish();
+      }
     }
     UpdateSlice(head.TimeNsTotal());
 

@@ -2,11 +2,13 @@
 #include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
 
+#include "nelvo/backend/core/buffered_file.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/trace_file.h"
@@ -21,14 +23,8 @@ namespace {
 constexpr int kPortControl = 4;
 constexpr uint32_t kWordDone = 0x100;
 constexpr size_t kFileBuffer = 1 << 16;
-
-
-
-std::FILE* CreateBuffered(const std::filesystem::path& path) {
-  std::FILE* f = platform::Open(path, "w+b");
-  if (f != nullptr) std::setvbuf(f, nullptr, _IOFBF, kFileBuffer);
-  return f;
-}
+// Index records read from sf.idx at a time.
+constexpr size_t kRecordsPerRead = 2048;
 
 // Extraction state of one channel definition, with its output files.
 struct Extraction {
@@ -54,10 +50,13 @@ struct Extraction {
   uint32_t flowBits = 0;  // bit 1 first control slot, bit 0 second
   LowPassState filter[16];
   // Output.
-  std::FILE* idx = nullptr;
-  std::FILE* bin = nullptr;
+  BufferedWriter idx{kFileBuffer};
+  BufferedWriter bin{kFileBuffer};
   uint64_t binBytes = 0;
-  std::vector<uint8_t> block;
+  // The frame's block: room for the most samples a block can count, so
+  // adding one is a plain store.
+  std::vector<uint8_t> block = std::vector<uint8_t>(2 + kMaxBlockSamples * 8);
+  size_t blockBytes = 0;
   uint32_t blockCount = 0;
   uint32_t valueSize = 0;
   double samples = 0;
@@ -289,11 +288,10 @@ class ExtractionPass {
  private:
   void Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
   void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
-    if (e.idx == nullptr) return;
     uint8_t rec[8];
     PutLe32(rec, frame);
     PutLe32(rec + 4, offset);
-    std::fwrite(rec, 1, sizeof rec, e.idx);
+    e.idx.Put(rec, sizeof rec);
   }
 
   std::vector<Extraction*>& list_;
@@ -310,13 +308,30 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   if (!e.started) e.Start();
   if (r.messageFlags & kMsgAfterSsp) e.ReloadWindow();
   e.flowBits = 0;
-  e.block.resize(2);
+  e.blockBytes = 2;
   e.blockCount = 0;
   const ChannelDefinition& def = e.def;
   const uint32_t wl = def.sampleLength;
   const bool oneBit = wl == 1;
   uint32_t column = 0;
   for (uint32_t slot = 0; slot < n; ++slot) {
+    // Slots that take nothing (between windows, or outside the window's
+    // columns) only move the countdown to the next window: pass them in one
+    // step, up to the one where that window opens.
+    uint32_t idle = n - slot;
+    if (e.windowBitsLeft > 0) {
+      idle = column < def.hStart  ? def.hStart - column
+             : column > def.hStop ? columns - column + def.hStart
+                                  : 0;
+    }
+    if (idle > 0) {
+      if (e.slotsToWindow > 0) idle = std::min(idle, e.slotsToWindow - 1);
+      idle = std::min(idle, n - slot);
+      slot += idle;
+      column = (column + idle) % columns;
+      if (e.slotsToWindow > 0) e.slotsToWindow -= idle;
+      if (slot == n) break;
+    }
     const uint32_t bit = bits[slot] & 1u;
     if (e.windowBitsLeft > 0 && column >= def.hStart && column <= def.hStop) {
       if (e.blockOffsetLeft > 0) {
@@ -339,12 +354,12 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
               uint32_t tag = (slot & 0xFFF) | (ch << 12);
               if (e.flowTags) tag |= e.flowBits << 16;
               const uint32_t v = oneBit ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
-              const size_t at = e.block.size();
-              e.block.resize(at + 4 + e.valueSize);
-              PutLe32(e.block.data() + at, tag);
+              uint8_t* at = e.block.data() + e.blockBytes;
+              PutLe32(at, tag);
               uint8_t tmp[4];
               PutLe32(tmp, v);
-              std::memcpy(e.block.data() + at + 4, tmp, e.valueSize);
+              std::memcpy(at + 4, tmp, e.valueSize);
+              e.blockBytes += 4 + e.valueSize;
               ++e.blockCount;
             }
             e.value = 0;
@@ -370,8 +385,8 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   e.block[0] = header & 0xFF;
   e.block[1] = header >> 8;
   WriteIdx(e, r.frameNumber, static_cast<uint32_t>(e.binBytes));
-  if (e.bin != nullptr) std::fwrite(e.block.data(), 1, e.block.size(), e.bin);
-  e.binBytes += e.block.size();
+  e.bin.Put(e.block.data(), e.blockBytes);
+  e.binBytes += e.blockBytes;
   e.samples += e.blockCount;
 }
 
@@ -384,23 +399,33 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
     if (sf != nullptr) std::fclose(sf);
     return -4;
   }
-  std::setvbuf(sf, nullptr, _IOFBF, kFileBuffer);
+  std::setvbuf(sf, nullptr, _IONBF, 0);
   fseeko(sf, 0, SEEK_END);
   const uint64_t total = static_cast<uint64_t>(std::max<off_t>(ftello(sf), 0)) / kIndexRecordSize;
   fseeko(sf, 0, SEEK_SET);
 
-  uint8_t raw[kIndexRecordSize];
+  std::vector<uint8_t> records(kRecordsPerRead * kIndexRecordSize);
+  size_t recordsHeld = 0, nextRecord = 0;
+  auto readRecord = [&]() -> const uint8_t* {
+    if (nextRecord == recordsHeld) {
+      recordsHeld = std::fread(records.data(), kIndexRecordSize, kRecordsPerRead, sf);
+      nextRecord = 0;
+      if (recordsHeld == 0) return nullptr;
+    }
+    return records.data() + kIndexRecordSize * nextRecord++;
+  };
   std::vector<uint8_t> bits(kFileBuffer);
   uint64_t done = 0;
   bool haveHistory = false;
   uint32_t lastHistory = 0;
-  while (std::fread(raw, 1, sizeof raw, sf) == sizeof raw) {
+  while (const uint8_t* raw = readRecord()) {
     if (progress_.abort != nullptr && progress_.abort->load(std::memory_order_relaxed)) break;
     if ((++done & 4095) == 0 && progress_.percent != nullptr && total > 0) {
       progress_.percent->store(static_cast<int>(50 + 50 * done / total), std::memory_order_relaxed);
     }
+    // Only frame records carry data; the type byte tells.
+    if (raw[0x08] != kIdxFrame) continue;
     const IndexRecord r = DecodeIndexRecord(raw);
-    if (r.type != kIdxFrame) continue;
     TraceRecordHead head;
     if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord ||
         head.kind != kKindFrame) {
@@ -445,9 +470,8 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
 }
 
 void CloseExtraction(Extraction& e) {
-  if (e.idx != nullptr) std::fclose(e.idx);
-  if (e.bin != nullptr) std::fclose(e.bin);
-  e.idx = e.bin = nullptr;
+  e.idx.Close();
+  e.bin.Close();
 }
 
 void FinishProgress(const DataChannelProgress& progress) {
@@ -473,8 +497,8 @@ int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath
       if (!g_busTables.portSeen[d][p]) continue;
       auto e = std::make_unique<Extraction>();
       e->channel = d * kDevicePorts + p;
-      e->idx = CreateBuffered(folder_ / PortFileName(d, p, ".idx"));
-      e->bin = CreateBuffered(folder_ / PortFileName(d, p, ".bin"));
+      e->idx.Open(folder_ / PortFileName(d, p, ".idx"));
+      e->bin.Open(folder_ / PortFileName(d, p, ".bin"));
       list.push_back(e.get());
       owned.push_back(std::move(e));
     }
@@ -517,8 +541,8 @@ int DataChannelFiles::ProcessUserCfgDataChannel(const std::filesystem::path& tra
   Extraction e;
   e.channel = kUserChannel;
   e.flowTags = false;
-  e.idx = CreateBuffered(folder_ / tmpname::kDataConfigIndex);
-  e.bin = CreateBuffered(folder_ / tmpname::kDataConfigBin);
+  e.idx.Open(folder_ / tmpname::kDataConfigIndex);
+  e.bin.Open(folder_ / tmpname::kDataConfigBin);
   e.Configure(def);
   std::vector<Extraction*> list{&e};
   ExtractionPass pass(list, progress);

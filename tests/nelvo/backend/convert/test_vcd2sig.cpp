@@ -144,6 +144,10 @@ TEST(Vcd2Sig, TimeStampsFollowTheTimescale) {
       {"$timescale 1fs $end", "2500000", 0, 2},
       {"", "1234567", 1, 234567},  // no timescale: nanoseconds
       {"$timescale 1ns $end", "99999999999999999999999999999", 0xFFFFFFFFu, 0},
+      // Around the widths that 64-bit arithmetic holds.
+      {"$timescale 1ns $end", "4294967295999999", 0xFFFFFFFFu, 999999},
+      {"$timescale 100 s $end", "999999999999999999", 0xFFFFFFFFu, 0},
+      {"$timescale 1ps $end", "4294967295999999000", 0xFFFFFFFFu, 999999},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.timescale);
@@ -154,7 +158,7 @@ TEST(Vcd2Sig, TimeStampsFollowTheTimescale) {
     auto recs = Samples(base, vcd);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].ms, c.ms);
-    if (c.ms != 0xFFFFFFFFu) EXPECT_EQ(recs[0].ns, c.ns);
+    if (c.ms != 0xFFFFFFFFu || c.ns != 0) EXPECT_EQ(recs[0].ns, c.ns);
   }
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// An output file written through a large buffer of its own. Decodes write a
+// few hundred bytes per frame into each of several files; stdio keeps its
+// 4 KiB buffer whatever size setvbuf names when it is given no buffer, which
+// costs a system call every few records.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/files.h"
+
+namespace nelvo {
+
+class BufferedWriter {
+ public:
+  static constexpr size_t kDefaultCapacity = 256 * 1024;
+
+  explicit BufferedWriter(size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+  ~BufferedWriter() { Close(); }
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+  // Creates (truncates) the file; false when it cannot be opened, and every
+  // Put is then skipped.
+  bool Open(const std::filesystem::path& path, const char* mode = "w+b") {
+    Close();
+    file_ = platform::Open(path, mode);
+    if (file_ == nullptr) return false;
+    // Full buffers go straight to the system, with no second copy in stdio.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    // The buffer's pages are written before they are read: no need to clear.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+    failed_ = false;
+    return true;
+  }
+  bool IsOpen() const { return file_ != nullptr; }
+
+  void Put(const void* data, size_t size) {
+    if (file_ == nullptr || size == 0) return;
+    if (size > capacity_ - used_) {
+      Drain();
+      if (size >= capacity_) {
+        Write(data, size);
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + used_, data, size);
+    used_ += size;
+  }
+
+  // Hands everything put so far to the file, visible to its readers.
+  bool Flush() {
+    if (file_ == nullptr) return false;
+    Drain();
+    if (std::fflush(file_) != 0) failed_ = true;
+    return !failed_;
+  }
+  // Flushes and closes; false when any write failed.
+  bool Close() {
+    if (file_ == nullptr) return !failed_;
+    Flush();
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  void Drain() {
+    Write(buffer_.get(), used_);
+    used_ = 0;
+  }
+  void Write(const void* data, size_t size) {
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+  }
+
+  size_t capacity_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace nelvo

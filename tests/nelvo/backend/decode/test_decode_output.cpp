@@ -1,0 +1,453 @@
+// The bytes a decode writes: every file of the output folder, for a trace with
+// every record kind and three active data ports, for the same trace with the
+// older heads, and for a live view, against digests of files known good. The
+// views, exports and tools read these files, so a faster decode must not move
+// a single byte of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "platform/base.h"
+#include "platform/files.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/support/temp_base.h"
+
+namespace nelvo {
+namespace {
+
+using test::Access;
+using test::Ping;
+
+// ---------------------------------------------------------------- SHA-256
+
+std::string Sha256(const std::string& data) {
+  static constexpr uint32_t k[64] = {
+      0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+      0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+      0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+      0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+      0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+      0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+      0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+      0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+  uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  std::string m = data;
+  const uint64_t bits = uint64_t{data.size()} * 8;
+  m += static_cast<char>(0x80);
+  while (m.size() % 64 != 56) m += '\0';
+  for (int i = 7; i >= 0; --i) m += static_cast<char>(bits >> (8 * i));
+  auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
+  for (size_t at = 0; at < m.size(); at += 64) {
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i) {
+      const auto* p = reinterpret_cast<const uint8_t*>(m.data() + at + 4 * i);
+      w[i] = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    }
+    for (int i = 16; i < 64; ++i) {
+      const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+      const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      hh = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    const uint32_t add[8] = {a, b, c, d, e, f, g, hh};
+    for (int i = 0; i < 8; ++i) h[i] += add[i];
+  }
+  char hex[65];
+  for (int i = 0; i < 8; ++i) std::snprintf(hex + 8 * i, 9, "%08x", h[i]);
+  return hex;
+}
+
+TEST(DecodeOutput, Sha256OfKnownTexts) {
+  EXPECT_EQ(Sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+}
+
+// ---------------------------------------------------------------- fixture
+
+// Size and digest of every file in the folder but the trace.
+std::map<std::string, std::string> Digests(const std::filesystem::path& folder, const std::string& skip) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == skip || !entry.is_regular_file()) continue;
+    const std::string bytes = platform::ReadFile(entry.path()).value_or("");
+    out[name] = std::to_string(bytes.size()) + " " + Sha256(bytes);
+  }
+  return out;
+}
+
+// The bus tables outlive a decode; each decode here starts from empty ones.
+void ResetTables() {
+  BusTables& t = g_busTables;
+  for (auto& device : t.devices) device = DeviceEntry{};
+  std::memset(t.group1Members, 0, sizeof t.group1Members);
+  std::memset(t.group2Members, 0, sizeof t.group2Members);
+  std::memset(t.registerWriteImage, 0, sizeof t.registerWriteImage);
+  std::memset(t.registerReadImage, 0, sizeof t.registerReadImage);
+  std::memset(t.registerAccessFlags, 0, sizeof t.registerAccessFlags);
+  std::memset(t.portFlagsAccum, 0, sizeof t.portFlagsAccum);
+  t.ClearImages();
+  g_lastRegisterAccess = LastRegisterAccess{};
+}
+
+// Device 1 sets up three ports in column 1, one window per frame: port 1 rows
+// 0..15, port 2 rows 16..31 (16-bit words), port 3 row 32 (one bit).
+std::vector<DecodedControlWord> PortSetup() {
+  std::vector<DecodedControlWord> setup;
+  for (int p = 1; p <= 3; ++p) {
+    const uint32_t base = static_cast<uint32_t>(p) << 8;
+    setup.push_back(Access(kOpWrite, 1, base | 0x03, p == 3 ? 0 : 15));
+    setup.push_back(Access(kOpWrite, 1, base | 0x22, 95));
+    setup.push_back(Access(kOpWrite, 1, base | 0x24, static_cast<uint8_t>((p - 1) * 16)));
+    setup.push_back(Access(kOpWrite, 1, base | 0x26, 0x11));
+    setup.push_back(Access(kOpWrite, 1, base | 0x20, 0x01));
+  }
+  return setup;
+}
+
+// The control words of the fixture in order, with the record kinds between
+// them given by the writer below.
+struct Fixture {
+  std::vector<DecodedControlWord> words;
+  Fixture() {
+    words.push_back(Ping({1}));
+    const uint8_t id[5] = {0x10, 0x02, 0x5D, 0x07, 0x11};
+    for (int k = 0; k < 5; ++k) words.push_back(Access(kOpRead, 0, 0x50 + k, id[k]));
+    words.push_back(Access(kOpWrite, 0, 0x46, 0x15));
+    for (const auto& w : PortSetup()) words.push_back(w);
+    words.push_back(Ping({1, 1}, true));               // SSP
+    for (int i = 0; i < 40; ++i) words.push_back(i % 7 == 0 ? Access(kOpRead, 1, 0x1000 + i, i) : Ping({1, 1}));
+    words.push_back(Access(kOpWrite, 0, 0x60, 0x00));  // bank select
+    words.push_back(Access(kOpWrite, 0, 0x44, 0x02));  // clock stop request
+    words.push_back(Ping({1, 1}));                     // clock stops
+    words.push_back(Ping({1, 1}));                     // clock restarts
+    words.push_back(Ping({1, 2}, false, true));        // interrupt, preq
+    words.push_back(Access(kOpWrite, 3, 0x10, 0x99, false, true));  // NAK
+    words.push_back(Access(kOpRead, 4, 0x20, 0x01, false, false));  // no reply
+    DecodedControlWord bad = Ping({1, 1});
+    bad.opCode = 5;
+    ControlWord::Encode(bad);
+    words.push_back(bad);                               // invalid op code
+    for (int i = 0; i < 30; ++i) words.push_back(Ping({1, 1}));
+    words.push_back(Ping({0, 1}));                      // device 0 leaves
+  }
+};
+
+// Frames with the port bits from a fixed sequence, and between them one
+// record of every other kind; some records carry a payload.
+void WriteFixtureTrace(const std::filesystem::path& path, bool legacy) {
+  TraceWriter writer;
+  ASSERT_TRUE(writer.Create(path));
+  const Fixture fixture;
+  uint32_t seed = 99;
+  uint64_t ns = 0;
+  auto put = [&](TraceRecordHead h, const uint8_t* payload, size_t length) {
+    h.timeMs = static_cast<uint32_t>(ns / 1000000);
+    h.timeNs = static_cast<uint32_t>(ns % 1000000);
+    if (legacy) {
+      h.type = 1;
+      ASSERT_TRUE(writer.WriteLegacy(h, payload, length));
+    } else {
+      ASSERT_TRUE(writer.Write(h, payload, length));
+    }
+  };
+  auto event = [&](uint8_t kind, uint32_t frameId = 0, size_t length = 0) {
+    TraceRecordHead h;
+    h.kind = kind;
+    h.frameId = frameId;
+    h.flags = kind == kKindUnframed ? kTraceFlagStaticSyncLost : 0;
+    std::vector<uint8_t> payload(length);
+    for (size_t i = 0; i < length; ++i) payload[i] = static_cast<uint8_t>(i * 7);
+    put(h, payload.data(), length);
+  };
+  std::vector<uint8_t> slots(kFrameSlots);
+  for (size_t i = 0; i < fixture.words.size(); ++i) {
+    const DecodedControlWord& w = fixture.words[i];
+    // Two frames of another shape and one frame without bits.
+    const int columns = (i == 70 || i == 71) ? 4 : 2;
+    const int rows = (i == 70 || i == 71) ? 64 : 48;
+    const size_t n = i == 75 ? 0 : static_cast<size_t>(columns * rows);
+    std::fill(slots.begin(), slots.end(), 0);
+    for (size_t s = 0; s < n; ++s) {
+      seed = seed * 1103515245u + 12345u;
+      if (s % columns != 0) slots[s] = (seed >> 16) & 1;
+    }
+    ControlWord cw;
+    cw.SetBuffers(slots.data(), nullptr, nullptr);
+    cw.PlaceBits(w.raw, columns);
+    TraceRecordHead h;
+    h.kind = kKindFrame;
+    h.columns = static_cast<uint8_t>(columns);
+    h.rows = static_cast<uint32_t>(rows);
+    h.gpi = static_cast<uint8_t>(i & 3);
+    h.flags = i == 80 ? kTraceFlagParity : (i == 81 ? kTraceFlagDynamicSyncLost | kTraceFlagRecovered : 0);
+    std::memcpy(h.controlBytes, w.raw, 6);
+    put(h, slots.data(), n);
+    ns += i == 60 ? 500000 : 20833;
+
+    switch (i) {
+      case 20: event(kKindTrigger, 1); break;
+      case 25: event(kKindIdle); break;
+      case 30: event(kKindUnframed, 0, 300); break;
+      case 31: event(12); break;
+      case 32: event(13, 0, 64); break;
+      case 33: event(kIdxGap); break;
+      case 34: event(kIdxBoot); break;
+      case 35: event(kIdxPause); break;
+      case 36: event(kIdxFrameEvent, 5); break;
+      case 37: event(kIdxGuide, 6); break;
+      case 38: event(kIdxData, 7, 16); break;
+      case 39: event(kKindTrigger, 2); break;
+      case 40: event(40, 3); break;
+      default: break;
+    }
+  }
+  TraceRecordHead end;
+  end.kind = kKindEnd;
+  ns -= 20833;
+  put(end, nullptr, 0);
+  writer.Close();
+}
+
+struct Golden {
+  const char* name;
+  const char* sizeAndDigest;
+};
+
+void ExpectFiles(const std::map<std::string, std::string>& got, const std::vector<Golden>& want) {
+  std::map<std::string, std::string> expected;
+  for (const Golden& g : want) expected[g.name] = g.sizeAndDigest;
+  for (const auto& [name, digest] : got) {
+    const auto it = expected.find(name);
+    if (it == expected.end()) {
+      ADD_FAILURE() << "unexpected file " << name << " (" << digest << ")";
+    } else {
+      EXPECT_EQ(digest, it->second) << name;
+    }
+  }
+  for (const auto& [name, digest] : expected) EXPECT_TRUE(got.count(name)) << "missing " << name;
+}
+
+void PrintTable(const std::map<std::string, std::string>& got) {
+  for (const auto& [name, digest] : got) std::printf("      {\"%s\", \"%s\"},\n", name.c_str(), digest.c_str());
+}
+
+TEST(DecodeOutput, TraceWithEveryRecordKind) {
+  qvo::test::TempBase base;
+  ResetTables();
+  const auto folder = base / "out";
+  std::filesystem::create_directories(folder);
+  WriteFixtureTrace(folder / "fixture.ktr", false);
+  ASSERT_EQ(DecodeTraceFile(folder / "fixture.ktr", DecodeControl{}, false, folder), 0);
+  const auto got = Digests(folder, "fixture.ktr");
+  if (std::getenv("QVO_PRINT_DIGESTS") != nullptr) PrintTable(got);
+  ExpectFiles(got, {
+      {"component.idx", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"data.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"data_dev_1_port_1.bin", "728 bfb4264fd885244a7395c24fc1419904a3a78d4403f97c52e5b890effc084f40"},
+      {"data_dev_1_port_1.idx", "800 992bfdb332f7b2cfd6cc461fe733352d536e57a09213907e639dc60a953ce83c"},
+      {"data_dev_1_port_2.bin", "648 1192f386d7fb6aff6bc07cc1616d67325b1cc5b46bff8fa931c496818dafce2d"},
+      {"data_dev_1_port_2.idx", "800 f924a06b5a84befeb38e726080ac5c04a2aca7291f72c8da66f3a588e3a8adb3"},
+      {"data_dev_1_port_3.bin", "760 8eebddafc68d116f1d6c6cb6959add2b0f2a948b97eb1b5d690a094fee69d7dc"},
+      {"data_dev_1_port_3.idx", "800 b108cb50460ef5d1eb699c378362479cbdaf46994d65d57fa468c18206ac1ae1"},
+      {"data_dev_4_port_0.bin", "12222 a5de19c8dd0ae0272eb7ec81d206e1b081329e4933f8f5829bbb88ed95a1f55b"},
+      {"data_dev_4_port_0.idx", "800 11852efcc93c50f0630a60c72b42fbb0dcb4c9a41d7fb61e77472f93bb68c790"},
+      {"dataidx.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"dataprop.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"enum.idx", "1904 567bc16b313373e736c7dde3b357ddc4b139198edba2a092a6fbed98545795a5"},
+      {"errors.idx", "408 a5ba5be0d0bdfe4879abcbf51312ae840a3f5c1a68d69c355323349ccbde22b9"},
+      {"history.bin", "7392 11110f52415489d601bdf0f6024a1bc11bb5541115cbfc93474163249a9ee994"},
+      {"history.idx", "184800 4a2535e2e1578c0b8a6f408f84ec5fc2f18af12e38013359e3338afc57bb4715"},
+      {"int.idx", "136 951120af5f955f0cf10690a12d9667322fea19001a66320628d17fbc28e24076"},
+      {"search.txt", "3690 bc7f70a108477404ca58121ac2104de7eb9097ac85e60d893172f420c6a7508e"},
+      {"sf.idx", "15232 9e098e838d3b5e692f6275da1158714b76a4194c18ba3f317c7bd2d3a322b70b"},
+      {"sf_nolost.idx", "14960 cd839bb961ef5458e35e1de65c517cdb39f75fe17d86021bc0cfcadb4f7e56fd"},
+      {"sf_noping.bin", "6528 1d956f31db2adb3e1cb850da942d772e137f394c3476f0d6db448b9a4c83950d"},
+      {"ssp.idx", "1632 99558bb41c8eb23c6f5970bc5df0dabdff250819278ce19f1a7de976a29e7bac"},
+      {"totidx.bin", "1792 48c5f54acad581703a7ad105958338708d914eb2f0b70a07883c1c89577a2c0d"},
+  });
+}
+
+TEST(DecodeOutput, OlderHeads) {
+  qvo::test::TempBase base;
+  ResetTables();
+  const auto folder = base / "out";
+  std::filesystem::create_directories(folder);
+  WriteFixtureTrace(folder / "fixture.ktr", true);
+  ASSERT_EQ(DecodeTraceFile(folder / "fixture.ktr", DecodeControl{}, true, folder), 0);
+  const auto got = Digests(folder, "fixture.ktr");
+  if (std::getenv("QVO_PRINT_DIGESTS") != nullptr) PrintTable(got);
+  ExpectFiles(got, {
+      {"component.idx", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"data.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"data_dev_1_port_1.bin", "728 bfb4264fd885244a7395c24fc1419904a3a78d4403f97c52e5b890effc084f40"},
+      {"data_dev_1_port_1.idx", "800 992bfdb332f7b2cfd6cc461fe733352d536e57a09213907e639dc60a953ce83c"},
+      {"data_dev_1_port_2.bin", "648 1192f386d7fb6aff6bc07cc1616d67325b1cc5b46bff8fa931c496818dafce2d"},
+      {"data_dev_1_port_2.idx", "800 f924a06b5a84befeb38e726080ac5c04a2aca7291f72c8da66f3a588e3a8adb3"},
+      {"data_dev_1_port_3.bin", "760 8eebddafc68d116f1d6c6cb6959add2b0f2a948b97eb1b5d690a094fee69d7dc"},
+      {"data_dev_1_port_3.idx", "800 b108cb50460ef5d1eb699c378362479cbdaf46994d65d57fa468c18206ac1ae1"},
+      {"data_dev_4_port_0.bin", "12222 a5de19c8dd0ae0272eb7ec81d206e1b081329e4933f8f5829bbb88ed95a1f55b"},
+      {"data_dev_4_port_0.idx", "800 11852efcc93c50f0630a60c72b42fbb0dcb4c9a41d7fb61e77472f93bb68c790"},
+      {"dataidx.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"dataprop.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"enum.idx", "2176 61a3c501d875aa74bddcb60a504558840db6411f25bed5d0592ec54954caf020"},
+      {"errors.idx", "408 d79a8e4f4da40b1fe74723f6de239f12666757e3a0cd24db74c53c68b0b3c7e1"},
+      {"history.bin", "7392 11110f52415489d601bdf0f6024a1bc11bb5541115cbfc93474163249a9ee994"},
+      {"history.idx", "184800 4a2535e2e1578c0b8a6f408f84ec5fc2f18af12e38013359e3338afc57bb4715"},
+      {"int.idx", "136 1261de3ebc7b4aae51e7000e7e3dae8c4318676cf29887ea98e95f68ddd6aabd"},
+      {"search.txt", "3966 b459ceef241e33f9f7f1043e7fad8453808ad6306fd9edf6fe940d93ef576fff"},
+      {"sf.idx", "15232 4a8b96d631171013cee89f5a3942d20528b25de7fce73eaf776eb8b7c8e68ba8"},
+      {"sf_nolost.idx", "14960 3260154bb2f9bb9a4a0186da95ec515b6cdaba16986e934ee1bfbe781874f26d"},
+      {"sf_noping.bin", "6800 265f7d2ace48dc4aa119e406ebe542a3f225d5c34f1c5038103a63b03628adcc"},
+      {"ssp.idx", "1632 eb42f824d90a6c16cee4a85e934a877ff3a840550fd93fb67efed200f3bf0fd9"},
+      {"totidx.bin", "1792 48c5f54acad581703a7ad105958338708d914eb2f0b70a07883c1c89577a2c0d"},
+  });
+}
+
+TEST(DecodeOutput, LiveView) {
+  qvo::test::TempBase base;
+  ResetTables();
+  const auto folder = base / "out";
+  std::filesystem::create_directories(folder);
+  const Fixture fixture;
+  {
+    Bin2Message live(folder);
+    live.SetControl({});
+    live.ParseLive();
+    uint64_t ns = 0;
+    for (size_t i = 0; i < fixture.words.size(); ++i) {
+      const uint8_t flags = i == 30 ? 0x80 : (i == 80 ? 0x01 : (i == 81 ? 0x06 : 0));
+      const auto record = test::LiveRecord(fixture.words[i], i == 70 ? 4 : 2, i == 70 ? 64 : 48, flags,
+                                           static_cast<uint8_t>(i & 3));
+      live.AddMessage(record.data(), static_cast<uint32_t>(ns / 1000000), static_cast<uint32_t>(ns % 1000000));
+      ns += 20833;
+    }
+    live.Flush();
+  }
+  const auto got = Digests(folder, "");
+  if (std::getenv("QVO_PRINT_DIGESTS") != nullptr) PrintTable(got);
+  ExpectFiles(got, {
+      {"component.idx", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"data.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"dataidx.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"dataprop.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"enum.idx", "1360 b9ce8948ab844d94a51ba684a69d62d7a70dbb942e7eae65f665df28dfc1531b"},
+      {"errors.idx", "544 a72bb9b160e017dbbb496f3c7da358d839212cc353882e26d4a494bd5fbbda5c"},
+      {"history.bin", "7392 11110f52415489d601bdf0f6024a1bc11bb5541115cbfc93474163249a9ee994"},
+      {"history.idx", "184800 3cd0a00fe26dce6b74d24f39216cac53f04129924967a271f271f8177884c49e"},
+      {"int.idx", "136 558826f6e259fade51e2589fd67ea4898b405f3102cb2a36ef550c7151e05c47"},
+      {"search.txt", "3467 ffa31a5b77482d8918e852125071c73e2b9c5203019b2bd4e308fbfaed9ef3de"},
+      {"sf.idx", "14144 e193dcdea4cf0de4e05358c376143802ac633b4e587a943a735c82e06b8c0785"},
+      {"sf_nolost.idx", "14144 e193dcdea4cf0de4e05358c376143802ac633b4e587a943a735c82e06b8c0785"},
+      {"sf_noping.bin", "5440 7675828d3b2ef93e16a5b4b579fde3db4c63f0fde88c29db969975b74ec85cb3"},
+      {"ssp.idx", "408 157ee1e369abff5ecc4622306c77c4943bb199259d8147e282b9b2b638cac96b"},
+      {"totidx.bin", "1664 3f2492991b9205ce2e07f81c027a064cb270f0da74390bf65bdc38deacbc00ca"},
+  });
+}
+
+// The user data configuration over frames of 4 columns x 64 rows of mixed
+// bits, for windows that start and end inside a frame, span frames, leave
+// columns out, pack per channel, carry flow control or one-bit words.
+TEST(DecodeOutput, UserDataConfigurations) {
+  qvo::test::TempBase base;
+  ResetTables();
+  const auto folder = base / "out";
+  std::filesystem::create_directories(folder);
+  const auto trace = folder / "user.ktr";
+  {
+    test::TraceBuilder t(trace, 4, 64);
+    uint32_t seed = 3;
+    for (int i = 0; i < 60; ++i) {
+      std::vector<uint8_t> bits(4 * 64);
+      for (auto& b : bits) {
+        seed = seed * 1103515245u + 12345u;
+        b = (seed >> 16) & 1;
+      }
+      t.Frame(i == 20 ? Ping({}, true) : Ping(), bits);
+    }
+    t.End();
+    t.Close();
+  }
+  Bin2Message decoder(folder);
+  decoder.SetControl({});
+  ASSERT_EQ(decoder.ParseRec(trace), 0);
+
+  struct Case {
+    uint32_t mask, length, interval;
+    uint8_t hStart, hStop;
+    uint32_t blockOffset;
+    uint8_t packing, groups;
+    uint32_t sub;
+    uint8_t flow;
+  } cases[] = {
+      {0x1, 16, 256, 1, 1, 0, 0, 1, 0, 0},     // one window a frame, one column
+      {0x3, 8, 100, 1, 2, 5, 0, 2, 0, 0},      // windows open inside frames
+      {0x7, 5, 700, 2, 3, 3, 0, 3, 0, 1},      // windows span frames, flow control
+      {0x3, 4, 64, 0, 3, 0, 1, 1, 2, 0},       // block per channel
+      {0x1, 1, 256, 3, 3, 7, 0, 1, 0, 0},      // one-bit words
+      {0x1, 12, 37, 2, 1, 0, 0, 1, 0, 0},      // start past stop: nothing taken
+      {0x1, 40, 512, 1, 3, 0, 0, 2, 0, 0},     // words longer than 32 bits
+  };
+  std::map<std::string, std::string> got;
+  int k = 0;
+  for (const Case& c : cases) {
+    ChannelDefinition def;
+    def.enable = 1;
+    def.channelMask = c.mask;
+    def.sampleLength = c.length;
+    def.interval = c.interval;
+    def.hStart = c.hStart;
+    def.hStop = c.hStop;
+    def.blockOffset = c.blockOffset;
+    def.packingMode = c.packing;
+    def.groupCount = c.groups;
+    def.subBlockOffset = c.sub;
+    def.flowMode = c.flow;
+    ASSERT_EQ(decoder.dataChannels().ProcessUserCfgDataChannel(trace, def, 2, 55), 0);
+    for (const char* name : {"datacfg.idx", "datacfg.bin"}) {
+      const std::string bytes = platform::ReadFile(folder / name).value_or("");
+      got[std::to_string(k) + " " + name] = std::to_string(bytes.size()) + " " + Sha256(bytes);
+    }
+    ++k;
+  }
+  if (std::getenv("QVO_PRINT_DIGESTS") != nullptr) PrintTable(got);
+  ExpectFiles(got, {
+      {"0 datacfg.bin", "432 d78c7af869497916c5688b9ab5b0044dd8f091824201c4eecaaae10e70859e75"},
+      {"0 datacfg.idx", "480 6767b931572e20ca3e79193cfd76bd716a09a5fb8b5947e1a2590a15e0e410e9"},
+      {"1 datacfg.bin", "2868 15fc9563ad6959587d514c228b0bc27ea629cdc16da7929a45e86df1586409e2"},
+      {"1 datacfg.idx", "480 49b22e1aef7daefcd9a49b9ebd7196f6acfc62d991b93e811ac8dd950d2b85a9"},
+      {"2 datacfg.bin", "999 0bea5a07359adf45d03da97975a76fcbe704dbb4302c1bcea80024e12bc708fe"},
+      {"2 datacfg.idx", "480 dbc5cde8a05acb0359b914493d0138ae2aef77a03060f85e13a62268feb34922"},
+      {"3 datacfg.bin", "2268 048ba32a76e764cfa76ae2a2e798b69e53fffad8f8393ac347b79db361190ac8"},
+      {"3 datacfg.idx", "480 e6536d0d683729d3463d48e7b508e38b56eed0e2ff87776a99e0ce0308af5a50"},
+      {"4 datacfg.bin", "540 4ff83a235f4dacbd6960d6bc0a10f6e67d40cc92a0efb18dc3f6f22185597b5f"},
+      {"4 datacfg.idx", "480 6b6e2979883aff0c6fd19782e326eabe6c27ab0aa46e696368da6387d083075b"},
+      {"5 datacfg.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"5 datacfg.idx", "480 aa3cad27432ec0cc534f0aa19e44308ec24e7256cc938564e9e713e6062bdc67"},
+      {"6 datacfg.bin", "486 46c6a9721e88ef9e6f74945e2c42107cb73d99de69622fd98c8b0f9c2ed2fb91"},
+      {"6 datacfg.idx", "480 8993c560c7d638ab76b6f4cb1a71a96a4e11d159bd3c10b4840fa472949acc75"},
+  });
+}
+
+}  // namespace
+}  // namespace nelvo
