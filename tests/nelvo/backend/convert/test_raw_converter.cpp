@@ -206,10 +206,11 @@ TEST_F(RawConverterTest, FramesAreRecoveredFromUnframedBits) {
   std::string raw;
   uint32_t id = 0;
   for (size_t at = 0; at < samples.size(); at += 1000) {
-    raw += RawRecord(id++, 1000 * id, 0, 0, samples.substr(at, 1000));
+    raw += RawRecord(id, 1000 * id, 0, 0, samples.substr(at, 1000));
+    ++id;
   }
   uint8_t cwEnd[6] = {0x31, 0, 0, 0, 0, 0};
-  raw += RawRecord(id++, 1000 * id, 48, 2, FrameBits(48, 2, cwEnd, 4), cwEnd);
+  raw += RawRecord(id, 1000 * id, 48, 2, FrameBits(48, 2, cwEnd, 4), cwEnd);
   const Converted c = Convert(raw);
   std::vector<std::string> recovered;
   int idles = 0;
