@@ -1,5 +1,4 @@
 // Reading .ktr traces, snapping the bus clock and recomputing the parity.
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,16 @@ constexpr uint8_t kFrameRecord = 2;
 constexpr uint8_t kOneLane = 2;
 constexpr uint8_t kSevenLanes = 36;
 constexpr size_t kChunkBytes = size_t{4} << 20;
+
+// Parity of the set bits of a 32-bit word.
+uint32_t Parity(uint32_t x) {
+  x ^= x >> 16;
+  x ^= x >> 8;
+  x ^= x >> 4;
+  x ^= x >> 2;
+  x ^= x >> 1;
+  return x & 1;
+}
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -248,7 +257,7 @@ void TraceModel::ComputeParity() {
       const unsigned columns = frame.Columns;
       const uint64_t split = uint64_t{columns} * 44 + 1;
       const uint32_t full = columns >= 32 ? 0xFFFFFFFFU : (1U << columns) - 1;
-      int64_t low1 = 0, low0 = 0, high1 = 0, high0 = 0;
+      uint32_t low1 = 0, low0 = 0, high1 = 0, high0 = 0;
       for (size_t r = 0; r < frame.Rows; ++r) {
         const uint32_t word = frame.Bits.Get(r) & full;
         // Bit c of the prefix is the XOR of the row's bits 0 to c: the level
@@ -266,19 +275,19 @@ void TraceModel::ComputeParity() {
         } else if (first < split) {
           earlyMask = (1U << (split - first)) - 1;
         }
-        const int early = std::popcount(earlyMask);
-        const int earlyHigh = std::popcount(high & earlyMask);
-        const int lateHigh = std::popcount(high & ~earlyMask);
-        low1 += earlyHigh;
-        low0 += early - earlyHigh;
-        high1 += lateHigh;
-        high0 += static_cast<int>(columns) - early - lateHigh;
-        level ^= std::popcount(word) & 1;
+        // Only the counts' parities matter.
+        const uint32_t earlyHigh = Parity(high & earlyMask);
+        const uint32_t lateHigh = Parity(high & ~earlyMask);
+        low1 ^= earlyHigh;
+        low0 ^= Parity(earlyMask) ^ earlyHigh;
+        high1 ^= lateHigh;
+        high0 ^= Parity(full & ~earlyMask) ^ lateHigh;
+        level ^= static_cast<int>(Parity(word));
       }
-      frame.ParitySplitHigh[0] = static_cast<uint8_t>(high1 % 2);
-      frame.ParitySplitLow[0] = static_cast<uint8_t>(low1 % 2);
-      frame.ParitySplitHigh[1] = static_cast<uint8_t>(high0 % 2);
-      frame.ParitySplitLow[1] = static_cast<uint8_t>(low0 % 2);
+      frame.ParitySplitHigh[0] = static_cast<uint8_t>(high1);
+      frame.ParitySplitLow[0] = static_cast<uint8_t>(low1);
+      frame.ParitySplitHigh[1] = static_cast<uint8_t>(high0);
+      frame.ParitySplitLow[1] = static_cast<uint8_t>(low0);
       const uint8_t parity = frame.Command ? frame.Command->Parity : 0;
       for (int s = 0; s < 2; ++s) {
         const uint8_t before = i > 0 ? Frames[static_cast<size_t>(i - 1)].ParitySplitHigh[s] : 0;
