@@ -10,12 +10,19 @@ constexpr size_t kReservedBlocks = 1024;
 
 FrameList::FrameList() { blocks_.reserve(kReservedBlocks); }
 
+FrameList::~FrameList() { clear(); }
+
 FrameContent& FrameList::PrepareNext() {
   const size_t i = count_.load(std::memory_order_relaxed);
-  if ((i >> kBlockShift) >= blocks_.size()) blocks_.push_back(std::make_unique<FrameContent[]>(kBlockSize));
-  FrameContent& slot = (*this)[i];
-  slot = FrameContent();
-  return slot;
+  if (built_ > i) {
+    // A frame left half-filled by a failed build starts again fresh.
+    At(i)->~FrameContent();
+    built_ = i;
+  }
+  if ((i >> kBlockShift) >= blocks_.size()) blocks_.push_back(std::unique_ptr<Cell[]>(new Cell[kBlockSize]));
+  auto* frame = new (blocks_[i >> kBlockShift][i & (kBlockSize - 1)].bytes) FrameContent();
+  built_ = i + 1;
+  return *frame;
 }
 
 void FrameList::Publish() { count_.fetch_add(1, std::memory_order_release); }
@@ -28,6 +35,8 @@ void FrameList::push_back(const FrameContent& frame) {
 
 void FrameList::clear() {
   count_.store(0, std::memory_order_release);
+  for (size_t i = 0; i < built_; ++i) At(i)->~FrameContent();
+  built_ = 0;
   blocks_.clear();
   blocks_.reserve(kReservedBlocks);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "plomar/model/frame_content.h"
@@ -18,6 +19,7 @@ class FrameList {
   static constexpr size_t kBlockSize = size_t{1} << kBlockShift;
 
   FrameList();
+  ~FrameList();
   FrameList(const FrameList&) = delete;
   FrameList& operator=(const FrameList&) = delete;
 
@@ -27,8 +29,8 @@ class FrameList {
   // Highest index, -1 when empty.
   int64_t LastIndex() const { return static_cast<int64_t>(size()) - 1; }
 
-  FrameContent& operator[](size_t i) { return blocks_[i >> kBlockShift][i & (kBlockSize - 1)]; }
-  const FrameContent& operator[](size_t i) const { return blocks_[i >> kBlockShift][i & (kBlockSize - 1)]; }
+  FrameContent& operator[](size_t i) { return *At(i); }
+  const FrameContent& operator[](size_t i) const { return *At(i); }
   FrameContent& back() { return (*this)[size() - 1]; }
 
   // A fresh frame just past the end, not yet counted; Publish() counts it once
@@ -44,8 +46,17 @@ class FrameList {
   size_t BlockBytes() const { return blocks_.size() * kBlockSize * sizeof(FrameContent); }
 
  private:
-  std::vector<std::unique_ptr<FrameContent[]>> blocks_;
+  // Room for one frame; frames are built in place only when they are added.
+  struct alignas(FrameContent) Cell {
+    unsigned char bytes[sizeof(FrameContent)];
+  };
+  FrameContent* At(size_t i) const {
+    return std::launder(reinterpret_cast<FrameContent*>(blocks_[i >> kBlockShift][i & (kBlockSize - 1)].bytes));
+  }
+
+  std::vector<std::unique_ptr<Cell[]>> blocks_;
   std::atomic<size_t> count_{0};
+  size_t built_ = 0;  // frames constructed: the counted ones and at most one being filled
 };
 
 }  // namespace plomar
