@@ -1,0 +1,149 @@
+// Trace loading and analysis in the script builder: writes a 2,000,000-frame
+// 48 x 2 trace (pings with alerts and SSPs, reads and writes to many paged
+// registers, page writes, enumerations, a data port with bank switches), then
+// times read + analysis + SSP check on one core, and the parity
+// recomputation apart, and prints the peak memory per frame above the
+// memory in use before the load.
+//
+//   bench_trace_load [frames=2000000] [path]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plomar/trace/trace_model.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Kilobytes of a line of /proc/self/status ("VmHWM", "VmRSS").
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t len = std::strlen(key);
+  while (std::getline(in, line)) {
+    if (line.compare(0, len, key) == 0 && line.size() > len && line[len] == ':') return std::atol(line.c_str() + len + 1);
+  }
+  return 0;
+}
+
+// Starts the peak-memory mark again from the memory in use now.
+void ResetPeak() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (f == nullptr) return;
+  std::fputs("5", f);
+  std::fclose(f);
+}
+
+uint64_t ReadWrite(bool write, uint64_t dev, uint64_t reg, uint64_t data) {
+  return (uint64_t{write ? 3u : 2u} << 44) | (dev << 40) | ((reg & 0xFFFF) << 24) | ((data & 0xFF) << 7) | 1;  // ACK
+}
+
+uint64_t Ping(uint64_t ssp, uint32_t status) {
+  return (ssp << 42) | (uint64_t{(status >> 8) & 0xFFFF} << 24) | (uint64_t{status & 0xFF} << 7);
+}
+
+// The command of frame i: a repeating program of bus traffic.
+uint64_t Command(uint64_t i, uint64_t& rng) {
+  rng ^= rng << 13;
+  rng ^= rng >> 7;
+  rng ^= rng << 17;
+  const uint64_t dev = 1 + i % 11;
+  switch (i % 16) {
+    case 0:
+      return Ping(i % 256 == 0, (i % 1024 == 0) ? (2u << 6) : 0x555555 & 0x111111);
+    case 1:  // page registers
+      return ReadWrite(true, dev, 0x48 + (i / 16) % 2, rng & 0xFF);
+    case 2:
+    case 3:  // paged registers
+      return ReadWrite(i % 2 == 0, dev, 0x8000 | (rng & 0x3FF), rng >> 20);
+    case 4:  // data port 1 registers
+      return ReadWrite(true, 2, 0x120 + (rng % 9), rng >> 24);
+    case 5:  // bank switch
+      return ReadWrite(true, 15, (i / 16) % 2 ? 0x70 : 0x60, rng >> 24);
+    case 6:  // enumeration: device-id reads at address 0, then the number
+      return ReadWrite(false, 0, 0x50 + (i / 16) % 6, rng >> 30);
+    case 7:
+      return ReadWrite(true, 0, 0x46, dev);
+    default:
+      return ReadWrite(i % 3 == 0, dev, rng & 0x7F, rng >> 40);
+  }
+}
+
+void WriteTrace(const std::filesystem::path& path, uint64_t frames) {
+  static constexpr uint8_t kDyn[] = {15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    std::perror("trace");
+    std::exit(1);
+  }
+  std::vector<uint8_t> rec(40 + 96);
+  uint64_t rng = 0x9E3779B97F4A7C15ULL;
+  for (uint64_t i = 0; i < frames; ++i) {
+    const uint64_t ns = i * 20833;
+    const uint64_t cw = Command(i, rng) | (uint64_t{0xB1} << 16) | (uint64_t{kDyn[i % 15]} << 3) |
+                        ((i % 97 == 0) ? uint64_t{1} << 47 : 0);
+    std::memset(rec.data(), 0, 40);
+    rec[0] = 2;
+    rec[1] = 2;
+    rec[2] = 2;
+    rec[4] = 48;
+    rec[8] = 96;
+    const uint32_t ms = static_cast<uint32_t>(ns / 1000000), rest = static_cast<uint32_t>(ns % 1000000);
+    std::memcpy(&rec[12], &ms, 4);
+    std::memcpy(&rec[16], &rest, 4);
+    for (int b = 0; b < 6; ++b) rec[32 + b] = static_cast<uint8_t>(cw >> (40 - 8 * b));
+    for (int r = 0; r < 48; ++r) {
+      rec[40 + 2 * r] = static_cast<uint8_t>((cw >> (47 - r)) & 1);
+      rec[40 + 2 * r + 1] = static_cast<uint8_t>((rng >> r) & 1);
+    }
+    std::fwrite(rec.data(), 1, rec.size(), f);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2'000'000;
+  const std::filesystem::path path =
+      argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path() / "bench_trace_load.ktr";
+  WriteTrace(path, frames);
+
+  plomar::TraceModel model;
+  model.Open();
+  ResetPeak();
+  const long baseKb = StatusKb("VmRSS");
+
+  const auto t0 = Clock::now();
+  model.FileLoadKtrRev2(path);
+  const auto t1 = Clock::now();
+  model.AnalyzeCmd();
+  const auto t2 = Clock::now();
+  model.AnalyzeSSP();
+  const auto t3 = Clock::now();
+  const long peakKb = StatusKb("VmHWM");
+  model.ComputeParity();
+  const auto t4 = Clock::now();
+
+  const double n = static_cast<double>(model.Frames.size());
+  const double total = Seconds(t0, t3);
+  std::printf("frames: %.0f (file %.1f MB)\n", n, std::filesystem::file_size(path) / 1e6);
+  std::printf("read %.3f s, analysis %.3f s, SSP check %.3f s\n", Seconds(t0, t1), Seconds(t1, t2), Seconds(t2, t3));
+  std::printf("read + analysis + SSP check: %.3f s, %.0f frames/s\n", total, n / total);
+  std::printf("parity recomputation: %.3f s, %.0f frames/s\n", Seconds(t3, t4), n / Seconds(t3, t4));
+  std::printf("peak memory above base: %.1f MB, %.1f bytes per frame (sizeof FrameContent %zu)\n",
+              (peakKb - baseKb) / 1024.0, (peakKb - baseKb) * 1024.0 / n, sizeof(plomar::FrameContent));
+  std::printf("counts: ping %lld, read %lld, write %lld, errors %zu, alerts %zu\n",
+              static_cast<long long>(model.iNbrOfPing), static_cast<long long>(model.iNbrOfRead),
+              static_cast<long long>(model.iNbrOfWrite), model.iErrorID.size(), model.iAlertID.size());
+  if (argc <= 2) std::filesystem::remove(path);
+  return 0;
+}

@@ -1,0 +1,44 @@
+#include "plomar/trace/frame_list.h"
+
+namespace plomar {
+
+namespace {
+// Room in the block table for far more than the largest trace, so the table
+// itself is not reallocated while a reader holds a frame.
+constexpr size_t kReservedBlocks = 1024;
+}  // namespace
+
+FrameList::FrameList() { blocks_.reserve(kReservedBlocks); }
+
+FrameList::~FrameList() { clear(); }
+
+FrameContent& FrameList::PrepareNext() {
+  const size_t i = count_.load(std::memory_order_relaxed);
+  if (built_ > i) {
+    // A frame left half-filled by a failed build starts again fresh.
+    At(i)->~FrameContent();
+    built_ = i;
+  }
+  if ((i >> kBlockShift) >= blocks_.size()) blocks_.push_back(std::unique_ptr<Cell[]>(new Cell[kBlockSize]));
+  auto* frame = new (blocks_[i >> kBlockShift][i & (kBlockSize - 1)].bytes) FrameContent();
+  built_ = i + 1;
+  return *frame;
+}
+
+void FrameList::Publish() { count_.fetch_add(1, std::memory_order_release); }
+
+void FrameList::push_back(const FrameContent& frame) {
+  FrameContent& slot = PrepareNext();
+  slot = frame;
+  Publish();
+}
+
+void FrameList::clear() {
+  count_.store(0, std::memory_order_release);
+  for (size_t i = 0; i < built_; ++i) At(i)->~FrameContent();
+  built_ = 0;
+  blocks_.clear();
+  blocks_.reserve(kReservedBlocks);
+}
+
+}  // namespace plomar

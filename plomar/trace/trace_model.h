@@ -1,0 +1,211 @@
+#pragma once
+// The captured-trace model of the trace parser: the frames of a loaded trace,
+// the devices found in it, the results of the analysis and the state of the
+// parser's pages. The trace parser window owns one; its load task runs the
+// reader and the analysis on a worker that holds the program lock and gives
+// it up between frames.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plomar/model/device.h"
+#include "plomar/model/frame_content.h"
+#include "plomar/model/stream.h"
+#include "plomar/trace/frame_list.h"
+
+namespace plomar::ui {
+class Thread;
+}
+
+namespace plomar {
+
+class TraceModel {
+ public:
+  // Highest frame index a load keeps: reading stops once it is passed, so a
+  // trace holds at most kMaxFrameIndex + 2 frames.
+  static constexpr int64_t kMaxFrameIndex = 2'000'000;
+  // Bit-slot bytes of one frame record at most.
+  static constexpr uint32_t kMaxSlotBytes = 4097;
+  static constexpr uint8_t kStaticSync = 0xB1;
+  // FileLoadKtrRev2 result when there is no file to read.
+  static constexpr int64_t kNoFile = -4;
+
+  TraceModel();
+  TraceModel(const TraceModel&) = delete;
+  TraceModel& operator=(const TraceModel&) = delete;
+
+  // What the window's open event fills: the root clocks, the dynamic sync
+  // sequence and the working stream of the stream definition group.
+  void Open();
+
+  // ---- Loading ----
+  // Empties the capture before a new trace is built (shared by the .ktr load
+  // and the VCD import).
+  void ResetCapture();
+  // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
+  // reported failure); kNoFile when the file is missing.
+  int64_t FileLoadKtrRev2(const std::filesystem::path& file);
+  // The nominal bus clock for a measured one (Hz).
+  uint32_t GetFrequency(double measured) const;
+  // Recomputes every frame's parity from its slots for both NRZI start
+  // levels and chooses the level that fits better.
+  void ComputeParity();
+
+  // ---- Analysis ----
+  void AnalyzeCmd();
+  void AnalyzeSSP();
+  void CheckStreamEnds();
+
+  // ---- Lookups ----
+  int8_t GetSlaveID(uint8_t address) const;
+  int64_t GetRegisterID(int8_t device, uint32_t address) const;
+  int8_t GetDataPortID(int8_t device, uint8_t number) const;
+  uint8_t GetNextDynamicSync(uint8_t value) const;
+
+  // The worker whose Yield() long loops call between frames; none when the
+  // model is used outside a task (tests, tools).
+  ui::Thread* Worker = nullptr;
+  // Called before each frame of each pass ("FileLoadKtrRev2", "ComputeParity",
+  // "AnalyzeCmd", "AnalyzeSSP") and before each port of "CheckStreamEnds";
+  // an exception thrown from it is handled as a failure of that pass.
+  std::function<void(std::string_view pass, int64_t index)> Probe;
+
+  // ---- Captured trace and its sources ----
+  FrameList Frames;
+  std::vector<Device> CapturedDevices;
+  int64_t iNbrOfLanes = 1;
+  std::filesystem::path TargetKtrFile;  // empty: none
+  std::filesystem::path VCDTargetFile;  // empty: none
+  std::vector<uint64_t> iTraceData;
+  int64_t flgVCDLoaded = 0;
+  std::vector<std::string> TimerLog;
+  // 1 when the last load stopped at the frame limit; the window tells the
+  // user once.
+  std::atomic<int64_t> flgTraceCut{0};
+
+  // ---- Tables filled by Open() ----
+  std::vector<uint32_t> RootFrequency;  // 21 entries
+  std::vector<uint8_t> DynamicSync;     // 16 entries
+  std::vector<uint16_t> ManufacturerID;
+  std::vector<std::string> ManufacturerName;
+  std::unique_ptr<Stream> dumManualStream;
+
+  // ---- Progress of a load and of the command lists ----
+  std::atomic<int64_t> iKTRFileSize{0};
+  std::atomic<int64_t> iKTRLoadPosition{0};
+  std::atomic<int64_t> flgFileLoaded{0};
+  std::atomic<int64_t> flgFileDecoded{0};
+  int64_t iLastUsedFrame = 0;
+  int64_t iTimerCount = 0;
+  uint64_t iCW = 0;
+  uint64_t iCWOld = ~uint64_t{0};
+  int64_t iNRZIInit = 0;
+
+  // ---- Counters of the analysis ----
+  int64_t iNbrOfPing = 0;
+  int64_t iNbrOfPingNak = 0;
+  int64_t iNbrOfRead = 0;
+  int64_t iNbrOfReadNak = 0;
+  int64_t iNbrOfReadNore = 0;
+  int64_t iNbrOfWrite = 0;
+  int64_t iNbrOfWriteNak = 0;
+  int64_t iNbrOfWriteNore = 0;
+  int64_t iNbrOfSSP = 0;
+  int64_t iNbrOfPREQ = 0;
+  int64_t iNbrOfAck = 0;
+  int64_t iNbrOfNak = 0;
+  int64_t iNbrOfBank0Select = 0;
+  int64_t iNbrOfBank1Select = 0;
+  int64_t iNbrOfShapeChange = 0;
+  int64_t iNbrOfPageChange = 0;
+  int64_t iNbrOfParityError = 0;
+  int64_t iNbrOfDynSyncError = 0;
+  int64_t iNbrOfStaticSyncError = 0;
+  int64_t iNbrOfSSPError = 0;
+  int64_t iNbrOfProtocolError = 0;
+
+  // ---- Lists of the analysis ----
+  std::vector<int64_t> iNbrOfSlaveAlert;  // 13 entries, 0-11 used
+  std::vector<uint16_t> iShapes;
+  std::vector<uint32_t> iPREQdelay;
+  std::vector<uint32_t> iErrorID;
+  std::vector<uint32_t> iAlertID;
+  std::vector<std::string> strError;
+  std::vector<int64_t> iErrorFrameID;
+  std::vector<uint8_t> flgAccessDevID;  // 6 entries
+  std::vector<uint8_t> TempDevID;       // 6 entries
+  std::vector<uint32_t> TempFrame;      // 6 entries
+
+  // ---- Command lists and search ----
+  std::vector<uint32_t> iFilteredID;
+  std::vector<uint32_t> iSearchResults;
+  int64_t iFullFrameIndex = 0;
+  int64_t iFullSelected = -1;
+
+  // ---- Frame bit-slot view (its pictures belong to the window) ----
+  uint32_t iFrameID = 0;
+  int64_t HSize = 0;
+  int64_t flgFrameScrollable = 0;
+  int64_t YScroll = 0;
+  int64_t YScrollInit = 0;
+  int64_t flgScrollFrame = 0;
+  int64_t iSelectedDataLane = 0;
+  int64_t iShowRow = 0;
+  int64_t iShowCol = 0;
+  int64_t iShowRowOld = -1;
+  int64_t iShowColOld = -1;
+  int64_t flgShowBitSlot = 0;
+  std::vector<std::vector<uint8_t>> iBitUsage;                // 2 x 2
+  std::vector<std::vector<std::vector<uint16_t>>> iBitOwner;  // 2 x 2 x 2
+  std::vector<std::vector<uint8_t>> iShowMask;                // 2 x 2
+  int64_t iShowFrameID = 0;
+  int64_t iShowEndFrameID = 0;
+  int64_t iShowBlockID = 0;
+  int64_t iShowChannelID = 0;
+  int64_t iShowBGC = 0;
+  int64_t flgShowBlockInFrame = 0;
+
+  // ---- Page selections ----
+  int8_t iAxSlaveID = -1;
+  int8_t iAxPortID = -1;
+  int8_t iAxStreamID = -1;
+  int64_t iDumSlaveAddr = 0;
+  int64_t iDumPortNbr = 0;
+  int8_t iBraSlaveID = -1;
+  int8_t iBraPortID = -1;
+  int8_t iBraStreamID = -1;
+  uint8_t iBraShow = 0;
+  int8_t iRegSlaveID = 0;
+
+  // ---- Sample extraction ----
+  int64_t iFrameMaximum = 0;
+  int64_t iFrameUpdate = 0;
+  int64_t iStreamLane = 0;
+
+  // ---- Analyzer options ----
+  int64_t flgCheckParity = 0;
+  int64_t flgCheckDynSync = 0;
+  int64_t flgExtractCW = 0;
+
+  // ---- Viewer windows ----
+  int64_t flgShowDataStream = 0;
+  int64_t flgShowGPI = 0;
+  int64_t flgShowVCD = 0;
+
+ private:
+  // Gives the UI a turn every so many frames (only between frames).
+  void YieldEvery(int64_t index);
+  void RunProbe(std::string_view pass, int64_t index) const {
+    if (Probe) Probe(pass, index);
+  }
+  // Queues a message box for the UI thread.
+  static void ShowError(const std::string& text);
+  static void Flag(FrameContent& frame, int64_t bit);
+};
+
+}  // namespace plomar
