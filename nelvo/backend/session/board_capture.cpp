@@ -76,8 +76,10 @@ void BoardThread::PollMessages() {
   unit_->ReadRegister(reg::GRAB_MES_CURRENT_REG, &current);
   uint32_t end = current - reg::kMessageRingBase;
   const uint32_t last = MessageLastOffset.load();
-  // The register points at the last record written.
-  if (last != 0) end += 32;
+  // The register points at the start of the last record written. Before the
+  // first copy it is taken as the end only while it has not moved: otherwise
+  // a stop whose poll is the first to find messages loses the last one.
+  if (last != 0 || end != 0) end += 32;
   end %= kRing;
   MessageEndOffset.store(end);
   if (end == last) {
