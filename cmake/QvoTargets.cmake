@@ -40,11 +40,12 @@ function(qvo_use_wx target)
   endif()
 endfunction()
 
-# qvo_test_suite(<name> [GUI] [DEPS <targets>...])
+# qvo_test_suite(<name> [GUI] [DEPS <targets>...] [PROPERTIES <test properties>...])
 # One GoogleTest executable from every *.cpp of the calling test folder.
 # GUI suites run under the display that the test command provides (Xvfb).
+# PROPERTIES are given to every test of the suite (e.g. FIXTURES_REQUIRED).
 function(qvo_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -64,6 +65,7 @@ function(qvo_test_suite name)
     # Windows share one display and its pointer: GUI tests never overlap.
     set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui RESOURCE_LOCK display)
   endif()
+  list(APPEND props ${ARG_PROPERTIES})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 

@@ -48,213 +48,6 @@ class TraceLoad : public ::testing::Test {
   TraceModel model;
 };
 
-TEST_F(TraceLoad, OneLaneFramesFieldByField) {
-  KtrRecord a;
-  a.columns = 16;
-  a.rows = 48;
-  a.ms = 3;
-  a.ns = 250;
-  a.cw = 0xB12345ABCDEFULL;
-  a.gpi = 0xA5;
-  a.checks = 0x07;
-  a.slots.assign(48 * 16, 0);
-  a.slots[0] = 1;             // row 0, column 0
-  a.slots[5 * 16 + 15] = 7;   // row 5, column 15: any non-zero byte is a 1
-  a.slots[47 * 16 + 3] = 0x80;
-  KtrRecord b = a;
-  b.ns += 62'500;
-  b.checks = 0x02;
-  b.gpi = 0;
-  ASSERT_EQ(Load(KtrBytes({a, b})), 0);
-
-  ASSERT_EQ(model.Frames.size(), 2u);
-  const FrameContent& f = model.Frames[0];
-  EXPECT_EQ(f.Columns, 16);
-  EXPECT_EQ(f.Rows, 48);
-  EXPECT_EQ(f.GPI, 0xA5);
-  EXPECT_EQ(f.ParityCheck, 1);
-  EXPECT_EQ(f.DSyncCheck, 1);
-  EXPECT_EQ(f.SSyncCheck, 1);
-  EXPECT_EQ(f.TimeStamp, 3'000'250u);
-  EXPECT_EQ(f.Bits.size(), 49u);
-  EXPECT_EQ(f.Bits[0], 0x0001);
-  EXPECT_EQ(f.Bits[5], 0x8000);
-  EXPECT_EQ(f.Bits[47], 0x0008);
-  EXPECT_EQ(f.Bits[48], 0);
-  EXPECT_EQ(f.iCmd, 0xB12345ABCDEFULL);
-  ASSERT_TRUE(f.Command.has_value());
-  EXPECT_EQ(f.Command->PREQ, 1);
-  EXPECT_EQ(f.Command->ParameterData[1], 0x2345u);
-  EXPECT_EQ(f.CommentCode, 0);
-  EXPECT_EQ(f.Error, 0);
-  EXPECT_EQ(f.SSP, 0);
-  // 768 slots in 62,500 ns.
-  EXPECT_EQ(f.BusFrequency, 6'144'000u);
-  EXPECT_EQ(model.Frames[1].BusFrequency, 0u);
-  EXPECT_EQ(model.Frames[1].ParityCheck, 0);
-  EXPECT_EQ(model.Frames[1].DSyncCheck, 1);
-  EXPECT_EQ(model.iNbrOfLanes, 1);
-  EXPECT_EQ(model.iKTRFileSize, static_cast<int64_t>(2 * (40 + 768)));
-  EXPECT_EQ(model.iKTRLoadPosition, 40 + 768);
-  EXPECT_EQ(model.flgFileLoaded, 1);
-  EXPECT_EQ(model.flgTraceCut, 0);
-  EXPECT_TRUE(messages.Texts().empty());
-}
-
-TEST_F(TraceLoad, SevenLaneFrameKeepsEachLaneApart) {
-  KtrRecord r;
-  r.kind = 36;
-  r.columns = 2;
-  r.rows = 48;
-  r.slots.assign(96, 0);
-  r.slots[5 * 2 + 1] = 1 << 3;               // lane 3, row 5, column 1
-  r.slots[5 * 2 + 0] = (1 << 3) | (1 << 0);  // lanes 0 and 3, row 5, column 0
-  r.slots[47 * 2 + 1] = 1 << 6;              // lane 6, row 47, column 1
-  ASSERT_EQ(Load(KtrBytes({Frames(1)[0], r})), 0);
-  ASSERT_EQ(model.Frames.size(), 2u);
-  const FrameContent& f = model.Frames[1];
-  EXPECT_EQ(f.Bits.size(), 337u);
-  EXPECT_EQ(f.Bits[149], 0b11);  // lane 3 row 5
-  EXPECT_EQ(f.Bits[5], 0b01);    // lane 0 row 5
-  EXPECT_EQ(f.Bits[6 * 48 + 47], 0b10);
-  EXPECT_EQ(f.Bits[336], 0);
-  EXPECT_EQ(model.iNbrOfLanes, 7);
-}
-
-TEST_F(TraceLoad, SkippedKindsArePassedOverWhateverTheirLength) {
-  std::vector<KtrRecord> recs = Frames(3);
-  std::vector<KtrRecord> all{recs[0]};
-  for (uint8_t kind : {0, 1, 3, 6, 11, 0x11, 0x21, 35, 37, 255}) {
-    KtrRecord skip;
-    skip.kind = kind;
-    skip.rows = 1000;   // shapes of other kinds are never checked
-    skip.columns = 99;
-    skip.slots.assign(kind == 11 ? 5000 : 7, 0xFF);  // an unframed record longer than a frame
-    all.push_back(skip);
-  }
-  all.push_back(recs[1]);
-  all.push_back(recs[2]);
-  ASSERT_EQ(Load(KtrBytes(all)), 0);
-  ASSERT_EQ(model.Frames.size(), 3u);
-  EXPECT_EQ(model.Frames[1].iCmd, recs[1].cw);
-  EXPECT_TRUE(messages.Texts().empty());
-
-  KtrRecord only;
-  only.kind = 6;
-  ASSERT_EQ(Load(KtrBytes({only, only})), 0);
-  EXPECT_TRUE(model.Frames.empty());
-  EXPECT_EQ(model.flgFileLoaded, 1);
-  EXPECT_TRUE(messages.Texts().empty());
-}
-
-TEST_F(TraceLoad, OtherRecordTypeEndsTheTrace) {
-  auto recs = Frames(12);
-  recs[10].type = 3;
-  ASSERT_EQ(Load(KtrBytes(recs)), 0);
-  EXPECT_EQ(model.Frames.size(), 10u);
-  EXPECT_EQ(model.flgFileLoaded, 1);
-  EXPECT_TRUE(messages.Texts().empty());
-}
-
-// A record the reader cannot take ends the load with one message; the frames
-// before it stay.
-TEST_F(TraceLoad, DamagedRecordKeepsTheFramesBeforeIt) {
-  struct Case {
-    const char* what;
-    std::function<void(std::string&)> damage;
-    bool cut = false;  // the damage is the end of the file
-  };
-  const auto good = Frames(5);
-  const size_t recordBytes = 40 + 96;
-  auto patch = [](const char* name, std::function<void(KtrRecord&)> change) {
-    return Case{name, [change](std::string& bytes) {
-                  KtrRecord r;
-                  r.slots.assign(96, 0);
-                  change(r);
-                  bytes += KtrBytes(r);
-                }};
-  };
-  const std::vector<Case> cases = {
-      patch("5000 slot bytes", [](KtrRecord& r) { r.slots.assign(5000, 1); }),
-      patch("no rows", [](KtrRecord& r) { r.rows = 0; }),
-      patch("257 rows", [](KtrRecord& r) { r.rows = 257; }),
-      patch("rows past 16 bits", [](KtrRecord& r) { r.rows = 0x10030; }),
-      patch("no columns", [](KtrRecord& r) { r.columns = 0; }),
-      patch("17 columns", [](KtrRecord& r) { r.columns = 17; }),
-      {"head cut", [&](std::string& bytes) { bytes += KtrBytes(good[0]).substr(0, 25); }, true},
-      {"slots cut", [&](std::string& bytes) { bytes += KtrBytes(good[0]).substr(0, 40 + 50); }, true},
-      {"skipped record cut",
-       [&](std::string& bytes) {
-         KtrRecord r;
-         r.kind = 11;
-         r.n = 100000;
-         r.slots.assign(10, 0);
-         bytes += KtrBytes(r);
-       },
-       true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string bytes = KtrBytes(good);
-    c.damage(bytes);
-    if (!c.cut) bytes += KtrBytes(good[0]);  // never reached
-    ASSERT_EQ(Load(bytes), 0);
-    EXPECT_EQ(model.Frames.size(), 5u);
-    EXPECT_EQ(model.flgFileLoaded, 1);
-    EXPECT_EQ(model.iKTRLoadPosition, static_cast<int64_t>(5 * recordBytes));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
-  }
-}
-
-TEST_F(TraceLoad, ShortRecordSlotsReadZeroNotOlderBytes) {
-  KtrRecord ones;
-  ones.slots.assign(96, 1);
-  KtrRecord shortRec;
-  shortRec.slots.assign(10, 1);  // rows 0 to 4 only
-  ASSERT_EQ(Load(KtrBytes({ones, shortRec})), 0);
-  ASSERT_EQ(model.Frames.size(), 2u);
-  const FrameContent& f = model.Frames[1];
-  for (size_t r = 0; r < 5; ++r) EXPECT_EQ(f.Bits[r], 3) << r;
-  for (size_t r = 5; r < 48; ++r) EXPECT_EQ(f.Bits[r], 0) << r;
-
-  KtrRecord none;
-  none.slots.clear();  // n = 0
-  ASSERT_EQ(Load(KtrBytes({ones, none})), 0);
-  EXPECT_EQ(model.Frames[1].Bits[0], 0);
-}
-
-TEST_F(TraceLoad, NonTraceFileIsRefusedAndKeepsTheTrace) {
-  ASSERT_EQ(Load(KtrBytes(Frames(4))), 0);
-  model.iErrorID.push_back(2);
-  std::string oldHead = KtrBytes(Frames(2));
-  oldHead[0] = 1;  // the older 28-byte head form starts with 0 or 1
-  const std::vector<std::pair<const char*, std::string>> refused = {
-      {"viewer file", std::string("KVW1 viewer settings and more text than a head")},
-      {"older head form", oldHead},
-      {"head cut", KtrBytes(Frames(1)).substr(0, 39)},
-      {"one byte", std::string("\x02", 1)},
-  };
-  for (const auto& [what, bytes] : refused) {
-    SCOPED_TRACE(what);
-    model.flgVCDLoaded = 1;
-    ASSERT_EQ(Load(bytes), 0);
-    EXPECT_EQ(model.Frames.size(), 4u);
-    EXPECT_EQ(model.iErrorID.size(), 1u);
-    EXPECT_EQ(model.flgVCDLoaded, 1);
-    EXPECT_EQ(model.flgFileLoaded, 1);
-  }
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>(refused.size(), "Error in file load"));
-}
-
-TEST_F(TraceLoad, EmptyFileIsAnEmptyTrace) {
-  ASSERT_EQ(Load(KtrBytes(Frames(4))), 0);
-  ASSERT_EQ(Load(""), 0);
-  EXPECT_TRUE(model.Frames.empty());
-  EXPECT_EQ(model.flgFileLoaded, 1);
-  EXPECT_EQ(model.iKTRFileSize, 0);
-  EXPECT_TRUE(messages.Texts().empty());
-}
-
 TEST_F(TraceLoad, MissingFileChangesNothing) {
   ASSERT_EQ(Load(KtrBytes(Frames(4))), 0);
   model.flgFileDecoded = 1;
@@ -315,33 +108,237 @@ TEST_F(TraceLoad, LoadResetsTheCapture) {
   EXPECT_TRUE(model.Frames.empty());
 }
 
-TEST_F(TraceLoad, ControlWordFromTheSlots) {
-  model.flgExtractCW = 1;
-  KtrRecord r;
-  r.cw = 0xFFFFFFFFFFFFULL;  // ignored
-  r.gpi = 0x55;
-  r.checks = 0x07;
-  r.slots.assign(96, 0);
-  const uint64_t want = Cw{.code = 2, .dev = 4, .reg = 0x1234, .data = 0x5A, .parity = 1}.Word();
-  for (int j = 0; j < 48; ++j) {
-    r.slots[j * 2] = static_cast<uint8_t>((want >> (47 - j)) & 1);  // column 0
-    r.slots[j * 2 + 1] = 1;                                          // column 1 is not read
+#ifndef QVO_KTR_FIXTURES
+#define QVO_KTR_FIXTURES ""
+#endif
+
+// Traces that make_ktr_fixtures.py packs from the file layout, so that the
+// reader meets bytes none of our code wrote. The suite's setup test writes
+// them; a run of the bare executable without them skips these tests.
+class KtrFiles : public TraceLoad {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(folder)) {
+      GTEST_SKIP() << "no .ktr fixtures in \"" << folder.string()
+                   << "\": run the suite through ctest, or first: python3 "
+                      "tests/plomar/trace/make_ktr_fixtures.py "
+                   << folder.string();
+    }
   }
-  ASSERT_EQ(Load(KtrBytes({r})), 0);
+
+  std::filesystem::path File(const std::string& name) const {
+    auto path = folder / name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path << " is missing: the fixture script is out of date";
+    return path;
+  }
+  int64_t LoadFile(const std::string& name) { return model.FileLoadKtrRev2(File(name)); }
+  int64_t FileSize(const std::string& name) const {
+    std::error_code ec;
+    return static_cast<int64_t>(std::filesystem::file_size(folder / name, ec));
+  }
+
+  const std::filesystem::path folder{QVO_KTR_FIXTURES};
+};
+
+// Control word of the script's numbered frames: WRITE to device 1, register i.
+uint64_t NumberedCw(uint64_t i) { return Cw{.code = 3, .dev = 1, .reg = i}.Word(); }
+
+TEST_F(KtrFiles, OneLaneFramesFieldByField) {
+  // Two 48 x 16 frames 62,500 ns apart; slots set at (0,0), (5,15), (47,3).
+  ASSERT_EQ(LoadFile("one_lane.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), 2u);
+  const FrameContent& f = model.Frames[0];
+  EXPECT_EQ(f.Columns, 16);
+  EXPECT_EQ(f.Rows, 48);
+  EXPECT_EQ(f.GPI, 0xA5);
+  EXPECT_EQ(f.ParityCheck, 1);
+  EXPECT_EQ(f.DSyncCheck, 1);
+  EXPECT_EQ(f.SSyncCheck, 1);
+  EXPECT_EQ(f.TimeStamp, 3'000'250u);
+  EXPECT_EQ(f.Bits.size(), 49u);
+  EXPECT_EQ(f.Bits[0], 0x0001);
+  EXPECT_EQ(f.Bits[5], 0x8000);
+  EXPECT_EQ(f.Bits[47], 0x0008);
+  EXPECT_EQ(f.Bits[48], 0);
+  for (size_t r : {1u, 4u, 6u, 46u}) EXPECT_EQ(f.Bits[r], 0) << r;
+  EXPECT_EQ(f.iCmd, 0xB12345ABCDEFULL);
+  ASSERT_TRUE(f.Command.has_value());
+  EXPECT_EQ(f.Command->PREQ, 1);
+  EXPECT_EQ(f.Command->Code, 3);
+  EXPECT_EQ(f.Command->ParameterData[0], 1u);
+  EXPECT_EQ(f.Command->ParameterData[1], 0x2345u);
+  EXPECT_EQ(f.Command->StaticSync, 0xAB);
+  EXPECT_EQ(f.CommentCode, 0);
+  EXPECT_EQ(f.Error, 0);
+  EXPECT_EQ(f.SSP, 0);
+  // 768 slots in 62,500 ns.
+  EXPECT_EQ(f.BusFrequency, 6'144'000u);
+  const FrameContent& g = model.Frames[1];
+  EXPECT_EQ(g.TimeStamp, 3'062'750u);
+  EXPECT_EQ(g.BusFrequency, 0u);
+  EXPECT_EQ(g.GPI, 0);
+  EXPECT_EQ(g.ParityCheck, 0);
+  EXPECT_EQ(g.DSyncCheck, 1);
+  EXPECT_EQ(g.SSyncCheck, 0);
+  ASSERT_EQ(g.Bits.size(), 49u);
+  for (size_t r = 0; r < 49; ++r) EXPECT_EQ(g.Bits[r], f.Bits[r]) << r;
+  EXPECT_EQ(model.iNbrOfLanes, 1);
+  EXPECT_EQ(model.iKTRFileSize, static_cast<int64_t>(2 * (40 + 768)));
+  EXPECT_EQ(model.iKTRFileSize, FileSize("one_lane.ktr"));
+  EXPECT_EQ(model.iKTRLoadPosition, 40 + 768);
+  EXPECT_EQ(model.flgFileLoaded, 1);
+  EXPECT_EQ(model.flgTraceCut, 0);
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(KtrFiles, SevenLaneFrameKeepsEachLaneApart) {
+  ASSERT_EQ(LoadFile("seven_lane.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), 2u);
+  EXPECT_EQ(model.Frames[0].Bits.size(), 49u);
+  const FrameContent& f = model.Frames[1];
+  EXPECT_EQ(f.Rows, 48);
+  EXPECT_EQ(f.Columns, 2);
+  EXPECT_EQ(f.Bits.size(), 337u);
+  EXPECT_EQ(f.Bits[149], 0b11);  // lane 3 row 5
+  EXPECT_EQ(f.Bits[5], 0b01);    // lane 0 row 5
+  EXPECT_EQ(f.Bits[6 * 48 + 47], 0b10);
+  EXPECT_EQ(f.Bits[336], 0);
+  int set = 0;
+  for (size_t i = 0; i < f.Bits.size(); ++i) set += f.Bits[i] != 0;
+  EXPECT_EQ(set, 3);
+  EXPECT_EQ(f.iCmd, 0u);
+  EXPECT_EQ(model.iNbrOfLanes, 7);
+}
+
+TEST_F(KtrFiles, SkippedKindsArePassedOverWhateverTheirLength) {
+  // Frame 0, one record of every other kind (kind 11 with 5,000 bytes), frames 1 and 2.
+  ASSERT_EQ(LoadFile("skipped_kinds.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(model.Frames[i].iCmd, NumberedCw(i)) << i;
+    EXPECT_EQ(model.Frames[i].TimeStamp, i * 20'000) << i;
+  }
+  EXPECT_EQ(model.Frames[0].BusFrequency, model.Frames[1].BusFrequency);
+  EXPECT_EQ(model.iNbrOfLanes, 1);
+  EXPECT_EQ(model.iKTRLoadPosition, FileSize("skipped_kinds.ktr") - (40 + 96));
+  EXPECT_TRUE(messages.Texts().empty());
+
+  ASSERT_EQ(LoadFile("only_skipped.ktr"), 0);
+  EXPECT_TRUE(model.Frames.empty());
+  EXPECT_EQ(model.flgFileLoaded, 1);
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(KtrFiles, OtherRecordTypeEndsTheTrace) {
+  // Twelve frames, the eleventh of type 3.
+  ASSERT_EQ(LoadFile("type3_after_ten.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), 10u);
+  EXPECT_EQ(model.Frames[9].iCmd, NumberedCw(9));
+  EXPECT_EQ(model.iKTRLoadPosition, 10 * (40 + 96));
+  EXPECT_EQ(model.flgFileLoaded, 1);
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+// A record the reader cannot take ends the load with one message; the five
+// frames before it stay and the frame after it is never reached.
+TEST_F(KtrFiles, DamagedRecordKeepsTheFramesBeforeIt) {
+  const char* const files[] = {
+      "damaged_n5000.ktr",   "damaged_rows0.ktr",     "damaged_rows257.ktr",
+      "damaged_rows_past_16_bits.ktr", "damaged_columns0.ktr", "damaged_columns17.ktr",
+      "cut_head.ktr",        // the last record's head is cut short
+      "cut_slots.ktr",       // ... its slot bytes
+      "cut_skipped.ktr",     // a skipped record longer than the rest of the file
+  };
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(LoadFile(name), 0);
+    ASSERT_EQ(model.Frames.size(), 5u);
+    EXPECT_EQ(model.Frames[4].iCmd, NumberedCw(4));
+    EXPECT_EQ(model.flgFileLoaded, 1);
+    EXPECT_EQ(model.iKTRLoadPosition, 5 * (40 + 96));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
+  }
+}
+
+TEST_F(KtrFiles, ShortRecordSlotsReadZeroNotOlderBytes) {
+  // A frame of all ones, then a 48 x 2 record with n = 10: rows 0 to 4 only.
+  ASSERT_EQ(LoadFile("short_n.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), 2u);
+  for (size_t r = 0; r < 48; ++r) EXPECT_EQ(model.Frames[0].Bits[r], 3) << r;
+  const FrameContent& f = model.Frames[1];
+  for (size_t r = 0; r < 5; ++r) EXPECT_EQ(f.Bits[r], 3) << r;
+  for (size_t r = 5; r < 49; ++r) EXPECT_EQ(f.Bits[r], 0) << r;
+  EXPECT_TRUE(messages.Texts().empty());
+
+  ASSERT_EQ(LoadFile("n_zero.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), 2u);
+  for (size_t r = 0; r < 49; ++r) EXPECT_EQ(model.Frames[1].Bits[r], 0) << r;
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(KtrFiles, NonTraceFileIsRefusedAndKeepsTheTrace) {
+  ASSERT_EQ(LoadFile("type3_after_ten.ktr"), 0);
+  model.iErrorID.push_back(2);
+  const char* const refused[] = {
+      "viewer.ktr",          // text
+      "older_head.ktr",      // the older head form starts with 0 or 1
+      "first_head_cut.ktr",  // 39 bytes
+      "one_byte.ktr",
+  };
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    model.flgVCDLoaded = 1;
+    ASSERT_EQ(LoadFile(name), 0);
+    EXPECT_EQ(model.Frames.size(), 10u);
+    EXPECT_EQ(model.iErrorID.size(), 1u);
+    EXPECT_EQ(model.flgVCDLoaded, 1);
+    EXPECT_EQ(model.flgFileLoaded, 1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
+  }
+}
+
+TEST_F(KtrFiles, EmptyFileIsAnEmptyTrace) {
+  ASSERT_EQ(LoadFile("type3_after_ten.ktr"), 0);
+  model.flgVCDLoaded = 1;
+  ASSERT_EQ(LoadFile("empty.ktr"), 0);
+  EXPECT_TRUE(model.Frames.empty());
+  EXPECT_EQ(model.flgFileLoaded, 1);
+  EXPECT_EQ(model.flgVCDLoaded, 0);
+  EXPECT_EQ(model.iKTRFileSize, 0);
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(KtrFiles, ControlWordFromTheSlots) {
+  // Column 0 of rows 0 to 47 holds a READ of device 4, register 0x1234, data
+  // 0x5A with the parity bit; the head says all ones, GPI 0x55, all checks.
+  model.flgExtractCW = 1;
+  ASSERT_EQ(LoadFile("extract_cw.ktr"), 0);
   ASSERT_EQ(model.Frames.size(), 1u);
   const FrameContent& f = model.Frames[0];
-  EXPECT_EQ(f.iCmd, want);
+  EXPECT_EQ(f.iCmd, 0x241234B12D04ULL);
+  EXPECT_EQ(f.iCmd, (Cw{.code = 2, .dev = 4, .reg = 0x1234, .data = 0x5A, .parity = 1}.Word()));
+  ASSERT_TRUE(f.Command.has_value());
+  EXPECT_EQ(f.Command->Code, 2);
+  EXPECT_EQ(f.Command->ParameterData[0], 4u);
   EXPECT_EQ(f.Command->ParameterData[1], 0x1234u);
+  EXPECT_EQ(f.Command->ParameterData[2], 0x5Au);
+  EXPECT_EQ(f.Command->Parity, 1);
   EXPECT_EQ(f.GPI, 0);
   EXPECT_EQ(f.ParityCheck, 0);
   EXPECT_EQ(f.SSyncCheck, 1);
   EXPECT_EQ(f.DSyncCheck, 1);
+  EXPECT_TRUE(messages.Texts().empty());
+
+  // Without the option the head's word, GPI and parity flag stand.
+  model.flgExtractCW = 0;
+  ASSERT_EQ(LoadFile("extract_cw.ktr"), 0);
+  EXPECT_EQ(model.Frames[0].iCmd, 0xFFFFFFFFFFFFULL);
+  EXPECT_EQ(model.Frames[0].GPI, 0x55);
+  EXPECT_EQ(model.Frames[0].ParityCheck, 1);
 
   // A frame with fewer than 48 slot rows has no control word in its slots.
-  KtrRecord small = r;
-  small.rows = 46;
-  small.slots.assign(92, 0);
-  ASSERT_EQ(Load(KtrBytes({r, small})), 0);
+  model.flgExtractCW = 1;
+  ASSERT_EQ(LoadFile("extract_cw_small.ktr"), 0);
   EXPECT_EQ(model.Frames.size(), 1u);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
 }
