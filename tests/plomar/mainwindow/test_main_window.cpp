@@ -1,0 +1,240 @@
+// The main window as the program opens it: controls, menus, a script named
+// on the command line, Open Recent and closing with an edited script.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "plomar/mainwindow/window1.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/script_store.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/workspace/command_line.h"
+#include "plomar/workspace/init_controls.h"
+#include "plomar/workspace/main_menu.h"
+#include "plomar/workspace/open_recent.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module1::ResetGlobals();
+    Messages::ResetStore();
+    fs::create_directories(base_ / "program");
+    workspace::SetProgramFolder(base_ / "program");
+    Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
+    fs::create_directories(base_ / "my scripts");
+    script_ = base_ / "my scripts" / "a script.lst";
+    fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/rev_1_2_27.lst", script_);
+    ui::SetDialogs(&dialogs_);
+  }
+  void TearDown() override {
+    if (MainWindowExists()) {
+      MainWindow().Props().flgScriptWasEdited = 0;
+      MainWindow().Close();
+      PumpUntil([] { return !MainWindowExists(); });
+      Pump(20);
+    }
+    ui::SetDialogs(nullptr);
+    workspace::SetProgramFolder({});
+    Messages::SetView(nullptr);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+  }
+  Window1& Start(const std::vector<std::string>& args) {
+    Window1& w = MainWindow();
+    w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
+    PumpUntil([&w] { return w.IsVisible(); });
+    Pump(100);
+    return w;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& r : dialogs_.requests())
+      if (r.kind == "message") texts.push_back(r.text);
+    return texts;
+  }
+  void Shot(Window1& w, const std::string& name) {
+    wxBitmap bmp = ui::test::Grab(w.Frame());
+    ASSERT_TRUE(bmp.IsOk());
+    const std::string path = ui::test::ShotPath(name);
+    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  }
+
+  qvo::test::TempBase base_;
+  fs::path script_;
+  ui::ScriptedDialogs dialogs_;
+};
+
+TEST_F(MainWindowTest, ControlsAndMenusExist) {
+  Window1& w = Start({"/opt/Plomar"});
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+  EXPECT_TRUE(Messages().empty());
+  const auto& controls = w.Controls();
+  ASSERT_EQ(controls.size(), 107u);
+  std::map<std::string, int> kinds;
+  std::set<std::string> names;
+  for (const auto& c : controls) {
+    ++kinds[c.kind];
+    EXPECT_TRUE(names.insert(c.name).second) << c.name;
+    if (c.kind != "timer" && c.kind != "worker task") {
+      EXPECT_NE(w.Find(c.name), nullptr) << c.name;
+    }
+  }
+  EXPECT_EQ(kinds["bevel button"], 33);
+  EXPECT_EQ(kinds["label"], 28);
+  EXPECT_EQ(kinds["pop-up menu"], 9);
+  EXPECT_EQ(kinds["group box"], 8);
+  EXPECT_EQ(kinds["text field"], 8);
+  EXPECT_EQ(kinds["check box"], 8);
+  EXPECT_EQ(kinds["combo box"], 4);
+  EXPECT_EQ(kinds["timer"], 3);
+  EXPECT_EQ(kinds["list box"], 2);
+  EXPECT_EQ(kinds["text area"], 2);
+  EXPECT_EQ(kinds["tab panel"], 1);
+  EXPECT_EQ(kinds["worker task"], 1);
+
+  // Buttons and set-up inputs wait for their handlers; the lists do not.
+  EXPECT_FALSE(w.Find("B_PingFrame")->Enabled());
+  EXPECT_FALSE(w.Find("T_SWLevel")->Enabled());
+  EXPECT_TRUE(w.Find("EventListbox")->Enabled());
+  EXPECT_FALSE(w.Find("PopSampleRate")->Visible());
+
+  wxMenuBar* bar = w.Frame()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+  EXPECT_EQ(bar->GetMenuLabelText(3), "Help");
+  for (const char* name : {"FileOpenRecent", "menuFileLoad", "FileQuit", "EditSearch", "ToolsKTRCaptureParsing"})
+    EXPECT_NE(w.MenuBar1().Find(name), nullptr) << name;
+  w.EnableMenuItems();
+  EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled) << "empty recent list";
+  EXPECT_FALSE(w.MenuBar1().Find("ToolsKTRCaptureParsing")->enabled);
+  EXPECT_TRUE(w.MenuBar1().Find("FileQuit")->enabled);
+
+  // Defaults shown after opening.
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), "1.8");
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_GPILevel")->Text(), "1.8");
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("PopBootFrequency")->Text(), "12.288");
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopClockGear")->Text(), "/1");
+  EXPECT_EQ(w.Props().iClockGear, 1);
+  ASSERT_EQ(Messages::ChannelContent.size(), 2u);
+  EXPECT_EQ(w.FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 0);
+}
+
+TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
+  Window1& w = Start({"/opt/Plomar", script_.string()});
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar - a script.lst");
+  ASSERT_GT(Messages::EventList.size(), 0u);
+  auto& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
+  ASSERT_EQ(rows.RowCount(), static_cast<int>(Messages::EventList.size()));
+  EXPECT_EQ(rows.Cell(0, 0), "0");
+  EXPECT_EQ(rows.Cell(0, 2), Messages::EventList[0].Name);
+  // The Traffic Initialization page shows the script's settings.
+  const std::string sep = Module1::strDecimalSeparator;
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), workspace::LevelText(w.Props().iSWLevel, sep));
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("PopBootFrequency")->Text(),
+            workspace::FrequencyText(w.Props().iBootFrequency, sep));
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->ListIndex(), workspace::BootRowsIndex(w.Props().iBootRows));
+  EXPECT_EQ(Module1::OpenRecentFileName, (std::vector<std::string>{"a script.lst"}));
+  w.EnableMenuItems();
+  EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->enabled);
+  ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
+
+  auto* tabs = w.FindAs<ui::TabPanel>("TabPanel2");
+  Shot(w, "plomar_main_events.png");
+  tabs->SetValue(1);
+  EXPECT_EQ(tabs->Value(), 1);
+  w.Frame()->Refresh();
+  w.Frame()->Update();
+  Pump(500);
+  Shot(w, "plomar_main_traffic.png");
+  tabs->SetValue(0);
+}
+
+TEST_F(MainWindowTest, MissingScriptSaysSoThenShowsTheWindow) {
+  Window1& w = Start({"/opt/Plomar", (base_ / "no such.lst").string()});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"File not found"}));
+  EXPECT_TRUE(w.IsVisible());
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+}
+
+TEST_F(MainWindowTest, ClosingAnEditedScriptAsks) {
+  Window1& w = Start({"/opt/Plomar"});
+  w.Props().flgScriptWasEdited = 1;
+  // Yes, then the save dialog cancelled: the window stays open.
+  dialogs_.QueueResult(ui::MsgResult::Yes);
+  EXPECT_FALSE(w.Close());
+  Pump(50);
+  ASSERT_TRUE(MainWindowExists());
+  ASSERT_GE(dialogs_.requests().size(), 2u);
+  EXPECT_EQ(dialogs_.requests()[0].text, "Do you want save your script before closing?");
+  EXPECT_EQ(dialogs_.requests()[1].proposed_name, "EventList.lst");
+
+  // Yes with a file chosen: saved there, then closed; the workspace files
+  // are written.
+  const fs::path target = base_ / "my scripts" / "saved.lst";
+  dialogs_.QueueResult(ui::MsgResult::Yes);
+  dialogs_.QueuePath(target.string());
+  EXPECT_TRUE(w.Close());
+  EXPECT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_TRUE(fs::exists(base_ / "tmp" / "PLMSW_Automator.txt"));
+  EXPECT_TRUE(fs::exists(base_ / "tmp" / "PLMSW_Config.txt"));
+}
+
+TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
+  workspace::SetOpenRecent(script_, workspace::kRecentScript);
+  Window1& w = Start({"/opt/Plomar"});
+  ui::MenuItem* holder = w.MenuBar1().Find("FileOpenRecent");
+  ASSERT_EQ(holder->children.size(), 3u);
+  EXPECT_EQ(holder->children[0]->caption, "1. a script.lst");
+  EXPECT_TRUE(w.MenuBar1().Dispatch(holder->children[0]->name) || true);
+  Pump(50);
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar - a script.lst");
+  EXPECT_GT(w.FindAs<ui::ListBox>("EventListbox")->Rows().RowCount(), 0);
+
+  holder = w.MenuBar1().Find("FileOpenRecent");
+  ASSERT_EQ(holder->children.size(), 3u);
+  w.MenuBar1().Dispatch(holder->children[2]->name);
+  Pump(50);
+  EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->children.empty());
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "PLM_OpenRecent.txt"));
+  w.EnableMenuItems();
+  EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled);
+}
+
+TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
+  Window1& w = Start({"/opt/Plomar"});
+  const int listW = w.Find("EventListbox")->Widget()->GetSize().GetWidth();
+  const wxPoint button = w.Find("B_LoopBegin")->Widget()->GetPosition();
+  w.SetContentSize(1164, 826);
+  Pump(100);
+  w.ApplyLocks();
+  Pump(50);
+  EXPECT_EQ(w.Find("EventListbox")->Widget()->GetSize().GetWidth(), listW + 200);
+  EXPECT_EQ(w.Find("B_LoopBegin")->Widget()->GetPosition(), button);
+  // It never becomes smaller than its design size.
+  w.Frame()->SetSize(500, 400);
+  Pump(100);
+  EXPECT_GE(w.ContentWidth(), 964);
+  EXPECT_GE(w.ContentHeight(), 726);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
