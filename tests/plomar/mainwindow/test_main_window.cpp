@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 
 #include <filesystem>
 #include <fstream>
@@ -156,15 +157,21 @@ TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
   EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->enabled);
   ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
 
-  auto* tabs = w.FindAs<ui::TabPanel>("TabPanel2");
   Shot(w, "plomar_main_events.png");
-  tabs->SetValue(1);
-  EXPECT_EQ(tabs->Value(), 1);
-  w.Frame()->Refresh();
-  w.Frame()->Update();
-  Pump(500);
+}
+
+// The Traffic Initialization page, chosen before the window is shown: under
+// Xvfb the screen shows a page switched later only after a real expose.
+TEST_F(MainWindowTest, TrafficPageShowsTheScriptsSettings) {
+  Window1& made = MainWindow();
+  auto* book = dynamic_cast<wxNotebook*>(made.Find("TabPanel2")->Widget());
+  ASSERT_NE(book, nullptr);
+  book->SetSelection(1);
+  Window1& w = Start({"/opt/Plomar", script_.string()});
+  EXPECT_EQ(w.FindAs<ui::TabPanel>("TabPanel2")->Value(), 1);
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_RestartDelay")->Text(), std::to_string(w.Props().iRestartDelay.load()));
+  Pump(1500);
   Shot(w, "plomar_main_traffic.png");
-  tabs->SetValue(0);
 }
 
 TEST_F(MainWindowTest, MissingScriptSaysSoThenShowsTheWindow) {
