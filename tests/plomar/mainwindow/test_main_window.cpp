@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
@@ -172,6 +173,22 @@ TEST_F(MainWindowTest, TrafficPageShowsTheScriptsSettings) {
   EXPECT_EQ(w.FindAs<ui::TextField>("T_RestartDelay")->Text(), std::to_string(w.Props().iRestartDelay.load()));
   Pump(1500);
   Shot(w, "plomar_main_traffic.png");
+}
+
+TEST(MainMenuShortcuts, FourteenDistinctAccelerators) {
+  auto bar = workspace::BuildMainMenuBar();
+  std::set<std::pair<int, int>> keys;
+  int shortcuts = 0;
+  for (const auto& menu : bar->children)
+    for (const auto& item : menu->children) {
+      if (item->shortcut.empty()) continue;
+      ++shortcuts;
+      wxAcceleratorEntry entry;
+      ASSERT_TRUE(entry.FromString(wxString::FromUTF8(item->shortcut))) << item->shortcut;
+      keys.insert({entry.GetFlags(), entry.GetKeyCode()});
+    }
+  EXPECT_EQ(shortcuts, 14);
+  EXPECT_EQ(keys.size(), 14u);
 }
 
 TEST_F(MainWindowTest, MissingScriptSaysSoThenShowsTheWindow) {
