@@ -119,6 +119,11 @@ BevelButton& Window1::Button(const std::string& parent, const std::string& name,
 void Window1::CreateMenuBar() {
   menu_ = std::make_unique<ui::MenuBar>(*this, workspace::BuildMainMenuBar());
   menu_->EnableMenuItems = [this] { EnableMenuItems(); };
+  // The toolkit's quit item: the window closes as by its close box.
+  menu_->Bind("FileQuit", [this] {
+    Close();
+    return true;
+  });
   EnableMenuItems();
 }
 

@@ -222,6 +222,16 @@ TEST_F(MainWindowTest, ClosingAnEditedScriptAsks) {
   EXPECT_TRUE(fs::exists(base_ / "tmp" / "PLMSW_Config.txt"));
 }
 
+TEST_F(MainWindowTest, ExitClosesAfterTheSaveQuestion) {
+  Window1& w = Start({"/opt/Plomar"});
+  w.Props().flgScriptWasEdited = 1;
+  dialogs_.QueueResult(ui::MsgResult::No);
+  EXPECT_TRUE(w.MenuBar1().Dispatch("FileQuit"));
+  EXPECT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Do you want save your script before closing?");
+}
+
 TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
   workspace::SetOpenRecent(script_, workspace::kRecentScript);
   Window1& w = Start({"/opt/Plomar"});
