@@ -232,6 +232,77 @@ TEST_F(MainWindowTest, ExitClosesAfterTheSaveQuestion) {
   EXPECT_EQ(Messages()[0], "Do you want save your script before closing?");
 }
 
+// Values a hand-edited script may hold show the first entry instead of
+// indexing past a list.
+TEST_F(MainWindowTest, StoredValuesWithoutAnEntry) {
+  Window1& w = Start({"/opt/Plomar"});
+  struct Case {
+    int64_t rows, pdm, gear, address, port, source;
+  };
+  for (const Case& c : {Case{15, 9, 5, 14, 0, 7}, Case{30, -1, 0, 99, 16, -3}}) {
+    w.Props().iBootRows = c.rows;
+    w.Props().iPDMSetup = c.pdm;
+    w.Props().iClockGear = c.gear;
+    w.Props().iTrackAddress = c.address;
+    w.Props().iTrackPort = c.port;
+    w.Props().iSourcePortMode = c.source;
+    w.RefreshInitControls();
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->Text(), "0 - 48 rows");
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopPDMSetup")->ListIndex(), 0);
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopClockGear")->Text(), "/1");
+    EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->Text(), "1");
+    EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackPort")->Text(), "1");
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopupPortMode")->Text(), "Normal");
+  }
+  w.Props().iBootRows = 16;
+  w.Props().iTrackAddress = 15;
+  w.RefreshInitControls();
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->Text(), "16 - 192 rows");
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->Text(), "15");
+}
+
+// The designed places and edge locks of the controls whose tables give them.
+TEST_F(MainWindowTest, DesignedBoundsAndLocks) {
+  Window1& w = Start({"/opt/Plomar"});
+  constexpr unsigned L = ui::kLockLeft, T = ui::kLockTop, R = ui::kLockRight, B = ui::kLockBottom;
+  struct Row {
+    const char* name;
+    int x, y, width, height;
+    unsigned locks;
+  };
+  const Row rows[] = {
+      {"TabPanel2", 20, 9, 924, 611, L | T | R | B},    {"EventListbox", 251, 115, 681, 446, L | T | R | B},
+      {"B_LoopBegin", 346, 52, 90, 24, L | T},          {"B_COMMENT", 829, 81, 100, 24, L | T},
+      {"GroupBox5", 35, 54, 276, 261, L | T},           {"T_SWLevel", 207, 82, 54, 24, L | T},
+      {"PopBCKI", 150, 251, 111, 24, L | T},            {"PopClkOutput", 150, 279, 111, 22, L | T},
+      {"GroupBox6", 323, 54, 289, 115, L | T},          {"PopBootRows", 451, 110, 152, 24, L | T},
+      {"PopBootFrequency", 451, 81, 68, 24, L | T},     {"PopClockGear", 553, 82, 50, 22, L | T},
+      {"GroupBox7", 35, 326, 894, 285, L | T | R | B},  {"StreamListBox", 48, 387, 867, 214, L | T | R | B},
+      {"CB_PCMOTrack", 466, 356, 212, 20, T | R},       {"ComboTrackPort", 778, 354, 50, 22, T | R},
+      {"Label20", 836, 356, 77, 20, T | R},             {"PopupPortMode", 330, 354, 80, 22, L | T},
+      {"GroupBox3", 35, 204, 204, 346, L | T},          {"B_SendMessage", 50, 511, 174, 24, L | T},
+      {"GroupBox1", 35, 46, 204, 146, L | T},           {"B_PingFrame", 50, 72, 174, 24, L | T},
+      {"T_EventComment", 251, 566, 681, 40, L | R | B}, {"GroupBox11", 624, 54, 305, 225, L | T | R},
+  };
+  for (const Row& r : rows) {
+    ui::Control* c = w.Find(r.name);
+    ASSERT_NE(c, nullptr) << r.name;
+    EXPECT_EQ(c->Left(), r.x) << r.name;
+    EXPECT_EQ(c->Top(), r.y) << r.name;
+    EXPECT_EQ(c->Width(), r.width) << r.name;
+    EXPECT_EQ(c->Height(), r.height) << r.name;
+    EXPECT_EQ(c->Locks(), r.locks) << r.name;
+  }
+  EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
+  EXPECT_FALSE(w.Find("PopPCMClock")->Enabled());
+  EXPECT_FALSE(w.Find("L_Clock")->Visible());
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopSampleRate")->ListCount(), 0);
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->ListCount(), 23);
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->List(15), "16 - 192 rows");
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->ListCount(), 14);
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("PopBCKI")->ListCount(), 12);
+}
+
 TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
   workspace::SetOpenRecent(script_, workspace::kRecentScript);
   Window1& w = Start({"/opt/Plomar"});
