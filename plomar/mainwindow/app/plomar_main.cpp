@@ -1,0 +1,35 @@
+// The script builder program: the application object, then the main window,
+// then the script named on the command line, then the event loop.
+#include <wx/app.h>
+#include <wx/image.h>
+
+#include <filesystem>
+
+#include "plomar/mainwindow/window1.h"
+#include "plomar/model/module1.h"
+#include "plomar/ui/app.h"
+#include "plomar/workspace/workspace_files.h"
+
+namespace {
+
+class App : public plomar::ui::Application {
+ public:
+  App() {
+    MajorVersion = 1;
+    MinorVersion = 2;
+    BugVersion = 36;
+    NonReleaseVersion = 0;
+    on_open = [this] {
+      wxInitAllImageHandlers();
+      const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
+      plomar::workspace::SetProgramFolder(folder);
+      plomar::Module1::SetResourcesFolder(folder / "Plomar Resources");
+      plomar::mainwindow::MainWindow().OpenCommandLineScript(CommandLine());
+      return true;
+    };
+  }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(App);

@@ -1,0 +1,148 @@
+#pragma once
+// The script builder's main window: the two tab pages with their controls,
+// the menu bar, opening, the command-line script, Open Recent and closing.
+// Its logic lives in plomar/workspace; this class wires it to the controls.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plomar/files/scriptfile_host.h"
+#include "plomar/script/script_view.h"
+#include "plomar/ui/controls.h"
+#include "plomar/ui/list_box.h"
+#include "plomar/ui/menu_bar.h"
+#include "plomar/ui/window.h"
+#include "plomar/workspace/main_actions.h"
+#include "plomar/workspace/main_properties.h"
+
+namespace plomar::mainwindow {
+
+// ListRows over a toolkit list box.
+class ListBoxRows : public ListRows {
+ public:
+  explicit ListBoxRows(ui::ListBox*& list) : list_(list) {}
+  void AddFolderRow(const std::string& column0) override;
+  void AddPlainRow(const std::string& column0) override;
+  int64_t LastAddedRow() const override;
+  void SetCellText(int64_t row, int column, const std::string& text) override;
+  std::string CellText(int64_t row, int column) const override;
+  void SetCellBold(int64_t row, int column, bool bold) override;
+  int64_t RowCount() const override;
+  int64_t FirstSelectedRow() const override;
+  void SetSelected(int64_t row, bool selected) override;
+  bool IsExpanded(int64_t row) const override;
+  void SetExpanded(int64_t row, bool expanded) override;
+  void InsertFolderRow(int64_t row, const std::string& column0) override;
+  void RemoveRow(int64_t row) override;
+  void SetTopRow(int64_t row) override;
+
+ private:
+  ui::ListBox*& list_;
+};
+
+// What a control of the window is, for the window's own table and its tests.
+struct ControlInfo {
+  std::string name;
+  std::string kind;
+  std::string parent;  // "window", "page 1", "page 2" or a group box
+};
+
+class Window1 : public ui::Window,
+                public scriptfile::ScriptFileHost,
+                public workspace::MainWindowHost,
+                public ScriptView {
+ public:
+  Window1();
+  ~Window1() override;
+
+  workspace::MainProperties& Props() { return props_; }
+  ui::MenuBar& MenuBar1() { return *menu_; }
+  const std::vector<ControlInfo>& Controls() const { return infos_; }
+  // Names of controls and menu items left disabled until their handlers come.
+  const std::set<std::string>& PendingControls() const { return pending_controls_; }
+  static const std::set<std::string>& PendingMenuItems();
+
+  // Start-up: loads the script the command line names, reports a refused
+  // one, and shows the window in every case.
+  void OpenCommandLineScript(const std::string& command_line);
+  // The window's FileLoad with append 0, for Open Recent and the command line.
+  int64_t LoadScript(const std::filesystem::path& file);
+  void GetOpenRecent();
+  void RefreshInitControls();
+  void EnableMenuItems();
+
+  // ScriptFileHost
+  bool RemoteCommandRunning() const override { return props_.flgRemoteCommandRunning == 1; }
+  void ShowMessage(const std::string& text) override;
+  void SetOpenRecent(const std::filesystem::path& file, int64_t kind) override;
+  void SetScriptEdited(bool edited) override;
+  scriptfile::ScriptDocument CurrentScript() override;
+  void TakeLoadedScript(scriptfile::ScriptDocument&& script, const scriptfile::LoadResult& result,
+                        bool append) override;
+  void SetSaveTarget(const std::filesystem::path& file) override;
+  scriptfile::ReadOptions LoadOptions() override;
+  scriptfile::StreamSets& StreamLibrary() override { return library_; }
+  void StreamLibraryLoaded(const std::filesystem::path& file) override;
+  void StreamLibrarySaved(const std::filesystem::path& file) override;
+
+  // MainWindowHost
+  int64_t ScriptEdited() const override { return props_.flgScriptWasEdited; }
+  std::optional<std::filesystem::path> FileToSave() const override { return props_.FileToSave; }
+  void SetFileToSave(const std::optional<std::filesystem::path>& file) override { props_.FileToSave = file; }
+  std::string MainWindowTitle() const override { return props_.MainWindowTitle; }
+  void SetTitle(const std::string& title) override { ui::Window::SetTitle(title); }
+  int64_t FileSave(const std::filesystem::path* file) override;
+  int64_t FileLoad(const std::filesystem::path& file) override { return LoadScript(file); }
+  int64_t LoadStreamLibrary(const std::filesystem::path& file) override;
+  int64_t ImportRegisterConfiguration(const std::filesystem::path& file) override;
+  void OpenRecentChanged(const std::vector<std::string>& captions) override;
+  workspace::AutomatorOptions Automator() const override { return props_.Automator(); }
+  workspace::SupportFiles Support() const override { return props_.Support(); }
+  void EndTasks() override;
+  void CloseOtherWindows() override {}
+
+  // ScriptView
+  ListRows& EventRows() override { return event_rows_; }
+  ListRows& StreamRows() override { return stream_rows_; }
+  void SetScriptEdited() override { SetScriptEdited(true); }
+  bool SpotErrorsOn() const override { return false; }
+  void SpotErrors() override {}
+  const MacroSettings& Settings() const override;
+
+ private:
+  void CreateControls();
+  void CreateMenuBar();
+  void Open();
+  void RebuildEventRows();
+  void RebuildStreamRows();
+  template <class C, class... A>
+  C& Make(const std::string& parent, const std::string& kind, const std::string& name, int x, int y, int w, int h,
+          unsigned locks, A&&... args);
+  ui::BevelButton& Button(const std::string& parent, const std::string& name, const std::string& caption,
+                          const std::string& icon, int x, int y, int w, int h, unsigned locks);
+
+  workspace::MainProperties props_;
+  std::unique_ptr<ui::MenuBar> menu_;
+  ui::TabPanel* tabs_ = nullptr;
+  ui::ListBox* event_list_ = nullptr;
+  ui::ListBox* stream_list_ = nullptr;
+  ListBoxRows event_rows_{event_list_};
+  ListBoxRows stream_rows_{stream_list_};
+  scriptfile::StreamSets library_{};
+  mutable MacroSettings settings_;
+  std::vector<ControlInfo> infos_;
+  std::set<std::string> pending_controls_;
+  std::unique_ptr<ui::Timer> dll_com_timer_, xml_progress_timer_, cmd_timer_;
+};
+
+// The single main window: made (and opened) on first use.
+Window1& MainWindow();
+bool MainWindowExists();
+
+// Where the program's pictures live ("Plomar Resources" beside the program).
+std::filesystem::path ResourcePath(const std::string& name);
+
+}  // namespace plomar::mainwindow

@@ -1,0 +1,64 @@
+#pragma once
+// The script builder's workspace files: the automator definition file, the
+// support-file settings and where fixed files live. The automator table and
+// folders are Module1 globals; the flags and support files belong to the main
+// window and are passed in.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace plomar::workspace {
+
+inline constexpr std::string_view kAutomatorFile = "PLMSW_Automator.txt";
+inline constexpr std::string_view kConfigFile = "PLMSW_Config.txt";
+inline constexpr std::string_view kOpenRecentFile = "PLM_OpenRecent.txt";
+inline constexpr std::string_view kUserMessagesFile = "qvo.msg";
+
+// The folder that holds the program; fixed files fall back to it when their
+// folder below the base folder is missing. Defaults to the working folder.
+void SetProgramFolder(const std::filesystem::path& folder);
+std::filesystem::path ProgramFolder();
+
+// <base>/<folder>/<name> when <base>/<folder> is a folder, else the file of
+// that name in the program's folder. Decided afresh on every call.
+std::filesystem::path LocateFixedFile(std::string_view name, std::string_view folder = "tmp");
+
+// The main window's automator options.
+struct AutomatorOptions {
+  int64_t flgAutomatorReplace = 0;
+  int64_t flgAutomatorXML = 0;
+};
+
+// The main window's support files; "none" is an empty optional.
+struct SupportFiles {
+  int64_t flgFileReload = 0;
+  std::optional<std::filesystem::path> fileUserMsg;
+  std::optional<std::filesystem::path> fileI2CScript;
+  std::optional<std::filesystem::path> fileUserDLL;
+  std::optional<std::filesystem::path> fileUserRegister;
+};
+
+inline constexpr int kAutomatorRows = 51;
+inline constexpr int kAutomatorFileLines = kAutomatorRows * 3 + 4;
+
+// The 14 tag rows a first run starts with; rows 14-50 empty.
+void SetDefaultAutomatorTable();
+
+// 0, or -4 when f is none or missing (nothing changed). Reads the table and
+// the options that follow it; lines missing at the end leave texts empty and
+// options as they were. Folders that no longer exist become none.
+int64_t FileDefinitionLoad(const std::filesystem::path* f, AutomatorOptions& options);
+// Writes the 157 lines atomically; 0 always (a failed write keeps the old
+// file). Without a file nothing is written.
+int64_t FileDefinitionSave(const std::filesystem::path* f, const AutomatorOptions& options);
+
+// Start-up: the located automator file, or the default table when it is missing.
+void ReadAutomatorAtStartup(AutomatorOptions& options);
+// Start-up: the flag and, when it is 1, the four support files.
+void ReadSupportFileSettings(SupportFiles& files);
+// Closing: the five lines, written atomically; false when the file could not
+// be written (the old one is kept).
+bool WriteSupportFileSettings(const SupportFiles& files);
+
+}  // namespace plomar::workspace

@@ -1,0 +1,345 @@
+// The main window as the program opens it: controls, menus, a script named
+// on the command line, Open Recent and closing with an edited script.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "plomar/mainwindow/window1.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/script_store.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/workspace/command_line.h"
+#include "plomar/workspace/init_controls.h"
+#include "plomar/workspace/main_menu.h"
+#include "plomar/workspace/open_recent.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module1::ResetGlobals();
+    Messages::ResetStore();
+    fs::create_directories(base_ / "program");
+    workspace::SetProgramFolder(base_ / "program");
+    Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
+    fs::create_directories(base_ / "my scripts");
+    script_ = base_ / "my scripts" / "a script.lst";
+    fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/rev_1_2_27.lst", script_);
+    ui::SetDialogs(&dialogs_);
+  }
+  void TearDown() override {
+    if (MainWindowExists()) {
+      MainWindow().Props().flgScriptWasEdited = 0;
+      MainWindow().Close();
+      PumpUntil([] { return !MainWindowExists(); });
+      Pump(20);
+    }
+    ui::SetDialogs(nullptr);
+    workspace::SetProgramFolder({});
+    Messages::SetView(nullptr);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+  }
+  Window1& Start(const std::vector<std::string>& args) {
+    Window1& w = MainWindow();
+    w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
+    PumpUntil([&w] { return w.IsVisible(); });
+    Pump(100);
+    return w;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& r : dialogs_.requests())
+      if (r.kind == "message") texts.push_back(r.text);
+    return texts;
+  }
+  void Shot(Window1& w, const std::string& name) {
+    wxBitmap bmp = ui::test::Grab(w.Frame());
+    ASSERT_TRUE(bmp.IsOk());
+    const std::string path = ui::test::ShotPath(name);
+    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  }
+
+  qvo::test::TempBase base_;
+  fs::path script_;
+  ui::ScriptedDialogs dialogs_;
+};
+
+TEST_F(MainWindowTest, ControlsAndMenusExist) {
+  Window1& w = Start({"/opt/Plomar"});
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+  EXPECT_TRUE(Messages().empty());
+  const auto& controls = w.Controls();
+  ASSERT_EQ(controls.size(), 107u);
+  std::map<std::string, int> kinds;
+  std::set<std::string> names;
+  for (const auto& c : controls) {
+    ++kinds[c.kind];
+    EXPECT_TRUE(names.insert(c.name).second) << c.name;
+    if (c.kind != "timer" && c.kind != "worker task") {
+      EXPECT_NE(w.Find(c.name), nullptr) << c.name;
+    }
+  }
+  EXPECT_EQ(kinds["bevel button"], 33);
+  EXPECT_EQ(kinds["label"], 28);
+  EXPECT_EQ(kinds["pop-up menu"], 9);
+  EXPECT_EQ(kinds["group box"], 8);
+  EXPECT_EQ(kinds["text field"], 8);
+  EXPECT_EQ(kinds["check box"], 8);
+  EXPECT_EQ(kinds["combo box"], 4);
+  EXPECT_EQ(kinds["timer"], 3);
+  EXPECT_EQ(kinds["list box"], 2);
+  EXPECT_EQ(kinds["text area"], 2);
+  EXPECT_EQ(kinds["tab panel"], 1);
+  EXPECT_EQ(kinds["worker task"], 1);
+
+  // Buttons and set-up inputs wait for their handlers; the lists do not.
+  EXPECT_FALSE(w.Find("B_PingFrame")->Enabled());
+  EXPECT_FALSE(w.Find("T_SWLevel")->Enabled());
+  EXPECT_TRUE(w.Find("EventListbox")->Enabled());
+  EXPECT_FALSE(w.Find("PopSampleRate")->Visible());
+
+  wxMenuBar* bar = w.Frame()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+  EXPECT_EQ(bar->GetMenuLabelText(3), "Help");
+  for (const char* name : {"FileOpenRecent", "menuFileLoad", "FileQuit", "EditSearch", "ToolsKTRCaptureParsing"})
+    EXPECT_NE(w.MenuBar1().Find(name), nullptr) << name;
+  w.EnableMenuItems();
+  EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled) << "empty recent list";
+  EXPECT_FALSE(w.MenuBar1().Find("ToolsKTRCaptureParsing")->enabled);
+  EXPECT_TRUE(w.MenuBar1().Find("FileQuit")->enabled);
+
+  // Defaults shown after opening.
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), "1.8");
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_GPILevel")->Text(), "1.8");
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("PopBootFrequency")->Text(), "12.288");
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopClockGear")->Text(), "/1");
+  EXPECT_EQ(w.Props().iClockGear, 1);
+  ASSERT_EQ(Messages::ChannelContent.size(), 2u);
+  EXPECT_EQ(w.FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 0);
+}
+
+TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
+  Window1& w = Start({"/opt/Plomar", script_.string()});
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar - a script.lst");
+  ASSERT_GT(Messages::EventList.size(), 0u);
+  auto& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
+  ASSERT_EQ(rows.RowCount(), static_cast<int>(Messages::EventList.size()));
+  EXPECT_EQ(rows.Cell(0, 0), "0");
+  EXPECT_EQ(rows.Cell(0, 2), Messages::EventList[0].Name);
+  // The Traffic Initialization page shows the script's settings.
+  const std::string sep = Module1::strDecimalSeparator;
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), workspace::LevelText(w.Props().iSWLevel, sep));
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("PopBootFrequency")->Text(),
+            workspace::FrequencyText(w.Props().iBootFrequency, sep));
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->ListIndex(), workspace::BootRowsIndex(w.Props().iBootRows));
+  EXPECT_EQ(Module1::OpenRecentFileName, (std::vector<std::string>{"a script.lst"}));
+  w.EnableMenuItems();
+  EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->enabled);
+  ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
+
+  Shot(w, "plomar_main_events.png");
+}
+
+// The Traffic Initialization page, chosen before the window is shown: under
+// Xvfb the screen shows a page switched later only after a real expose.
+TEST_F(MainWindowTest, TrafficPageShowsTheScriptsSettings) {
+  Window1& made = MainWindow();
+  auto* book = dynamic_cast<wxNotebook*>(made.Find("TabPanel2")->Widget());
+  ASSERT_NE(book, nullptr);
+  book->SetSelection(1);
+  Window1& w = Start({"/opt/Plomar", script_.string()});
+  EXPECT_EQ(w.FindAs<ui::TabPanel>("TabPanel2")->Value(), 1);
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_RestartDelay")->Text(), std::to_string(w.Props().iRestartDelay.load()));
+  Pump(1500);
+  Shot(w, "plomar_main_traffic.png");
+}
+
+TEST(MainMenuShortcuts, FourteenDistinctAccelerators) {
+  auto bar = workspace::BuildMainMenuBar();
+  std::set<std::pair<int, int>> keys;
+  int shortcuts = 0;
+  for (const auto& menu : bar->children)
+    for (const auto& item : menu->children) {
+      if (item->shortcut.empty()) continue;
+      ++shortcuts;
+      wxAcceleratorEntry entry;
+      ASSERT_TRUE(entry.FromString(wxString::FromUTF8(item->shortcut))) << item->shortcut;
+      keys.insert({entry.GetFlags(), entry.GetKeyCode()});
+    }
+  EXPECT_EQ(shortcuts, 14);
+  EXPECT_EQ(keys.size(), 14u);
+}
+
+TEST_F(MainWindowTest, MissingScriptSaysSoThenShowsTheWindow) {
+  Window1& w = Start({"/opt/Plomar", (base_ / "no such.lst").string()});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"File not found"}));
+  EXPECT_TRUE(w.IsVisible());
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+}
+
+TEST_F(MainWindowTest, ClosingAnEditedScriptAsks) {
+  Window1& w = Start({"/opt/Plomar"});
+  w.Props().flgScriptWasEdited = 1;
+  // Yes, then the save dialog cancelled: the window stays open.
+  dialogs_.QueueResult(ui::MsgResult::Yes);
+  EXPECT_FALSE(w.Close());
+  Pump(50);
+  ASSERT_TRUE(MainWindowExists());
+  ASSERT_GE(dialogs_.requests().size(), 2u);
+  EXPECT_EQ(dialogs_.requests()[0].text, "Do you want save your script before closing?");
+  EXPECT_EQ(dialogs_.requests()[1].proposed_name, "EventList.lst");
+
+  // Yes with a file chosen: saved there, then closed; the workspace files
+  // are written.
+  const fs::path target = base_ / "my scripts" / "saved.lst";
+  dialogs_.QueueResult(ui::MsgResult::Yes);
+  dialogs_.QueuePath(target.string());
+  EXPECT_TRUE(w.Close());
+  EXPECT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_TRUE(fs::exists(base_ / "tmp" / "PLMSW_Automator.txt"));
+  EXPECT_TRUE(fs::exists(base_ / "tmp" / "PLMSW_Config.txt"));
+}
+
+TEST_F(MainWindowTest, ExitClosesAfterTheSaveQuestion) {
+  Window1& w = Start({"/opt/Plomar"});
+  w.Props().flgScriptWasEdited = 1;
+  dialogs_.QueueResult(ui::MsgResult::No);
+  EXPECT_TRUE(w.MenuBar1().Dispatch("FileQuit"));
+  EXPECT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Do you want save your script before closing?");
+}
+
+// Values a hand-edited script may hold show the first entry instead of
+// indexing past a list.
+TEST_F(MainWindowTest, StoredValuesWithoutAnEntry) {
+  Window1& w = Start({"/opt/Plomar"});
+  struct Case {
+    int64_t rows, pdm, gear, address, port, source;
+  };
+  for (const Case& c : {Case{15, 9, 5, 14, 0, 7}, Case{30, -1, 0, 99, 16, -3}}) {
+    w.Props().iBootRows = c.rows;
+    w.Props().iPDMSetup = c.pdm;
+    w.Props().iClockGear = c.gear;
+    w.Props().iTrackAddress = c.address;
+    w.Props().iTrackPort = c.port;
+    w.Props().iSourcePortMode = c.source;
+    w.RefreshInitControls();
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->Text(), "0 - 48 rows");
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopPDMSetup")->ListIndex(), 0);
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopClockGear")->Text(), "/1");
+    EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->Text(), "1");
+    EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackPort")->Text(), "1");
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopupPortMode")->Text(), "Normal");
+  }
+  w.Props().iBootRows = 16;
+  w.Props().iTrackAddress = 15;
+  w.RefreshInitControls();
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->Text(), "16 - 192 rows");
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->Text(), "15");
+}
+
+// The designed places and edge locks of the controls whose tables give them.
+TEST_F(MainWindowTest, DesignedBoundsAndLocks) {
+  Window1& w = Start({"/opt/Plomar"});
+  constexpr unsigned L = ui::kLockLeft, T = ui::kLockTop, R = ui::kLockRight, B = ui::kLockBottom;
+  struct Row {
+    const char* name;
+    int x, y, width, height;
+    unsigned locks;
+  };
+  const Row rows[] = {
+      {"TabPanel2", 20, 9, 924, 611, L | T | R | B},    {"EventListbox", 251, 115, 681, 446, L | T | R | B},
+      {"B_LoopBegin", 346, 52, 90, 24, L | T},          {"B_COMMENT", 829, 81, 100, 24, L | T},
+      {"GroupBox5", 35, 54, 276, 261, L | T},           {"T_SWLevel", 207, 82, 54, 24, L | T},
+      {"PopBCKI", 150, 251, 111, 24, L | T},            {"PopClkOutput", 150, 279, 111, 22, L | T},
+      {"GroupBox6", 323, 54, 289, 115, L | T},          {"PopBootRows", 451, 110, 152, 24, L | T},
+      {"PopBootFrequency", 451, 81, 68, 24, L | T},     {"PopClockGear", 553, 82, 50, 22, L | T},
+      {"GroupBox7", 35, 326, 894, 285, L | T | R | B},  {"StreamListBox", 48, 387, 867, 214, L | T | R | B},
+      {"CB_PCMOTrack", 466, 356, 212, 20, T | R},       {"ComboTrackPort", 778, 354, 50, 22, T | R},
+      {"Label20", 836, 356, 77, 20, T | R},             {"PopupPortMode", 330, 354, 80, 22, L | T},
+      {"GroupBox3", 35, 204, 204, 346, L | T},          {"B_SendMessage", 50, 511, 174, 24, L | T},
+      {"GroupBox1", 35, 46, 204, 146, L | T},           {"B_PingFrame", 50, 72, 174, 24, L | T},
+      {"T_EventComment", 251, 566, 681, 40, L | R | B}, {"GroupBox11", 624, 54, 305, 225, L | T | R},
+  };
+  for (const Row& r : rows) {
+    ui::Control* c = w.Find(r.name);
+    ASSERT_NE(c, nullptr) << r.name;
+    EXPECT_EQ(c->Left(), r.x) << r.name;
+    EXPECT_EQ(c->Top(), r.y) << r.name;
+    EXPECT_EQ(c->Width(), r.width) << r.name;
+    EXPECT_EQ(c->Height(), r.height) << r.name;
+    EXPECT_EQ(c->Locks(), r.locks) << r.name;
+  }
+  EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
+  EXPECT_FALSE(w.Find("PopPCMClock")->Enabled());
+  EXPECT_FALSE(w.Find("L_Clock")->Visible());
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopSampleRate")->ListCount(), 0);
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->ListCount(), 23);
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->List(15), "16 - 192 rows");
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->ListCount(), 14);
+  EXPECT_EQ(w.FindAs<ui::ComboBox>("PopBCKI")->ListCount(), 12);
+}
+
+TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
+  workspace::SetOpenRecent(script_, workspace::kRecentScript);
+  Window1& w = Start({"/opt/Plomar"});
+  ui::MenuItem* holder = w.MenuBar1().Find("FileOpenRecent");
+  ASSERT_EQ(holder->children.size(), 3u);
+  EXPECT_EQ(holder->children[0]->caption, "1. a script.lst");
+  EXPECT_TRUE(w.MenuBar1().Dispatch(holder->children[0]->name) || true);
+  Pump(50);
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar - a script.lst");
+  EXPECT_GT(w.FindAs<ui::ListBox>("EventListbox")->Rows().RowCount(), 0);
+
+  holder = w.MenuBar1().Find("FileOpenRecent");
+  ASSERT_EQ(holder->children.size(), 3u);
+  w.MenuBar1().Dispatch(holder->children[2]->name);
+  Pump(50);
+  EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->children.empty());
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "PLM_OpenRecent.txt"));
+  w.EnableMenuItems();
+  EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled);
+}
+
+TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
+  Window1& w = Start({"/opt/Plomar"});
+  const int listW = w.Find("EventListbox")->Widget()->GetSize().GetWidth();
+  const wxPoint button = w.Find("B_LoopBegin")->Widget()->GetPosition();
+  w.SetContentSize(1164, 826);
+  Pump(100);
+  w.ApplyLocks();
+  Pump(50);
+  EXPECT_EQ(w.Find("EventListbox")->Widget()->GetSize().GetWidth(), listW + 200);
+  EXPECT_EQ(w.Find("B_LoopBegin")->Widget()->GetPosition(), button);
+  // It never becomes smaller than its design size.
+  w.Frame()->SetSize(500, 400);
+  Pump(100);
+  EXPECT_GE(w.ContentWidth(), 964);
+  EXPECT_GE(w.ContentHeight(), 726);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test

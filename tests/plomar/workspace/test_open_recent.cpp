@@ -1,0 +1,130 @@
+// The open-recent list: its file, its rules and the submenu's captions.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plomar/workspace/open_recent.h"
+#include "tests/plomar/workspace/workspace_fixture.h"
+
+namespace plomar::workspace::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Module1::OpenRecentFileName;
+using Module1::OpenRecentFilePath;
+using Module1::OpenRecentFileType;
+using Strings = std::vector<std::string>;
+
+class OpenRecentTest : public WorkspaceTest {
+ protected:
+  fs::path listFile() const { return tmp() / "PLM_OpenRecent.txt"; }
+  static void ExpectEqualLengths() {
+    EXPECT_EQ(OpenRecentFileName.size(), OpenRecentFilePath.size());
+    EXPECT_EQ(OpenRecentFileName.size(), OpenRecentFileType.size());
+  }
+};
+
+TEST_F(OpenRecentTest, RecordingWritesTheFileAndReadsItBack) {
+  EXPECT_TRUE(GetOpenRecent().empty());
+  ASSERT_TRUE(SetOpenRecent("/scripts/a b.lst", kRecentScript));
+  ASSERT_TRUE(SetOpenRecent("/libs/set.ssl", kRecentStreamLibrary));
+  EXPECT_EQ(Lines(listFile()), (Strings{"set.ssl", "/libs/set.ssl", "1", "a b.lst", "/scripts/a b.lst", "0"}));
+  EXPECT_EQ(OpenRecentCaptions(), (Strings{"1. set.ssl", "2. a b.lst", "-", "Clear All Items"}));
+
+  // Already listed under its kind: moves to the top, length kept.
+  SetOpenRecent("/scripts/a b.lst", kRecentScript);
+  EXPECT_EQ(OpenRecentFilePath, (Strings{"/scripts/a b.lst", "/libs/set.ssl"}));
+  // The same path under another kind is another entry.
+  SetOpenRecent("/scripts/a b.lst", kRecentRegisterFile);
+  EXPECT_EQ(OpenRecentFileType, (std::vector<int64_t>{2, 0, 1}));
+
+  // Clearing deletes the file and leaves no item, not even the separator.
+  EXPECT_TRUE(ClearOpenRecent().empty());
+  EXPECT_FALSE(fs::exists(listFile()));
+  EXPECT_TRUE(OpenRecentFileName.empty());
+  SetOpenRecent("/x.lst", kRecentScript);
+  EXPECT_EQ(OpenRecentCaptions(), (Strings{"1. x.lst", "-", "Clear All Items"}));
+}
+
+TEST_F(OpenRecentTest, ListKeepsTwentyOneEntries) {
+  for (int i = 0; i < 22; ++i) SetOpenRecent("/s/f" + std::to_string(i) + ".lst", kRecentScript);
+  ASSERT_EQ(OpenRecentFileName.size(), 21u);
+  EXPECT_EQ(OpenRecentFileName.front(), "f21.lst");
+  EXPECT_EQ(OpenRecentFileName.back(), "f1.lst");
+  EXPECT_EQ(Lines(listFile()).size(), 63u);
+
+  // A list edited by hand past the limit is read whole; a new recording drops
+  // the entry at index 20 and keeps the length.
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "h" + std::to_string(i) + "\r\n/h" + std::to_string(i) + "\r\n0\r\n";
+  Write(listFile(), text);
+  GetOpenRecent();
+  ASSERT_EQ(OpenRecentFileName.size(), 25u);
+  SetOpenRecent("/new.lst", kRecentScript);
+  ASSERT_EQ(OpenRecentFileName.size(), 25u);
+  EXPECT_EQ(OpenRecentFileName[0], "new.lst");
+  EXPECT_EQ(OpenRecentFileName[20], "h19");
+  EXPECT_EQ(OpenRecentFileName[21], "h21");
+}
+
+TEST_F(OpenRecentTest, EmptyNamesKeepTheirNumbers) {
+  Write(listFile(), "a.lst\r\n/a.lst\r\n0\r\n\r\n/hidden\r\n0\r\nc.d.lst\r\n/c.d.lst\r\n1\r\n");
+  EXPECT_EQ(GetOpenRecent(), (Strings{"1. a.lst", "3. c.d.lst", "-", "Clear All Items"}));
+  EXPECT_EQ(OpenRecentEntry("3. c.d.lst"), 2);
+  EXPECT_EQ(OpenRecentEntry("1. a.lst"), 0);
+  EXPECT_EQ(OpenRecentEntry("4. gone"), -1);
+  EXPECT_EQ(OpenRecentEntry("-"), -1);
+  EXPECT_EQ(OpenRecentEntry(kClearAllItems), -1);
+}
+
+TEST_F(OpenRecentTest, DamagedListFiles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t entries;
+    int64_t lastKind;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, 0},
+      {"cut inside a group", "a\r\n/a\r\n1\r\nb\r\n", 2, 0},
+      {"kind not a number", "a\r\n/a\r\nxyz\r\n", 1, 0},
+      {"kind with junk", "a\r\n/a\r\n2 junk\r\n", 1, 2},
+      {"LF only", "a\n/a\n1\n", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(listFile(), c.text);
+    GetOpenRecent();
+    ExpectEqualLengths();
+    ASSERT_EQ(OpenRecentFileName.size(), c.entries);
+    if (c.entries > 0) {
+      EXPECT_EQ(OpenRecentFileType.back(), c.lastKind);
+    }
+  }
+}
+
+// A list file that cannot be written fails the recording only: the lists
+// stay what the file holds, so the captions still index them.
+TEST_F(OpenRecentTest, FailedWriteKeepsListsAndFileInStep) {
+  SetOpenRecent("/a.lst", kRecentScript);
+  // The temporary file cannot be renamed over a folder.
+  fs::remove(listFile());
+  fs::create_directories(listFile() / "inside");
+  EXPECT_FALSE(SetOpenRecent("/b.lst", kRecentScript));
+  ExpectEqualLengths();
+  EXPECT_TRUE(OpenRecentFileName.empty());
+  EXPECT_TRUE(fs::is_directory(listFile() / "inside"));
+  for (const auto& entry : fs::directory_iterator(tmp()))
+    EXPECT_EQ(entry.path().filename(), "PLM_OpenRecent.txt") << "temporary file left behind";
+}
+
+TEST_F(OpenRecentTest, ListFollowsTheTmpFolder) {
+  fs::remove_all(tmp());
+  SetOpenRecent("/a.lst", kRecentScript);
+  EXPECT_TRUE(fs::exists(program() / "PLM_OpenRecent.txt"));
+  fs::create_directories(tmp());
+  EXPECT_TRUE(GetOpenRecent().empty());
+}
+
+}  // namespace
+}  // namespace plomar::workspace::test
