@@ -201,6 +201,25 @@ TEST_F(TraceRegisters, BroadcastAndGroupReach) {
   EXPECT_EQ(model.iNbrOfRead, 1);
 }
 
+// Two entries with one address: group and broadcast writes reach the first.
+TEST_F(TraceRegisters, SecondDeviceWithTheSameNumberIsNeverReached) {
+  Known(2, 1);
+  Known(2, 1);
+  model.CapturedDevices[1].Ports.emplace_back();
+  model.CapturedDevices[1].Ports[0].Number = 1;
+  AddAll({Write(12, 0x40, 1), Write(15, 0x0126, 2), Write(12, 0x70, 0), Ping()});
+  model.AnalyzeCmd();
+  const Device& first = model.CapturedDevices[0];
+  const Device& second = model.CapturedDevices[1];
+  EXPECT_EQ(first.CapturedRegisters.size(), 3U);
+  EXPECT_TRUE(second.CapturedRegisters.empty());
+  EXPECT_EQ(first.Ports.size(), 1U);
+  EXPECT_EQ(second.Ports[0].Register[0x26], 0);
+  EXPECT_EQ(first.Bank, 1);
+  EXPECT_EQ(second.Bank, 0);
+  EXPECT_EQ(model.Frames[3].SSP, 0x0004);
+}
+
 TEST_F(TraceRegisters, MultipleSlaveCopies) {
   Known(2, 0);
   Known(7, 1);
