@@ -1,6 +1,7 @@
 // Trace loading and analysis in the script builder: writes a 2,000,000-frame
-// 48 x 2 trace (pings with alerts and SSPs, reads and writes to many paged
-// registers, page writes, enumerations, a data port with bank switches), then
+// 48 x 2 trace (pings with alerts and SSPs, reads and writes to 5,000
+// distinct paged registers of four devices, page writes, enumerations, a
+// data port whose channels change now and then, bank switches), then
 // times read + analysis + SSP check on one core, and the parity
 // recomputation apart, and prints the peak memory per frame above the
 // memory in use before the load.
@@ -59,21 +60,29 @@ uint64_t Command(uint64_t i, uint64_t& rng) {
   switch (i % 16) {
     case 0:
       return Ping(i % 256 == 0, (i % 1024 == 0) ? (2u << 6) : 0x555555 & 0x111111);
-    case 1:  // page registers
-      return ReadWrite(true, dev, 0x48 + (i / 16) % 2, rng & 0xFF);
+    case 1:  // page registers of devices 1 to 4: pages 2 to 6
+      return (i / 16) % 2 ? ReadWrite(true, 1 + (i / 32) % 4, 0x48, 0)
+                          : ReadWrite(true, 1 + (i / 32) % 4, 0x49, 2 + (rng >> 8) % 5);
     case 2:
-    case 3:  // paged registers
-      return ReadWrite(i % 2 == 0, dev, 0x8000 | (rng & 0x3FF), rng >> 20);
-    case 4:  // data port 1 registers
-      return ReadWrite(true, 2, 0x120 + (rng % 9), rng >> 24);
-    case 5:  // bank switch
-      return ReadWrite(true, 15, (i / 16) % 2 ? 0x70 : 0x60, rng >> 24);
+    case 3:  // 250 paged registers a page: 5,000 distinct registers in all
+      return ReadWrite(i % 2 == 0, 1 + (i / 32) % 4, 0x8000 | ((rng >> 16) % 250), rng >> 20);
+    case 4: {  // data port 1 of device 2 in both banks: its layout, now and then its channels
+      // BlockCtrl2, SampleCtrl1/2, OffsetCtrl1/2, HCtrl, BlockCtrl3, LaneCtrl.
+      static constexpr uint8_t kLayout[] = {0x00, 0x1F, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+      const uint64_t bank = (i / 32) % 2 * 0x10;
+      if (i % 65536 == 4) return ReadWrite(true, 2, 0x120 + bank, 1 + (rng >> 24) % 3);
+      const uint64_t k = rng % 8;
+      return ReadWrite(true, 2, 0x121 + bank + k, kLayout[k]);
+    }
+    case 5:  // now and then a bank switch of every device
+      if (i % 16384 == 5) return ReadWrite(true, 15, (i / 16384) % 2 ? 0x70 : 0x60, rng >> 24);
+      return ReadWrite(false, dev, 0x80 | (rng & 0x7F), rng >> 40);
     case 6:  // enumeration: device-id reads at address 0, then the number
       return ReadWrite(false, 0, 0x50 + (i / 16) % 6, rng >> 30);
     case 7:
       return ReadWrite(true, 0, 0x46, dev);
-    default:
-      return ReadWrite(i % 3 == 0, dev, rng & 0x7F, rng >> 40);
+    default:  // ordinary registers, outside the port blocks
+      return ReadWrite(i % 3 == 0, dev, 0x80 | (rng & 0x7F), rng >> 40);
   }
 }
 
@@ -141,6 +150,12 @@ int main(int argc, char** argv) {
   std::printf("parity recomputation: %.3f s, %.0f frames/s\n", Seconds(t3, t4), n / Seconds(t3, t4));
   std::printf("peak memory above base: %.1f MB, %.1f bytes per frame (sizeof FrameContent %zu)\n",
               (peakKb - baseKb) / 1024.0, (peakKb - baseKb) * 1024.0 / n, sizeof(plomar::FrameContent));
+  size_t registers = 0, streams = 0;
+  for (const auto& device : model.CapturedDevices) {
+    registers += device.CapturedRegisters.size();
+    for (const auto& port : device.Ports) streams += port.Streams.size();
+  }
+  std::printf("devices %zu, registers %zu, streams %zu\n", model.CapturedDevices.size(), registers, streams);
   std::printf("counts: ping %lld, read %lld, write %lld, errors %zu, alerts %zu\n",
               static_cast<long long>(model.iNbrOfPing), static_cast<long long>(model.iNbrOfRead),
               static_cast<long long>(model.iNbrOfWrite), model.iErrorID.size(), model.iAlertID.size());

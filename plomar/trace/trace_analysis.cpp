@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plomar/model/module1.h"
+#include "plomar/trace/register_steps.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/core/task.h"
 
@@ -26,6 +27,11 @@ void TraceModel::AnalyzeCmd() {
     iShapes.clear();
     if (iNbrOfSlaveAlert.size() < 12) iNbrOfSlaveAlert.resize(12);
     std::fill_n(iNbrOfSlaveAlert.begin(), 12, 0);
+    // Identification reads left at the end of an earlier trace belong to no
+    // enumeration of this one.
+    for (auto* table : {&flgAccessDevID, &TempDevID}) table->assign(6, 0);
+    TempFrame.assign(6, 0);
+    RegisterSteps registers(*this);
 
     for (int64_t frameIndex = 0; frameIndex <= Frames.LastIndex(); ++frameIndex) {
       RunProbe("AnalyzeCmd", frameIndex);
@@ -105,6 +111,10 @@ void TraceModel::AnalyzeCmd() {
         }
       }
 
+      // The library is read in here, never across a yield, so a refill on the
+      // UI thread cannot overlap a lookup.
+      if (opcode == 2 || opcode == 3) registers.Run(frameIndex, opcode);
+
       if (frame.Error > 0) iErrorID.push_back(static_cast<uint32_t>(frameIndex));
       YieldEvery(frameIndex);
     }
@@ -114,6 +124,37 @@ void TraceModel::AnalyzeCmd() {
   } catch (...) {
     ShowError("Error in AnalyzeCmd");
   }
+}
+
+void TraceModel::CWReadMultipleSlaves(uint8_t address, uint32_t frame, uint32_t reg, uint8_t value) {
+  RegisterSteps(*this).CopyToReachedDevices(address, frame, reg, value, false);
+}
+
+void TraceModel::CWWriteMultipleSlaves(uint8_t address, uint32_t frame, uint32_t reg, uint8_t value) {
+  RegisterSteps(*this).CopyToReachedDevices(address, frame, reg, value, true);
+}
+
+std::string TraceModel::GetDeviceName(const Device& device) const {
+  const Device* described = FindLibraryDevice(Module1::LibDevices, device);
+  return described != nullptr ? described->Name : std::string();
+}
+
+void TraceModel::PreloadPortRegisters(Device& device, int64_t portIndex, int64_t number, int64_t /*columns*/) const {
+  DataPort& port = device.Ports.at(static_cast<size_t>(portIndex));
+  for (const Device& described : Module1::LibDevices) {
+    if (!described.SameProduct(device)) continue;
+    // A later entry of the same product may still have the port.
+    for (const DataPort& libraryPort : described.Ports) {
+      if (libraryPort.ID != number) continue;
+      for (int k = 0; k < kPortRegisterCount; ++k) {
+        port.Register[0x20 + k] = libraryPort.PortRegPreset[k];
+        port.Register[0x30 + k] = libraryPort.PortRegPreset[k];
+      }
+      return;
+    }
+  }
+  port.Register[0x26] = 0xF0;
+  port.Register[0x36] = 0xF0;
 }
 
 void TraceModel::CheckStreamEnds() {

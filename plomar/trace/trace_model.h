@@ -67,6 +67,19 @@ class TraceModel {
   int8_t GetDataPortID(int8_t device, uint8_t number) const;
   uint8_t GetNextDynamicSync(uint8_t value) const;
 
+  // ---- Register histories and the device library ----
+  // Record a group (12-14) or broadcast (15) access in the history of every
+  // captured device numbered 1 to 11 that it reaches; no device is created.
+  void CWReadMultipleSlaves(uint8_t address, uint32_t frame, uint32_t reg, uint8_t value);
+  void CWWriteMultipleSlaves(uint8_t address, uint32_t frame, uint32_t reg, uint8_t value);
+  // The library name of a captured device, empty when none matches. Reads
+  // Module1::LibDevices: call it only under the program lock.
+  std::string GetDeviceName(const Device& device) const;
+  // Presets both banks of the new port at portIndex of the device from the
+  // first matching library device that has port number; DPn_HCtrl 0xF0 in
+  // both banks otherwise. The columns are not used.
+  void PreloadPortRegisters(Device& device, int64_t portIndex, int64_t number, int64_t columns) const;
+
   // The worker whose Yield() long loops call between frames; none when the
   // model is used outside a task (tests, tools).
   ui::Thread* Worker = nullptr;
@@ -198,6 +211,8 @@ class TraceModel {
   int64_t flgShowVCD = 0;
 
  private:
+  friend class RegisterSteps;
+
   // Gives the UI a turn every so many frames (only between frames).
   void YieldEvery(int64_t index);
   void RunProbe(std::string_view pass, int64_t index) const {

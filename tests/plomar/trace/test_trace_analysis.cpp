@@ -428,7 +428,7 @@ TEST_F(TraceAnalysis, ReservedOpcodesAndTheErrorIndex) {
   model.AnalyzeCmd();
   EXPECT_EQ(model.iNbrOfAck, 1);
   EXPECT_EQ(model.iNbrOfPing, 1);
-  EXPECT_EQ(model.iNbrOfRead, 0);
+  EXPECT_EQ(model.iNbrOfRead, 1);  // the READ only, not the reserved opcodes
   EXPECT_EQ(model.iErrorID, (std::vector<uint32_t>{0, 2, 3}));
   EXPECT_EQ(F(3).CommentCode, 0b1001);
 }

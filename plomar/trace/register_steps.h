@@ -1,0 +1,70 @@
+#pragma once
+// The register steps of the control word analysis: what the reads and writes
+// of a trace say about the devices on the bus (their register histories,
+// pages, data ports, banks, streams and enumeration). One object lives for
+// one pass and carries the state that the steps keep from frame to frame.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "plomar/model/device.h"
+#include "plomar/model/frame_content.h"
+
+namespace plomar {
+
+class TraceModel;
+
+class RegisterSteps {
+ public:
+  explicit RegisterSteps(TraceModel& model);
+
+  // Runs every register step for the READ (2) or WRITE (3) frame at index.
+  void Run(int64_t frameIndex, uint8_t opcode);
+
+  // The register of device (an index in CapturedDevices) recorded under the
+  // full address, appended when missing. Gives the same entry as the walk of
+  // GetRegisterID, through an index kept beside each device's list so that
+  // traffic to many distinct registers stays linear.
+  KTRRegister& Register(size_t device, uint32_t address);
+
+  // Records a group (12-14) or broadcast (15) access in every device numbered
+  // 1 to 11 that it reaches, under each device's own paged address.
+  void CopyToReachedDevices(uint8_t devAddr, uint32_t frame, uint32_t regAddr, uint8_t value, bool write);
+
+ private:
+  // Indices of the captured devices numbered 1 to 11 that a group or
+  // broadcast address reaches, in ascending device number.
+  template <typename Fn>
+  void ForEachReached(uint8_t devAddr, Fn&& fn);
+
+  void Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd);
+  void Pages(uint8_t opcode, CmdEvent& cmd);
+  void DataPorts(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd);
+  void WritePort(DataPort& port, int64_t frameIndex);
+  size_t CreatePort(size_t device, int64_t frameIndex, bool byGroup);
+  void StreamShape(int64_t frameIndex);
+  void BankSwitch(int64_t frameIndex, uint8_t bank);
+  void SwitchDevice(size_t device, uint8_t number, uint8_t bank, int64_t frameIndex, bool single);
+  void Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd, FrameContent& frame);
+
+  TraceModel& m_;
+  // Per device index: first register index of each full address, and how
+  // many registers of the list the map has seen.
+  struct RegisterIndex {
+    std::unordered_map<uint32_t, uint32_t> first;
+    size_t seen = 0;
+  };
+  std::vector<RegisterIndex> registerIndex_;
+
+  uint8_t devAddr_ = 0;
+  uint32_t regAddr_ = 0;
+  uint8_t regData_ = 0;
+  int8_t slaveIndex_ = -1;
+  uint8_t regOffset_ = 0;
+  uint8_t portNumber_ = 0;
+  uint8_t streamColumns_ = 0;
+  uint16_t streamRows_ = 0;
+  uint32_t streamBusFrequency_ = 0;
+};
+
+}  // namespace plomar
