@@ -94,10 +94,10 @@ TEST_F(Flatten, FrameStartsUnderAnSspPeriod) {
        [] {
          MsgEvent page = Make(Messages::F_PrepareClockStop);
          page.Frames[0].ParameterValue[1] = "0x0050";
-         return std::vector{SSP("4"), FS("2"), page};
+         return std::vector{SSP("4"), FS("2"), page, W("0x0060")};
        },
        {"SSP4", "F1", "PING", "F1", "PING", "#Begin Macro PREPARE CLOCK STOP(M=0)", "F1", "WRITE@0x0050",
-        "#End of Macro PREPARE CLOCK STOP"}},
+        "#End of Macro PREPARE CLOCK STOP", "F1", "WRITE@0x0060"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.in()), c.out) << c.what;
 }
