@@ -172,6 +172,34 @@ class Flattener {
   bool ssp_active_ = false;
 };
 
+// An upper bound of the flat list's length, PING insertion's pairs included,
+// so the list is allocated once: every fresh page of a long list costs.
+size_t FlatBound(const std::vector<MsgEvent>& in, const GenerationSettings& settings) {
+  constexpr size_t kMostReserved = size_t{1} << 20;
+  size_t bound = 1;
+  bool ssp = false;
+  for (const MsgEvent& e : in) {
+    const std::string& code = e.Code;
+    if (code == "7") {
+      ssp = IntegerValue(e.ParameterValue[0]) > 0;
+      bound += 1;
+    } else if (code == "2") {
+      const int64_t n = ssp ? IntegerValue(e.ParameterValue[0]) : 1;
+      bound += n > 1 ? 2 * static_cast<size_t>(std::min<int64_t>(n, kMostReserved)) + 1 : 2;
+    } else if (code == "5") {
+      bound += 3 + 2 * e.Frames.size();
+      for (const Frame& f : e.Frames) {
+        if (platform::EqualsNoCase(f.Name, "Set SSP")) ssp = IntegerValue(f.ParameterValue[0]) > 0;
+      }
+    } else {
+      bound += 2;
+    }
+    if (bound >= kMostReserved) return kMostReserved;
+  }
+  if (settings.iInsertPing >= 2) bound += 2 * (bound / static_cast<size_t>(settings.iInsertPing) + 1);
+  return std::min(bound, kMostReserved);
+}
+
 }  // namespace
 
 void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
@@ -179,6 +207,7 @@ void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSetting
   Messages::EnsurePrototypes();
   flat.clear();
   dataLog.clear();
+  flat.reserve(FlatBound(blocks, settings));
   Flattener(settings, flat).Run(blocks);
 }
 

@@ -105,39 +105,54 @@ void InsertPing(std::vector<MsgEvent>& flat, const GenerationSettings& settings)
   const int64_t n = settings.iInsertPing;
   if (n < 2) return;  // 1 would insert before the same frame forever
   Messages::EnsurePrototypes();
-  // Built into a new list: an insertion moves only the current frame's
-  // entries, never the rest of the script.
-  std::vector<MsgEvent> out;
-  out.reserve(flat.size() + flat.size() / static_cast<size_t>(n) * 2 + 2);
+  // First the places: each pair goes before a Frame Start of the list and
+  // copies an earlier one. An inserted copy stands for the Frame Start it was
+  // copied from, so every source is an entry of the list as it is.
+  struct Pair {
+    size_t before;
+    size_t source;
+  };
+  std::vector<Pair> pairs;
   int64_t count = 0;
   int64_t period = 0;
   int64_t latest = -1;
-  int64_t previous = -1;
-  for (MsgEvent& source : flat) {
-    out.push_back(std::move(source));
-    const MsgEvent& e = out.back();
+  int64_t previous = -1;  // as the entry it copies
+  for (size_t i = 0; i < flat.size(); ++i) {
+    const MsgEvent& e = flat[i];
     if (e.Code == "7") period = IntegerValue(e.ParameterValue[0]);
     if (e.Code == "2") {
       previous = latest;
-      latest = static_cast<int64_t>(out.size()) - 1;
+      latest = static_cast<int64_t>(i);
     }
     if (IsPing(e)) count = 0;
     if (IsWriteOrRead(e)) ++count;
     if (count < n || period != 0 || previous < 0) continue;
-    MsgEvent pair[2];
-    pair[0].CopyFrom(out[static_cast<size_t>(previous)]);
-    pair[1].CopyFrom(Messages::DumPing);
-    out.insert(out.begin() + latest, std::make_move_iterator(pair), std::make_move_iterator(pair + 2));
-    previous = latest;
-    latest += 2;
-    // The current frame counts again after the new PING, its command the first.
+    pairs.push_back({static_cast<size_t>(latest), static_cast<size_t>(previous)});
+    // The new PING frame becomes the previous frame; the current frame counts
+    // again after it, its command the first.
     count = 0;
-    for (size_t k = static_cast<size_t>(latest); k < out.size(); ++k) {
-      if (IsPing(out[k])) count = 0;
-      if (IsWriteOrRead(out[k])) ++count;
+    for (size_t k = static_cast<size_t>(latest); k <= i; ++k) {
+      if (IsPing(flat[k])) count = 0;
+      if (IsWriteOrRead(flat[k])) ++count;
     }
   }
-  flat = std::move(out);
+  if (pairs.empty()) return;
+  // Then one pass from the end that moves every entry once. Sources lie
+  // before the place of their pair, so they are still where they were.
+  const size_t oldSize = flat.size();
+  flat.resize(oldSize + 2 * pairs.size());
+  size_t dst = flat.size();
+  size_t next = pairs.size();
+  for (size_t i = oldSize; i-- > 0 && next > 0;) {  // below the first pair nothing moves
+    flat[--dst] = std::move(flat[i]);
+    while (next > 0 && pairs[next - 1].before == i) {
+      --next;
+      flat[--dst] = MsgEvent();
+      flat[dst].CopyFrom(Messages::DumPing);
+      flat[--dst] = MsgEvent();
+      flat[dst].CopyFrom(flat[pairs[next].source]);
+    }
+  }
 }
 
 void AnalyzeScript(const GenerationSettings& settings) {
