@@ -47,7 +47,9 @@ void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settin
     MsgEvent& e = flat[i];
     auto& v = e.ParameterValue;
     if (IsFrameStart(e)) {
-      frames += IntegerValue(v[0]);
+      // Wraps like the rest of the script's 64-bit arithmetic instead of
+      // overflowing on absurd repeat counts.
+      frames = static_cast<int64_t>(static_cast<uint64_t>(frames) + static_cast<uint64_t>(IntegerValue(v[0])));
       const bool frameNak = IntegerValue(v[8]) == 1;
       const bool frameBadParity = platform::ToUpper(v[7]) != "VALID";
       if (v[10] != "1") v[1] = std::to_string(rowCode) + " - " + std::to_string(Module1::GetRows(rowCode)) + " rows";

@@ -2,6 +2,7 @@
 // and channel logs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,6 +129,8 @@ TEST_F(Analysis, ChannelLogs) {
       {"Log End first has nothing to close", [] { return std::vector{LogE(), FS(), LogB(), FS()}; }, {{1, 1}}},
       {"a second Log End closes the last record again",
        [] { return std::vector{LogB(), FS("2"), LogE(), FS("3"), LogE()}; }, {{0, 5}}},
+      {"repeat counts past 64 bits wrap",
+       [] { return std::vector{FS("9223372036854775807"), FS("2"), LogB()}; }, {{INT64_MIN + 1, 1}}},
       {"two Log Begins: the later one closes",
        [] { return std::vector{FS(), LogB(), FS(), LogB(), FS(), LogE()}; }, {{1, 1}, {2, 3}}},
   };
