@@ -61,19 +61,33 @@ std::vector<MsgEvent> Mixed(size_t size) {
   while (s.size() < size) {
     ++n;
     switch (n % 8) {
-      case 0: s.push_back(Macro()); break;
-      case 1: s.push_back(Copy(frame)); break;
-      case 2: s.push_back(Write(n)); break;
-      case 3: s.push_back(Op("READ", "1")); break;
-      case 4: s.push_back(n % 64 == 4 ? Op("Log Begin", "3") : Op("Comment", "4")); break;
+      case 0:
+        s.push_back(Macro());
+        break;
+      case 1:
+        s.push_back(Copy(frame));
+        break;
+      case 2:
+        s.push_back(Write(n));
+        break;
+      case 3:
+        s.push_back(Op("READ", "1"));
+        break;
+      case 4:
+        s.push_back(n % 64 == 4 ? Op("Log Begin", "3") : Op("Comment", "4"));
+        break;
       case 5: {
         MsgEvent f = Copy(frame);
         f.ParameterValue[0] = "3";
         s.push_back(f);
         break;
       }
-      case 6: s.push_back(n % 64 == 6 ? Op("Log End", "3") : Write(n)); break;
-      default: s.push_back(Op("Loop End", "6")); break;
+      case 6:
+        s.push_back(n % 64 == 6 ? Op("Log End", "3") : Write(n));
+        break;
+      default:
+        s.push_back(Op("Loop End", "6"));
+        break;
     }
   }
   return s;
@@ -108,12 +122,12 @@ void Measure(const char* what, const std::vector<MsgEvent>& script, GenerationSe
     const double tAnalyse = Seconds([&] { g::AnalyzeScript(flat, settings, logs); });
     const double tSsp = Seconds([&] { g::SetSSP(flat); });
     const double tPing = Seconds([&] { g::InsertPing(flat, settings); });
-    std::printf("%s, %s: %zu operations -> %.0f flat (%zu after PING insertion), %zu logs\n", what, pass,
-                script.size(), ops, flat.size(), logs.size());
-    std::printf("  flatten %.2f, analysis %.2f, SSP %.2f, PING insertion %.2f million flat operations/s; "
-                "%.3f s processor time\n",
-                ops / tFlat / 1e6, ops / tAnalyse / 1e6, ops / tSsp / 1e6, ops / tPing / 1e6,
-                bench::CpuSeconds() - cpu);
+    std::printf("%s, %s: %zu operations -> %.0f flat (%zu after PING insertion), %zu logs\n", what, pass, script.size(),
+                ops, flat.size(), logs.size());
+    std::printf(
+        "  flatten %.2f, analysis %.2f, SSP %.2f, PING insertion %.2f million flat operations/s; "
+        "%.3f s processor time\n",
+        ops / tFlat / 1e6, ops / tAnalyse / 1e6, ops / tSsp / 1e6, ops / tPing / 1e6, bench::CpuSeconds() - cpu);
   }
   bench::PrintPeak("  so far,", static_cast<double>(flat.size()));
 }

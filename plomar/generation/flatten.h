@@ -25,8 +25,7 @@ void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSetting
 
 // Rewrites unforced row/column texts and, with every frame acknowledged, the
 // ACK of PING frames; appends one record per Log Begin to dataLog.
-void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settings,
-                   std::vector<ChannelLog>& dataLog);
+void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settings, std::vector<ChannelLog>& dataLog);
 
 // Marks the PING of every period-th frame after a "Set SSP".
 void SetSSP(std::vector<MsgEvent>& flat);

@@ -35,8 +35,7 @@ std::vector<bool> FramesWithPing(const std::vector<MsgEvent>& flat) {
 
 }  // namespace
 
-void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settings,
-                   std::vector<ChannelLog>& dataLog) {
+void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settings, std::vector<ChannelLog>& dataLog) {
   const std::vector<bool> carriesPing = FramesWithPing(flat);
   int64_t frames = 0;
   int64_t rowCode = settings.iBootRows;

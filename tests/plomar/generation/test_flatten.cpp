@@ -32,27 +32,71 @@ TEST_F(Flatten, FramesCommandsAndPings) {
   const Case cases[] = {
       {"empty", [] { return std::vector<MsgEvent>{}; }, {}},
       {"command first gets a frame", [] { return std::vector{W()}; }, {"F1", "WRITE"}},
-      {"one command per frame", [] { return std::vector{FS(), W(), W()}; }, {"F1", "WRITE", "F1", "WRITE"}},
-      {"empty frames get a PING", [] { return std::vector{FS(), FS("2")}; }, {"F1", "PING", "F2", "PING"}},
-      {"a script PING is the command", [] { return std::vector{FS(), Ping(), R()}; }, {"F1", "PING", "F1", "READ"}},
-      {"code 3 opens a frame but is no command", [] { return std::vector{Stream(), FS()}; },
+      {"one command per frame",
+       [] {
+         return std::vector{FS(), W(), W()};
+       },
+       {"F1", "WRITE", "F1", "WRITE"}},
+      {"empty frames get a PING",
+       [] {
+         return std::vector{FS(), FS("2")};
+       },
+       {"F1", "PING", "F2", "PING"}},
+      {"a script PING is the command",
+       [] {
+         return std::vector{FS(), Ping(), R()};
+       },
+       {"F1", "PING", "F1", "READ"}},
+      {"code 3 opens a frame but is no command",
+       [] {
+         return std::vector{Stream(), FS()};
+       },
        {"F1", "Start Stream", "PING", "F1", "PING"}},
-      {"code 3 inside a frame", [] { return std::vector{FS(), LogB(), W(), LogE()}; },
+      {"code 3 inside a frame",
+       [] {
+         return std::vector{FS(), LogB(), W(), LogE()};
+       },
        {"F1", "Log Begin", "WRITE", "Log End"}},
-      {"Loop End closes the frame", [] { return std::vector{FS(), LE(), W()}; },
+      {"Loop End closes the frame",
+       [] {
+         return std::vector{FS(), LE(), W()};
+       },
        {"F1", "PING", "Loop End", "F1", "WRITE"}},
-      {"RESET closes the frame", [] { return std::vector{FS(), Reset(), Stream()}; },
+      {"RESET closes the frame",
+       [] {
+         return std::vector{FS(), Reset(), Stream()};
+       },
        {"F1", "PING", "RESET", "F1", "Start Stream", "PING"}},
-      {"Clock Pause closes the frame", [] { return std::vector{W(), Pause(), W()}; },
+      {"Clock Pause closes the frame",
+       [] {
+         return std::vector{W(), Pause(), W()};
+       },
        {"F1", "WRITE", "Clock Pause", "F1", "WRITE"}},
-      {"Loop Begin inside an empty frame", [] { return std::vector{FS(), LB(), W(), LE()}; },
+      {"Loop Begin inside an empty frame",
+       [] {
+         return std::vector{FS(), LB(), W(), LE()};
+       },
        {"F1", "PING", "Loop Begin", "F1", "WRITE", "Loop End"}},
-      {"Loop Begin after the command keeps the frame", [] { return std::vector{FS(), W(), LB(), Stream()}; },
+      {"Loop Begin after the command keeps the frame",
+       [] {
+         return std::vector{FS(), W(), LB(), Stream()};
+       },
        {"F1", "WRITE", "Loop Begin", "Start Stream"}},
-      {"comments are copied", [] { return std::vector{Note("a"), FS(), Note("b")}; }, {"#a", "F1", "#b", "PING"}},
-      {"Set SSP leaves the frame open", [] { return std::vector{FS(), SSP("0"), W()}; }, {"F1", "SSP0", "WRITE"}},
+      {"comments are copied",
+       [] {
+         return std::vector{Note("a"), FS(), Note("b")};
+       },
+       {"#a", "F1", "#b", "PING"}},
+      {"Set SSP leaves the frame open",
+       [] {
+         return std::vector{FS(), SSP("0"), W()};
+       },
+       {"F1", "SSP0", "WRITE"}},
       {"block operations produce nothing",
-       [] { return std::vector{Make(Messages::F_BlockBegin), W(), Make(Messages::F_BlockEnd)}; }, {"F1", "WRITE"}},
+       [] {
+         return std::vector{Make(Messages::F_BlockBegin), W(), Make(Messages::F_BlockEnd)};
+       },
+       {"F1", "WRITE"}},
       {"unknown code produces nothing",
        [] {
          MsgEvent odd = W();
@@ -71,24 +115,56 @@ TEST_F(Flatten, FrameStartsUnderAnSspPeriod) {
     List out;
   };
   const Case cases[] = {
-      {"unrolled with its command", [] { return std::vector{SSP("4"), FS("3"), R()}; },
+      {"unrolled with its command",
+       [] {
+         return std::vector{SSP("4"), FS("3"), R()};
+       },
        {"SSP4", "F1", "READ", "F1", "READ", "F1", "READ"}},
-      {"no command before the next frame", [] { return std::vector{SSP("4"), FS("3"), FS()}; },
+      {"no command before the next frame",
+       [] {
+         return std::vector{SSP("4"), FS("3"), FS()};
+       },
        {"SSP4", "F1", "PING", "F1", "PING", "F1", "PING", "F1", "PING"}},
-      {"copied under period 0", [] { return std::vector{SSP("0"), FS("3"), R()}; }, {"SSP0", "F3", "READ"}},
-      {"period 0 ends unrolling", [] { return std::vector{SSP("2"), SSP("0"), FS("2")}; },
+      {"copied under period 0",
+       [] {
+         return std::vector{SSP("0"), FS("3"), R()};
+       },
+       {"SSP0", "F3", "READ"}},
+      {"period 0 ends unrolling",
+       [] {
+         return std::vector{SSP("2"), SSP("0"), FS("2")};
+       },
        {"SSP2", "SSP0", "F2", "PING"}},
-      {"repeat 1 or less is one frame", [] { return std::vector{SSP("4"), FS("0"), W()}; }, {"SSP4", "F1", "WRITE"}},
-      {"comments and streams are passed over", [] { return std::vector{SSP("1"), FS("2"), Note("n"), Stream(), W()}; },
+      {"repeat 1 or less is one frame",
+       [] {
+         return std::vector{SSP("4"), FS("0"), W()};
+       },
+       {"SSP4", "F1", "WRITE"}},
+      {"comments and streams are passed over",
+       [] {
+         return std::vector{SSP("1"), FS("2"), Note("n"), Stream(), W()};
+       },
        {"SSP1", "F1", "WRITE", "F1", "#n", "Start Stream", "WRITE"}},
       // The look-ahead ends where the frame ends: a later command is not copied.
-      {"stops at Loop End", [] { return std::vector{SSP("4"), FS("2"), LE(), W("0x0060")}; },
+      {"stops at Loop End",
+       [] {
+         return std::vector{SSP("4"), FS("2"), LE(), W("0x0060")};
+       },
        {"SSP4", "F1", "PING", "F1", "PING", "Loop End", "F1", "WRITE@0x0060"}},
-      {"stops at Loop Begin", [] { return std::vector{SSP("4"), FS("2"), LB(), W("0x0060")}; },
+      {"stops at Loop Begin",
+       [] {
+         return std::vector{SSP("4"), FS("2"), LB(), W("0x0060")};
+       },
        {"SSP4", "F1", "PING", "F1", "PING", "Loop Begin", "F1", "WRITE@0x0060"}},
-      {"stops at RESET", [] { return std::vector{SSP("4"), FS("2"), Reset(), W("0x0060")}; },
+      {"stops at RESET",
+       [] {
+         return std::vector{SSP("4"), FS("2"), Reset(), W("0x0060")};
+       },
        {"SSP4", "F1", "PING", "F1", "PING", "RESET", "F1", "WRITE@0x0060"}},
-      {"stops at Clock Pause", [] { return std::vector{SSP("4"), FS("2"), Pause(), W("0x0060")}; },
+      {"stops at Clock Pause",
+       [] {
+         return std::vector{SSP("4"), FS("2"), Pause(), W("0x0060")};
+       },
        {"SSP4", "F1", "PING", "F1", "PING", "Clock Pause", "F1", "WRITE@0x0060"}},
       {"stops at a macro",
        [] {
@@ -133,9 +209,8 @@ TEST_F(Flatten, MacrosStandAsTheirFrames) {
 
   // A Clock Pause frame does not close the macro's last frame.
   Run({Make(Messages::F_ActivateClockStop), Stream()});
-  EXPECT_EQ(Tokens(Messages::ScriptList),
-            (List{"#Begin Macro ACTIVATE CLOCK STOP()", "F1", "WRITE@0x0044", "Clock Pause", "#End of Macro ACTIVATE CLOCK STOP",
-                  "Start Stream"}));
+  EXPECT_EQ(Tokens(Messages::ScriptList), (List{"#Begin Macro ACTIVATE CLOCK STOP()", "F1", "WRITE@0x0044",
+                                                "Clock Pause", "#End of Macro ACTIVATE CLOCK STOP", "Start Stream"}));
   EXPECT_EQ(Messages::ScriptList[3].Code, "6");
 }
 
@@ -151,7 +226,8 @@ TEST_F(Flatten, AcknowledgeAllFrames) {
       if (e.Name == "Frame Start") acks.push_back(e.ParameterValue[9]);
     }
     // inserted, copied, unrolled twice, macro frame
-    const List expected = ack == 1 ? List{"1", "1", "1", "1", "1"} : List{"0 - No", "1 - Yes", "0 - No", "0 - No", "0 - No"};
+    const List expected =
+        ack == 1 ? List{"1", "1", "1", "1", "1"} : List{"0 - No", "1 - Yes", "0 - No", "0 - No", "0 - No"};
     EXPECT_EQ(acks, expected) << ack;
   }
 }

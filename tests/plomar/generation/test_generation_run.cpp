@@ -43,8 +43,8 @@ TEST_F(Run, StepsOfEachPath) {
   // Two PING frames under period 1, then three WRITE frames that get two
   // inserted PINGs at period 2.
   const Case cases[] = {
-      {GenerationPath::kFinalize, 2, false, 2, 4},       {GenerationPath::kFinalize, 0, true, 2, 2},
-      {GenerationPath::kRemote, 2, false, 2, 4},         {GenerationPath::kRemote, 1, false, 2, 2},
+      {GenerationPath::kFinalize, 2, false, 2, 4},        {GenerationPath::kFinalize, 0, true, 2, 2},
+      {GenerationPath::kRemote, 2, false, 2, 4},          {GenerationPath::kRemote, 1, false, 2, 2},
       {GenerationPath::kFinalizedWindow, 2, false, 2, 2}, {GenerationPath::kFinalizedWindow, 2, true, 2, 4},
       {GenerationPath::kAutomator, 2, true, 0, 2},
   };

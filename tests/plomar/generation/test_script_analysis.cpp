@@ -49,19 +49,61 @@ TEST_F(Analysis, FrameShapeFollowsTheScriptsWrites) {
     Shapes_ out;
   };
   const Case cases[] = {
-      {"no write", [] { return std::vector{FS(), Ping(), FS()}; }, {boot, boot}},
-      {"bank 0 register", [] { return std::vector{FS(), W("0x0060", "0x1B"), FS()}; }, {boot, s64x8}},
-      {"bank 1 register", [] { return std::vector{FS(), W("0x70", "0x1B"), FS()}; }, {boot, s64x8}},
-      {"before the first frame", [] { return std::vector{W("0x60", "0x1B"), FS()}; }, {s64x8}},
-      {"other register", [] { return std::vector{FS(), W("0x0061", "0x1B"), FS()}; }, {boot, boot}},
-      {"device 0", [] { return std::vector{FS(), W("0x0060", "0x1B", "0 - Not Enumerated"), FS()}; }, {boot, boot}},
-      {"device 1", [] { return std::vector{FS(), W("0x0060", "0x1B", "1 - Device 1"), FS()}; }, {boot, s64x8}},
-      {"NAKed frame", [] { return std::vector{Nak(), W("0x0060", "0x1B"), FS()}; }, {boot, boot}},
-      {"bad parity", [] { return std::vector{BadParity(), W("0x0060", "0x1B"), FS()}; }, {boot, boot}},
+      {"no write",
+       [] {
+         return std::vector{FS(), Ping(), FS()};
+       },
+       {boot, boot}},
+      {"bank 0 register",
+       [] {
+         return std::vector{FS(), W("0x0060", "0x1B"), FS()};
+       },
+       {boot, s64x8}},
+      {"bank 1 register",
+       [] {
+         return std::vector{FS(), W("0x70", "0x1B"), FS()};
+       },
+       {boot, s64x8}},
+      {"before the first frame",
+       [] {
+         return std::vector{W("0x60", "0x1B"), FS()};
+       },
+       {s64x8}},
+      {"other register",
+       [] {
+         return std::vector{FS(), W("0x0061", "0x1B"), FS()};
+       },
+       {boot, boot}},
+      {"device 0",
+       [] {
+         return std::vector{FS(), W("0x0060", "0x1B", "0 - Not Enumerated"), FS()};
+       },
+       {boot, boot}},
+      {"device 1",
+       [] {
+         return std::vector{FS(), W("0x0060", "0x1B", "1 - Device 1"), FS()};
+       },
+       {boot, s64x8}},
+      {"NAKed frame",
+       [] {
+         return std::vector{Nak(), W("0x0060", "0x1B"), FS()};
+       },
+       {boot, boot}},
+      {"bad parity",
+       [] {
+         return std::vector{BadParity(), W("0x0060", "0x1B"), FS()};
+       },
+       {boot, boot}},
       {"a good frame counts again",
-       [] { return std::vector{BadParity(), W("0x0060", "0x1B"), FS(), W("0x0060", "0x1B"), FS()}; },
+       [] {
+         return std::vector{BadParity(), W("0x0060", "0x1B"), FS(), W("0x0060", "0x1B"), FS()};
+       },
        {boot, boot, s64x8}},
-      {"data 0x1FF", [] { return std::vector{W("0x0060", "0x1FF"), FS()}; }, {"63 - 48 rows / 7 - 16 columns"}},
+      {"data 0x1FF",
+       [] {
+         return std::vector{W("0x0060", "0x1FF"), FS()};
+       },
+       {"63 - 48 rows / 7 - 16 columns"}},
       {"READ is passed over",
        [] {
          MsgEvent read = R();
@@ -121,18 +163,40 @@ TEST_F(Analysis, ChannelLogs) {
   };
   const Case cases[] = {
       {"empty", [] { return std::vector<MsgEvent>{}; }, {}},
-      {"start and end", [] { return std::vector{FS("5"), LogB(), FS("3"), LogE()}; }, {{5, 8}}},
-      {"before the first frame", [] { return std::vector{LogB(), FS("2"), LogE()}; }, {{0, 2}}},
-      {"loops are not unrolled",
-       [] { return std::vector{FS("4"), LogB(), LB(), FS("2"), LE(), LogE()}; }, {{4, 6}}},
-      {"no Log End", [] { return std::vector{FS("3"), LogB(), FS()}; }, {{3, 1}}},
-      {"Log End first has nothing to close", [] { return std::vector{LogE(), FS(), LogB(), FS()}; }, {{1, 1}}},
+      {"start and end",
+       [] {
+         return std::vector{FS("5"), LogB(), FS("3"), LogE()};
+       },
+       {{5, 8}}},
+      {"before the first frame",
+       [] {
+         return std::vector{LogB(), FS("2"), LogE()};
+       },
+       {{0, 2}}},
+      {"loops are not unrolled", [] { return std::vector{FS("4"), LogB(), LB(), FS("2"), LE(), LogE()}; }, {{4, 6}}},
+      {"no Log End",
+       [] {
+         return std::vector{FS("3"), LogB(), FS()};
+       },
+       {{3, 1}}},
+      {"Log End first has nothing to close",
+       [] {
+         return std::vector{LogE(), FS(), LogB(), FS()};
+       },
+       {{1, 1}}},
       {"a second Log End closes the last record again",
-       [] { return std::vector{LogB(), FS("2"), LogE(), FS("3"), LogE()}; }, {{0, 5}}},
+       [] {
+         return std::vector{LogB(), FS("2"), LogE(), FS("3"), LogE()};
+       },
+       {{0, 5}}},
       {"repeat counts past 64 bits wrap",
-       [] { return std::vector{FS("9223372036854775807"), FS("2"), LogB()}; }, {{INT64_MIN + 1, 1}}},
+       [] {
+         return std::vector{FS("9223372036854775807"), FS("2"), LogB()};
+       },
+       {{INT64_MIN + 1, 1}}},
       {"two Log Begins: the later one closes",
-       [] { return std::vector{FS(), LogB(), FS(), LogB(), FS(), LogE()}; }, {{1, 1}, {2, 3}}},
+       [] { return std::vector{FS(), LogB(), FS(), LogB(), FS(), LogE()}; },
+       {{1, 1}, {2, 3}}},
   };
   for (const Case& c : cases) {
     std::vector<MsgEvent> flat = c.in();

@@ -156,17 +156,41 @@ TEST_F(PingInsertion, Layouts) {
     List out;
   };
   const Case cases[] = {
-      {"n = 2", [] { return Frames({W(), W(), W(), W()}); }, 2,
+      {"n = 2",
+       [] {
+         return Frames({W(), W(), W(), W()});
+       },
+       2,
        {"A", "WRITE", "A", "PING", "B", "WRITE", "B", "PING", "C", "WRITE", "C", "PING", "D", "WRITE"}},
-      {"n = 3", [] { return Frames({W(), W(), W(), W(), W()}); }, 3,
+      {"n = 3",
+       [] {
+         return Frames({W(), W(), W(), W(), W()});
+       },
+       3,
        {"A", "WRITE", "B", "WRITE", "B", "PING", "C", "WRITE", "D", "WRITE", "D", "PING", "E", "WRITE"}},
-      {"READ counts like WRITE", [] { return Frames({R(), W()}); }, 2, {"A", "READ", "A", "PING", "B", "WRITE"}},
-      {"a script PING resets the count", [] { return Frames({W(), W(), Ping(), W(), W()}); }, 3,
+      {"READ counts like WRITE",
+       [] {
+         return Frames({R(), W()});
+       },
+       2,
+       {"A", "READ", "A", "PING", "B", "WRITE"}},
+      {"a script PING resets the count",
+       [] {
+         return Frames({W(), W(), Ping(), W(), W()});
+       },
+       3,
        {"A", "WRITE", "B", "WRITE", "C", "PING", "D", "WRITE", "E", "WRITE"}},
-      {"PING and USER DEFINED do not count", [] { return Frames({User(), User(), Ping(), User()}); }, 2,
+      {"PING and USER DEFINED do not count",
+       [] {
+         return Frames({User(), User(), Ping(), User()});
+       },
+       2,
        {"A", "USER DEFINED", "B", "USER DEFINED", "C", "PING", "D", "USER DEFINED"}},
       {"the copy keeps the repeat count",
-       [] { return std::vector{Labelled("A", "10"), W(), Labelled("B", "2"), W()}; }, 2,
+       [] {
+         return std::vector{Labelled("A", "10"), W(), Labelled("B", "2"), W()};
+       },
+       2,
        {"A/10", "WRITE", "A/10", "PING", "B/2", "WRITE"}},
       {"an SSP period blocks insertion and inserts at its end",
        [] {
@@ -180,11 +204,29 @@ TEST_F(PingInsertion, Layouts) {
        2,
        {"SSP4", "A", "WRITE", "B", "WRITE", "B", "PING", "C", "WRITE", "SSP0", "C", "PING", "D", "WRITE"}},
       {"no earlier frame to copy",
-       [] { return std::vector{Labelled("A"), W(), W(), Labelled("B"), W()}; }, 2,
+       [] {
+         return std::vector{Labelled("A"), W(), W(), Labelled("B"), W()};
+       },
+       2,
        {"A", "WRITE", "WRITE", "A", "PING", "B", "WRITE"}},
-      {"n of 1 inserts nothing", [] { return Frames({W(), W(), W()}); }, 1, {"A", "WRITE", "B", "WRITE", "C", "WRITE"}},
-      {"n of 0 inserts nothing", [] { return Frames({W(), W()}); }, 0, {"A", "WRITE", "B", "WRITE"}},
-      {"n of -1 inserts nothing", [] { return Frames({W(), W()}); }, -1, {"A", "WRITE", "B", "WRITE"}},
+      {"n of 1 inserts nothing",
+       [] {
+         return Frames({W(), W(), W()});
+       },
+       1,
+       {"A", "WRITE", "B", "WRITE", "C", "WRITE"}},
+      {"n of 0 inserts nothing",
+       [] {
+         return Frames({W(), W()});
+       },
+       0,
+       {"A", "WRITE", "B", "WRITE"}},
+      {"n of -1 inserts nothing",
+       [] {
+         return Frames({W(), W()});
+       },
+       -1,
+       {"A", "WRITE", "B", "WRITE"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.in(), c.n), c.out) << c.what;
 }

@@ -43,14 +43,22 @@ TEST(ToneRatio, Cases) {
     uint32_t result;
   };
   const Case cases[] = {
-      {1000, 48000, Packed(48, 1)},    {0, 48000, Packed(48, 1)},   {1100, 48000, 0},
-      {19200, 48000, Packed(5, 2)},    // the matching loop length, not floor(b / a)
-      {24000, 48000, Packed(2, 1)},    // no loop length of 0 or below is tried
-      {1000, 256000, Packed(256, 1)},  {48000, 48000, Packed(1, 1)}, {96000, 48000, Packed(1, 2)},
-      {1, 256000, 0},                  // a loop longer than 16 bits
-      {48000, 0.5, 0},                 // M beyond 16 bits
-      {1000, 0, 0},                    {-1000, 48000, 0},            {1000, -48000, 0},
-      {nan, 48000, 0},                 {1000, nan, 0},               {1000, std::numeric_limits<double>::infinity(), 0},
+      {1000, 48000, Packed(48, 1)},
+      {0, 48000, Packed(48, 1)},
+      {1100, 48000, 0},
+      {19200, 48000, Packed(5, 2)},  // the matching loop length, not floor(b / a)
+      {24000, 48000, Packed(2, 1)},  // no loop length of 0 or below is tried
+      {1000, 256000, Packed(256, 1)},
+      {48000, 48000, Packed(1, 1)},
+      {96000, 48000, Packed(1, 2)},
+      {1, 256000, 0},   // a loop longer than 16 bits
+      {48000, 0.5, 0},  // M beyond 16 bits
+      {1000, 0, 0},
+      {-1000, 48000, 0},
+      {1000, -48000, 0},
+      {nan, 48000, 0},
+      {1000, nan, 0},
+      {1000, std::numeric_limits<double>::infinity(), 0},
       {1, 65540, 0},  // the only match, 65540 frames, needs 17 bits
       {1, 65535, Packed(65535, 1)},
   };
