@@ -1,0 +1,1 @@
+qvo_bench(bench_plomar_generation plomar_generation.cpp DEPS plomar_generation)

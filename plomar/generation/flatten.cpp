@@ -1,0 +1,219 @@
+// Flattening: the block-expanded script becomes the flat list in which every
+// bus command has a frame of its own and macros stand as their frames.
+#include "plomar/generation/flatten.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/numbers.h"
+#include "plomar/script/script_store.h"
+
+namespace plomar::generation {
+
+int64_t IntegerValue(const std::string& text) {
+  return platform::LeadingDecimal(text, platform::Overflow::kWrap).value_or(0);
+}
+
+namespace {
+
+constexpr size_t kAck = 9;
+
+bool Is(const std::string& name, const char* what) { return platform::EqualsNoCase(name, what); }
+
+class Flattener {
+ public:
+  Flattener(const GenerationSettings& settings, std::vector<MsgEvent>& out)
+      : ack_all_(settings.flgAckAllFrames == 1), out_(out) {}
+
+  void Run(const std::vector<MsgEvent>& in) {
+    for (size_t i = 0; i < in.size(); ++i) {
+      const MsgEvent& e = in[i];
+      const std::string& code = e.Code;
+      if (code == "7") {
+        Append(e);
+        ssp_active_ = IntegerValue(e.ParameterValue[0]) > 0;
+      } else if (code == "6") {
+        if (frame_open_ && !command_placed_) {
+          command_placed_ = true;
+          AppendPing();
+        }
+        if (Is(e.Name, "Loop End") || Is(e.Name, "RESET") || Is(e.Name, "Clock Pause")) {
+          frame_open_ = false;
+          command_placed_ = false;
+        }
+        Append(e);
+      } else if (code == "2") {
+        if (frame_open_ && !command_placed_) AppendPing();
+        frame_open_ = true;
+        command_placed_ = false;
+        if (!ssp_active_) {
+          MsgEvent& copy = Append(e);
+          if (ack_all_) copy.ParameterValue[kAck] = "1";
+        } else {
+          Unroll(in, i);
+        }
+      } else if (code == "1") {
+        if (!frame_open_ || command_placed_) {
+          frame_open_ = true;
+          AppendFrame();
+        }
+        command_placed_ = true;
+        Append(e);
+      } else if (code == "3") {
+        if (!frame_open_) {
+          frame_open_ = true;
+          AppendFrame();
+        }
+        Append(e);
+      } else if (code == "4") {
+        Append(e);
+      } else if (code == "5") {
+        ExpandMacro(e);
+      }
+    }
+    if (frame_open_ && !command_placed_) AppendPing();
+  }
+
+ private:
+  MsgEvent& Append(const MsgEvent& source) {
+    out_.emplace_back();
+    out_.back().CopyFrom(source);
+    return out_.back();
+  }
+  void AppendPing() { Append(Messages::DumPing); }
+  void AppendFrame() {
+    MsgEvent& frame = Append(Messages::DumFrame);
+    frame.ParameterValue[kAck] = ack_all_ ? "1" : "0 - No";
+  }
+
+  // One single frame per repeat, each with the frame's command (or a PING);
+  // the last stays open for the operations that follow in the script.
+  void Unroll(const std::vector<MsgEvent>& in, size_t at) {
+    const MsgEvent& e = in[at];
+    const MsgEvent* command = nullptr;
+    for (size_t k = at + 1; k < in.size(); ++k) {
+      const std::string& code = in[k].Code;
+      if (code == "1") {
+        command = &in[k];
+        break;
+      }
+      // A frame ends at the next frame, loop mark, reset, pause or macro: a
+      // command past it belongs to another frame.
+      if (code == "2" || code == "5" || code == "6") break;
+    }
+    const int64_t n = IntegerValue(e.ParameterValue[0]);
+    for (int64_t r = 1; r < n; ++r) {
+      AppendSingleFrame(e);
+      if (command != nullptr) {
+        Append(*command);
+      } else {
+        AppendPing();
+      }
+    }
+    AppendSingleFrame(e);
+  }
+  void AppendSingleFrame(const MsgEvent& e) {
+    MsgEvent& copy = Append(e);
+    copy.ParameterValue[0] = "1";
+    if (ack_all_) copy.ParameterValue[kAck] = "1";
+  }
+
+  static MsgEvent Comment(const std::string& text) {
+    MsgEvent c;
+    c.Code = "4";
+    c.Name = "Comment";
+    c.ParameterCount = 1;
+    c.ParameterName[0] = "Text";
+    c.ParameterValue[0] = text;
+    return c;
+  }
+
+  static MsgEvent FromFrame(const Frame& f, const char* code, bool criteria) {
+    MsgEvent m;
+    m.Code = code;
+    m.Name = f.Name;
+    m.ParameterCount = f.ParameterCount;
+    m.FrameCount = 0;
+    const int64_t slots = std::min<int64_t>(f.ParameterCount, Frame::kParameterSlots);
+    for (int64_t k = 0; k < slots; ++k) {
+      const auto s = static_cast<size_t>(k);
+      m.ParameterName[s] = f.ParameterName[s];
+      m.ParameterValue[s] = f.ParameterValue[s];
+      m.ParameterEdit[s] = f.ParameterEdit[s];
+    }
+    if (criteria) m.TestCriterions = f.TestCriterions;  // the mask with the rest
+    return m;
+  }
+
+  void ExpandMacro(const MsgEvent& e) {
+    if (frame_open_ && !command_placed_) AppendPing();
+    out_.push_back(Comment("Begin Macro " + e.Name + "(" + e.Summary() + ")"));
+    const int64_t frames = std::min<int64_t>(e.FrameCount, static_cast<int64_t>(e.Frames.size()));
+    for (int64_t j = 0; j < frames; ++j) {
+      const Frame& f = e.Frames[static_cast<size_t>(j)];
+      const bool ssp = Is(f.Name, "Set SSP");
+      if (!ssp && !Is(f.Name, "Clock Pause")) {
+        frame_open_ = true;
+        AppendFrame();
+        command_placed_ = true;
+        out_.push_back(FromFrame(f, "1", true));
+      } else {
+        out_.push_back(FromFrame(f, ssp ? "7" : "6", false));
+        if (ssp) ssp_active_ = IntegerValue(out_.back().ParameterValue[0]) > 0;
+      }
+    }
+    out_.push_back(Comment("End of Macro " + e.Name));
+  }
+
+  const bool ack_all_;
+  std::vector<MsgEvent>& out_;
+  bool frame_open_ = false;
+  bool command_placed_ = false;
+  bool ssp_active_ = false;
+};
+
+// An upper bound of the flat list's length, PING insertion's pairs included,
+// so the list is allocated once: every fresh page of a long list costs.
+size_t FlatBound(const std::vector<MsgEvent>& in, const GenerationSettings& settings) {
+  constexpr size_t kMostReserved = size_t{1} << 20;
+  size_t bound = 1;
+  bool ssp = false;
+  for (const MsgEvent& e : in) {
+    const std::string& code = e.Code;
+    if (code == "7") {
+      ssp = IntegerValue(e.ParameterValue[0]) > 0;
+      bound += 1;
+    } else if (code == "2") {
+      const int64_t n = ssp ? IntegerValue(e.ParameterValue[0]) : 1;
+      bound += n > 1 ? 2 * static_cast<size_t>(std::min<int64_t>(n, kMostReserved)) + 1 : 2;
+    } else if (code == "5") {
+      bound += 3 + 2 * e.Frames.size();
+      for (const Frame& f : e.Frames) {
+        if (platform::EqualsNoCase(f.Name, "Set SSP")) ssp = IntegerValue(f.ParameterValue[0]) > 0;
+      }
+    } else {
+      bound += 2;
+    }
+    if (bound >= kMostReserved) return kMostReserved;
+  }
+  if (settings.iInsertPing >= 2) bound += 2 * (bound / static_cast<size_t>(settings.iInsertPing) + 1);
+  return std::min(bound, kMostReserved);
+}
+
+}  // namespace
+
+void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
+                    std::vector<MsgEvent>& flat, std::vector<ChannelLog>& dataLog) {
+  Messages::EnsurePrototypes();
+  flat.clear();
+  dataLog.clear();
+  flat.reserve(FlatBound(blocks, settings));
+  Flattener(settings, flat).Run(blocks);
+}
+
+void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings) {
+  GenerateScript(blocks, settings, Messages::ScriptList, Messages::DataLog);
+  Messages::ScriptListCount = static_cast<int64_t>(Messages::ScriptList.size());
+}
+
+}  // namespace plomar::generation

@@ -1,0 +1,47 @@
+#pragma once
+// The generation steps on the flat operation list: flattening of the
+// block-expanded script, analysis (frame shapes, acknowledgments, channel
+// logs), SSP placement and PING insertion.
+#include <cstdint>
+#include <vector>
+
+#include "plomar/model/criterion.h"
+#include "plomar/model/msg_event.h"
+
+namespace plomar::generation {
+
+// The main window's settings that the steps read, copied once per run.
+struct GenerationSettings {
+  int64_t flgAckAllFrames = 0;
+  int64_t iBootRows = 0;
+  int64_t iBootCols = 0;
+  int64_t iInsertPing = 0;  // PING insertion period; below 2 inserts nothing
+};
+
+// Builds the flat list from the block-expanded script (only read) and
+// empties dataLog. Prototypes are taken from Messages (created on first use).
+void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
+                    std::vector<MsgEvent>& flat, std::vector<ChannelLog>& dataLog);
+
+// Rewrites unforced row/column texts and, with every frame acknowledged, the
+// ACK of PING frames; appends one record per Log Begin to dataLog.
+void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settings, std::vector<ChannelLog>& dataLog);
+
+// Marks the PING of every period-th frame after a "Set SSP".
+void SetSSP(std::vector<MsgEvent>& flat);
+
+// Inserts a PING frame whenever settings.iInsertPing WRITE/READ commands
+// followed one another without a PING, while no SSP period is in force.
+void InsertPing(std::vector<MsgEvent>& flat, const GenerationSettings& settings);
+
+// The same steps on Messages::ScriptList, ScriptListCount and DataLog.
+void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings);
+void AnalyzeScript(const GenerationSettings& settings);
+void SetSSP();
+void InsertPing(const GenerationSettings& settings);
+
+// Integer value of a "Repeat" or "Period (P)" text: its leading decimal
+// number, 0 when it starts with none.
+int64_t IntegerValue(const std::string& text);
+
+}  // namespace plomar::generation

@@ -1,0 +1,78 @@
+// One generation run on a snapshot taken at its start.
+#include "plomar/generation/generation_run.h"
+
+#include <mutex>
+
+#include "plomar/model/module1.h"
+#include "plomar/script/script_store.h"
+
+namespace plomar::generation {
+
+GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBoxTicked) {
+  GenerationSnapshot s;
+  std::lock_guard lock(Messages::StoreLock());
+  s.script = Messages::EventList;
+  s.contents = Messages::ChannelContent;
+  for (const auto& set : Module1::Streams) s.streams.push_back(set ? *set : StreamCollection{});
+  s.devices = Module1::Devices;
+  s.settings = settings;
+  s.pingBoxTicked = pingBoxTicked;
+  return s;
+}
+
+namespace {
+
+// Block sections are left to block expansion; what reaches the flattening
+// here is the script's own operations in order.
+std::vector<MsgEvent> ExpandBlocks(const std::vector<MsgEvent>& script) {
+  std::vector<MsgEvent> out;
+  out.reserve(script.size());
+  for (const MsgEvent& e : script) {
+    out.emplace_back();
+    out.back().CopyFrom(e);
+  }
+  return out;
+}
+
+}  // namespace
+
+int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,
+                  GenerationOutput& output) {
+  const GenerationSettings& settings = snapshot.settings;
+  output.blockList = ExpandBlocks(snapshot.script);
+  GenerateScript(output.blockList, settings, output.scriptList, output.dataLog);
+  AnalyzeScript(output.scriptList, settings, output.dataLog);
+  bool ping = false;
+  switch (path) {
+    case GenerationPath::kFinalize:
+    case GenerationPath::kRemote:
+      ping = settings.iInsertPing != 0;
+      break;
+    case GenerationPath::kFinalizedWindow:
+      ping = snapshot.pingBoxTicked;
+      break;
+    case GenerationPath::kAutomator:
+      break;
+  }
+  if (path != GenerationPath::kAutomator) SetSSP(output.scriptList);
+  if (ping) InsertPing(output.scriptList, settings);
+  {
+    std::lock_guard lock(Messages::StoreLock());
+    Messages::BlockList = output.blockList;
+    Messages::ScriptList = output.scriptList;
+    Messages::ScriptListCount = static_cast<int64_t>(output.scriptList.size());
+    Messages::DataLog = output.dataLog;
+  }
+  const int result = writer ? writer(snapshot, output) : 0;
+  if (result != 0) return result;
+  std::lock_guard lock(Messages::StoreLock());
+  auto& live = Messages::ChannelContent;
+  for (size_t k = 0; k < snapshot.contents.size() && k < live.size(); ++k) {
+    live[k].N = snapshot.contents[k].N;
+    live[k].M = snapshot.contents[k].M;
+    live[k].flgFileIsGenerated = snapshot.contents[k].flgFileIsGenerated;
+  }
+  return 0;
+}
+
+}  // namespace plomar::generation

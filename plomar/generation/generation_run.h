@@ -1,0 +1,55 @@
+#pragma once
+// One generation run on a snapshot of the script, the channel contents, the
+// stream library, the devices and the window's settings, taken at the start,
+// so that edits made meanwhile never mix into the run.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "plomar/generation/flatten.h"
+#include "plomar/generation/xml_text.h"
+#include "plomar/model/device.h"
+#include "plomar/model/msg_event.h"
+#include "plomar/model/stream_collection.h"
+
+namespace plomar::generation {
+
+// Who runs the generation; decides which of the optional steps run.
+enum class GenerationPath {
+  kFinalize,         // finalize task: SSPs, PINGs when iInsertPing is not 0
+  kRemote,           // own command file, code 8: as the finalize task
+  kFinalizedWindow,  // SSPs, PINGs only with the main window's box ticked
+  kAutomator,        // no SSP placement, no PING insertion
+};
+
+struct GenerationSnapshot {
+  std::vector<MsgEvent> script;
+  std::vector<Content> contents;
+  std::vector<StreamCollection> streams;  // sets A to D (and the unused fifth)
+  std::vector<Device> devices;
+  GenerationSettings settings;
+  bool pingBoxTicked = false;  // CB_PingInsert
+};
+
+// Copies the store (under its lock) and the given settings.
+GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBoxTicked);
+
+struct GenerationOutput {
+  std::vector<MsgEvent> blockList;
+  std::vector<MsgEvent> scriptList;
+  std::vector<ChannelLog> dataLog;
+  XmlLines xml;
+};
+
+// The writer of the traffic XML (or of the direct-injection file): works on
+// the snapshot, may set the tone ratios and generated flag of its contents,
+// returns 0 or its stage code.
+using GenerationWriter = std::function<int(GenerationSnapshot& snapshot, GenerationOutput& output)>;
+
+// Runs flattening, analysis, the optional steps of the path and the writer
+// (0 without one). The flat list and channel logs go to Messages; on result 0
+// the contents' N, M and flgFileIsGenerated go back to Messages::ChannelContent.
+int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,
+                  GenerationOutput& output);
+
+}  // namespace plomar::generation
