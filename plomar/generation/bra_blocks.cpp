@@ -67,7 +67,7 @@ int64_t GetSlaveAddress(const std::string& stream) {
 }
 
 int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>& capacity, uint8_t slave,
-                    std::vector<BRABlock>& blocks) {
+                    std::vector<BRABlock>& blocks, int64_t maxBlocks) {
   blocks.clear();
   const size_t period = capacity.size();
   if (period == 0) return kBRANoCapacity;
@@ -75,7 +75,7 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
   size_t f = 0;
   int64_t skipped = 0;
   auto next_block = [&]() -> BRABlock* {
-    if (static_cast<int64_t>(blocks.size()) >= kMaxBRABlocks) return nullptr;
+    if (static_cast<int64_t>(blocks.size()) >= maxBlocks) return nullptr;
     blocks.emplace_back();
     BRABlock* b = &blocks.back();
     f = f + 1 == period ? 0 : f + 1;
@@ -86,6 +86,7 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
     std::string cmd = packet.Cmd;
     for (char& c : cmd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (cmd == "IDLE") {
+      if (static_cast<int64_t>(blocks.size()) + packet.NV > maxBlocks) return kBRATooManyBlocks;
       for (uint32_t k = 0; k < packet.NV; ++k) {
         if (next_block() == nullptr) return kBRATooManyBlocks;
       }

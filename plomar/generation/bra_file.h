@@ -54,9 +54,9 @@ inline constexpr int64_t kMaxBRABlocks = int64_t{1} << 22;
 // own capacity[k mod P] bits. Returns the number of packets skipped because no
 // block can carry them (write or read with NV 0, a bytes-per-block of 0 or
 // below -1, a device number 16 to 254, or no frame with room for data), or
-// kBRATooManyBlocks.
+// kBRATooManyBlocks when more than maxBlocks would be made.
 int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>& capacity, uint8_t slave,
-                    std::vector<BRABlock>& blocks);
+                    std::vector<BRABlock>& blocks, int64_t maxBlocks = kMaxBRABlocks);
 // Builds the blocks of BRAPacket for a stream and swaps them, with the
 // stream's capacities, into BRABlocks and iCapacity. Returns the skipped
 // packet count (0 when all went in), or kBRAInvalidStream (nothing changed),
