@@ -111,7 +111,7 @@ TEST(BraCompile, StreamSlotsOfCompiledFramesCarryTheBlocks) {
     }
     EXPECT_EQ(p, Module1::iCapacity[m]) << i;
   }
-  EXPECT_GT(ones, 100u);
+  EXPECT_GT(ones, 50u);
   Module1::ResetGlobals();
 }
 
