@@ -72,6 +72,17 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
   const size_t period = capacity.size();
   if (period == 0) return kBRANoCapacity;
   const bool any_room = std::any_of(capacity.begin(), capacity.end(), [](uint16_t bits) { return bits / 8 > 10; });
+  // One allocation for the list: blocks of a data packet follow from its
+  // bytes and the mean room of a frame, idle packets count their own.
+  double room = 0;
+  for (uint16_t bits : capacity) room += bits / 8 > 10 ? bits / 8 - 10 : 0;
+  room /= static_cast<double>(period);
+  double estimate = 0;
+  for (const BRA& p : packets) {
+    estimate += p.NB != 0 && room > 0 ? p.NB / room * (1.0 + static_cast<double>(p.NI) / std::max<uint32_t>(p.NV, 1)) + 1
+                                      : p.NV;
+  }
+  blocks.reserve(static_cast<size_t>(std::min<double>(estimate, static_cast<double>(maxBlocks))));
   size_t f = 0;
   int64_t skipped = 0;
   auto next_block = [&]() -> BRABlock* {
