@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "bench/bench_support.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/model/module1.h"
@@ -45,8 +47,8 @@ int main() {
     uint32_t address = 0x1000;
     int value = 0;
     while (written < (1u << 20)) {
-      std::string packet = "<BRA CMD=\"Write\" SID=\"2\" START=\"0x" + std::to_string(address) +
-                           "\" NV=\"4\" NI=\"1\">\n<ValueList>\n";
+      std::string packet =
+          "<BRA CMD=\"Write\" SID=\"2\" START=\"0x" + std::to_string(address) + "\" NV=\"4\" NI=\"1\">\n<ValueList>\n";
       for (int k = 0; k < 256; ++k) packet += "0x" + std::to_string(10 + (value++ % 89)) + "\n";
       packet += "</ValueList>\n</BRA>\n";
       out << packet;
@@ -74,11 +76,11 @@ int main() {
     for (const BRA& p : Module1::BRAPacket) payload += p.NB;
     auto sec = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
     const double total = sec(t0, t3);
-    std::printf("%s: %zu payload bytes, %zu blocks, %.1f MB file; read %.3f s, build %.3f s, write %.3f s; "
-                "%.1f MB/s payload (%.3f s processor)\n",
-                s.name, payload, Module1::BRABlocks.size(),
-                static_cast<double>(std::filesystem::file_size(bra)) / 1e6, sec(t0, t1), sec(t1, t2), sec(t2, t3),
-                static_cast<double>(payload) / 1e6 / total, cpu);
+    std::printf(
+        "%s: %zu payload bytes, %zu blocks, %.1f MB file; read %.3f s, build %.3f s, write %.3f s; "
+        "%.1f MB/s payload (%.3f s processor)\n",
+        s.name, payload, Module1::BRABlocks.size(), static_cast<double>(std::filesystem::file_size(bra)) / 1e6,
+        sec(t0, t1), sec(t1, t2), sec(t2, t3), static_cast<double>(payload) / 1e6 / total, cpu);
   }
   bench::PrintPeak("bra", 0);
   std::filesystem::remove_all(dir);

@@ -79,8 +79,9 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
   room /= static_cast<double>(period);
   double estimate = 0;
   for (const BRA& p : packets) {
-    estimate += p.NB != 0 && room > 0 ? p.NB / room * (1.0 + static_cast<double>(p.NI) / std::max<uint32_t>(p.NV, 1)) + 1
-                                      : p.NV;
+    estimate += p.NB != 0 && room > 0
+                    ? p.NB / room * (1.0 + static_cast<double>(p.NI) / std::max<uint32_t>(p.NV, 1)) + 1
+                    : p.NV;
   }
   blocks.reserve(static_cast<size_t>(std::min<double>(estimate, static_cast<double>(maxBlocks))));
   size_t f = 0;
@@ -107,8 +108,8 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
     const uint32_t device = packet.SID == 255 ? slave : packet.SID;
     // Packets that would add blocks without end, or headers whose device
     // number runs into the header type, are left out.
-    if (packet.NB > 0 && (packet.NV == 0 || packet.BytesPerBlock == 0 || packet.BytesPerBlock < -1 || device > 15 ||
-                          !any_room)) {
+    if (packet.NB > 0 &&
+        (packet.NV == 0 || packet.BytesPerBlock == 0 || packet.BytesPerBlock < -1 || device > 15 || !any_room)) {
       ++skipped;
       continue;
     }

@@ -118,9 +118,8 @@ TEST(BraBuilder, IdlePacketsAndGroups) {
 }
 
 TEST(BraBuilder, PacketsWithoutProgressAreSkippedAndCounted) {
-  const std::vector<BRA> bad = {Packet("WRITE", 4, -1, 0),       Packet("READ", 4, 0),
-                                Packet("WRITE", 4, -2),          Packet("WRITE", 4, -1, 1, 0, 16),
-                                Packet("WRITE", 4, -1, 1, 0, 254)};
+  const std::vector<BRA> bad = {Packet("WRITE", 4, -1, 0), Packet("READ", 4, 0), Packet("WRITE", 4, -2),
+                                Packet("WRITE", 4, -1, 1, 0, 16), Packet("WRITE", 4, -1, 1, 0, 254)};
   for (const BRA& p : bad) {
     std::vector<BRABlock> blocks;
     EXPECT_EQ(BuildBlocks({p, Packet("WRITE", 1)}, {128}, 0, blocks), 1);

@@ -43,10 +43,25 @@ TEST(BraFuzz, MutatedFilesNeverCrashOrRunAway) {
       "</Transactions>",
   };
   const std::vector<std::string> vocabulary = {
-      "<BRA>", "</BRA>", "<ValueList>", "</ValueList>", "<BRA NB=\"4294967295\">", "<BRA NV=\"0\" CMD=\"write\">",
-      "<BRA BPB=\"-7\">", "<BRA BPB=\"0\">", "<BRA SID=\"20\">", "<BRA CMD=\"IDLE\" NV=\"65535\">",
-      "<ValueFile File=\"" + vbin + "\"/>", "<ValueFile File=\"nowhere.bin\"/>", "<ValueFile File=\"", "NB=\"",
-      "\"", "//", "0xFFFFFFFFFFFFFFFFFF", "-1", "<BRA START=\"0xFFFFFFFF\" NB=\"600\">",
+      "<BRA>",
+      "</BRA>",
+      "<ValueList>",
+      "</ValueList>",
+      "<BRA NB=\"4294967295\">",
+      "<BRA NV=\"0\" CMD=\"write\">",
+      "<BRA BPB=\"-7\">",
+      "<BRA BPB=\"0\">",
+      "<BRA SID=\"20\">",
+      "<BRA CMD=\"IDLE\" NV=\"65535\">",
+      "<ValueFile File=\"" + vbin + "\"/>",
+      "<ValueFile File=\"nowhere.bin\"/>",
+      "<ValueFile File=\"",
+      "NB=\"",
+      "\"",
+      "//",
+      "0xFFFFFFFFFFFFFFFFFF",
+      "-1",
+      "<BRA START=\"0xFFFFFFFF\" NB=\"600\">",
   };
   qvo::test::LineMutator mutate(47, vocabulary);
   std::mt19937 random(47);

@@ -132,8 +132,9 @@ TEST_F(BraPipeline, IndependentDecoderReassemblesEveryBlock) {
   AddConfigureDataPort("3 - Device 3", "A0 - BRA");
   std::string xml = "<Transactions>\n<BRA CMD=\"Write\" SID=\"255\" START=\"0x1000\" NV=\"2\" NI=\"1\">\n<ValueList>\n";
   for (int i = 0; i < 40; ++i) xml += std::to_string(i * 7 % 256) + "\n";
-  xml += "</ValueList>\n</BRA>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n<BRA CMD=\"read\" SID=\"2\" NB=\"9\" BPB=\"4\"></BRA>\n"
-         "</Transactions>\n";
+  xml +=
+      "</ValueList>\n</BRA>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n<BRA CMD=\"read\" SID=\"2\" NB=\"9\" BPB=\"4\"></BRA>\n"
+      "</Transactions>\n";
   const auto txn = base_.path() / "regs.xml";
   WriteText(txn, xml);
   ASSERT_EQ(LoadBRAPackets(txn), 0);
@@ -154,8 +155,8 @@ TEST_F(BraPipeline, IndependentDecoderReassemblesEveryBlock) {
   const auto script = base_.path() / "decode.py";
   WriteText(script, kDecoder);
   const auto json = base_.path() / "out.json";
-  const std::string command = std::string(kPython) + " " + script.string() + " 48 " + std::to_string(iFrameCols) +
-                              " " + std::to_string(iMaxNbFrames) + " " + map.string() + " " + bra.string() + " > " +
+  const std::string command = std::string(kPython) + " " + script.string() + " 48 " + std::to_string(iFrameCols) + " " +
+                              std::to_string(iMaxNbFrames) + " " + map.string() + " " + bra.string() + " > " +
                               json.string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string decoded = ReadText(json);
@@ -175,9 +176,10 @@ TEST_F(BraPipeline, IndependentDecoderReassemblesEveryBlock) {
       return s + "]";
     };
     const bool write = (b.Header[0] & 2) != 0;
-    expected += "{\"idle\": false, \"header\": " + list(b.Header) + ", \"hcrc_ok\": true, \"hresp\": 0, \"data\": " +
-                list(b.DataBytes) + ", \"dcrc_ok\": " + (write ? "true" : "false") +
-                ", \"dcrc\": " + std::to_string(b.DataCRC) + ", \"footer\": " + std::to_string(b.FooterResponse) + "}";
+    expected += "{\"idle\": false, \"header\": " + list(b.Header) +
+                ", \"hcrc_ok\": true, \"hresp\": 0, \"data\": " + list(b.DataBytes) +
+                ", \"dcrc_ok\": " + (write ? "true" : "false") + ", \"dcrc\": " + std::to_string(b.DataCRC) +
+                ", \"footer\": " + std::to_string(b.FooterResponse) + "}";
   }
   expected += "]\n";
   EXPECT_EQ(decoded, expected);

@@ -132,8 +132,8 @@ TEST_F(BraFiles, ValueListsAndFilesInLineOrder) {
   WriteFile(Path("v.txt"), "// head\n&h1F\n 12 // twelve\n\n  // blank\n&H1ff\n");
   WriteFile(Path("a.b.bin"), "3\n");
   const std::string text = "<BRA SID=\"1\">\n<VALUELIST>\n9\n</VALUELIST>\n<VALUEFILE FILE=\"" + Path("v.bin") +
-                           "\"/>\n<VALUEFILE file=\"" + Path("v.txt") + "\" />\n<ValueFile File=\"" +
-                           Path("a.b.bin") + "\"/>\n</BRA>\n";
+                           "\"/>\n<VALUEFILE file=\"" + Path("v.txt") + "\" />\n<ValueFile File=\"" + Path("a.b.bin") +
+                           "\"/>\n</BRA>\n";
   const auto p = Parse(text);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].RegValue, (std::vector<uint8_t>{9, 1, 2, 0xFF, 0x1F, 12, 0, 0, 0xFF, 3}));

@@ -68,7 +68,9 @@ TEST(BraCompile, StreamSlotsOfCompiledFramesCarryTheBlocks) {
       "<DataStream Id=\"A0\">\r\n"
       "  <Structure Channels=\"1\" Interval=\"100\" Hstart=\"1\" Hstop=\"3\" Offset=\"0\" Length=\"60\" Protocol=\"0\" "
       "BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
-      "  <Content ChID=\"0\" Wave=\"bra_file\" Filename=\"" + braPath + "\" />\r\n"
+      "  <Content ChID=\"0\" Wave=\"bra_file\" Filename=\"" +
+      braPath +
+      "\" />\r\n"
       "</DataStream>\r\n";
   const std::string start = "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
   std::string body = "<Swframe rows=\"48\" cols=\"4\" >\r\n" + start + "</Swframe>\r\n";
