@@ -1,6 +1,7 @@
 #pragma once
 // One bulk-register-access block on a data port.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plomar {
@@ -17,6 +18,18 @@ struct BRABlock {
   uint8_t DataCRC = 0xFF;
   uint8_t FooterResponse = 0;
   int64_t Frame = 0;
+};
+
+// One packet of a BRA transaction file, as the reader delivers it.
+struct BRA {
+  std::vector<uint8_t> RegValue;  // the data bytes, in file order
+  std::string Cmd = "W";          // "IDLE", "WRITE", anything else reads
+  uint32_t NB = 1;                // data bytes of the transaction
+  uint32_t NV = 1;                // data blocks in a row (idle blocks for IDLE)
+  uint32_t NI = 0;                // idle blocks after each run of NV
+  int64_t BytesPerBlock = 0;      // -1: as many as the frame offers
+  uint8_t SID = 0;                // 255: the stream's slave address
+  uint32_t iStartAddress = 0;
 };
 
 }  // namespace plomar

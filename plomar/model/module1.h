@@ -93,6 +93,7 @@ extern int64_t iFrameRows;
 extern int64_t iMaxNbFrames;
 
 extern std::vector<BRABlock> BRABlocks;
+extern std::vector<BRA> BRAPacket;
 
 // Automator definition table: rows 0-50, columns tag, value, comment, unused.
 extern std::vector<std::array<std::string, 4>> strAutomator;

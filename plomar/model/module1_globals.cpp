@@ -17,6 +17,7 @@ int64_t iFrameRows = 48;
 int64_t iMaxNbFrames = 1;
 
 std::vector<BRABlock> BRABlocks;
+std::vector<BRA> BRAPacket;
 
 std::vector<std::array<std::string, 4>> strAutomator;
 std::vector<std::string> OpenRecentFilePath;
@@ -73,6 +74,7 @@ void ResetGlobals() {
   iFrameRows = 48;
   iMaxNbFrames = 1;
   BRABlocks.clear();
+  BRAPacket.clear();
   strAutomator.assign(51, {});
   OpenRecentFilePath.clear();
   OpenRecentFileName.clear();

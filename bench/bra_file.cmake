@@ -1,0 +1,1 @@
+qvo_bench(bench_bra_file bra_file.cpp DEPS plomar_generation)

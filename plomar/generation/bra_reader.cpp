@@ -1,0 +1,240 @@
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "platform/base.h"
+#include "plomar/generation/bra_file.h"
+#include "plomar/model/module1.h"
+
+namespace plomar::Module1 {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The text between the first double quote at or after `from` and the next
+// one; false when the two quotes are not there.
+bool QuotedAfter(std::string_view line, size_t from, std::string_view& value) {
+  const size_t open = line.find('"', from);
+  if (open == std::string_view::npos) return false;
+  const size_t close = line.find('"', open + 1);
+  if (close == std::string_view::npos) return false;
+  value = line.substr(open + 1, close - open - 1);
+  return true;
+}
+
+// An attribute: the first occurrence of key in the upper-cased line, then its
+// quoted value as written. A key without a quoted value counts as missing.
+bool Attribute(std::string_view line, std::string_view upper, std::string_view key, std::string_view& value) {
+  const size_t at = upper.find(key);
+  return at != std::string_view::npos && QuotedAfter(line, at, value);
+}
+
+// Text value files: decimal, or "&h" and hexadecimal digits.
+uint64_t TextInteger(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H')) {
+    uint64_t value = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+      const char c = text[i];
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) break;
+      value = (value << 4) | static_cast<uint64_t>(d);
+    }
+    return value;
+  }
+  return LeadingDecimal(text);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// Whole file, or false when it is missing, unreadable or over `limit` bytes.
+bool ReadWhole(const std::filesystem::path& path, int64_t limit, std::string& text) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > static_cast<uintmax_t>(limit)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && static_cast<int64_t>(text.size()) <= limit;
+}
+
+// Calls f for each line; "\n", "\r\n" and a last line without an end.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!f(line)) return;
+    start = next;
+  }
+}
+
+}  // namespace
+
+bool IsBinaryValueFile(std::string_view path) {
+  const int64_t length = static_cast<int64_t>(path.size());
+  const size_t from = static_cast<size_t>(std::max<int64_t>(length - 6, 0));
+  const size_t dot = path.find('.', from);
+  const std::string_view ext = dot == std::string_view::npos ? path : path.substr(dot + 1);
+  return Upper(ext) == "BIN";
+}
+
+bool LoadTextValues(const std::string& path, std::vector<uint8_t>& values) {
+  values.clear();
+  std::string text;
+  if (!ReadWhole(platform::NativePath(path), kMaxBRAPayloadBytes * 16, text)) return false;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.substr(0, 2) == "//") return true;
+    const size_t comment = line.find("//");
+    if (comment != std::string_view::npos) line = line.substr(0, comment);
+    values.push_back(static_cast<uint8_t>(TextInteger(TrimBlanks(line))));
+    return static_cast<int64_t>(values.size()) <= kMaxBRAPayloadBytes;
+  });
+  return static_cast<int64_t>(values.size()) <= kMaxBRAPayloadBytes;
+}
+
+bool LoadBinaryValues(const std::string& path, std::vector<uint8_t>& values) {
+  values.clear();
+  std::string bytes;
+  if (!ReadWhole(platform::NativePath(path), kMaxBRAPayloadBytes, bytes)) return false;
+  values.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+int64_t ParseBRAPackets(std::string_view text, std::vector<BRA>& packets) {
+  packets.clear();
+  bool packet_open = false;
+  bool list_open = false;
+  bool count_mode = false;
+  uint32_t count = 0;
+  uint8_t carried_sid = 0;
+  int64_t total = 0;  // data bytes of all packets
+  bool failed = false;
+
+  auto add = [&](uint8_t byte) {
+    BRA& p = packets.back();
+    if (count_mode && p.RegValue.size() >= count) return;
+    if (++total > kMaxBRAPayloadBytes) {
+      failed = true;
+      return;
+    }
+    p.RegValue.push_back(byte);
+  };
+
+  ForEachLine(text, [&](std::string_view line) {
+    const std::string upper_text = Upper(line);
+    const std::string_view upper = upper_text;
+    const bool has_lt = line.find('<') != std::string_view::npos;
+
+    // 1. A value line: the text before "//", unchanged, as a number.
+    if (list_open && !has_lt && !packets.empty()) {
+      const size_t comment = line.find("//");
+      add(static_cast<uint8_t>(StringValue(comment == std::string_view::npos ? line : line.substr(0, comment))));
+    }
+
+    // 2. Tags of an open packet.
+    if (packet_open) {
+      if (upper.find("<VALUELIST") != std::string_view::npos) list_open = true;
+      if (upper.find("</VALUELIST") != std::string_view::npos) list_open = false;
+      const size_t tag = upper.find("<VALUEFILE");
+      if (tag != std::string_view::npos) {
+        const size_t key = upper.find("FILE=", tag + 10);
+        std::string_view path;
+        if (key != std::string_view::npos && QuotedAfter(line, key + 4, path)) {
+          std::vector<uint8_t> values;
+          const std::string p(path);
+          // A value file that cannot be read fails the load: zeros in its
+          // place would be written to the device as if they were its data.
+          if (!(IsBinaryValueFile(p) ? LoadBinaryValues(p, values) : LoadTextValues(p, values))) {
+            failed = true;
+            return false;
+          }
+          for (uint8_t b : values) add(b);
+        }
+      }
+    }
+
+    // 3. A new packet with the attributes of this line.
+    if (upper.find("<BRA") != std::string_view::npos) {
+      packet_open = true;
+      list_open = false;
+      BRA p;
+      std::string_view v;
+      p.Cmd = Attribute(line, upper, "CMD=", v) ? std::string(upper.substr(v.data() - line.data(), v.size())) : "Write";
+      if (Attribute(line, upper, "SID=", v)) carried_sid = static_cast<uint8_t>(StringValue(v));
+      p.SID = carried_sid;
+      p.iStartAddress = Attribute(line, upper, "START=", v) ? static_cast<uint32_t>(StringValue(v)) : 0;
+      count_mode = Attribute(line, upper, "NB=", v);
+      count = count_mode ? static_cast<uint32_t>(StringValue(v)) : 0;
+      if (count_mode) p.NB = count;
+      p.NV = Attribute(line, upper, "NV=", v) ? static_cast<uint16_t>(StringValue(v)) : 1;
+      p.NI = Attribute(line, upper, "NI=", v) ? static_cast<uint16_t>(StringValue(v)) : 0;
+      if (Attribute(line, upper, "BPB=", v)) {
+        p.BytesPerBlock = Upper(v) == "AUTO" ? -1 : static_cast<int64_t>(StringValue(v));
+      } else {
+        p.BytesPerBlock = -1;
+      }
+      packets.push_back(std::move(p));
+    }
+
+    // 4. Closing the current packet; a closing line before any packet has
+    // nothing to close.
+    if (upper.find("</BRA") != std::string_view::npos && !packets.empty()) {
+      packet_open = false;
+      BRA& p = packets.back();
+      if (count_mode) {
+        if (p.RegValue.size() < count) {
+          const int64_t pad = static_cast<int64_t>(count) - static_cast<int64_t>(p.RegValue.size());
+          total += pad;
+          if (total > kMaxBRAPayloadBytes) {
+            failed = true;
+            return false;
+          }
+          p.RegValue.resize(count, 0);
+        }
+      } else {
+        p.NB = static_cast<uint32_t>(p.RegValue.size());
+      }
+    }
+    return !failed;
+  });
+  if (failed) {
+    packets.clear();
+    return -4;
+  }
+  return 0;
+}
+
+int64_t LoadBRAPackets(const std::filesystem::path& file) {
+  if (file.empty()) return -4;
+  std::string text;
+  // A transaction file holds text; anything far larger than its data limit
+  // is not one.
+  if (!ReadWhole(file, kMaxBRAPayloadBytes * 16, text)) return -4;
+  std::vector<BRA> packets;
+  if (ParseBRAPackets(text, packets) != 0) return -4;
+  BRAPacket.swap(packets);
+  return 0;
+}
+
+}  // namespace plomar::Module1
