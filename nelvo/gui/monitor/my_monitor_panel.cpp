@@ -20,6 +20,13 @@ namespace {
 
 const std::vector<wxWindow*> kNoControls;
 
+// Moves a child only when its place changes: a resize inside a paint asks
+// for another paint.
+void Place(wxWindow* w, int x, int y, int width, int height) {
+  const wxRect r(x, y, std::max(width, 1), std::max(height, 1));
+  if (w->GetRect() != r) w->SetSize(r);
+}
+
 views::ListSettings CurrentSettings() {
   const views::ListState& s = views::g_listState;
   views::ListSettings out;
@@ -97,6 +104,7 @@ void MyMonitorPanel::ShowRange(int first, int last, bool show, bool enable) {
 void MyMonitorPanel::ApplyShownSize() {
   const int w = shownWidth_ ? shownWidth_() : GetParent()->GetClientSize().x;
   const wxSize size = shown_ ? wxSize(std::max(w, 0), 3000) : wxSize(0, 0);
+  if (GetMaxSize() == size && GetMinSize() == size) return;
   SetMaxSize(size);
   SetMinSize(size);
 }
@@ -297,7 +305,7 @@ void MyMonitorPanel::Draw(wxDC& dc) {
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {
   const wxSize c = GetClientSize();
-  scrollBar_->SetSize(c.x - 20, 0, 20, c.y);
+  Place(scrollBar_, c.x - 20, 0, 20, c.y);
   const int t = scrollBar_->GetThumbPosition();
   if (t == scrollThumb_) return;
   const int row = views::ItemRow(items_.current());
@@ -352,13 +360,13 @@ void MyMonitorPanel::LayoutNotebook() {
   notebookExpandedTop_ = c.y - 350;
   if (notebookCollapsed_) {
     listAreaHeight_ = c.y - 30;
-    dataNotebook_->SetSize(0, c.y - 30, notebookWidth_, 30);
+    Place(dataNotebook_, 0, c.y - 30, notebookWidth_, 30);
   } else {
     listAreaHeight_ = c.y - 350;
-    dataNotebook_->SetSize(0, c.y - 350, notebookWidth_, 350);
+    Place(dataNotebook_, 0, c.y - 350, notebookWidth_, 350);
   }
   listAreaHeight_ = std::max(listAreaHeight_, 350);
-  scrollBar_->SetSize(c.x - 20, 0, 20, c.y);
+  Place(scrollBar_, c.x - 20, 0, 20, c.y);
 }
 
 void MyMonitorPanel::RefreshVisiblePage() {
@@ -454,8 +462,11 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
   viewListStart_ = out.viewListStart;
   if (!out.scrollUpdates.empty()) {
     const views::ScrollSetting& sc = out.scrollUpdates.back();
-    scrollBar_->SetScrollbar(static_cast<int>(std::clamp<int64_t>(sc.position, 0, INT_MAX)), sc.thumb,
-                             static_cast<int>(std::min<uint64_t>(sc.range, INT_MAX)), sc.page, true);
+    const int pos = static_cast<int>(std::clamp<int64_t>(sc.position, 0, INT_MAX));
+    const int range = static_cast<int>(std::min<uint64_t>(sc.range, INT_MAX));
+    if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != sc.thumb ||
+        scrollBar_->GetRange() != range || scrollBar_->GetPageSize() != sc.page)
+      scrollBar_->SetScrollbar(pos, sc.thumb, range, sc.page, true);
     scrollThumb_ = scrollBar_->GetThumbPosition();
   }
   s.firstFrame = out.firstFrame;
