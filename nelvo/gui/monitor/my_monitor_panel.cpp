@@ -387,10 +387,11 @@ void MyMonitorPanel::RefreshVisiblePage() {
 
 // --- lists ---
 
-int64_t MyMonitorPanel::ListStart() const { return canvas_ != nullptr ? canvas_->list_start : 0; }
+int64_t MyMonitorPanel::ListStart() const { return canvas_ != nullptr ? canvas_->list_start : ownListStart_; }
 
 void MyMonitorPanel::SetListStart(int64_t v) {
   if (canvas_ != nullptr) canvas_->list_start = v;
+  else ownListStart_ = v;
 }
 
 void MyMonitorPanel::ReloadListKind() {
@@ -454,7 +455,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
     return nelvo::g_busTables.devices[device].logoPath;
   };
 
-  nelvo::gui::WxMeasurer measure(dc);
+  nelvo::gui::WxMeasurer measure(dc, widths_);
   views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
 
   SetListStart(out.listStart);
@@ -489,6 +490,6 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
   dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
   dc.Clear();
   const views::TextMetrics m = views::MetricsForSize(in.listTextSize);
-  nelvo::gui::PaintScreen(dc, out.screen, m.textOffset, m.lineHeight, logos_);
+  nelvo::gui::PaintScreen(dc, out.screen, m.textOffset, m.lineHeight, logos_, widths_);
   lastScreen_ = std::move(out.screen);
 }

@@ -46,7 +46,10 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void RefreshHardwareControls() { Refresh(); }
   int current_item() const { return items_.current(); }
 
-  // Lists.
+  // Lists. The list start is the canvas's; a panel without a canvas keeps
+  // its own.
+  int64_t ListStart() const;
+  void SetListStart(int64_t v);
   void ReloadListKind();
   // "Go to frame".
   void ReadListIndex(uint32_t frame);
@@ -95,11 +98,10 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void SyncAndRepaint();
   void LeaveListItem();
   void ApplyShownSize();
-  int64_t ListStart() const;
-  void SetListStart(int64_t v);
   void DrawSyntheticList(wxDC& dc, bool searchList);
 
   MyCanvas* canvas_ = nullptr;
+  int64_t ownListStart_ = 0;
   std::function<int()> shownWidth_;
   nelvo::views::MonitorItems items_;
   bool shown_ = false;
@@ -121,5 +123,6 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   std::map<int, std::vector<wxWindow*>> byId_;
   nelvo::views::Screen lastScreen_;
   nelvo::gui::LogoCache logos_;
+  nelvo::gui::TextWidthCache widths_;
   nelvo::views::GpiColumns gpi_;
 };

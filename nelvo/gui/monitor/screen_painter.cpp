@@ -6,21 +6,29 @@ namespace nelvo::gui {
 
 namespace {
 
-wxFont CellFont(int points, bool bold) {
+wxFont MakeFont(int points, bool bold) {
   return wxFont(wxFontInfo(points).Family(wxFONTFAMILY_DEFAULT).Weight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
-}
-
-void Centred(wxDC& dc, const std::string& text, int x, int w, int y) {
-  const wxString s = wxString::FromUTF8(text);
-  const int tw = dc.GetTextExtent(s).x;
-  dc.DrawText(s, x + (w - tw) / 2, y);
 }
 
 }  // namespace
 
-int WxMeasurer::Width(std::string_view text, int points, bool bold) const {
-  dc_.SetFont(CellFont(points, bold));
-  return dc_.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x;
+const wxFont& TextWidthCache::Font(int points, bool bold) {
+  auto it = fonts_.find({points, bold});
+  if (it == fonts_.end()) it = fonts_.emplace(std::make_pair(points, bold), MakeFont(points, bold)).first;
+  return it->second;
+}
+
+int TextWidthCache::Get(wxDC& dc, std::string_view text, int points, bool bold) {
+  key_.assign(1, static_cast<char>(points));
+  key_ += bold ? 'b' : 'n';
+  key_ += text;
+  auto it = widths_.find(key_);
+  if (it != widths_.end()) return it->second;
+  if (widths_.size() > 50000) widths_.clear();  // bounded: values such as times rarely repeat
+  dc.SetFont(Font(points, bold));
+  const int w = dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x;
+  widths_.emplace(key_, w);
+  return w;
 }
 
 const wxBitmap* LogoCache::Get(const std::string& path, int side) {
@@ -38,13 +46,18 @@ const wxBitmap* LogoCache::Get(const std::string& path, int side) {
   return it->second.IsOk() ? &it->second : nullptr;
 }
 
-void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int lineHeight, LogoCache& logos) {
+void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int lineHeight, LogoCache& logos,
+                 TextWidthCache& widths) {
   using views::Shape;
+  auto Centred = [&](wxDC& d, const std::string& text, int x, int w, int y) {
+    const int tw = widths.Get(d, text, d.GetFont().GetPointSize(), d.GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
+    d.DrawText(wxString::FromUTF8(text), x + (w - tw) / 2, y);
+  };
   const int L = lineHeight, o = textOffset;
   for (const views::Item& i : screen.items) {
     const wxColour lf = FromBgr(i.colours[0]), lt = FromBgr(i.colours[1]), vf = FromBgr(i.colours[2]),
                    vt = FromBgr(i.colours[3]);
-    dc.SetFont(CellFont(i.points, i.bold));
+    dc.SetFont(widths.Font(i.points, i.bold));
     switch (i.shape) {
       case Shape::kBand:
         dc.SetPen(wxPen(lf));
@@ -119,7 +132,7 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
         break;
       }
       case Shape::kBanner:
-        dc.SetFont(CellFont(i.points, false));
+        dc.SetFont(widths.Font(i.points, false));
         dc.SetTextForeground(lf);
         dc.SetBrush(wxBrush(lf));
         dc.SetTextBackground(vf);
