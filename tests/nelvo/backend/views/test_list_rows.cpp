@@ -229,3 +229,28 @@ TEST(CommandDescription, ControlWordFields) {
 
 }  // namespace
 }  // namespace nelvo::views
+
+namespace nelvo::views {
+namespace {
+
+// The canvas twins walk the same builders and keep only bands, banners and
+// the row spacing.
+TEST(ListRows, BandsOnlyBuilderKeepsBandsAndSpacing) {
+  Screen s;
+  FixedMeasurer m;
+  RowBuilder row(s, m, 800, 2, true);
+  row.ErrorBand();
+  row.Cell(4, "label", "value");
+  row.RowHead(0, "Frame", "1");
+  EXPECT_EQ(row.x, 5);
+  row.BusResetBanner();
+  row.NewRow();
+  EXPECT_EQ(row.y, 43);
+  ASSERT_EQ(s.items.size(), 2u);
+  EXPECT_EQ(s.items[0].h, 34);
+  EXPECT_EQ(s.items[1].label, "BUS RESET");
+  EXPECT_EQ(s.items[1].points, 25);
+}
+
+}  // namespace
+}  // namespace nelvo::views
