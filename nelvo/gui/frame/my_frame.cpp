@@ -41,7 +41,7 @@ class MyFrame::TickHost : public StatusBarHost {
     if (MyMonitorPanel* monitor = frame_.monitor_panel()) monitor->Refresh();
   }
   void UpdateHardwarePage() override {
-    if (MyMonitorPanel* monitor = frame_.monitor_panel()) monitor->UpdateTimeFields();
+    if (MyMonitorPanel* monitor = frame_.monitor_panel()) monitor->RefreshHardwareControls();
   }
   void ShowClockRestart(bool stopped) override {
     if (MyTopLabels* top = frame_.top_labels()) top->ShowClockRestart(stopped);

@@ -14,14 +14,34 @@ void MyTopLabels::ApplyMode() {
   int mode = nelvo::canvas::AnalyzerMode.load();
   if (mode == shown_mode_) return;
   shown_mode_ = mode;
+  if (monitor_ != nullptr) monitor_->SetShown(false);
   Refresh();
 }
 
-void MyTopLabels::ShowViewPage3() { Refresh(); }
-void MyTopLabels::ShowViewPage5() { Refresh(); }
-void MyTopLabels::ShowViewPage8() { Refresh(); }
-void MyTopLabels::ShowViewPage9() { Refresh(); }
-void MyTopLabels::ShowViewPage10() { Refresh(); }
+void MyTopLabels::HideMonitor() {
+  if (monitor_ != nullptr) monitor_->SetShown(false);
+  Refresh();
+}
+
+void MyTopLabels::ShowViewPage3() { HideMonitor(); }
+// Until the strip's list page comes, the lists' page shows the monitor
+// panel with its list item.
+void MyTopLabels::ShowViewPage5() {
+  if (monitor_ != nullptr) {
+    monitor_->SetShown(true);
+    monitor_->SelectListView();
+  }
+  Refresh();
+}
+void MyTopLabels::ShowViewPage8() {
+  if (monitor_ != nullptr) {
+    monitor_->SetShown(true);
+    monitor_->SelectScriptView();
+  }
+  Refresh();
+}
+void MyTopLabels::ShowViewPage9() { HideMonitor(); }
+void MyTopLabels::ShowViewPage10() { HideMonitor(); }
 
 void MyTopLabels::DisableHardwareButtons() { info_->SetLabel("No capture unit"); }
 
@@ -45,9 +65,3 @@ MyRightLabels::MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : wxPanel(parent, id, pos, size) {}
 
 void MyRightLabels::RefreshPresetPage() { Refresh(); }
-
-MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                               const wxSize& size)
-    : wxPanel(parent, id, pos, size) {}
-
-void MyMonitorPanel::UpdateTimeFields() { Refresh(); }

@@ -1,9 +1,10 @@
 #pragma once
-// The top control strip, the right-hand panel and the monitor panel as far
-// as the main window, its status tick and the canvas use them; their
-// controls come with their own windows.
+// The top control strip and the right-hand panel as far as the main window,
+// its status tick and the canvas use them; their controls come with their
+// own windows.
 #include <wx/wx.h>
 
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyFrame;
@@ -14,6 +15,8 @@ class MyTopLabels : public wxPanel, public nelvo::gui::ModeStrip {
   // The frame whose capture commands the strip's buttons run; set once by
   // the frame when it takes the strip over.
   void SetFrame(MyFrame* frame) { frame_ = frame; }
+  // The monitor panel the view pages give its width or take it from.
+  void SetMonitorPanel(MyMonitorPanel* monitor) { monitor_ = monitor; }
 
   void ApplyMode() override;
   void ShowViewPage3();
@@ -33,7 +36,9 @@ class MyTopLabels : public wxPanel, public nelvo::gui::ModeStrip {
   wxString rec_label() const { return rec_label_; }
 
  private:
+  void HideMonitor();
   MyFrame* frame_ = nullptr;
+  MyMonitorPanel* monitor_ = nullptr;
   wxStaticText* info_;
   wxString rec_label_ = "REC";
   int shown_mode_ = -1;
@@ -45,8 +50,3 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   void RefreshPresetPage() override;
 };
 
-class MyMonitorPanel : public wxPanel {
- public:
-  MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
-  void UpdateTimeFields();
-};

@@ -50,7 +50,7 @@ class MyCanvas : public wxPanel {
   void SaveDeviceTable(const std::string& path);
   void LoadDeviceTable(const std::string& path);
 
-  int list_start = 0;
+  int64_t list_start = 0;  // record number; x 136 passes 32 bits
   wxPoint mouse_position;
   int last_wheel_direction = 0;
   int zoom_step() const { return zoom_step_; }

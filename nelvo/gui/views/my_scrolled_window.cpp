@@ -10,6 +10,10 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoin
   right_ = new MyRightLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
   monitor_ = new MyMonitorPanel(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2));
   canvas_ = new MyCanvas(this, top_, right_, wxID_ANY, wxDefaultPosition, wxSize(5000, 500));
+  monitor_->Attach(canvas_, [this] { return top_->GetClientSize().x - right_->GetClientSize().x; });
+  top_->SetMonitorPanel(monitor_);
+  // Shrunk until a strip page gives it its width.
+  monitor_->SetShown(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));
 
   auto* main = new wxBoxSizer(wxVERTICAL);
@@ -58,7 +62,7 @@ void MyScrolledWindow::OnMouseWheel(wxMouseEvent& event) {
     canvas_->last_wheel_direction = 1;
   } else if (steps < 0) {
     canvas_->ScrollBack(1);
-    canvas_->list_start = std::max(0, canvas_->list_start + steps);
+    canvas_->list_start = std::max<int64_t>(0, canvas_->list_start + steps);
     canvas_->last_wheel_direction = -1;
   }
   Refresh(true);

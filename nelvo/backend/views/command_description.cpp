@@ -1,0 +1,233 @@
+#include "nelvo/backend/views/command_description.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace nelvo::views {
+
+namespace {
+
+std::string Fmt(const char* f, auto... a) {
+  char b[160];
+  std::snprintf(b, sizeof b, f, a...);
+  return b;
+}
+
+void ResponseTag(RowBuilder& row, const DecodedControlWord& cw) {
+  if (cw.ack && cw.nak) row.PillPair(77, " ACK ", " NAK ");
+  else if (cw.ack) row.Pill(29, "", " ACK ");
+  else if (cw.nak) row.Pill(30, "", " NAK ");
+  else row.Pill(53, "", "NORE");
+  row.Skip(1);
+}
+
+void At(RowBuilder& row, int x) { row.x = x; }
+
+void PreqBadge(RowBuilder& row, const DecodedControlWord& cw) {
+  if (!cw.preq) return;
+  row.Badge2(76, "PING", "REQ");
+  row.Skip(1);
+}
+
+// Meaning tags of the Enumeration, Errors and Synthetic builders.
+void MeaningTags(RowBuilder& row, const DecodedControlWord& cw) {
+  const uint32_t a = cw.registerAddress;
+  if (a >= 0x1000) return;
+  const bool write = cw.opCode == kOpWrite, read = cw.opCode == kOpRead;
+  if (write && a == 0x60) row.Tag(71, "BANK SWITCH", "--> 0");
+  else if (write && a == 0x70) row.Tag(71, "BANK SWITCH", "--> 1");
+  else if ((write && a == 0x46 && cw.deviceAddress == 0) || (read && a >= 0x50 && a <= 0x55 && cw.deviceAddress == 0))
+    row.Tag(71, "ENUMERATION", "");
+  else if ((a & 0xFF) < 0x40) row.Tag(86, "DATA", Fmt("PORT %d", int(a >> 8)));
+  else if (a >= 0x40 && a <= 0x7F) row.Tag(50, "CONTROL PORT", "");
+  else return;
+  row.Skip(1);
+}
+
+void AddressCells(RowBuilder& row, const DecodedControlWord& cw) {
+  row.Cell(4, "Device Address", Fmt("%d (0x%x)", cw.deviceAddress, cw.deviceAddress));
+  row.Skip(1);
+  row.Cell(4, "RegisterAddress", Fmt("0x%04x", cw.registerAddress));
+  row.Skip(1);
+  row.Cell(4, "Data", Fmt("0x%02x", cw.data));
+  row.Skip(1);
+}
+
+void ReservedFull(RowBuilder& row, const DecodedControlWord& cw) {
+  row.Tag(41, "Reserved", Fmt("Opcode 0x%02x", cw.opCode));
+  row.Skip(1);
+  row.Cell(4, "Reserved1", Fmt("0x%04x", cw.invalidAddress));
+  row.Skip(1);
+  row.Cell(4, "Reserved2", Fmt("0x%02x", cw.invalidData));
+  row.Skip(1);
+}
+
+const char* const kSlaveStatus[4] = {"Not_Present", "Attached_OK", "Alert", "Reserved"};
+
+}  // namespace
+
+bool LooksLikeGif(const std::string& path) {
+  if (path.empty()) return false;
+  std::FILE* f = platform::Open(path, "rb");
+  if (f == nullptr) return false;
+  char head[4] = {};
+  const bool ok = std::fread(head, 1, 4, f) == 4 && std::memcmp(head, "GIF8", 4) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& /*record*/,
+                              const DescribeContext& ctx) {
+  const int L = row.leftMargin;
+  ResponseTag(row, cw);
+  if (cw.opCode == kOpPing) {
+    if (cw.ssp) {
+      At(row, L + 285);
+      row.Badge(91, "SSP");
+      row.Skip(1);
+    }
+    At(row, L + 320);
+    PreqBadge(row, cw);
+    At(row, L + 355);
+    row.Tag(78, "Ping ", "");
+    row.Skip(1);
+    if (cw.ssp) {
+      row.Cell(4, "SSP", Fmt("%d", cw.ssp));
+      row.Skip(1);
+    }
+    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+    row.Skip(1);
+    for (int s = 0; s < 12; ++s) {
+      const int st = cw.slaveStatus[s] & 3;
+      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+    }
+  } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
+    MeaningTags(row, cw);
+    At(row, L + (cw.opCode == kOpRead ? 325 : 320));
+    PreqBadge(row, cw);
+    At(row, L + 355);
+    row.Tag(cw.opCode == kOpRead ? 79 : 80, cw.opCode == kOpRead ? "Read" : "Write", "");
+    row.Skip(1);
+    AddressCells(row, cw);
+    row.Skip(1);
+    DrawRegisterCells(row, cw, false, ctx);
+  } else {
+    At(row, L + 320);
+    PreqBadge(row, cw);
+    At(row, L + 355);
+    ReservedFull(row, cw);
+  }
+  row.NewRow();
+}
+
+uint32_t DrawMessageCell(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  if (ctx.messages == nullptr) return 0;
+  const DebugMessageTable& t = *ctx.messages;
+  if (!t.Matches(cw.deviceAddress, cw.registerAddress, cw.data)) return 0;
+  const char* name = t.Name(cw.data);
+  const std::string text = ExpandDebugMessageName(std::string_view(name, strnlen(name, kDebugMessageNameSize)),
+                                                  ctx.images);
+  row.Cell(58, "Qvo MESSAGE", text);
+  row.NewRow();
+  return t.flags[cw.data & 0xFF];
+}
+
+void DrawBitFieldCells(RowBuilder& row, const DecodedControlWord& cw, const RegisterDescription& d) {
+  for (int k = 0; k < 8; ++k) {
+    const BitFieldDescription& f = d.fields[k];
+    if (f.width == 0 || f.kind < 1 || f.kind > 3) continue;
+    const int v = (cw.data >> k) & ((1 << f.width) - 1);
+    row.Cell(81 + static_cast<int>(f.kind), f.name, Fmt("%d (0x%x) ", v, v));
+  }
+}
+
+void DrawRegisterCells(RowBuilder& row, const DecodedControlWord& cw, bool showDeviceAddress,
+                       const DescribeContext& ctx) {
+  if (ctx.logoPath) {
+    const std::string logo = ctx.logoPath(cw.deviceAddress);
+    if (LooksLikeGif(logo)) {
+      row.Logo(logo);
+      row.Skip(1);
+    }
+  }
+  if (showDeviceAddress) {
+    row.Cell(4, "DA", Fmt("%d", cw.deviceAddress));
+    row.Skip(1);
+  }
+  const uint32_t a = cw.registerAddress;
+  if (a > 0xFFF) {
+    row.Cell(4, "Reg Addr", Fmt("%d (0x%04x)", a, a));
+    row.Cell(4, "Data", Fmt("%d (0x%02x)", cw.data, cw.data));
+    return;
+  }
+  if (cw.deviceAddress == 14) {
+    row.Cell(67, "MONITOR", "MONITOR");
+    return;
+  }
+  const uint32_t page = a >> 8, off = a & 0xFF;
+  std::string block, bank;
+  int style = 67;
+  const RegisterDescription* d = &ReservedRegister();
+  const char* bankOf = off < 0x20 ? "Generic" : off < 0x30 ? "Bank 0" : "Bank 1";
+  if (off >= 0xC0) {
+    block = "Implementation defined";
+    bank = off < 0xE0 ? "Generic" : off < 0xF0 ? "Bank 0" : "Bank 1";
+  } else if (page == 0 && off < 0x40) {
+    block = "Data Port 0";
+    bank = bankOf;
+    style = off < 0x20 ? 67 : 66;
+    d = &DataPort0Registers(off);
+  } else if (page == 0 && off < 0x80) {
+    block = "SCP";
+    bank = off < 0x60 ? "Generic" : off < 0x70 ? "Bank 0" : "Bank 1";
+    style = off < 0x70 ? 67 : 66;
+    d = &DataPort0Registers(off);
+  } else if (page != 0 && off < 0x40) {
+    block = Fmt("Data Port %d", int(page));
+    bank = bankOf;
+    style = off < 0x20 ? 67 : 66;
+    d = &DataPortRegisters(off);
+  } else {
+    block = "Reserved";
+  }
+  row.Cell(style, block, bank);
+  row.Cell(67, d->name, Fmt("0x%02x", cw.data));
+  DrawBitFieldCells(row, cw, *d);
+}
+
+void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexRecord& record) {
+  const uint8_t* b = record.controlBytes;
+  row.Skip(1);
+  row.Cell(2, "Control Word", Fmt("0x%02x 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x", b[0], b[1], b[2], b[3], b[4], b[5]));
+  row.Skip(1);
+  row.Cell(4, "PREQ", Fmt("%d", cw.preq));
+  cw.errors |= record.captureFlags;
+  const uint32_t e = cw.errors;
+  row.Skip(1);
+  row.Cell((e & 0x5) ? 54 : 4, (e & 0x4) ? "Static Sync lost once" : "Static Sync", Fmt("0x%03x", cw.staticSync));
+  row.Skip(1);
+  row.Cell((e & 0x2) ? 54 : 4, "Dynamic Sync", Fmt("%d (0x%01x)", cw.dynamicSync, cw.dynamicSync));
+  row.Skip(1);
+  row.Cell(4, "PHY sync", Fmt("%d", cw.phySync));
+  row.Skip(1);
+  std::string op;
+  switch (cw.opCode) {
+    case kOpPing: op = Fmt("%d Ping", cw.opCode); break;
+    case kOpRead: op = Fmt("%d Read", cw.opCode); break;
+    case kOpWrite: op = Fmt("%d Write", cw.opCode); break;
+    default: op = Fmt("%d (0x%0x) Reserved", cw.opCode, cw.opCode);
+  }
+  row.Cell((e & 0x20) ? 54 : 4, "Opcode", op);
+  row.Skip(1);
+  row.Cell((e & 0x10) ? 54 : 4, "PAR", Fmt("%d", cw.parity));
+  row.Skip(1);
+  row.Cell((e & 0x8) ? 54 : 4, "NAK", Fmt("%d", cw.nak));
+  row.Skip(1);
+  row.Cell(4, "ACK", Fmt("%d", cw.ack));
+  row.NewRow();
+}
+
+}  // namespace nelvo::views

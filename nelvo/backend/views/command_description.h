@@ -1,0 +1,43 @@
+#pragma once
+// The description of a decoded command inside a list row: response tag,
+// ping with its slaves, meaning tags, address, register and bit-field cells,
+// and the message library's named values.
+#include <functional>
+#include <string>
+
+#include "nelvo/backend/core/control_word.h"
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/decode/message_library.h"
+#include "nelvo/backend/views/list_rows.h"
+#include "nelvo/backend/views/register_descriptions.h"
+
+namespace nelvo::views {
+
+struct DescribeContext {
+  const DebugMessageTable* messages = nullptr;
+  RegisterImageView images;
+  // Part logo file of a device number; empty when it has none.
+  std::function<std::string(int device)> logoPath;
+};
+
+// Second line of a Synthetic (and Search) row; ends the row.
+void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
+                              const DescribeContext& ctx);
+
+// The "Qvo MESSAGE" cell of a named write or read: draws it, ends the row and
+// returns the value's flag (1 or 3); 0 and nothing drawn when the command
+// does not address the message register with a named value.
+uint32_t DrawMessageCell(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
+
+void DrawRegisterCells(RowBuilder& row, const DecodedControlWord& cw, bool showDeviceAddress,
+                       const DescribeContext& ctx);
+void DrawBitFieldCells(RowBuilder& row, const DecodedControlWord& cw, const RegisterDescription& d);
+
+// The control-word field cells of a frame row; ORs the record's flags into
+// cw.errors after the "PREQ" cell and ends the row.
+void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexRecord& record);
+
+// True when the file starts like a GIF picture (other formats draw nothing).
+bool LooksLikeGif(const std::string& path);
+
+}  // namespace nelvo::views

@@ -1,0 +1,235 @@
+#include "nelvo/backend/views/synthetic_list.h"
+
+#include <sys/types.h>
+
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace nelvo::views {
+
+namespace {
+
+std::string Fmt(const char* f, auto... a) {
+  char b[200];
+  std::snprintf(b, sizeof b, f, a...);
+  return b;
+}
+
+class Reader {
+ public:
+  ~Reader() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  bool Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
+  // 64-bit offsets: record numbers past 15.8 million still land right; a
+  // seek that fails reads from the start.
+  void SeekRecord(int64_t n) {
+    if (n < 0 || fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) != 0)
+      fseeko(f_, 0, SEEK_SET);
+  }
+  bool StepBack(int records) {
+    return fseeko(f_, -static_cast<off_t>(records) * static_cast<off_t>(kIndexRecordSize), SEEK_CUR) == 0;
+  }
+  bool Read(IndexRecord& r) {
+    uint8_t b[kIndexRecordSize];
+    if (std::fread(b, 1, sizeof b, f_) != sizeof b) return false;
+    r = DecodeIndexRecord(b);
+    return true;
+  }
+
+ private:
+  std::FILE* f_ = nullptr;
+};
+
+}  // namespace
+
+void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first) {
+  row.Cell(1, "GPI", Fmt("0x%02x", value & 0x7F));
+  row.x += 7;
+  for (int k = 0; k < 7; ++k) {
+    if (!gpi.enabled[k] || gpi.covered[k]) continue;
+    const int v = (value & gpi.lineMask[k]) >> k;
+    const int p = (previous & gpi.lineMask[k]) >> k;
+    const std::string label = Fmt("%s  %d wire(s)", gpi.names[k].c_str(), gpi.wires[k] + 1);
+    const uint32_t white = Bgr(255, 255, 255);
+    if (first) {
+      row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
+                     Fmt("%s (0x%02x)", gpi.stateName(k, v).c_str(), v));
+      row.x += 7;
+    } else if (v != p) {
+      row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
+                     Fmt("%s -> %s (0x%02x)", gpi.stateName(k, p).c_str(), gpi.stateName(k, v).c_str(), v));
+      row.x += 7;
+    }
+  }
+}
+
+SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+  SyntheticOutput out;
+  out.listStart = in.listStart;
+  out.previousListStart = in.previousListStart;
+  out.viewListStart = in.listStart;
+  out.listPageRows = ((in.height / 70) * 70) / 100;
+  RowBuilder row(out.screen, measure, in.width, in.listTextSize);
+
+  ListSettings s = in.settings;
+  s.kind = kListSynthetic;
+  const ListFile file = MonitorListFile(s, in.counts);
+  out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
+  auto scroll = [&] {
+    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, 10});
+  };
+  scroll();
+  if (!in.fileNameKnown || file.name.empty()) return out;
+
+  const int direction = in.previousListStart > in.listStart ? -1 : in.previousListStart < in.listStart ? 1 : 0;
+  out.previousListStart = in.listStart;
+  out.viewListStart = in.listStart;
+
+  Reader reader;
+  if (!reader.Open(file.path(s))) return out;
+  reader.SeekRecord(out.listStart);
+
+  int64_t lastKHz = -1;
+  uint8_t previousGpi = 0;
+  bool firstDone = false, firstGpi = true, restored = false, scrollMark = false;
+  int lastRestored = in.shownHistoryIndex;
+  IndexRecord r;
+  while (row.y <= in.height) {
+    if (!reader.Read(r)) break;
+    ++out.recordsRead;
+    if (in.showGpi && in.gpi != nullptr && (firstGpi || r.gpi != previousGpi)) {
+      DrawGpiRow(row, *in.gpi, r.gpi, previousGpi, firstGpi);
+      row.NewRow();
+      firstGpi = false;
+    }
+    if (!firstDone && r.type == kIdxLostFrame) {
+      if (direction == 1) {
+        ++out.listStart;
+        scrollMark = true;
+        continue;
+      }
+      if (direction == -1 && out.listStart > 1) {
+        --out.listStart;
+        scrollMark = true;
+        if (!reader.StepBack(2)) break;
+        continue;
+      }
+    } else if (scrollMark) {
+      scroll();
+      scrollMark = false;
+    }
+    if (!restored && static_cast<int>(r.historyIndex) != lastRestored) {
+      out.historyToRestore = static_cast<int>(r.historyIndex);
+      lastRestored = out.historyToRestore;
+      restored = true;
+    }
+    if (!firstDone) {
+      out.haveTop = true;
+      out.topMs = r.timeHigh;
+      out.topNs = r.timeLow;
+      firstDone = true;
+    } else {
+      out.endMs = r.timeHigh;
+      out.endNs = r.timeLow;
+    }
+    const std::string time = TimeText(r.timeHigh, r.timeLow);
+    auto eventRow = [&](const char* label, const char* value) {
+      row.RowHead(0, label, value);
+      row.Skip(1);
+      row.Cell(1, "Timestamp", time);
+    };
+    switch (r.type) {
+      case kIdxFrame: {
+        if (r.busClock != 0 && int64_t(r.busClock) != lastKHz) {
+          row.Cell(5, "Bus Frequency", MhzText(r.busClock));
+          row.Skip(1);
+          row.NewRow();
+          lastKHz = r.busClock;
+        }
+        if (out.firstFrame == -1) out.firstFrame = r.frameNumber;
+        out.lastFrame = r.frameNumber;
+        row.rowError = false;
+        DecodedControlWord cw;
+        ControlWord::Parse(cw, r.controlBytes);
+        const bool frameOnly = (r.captureFlags & kCaptureRecovered) != 0;
+        uint32_t merged = cw.errors;
+        if (!frameOnly) {
+          merged |= r.captureFlags;
+          if (merged != 0) {
+            row.rowError = true;
+            row.ErrorBand();
+          }
+        }
+        row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
+        row.Skip(1);
+        row.Cell(1, "Timestamp", time);
+        if (row.rowError && (merged & ~0x8u) != 0) {
+          row.Skip(1);
+          if (merged & 0x4) {
+            row.Cell(54, "Static Sync lost once", "");
+            row.Skip(1);
+          } else if (merged & 0x1) {
+            row.Cell(54, "Static Sync", "");
+            row.Skip(1);
+          }
+          if (merged & 0x2) {
+            row.Cell(54, "Dynamic Sync", "");
+            row.Skip(1);
+          }
+          if (merged & 0x10) {
+            row.Cell(54, "Parity Error", "");
+            row.Skip(1);
+          }
+          row.rowError = false;
+        }
+        DrawControlWordFields(row, cw, r);
+        row.Skip(3);
+        DescribeSyntheticCommand(row, cw, r, in.describe);
+        row.rowError = false;
+        break;
+      }
+      case kIdxBoot:
+        eventRow("BOOT", "----");
+        row.NewRow();
+        break;
+      case kIdxReset:
+        r.gpi = previousGpi;
+        row.Band(Bgr(255, 255, 100));
+        eventRow("RESET", "----");
+        row.BusResetBanner();
+        row.NewRow();
+        break;
+      case kIdxPause:
+        eventRow("PAUSE", "----");
+        row.NewRow();
+        break;
+      case kIdxTrigger:
+        row.MarkBand();
+        row.Badge2(8, "TRIG", Fmt("   %u", r.columns));
+        row.Skip(1);
+        row.Cell(1, "Timestamp", time);
+        row.NewRow();
+        break;
+      case kIdxClockStop:
+        row.Band(Bgr(255, 255, 100));
+        eventRow("CLOCK", "STOPPED ");
+        row.ClockBanner(34);
+        row.NewRow();
+        break;
+      case kIdxClockRestart:
+        row.Band(Bgr(255, 255, 100));
+        eventRow("CLOCK", "RESTART");
+        row.ClockBanner(35);
+        row.NewRow();
+        break;
+      default:
+        break;
+    }
+    if (in.showGpi) previousGpi = r.gpi;
+  }
+  return out;
+}
+
+}  // namespace nelvo::views

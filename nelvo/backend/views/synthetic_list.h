@@ -1,0 +1,65 @@
+#pragma once
+// One screen of the Synthetic list (and the Search list's use of it), laid
+// out from the index file of the list: reads from the list start only the
+// records that fit on the screen.
+#include <cstdint>
+#include <functional>
+
+#include "nelvo/backend/views/command_description.h"
+#include "nelvo/backend/views/list_files.h"
+#include "nelvo/backend/views/list_rows.h"
+
+namespace nelvo::views {
+
+// GPI columns of the monitor panel (the GPI configuration page fills them).
+struct GpiColumns {
+  bool enabled[7] = {};
+  bool covered[7] = {};
+  uint8_t lineMask[7] = {};
+  int wires[7] = {};
+  std::string names[7];
+  uint32_t colours[7] = {};
+  std::function<std::string(int column, int state)> stateName = [](int, int s) { return std::to_string(s); };
+};
+
+struct ScrollSetting {
+  int64_t position = 0;
+  int thumb = 0;
+  uint64_t range = 0;
+  int page = 10;
+};
+
+struct SyntheticInput {
+  ListSettings settings;
+  ListCounts counts;
+  bool fileNameKnown = true;  // false until a trace was decoded
+  int64_t listStart = 0;
+  int64_t previousListStart = 0;
+  int width = 0, height = 0;
+  int listTextSize = 0;
+  bool showGpi = false;
+  const GpiColumns* gpi = nullptr;
+  int shownHistoryIndex = -1;  // history record restored last
+  DescribeContext describe;
+};
+
+struct SyntheticOutput {
+  Screen screen;
+  int64_t listStart = 0;  // moved by the lost-frame skip at the top
+  int64_t previousListStart = 0;
+  int64_t viewListStart = 0;
+  std::vector<ScrollSetting> scrollUpdates;  // in order
+  int listPageRows = 0;
+  int64_t firstFrame = -1, lastFrame = -1;
+  bool haveTop = false;
+  uint32_t topMs = 0, topNs = 0, endMs = 0, endNs = 0;
+  int historyToRestore = -1;  // the history record to load, -1 none
+  int recordsRead = 0;
+};
+
+SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure);
+
+// The GPI row's cells (the caller ends the row).
+void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first);
+
+}  // namespace nelvo::views

@@ -1,0 +1,495 @@
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/data_channel_files.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/decode/message_library.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/gui/monitor/my_data_panels.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
+
+namespace views = nelvo::views;
+
+namespace {
+
+const std::vector<wxWindow*> kNoControls;
+
+// Moves a child only when its place changes: a resize inside a paint asks
+// for another paint.
+void Place(wxWindow* w, int x, int y, int width, int height) {
+  const wxRect r(x, y, std::max(width, 1), std::max(height, 1));
+  if (w->GetRect() != r) w->SetSize(r);
+}
+
+views::ListSettings CurrentSettings() {
+  const views::ListState& s = views::g_listState;
+  views::ListSettings out;
+  out.kind = s.listKind;
+  out.filterOn = s.filterOn;
+  out.filterMask = s.filterMask;
+  out.hidePing = s.hidePing;
+  out.analyzerMode = nelvo::canvas::AnalyzerMode.load();
+  out.folder = platform::Folder("tmp");
+  return out;
+}
+
+}  // namespace
+
+MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxWindow(parent, id, pos, size, 0, "panel") {
+  views::g_listState.viewFirstFrame = 1;
+  views::g_listState.lastFrame = 2;
+  scrollBar_ = Keep(9064, new wxScrollBar(this, 9064, wxPoint(300, 0), wxDefaultSize, wxSB_VERTICAL));
+  infoGrid_ = Keep(0, new wxGrid(this, wxID_ANY, wxPoint(30, 100), wxSize(1, 1), wxWANTS_CHARS));
+  infoGrid_->CreateGrid(1, 1);
+  infoGrid_->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+  SetMinSize(wxSize(5000, 3000));
+  SetBackgroundColour(wxColour(220, 220, 220));
+  CreateControls();
+
+  Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
+  for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+    Bind(tag, &MyMonitorPanel::OnScroll, this, 9064);
+  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MyMonitorPanel::OnPageChanged, this, 8896);
+  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MyMonitorPanel::OnOverviewPageChanged, this, 8897);
+
+  SelectItem(0x100);
+}
+
+MyMonitorPanel::~MyMonitorPanel() = default;
+
+void MyMonitorPanel::Attach(MyCanvas* canvas, std::function<int()> shownWidth) {
+  canvas_ = canvas;
+  shownWidth_ = std::move(shownWidth);
+}
+
+const std::vector<wxWindow*>& MyMonitorPanel::controls(int id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? kNoControls : it->second;
+}
+
+std::vector<int> MyMonitorPanel::ShownControlIds() const {
+  std::vector<int> ids;
+  for (const auto& [id, list] : byId_)
+    for (wxWindow* w : list)
+      if (w->IsShown()) {
+        ids.push_back(id);
+        break;
+      }
+  return ids;
+}
+
+void MyMonitorPanel::ShowIds(std::initializer_list<int> ids, bool show, bool enable) {
+  for (int id : ids)
+    for (wxWindow* w : controls(id)) {
+      if (enable) w->Enable(show);
+      w->Show(show);
+    }
+}
+
+void MyMonitorPanel::ShowRange(int first, int last, bool show, bool enable) {
+  for (int id = first; id <= last; ++id) ShowIds({id}, show, enable);
+}
+
+// --- showing and item selection ---
+
+void MyMonitorPanel::ApplyShownSize() {
+  const int w = shownWidth_ ? shownWidth_() : GetParent()->GetClientSize().x;
+  const wxSize size = shown_ ? wxSize(std::max(w, 0), 3000) : wxSize(0, 0);
+  if (GetMaxSize() == size && GetMinSize() == size) return;
+  SetMaxSize(size);
+  SetMinSize(size);
+}
+
+void MyMonitorPanel::SetShown(bool show) {
+  shown_ = show;
+  ApplyShownSize();
+  if (GetParent() != nullptr) GetParent()->Layout();
+}
+
+int MyMonitorPanel::SelectItem(int code) {
+  const int result = items_.SelectItem(code, this);
+  Refresh(true);
+  return result;
+}
+
+int MyMonitorPanel::SelectPlainItem() { return SelectItem(items_.plainItem()); }
+int MyMonitorPanel::SelectExtendedItem() { return SelectItem(items_.extendedItem()); }
+int MyMonitorPanel::SelectPortDetailView() {
+  SetListStart(viewListStart_);
+  return SelectItem(items_.portDetailItem());
+}
+int MyMonitorPanel::SelectListView() {
+  SetListStart(viewListStart_);
+  return SelectItem(items_.listItem());
+}
+int MyMonitorPanel::SelectFrameView() {
+  SetListStart(viewListStart_);
+  return SelectItem(items_.frameViewItem());
+}
+int MyMonitorPanel::SelectStatisticsView() {
+  SetListStart(viewListStart_);
+  return SelectItem(items_.statisticsItem());
+}
+int MyMonitorPanel::SelectScriptView() {
+  SetListStart(scriptListStart_);
+  scriptListActive_ = true;
+  return SelectItem(items_.scriptViewItem());
+}
+
+void MyMonitorPanel::RefreshItem() {
+  const int row = views::ItemRow(items_.current());
+  if (row == views::kItemRegisterList || row == views::kItemRegisterMap) {
+    ShowIds({5105}, true, false);
+    ShowRange(8767, 8767 + 11, true, true);
+    ShowRange(8784, 8784 + 15, true, true);
+  } else if (row == views::kItemOverviewGrid) {
+    infoGrid_->Show();
+  }
+}
+
+void MyMonitorPanel::LeaveListItem() {
+  dataNotebook_->Hide();
+  scrollBar_->Hide();
+}
+
+void MyMonitorPanel::Leave(int row) {
+  switch (row) {
+    case views::kItemStatistics:
+      dataNotebook_->Hide();
+      scrollBar_->Hide();
+      ShowRange(9303, 9347, false, false);
+      break;
+    case views::kItemScript:
+    case views::kItemFrameView:
+    case views::kItemList:
+      LeaveListItem();
+      break;
+    case views::kItemPortDetail:
+      LeaveListItem();
+      ShowRange(9116, 9123, false, false);
+      ShowIds({9144, 9145, 9146, 9147, 9148, 9149, 9150, 9151, 9153, 9154, 9155}, false, false);
+      break;
+    case views::kItemHardware:
+      ShowIds({8898, 8899, 8900, 9156, 9157, 9158, 8915, 8916, 8914, 8920}, false, true);
+      break;
+    case views::kItemTrigger:
+      ShowRange(9234, 9285, false, true);
+      ShowRange(9181, 9198, false, true);
+      ShowRange(9200, 9217, false, true);
+      ShowIds({9287, 9288}, false, true);
+      ShowRange(9219, 9226, false, true);
+      ShowRange(9227, 9233, false, false);
+      ShowIds({9289, 9291, 9290, 9292, 9286}, false, true);
+      break;
+    case views::kItemPcmMonitor:
+      ShowIds({8802, 8804, 8805, 8807, 8808, 8809, 9160, 9159, 9167, 9168, 9163, 9161, 9162, 9165, 9166, 9177}, false,
+              true);
+      ShowRange(9169, 9176, false, true);
+      ShowRange(8814, 8829, false, true);
+      ShowIds({8810, 8811, 8812}, false, false);
+      break;
+    case views::kItemPlatform:
+      overviewNotebook_->Hide();
+      break;
+    case views::kItemGpiConfig:
+      for (int n = 0; n < 7; ++n)
+        ShowIds({8831 + n, 8839 + n, 8871 + n, 8879 + n, 8887 + n, 8863 + n, 8847 + n, 8855 + n}, false, true);
+      break;
+    case views::kItemRegisterList:
+    case views::kItemRegisterMap:
+      ShowIds({5105}, false, false);
+      ShowRange(8767, 8783, false, true);
+      ShowRange(8784, 8799, false, true);
+      break;
+    case views::kItemOverviewGrid:
+      infoGrid_->Hide();
+      break;
+    default:
+      break;
+  }
+}
+
+void MyMonitorPanel::Enter(int row) {
+  switch (row) {
+    case views::kItemStatistics:
+      if (canvas_ != nullptr) canvas_->Hide();
+      Refresh(true);
+      break;
+    case views::kItemScript:
+      if (canvas_ != nullptr) canvas_->Hide();
+      dataNotebook_->Hide();
+      scrollBar_->Show();
+      if (!scriptListActive_ && scrollBar_->GetThumbPosition() != ListStart()) SetListStart(scrollBar_->GetThumbPosition());
+      Refresh(true);
+      break;
+    case views::kItemFrameView:
+    case views::kItemList:
+    case views::kItemPortDetail:
+      if (canvas_ != nullptr) canvas_->Hide();
+      dataNotebook_->Show();
+      scrollBar_->Show();
+      if (row == views::kItemPortDetail) ShowIds({9144, 9145, 9155}, true, true);
+      SyncAndRepaint();
+      break;
+    case views::kItemHardware:
+      ShowIds({8898, 8899, 8900, 9156, 9157, 9158, 8915, 8916, 8914, 8920}, true, true);
+      break;
+    case views::kItemTrigger:
+      for (int k = 0; k < 26; ++k) {
+        if (k == 3 || (k >= 10 && k <= 13)) continue;
+        ShowIds({9234 + k, 9260 + k}, true, true);
+      }
+      for (int id : {9257, 9258, 9283, 9284})
+        for (wxWindow* w : controls(id)) w->Disable();
+      ShowRange(9181, 9198, true, true);
+      ShowRange(9200, 9217, true, true);
+      ShowIds({9287, 9288}, true, true);
+      ShowRange(9219, 9226, true, true);
+      ShowRange(9227, 9232, true, false);
+      for (int id = 9227; id <= 9232; ++id)
+        for (wxWindow* w : controls(id)) w->Disable();
+      ShowIds({9233}, true, false);
+      ShowIds({9289, 9291, 9290, 9292, 9286}, true, true);
+      break;
+    case views::kItemPcmMonitor:
+      ShowIds({8802, 8804, 8805, 8807, 8808, 8809, 9160, 9159, 9167, 9168, 9163, 9161, 9162, 9165, 9166, 9177}, true,
+              true);
+      ShowRange(9169, 9176, true, true);
+      ShowIds({8810, 8811, 8812}, true, false);
+      ShowRange(8814, 8829, true, true);  // the stream buttons' fill comes with the port editor
+      break;
+    case views::kItemPlatform: {
+      const wxSize c = GetClientSize();
+      overviewNotebook_->SetSize(10, 10, c.x - 20, c.y - 20);
+      overviewNotebook_->Show();
+      break;
+    }
+    case views::kItemGpiConfig:
+      for (int n = 0; n < 7; ++n)
+        ShowIds({8831 + n, 8839 + n, 8871 + n, 8879 + n, 8887 + n, 8863 + n, 8847 + n, 8855 + n}, true, true);
+      break;
+    case views::kItemRegisterList:
+    case views::kItemRegisterMap:
+      RefreshItem();
+      RefreshItem();
+      break;
+    case views::kItemOverviewGrid:
+      RefreshItem();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- paint and scroll ---
+
+void MyMonitorPanel::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (!shown_) return;
+  Draw(dc);
+  ApplyShownSize();
+}
+
+void MyMonitorPanel::Draw(wxDC& dc) {
+  if (views::ItemRow(items_.current()) == views::kItemList) DrawList(dc);
+}
+
+void MyMonitorPanel::OnScroll(wxScrollEvent&) {
+  const wxSize c = GetClientSize();
+  Place(scrollBar_, c.x - 20, 0, 20, c.y);
+  const int t = scrollBar_->GetThumbPosition();
+  if (t == scrollThumb_) return;
+  const int row = views::ItemRow(items_.current());
+  if (row == views::kItemScript) {
+    if (!scriptListActive_) SetListStart(t);
+    Refresh(true);
+  } else if (row == views::kItemFrameView || row == views::kItemList || row == views::kItemPortDetail) {
+    SyncAndRepaint();
+  } else if ((items_.current() & 0xFFFF) == views::kItemRegisterList && (items_.current() & 0x3F000000) == 0) {
+    if (t != registerListTop_) registerListTop_ = t, Refresh(true);
+  } else if ((items_.current() & 0xFFFF) == views::kItemRegisterMap && (items_.current() & 0x3F000000) == 0) {
+    if (t != memoryMapTop_) memoryMapTop_ = t, Refresh(true);
+  } else if (items_.current() & views::kItemStatistics) {
+    if (items_.current() == views::kItemStatistics) Refresh(true);
+  }
+  scrollThumb_ = t;
+}
+
+void MyMonitorPanel::SyncAndRepaint() {
+  const int t = scrollBar_->GetThumbPosition();
+  if (t != ListStart()) SetListStart(t);
+  Refresh(true);
+}
+
+void MyMonitorPanel::OnPageChanged(wxBookCtrlEvent& event) {
+  const wxSize c = GetClientSize();
+  notebookPage_ = event.GetSelection();
+  int top;
+  if (notebookPage_ == 0) {
+    notebookCollapsed_ = true;
+    dataNotebook_->SetSize(notebookWidth_, 20);
+    top = c.y - 30;
+  } else {
+    notebookCollapsed_ = false;
+    dataNotebook_->SetSize(notebookWidth_, notebookExpandedHeight_);
+    top = notebookExpandedTop_;
+  }
+  dataNotebook_->Move(10, top);
+  SyncAndRepaint();
+}
+
+void MyMonitorPanel::OnOverviewPageChanged(wxBookCtrlEvent& event) {
+  overviewPage_ = event.GetSelection();
+  const wxSize c = GetClientSize();
+  overviewNotebook_->SetSize(10, 10, c.x - 20, c.y - 20);
+}
+
+void MyMonitorPanel::LayoutNotebook() {
+  const wxSize c = GetClientSize();
+  notebookWidth_ = c.x - 20;
+  notebookExpandedHeight_ = 350;
+  notebookExpandedTop_ = c.y - 350;
+  if (notebookCollapsed_) {
+    listAreaHeight_ = c.y - 30;
+    Place(dataNotebook_, 0, c.y - 30, notebookWidth_, 30);
+  } else {
+    listAreaHeight_ = c.y - 350;
+    Place(dataNotebook_, 0, c.y - 350, notebookWidth_, 350);
+  }
+  listAreaHeight_ = std::max(listAreaHeight_, 350);
+  Place(scrollBar_, c.x - 20, 0, 20, c.y);
+}
+
+void MyMonitorPanel::RefreshVisiblePage() {
+  switch (notebookPage_) {
+    case 2:
+      memoryPanel_->Refresh(true);
+      break;
+    case 3:
+      componentPanel_->RepaintNow();
+      break;
+    case 4:
+      portsPanel_->RepaintNow();
+      break;
+    default:  // the grids' fill routines come with their pages
+      break;
+  }
+}
+
+// --- lists ---
+
+int64_t MyMonitorPanel::ListStart() const { return canvas_ != nullptr ? canvas_->list_start : ownListStart_; }
+
+void MyMonitorPanel::SetListStart(int64_t v) {
+  if (canvas_ != nullptr) canvas_->list_start = v;
+  else ownListStart_ = v;
+}
+
+void MyMonitorPanel::ReloadListKind() {
+  views::ListState& s = views::g_listState;
+  if (s.listKind == s.loadedListKind) return;
+  const views::ListSettings settings = CurrentSettings();
+  views::StartTarget target;
+  target.byFrame = settings.analyzerMode == 3;
+  target.frame = static_cast<uint32_t>(s.firstFrame);
+  target.ms = s.topMs;
+  target.ns = s.topNs;
+  int64_t fallback = ListStart();
+  if (s.listKind == views::kListBankSsp) fallback = s.sspListStart;
+  if (s.listKind == views::kListEnumeration || s.listKind == views::kListErrors) fallback = s.enumListStart;
+  if (s.listKind == views::kListInterrupt) fallback = s.intListStart;
+  if (const auto start = views::FindKindStart(settings, target, static_cast<uint64_t>(fallback)))
+    SetListStart(static_cast<int64_t>(*start));
+  s.loadedListKind = s.listKind;
+}
+
+void MyMonitorPanel::ReadListIndex(uint32_t frame) {
+  if (const auto start = views::ReadListIndex(CurrentSettings(), frame)) SetListStart(static_cast<int64_t>(*start));
+  Refresh(true);
+}
+
+void MyMonitorPanel::FindStartByFrameTime() {
+  const views::ListState& s = views::g_listState;
+  SetListStart(static_cast<int64_t>(views::FindStartByFrameTime(platform::Folder("tmp"), s.topMs, s.topNs)));
+}
+
+void MyMonitorPanel::DrawList(wxDC& dc) {
+  LayoutNotebook();
+  dc.SetPen(wxPen(wxColour(140, 140, 140), 1, wxPENSTYLE_SOLID));
+  dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
+  dc.SetTextBackground(wxColour(220, 220, 220));
+  dc.SetTextForeground(wxColour(20, 20, 85));
+  ReloadListKind();
+  if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
+  RefreshVisiblePage();
+}
+
+void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
+  views::ListState& s = views::g_listState;
+  const wxSize c = GetClientSize();
+  views::SyntheticInput in;
+  in.settings = CurrentSettings();
+  in.counts = views::CurrentCounts();
+  in.counts.filter = s.filterCount;
+  in.listStart = ListStart();
+  in.previousListStart = previousListStart_;
+  in.width = c.x;
+  in.height = c.y;
+  in.listTextSize = nelvo::settings::ListText().text_size;
+  in.showGpi = s.showGpi;
+  in.gpi = &gpi_;
+  in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
+  in.describe.messages = &nelvo::g_debugMessageTable;
+  in.describe.images = nelvo::ImageView(nelvo::g_busTables);
+  in.describe.logoPath = [](int device) -> std::string {
+    if (device < 0 || device >= nelvo::kBusDevices) return {};
+    return nelvo::g_busTables.devices[device].logoPath;
+  };
+
+  nelvo::gui::WxMeasurer measure(dc, widths_);
+  views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
+
+  SetListStart(out.listStart);
+  previousListStart_ = out.previousListStart;
+  viewListStart_ = out.viewListStart;
+  if (!out.scrollUpdates.empty()) {
+    const views::ScrollSetting& sc = out.scrollUpdates.back();
+    const int pos = static_cast<int>(std::clamp<int64_t>(sc.position, 0, INT_MAX));
+    const int range = static_cast<int>(std::min<uint64_t>(sc.range, INT_MAX));
+    if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != sc.thumb ||
+        scrollBar_->GetRange() != range || scrollBar_->GetPageSize() != sc.page)
+      scrollBar_->SetScrollbar(pos, sc.thumb, range, sc.page, true);
+    scrollThumb_ = scrollBar_->GetThumbPosition();
+  }
+  s.firstFrame = out.firstFrame;
+  if (out.firstFrame != -1) s.viewFirstFrame = out.firstFrame;
+  if (out.lastFrame != -1) s.lastFrame = out.lastFrame;
+  s.listPageRows = out.listPageRows;
+  if (out.haveTop) {
+    s.topMs = s.viewStartMs = out.topMs;
+    s.topNs = s.viewStartNs = out.topNs;
+    s.viewEndMs = out.endMs;
+    s.viewEndNs = out.endNs;
+  }
+  if (out.historyToRestore >= 0) {
+    nelvo::DataChannelFiles files;
+    files.Open(in.settings.folder);
+    if (files.OpenIndex() && files.ReadRecord(static_cast<uint32_t>(out.historyToRestore)))
+      nelvo::ShownHistoryIndex = out.historyToRestore;
+  }
+
+  dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
+  dc.Clear();
+  const views::TextMetrics m = views::MetricsForSize(in.listTextSize);
+  nelvo::gui::PaintScreen(dc, out.screen, m.textOffset, m.lineHeight, logos_, widths_);
+  lastScreen_ = std::move(out.screen);
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The monitor panel beside the canvas: shows one item at a time (the trace
+// lists, the views and the settings pages), chosen by item code from the top
+// strip. Its controls are all made once, hidden; an item's enter action shows
+// those it needs. The lists are laid out by the headless builders and only
+// painted here.
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/wx.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "nelvo/backend/views/monitor_items.h"
+#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/gui/monitor/screen_painter.h"
+
+class MyCanvas;
+class MyDataMemoryPanel;
+class MyDataComponentPanel;
+class MyDataPortsPanel;
+
+class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
+ public:
+  MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  ~MyMonitorPanel() override;
+
+  // The canvas whose list start the lists use, and the width the panel
+  // takes when shown (the strip's width less the right-hand panel's).
+  void Attach(MyCanvas* canvas, std::function<int()> shownWidth);
+
+  void SetShown(bool show);
+  bool shown() const { return shown_; }
+
+  int SelectItem(int code);
+  int SelectPlainItem();
+  int SelectExtendedItem();
+  int SelectPortDetailView();
+  int SelectListView();
+  int SelectFrameView();
+  int SelectStatisticsView();
+  int SelectScriptView();
+  void RefreshItem();
+  void RefreshHardwareControls() { Refresh(); }
+  int current_item() const { return items_.current(); }
+
+  // Lists. The list start is the canvas's; a panel without a canvas keeps
+  // its own.
+  int64_t ListStart() const;
+  void SetListStart(int64_t v);
+  void ReloadListKind();
+  // "Go to frame".
+  void ReadListIndex(uint32_t frame);
+  void FindStartByFrameTime();
+
+  // Draws the current item (the paint handler's work).
+  void Draw(wxDC& dc);
+  void DrawList(wxDC& dc);
+
+  // For the windows around it and for tests.
+  wxScrollBar* scroll_bar() const { return scrollBar_; }
+  wxNotebook* data_notebook() const { return dataNotebook_; }
+  wxNotebook* overview_notebook() const { return overviewNotebook_; }
+  bool notebook_collapsed() const { return notebookCollapsed_; }
+  int list_area_height() const { return listAreaHeight_; }
+  const nelvo::views::Screen& last_screen() const { return lastScreen_; }
+  // Every control made with a window id, in creation order.
+  const std::vector<wxWindow*>& controls(int id) const;
+  // Ids whose controls are shown now.
+  std::vector<int> ShownControlIds() const;
+  MyDataMemoryPanel* memory_panel() const { return memoryPanel_; }
+  MyDataComponentPanel* component_panel() const { return componentPanel_; }
+  MyDataPortsPanel* ports_panel() const { return portsPanel_; }
+
+ private:
+  void Leave(int row) override;
+  void Enter(int row) override;
+
+  void CreateControls();
+  void CreateNotebooks();
+  template <typename T>
+  T* Keep(int id, T* control) {
+    control->Hide();
+    byId_[id].push_back(control);
+    return control;
+  }
+  void ShowIds(std::initializer_list<int> ids, bool show, bool enable);
+  void ShowRange(int first, int last, bool show, bool enable);
+
+  void OnPaint(wxPaintEvent& event);
+  void OnScroll(wxScrollEvent& event);
+  void OnPageChanged(wxBookCtrlEvent& event);
+  void OnOverviewPageChanged(wxBookCtrlEvent& event);
+  void LayoutNotebook();
+  void RefreshVisiblePage();
+  void SyncAndRepaint();
+  void LeaveListItem();
+  void ApplyShownSize();
+  void DrawSyntheticList(wxDC& dc, bool searchList);
+
+  MyCanvas* canvas_ = nullptr;
+  int64_t ownListStart_ = 0;
+  std::function<int()> shownWidth_;
+  nelvo::views::MonitorItems items_;
+  bool shown_ = false;
+  wxScrollBar* scrollBar_ = nullptr;
+  int scrollThumb_ = 0;
+  wxGrid* infoGrid_ = nullptr;
+  wxNotebook* overviewNotebook_ = nullptr;
+  wxNotebook* dataNotebook_ = nullptr;
+  MyDataMemoryPanel* memoryPanel_ = nullptr;
+  MyDataComponentPanel* componentPanel_ = nullptr;
+  MyDataPortsPanel* portsPanel_ = nullptr;
+  bool notebookCollapsed_ = true;
+  int notebookPage_ = 0, overviewPage_ = 0;
+  int notebookWidth_ = 0, notebookExpandedHeight_ = 350, notebookExpandedTop_ = 0, listAreaHeight_ = 350;
+  int64_t viewListStart_ = 0, previousListStart_ = 0, scriptListStart_ = 0;
+  bool scriptListActive_ = true;
+  int registerListTop_ = 0, memoryMapTop_ = 0;
+  int selectedDevice_ = 0, selectedPort_ = 0;
+  std::map<int, std::vector<wxWindow*>> byId_;
+  nelvo::views::Screen lastScreen_;
+  nelvo::gui::LogoCache logos_;
+  nelvo::gui::TextWidthCache widths_;
+  nelvo::views::GpiColumns gpi_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Paints a laid-out list screen on a device context, and measures texts in
+// the fonts the cells use.
+#include <wx/wx.h>
+
+#include <map>
+#include <string>
+
+#include "nelvo/backend/views/list_rows.h"
+
+namespace nelvo::gui {
+
+// Widths of texts per font, kept across paints: most cell texts repeat from
+// row to row and screen to screen, and measuring is the slow part of a paint.
+class TextWidthCache {
+ public:
+  int Get(wxDC& dc, std::string_view text, int points, bool bold);
+  const wxFont& Font(int points, bool bold);
+
+ private:
+  std::map<std::pair<int, bool>, wxFont> fonts_;
+  std::map<std::string, int, std::less<>> widths_;
+  std::string key_;
+};
+
+class WxMeasurer : public views::TextMeasurer {
+ public:
+  WxMeasurer(wxDC& dc, TextWidthCache& cache) : dc_(dc), cache_(cache) {}
+  int Width(std::string_view text, int points, bool bold) const override {
+    return cache_.Get(dc_, text, points, bold);
+  }
+
+ private:
+  wxDC& dc_;
+  TextWidthCache& cache_;
+};
+
+// Part logos, loaded once per path (an unreadable one stays empty).
+class LogoCache {
+ public:
+  const wxBitmap* Get(const std::string& path, int side);
+
+ private:
+  std::map<std::pair<std::string, int>, wxBitmap> bitmaps_;
+};
+
+void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int lineHeight, LogoCache& logos,
+                 TextWidthCache& widths);
+
+inline wxColour FromBgr(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace nelvo::gui

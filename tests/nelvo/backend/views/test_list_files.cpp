@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "nelvo/backend/views/list_files.h"
+#include "tests/nelvo/backend/views/views_support.h"
+
+namespace nelvo::views {
+namespace {
+
+using test::Rec;
+using test::WriteIndex;
+
+TEST(ListFiles, FileAndCountPerKind) {
+  ListCounts c;
+  c.messages = 1, c.noPing = 2, c.noLost = 3, c.filter = 4, c.ssp = 5, c.enumeration = 6, c.interrupt = 7,
+  c.errors = 8, c.filterSsp = 9;
+  struct Case {
+    int kind;
+    bool filter, hidePing;
+    int mode;
+    const char* name;
+    uint64_t count;
+  } cases[] = {
+      {2, false, false, 0, "sf.idx", 1},          {3, false, true, 0, "sf_noping.bin", 2},
+      {4, false, false, 0, "sf_nolost.idx", 3},   {5, false, true, 0, "sf_noping.bin", 2},
+      {4, true, true, 0, "filter.idx", 4},        {2, true, false, 0, "filter.idx", 4},
+      {4, true, true, 6, "sf.idx", 1},            {5, false, false, 6, "sf.idx", 1},
+      {8, false, false, 0, "ssp.idx", 5},         {8, true, false, 0, "filter_ssp.idx", 9},
+      {9, false, true, 0, "enum.idx", 6},         {10, false, false, 0, "int.idx", 7},
+      {11, false, false, 0, "errors.idx", 8},     {11, true, false, 0, "filter_errors.idx", 0},
+      {6, false, false, 0, "", 0},
+  };
+  for (const Case& k : cases) {
+    ListSettings s;
+    s.kind = k.kind;
+    s.filterOn = k.filter;
+    s.hidePing = k.hidePing;
+    s.analyzerMode = k.mode;
+    const ListFile f = MonitorListFile(s, c);
+    EXPECT_EQ(f.name, k.name) << k.kind;
+    EXPECT_EQ(f.count, k.count) << k.kind;
+    EXPECT_EQ(f.maskTest, k.filter && k.kind <= 5 && k.mode != 6) << k.kind;
+  }
+}
+
+class ListSearch : public ::testing::Test {
+ protected:
+  qvo::test::TempBase base;
+  std::filesystem::path tmp = base.path() / "tmp";
+  ListSettings Settings(int kind) {
+    ListSettings s;
+    s.kind = kind;
+    s.folder = tmp;
+    return s;
+  }
+};
+
+TEST_F(ListSearch, KindChangeMatchesTimeFrameMaskAndFallbacks) {
+  // errors.idx: a record later in ms but smaller in ns still matches.
+  WriteIndex(tmp / "errors.idx", {Rec(2, 1, 5, 900), Rec(2, 2, 6, 100), Rec(2, 3, 7, 0)});
+  StartTarget t;
+  t.ms = 5;
+  t.ns = 950;
+  EXPECT_EQ(FindKindStart(Settings(kListErrors), t, 99), 1u);
+  t.ns = 900;
+  EXPECT_EQ(FindKindStart(Settings(kListErrors), t, 99), 0u);
+  // Past the end: the fallback start of the kind.
+  t.ms = 100;
+  EXPECT_EQ(FindKindStart(Settings(kListErrors), t, 42), 42u);
+  // Missing file: fallback for the event lists, unchanged for message lists.
+  EXPECT_EQ(FindKindStart(Settings(kListInterrupt), t, 7), 7u);
+  EXPECT_EQ(FindKindStart(Settings(kListSynthetic), t, 7), std::nullopt);
+
+  // Mode 3 matches the frame number.
+  WriteIndex(tmp / "sf_nolost.idx", {Rec(2, 10, 1, 0), Rec(2, 11, 0, 0), Rec(2, 12, 9, 0)});
+  ListSettings s = Settings(kListSynthetic);
+  s.analyzerMode = 3;
+  StartTarget f;
+  f.byFrame = true;
+  f.frame = 11;
+  EXPECT_EQ(FindKindStart(s, f, 0), 1u);
+  // Live modes keep the start for kinds 2-5.
+  for (int mode : {4, 6, 10}) {
+    s.analyzerMode = mode;
+    EXPECT_EQ(FindKindStart(s, f, 0), std::nullopt) << mode;
+  }
+  // The filter mask: only records of the filtered class count.
+  WriteIndex(tmp / "filter.idx", {Rec(2, 11, 1, 0, 0x1), Rec(2, 11, 1, 0, 0x4), Rec(2, 12, 1, 0, 0x4)});
+  s.analyzerMode = 3;
+  s.filterOn = true;
+  s.filterMask = 0x4;
+  EXPECT_EQ(FindKindStart(s, f, 0), 1u);
+  // "Hide Ping" searches sf_noping.bin.
+  WriteIndex(tmp / "sf_noping.bin", {Rec(2, 5, 1, 0), Rec(2, 11, 2, 0)});
+  s.filterOn = false;
+  s.hidePing = true;
+  EXPECT_EQ(FindKindStart(s, f, 0), 1u);
+}
+
+TEST_F(ListSearch, GoToFrameSearchesTheFileTheListShows) {
+  WriteIndex(tmp / "sf.idx", {Rec(2, 1, 0, 0), Rec(2, 2, 0, 0), Rec(2, 3, 0, 0), Rec(2, 4, 0, 0)});
+  WriteIndex(tmp / "ssp.idx", {Rec(2, 2, 0, 0), Rec(2, 4, 0, 0)});
+  WriteIndex(tmp / "sf_nolost.idx", {Rec(2, 1, 0, 0), Rec(2, 3, 0, 0), Rec(2, 4, 0, 0)});
+  EXPECT_EQ(ReadListIndex(Settings(kListBankSsp), 4), 1u);
+  EXPECT_EQ(ReadListIndex(Settings(kListDetailed), 4), 3u);
+  EXPECT_EQ(ReadListIndex(Settings(kListSynthetic), 4), 2u);
+  EXPECT_EQ(ReadListIndex(Settings(kListSynthetic), 2), std::nullopt);
+  EXPECT_EQ(ReadListIndex(Settings(kListErrors), 2), std::nullopt);  // no file
+}
+
+TEST_F(ListSearch, FrameTimeSearchOnTotalIndex) {
+  // totidx.bin: frame, offset, ms, ns.
+  std::FILE* f = std::fopen((tmp / "totidx.bin").c_str(), "wb");
+  for (uint32_t v : {1u, 0u, 1u, 500u, 2u, 136u, 1u, 700u, 3u, 272u, 2u, 0u}) {
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+  }
+  std::fclose(f);
+  EXPECT_EQ(FindStartByFrameTime(tmp, 1, 700), 1u);  // equal time: its own index
+  EXPECT_EQ(FindStartByFrameTime(tmp, 1, 800), 1u);  // the one before the later record
+  EXPECT_EQ(FindStartByFrameTime(tmp, 0, 1), 0u);    // before the first
+  EXPECT_EQ(FindStartByFrameTime(tmp, 9, 0), 0u);    // never reached
+  EXPECT_EQ(FindStartByFrameTime(tmp / "none", 1, 0), 0u);
+}
+
+// The fast searches give what the front-to-back scan gives, on files whose
+// trigger records carry times older than the frame before them.
+TEST_F(ListSearch, BinarySearchesEqualTheLinearScan) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<IndexRecord> recs;
+    uint32_t frame = 0, ms = 0, ns = 0;
+    const int n = 1 + static_cast<int>(rng() % 300);
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 3 == 0) ++frame;
+      ns += rng() % 400;
+      if (ns >= 1000) ms += ns / 1000, ns %= 1000;
+      if (rng() % 7 == 0 && !recs.empty()) {
+        // A trigger stamped before the records around it.
+        const uint32_t back = rng() % 3000;
+        const uint64_t t = uint64_t(ms) * 1000 + ns;
+        const uint64_t tt = t > back ? t - back : 0;
+        recs.push_back(Rec(kIdxTrigger, frame, uint32_t(tt / 1000), uint32_t(tt % 1000), rng() % 4));
+      } else {
+        recs.push_back(Rec(rng() % 5 == 0 ? kIdxReset : kIdxFrame, frame, ms, ns, rng() % 4));
+      }
+    }
+    WriteIndex(tmp / "x.idx", recs);
+    IndexSource src;
+    ASSERT_TRUE(src.Open(tmp / "x.idx"));
+    for (int q = 0; q < 60; ++q) {
+      StartTarget t;
+      t.byFrame = rng() % 2 == 0;
+      t.frame = rng() % (frame + 3);
+      const uint64_t tt = rng() % (uint64_t(ms) * 1000 + ns + 500);
+      t.ms = uint32_t(tt / 1000);
+      t.ns = uint32_t(tt % 1000);
+      const bool mask = rng() % 2 == 0;
+      const uint32_t m = 1u << (rng() % 2);
+      EXPECT_EQ(FindStart(src, t, mask, m), LinearFindStart(src, t, mask, m))
+          << "round " << round << " query " << q;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nelvo::views

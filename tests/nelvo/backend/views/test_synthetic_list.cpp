@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "nelvo/backend/views/synthetic_list.h"
+#include "tests/nelvo/backend/views/views_support.h"
+
+namespace nelvo::views {
+namespace {
+
+using test::Rec;
+using test::WriteIndex;
+
+IndexRecord Frame(uint32_t frame, uint32_t kHz = 0, uint32_t flags = 0, uint8_t op = kOpWrite) {
+  IndexRecord r = Rec(kIdxFrame, frame, frame, 0);
+  DecodedControlWord w;
+  w.opCode = op;
+  w.deviceAddress = 1;
+  w.registerAddress = 0x10;
+  w.staticSync = kStaticSyncValue;
+  w.ack = 1;
+  ControlWord::Encode(w);
+  std::memcpy(r.controlBytes, w.raw, 6);
+  r.busClock = kHz;
+  r.captureFlags = flags;
+  return r;
+}
+
+class SyntheticList : public ::testing::Test {
+ protected:
+  qvo::test::TempBase base;
+  std::filesystem::path tmp = base.path() / "tmp";
+  FixedMeasurer measure;
+
+  SyntheticInput Input(int64_t start = 0, int64_t previous = 0) {
+    SyntheticInput in;
+    in.settings.folder = tmp;
+    in.listStart = start;
+    in.previousListStart = previous;
+    in.width = 1600;
+    in.height = 1000;
+    return in;
+  }
+  static int Count(const SyntheticOutput& o, const std::string& label) {
+    int n = 0;
+    for (const Item& i : o.screen.items) n += i.label == label;
+    return n;
+  }
+};
+
+TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
+  WriteIndex(tmp / "sf_nolost.idx",
+             {Frame(1, 9600), Frame(2, 9600), Frame(3, 12288), Rec(kIdxBoot, 3, 4, 0), Frame(4, 0)});
+  const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
+  std::vector<std::string> freq;
+  for (const Item& i : o.screen.items)
+    if (i.label == "Bus Frequency") freq.push_back(i.value);
+  EXPECT_EQ(freq, (std::vector<std::string>{"9.600 MHz", "12.288 MHz"}));
+  EXPECT_EQ(Count(o, "Frame"), 4);
+  EXPECT_EQ(Count(o, "BOOT"), 1);
+  EXPECT_EQ(o.firstFrame, 1);
+  EXPECT_EQ(o.lastFrame, 4);
+  EXPECT_EQ(o.topMs, 1u);
+  EXPECT_EQ(o.endMs, 4u);
+  // The first row is the frequency line at y 10, the frame head one pitch down.
+  EXPECT_EQ(o.screen.FindLabel("Bus Frequency")->y, 10);
+  EXPECT_EQ(o.screen.FindLabel("Frame")->y, 43);
+  EXPECT_EQ(o.screen.FindLabel("Frame")->value, "1");
+  EXPECT_EQ(o.screen.FindLabel("Frame")->shape, Shape::kRowHead);
+  ASSERT_EQ(o.scrollUpdates.size(), 1u);
+  EXPECT_EQ(o.scrollUpdates[0].thumb, 5);
+  EXPECT_EQ(o.listPageRows, 9);
+}
+
+TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
+  WriteIndex(tmp / "sf_nolost.idx", {Frame(1, 0, kErrNak), Frame(2, 0, 0x100 | kErrParity), Frame(3, 0, kErrParity)});
+  const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
+  std::vector<int> bandYs;
+  for (const Item& i : o.screen.items)
+    if (i.shape == Shape::kBand) bandYs.push_back(i.y);
+  // Frame 1 (NAK only) and frame 3 (parity) are red; "[Frame]" is not.
+  ASSERT_EQ(bandYs.size(), 2u);
+  EXPECT_EQ(Count(o, "[Frame]"), 1);
+  EXPECT_EQ(Count(o, "Parity Error"), 1);
+  EXPECT_EQ(Count(o, "Static Sync"), 3);  // only the control-word field cells
+  const Item* parity = o.screen.FindLabel("Parity Error");
+  EXPECT_EQ(parity->y, bandYs[1] + 2);
+  EXPECT_EQ(parity->style, 54);
+}
+
+TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
+  std::vector<IndexRecord> recs = {Frame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), Frame(2),
+                                   Frame(3)};
+  WriteIndex(tmp / "sf_nolost.idx", recs);
+  // Scrolled down by one onto a lost-frame record: on past both.
+  SyntheticOutput o = BuildSyntheticScreen(Input(1, 0), measure);
+  EXPECT_EQ(o.listStart, 3);
+  EXPECT_EQ(o.firstFrame, 2);
+  ASSERT_EQ(o.scrollUpdates.size(), 2u);
+  EXPECT_EQ(o.scrollUpdates[1].position, 3);
+  // Scrolled up onto one: back to the frame before it.
+  recs.insert(recs.begin(), Frame(0));
+  WriteIndex(tmp / "sf_nolost.idx", recs);
+  o = BuildSyntheticScreen(Input(3, 4), measure);
+  EXPECT_EQ(o.listStart, 1);
+  EXPECT_EQ(o.firstFrame, 1);
+  // Never below 1.
+  WriteIndex(tmp / "sf_nolost.idx", {Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), Frame(2)});
+  o = BuildSyntheticScreen(Input(1, 2), measure);
+  EXPECT_EQ(o.listStart, 1);
+  EXPECT_EQ(o.firstFrame, 2);
+  // Unmoved: the record passes and draws nothing.
+  o = BuildSyntheticScreen(Input(1, 1), measure);
+  EXPECT_EQ(o.listStart, 1);
+  EXPECT_EQ(o.scrollUpdates.size(), 1u);
+}
+
+TEST_F(SyntheticList, GpiRowsAndTheReset) {
+  IndexRecord a = Frame(1), reset = Rec(kIdxReset, 1, 2, 0), b = Frame(2);
+  a.gpi = 1;
+  reset.gpi = 3;
+  b.gpi = 1;
+  WriteIndex(tmp / "sf_nolost.idx", {a, reset, b});
+  SyntheticInput in = Input();
+  in.showGpi = true;
+  GpiColumns gpi;
+  in.gpi = &gpi;
+  const SyntheticOutput o = BuildSyntheticScreen(in, measure);
+  std::vector<std::string> rows;
+  for (const Item& i : o.screen.items)
+    if (i.label == "GPI" || i.label == "RESET" || i.label == "Frame") rows.push_back(i.label + " " + i.value);
+  // A GPI row first, one before the reset (its GPI differs), none after it:
+  // the reset keeps the value from before it.
+  EXPECT_EQ(rows, (std::vector<std::string>{"GPI 0x01", "Frame 1", "GPI 0x03", "RESET ----", "Frame 2"}));
+  EXPECT_EQ(Count(o, "BUS RESET"), 1);
+}
+
+TEST_F(SyntheticList, EventRowsAndMissingFile) {
+  IndexRecord trig = Rec(kIdxTrigger, 0, 0, 5);
+  trig.columns = 2;
+  WriteIndex(tmp / "sf_nolost.idx", {trig, Rec(kIdxPause, 0, 0, 6), Rec(kIdxClockStop, 0, 0, 7),
+                                      Rec(kIdxClockRestart, 0, 0, 8)});
+  const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
+  EXPECT_EQ(o.screen.FindLabel("TRIG")->value, "   2");
+  EXPECT_EQ(Count(o, "PAUSE"), 1);
+  EXPECT_EQ(o.screen.FindLabel("CLOCK")->value, "STOPPED ");
+  EXPECT_EQ(Count(o, "BUS CLOCK STOP EVENT"), 1);
+  EXPECT_EQ(Count(o, "BUS CLOCK RESTART"), 1);
+  EXPECT_EQ(o.screen.FindLabel("Timestamp")->value, "0.000.000.005 ns");
+
+  SyntheticInput in = Input();
+  in.settings.hidePing = true;  // sf_noping.bin is missing
+  const SyntheticOutput none = BuildSyntheticScreen(in, measure);
+  EXPECT_TRUE(none.screen.items.empty());
+  EXPECT_EQ(none.scrollUpdates.size(), 1u);
+}
+
+// A list start past 2^32 bytes reads the record there, not record 0.
+TEST_F(SyntheticList, ListStartPastFourGigabytes) {
+  const int64_t start = 31600000;  // x 136 > 2^32
+  const std::filesystem::path path = tmp / "sf_nolost.idx";
+  WriteIndex(path, {Frame(1)});
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fseeko(f, static_cast<off_t>(start) * 136, SEEK_SET), 0);
+  uint8_t b[kIndexRecordSize];
+  EncodeIndexRecord(Frame(777), b);
+  const bool wrote = std::fwrite(b, 1, sizeof b, f) == sizeof b;
+  std::fclose(f);
+  if (!wrote) GTEST_SKIP() << "no sparse file here";
+  const SyntheticOutput o = BuildSyntheticScreen(Input(start, start), measure);
+  EXPECT_EQ(o.firstFrame, 777);
+  EXPECT_EQ(o.recordsRead, 1);
+}
+
+}  // namespace
+}  // namespace nelvo::views

@@ -1,0 +1,32 @@
+#pragma once
+// Index files written record by record for the list tests.
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "nelvo/backend/core/index_files.h"
+#include "tests/support/temp_base.h"
+
+namespace nelvo::test {
+
+inline IndexRecord Rec(uint8_t type, uint32_t frame, uint32_t ms, uint32_t ns, uint32_t classBits = 0) {
+  IndexRecord r;
+  r.type = type;
+  r.frameNumber = frame;
+  r.timeHigh = ms;
+  r.timeLow = ns;
+  r.accessBits = classBits;
+  return r;
+}
+
+inline void WriteIndex(const std::filesystem::path& path, const std::vector<IndexRecord>& records) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  for (const IndexRecord& r : records) {
+    uint8_t b[kIndexRecordSize];
+    EncodeIndexRecord(r, b);
+    std::fwrite(b, 1, sizeof b, f);
+  }
+  std::fclose(f);
+}
+
+}  // namespace nelvo::test

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+#include <wx/uiaction.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace views = nelvo::views;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+// A main frame on a fake back end, with a hand-made trace decoded into the
+// tmp folder: a write, a NAK, a parity error, a reset.
+class MonitorPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    views::g_listState = views::ListState{};
+    nelvo::settings::ListText().text_size = 0;
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 900);
+    frame_->status_bar()->timer().Stop();
+    Pump();
+    panel_ = frame_->monitor_panel();
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  void Decode() {
+    using namespace nelvo;
+    for (auto& device : g_busTables.devices) device = DeviceEntry{};
+    const std::filesystem::path trace = platform::Folder("tmp") / "hand.ktr";
+    test::TraceBuilder t(trace);
+    t.Frame(test::Ping({1}));
+    t.Frame(test::Access(kOpWrite, 0, 0x46, 0x15));
+    t.Frame(test::Access(kOpWrite, 5, 0x26, 0xA5));
+    t.Frame(test::Access(kOpWrite, 3, 0x10, 0x99, false, true));
+    t.Frame(test::Ping({1}), {}, kTraceFlagParity);
+    t.Event(kKindIdle);  // a bus reset
+    for (int i = 0; i < 40; ++i) t.Frame(test::Access(kOpRead, 5, 0x40 + (i % 8), uint8_t(i)));
+    t.End();
+    t.Close();
+    Bin2Message decoder;
+    ASSERT_EQ(decoder.ParseRec(trace), 0);
+  }
+  void ShowList() {
+    frame_->top_labels()->ShowViewPage5();
+    Pump();
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+  }
+  std::vector<std::string> Heads() {
+    std::vector<std::string> out;
+    for (const views::Item& i : panel_->last_screen().items)
+      if (i.shape == views::Shape::kRowHead) out.push_back(i.label + " " + i.value);
+    return out;
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+TEST_F(MonitorPanel, ShowsTheDecodedTraceAsTheSyntheticList) {
+  Decode();
+  ShowList();
+  ASSERT_TRUE(panel_->shown());
+  EXPECT_EQ(panel_->current_item(), views::kItemList);
+  EXPECT_GT(panel_->GetSize().x, 500);
+  const std::vector<std::string> heads = Heads();
+  ASSERT_GE(heads.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + 6),
+            (std::vector<std::string>{"Frame 1", "Frame 2", "Frame 3", "Frame 4", "Frame 5", "RESET ----"}));
+  const views::Screen& s = panel_->last_screen();
+  ASSERT_NE(s.FindLabel("Parity Error"), nullptr);
+  ASSERT_NE(s.FindLabel("HStart"), nullptr);
+  EXPECT_EQ(s.FindLabel("HStart")->value, "10 (0xa) ");
+  ASSERT_NE(s.FindLabel("ENUMERATION"), nullptr);
+  EXPECT_NE(s.FindLabel("BUS RESET"), nullptr);
+  // The frame with the NAK and the one with the parity error are red.
+  int red = 0;
+  for (const views::Item& i : s.items) red += i.shape == views::Shape::kBand && i.colours[0] == views::Bgr(255, 100, 100);
+  EXPECT_GE(red, 2);
+  EXPECT_EQ(views::g_listState.firstFrame, 1);
+  EXPECT_GT(panel_->scroll_bar()->GetRange(), 40);
+  const char* dir = std::getenv("QVO_SHOT_DIR");
+  if (dir != nullptr) {
+    const std::string path = std::string(dir) + "/monitor_synthetic.png";
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, path.c_str()));
+  }
+}
+
+TEST_F(MonitorPanel, ScrollArrowMovesOneRowAndTextSizesChangeThePitch) {
+  Decode();
+  ShowList();
+  EXPECT_EQ(frame_->canvas()->list_start, 0);
+  wxScrollBar* bar = panel_->scroll_bar();
+  bar->SetThumbPosition(bar->GetThumbPosition() + 1);
+  wxScrollEvent down(wxEVT_SCROLL_LINEDOWN, 9064, bar->GetThumbPosition(), wxVERTICAL);
+  down.SetEventObject(bar);
+  bar->GetEventHandler()->ProcessEvent(down);
+  panel_->Update();
+  Pump();
+  EXPECT_EQ(frame_->canvas()->list_start, 1);
+  EXPECT_EQ(Heads().front(), "Frame 2");
+
+  const int pitch[] = {33, 29, 24};
+  for (int size = 0; size < 3; ++size) {
+    nelvo::settings::ListText().text_size = size;
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+    std::vector<int> ys;
+    for (const views::Item& i : panel_->last_screen().items)
+      if (i.label == "Frame") ys.push_back(i.y);
+    ASSERT_GE(ys.size(), 2u);
+    // A frame row is two rows: fields and description.
+    EXPECT_EQ(ys[1] - ys[0], 2 * pitch[size]) << size;
+  }
+}
+
+TEST_F(MonitorPanel, NotebookCollapsesToHideAndOpensOnAPage) {
+  ShowList();
+  wxNotebook* nb = panel_->data_notebook();
+  ASSERT_TRUE(nb->IsShown());
+  EXPECT_EQ(nb->GetPageCount(), 9u);
+  EXPECT_EQ(nb->GetPageText(1), "Statistics");
+  EXPECT_EQ(nb->GetSize().y, 30);
+  nb->SetSelection(1);  // raises the page-changed event
+  Pump();
+  panel_->Update();
+  Pump();
+  EXPECT_FALSE(panel_->notebook_collapsed());
+  EXPECT_EQ(nb->GetSize().y, 350);
+  nb->SetSelection(0);
+  Pump();
+  panel_->Update();
+  Pump();
+  EXPECT_TRUE(panel_->notebook_collapsed());
+  EXPECT_EQ(nb->GetSize().y, 30);
+}
+
+TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
+  frame_->top_labels()->ShowViewPage5();
+  Pump();
+  auto shown = [&] {
+    const std::vector<int> ids = panel_->ShownControlIds();
+    return std::set<int>(ids.begin(), ids.end());
+  };
+  auto range = [](std::set<int>& s, int a, int b) {
+    for (int i = a; i <= b; ++i) s.insert(i);
+  };
+  EXPECT_EQ(shown(), (std::set<int>{8896, 9064}));  // the list item
+
+  panel_->SelectItem(views::kItemHardware);
+  EXPECT_EQ(shown(), (std::set<int>{8898, 8899, 8900, 8914, 8915, 8916, 8920, 9156, 9157, 9158}));
+
+  panel_->SelectItem(views::kItemTrigger);
+  std::set<int> trig;
+  for (int k = 0; k < 26; ++k)
+    if (k != 3 && (k < 10 || k > 13)) trig.insert(9234 + k), trig.insert(9260 + k);
+  range(trig, 9181, 9198);
+  range(trig, 9200, 9217);
+  range(trig, 9219, 9233);
+  range(trig, 9286, 9292);
+  EXPECT_EQ(shown(), trig);
+  EXPECT_FALSE(panel_->controls(9257)[0]->IsEnabled());
+
+  panel_->SelectItem(views::kItemPcmMonitor);
+  std::set<int> pcm = {8802, 8804, 8805, 8807, 8808, 8809, 8810, 8811, 8812, 9159, 9160, 9161,
+                       9162, 9163, 9165, 9166, 9167, 9168, 9177};
+  range(pcm, 9169, 9176);
+  range(pcm, 8814, 8829);
+  EXPECT_EQ(shown(), pcm);
+  for (wxWindow* w : panel_->controls(8805)) EXPECT_TRUE(w->IsShown());
+  EXPECT_EQ(panel_->controls(8805).size(), 3u);
+
+  panel_->SelectItem(views::kItemPlatform);
+  EXPECT_EQ(shown(), (std::set<int>{8897}));
+
+  panel_->SelectItem(views::kItemGpiConfig);
+  std::set<int> gpi;
+  range(gpi, 8831, 8837);
+  range(gpi, 8839, 8845);
+  range(gpi, 8847, 8853);
+  range(gpi, 8855, 8861);
+  range(gpi, 8863, 8869);
+  range(gpi, 8871, 8877);
+  range(gpi, 8879, 8885);
+  range(gpi, 8887, 8893);
+  EXPECT_EQ(shown(), gpi);
+
+  EXPECT_EQ(panel_->SelectItem(0x400), 0x400);
+  std::set<int> ports = {5105};
+  range(ports, 8767, 8778);
+  range(ports, 8784, 8799);
+  EXPECT_EQ(shown(), ports);
+
+  EXPECT_EQ(panel_->SelectItem(0x402), 0x402);
+  EXPECT_EQ(shown(), (std::set<int>{0}));  // the overview grid
+
+  panel_->SelectItem(views::kItemStatistics);
+  EXPECT_TRUE(shown().empty());
+  panel_->SelectItem(views::kItemPortDetail);
+  EXPECT_EQ(shown(), (std::set<int>{8896, 9064, 9144, 9145, 9155}));
+}
+
+TEST_F(MonitorPanel, SetShownFalseLeavesNoWidth) {
+  ShowList();
+  EXPECT_GT(panel_->GetSize().x, 0);
+  panel_->SetShown(false);
+  Pump();
+  EXPECT_FALSE(panel_->shown());
+  EXPECT_EQ(panel_->GetSize().x, 0);
+  EXPECT_EQ(panel_->GetMaxSize().x, 0);
+}
+
+}  // namespace
