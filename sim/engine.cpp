@@ -296,7 +296,8 @@ uint8_t Engine::ParityBit(uint8_t imageValue) const {
   // between them (bus resets, pauses, loop jumps). A frame the grabber does
   // not hold keeps the image's bit.
   if (!locked_ || frame_.size() != nelvo::BusParity::ParSlot(cols_)) return imageValue;
-  return static_cast<uint8_t>(parity_.Compute(frame_.data(), cols_) ^ (WrongParity(frame_.data(), frame_.size()) ? 1 : 0));
+  return static_cast<uint8_t>(parity_.Compute(frame_.data(), cols_) ^
+                              (WrongParity(frame_.data(), frame_.size()) ? 1 : 0));
 }
 
 // ---- grabber framing ----
@@ -422,8 +423,8 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
   const bool hasPar = slots.size() > parSlot;
   if (injected && hasPar) {
     // The unit computes PAR on the bus it drives, after the overwrite.
-    const uint8_t par = static_cast<uint8_t>(parity_.Compute(slots.data(), cols) ^
-                                             (WrongParity(slots.data(), slots.size()) ? 1 : 0));
+    const uint8_t par =
+        static_cast<uint8_t>(parity_.Compute(slots.data(), cols) ^ (WrongParity(slots.data(), slots.size()) ? 1 : 0));
     slots[parSlot] = static_cast<uint8_t>((slots[parSlot] & ~1) | par);
   }
   // The capture side checks PAR by the same rule.

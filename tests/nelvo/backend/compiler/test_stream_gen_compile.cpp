@@ -144,17 +144,14 @@ TEST_F(StreamCompile, WithoutVcdOutputNoFileIsWritten) {
 
 TEST_F(StreamCompile, VcdOutputIntoAMissingFolder) {
   // A fresh base folder has no vcd folder: the compile makes it.
-  const auto output = [](const std::string& file) {
-    return "<Output Format=\"vcd\" FileName=\"" + file + "\" />\r\n";
-  };
+  const auto output = [](const std::string& file) { return "<Output Format=\"vcd\" FileName=\"" + file + "\" />\r\n"; };
   const Compiled made = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\vcd\\x.vcd")));
   EXPECT_EQ(made.errors, 0) << made.errorLog;
   EXPECT_NE(platform::ReadFile(base_ / "vcd" / "x.vcd").value_or("").find("$enddefinitions"), std::string::npos);
   // A file where the folder should be: the file cannot be created, and the
   // compile says so.
   ASSERT_TRUE(platform::AtomicWrite(base_ / "blocked", "x"));
-  const Compiled blocked =
-      Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\blocked\\x.vcd")));
+  const Compiled blocked = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\blocked\\x.vcd")));
   EXPECT_EQ(blocked.errors, 1);
   EXPECT_NE(blocked.errorLog.find("Cannot create the VCD file"), std::string::npos) << blocked.errorLog;
 }

@@ -150,8 +150,8 @@ TEST_F(VcdRoundTrip, TraceHoldsTheCompiledFramesAndResets) {
                             Shape(48, 2, WriteWord(0x1234, 0xFF)) + Shape(48, 2);
   const Case cases[] = {
       {"48 x 2 frames carrying a stream", "", run48},
-      {"a repeated frame gives each repetition",
-       "", Shape(48, 2, kStart + PingWord()) + Frame("Repeat=\"4\" rows=\"48\" cols=\"2\"") + Shape(48, 2)},
+      {"a repeated frame gives each repetition", "",
+       Shape(48, 2, kStart + PingWord()) + Frame("Repeat=\"4\" rows=\"48\" cols=\"2\"") + Shape(48, 2)},
       {"shapes changed by bank switch writes", "",
        Shape(48, 2, kStart + PingWord()) + Shape(48, 2) + Shape(48, 2, kStop + ShapeWrite(4, 1)) + Shape(75, 4) +
            Shape(75, 4) + Shape(75, 4, ShapeWrite(19, 7)) + Shape(256, 16, PingWord()) + Shape(256, 16) +

@@ -77,9 +77,7 @@ TEST(BusParity, TableOfLineLevels) {
       {"a window crossing 48 x 16 into 48 x 2", {{48, 16, {{705, 768}}}, {48, 2, {{0, 10}}}}, "01"},
       // The reset leaves the line high and the window open: 7 late slots of
       // the first frame and 10 early ones of the next.
-      {"the first frame after a bus reset",
-       {{48, 2, {{89, 96}}}, {48, 2, {{0, 10}}, true}, {48, 2, {}, true}},
-       "010"},
+      {"the first frame after a bus reset", {{48, 2, {{89, 96}}}, {48, 2, {{0, 10}}, true}, {48, 2, {}, true}}, "010"},
       {"a frame carrying its computed bit", {{48, 2, {}, false, Par::kComputed}, quiet}, "00"},
       // The inverted bit raises the line from row 45 on: 6 late slots.
       {"a wrong-parity frame carries the inverse", {{48, 2, {}, false, Par::kInverted}, {48, 2, {{0, 96}}}}, "01"},

@@ -2,9 +2,9 @@
 // trace holds exactly the frames the compiler emitted.
 #include <gtest/gtest.h>
 
+#include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/core/index_files.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace qvo::test {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/session/board_capture.h"
-#include "nelvo/backend/unit/board_generator.h"
-#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/core/bus_parity.h"
 #include "nelvo/backend/core/compiler_script_files.h"
-#include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/core/generator_file.h"
-#include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/session/write_thread.h"
+#include "nelvo/backend/unit/board_generator.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/unit/test_board_support.h"
@@ -101,8 +101,9 @@ inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, con
             const bool wrong = ((program.image[addr + marker / 2] >> (4 * (marker % 2))) & 4) != 0;
             std::vector<uint8_t> slots(f.bits.size());
             for (size_t s = 0; s < slots.size(); ++s) slots[s] = f.bits[s] == '1';
-            const uint8_t par = parity.Frame(slots.data(), r.rows, r.cols,
-                                             wrong ? nelvo::BusParity::Par::kInverted : nelvo::BusParity::Par::kComputed);
+            const uint8_t par =
+                parity.Frame(slots.data(), r.rows, r.cols,
+                             wrong ? nelvo::BusParity::Par::kInverted : nelvo::BusParity::Par::kComputed);
             f.bits[parSlot] = static_cast<char>('0' + (par ^ (wrong ? 1 : 0)));
           }
           addr += r.rows * r.cols / 2;

@@ -61,7 +61,8 @@ TEST_F(PlaybackInject, InjectFileReplacesTheNextFramesWords) {
   // It computes PAR on the bus it drives, after the overwrite: no frame shows
   // a parity error.
   int parityErrors = 0;
-  for (const auto& h : trace.heads) parityErrors += (h.kind == nelvo::kKindFrame && (h.flags & nelvo::kTraceFlagParity));
+  for (const auto& h : trace.heads)
+    parityErrors += (h.kind == nelvo::kKindFrame && (h.flags & nelvo::kTraceFlagParity));
   EXPECT_EQ(parityErrors, 0);
 }
 
