@@ -35,6 +35,14 @@ void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The generator marked the frame to carry wrong parity (slot bit 1).
+bool WrongParity(const uint8_t* slots, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (slots[i] & 2) return true;
+  }
+  return false;
+}
+
 bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
   for (int r = 0; r < 8; ++r) {
     if ((slots[s + cols * (24 + r)] & 1) != kStaticSync[r]) return false;
@@ -71,6 +79,7 @@ void Engine::Reset() {
   resetSeen_ = false;
   dynTracking_ = false;
   dynIndex_ = 1;
+  parity_.Reset();
   frameNumber_ = 0;
   messageId_ = 0;
   busNs_ = 0;
@@ -97,6 +106,11 @@ void Engine::GeneratorControl(uint32_t value) {
     clockHeld_ = false;
     clockStopAfter_ = -1;
     R(reg::CLOCK_STOP_REG) &= ~kClockStoppedBit;
+    // The line starts low with no window open, as in the compiler's VCD,
+    // and the grabber frames the new play afresh: bits a stopped play left
+    // in it go out unframed, rather than into the first frame's parity.
+    FlushPending(0);
+    parity_.Reset();
     playing_ = end_ > position_;
   } else if (value == 0) {
     if (playing_) EndRun();
@@ -267,7 +281,23 @@ void Engine::EndRun() {
   runNibbles_ = 0;
   // The clock idles high before play: that run is no slot.
   if (first) return;
+  // Markers: 8 opens the parity window (row 44, column 1), with 4 beside it
+  // for a frame that is to carry wrong parity; 4 alone is the PAR slot.
+  if ((marks & 0x0C) == 0x04) {
+    Slot(ParityBit(value));
+    return;
+  }
   Slot(static_cast<uint8_t>(value | ((marks & 0x0C) == 0x0C ? 2 : 0)));
+}
+
+uint8_t Engine::ParityBit(uint8_t imageValue) const {
+  // The unit puts the computed bit on the bus, from the frame as its grabber
+  // frames it, so the window follows the frames on the bus whatever lies
+  // between them (bus resets, pauses, loop jumps). A frame the grabber does
+  // not hold keeps the image's bit.
+  if (!locked_ || frame_.size() != nelvo::BusParity::ParSlot(cols_)) return imageValue;
+  return static_cast<uint8_t>(parity_.Compute(frame_.data(), cols_) ^
+                              (WrongParity(frame_.data(), frame_.size()) ? 1 : 0));
 }
 
 // ---- grabber framing ----
@@ -375,9 +405,11 @@ void Engine::Unframed(const uint8_t* slots, size_t count) {
 void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
   std::vector<uint8_t> slots(in, in + size_t{rows} * cols);
   auto bitAt = [&](int row) -> uint8_t& { return slots[size_t{cols} * static_cast<size_t>(row)]; };
+  bool injected = false;
   if (!armed_.empty() && rows >= 48) {
+    injected = true;
     // An injected word replaces the command bits; the unit keeps the frame's
-    // static sync, dynamic sync and parity so the bus stays in step.
+    // static and dynamic sync so the bus stays in step, and its PAR slot.
     const uint64_t word = armed_.front();
     armed_.pop_front();
     for (int row = 0; row < 48; ++row) {
@@ -387,13 +419,22 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
       bitAt(row) = static_cast<uint8_t>((bitAt(row) & ~1) | bit);
     }
   }
+  const size_t parSlot = nelvo::BusParity::ParSlot(cols);
+  const bool hasPar = slots.size() > parSlot;
+  if (injected && hasPar) {
+    // The unit computes PAR on the bus it drives, after the overwrite.
+    const uint8_t par =
+        static_cast<uint8_t>(parity_.Compute(slots.data(), cols) ^ (WrongParity(slots.data(), slots.size()) ? 1 : 0));
+    slots[parSlot] = static_cast<uint8_t>((slots[parSlot] & ~1) | par);
+  }
+  // The capture side checks PAR by the same rule.
+  const uint8_t computed = parity_.Frame(slots.data(), rows, cols);
+  const bool parityError = hasPar && (slots[parSlot] & 1) != computed;
   uint8_t cw[6] = {};
-  bool wrongParity = false;
-  for (uint8_t s : slots) wrongParity |= (s & 2) != 0;
   for (int row = 0; row < 48 && row < static_cast<int>(rows); ++row) {
     if (bitAt(row) & 1) cw[row / 8] |= static_cast<uint8_t>(0x80 >> (row % 8));
   }
-  uint8_t status = wrongParity ? 1 : 0;
+  uint8_t status = parityError ? 1 : 0;
   // Dynamic sync: rows 41-44, row 41 the top bit.
   const int v = ((bitAt(41) & 1) << 3) | ((bitAt(42) & 1) << 2) | ((bitAt(43) & 1) << 1) | (bitAt(44) & 1);
   if (dynTracking_) {

@@ -14,6 +14,8 @@
 #include <deque>
 #include <vector>
 
+#include "nelvo/backend/unit/bus_parity.h"
+
 namespace sim {
 
 class BoardMemory;
@@ -52,6 +54,7 @@ class Engine {
 
   bool PlayNibble();
   void EndRun();
+  uint8_t ParityBit(uint8_t imageValue) const;
   void Slot(uint8_t value);
   void TryLock();
   void FlushPending(size_t keep);
@@ -104,6 +107,9 @@ class Engine {
   bool resetSeen_ = false;
   bool dynTracking_ = false;
   int dynIndex_ = 1;
+  // Line level and parity window over the frames the grabber frames; the
+  // generator computes PAR from it and the grabber checks PAR against it.
+  nelvo::BusParity parity_;
   uint64_t frameNumber_ = 0;
   uint64_t messageId_ = 0;
 

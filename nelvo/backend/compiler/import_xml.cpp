@@ -923,7 +923,7 @@ void ImportXml::EmitFrames() {
     return;
   }
   const size_t slots = static_cast<size_t>(rows_) * cols_;
-  const bool wrongParity = hw_.FunctionActive ? pdmEnabled_ : !parityValid_;
+  const bool wrongParity = this->wrongParity();
   for (uint32_t k = 0; k < repeat; ++k) {
     if (!ReserveImage(frameBytes)) break;
     g_CompileFrameProgress = static_cast<int>(static_cast<uint64_t>(k) * 100 / repeat);

@@ -104,6 +104,8 @@ class ImportXml {
   const VcdNames& vcd() const { return vcd_; }
   const ErrorInsertionTable& errorInsertion(int which) const { return errorTables_[which]; }
   bool errorInsertionMarker() const { return errorMarker_; }
+  // The current frame element's frames are to carry wrong parity.
+  bool wrongParity() const { return hw_.FunctionActive ? pdmEnabled_ : !parityValid_; }
 
   const LoopControlTable& loopTable() const { return loops_; }
   const CompilerHardware& hardware() const { return hw_; }

@@ -597,16 +597,18 @@ void StreamGenerators::CloseSampleFiles(ImportXml& compiler) {
 void StreamGenerators::VcdCreate(ImportXml& compiler) {
   const VcdNames& names = compiler.vcd();
   const auto path = VcdFilePath(names.folder, names.fileName);
-  // Without the file the compile goes on; frames and resets find none.
+  CreateVcdFolder(path);
+  // Without the file the compile goes on; frames and resets find none, and
+  // the error log says so.
   if (!vcd_.Open(path, VcdSignals::From(names), compiler.slotDurationPs(), names.timeDcPs)) {
-    platform::DebugLog("Cannot create the VCD file " + path.string());
+    compiler.LogError("Cannot create the VCD file " + path.string() + "\n");
   }
 }
 
 void StreamGenerators::VcdFrame(ImportXml& compiler) {
   vcd_.SetSlotDuration(compiler.slotDurationPs());
   vcd_.Frame(compiler.slotData(), compiler.slotDriven(), compiler.slotTxOr(), compiler.slotClockLevel(),
-             compiler.slotClockEnable(), compiler.rows(), compiler.cols());
+             compiler.slotClockEnable(), compiler.rows(), compiler.cols(), compiler.wrongParity());
 }
 
 void StreamGenerators::VcdBusReset(ImportXml& compiler) {

@@ -72,6 +72,15 @@ std::filesystem::path VcdFilePath(std::string_view folder, std::string_view name
   return dir / platform::NativePath(file);
 }
 
+void CreateVcdFolder(const std::filesystem::path& path) {
+  const std::filesystem::path base = platform::BaseFolder().lexically_normal();
+  const std::filesystem::path dir = path.parent_path().lexically_normal();
+  const auto rel = dir.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == ".." || platform::Exists(dir)) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+}
+
 VcdWriter::~VcdWriter() { Close(); }
 
 void VcdWriter::Text(std::string_view s) {
@@ -120,6 +129,7 @@ bool VcdWriter::Open(const std::filesystem::path& path, const VcdSignals& signal
   slotPs_ = slotPs;
   edgePs_ = clockEdgePs;
   time_ = 0;
+  parity_.Reset();
   nrzi_ = logical_ = txEn_ = txOr_ = clock_ = clockEn_ = 0;
 
   const std::string when = date.empty() ? LocalDate() : std::string(date);
@@ -151,10 +161,15 @@ bool VcdWriter::Open(const std::filesystem::path& path, const VcdSignals& signal
 }
 
 void VcdWriter::Frame(const uint8_t* data, const uint8_t* driven, const uint8_t* txor, const uint8_t* clockLevel,
-                      const uint8_t* clockEnable, uint32_t rows, uint32_t cols) {
+                      const uint8_t* clockEnable, uint32_t rows, uint32_t cols, bool wrongParity) {
   if (file_ == nullptr) return;
   const uint64_t slots = static_cast<uint64_t>(rows) * cols;
   const uint64_t paritySlot = static_cast<uint64_t>(cols) * 45;
+  // The data array holds the frame element's parity flag in the PAR slot;
+  // the bus carries the computed bit.
+  const uint8_t par = static_cast<uint8_t>(
+      parity_.Frame(data, rows, cols, wrongParity ? BusParity::Par::kInverted : BusParity::Par::kComputed) ^
+      (wrongParity ? 1 : 0));
   auto follow = [this](int& level, int want, char id) {
     if (level != want) {
       level = want;
@@ -167,7 +182,7 @@ void VcdWriter::Frame(const uint8_t* data, const uint8_t* driven, const uint8_t*
     const bool sync = sig_.frameSyncPresent && s == 0;
     if (parity) Change(sig_.paritySync, 1);
     if (sync) Change(sig_.frameSync, 1);
-    if (data[s]) {
+    if (s == paritySlot ? par : data[s]) {
       follow(logical_, 1, sig_.logical);
       nrzi_ ^= 1;
       Change(sig_.nrzi, nrzi_);
@@ -210,6 +225,8 @@ void VcdWriter::BusReset() {
     }
     time_ += slotPs_;
   }
+  // Its slots belong to no frame; an even number of toggles keeps the level.
+  parity_.Between(kResetSlots);
 }
 
 bool VcdWriter::Close() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "nelvo/backend/core/bus_parity.h"
+
 namespace nelvo {
 
 struct VcdNames;
@@ -29,6 +31,10 @@ struct VcdSignals {
 // "traffic.vcd" and no (or a relative) folder the base folder.
 std::filesystem::path VcdFilePath(std::string_view folder, std::string_view name);
 
+// Creates the missing folders of a VCD path that lies below the base folder
+// (a fresh base folder has no "vcd" folder). Paths elsewhere are left alone.
+void CreateVcdFolder(const std::filesystem::path& path);
+
 class VcdWriter {
  public:
   ~VcdWriter();
@@ -38,9 +44,11 @@ class VcdWriter {
   bool Open(const std::filesystem::path& path, const VcdSignals& signals, double slotPs, uint32_t clockEdgePs,
             std::string_view date = {});
   bool isOpen() const { return file_ != nullptr; }
-  // Slot arrays of one frame of rows x cols slots.
+  // Slot arrays of one frame of rows x cols slots. The PAR slot carries the
+  // bus's computed parity bit, its inverse when the frame is to carry wrong
+  // parity, whatever the data array holds there.
   void Frame(const uint8_t* data, const uint8_t* driven, const uint8_t* txor, const uint8_t* clockLevel,
-             const uint8_t* clockEnable, uint32_t rows, uint32_t cols);
+             const uint8_t* clockEnable, uint32_t rows, uint32_t cols, bool wrongParity = false);
   void BusReset();
   void SetSlotDuration(double slotPs) { slotPs_ = slotPs; }
   // Returns false when a write failed.
@@ -60,6 +68,7 @@ class VcdWriter {
   double time_ = 0;
   double slotPs_ = 500000;
   double edgePs_ = 0;
+  BusParity parity_;
   int nrzi_ = 0, logical_ = 0, txEn_ = 0, txOr_ = 0, clock_ = 0, clockEn_ = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/compiler/stream_generators.h"
+#include "nelvo/backend/core/bus_parity.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -141,6 +142,20 @@ TEST_F(StreamCompile, WithoutVcdOutputNoFileIsWritten) {
   EXPECT_FALSE(platform::Exists(base_ / "traffic.vcd"));
 }
 
+TEST_F(StreamCompile, VcdOutputIntoAMissingFolder) {
+  // A fresh base folder has no vcd folder: the compile makes it.
+  const auto output = [](const std::string& file) { return "<Output Format=\"vcd\" FileName=\"" + file + "\" />\r\n"; };
+  const Compiled made = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\vcd\\x.vcd")));
+  EXPECT_EQ(made.errors, 0) << made.errorLog;
+  EXPECT_NE(platform::ReadFile(base_ / "vcd" / "x.vcd").value_or("").find("$enddefinitions"), std::string::npos);
+  // A file where the folder should be: the file cannot be created, and the
+  // compile says so.
+  ASSERT_TRUE(platform::AtomicWrite(base_ / "blocked", "x"));
+  const Compiled blocked = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\blocked\\x.vcd")));
+  EXPECT_EQ(blocked.errors, 1);
+  EXPECT_NE(blocked.errorLog.find("Cannot create the VCD file"), std::string::npos) << blocked.errorLog;
+}
+
 // The VCD of a compile against its frames: as the file's own text says, and
 // as an independent reader (sigrok-cli) samples it.
 class StreamCompileVcd : public StreamCompile {
@@ -155,6 +170,17 @@ class StreamCompileVcd : public StreamCompile {
                        init));
   }
   std::filesystem::path VcdPath() const { return base_ / "vcd" / "gen.vcd"; }
+  // The recorded frames as the bus carries them: the PAR slot holds the
+  // computed parity bit, not the frame element's flag.
+  static std::vector<std::string> BusFrames(const Compiled& c) {
+    std::vector<std::string> frames = Frames(c);
+    BusParity parity;
+    for (std::string& f : frames) {
+      const auto* slots = reinterpret_cast<const uint8_t*>(f.data());
+      f[BusParity::ParSlot(2)] = static_cast<char>(parity.Frame(slots, 48, 2, BusParity::Par::kComputed));
+    }
+    return frames;
+  }
 };
 
 TEST_F(StreamCompileVcd, FileFollowsTheEmittedSlots) {
@@ -162,7 +188,7 @@ TEST_F(StreamCompileVcd, FileFollowsTheEmittedSlots) {
   EXPECT_EQ(c.errors, 0) << c.errorLog;
   const std::string vcd = platform::ReadFile(VcdPath()).value_or("");
   ASSERT_FALSE(vcd.empty());
-  const auto frames = Frames(c);
+  const auto frames = BusFrames(c);
   ASSERT_EQ(frames.size(), 2u);  // the repeated frame is recorded once
 
   // The logical data and the clock at each slot start against the frames.
@@ -202,7 +228,7 @@ bool HaveSigrok() { return std::system("sigrok-cli --version > /dev/null 2>&1") 
 TEST_F(StreamCompileVcd, IndependentReaderSeesClockAndDataOfTheSlots) {
   if (!HaveSigrok()) GTEST_SKIP() << "sigrok-cli is not installed";
   const Compiled c = CompileWithVcd();
-  const auto frames = Frames(c);
+  const auto frames = BusFrames(c);
   ASSERT_EQ(frames.size(), 2u);
   // Sampled twice a slot: at its start and half a slot later.
   const auto csv = base_ / "vcd.csv";

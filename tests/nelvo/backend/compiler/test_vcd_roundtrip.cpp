@@ -150,14 +150,18 @@ TEST_F(VcdRoundTrip, TraceHoldsTheCompiledFramesAndResets) {
                             Shape(48, 2, WriteWord(0x1234, 0xFF)) + Shape(48, 2);
   const Case cases[] = {
       {"48 x 2 frames carrying a stream", "", run48},
-      {"a repeated frame gives each repetition",
-       "", Shape(48, 2, kStart + PingWord()) + Frame("Repeat=\"4\" rows=\"48\" cols=\"2\"") + Shape(48, 2)},
+      {"a repeated frame gives each repetition", "",
+       Shape(48, 2, kStart + PingWord()) + Frame("Repeat=\"4\" rows=\"48\" cols=\"2\"") + Shape(48, 2)},
       {"shapes changed by bank switch writes", "",
        Shape(48, 2, kStart + PingWord()) + Shape(48, 2) + Shape(48, 2, kStop + ShapeWrite(4, 1)) + Shape(75, 4) +
            Shape(75, 4) + Shape(75, 4, ShapeWrite(19, 7)) + Shape(256, 16, PingWord()) + Shape(256, 16) +
            Shape(256, 16, ShapeWrite(0, 0)) + Shape(48, 2) + Shape(48, 2)},
       {"bus resets between runs of frames", "",
        run48 + "<Reset Nbc=\"8\" />\r\n" + run48 + "<Reset />\r\n" + Shape(48, 2) + Shape(48, 2) + Shape(48, 2)},
+      {"frames marked to carry wrong parity", "",
+       Shape(48, 2, kStart + PingWord()) + Frame("rows=\"48\" cols=\"2\" Parity=\"invalid\"") + Shape(48, 2) +
+           "<Reset />\r\n" + Frame("Repeat=\"2\" rows=\"48\" cols=\"2\" Parity=\"INVALID\"") +
+           Shape(48, 2, ShapeWrite(4, 1)) + Frame("rows=\"75\" cols=\"4\" Parity=\"invalid\"") + Shape(75, 4)},
       // The reset's run of ones meets the frame's own leading one.
       {"frame starting with a one after a bus reset", "",
        Shape(48, 2, PingWord()) + Shape(48, 2) + "<Reset />\r\n" + Frame("rows=\"48\" cols=\"2\" preq=\"1\"") +
@@ -178,6 +182,18 @@ TEST_F(VcdRoundTrip, TraceHoldsTheCompiledFramesAndResets) {
       if (r.head.kind != kKindEnd) got.push_back(r);
     }
     ASSERT_EQ(got.size(), emitted.size());
+    // PAR by the bus's rule, counted on the imported line: the line level of
+    // every frame slot in play order (resets left out), and where each
+    // frame's window ends (after row 44, column 0).
+    std::vector<uint8_t> line;
+    std::vector<size_t> windowEnd;
+    for (const auto& r : got) {
+      if (r.head.kind != kKindFrame) continue;
+      const size_t start = line.size();
+      for (uint8_t bit : r.payload) line.push_back(static_cast<uint8_t>((line.empty() ? 0 : line.back()) ^ (bit & 1)));
+      windowEnd.push_back(start + r.head.columns * size_t{44} + 1);
+    }
+    size_t frameIndex = 0;
     // The compiler's script time leaves out bus resets; the VCD gives each
     // one 4096 slots.
     uint64_t resetNs = 0;
@@ -195,12 +211,26 @@ TEST_F(VcdRoundTrip, TraceHoldsTheCompiledFramesAndResets) {
       EXPECT_EQ(h.flags, 0u);  // static and dynamic sync as expected
       const uint64_t frameNs = static_cast<uint64_t>(e.rows * e.cols * c.slotNs);
       EXPECT_EQ(h.TimeNsTotal(), e.timeNs + static_cast<uint64_t>(e.copy) * frameNs + resetNs + c.edgeNs);
+      // The script files and the image hold the frame element's parity flag
+      // in the PAR slot (1 valid, 0 invalid); the VCD the bit the bus carries.
+      const size_t parSlot = static_cast<size_t>(e.cols) * 45;
+      ASSERT_GT(got[i].payload.size(), parSlot);
+      const bool invalid = e.bits[parSlot] == 0;
+      const size_t from = frameIndex == 0 ? 0 : windowEnd[frameIndex - 1];
+      int high = 0;
+      for (size_t n = from; n < windowEnd[frameIndex]; ++n) high += line[n];
+      ++frameIndex;
+      EXPECT_EQ(got[i].payload[parSlot], (high & 1) ^ (invalid ? 1 : 0)) << high << " high slots";
+      auto withoutPar = [parSlot](std::vector<uint8_t> bits) {
+        bits[parSlot] = 0;
+        return bits;
+      };
       // The script files record the first of repeated frames only.
       if (e.copy == 0) {
-        EXPECT_EQ(got[i].payload, e.bits);
+        EXPECT_EQ(withoutPar(got[i].payload), withoutPar(e.bits));
       }
       if (!e.imageBits.empty()) {
-        EXPECT_EQ(got[i].payload, e.imageBits);
+        EXPECT_EQ(withoutPar(got[i].payload), withoutPar(e.imageBits));
       }
     }
   }

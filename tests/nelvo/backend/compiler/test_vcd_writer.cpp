@@ -7,6 +7,7 @@
 
 #include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/compiler/vcd_writer.h"
+#include "nelvo/backend/core/bus_parity.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"
@@ -173,7 +174,38 @@ TEST_F(VcdFile, DataOnesToggleTheNrziLineAndSetLogicalDataOnce) {
                                       {5 * t, '$', 1},
                                       {5 * t, '!', 1},
                                       {5 * t, '%', 0},
-                                      {6 * t, '$', 0}}));
+                                      {6 * t, '$', 0},
+                                      // PAR: the line is high in 85 slots up to row 44.
+                                      {90 * t, '$', 1},
+                                      {90 * t, '!', 0},
+                                      {91 * t, '$', 0}}));
+}
+
+TEST_F(VcdFile, ParitySlotCarriesTheComputedBitNotTheDataArray) {
+  struct Case {
+    const char* what;
+    uint8_t flag;  // what the data array holds in the PAR slot
+    bool wrong;
+    int par;
+  } cases[] = {
+      {"valid parity, flag 1 in the array", 1, false, 0},
+      {"valid parity, flag 0", 0, false, 0},
+      {"wrong parity: the inverse", 0, true, 1},
+  };
+  for (const auto& c : cases) {
+    Slots f(96);
+    f.data[BusParity::ParSlot(2)] = c.flag;
+    const auto path = platform::BaseFolder() / "par.vcd";
+    VcdWriter w;
+    ASSERT_TRUE(w.Open(path, VcdSignals{}, 500000, 0, "x"));
+    w.Frame(f.data.data(), f.driven.data(), f.txor.data(), f.clock.data(), f.clockEn.data(), 48, 2, c.wrong);
+    ASSERT_TRUE(w.Close());
+    int logical = 0;
+    for (const auto& ch : Changes(platform::ReadFile(path).value_or(""))) {
+      if (ch.id == '$' && ch.time <= 90 * 500000.0) logical = ch.level;
+    }
+    EXPECT_EQ(logical, c.par) << c.what;
+  }
 }
 
 TEST_F(VcdFile, ClockEdgeDelayMovesOnlyTheClock) {

@@ -2,8 +2,9 @@
 // trace holds exactly the frames the compiler emitted.
 #include <gtest/gtest.h>
 
-#include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace qvo::test {
@@ -43,7 +44,9 @@ TEST_F(CaptureEndToEnd, RecordedFramesEqualTheCompiledOnes) {
   // The bus reset shows as one idle stretch between the loop and frame D.
   EXPECT_EQ(trace.Count(nelvo::kKindIdle), 1);
   EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
-  // Status: the last frame carries the wrong-parity marker; a replayed loop
+  // Status: the unit finds a parity error in the frame marked invalid only;
+  // valid ones, the first after the bus reset included, carry the bit of the
+  // bus's rule (the expected frames hold it). A replayed loop
   // body repeats its dynamic sync values, so the sequence breaks where the
   // body starts again (frames 5 and 8).
   std::vector<uint32_t> flags;
@@ -59,6 +62,7 @@ TEST_F(CaptureEndToEnd, RecordedFramesEqualTheCompiledOnes) {
   // Decoding gives one frame index record per frame, with its control word,
   // and the bus reset between the loop and frame D.
   ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
+  EXPECT_EQ(nelvo::g_decoderStats.parityErrorCount.load(), 1.0);
   const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
   ASSERT_EQ(sf.size() % nelvo::kIndexRecordSize, 0u);
   std::string types;

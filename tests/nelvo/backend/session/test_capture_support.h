@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/session/board_capture.h"
-#include "nelvo/backend/unit/board_generator.h"
-#include "nelvo/backend/session/board_thread.h"
-#include "nelvo/backend/core/compiler_script_files.h"
-#include "nelvo/backend/session/file_thread.h"
-#include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/core/bus_parity.h"
+#include "nelvo/backend/core/compiler_script_files.h"
+#include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/session/write_thread.h"
+#include "nelvo/backend/unit/board_generator.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/unit/test_board_support.h"
@@ -61,7 +62,9 @@ inline uint32_t GetU32(const std::string& s, size_t at) {
 
 // The frames the compiler emitted, in play order: the script files give the
 // sequence (frames with their repeat counts, loops, resets), the image their
-// bits. A loop's body plays as often as its count says.
+// bits. A loop's body plays as often as its count says. The PAR slot holds
+// what the unit puts on the bus: the parity bit computed over the frames in
+// play order, inverted where the image marks wrong parity.
 inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, const nelvo::GeneratorProgram& program) {
   const std::string sws = platform::ReadFile(tmp / "script.sws").value_or("");
   struct Rec {
@@ -79,6 +82,7 @@ inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, con
   }
   std::vector<BusFrame> out;
   uint32_t addr = nelvo::kImagePreambleBytes;
+  nelvo::BusParity parity;
   auto play = [&](size_t from, size_t to, auto& self) -> void {
     for (size_t i = from; i < to; ++i) {
       const Rec& r = recs[i];
@@ -89,6 +93,18 @@ inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, con
             const uint8_t byte = program.image[addr + b];
             f.bits += (byte & 1) ? '1' : '0';
             f.bits += (byte & 0x10) ? '1' : '0';
+          }
+          const size_t parSlot = nelvo::BusParity::ParSlot(r.cols);
+          if (f.bits.size() > parSlot) {
+            // Wrong parity: bit 2 of the nibble of row 44, column 1.
+            const size_t marker = nelvo::BusParity::WindowStart(r.cols);
+            const bool wrong = ((program.image[addr + marker / 2] >> (4 * (marker % 2))) & 4) != 0;
+            std::vector<uint8_t> slots(f.bits.size());
+            for (size_t s = 0; s < slots.size(); ++s) slots[s] = f.bits[s] == '1';
+            const uint8_t par =
+                parity.Frame(slots.data(), r.rows, r.cols,
+                             wrong ? nelvo::BusParity::Par::kInverted : nelvo::BusParity::Par::kComputed);
+            f.bits[parSlot] = static_cast<char>('0' + (par ^ (wrong ? 1 : 0)));
           }
           addr += r.rows * r.cols / 2;
           out.push_back(f);

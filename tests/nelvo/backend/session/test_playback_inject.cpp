@@ -32,7 +32,7 @@ TEST_F(PlaybackInject, InjectFileReplacesTheNextFramesWords) {
   const nelvo::GeneratorProgram program = Compile("<Loop repeat=\"infinite\" >\r\n" + Frame("1", kPing) +
                                                   "</Loop>\r\n");
   const std::filesystem::path file = Tmp() / "DirectHEX.txt";
-  ASSERT_TRUE(platform::AtomicWrite(file, "31004600F8\r\n  3200470100  \r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(file, "31004600F8\r\n  3200470180  \r\n"));
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
   board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
@@ -55,9 +55,15 @@ TEST_F(PlaybackInject, InjectFileReplacesTheNextFramesWords) {
   ASSERT_EQ(changed.size(), 2u);
   EXPECT_EQ(changed[1], changed[0] + 1);
   EXPECT_EQ(CommandBits(words[changed[0]]), CommandBits(0x31004600F8ull));
-  EXPECT_EQ(CommandBits(words[changed[1]]), CommandBits(0x3200470100ull));
+  EXPECT_EQ(CommandBits(words[changed[1]]), CommandBits(0x3200470180ull));
   // The unit kept the frames' static sync.
   EXPECT_EQ((words[changed[0]] >> 16) & 0xFF, 0xB1u);
+  // It computes PAR on the bus it drives, after the overwrite: no frame shows
+  // a parity error.
+  int parityErrors = 0;
+  for (const auto& h : trace.heads)
+    parityErrors += (h.kind == nelvo::kKindFrame && (h.flags & nelvo::kTraceFlagParity));
+  EXPECT_EQ(parityErrors, 0);
 }
 
 TEST_F(PlaybackInject, FileOfTwentyFiveLinesGoesInBatchesOfTen) {

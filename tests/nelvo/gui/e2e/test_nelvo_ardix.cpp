@@ -401,11 +401,22 @@ TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
   const qvo::test::TraceContents trace = StopAndSave("endless");
   EXPECT_EQ(ardix_->play_stop(), 0);
   ASSERT_GE(trace.frames.size(), 100u);
+  // The parity bit runs on from one repetition of the body into the next, so
+  // a repetition need not carry the bits of the body played once: the frames
+  // are compared without it, and the unit found no parity error.
+  auto withoutPar = [](qvo::test::BusFrame f) {
+    const size_t par = size_t{f.cols} * 45;
+    if (f.bits.size() > par) f.bits[par] = '-';
+    return f;
+  };
   size_t k = 0;
-  while (k < body.size() && !(body[k] == trace.frames[0])) ++k;
+  while (k < body.size() && !(withoutPar(body[k]) == withoutPar(trace.frames[0]))) ++k;
   ASSERT_LT(k, body.size());
   for (size_t i = 0; i < trace.frames.size(); ++i) {
-    ASSERT_EQ(trace.frames[i], body[(k + i) % body.size()]) << "frame " << i;
+    ASSERT_EQ(withoutPar(trace.frames[i]), withoutPar(body[(k + i) % body.size()])) << "frame " << i;
+  }
+  for (const auto& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame) ASSERT_EQ(h.flags & nelvo::kTraceFlagParity, 0u);
   }
   // Numbered by the unit without a gap, and no part-frame at either end.
   std::vector<uint32_t> ids;
