@@ -11,7 +11,7 @@
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/my_release.h"
-#include "nelvo/gui/views/my_scrolled_window.h"
+#include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "platform/base.h"
 #include "platform/services.h"

@@ -15,7 +15,7 @@
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/my_release.h"
-#include "nelvo/gui/views/my_scrolled_window.h"
+#include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/app/test_settings_update_server.h"

@@ -1,4 +1,4 @@
-#include "nelvo/gui/views/my_scrolled_window.h"
+#include "nelvo/gui/frame/my_scrolled_window.h"
 
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_panels.h"
