@@ -12,26 +12,10 @@
 #include <memory>
 #include <random>
 
-#include "nelvo/backend/decode/bin2message.h"
+#include "bench/monitor_trace.h"
 #include "nelvo/backend/views/list_files.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
-
-namespace {
-
-nelvo::DecodedControlWord Word(uint8_t op, int device, uint32_t reg, uint8_t data) {
-  nelvo::DecodedControlWord w;
-  w.opCode = op;
-  w.deviceAddress = static_cast<uint8_t>(device);
-  w.registerAddress = reg;
-  w.data = data;
-  w.staticSync = nelvo::kStaticSyncValue;
-  w.ack = 1;
-  nelvo::ControlWord::Encode(w);
-  return w;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const long frames = argc > 1 ? std::atol(argv[1]) : 2000000;
@@ -41,41 +25,7 @@ int main(int argc, char** argv) {
   ::setenv("QVO_BASE", base.c_str(), 1);
   platform::EnsureFolderTree();
   const auto tmp = platform::Folder("tmp");
-  const auto tracePath = tmp / "bench.ktr";
-  {
-    nelvo::TraceWriter writer;
-    writer.Create(tracePath);
-    std::vector<uint8_t> slots(nelvo::kFrameSlots);
-    nelvo::ControlWord cw;
-    cw.SetBuffers(slots.data(), nullptr, nullptr);
-    const nelvo::DecodedControlWord ping = Word(nelvo::kOpPing, 0, 0, 0);
-    uint64_t ns = 0;
-    for (long i = 0; i < frames; ++i) {
-      const nelvo::DecodedControlWord w =
-          i % 16 == 0 ? Word(i % 32 == 0 ? nelvo::kOpWrite : nelvo::kOpRead, 2, 0x0100 + (i & 0x3F), uint8_t(i))
-                      : ping;
-      nelvo::TraceRecordHead h;
-      h.kind = nelvo::kKindFrame;
-      h.columns = 2;
-      h.rows = 48;
-      h.timeMs = static_cast<uint32_t>(ns / 1000000);
-      h.timeNs = static_cast<uint32_t>(ns % 1000000);
-      std::memcpy(h.controlBytes, w.raw, 6);
-      cw.PlaceBits(w.raw, 2);
-      writer.Write(h, slots.data(), 96);
-      ns += 3906;
-    }
-    writer.WriteEnd(static_cast<uint32_t>((ns - 3906) / 1000000), static_cast<uint32_t>((ns - 3906) % 1000000));
-    writer.Close();
-  }
-  {
-    auto decoder = std::make_unique<nelvo::Bin2Message>(tmp);
-    decoder->SetControl({});
-    if (decoder->ParseRec(tracePath) != 0) {
-      std::fprintf(stderr, "decode failed\n");
-      return 1;
-    }
-  }
+  if (!bench::WriteAndDecodeMonitorTrace(tmp, frames)) return 1;
 
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;

@@ -140,3 +140,18 @@ TEST(Numbers, LeadingDecimalRefusesOrWrapsPastSixtyFourBits) {
     EXPECT_EQ(platform::LeadingDecimal(c.text, Overflow::kWrap), c.wrapped) << c.text;
   }
 }
+
+TEST(Numbers, LeadingDecimalAsCommandLinesReadIt) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> value;
+  };
+  for (const Case& c : {Case{"12abc", 12}, Case{" \t-7,", -7}, Case{"+3", 3}, Case{"", 0}, Case{"-", 0},
+                        Case{"x1", 0}, Case{"0000000000000000000000000000042", 42},
+                        Case{"9223372036854775807", INT64_MAX}, Case{"-9223372036854775808", INT64_MIN},
+                        Case{"9223372036854775808", std::nullopt}, Case{"-9223372036854775809", std::nullopt},
+                        Case{"18446744073709551616", std::nullopt},
+                        Case{"99999999999999999999999999999999", std::nullopt}}) {
+    EXPECT_EQ(platform::LeadingDecimal(c.text, platform::Overflow::kRefuse), c.value) << '"' << c.text << '"';
+  }
+}

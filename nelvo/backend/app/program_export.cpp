@@ -6,10 +6,9 @@
 
 namespace nelvo {
 
-ExportHeader ProgramExportHeader() {
-  return {settings::kVersionLine, settings::Program().web_url, settings::Program().mail_address};
+MyExport ProgramExport() {
+  return MyExport(CurrentExportSettings(), platform::Folder("tmp"),
+                  {settings::kVersionLine, settings::Program().web_url, settings::Program().mail_address});
 }
-
-MyExport ProgramExport() { return MyExport(CurrentExportSettings(), platform::Folder("tmp"), ProgramExportHeader()); }
 
 }  // namespace nelvo

@@ -5,7 +5,6 @@
 
 namespace nelvo {
 
-ExportHeader ProgramExportHeader();
 MyExport ProgramExport();
 
 }  // namespace nelvo

@@ -22,7 +22,6 @@ enum class Activity : int {
 
 extern std::atomic<int> ActivityState;
 inline void SetActivity(Activity a) { ActivityState.store(static_cast<int>(a)); }
-inline bool ActivityIs(Activity a) { return ActivityState.load() == static_cast<int>(a); }
 
 extern std::atomic<int> ProgressPercent;
 // Second progress value beside ProgressPercent; -1 when an extraction has

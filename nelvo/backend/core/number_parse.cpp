@@ -1,6 +1,5 @@
 #include "nelvo/backend/core/number_parse.h"
 
-#include "platform/numbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,10 +56,6 @@ uint32_t ParseNumber(std::string_view text) { return ParseDigits<uint32_t>(text)
 uint32_t ParseNumber32(std::string_view text) { return ParseDigits<uint32_t>(SkipBlanks(text)); }
 
 uint64_t ParseNumber64(std::string_view text) { return ParseDigits<uint64_t>(SkipBlanks(text)); }
-
-std::optional<int64_t> LeadingInteger(std::string_view text) {
-  return platform::LeadingDecimal(text, platform::Overflow::kRefuse);
-}
 
 uint32_t ParseHexField(std::string_view text, int bitCount) {
   text = SkipBlanks(text);

@@ -2,7 +2,8 @@
 // Number parsers for text typed in dialogs or read from settings, traffic,
 // command and batch files, and bit-string formatters for the views. Parsing
 // stops at the first character that is not a digit of the base, and an empty
-// text gives 0; only LeadingInteger reports a number too long to hold.
+// text gives 0. Command lines and batch files read their numbers with
+// platform::LeadingDecimal, which refuses a number too long to hold.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,11 +18,6 @@ uint32_t ParseNumber(std::string_view text);
 uint32_t ParseNumber32(std::string_view text);
 // ParseNumber32 with a 64-bit accumulator.
 uint64_t ParseNumber64(std::string_view text);
-// Signed decimal integer from the leading characters (blanks, sign, digits;
-// the rest is ignored, no digits read as 0), as command lines and batch files
-// write their numbers. Empty when the value does not fit 64 bits, so that a
-// caller never works on a number other than the one written.
-std::optional<int64_t> LeadingInteger(std::string_view text);
 // Skips leading blanks, then reads hexadecimal digits (no prefix) up to
 // bitCount / 4 of them (at least one).
 uint32_t ParseHexField(std::string_view text, int bitCount);

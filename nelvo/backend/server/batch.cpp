@@ -16,7 +16,7 @@ constexpr size_t kBatchLineMax = 511;
 // End of a delay of the given seconds from now; none when the number does
 // not fit (as a delay without a number).
 std::optional<int64_t> DelayEnd(int64_t now, std::string_view seconds) {
-  const std::optional<int64_t> s = LeadingInteger(seconds);
+  const std::optional<int64_t> s = platform::LeadingDecimal(seconds, platform::Overflow::kRefuse);
   int64_t ms = 0, end = 0;
   if (!s || __builtin_mul_overflow(*s, 1000, &ms) || __builtin_add_overflow(now, ms, &end)) {
     platform::DebugLog("batch delay out of range\n");

@@ -7,6 +7,7 @@
 #include "nelvo/backend/server/batch.h"
 #include "nelvo/backend/server/command_files.h"
 #include "nelvo/backend/core/number_parse.h"
+#include "platform/numbers.h"
 #include "platform/base.h"
 #include "platform/files.h"
 
@@ -24,7 +25,7 @@ constexpr int kBusy = -8;
 // Numeric arguments are signed 32-bit numbers. A value that does not fit is
 // not cut to one that does: the line fails as one with a missing argument.
 std::optional<int32_t> Int(std::string_view text) {
-  const std::optional<int64_t> v = LeadingInteger(text);
+  const std::optional<int64_t> v = platform::LeadingDecimal(text, platform::Overflow::kRefuse);
   if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(*v);
 }
@@ -43,7 +44,7 @@ bool Ints(const std::vector<std::string>& f, size_t first, int32_t (&out)[N]) {
 
 // A 32-bit word, written unsigned or as its signed value.
 std::optional<uint32_t> Word(std::string_view text) {
-  const std::optional<int64_t> v = LeadingInteger(text);
+  const std::optional<int64_t> v = platform::LeadingDecimal(text, platform::Overflow::kRefuse);
   if (!v || *v < INT32_MIN || *v > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(*v);
 }
