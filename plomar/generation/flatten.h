@@ -22,9 +22,9 @@ struct GenerationSettings {
 
 // Most entries a flat list may hold. A Frame Start repeated under an SSP
 // period becomes two entries per frame, so a huge "Repeat" would otherwise
-// build entries until memory runs out. About 1.8 GB of operations; half a
-// million single frames, twice what the analyzer's 64 MiB generator image
-// holds at 64 rows x 8 columns.
+// build entries until memory runs out. About 2.4 GB of operations (some
+// 2.3 KB each); half a million single frames, twice what the analyzer's
+// 64 MiB generator image holds at 64 rows x 8 columns.
 inline constexpr size_t kMaxFlatOperations = size_t{1} << 20;
 
 // Builds the flat list from the block-expanded script (only read) and
