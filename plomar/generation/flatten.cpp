@@ -22,11 +22,15 @@ bool Is(const std::string& name, const char* what) { return platform::EqualsNoCa
 
 class Flattener {
  public:
-  Flattener(const GenerationSettings& settings, std::vector<MsgEvent>& out)
-      : ack_all_(settings.flgAckAllFrames == 1), out_(out) {}
+  Flattener(const GenerationSettings& settings, std::vector<MsgEvent>& out, size_t limit)
+      : ack_all_(settings.flgAckAllFrames == 1), out_(out), limit_(limit) {}
 
-  void Run(const std::vector<MsgEvent>& in) {
+  // False when the list would grow past the limit.
+  bool Run(const std::vector<MsgEvent>& in) {
     for (size_t i = 0; i < in.size(); ++i) {
+      // Each operation adds a bounded number of entries, except a repeat
+      // under an SSP period, which Unroll checks before it builds anything.
+      if (out_.size() > limit_) return false;
       const MsgEvent& e = in[i];
       const std::string& code = e.Code;
       if (code == "7") {
@@ -49,8 +53,8 @@ class Flattener {
         if (!ssp_active_) {
           MsgEvent& copy = Append(e);
           if (ack_all_) copy.ParameterValue[kAck] = "1";
-        } else {
-          Unroll(in, i);
+        } else if (!Unroll(in, i)) {
+          return false;
         }
       } else if (code == "1") {
         if (!frame_open_ || command_placed_) {
@@ -72,6 +76,7 @@ class Flattener {
       }
     }
     if (frame_open_ && !command_placed_) AppendPing();
+    return out_.size() <= limit_;
   }
 
  private:
@@ -88,7 +93,7 @@ class Flattener {
 
   // One single frame per repeat, each with the frame's command (or a PING);
   // the last stays open for the operations that follow in the script.
-  void Unroll(const std::vector<MsgEvent>& in, size_t at) {
+  bool Unroll(const std::vector<MsgEvent>& in, size_t at) {
     const MsgEvent& e = in[at];
     const MsgEvent* command = nullptr;
     for (size_t k = at + 1; k < in.size(); ++k) {
@@ -102,6 +107,8 @@ class Flattener {
       if (code == "2" || code == "5" || code == "6") break;
     }
     const int64_t n = IntegerValue(e.ParameterValue[0]);
+    // n - 1 frames with their command, and the open one.
+    if (n > 1 && static_cast<uint64_t>(n - 1) > (limit_ - std::min(limit_, out_.size())) / 2) return false;
     for (int64_t r = 1; r < n; ++r) {
       AppendSingleFrame(e);
       if (command != nullptr) {
@@ -111,6 +118,7 @@ class Flattener {
       }
     }
     AppendSingleFrame(e);
+    return true;
   }
   void AppendSingleFrame(const MsgEvent& e) {
     MsgEvent& copy = Append(e);
@@ -167,15 +175,17 @@ class Flattener {
 
   const bool ack_all_;
   std::vector<MsgEvent>& out_;
+  const size_t limit_;
   bool frame_open_ = false;
   bool command_placed_ = false;
   bool ssp_active_ = false;
 };
 
 // An upper bound of the flat list's length, PING insertion's pairs included,
-// so the list is allocated once: every fresh page of a long list costs.
-size_t FlatBound(const std::vector<MsgEvent>& in, const GenerationSettings& settings) {
-  constexpr size_t kMostReserved = size_t{1} << 20;
+// so the list is allocated once: every fresh page of a long list costs. cap
+// when the bound reaches it.
+size_t FlatBound(const std::vector<MsgEvent>& in, const GenerationSettings& settings, size_t cap) {
+  const size_t kMostReserved = cap;
   size_t bound = 1;
   bool ssp = false;
   for (const MsgEvent& e : in) {
@@ -202,18 +212,26 @@ size_t FlatBound(const std::vector<MsgEvent>& in, const GenerationSettings& sett
 
 }  // namespace
 
-void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
-                    std::vector<MsgEvent>& flat, std::vector<ChannelLog>& dataLog) {
+bool GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
+                    std::vector<MsgEvent>& flat, std::vector<ChannelLog>& dataLog, size_t limit) {
   Messages::EnsurePrototypes();
   flat.clear();
   dataLog.clear();
-  flat.reserve(FlatBound(blocks, settings));
-  Flattener(settings, flat).Run(blocks);
+  // A list that may outgrow the limit is not reserved for: it is likely to be
+  // refused before it gets anywhere near its bound.
+  const size_t cap = std::min(limit, kMaxFlatOperations) + 1;
+  const size_t bound = FlatBound(blocks, settings, cap);
+  if (bound < cap) flat.reserve(bound);
+  if (Flattener(settings, flat, limit).Run(blocks)) return true;
+  flat.clear();
+  flat.shrink_to_fit();
+  return false;
 }
 
-void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings) {
-  GenerateScript(blocks, settings, Messages::ScriptList, Messages::DataLog);
+bool GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings) {
+  const bool built = GenerateScript(blocks, settings, Messages::ScriptList, Messages::DataLog);
   Messages::ScriptListCount = static_cast<int64_t>(Messages::ScriptList.size());
+  return built;
 }
 
 }  // namespace plomar::generation

@@ -2,7 +2,9 @@
 // The generation steps on the flat operation list: flattening of the
 // block-expanded script, analysis (frame shapes, acknowledgments, channel
 // logs), SSP placement and PING insertion.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "plomar/model/criterion.h"
@@ -18,10 +20,20 @@ struct GenerationSettings {
   int64_t iInsertPing = 0;  // PING insertion period; below 2 inserts nothing
 };
 
+// Most entries a flat list may hold. A Frame Start repeated under an SSP
+// period becomes two entries per frame, so a huge "Repeat" would otherwise
+// build entries until memory runs out. About 2.4 GB of operations (some
+// 2.3 KB each); half a million single frames, twice what the analyzer's
+// 64 MiB generator image holds at 64 rows x 8 columns.
+inline constexpr size_t kMaxFlatOperations = size_t{1} << 20;
+
 // Builds the flat list from the block-expanded script (only read) and
 // empties dataLog. Prototypes are taken from Messages (created on first use).
-void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
-                    std::vector<MsgEvent>& flat, std::vector<ChannelLog>& dataLog);
+// False, with flat emptied, when the list would exceed limit entries; the
+// refusal comes before the entries of an oversized repeat are built.
+bool GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings,
+                    std::vector<MsgEvent>& flat, std::vector<ChannelLog>& dataLog,
+                    size_t limit = kMaxFlatOperations);
 
 // Rewrites unforced row/column texts and, with every frame acknowledged, the
 // ACK of PING frames; appends one record per Log Begin to dataLog.
@@ -34,8 +46,9 @@ void SetSSP(std::vector<MsgEvent>& flat);
 // followed one another without a PING, while no SSP period is in force.
 void InsertPing(std::vector<MsgEvent>& flat, const GenerationSettings& settings);
 
-// The same steps on Messages::ScriptList, ScriptListCount and DataLog.
-void GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings);
+// The same steps on Messages::ScriptList, ScriptListCount and DataLog. A
+// refused list leaves both globals empty.
+bool GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSettings& settings);
 void AnalyzeScript(const GenerationSettings& settings);
 void SetSSP();
 void InsertPing(const GenerationSettings& settings);

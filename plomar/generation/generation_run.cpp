@@ -2,16 +2,22 @@
 #include "plomar/generation/generation_run.h"
 
 #include <mutex>
+#include <string>
 
+#include "plomar/generation/block_expansion.h"
 #include "plomar/model/module1.h"
+#include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_store.h"
 
 namespace plomar::generation {
 
-GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBoxTicked) {
+GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBoxTicked,
+                                const std::string& scriptVar) {
   GenerationSnapshot s;
   std::lock_guard lock(Messages::StoreLock());
   s.script = Messages::EventList;
+  s.scriptVar = scriptVar;
+  if (const ScriptView* view = Messages::View()) s.macroSettings = view->Settings();
   s.contents = Messages::ChannelContent;
   for (const auto& set : Module1::Streams) s.streams.push_back(set ? *set : StreamCollection{});
   s.devices = Module1::Devices;
@@ -20,27 +26,24 @@ GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBox
   return s;
 }
 
-namespace {
-
-// Block sections are left to block expansion; what reaches the flattening
-// here is the script's own operations in order.
-std::vector<MsgEvent> ExpandBlocks(const std::vector<MsgEvent>& script) {
-  std::vector<MsgEvent> out;
-  out.reserve(script.size());
-  for (const MsgEvent& e : script) {
-    out.emplace_back();
-    out.back().CopyFrom(e);
-  }
-  return out;
-}
-
-}  // namespace
-
 int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,
                   GenerationOutput& output) {
   const GenerationSettings& settings = snapshot.settings;
-  output.blockList = ExpandBlocks(snapshot.script);
-  GenerateScript(output.blockList, settings, output.scriptList, output.dataLog);
+  output.failure.clear();
+  const BlockExpansion blocks = ExpandBlocks(snapshot.script, snapshot.scriptVar, [&](MsgEvent& e) {
+    // The stream library is read under the store's lock, as the snapshot was.
+    std::lock_guard lock(Messages::StoreLock());
+    SetMacroParameters(e, snapshot.macroSettings);
+  }, output.blockList);
+  if (!blocks.ok()) {
+    output.failure = blocks.Describe();
+    return kStageOperations;
+  }
+  if (!GenerateScript(output.blockList, settings, output.scriptList, output.dataLog)) {
+    output.failure = "The flattened script would hold more than " + std::to_string(kMaxFlatOperations) +
+                     " operations: a Frame Start repeats too often under an SSP period";
+    return kStageOperations;
+  }
   AnalyzeScript(output.scriptList, settings, output.dataLog);
   bool ping = false;
   switch (path) {

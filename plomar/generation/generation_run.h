@@ -4,6 +4,7 @@
 // so that edits made meanwhile never mix into the run.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plomar/generation/flatten.h"
@@ -11,6 +12,7 @@
 #include "plomar/model/device.h"
 #include "plomar/model/msg_event.h"
 #include "plomar/model/stream_collection.h"
+#include "plomar/script/script_view.h"
 
 namespace plomar::generation {
 
@@ -24,6 +26,8 @@ enum class GenerationPath {
 
 struct GenerationSnapshot {
   std::vector<MsgEvent> script;
+  std::string scriptVar;        // the "Script Variables" text
+  MacroSettings macroSettings;  // what a macro's frames are recomputed from
   std::vector<Content> contents;
   std::vector<StreamCollection> streams;  // sets A to D (and the unused fifth)
   std::vector<Device> devices;
@@ -31,23 +35,34 @@ struct GenerationSnapshot {
   bool pingBoxTicked = false;  // CB_PingInsert
 };
 
-// Copies the store (under its lock) and the given settings.
-GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBoxTicked);
+// Copies the store (under its lock), the given settings and script-variable
+// text, and the macro settings of the registered view (defaults without one).
+GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBoxTicked,
+                                const std::string& scriptVar = {});
 
 struct GenerationOutput {
   std::vector<MsgEvent> blockList;
   std::vector<MsgEvent> scriptList;
   std::vector<ChannelLog> dataLog;
   XmlLines xml;
+  // Why the run stopped before the writer, empty otherwise; the caller
+  // reports it (the run shows nothing).
+  std::string failure;
 };
+
+// Result of a run whose script could not become a flat list (a Block Begin
+// left open or opened inside another block, or more than kMaxFlatOperations
+// entries): the stage code of the operations, as the writer would give for
+// a failure among them. Nothing is written and Messages keeps its lists.
+inline constexpr int kStageOperations = 6;
 
 // The writer of the traffic XML (or of the direct-injection file): works on
 // the snapshot, may set the tone ratios and generated flag of its contents,
 // returns 0 or its stage code.
 using GenerationWriter = std::function<int(GenerationSnapshot& snapshot, GenerationOutput& output)>;
 
-// Runs flattening, analysis, the optional steps of the path and the writer
-// (0 without one). The flat list and channel logs go to Messages; on result 0
+// Runs block expansion, flattening, analysis, the optional steps of the path
+// and the writer (0 without one). The flat list and channel logs go to Messages; on result 0
 // the contents' N, M and flgFileIsGenerated go back to Messages::ChannelContent.
 int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,
                   GenerationOutput& output);

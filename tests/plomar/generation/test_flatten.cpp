@@ -244,5 +244,39 @@ TEST_F(Flatten, RebuildsFromScratchAndEmptiesTheLogs) {
   EXPECT_EQ(script[0].ParameterValue[0], "2");
 }
 
+TEST_F(Flatten, ListsPastTheLimitAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<MsgEvent>()> in;
+    size_t limit;
+    bool built;
+  };
+  const Case cases[] = {
+      // Set SSP and four frames with their READs: nine entries.
+      {"a repeat that fits", [] { return std::vector{SSP("1"), FS("4"), R()}; }, 9, true},
+      {"a repeat one frame too long", [] { return std::vector{SSP("1"), FS("5"), R()}; }, 9, false},
+      {"a repeat of 10^9", [] { return std::vector{SSP("4"), FS("1000000000"), W()}; }, generation::kMaxFlatOperations,
+       false},
+      {"the largest repeat", [] { return std::vector{SSP("4"), FS("9223372036854775807")}; },
+       generation::kMaxFlatOperations, false},
+      {"the same repeat without a period is one entry", [] { return std::vector{FS("1000000000"), W()}; }, 2, true},
+      {"plain operations past the limit", [] { return std::vector{W(), W(), W()}; }, 5, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<MsgEvent> flat{Ping()};
+    std::vector<ChannelLog> logs(1);
+    EXPECT_EQ(generation::GenerateScript(c.in(), settings, flat, logs, c.limit), c.built) << c.what;
+    EXPECT_EQ(flat.empty(), !c.built) << c.what;
+    EXPECT_TRUE(logs.empty()) << c.what;
+  }
+
+  // The global lists are left empty and consistent.
+  Messages::ScriptList = {Ping()};
+  Messages::ScriptListCount = 1;
+  EXPECT_FALSE(GenerateScript({SSP("4"), FS("1000000000"), W()}, settings));
+  EXPECT_TRUE(Messages::ScriptList.empty());
+  EXPECT_EQ(Messages::ScriptListCount, 0);
+}
+
 }  // namespace
 }  // namespace plomar::test

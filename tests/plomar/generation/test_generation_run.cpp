@@ -116,5 +116,78 @@ TEST_F(Run, TonesAndTheGeneratedFlagGoBackOnSuccessOnly) {
   EXPECT_EQ(Messages::ChannelContent[1].flgFileIsGenerated, 0);
 }
 
+TEST_F(Run, BlocksAreExpandedWithTheScriptVariables) {
+  MsgEvent begin = Make(Messages::F_BlockBegin);
+  begin.strBlockData = {"PG=0x0102", "PG=0x0304"};
+  MsgEvent page = Make(Messages::F_SetPageAddress);
+  page.ParameterValue[0] = "DEV";
+  page.ParameterValue[1] = "PG";
+  MsgEvent write = W("0x0010", "VAL", "DEV");
+  Messages::EventList = {write, begin, page, Make(Messages::F_BlockEnd)};
+  GenerationSnapshot snapshot = TakeSnapshot(settings, false, "DEV=1, VAL=0x5A");
+  GenerationOutput out;
+  ASSERT_EQ(RunGeneration(snapshot, GenerationPath::kFinalize, nullptr, out), 0);
+  ASSERT_EQ(out.blockList.size(), 3u);
+  // The variables reach the operations outside the block only.
+  EXPECT_EQ(out.blockList[0].ParameterValue[0], "1");
+  EXPECT_EQ(out.blockList[0].ParameterValue[2], "0x5A");
+  EXPECT_EQ(out.blockList[1].ParameterValue[0], "DEV");
+  // Each copy of the macro writes its own page, its frames recomputed.
+  std::vector<std::string> writes;
+  for (const MsgEvent& e : out.scriptList) {
+    if (e.Name == "WRITE") writes.push_back(e.ParameterValue[1] + "=" + e.ParameterValue[2]);
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"0x0010=0x5A", "0x0048=0x01", "0x0049=0x02", "0x0048=0x03",
+                                              "0x0049=0x04"}));
+  EXPECT_EQ(Messages::BlockList.size(), 3u);
+  EXPECT_TRUE(out.failure.empty());
+}
+
+TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
+  MsgEvent open = Make(Messages::F_BlockBegin);
+  open.strBlockData = {"X=1"};
+  struct Case {
+    const char* what;
+    std::vector<MsgEvent> script;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"a Block Begin without its Block End", {W(), open, W()}, "Block Begin at operation 1 has no Block End"},
+      {"a Block Begin inside a block",
+       {open, W(), open, W(), Make(Messages::F_BlockEnd)},
+       "Block Begin at operation 2 opens inside the block of operation 0"},
+      {"a Frame Start repeated 10^9 times under an SSP period",
+       {SSP("4"), FS("1000000000"), W()},
+       "The flattened script would hold more than 1048576 operations: a Frame Start repeats too often under an SSP "
+       "period"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<MsgEvent> before = Messages::EventList;
+    GenerationSnapshot kept = TakeSnapshot(settings, false);
+    GenerationOutput first;
+    ASSERT_EQ(RunGeneration(kept, GenerationPath::kFinalize, nullptr, first), 0);
+    const auto flat = Tokens(Messages::ScriptList);
+
+    Messages::EventList = c.script;
+    GenerationSnapshot snapshot = TakeSnapshot(settings, false);
+    Messages::EventList = before;
+    GenerationOutput out;
+    int calls = 0;
+    const auto writer = [&](GenerationSnapshot& s, GenerationOutput&) {
+      ++calls;
+      s.contents[1].flgFileIsGenerated = 1;
+      return 0;
+    };
+    EXPECT_EQ(RunGeneration(snapshot, GenerationPath::kFinalize, writer, out), generation::kStageOperations)
+        << c.what;
+    EXPECT_EQ(out.failure, c.failure) << c.what;
+    EXPECT_EQ(calls, 0) << c.what;
+    // What the last good run left stays, and nothing goes back.
+    EXPECT_EQ(Tokens(Messages::ScriptList), flat) << c.what;
+    EXPECT_EQ(Messages::ScriptListCount, static_cast<int64_t>(flat.size())) << c.what;
+    EXPECT_EQ(Messages::ChannelContent[1].flgFileIsGenerated, 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace plomar::test

@@ -1,0 +1,316 @@
+// A trace recorded by the analyzer on its simulated unit, analysed by the
+// script builder: the devices, registers, pages and streams found are the ones
+// the traffic played. The analyzer is driven only through the automation
+// library, loaded by name as a client would.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/services.h"
+#include "platform/text.h"
+#include "plomar/generation/bra_file.h"
+#include "plomar/model/module1.h"
+#include "plomar/trace/trace_model.h"
+#include "tests/plomar/generation/bra_fixture.h"
+#include "tests/plomar/trace/ktr_fixture.h"
+#include "tests/support/temp_base.h"
+
+extern char** environ;
+
+namespace plomar {
+namespace {
+
+using Fn0 = int32_t (*)();
+using FnPath = int32_t (*)(const char*);
+using ExportMsg = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*);
+using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+
+struct Ardix {
+  Ardix() {
+    handle = ::dlopen(ARDIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return;
+    open = Get<Fn0>("QvoZiravOvorOpen");
+    version = Get<Fn0>("QvoZiravOvorGetSWVersion");
+    connected = Get<Fn0>("QvoZiravOvorHWIsConnected");
+    action_status = Get<Fn0>("QvoZiravOvorGetActionStatus");
+    record_start = Get<Fn0>("QvoKestrixStartRecordFull");
+    record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
+    hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
+    load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
+    play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
+    play_stop = Get<Fn0>("QvoZiravOvorTrafficGeneratorStop");
+    save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
+    export_msg = Get<ExportMsg>("QvoZiravOvorExportMsg");
+  }
+  ~Ardix() {
+    if (handle != nullptr) ::dlclose(handle);
+  }
+  Ardix(const Ardix&) = delete;
+  Ardix& operator=(const Ardix&) = delete;
+  template <typename F>
+  F Get(const char* name) {
+    return reinterpret_cast<F>(::dlsym(handle, name));
+  }
+  bool ok() const {
+    return open && version && connected && action_status && record_start && record_stop && hw_set && load_xml &&
+           play && play_stop && save_ktr && export_msg;
+  }
+  void* handle = nullptr;
+  Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
+  Fn0 record_start = nullptr, record_stop = nullptr, play = nullptr, play_stop = nullptr;
+  HwSet hw_set = nullptr;
+  FnPath load_xml = nullptr, save_ktr = nullptr;
+  ExportMsg export_msg = nullptr;
+};
+
+// Repeats a call until it gives `want`; the cap only guards against a hang.
+template <typename Call>
+int32_t Until(Call call, int32_t want) {
+  int32_t got = call();
+  for (int i = 0; i < 300 && got != want; ++i) {
+    platform::SleepMs(100);
+    got = call();
+  }
+  return got;
+}
+
+// The control words of the traffic file, frame by frame.
+struct Word {
+  uint8_t code;  // 0 PING, 2 READ, 3 WRITE
+  uint32_t device;
+  uint32_t reg;
+  uint32_t data;
+};
+constexpr uint8_t P = 0, R = 2, W = 3;
+const Word kTraffic[] = {
+    {P, 0, 0, 0},          {P, 0, 0, 0},          {P, 0, 0, 0},  // status, PREQ, status
+    {R, 0, 0x50, 0x01},    {R, 0, 0x51, 0x23},    {R, 0, 0x52, 0x45},    {R, 0, 0x53, 0x67},
+    {R, 0, 0x54, 0x89},    {R, 0, 0x55, 0xAB},    {W, 0, 0x46, 0x11},  // device 1, group 1
+    {R, 0, 0x50, 0x02},    {R, 0, 0x51, 0x13},    {R, 0, 0x52, 0x57},    {R, 0, 0x53, 0x9B},
+    {R, 0, 0x54, 0xDF},    {R, 0, 0x55, 0x10},    {W, 0, 0x46, 0x22},  // device 2, group 2
+    {P, 0, 0, 0},          {P, 0, 0, 0},                               // PREQ, status
+    {W, 15, 0x60, 0x01},                                               // 19: bank 0, 48 x 4
+    {W, 1, 0x48, 0x01},    {W, 1, 0x49, 0x02},                         // page 0x0102
+    {W, 1, 0x8123, 0x5A},  {R, 1, 0x8123, 0x5A},                       // paged
+    {W, 1, 0x0203, 0x07},  {W, 1, 0x0222, 0xFF},  {W, 1, 0x0223, 0x02}, {W, 1, 0x0226, 0x11},  // port 2
+    {W, 2, 0x0003, 0x2F},  {W, 2, 0x0022, 0x5F},  {W, 2, 0x0026, 0x23},                        // port 0
+    {W, 1, 0x0220, 0x01},  {P, 0, 0, 0},                               // 31: port 2 on; PRBS from 32
+    {W, 2, 0x0020, 0x01},  {P, 0, 0, 0},                               // 33: port 0 on; BRA from 34
+    {P, 1, 0, 0},                                                      // 35: SSP
+    {W, 1, 0x0062, 0x33},                                              // 36: NAKed
+    {R, 2, 0x0020, 0x01},  {P, 0, 0, 0},          {P, 1, 0, 0},          {P, 0, 0, 0},  // SSP at 39
+    {W, 1, 0x8124, 0x66},  {P, 0, 0, 0},          {P, 1, 0, 0},                         // SSP at 43
+    {P, 0, 0, 0},          {P, 0, 0, 0},          {P, 0, 0, 0},          {P, 0, 0, 0},
+};
+constexpr size_t kFrames = sizeof(kTraffic) / sizeof(kTraffic[0]);
+constexpr uint32_t kPage = 0x0102;
+
+// The .bra file of the traffic's data-port-0 stream A0 (48 x 4 frames,
+// columns 2 and 3, 48-bit samples every 96 slots): one bulk write to device 2.
+void WriteBraFile(const std::filesystem::path& file) {
+  test::SetUpBraStream(96, 1, 2, 3, 48);
+  BRA write;
+  write.Cmd = "WRITE";
+  write.NB = 6;
+  write.SID = 2;
+  write.BytesPerBlock = -1;
+  write.iStartAddress = 0x2040;
+  write.RegValue = {0xA5, 0x5A, 0xFF, 0x00, 0x81, 0x7E};
+  Module1::BRAPacket = {write};
+  ASSERT_EQ(Module1::BuildBRABlocks("A0", 2), 0);
+  ASSERT_TRUE(Module1::PrepareSlotMap("A0"));
+  ASSERT_EQ(Module1::SaveBRAFile(file), 0);
+  Module1::ResetGlobals();
+}
+
+class TraceContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ardix_.ok()) << ::dlerror();
+    ::unsetenv("QVO_UNIT_LIBRARY");  // the simulated unit built beside the program
+    char* argv[] = {const_cast<char*>(NELVO_PROGRAM), nullptr};
+    ASSERT_EQ(::posix_spawn(&pid_, NELVO_PROGRAM, nullptr, nullptr, argv, environ), 0);
+  }
+  void TearDown() override { StopProgram(); }
+  void StopProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  qvo::test::TempBase base_;
+  Ardix ardix_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
+  // The traffic and its .bra file in the fresh base folder, where the
+  // traffic's "C:\Qvo\ZiravOvor\" path leads.
+  const std::filesystem::path xml = base_.path() / "bus_state.xml";
+  std::filesystem::copy_file(std::filesystem::path(QVO_TEST_DATA) / "plomar_trace" / "bus_state_traffic.xml", xml);
+  WriteBraFile(base_.path() / "bus_state-A0.bra");
+  if (HasFatalFailure()) return;
+
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+  ASSERT_EQ(ardix_.open(), 0);
+  ASSERT_EQ(Until(ardix_.connected, 0), 0);
+  ASSERT_EQ(ardix_.hw_set(1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300), 0);
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+  std::filesystem::path tg = xml;
+  tg.replace_extension("tg");
+  for (int i = 0; i < 300 && !platform::Exists(tg); ++i) platform::SleepMs(100);
+  ASSERT_TRUE(platform::Exists(tg)) << platform::ReadFile(base_.path() / "import_error.txt").value_or("");
+
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  ASSERT_EQ(Until(ardix_.play, 0), 0);  // busy until the compile is done
+  platform::SleepMs(300);               // 48 frames take well under a millisecond
+  ASSERT_EQ(ardix_.record_stop(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
+  const std::filesystem::path saved = base_.path() / "bus_state";
+  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  const std::filesystem::path csv = base_.path() / "messages.csv";
+  ASSERT_EQ(Until([&] { return ardix_.export_msg(0, 0, 0, 1, 0xFFFF, 7, csv.string().c_str()); }, 0), 0);
+  StopProgram();
+
+  // The analyzer's own count of the messages: one row per message.
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadLines(csv, lines));
+  int64_t pingRows = 0, readRows = 0, writeRows = 0;
+  for (const std::string& line : lines) {
+    pingRows += line.rfind("Ping, ", 0) == 0;
+    readRows += line.rfind("Read,", 0) == 0;
+    writeRows += line.rfind("Write,", 0) == 0;
+  }
+
+  // The script builder's loader and analysis, parity recomputed.
+  test::MessageLog messages;
+  TraceModel model;
+  model.Open();
+  ASSERT_EQ(model.FileLoadKtrRev2(base_.path() / "bus_state.ktr"), 0);
+  ASSERT_EQ(model.Frames.size(), kFrames);
+  model.flgCheckParity = 1;
+  model.flgCheckDynSync = 1;
+  model.ComputeParity();
+  model.AnalyzeCmd();
+  model.AnalyzeSSP();
+  EXPECT_TRUE(messages.Texts().empty());
+
+  // The control words in the traffic's order.
+  for (size_t i = 0; i < kFrames; ++i) {
+    const FrameContent& f = model.Frames[i];
+    ASSERT_TRUE(f.Command.has_value()) << i;
+    const CmdEvent& c = *f.Command;
+    const Word& w = kTraffic[i];
+    EXPECT_EQ(c.Code, w.code) << "frame " << i;
+    EXPECT_EQ(c.ParameterData[0], w.device) << "frame " << i;  // the SSP flag of a PING
+    if (w.code != P) {
+      EXPECT_EQ(c.ParameterData[1], w.reg) << "frame " << i;
+      EXPECT_EQ(c.ParameterData[2], w.data) << "frame " << i;
+    }
+    EXPECT_EQ(f.Columns, i < 20 ? 2 : 4) << "frame " << i;
+  }
+
+  // Counts, the same as the analyzer's; the frames are free of faults.
+  EXPECT_EQ(model.iNbrOfPing, pingRows);
+  EXPECT_EQ(model.iNbrOfRead, readRows);
+  EXPECT_EQ(model.iNbrOfWrite, writeRows);
+  EXPECT_EQ(model.iNbrOfPing + model.iNbrOfRead + model.iNbrOfWrite, static_cast<int64_t>(kFrames));
+  EXPECT_EQ(model.iNbrOfParityError, 0);
+  EXPECT_EQ(model.iNbrOfStaticSyncError, 0);
+  EXPECT_EQ(model.iNbrOfDynSyncError, 0);
+  EXPECT_EQ(model.iNbrOfProtocolError, 0);
+  EXPECT_EQ(model.iNbrOfSSPError, 0);
+  EXPECT_EQ(model.iNbrOfSSP, 4);  // three PINGs and the bank switch
+  EXPECT_EQ(model.iNbrOfWriteNak, 1);
+  EXPECT_EQ(model.iNbrOfPREQ, 2);
+  EXPECT_EQ(model.iPREQdelay, (std::vector<uint32_t>{0, 0}));  // each PREQ rides on a PING
+  EXPECT_EQ(model.iNbrOfSlaveAlert[2], 5);
+  EXPECT_EQ(model.iNbrOfSlaveAlert[1], 0);
+  EXPECT_EQ(model.iNbrOfBank0Select, 1);
+  EXPECT_EQ(model.iNbrOfPageChange, 1);
+  EXPECT_TRUE(model.strError.empty());
+
+  // Two enumerated devices with the traffic's IDs and groups.
+  std::set<uint8_t> numbered;
+  for (const Device& d : model.CapturedDevices) {
+    if (d.Address >= 1 && d.Address <= 11) numbered.insert(d.Address);
+  }
+  ASSERT_EQ(numbered, (std::set<uint8_t>{1, 2}));
+  Device& d1 = model.CapturedDevices.at(static_cast<size_t>(model.GetSlaveID(1)));
+  Device& d2 = model.CapturedDevices.at(static_cast<size_t>(model.GetSlaveID(2)));
+  EXPECT_EQ((std::vector<int>{d1.SCP_DevID_0, d1.SCP_DevID_1, d1.SCP_DevID_2, d1.SCP_DevID_3, d1.SCP_DevID_4,
+                              d1.SCP_DevID_5}),
+            (std::vector<int>{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}));
+  EXPECT_EQ((std::vector<int>{d2.SCP_DevID_0, d2.SCP_DevID_1, d2.SCP_DevID_2, d2.SCP_DevID_3, d2.SCP_DevID_4,
+                              d2.SCP_DevID_5}),
+            (std::vector<int>{0x02, 0x13, 0x57, 0x9B, 0xDF, 0x10}));
+  EXPECT_EQ(d1.Group, 1);
+  EXPECT_EQ(d2.Group, 2);
+
+  // Device 1's register histories and page.
+  EXPECT_EQ(d1.Page, kPage);
+  struct History {
+    uint32_t address;
+    std::vector<uint8_t> writes;
+    std::vector<uint32_t> writeFrames;
+    std::vector<uint8_t> reads;
+    std::vector<uint32_t> readFrames;
+  };
+  const History histories[] = {
+      {0x46, {0x11}, {9}, {}, {}},
+      {0x50, {}, {}, {0x01}, {3}},
+      {0x55, {}, {}, {0xAB}, {8}},
+      {0x60, {0x01}, {19}, {}, {}},  // the broadcast's copy
+      {0x48, {0x01}, {20}, {}, {}},
+      {0x49, {0x02}, {21}, {}, {}},
+      {kPage * 0x8000 + 0x0123, {0x5A}, {22}, {0x5A}, {23}},
+      {kPage * 0x8000 + 0x0124, {0x66}, {41}, {}, {}},
+      {0x62, {0x33}, {36}, {}, {}},  // NAKed, recorded all the same
+      {0x0220, {0x01}, {31}, {}, {}},
+  };
+  for (const History& h : histories) {
+    const KTRRegister* found = nullptr;
+    for (const KTRRegister& r : d1.CapturedRegisters) {
+      if (r.Address == h.address && found == nullptr) found = &r;
+    }
+    ASSERT_NE(found, nullptr) << std::hex << h.address;
+    EXPECT_EQ(found->CWWriteValue, h.writes) << std::hex << h.address;
+    EXPECT_EQ(found->CWWriteFrame, h.writeFrames) << std::hex << h.address;
+    EXPECT_EQ(found->CWReadValue, h.reads) << std::hex << h.address;
+    EXPECT_EQ(found->CWReadFrame, h.readFrames) << std::hex << h.address;
+  }
+  for (const KTRRegister& r : d1.CapturedRegisters) EXPECT_NE(r.Address, 0x8123u) << "an unpaged copy";
+
+  // One stream on port 2 of device 1, from the frame after its enabling
+  // write to the end of the trace, and the data-port-0 stream of device 2.
+  ASSERT_EQ(d1.Ports.size(), 1u);
+  const DataPort& port2 = d1.Ports[0];
+  EXPECT_EQ(port2.Number, 2);
+  ASSERT_EQ(port2.Streams.size(), 1u);
+  EXPECT_EQ(port2.Streams[0].iStartFrame, 32u);
+  EXPECT_EQ(port2.Streams[0].iEndFrame, kFrames);
+  EXPECT_EQ(port2.Streams[0].iNbrOfFrames, 4);
+  EXPECT_EQ(port2.Streams[0].iSampleLength, 8);
+  EXPECT_EQ(port2.Streams[0].iSampleInterval, 768);
+  ASSERT_EQ(d2.Ports.size(), 1u);
+  EXPECT_EQ(d2.Ports[0].Number, 0);
+  ASSERT_EQ(d2.Ports[0].Streams.size(), 1u);
+  EXPECT_EQ(d2.Ports[0].Streams[0].iStartFrame, 34u);
+  EXPECT_EQ(d2.Ports[0].Streams[0].iSampleLength, 48);
+}
+
+}  // namespace
+}  // namespace plomar
