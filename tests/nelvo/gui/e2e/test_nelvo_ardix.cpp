@@ -2,9 +2,6 @@
 // and drives it only through the automation library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,83 +15,18 @@
 #include "platform/services.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/support/ardix_client.h"
 #include "tests/support/temp_base.h"
-
-extern char** environ;
 
 namespace {
 
-using Fn0 = int32_t (*)();
-using FnPath = int32_t (*)(const char*);
-using ExportMsg = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*);
-using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t);
-using HwGet = int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
-                          int32_t*, int32_t*);
-
-// The library's functions, looked up by name as a client would.
-struct Ardix {
-  Ardix() {
-    handle = ::dlopen(ARDIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;
-    open = Get<Fn0>("QvoZiravOvorOpen");
-    version = Get<Fn0>("QvoZiravOvorGetSWVersion");
-    connected = Get<Fn0>("QvoZiravOvorHWIsConnected");
-    action_status = Get<Fn0>("QvoZiravOvorGetActionStatus");
-    record_start = Get<Fn0>("QvoKestrixStartRecordFull");
-    record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
-    hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
-    hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
-    load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
-    play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
-    play_stop = Get<Fn0>("QvoZiravOvorTrafficGeneratorStop");
-    save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
-    open_ktr = Get<FnPath>("QvoZiravOvorOpenKTR");
-    export_msg = Get<ExportMsg>("QvoZiravOvorExportMsg");
-  }
-  template <typename F>
-  F Get(const char* name) {
-    return reinterpret_cast<F>(::dlsym(handle, name));
-  }
-  bool ok() const {
-    return open && version && connected && action_status && record_start && record_stop && hw_set &&
-           hw_get && load_xml && play && play_stop && save_ktr && open_ktr && export_msg;
-  }
-  void* handle = nullptr;
-  Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
-  Fn0 record_start = nullptr, record_stop = nullptr;
-  HwSet hw_set = nullptr;
-  HwGet hw_get = nullptr;
-  FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
-  Fn0 play = nullptr, play_stop = nullptr;
-  ExportMsg export_msg = nullptr;
-};
+using qvo::test::Until;
 
 class NelvoProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ardix_.ok()) << ::dlerror();
-    // The program finds the simulated unit built beside it.
-    ::unsetenv("QVO_UNIT_LIBRARY");
-    char* argv[] = {const_cast<char*>(NELVO_PROGRAM), nullptr};
-    ASSERT_EQ(::posix_spawn(&pid_, NELVO_PROGRAM, nullptr, nullptr, argv, environ), 0);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  // Repeats a call until it gives `want`; the cap only guards against a hang.
-  template <typename Call>
-  int32_t Until(Call call, int32_t want) {
-    int32_t got = call();
-    for (int i = 0; i < 200 && got != want; ++i) {
-      platform::SleepMs(100);
-      got = call();
-    }
-    return got;
+    ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
   }
 
   // Waits for the program's first answer, opens the connection to the unit
@@ -110,8 +42,8 @@ class NelvoProgram : public ::testing::Test {
   }
 
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
-  Ardix ardix_;
-  pid_t pid_ = -1;
+  qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
+  qvo::test::NelvoProcess nelvo_;
 };
 
 }  // namespace
@@ -262,24 +194,18 @@ class NelvoRecording : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     base_ = new qvo::test::TempBase();
-    ardix_ = new Ardix();
-    ::unsetenv("QVO_UNIT_LIBRARY");
-    char* argv[] = {const_cast<char*>(NELVO_PROGRAM), nullptr};
-    if (::posix_spawn(&pid_, NELVO_PROGRAM, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    ardix_ = new qvo::test::ArdixClient(ARDIX_LIBRARY);
+    nelvo_ = new qvo::test::NelvoProcess();
+    nelvo_->Start(NELVO_PROGRAM);
   }
   static void TearDownTestSuite() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
+    delete nelvo_;
     delete ardix_;
     delete base_;
   }
   void SetUp() override {
     ASSERT_TRUE(ardix_->ok()) << ::dlerror();
-    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(nelvo_->Running());
     if (!opened_) {
       ASSERT_EQ(Until(ardix_->version, 323), 323);
       ASSERT_EQ(ardix_->open(), 0);
@@ -288,16 +214,6 @@ class NelvoRecording : public ::testing::Test {
       opened_ = true;
     }
   }
-  template <typename Call>
-  static int32_t Until(Call call, int32_t want, int steps = 200) {
-    int32_t got = call();
-    for (int i = 0; i < steps && got != want; ++i) {
-      platform::SleepMs(100);
-      got = call();
-    }
-    return got;
-  }
-
   // Compiles the traffic and waits for the generator file beside the XML.
   void Load(const std::string& name, const std::string& body, int clock) {
     xml_ = base_->path() / (name + ".xml");
@@ -323,8 +239,8 @@ class NelvoRecording : public ::testing::Test {
   }
 
   static inline qvo::test::TempBase* base_ = nullptr;
-  static inline Ardix* ardix_ = nullptr;
-  static inline pid_t pid_ = -1;
+  static inline qvo::test::ArdixClient* ardix_ = nullptr;
+  static inline qvo::test::NelvoProcess* nelvo_ = nullptr;
   static inline bool opened_ = false;
   std::filesystem::path xml_;
   nelvo::GeneratorProgram program_;

@@ -4,9 +4,6 @@
 // library, loaded by name as a client would.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,66 +20,13 @@
 #include "plomar/trace/trace_model.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
+#include "tests/support/ardix_client.h"
 #include "tests/support/temp_base.h"
-
-extern char** environ;
 
 namespace plomar {
 namespace {
 
-using Fn0 = int32_t (*)();
-using FnPath = int32_t (*)(const char*);
-using ExportMsg = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*);
-using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
-
-struct Ardix {
-  Ardix() {
-    handle = ::dlopen(ARDIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;
-    open = Get<Fn0>("QvoZiravOvorOpen");
-    version = Get<Fn0>("QvoZiravOvorGetSWVersion");
-    connected = Get<Fn0>("QvoZiravOvorHWIsConnected");
-    action_status = Get<Fn0>("QvoZiravOvorGetActionStatus");
-    record_start = Get<Fn0>("QvoKestrixStartRecordFull");
-    record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
-    hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
-    load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
-    play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
-    play_stop = Get<Fn0>("QvoZiravOvorTrafficGeneratorStop");
-    save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
-    export_msg = Get<ExportMsg>("QvoZiravOvorExportMsg");
-  }
-  ~Ardix() {
-    if (handle != nullptr) ::dlclose(handle);
-  }
-  Ardix(const Ardix&) = delete;
-  Ardix& operator=(const Ardix&) = delete;
-  template <typename F>
-  F Get(const char* name) {
-    return reinterpret_cast<F>(::dlsym(handle, name));
-  }
-  bool ok() const {
-    return open && version && connected && action_status && record_start && record_stop && hw_set && load_xml &&
-           play && play_stop && save_ktr && export_msg;
-  }
-  void* handle = nullptr;
-  Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
-  Fn0 record_start = nullptr, record_stop = nullptr, play = nullptr, play_stop = nullptr;
-  HwSet hw_set = nullptr;
-  FnPath load_xml = nullptr, save_ktr = nullptr;
-  ExportMsg export_msg = nullptr;
-};
-
-// Repeats a call until it gives `want`; the cap only guards against a hang.
-template <typename Call>
-int32_t Until(Call call, int32_t want) {
-  int32_t got = call();
-  for (int i = 0; i < 300 && got != want; ++i) {
-    platform::SleepMs(100);
-    got = call();
-  }
-  return got;
-}
+using qvo::test::Until;
 
 // The control words of the traffic file, frame by frame.
 struct Word {
@@ -137,22 +81,13 @@ class TraceContract : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ardix_.ok()) << ::dlerror();
-    ::unsetenv("QVO_UNIT_LIBRARY");  // the simulated unit built beside the program
-    char* argv[] = {const_cast<char*>(NELVO_PROGRAM), nullptr};
-    ASSERT_EQ(::posix_spawn(&pid_, NELVO_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
   }
-  void TearDown() override { StopProgram(); }
-  void StopProgram() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void StopProgram() { nelvo_.Stop(); }
 
   qvo::test::TempBase base_;
-  Ardix ardix_;
-  pid_t pid_ = -1;
+  qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
+  qvo::test::NelvoProcess nelvo_;
 };
 
 TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
