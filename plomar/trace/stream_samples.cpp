@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 
 #include "plomar/ui/core/task.h"
 
@@ -225,45 +226,58 @@ void StreamSamples::LPF6() {
   const int64_t n = iNbrOfPDMSamples;
   const int64_t channels = pdm_channels_;
   iSampleMaximum.store(std::max<int64_t>(n - 6, 0) * channels / 4096);
-  int64_t count = 0;
-  for (int64_t c = 0; c < channels; ++c) {
-    std::array<double, 7> x{};
-    std::array<double, 6> y1h{};
-    std::array<double, 6> y2h{};
-    std::array<double, 7> w{};
+  std::atomic<int64_t> done{0};
+
+  // The poles lie so close to 1 that the direct form in double precision
+  // drifts by about 1e-7; extended precision keeps the outputs within 1e-10
+  // of the exact filter.
+  using Real = long double;
+  auto filter = [&](int64_t c, bool on_worker) {
+    std::array<Real, 7> x{};
+    std::array<Real, 6> y1h{};
+    std::array<Real, 6> y2h{};
+    std::array<Real, 7> w{};
     int64_t m = 0;
-    for (int64_t k = 0; k < 7 && k < n; ++k) x[static_cast<size_t>(6 - k)] = Trace(k, c) != 0 ? 0.5 : -0.5;
+    for (int64_t k = 0; k < 7 && k < n; ++k) x[static_cast<size_t>(6 - k)] = Trace(k, c) != 0 ? 0.5L : -0.5L;
     for (int64_t i = 6; i < n; ++i) {
       if (i > 6) {
         for (size_t k = 6; k > 0; --k) x[k] = x[k - 1];
-        x[0] = Trace(i, c) != 0 ? 0.5 : -0.5;
+        x[0] = Trace(i, c) != 0 ? 0.5L : -0.5L;
       }
-      double s1 = 0.0;
-      for (size_t k = 0; k < 7; ++k) s1 += kB[k] * x[k];
-      double f1 = 0.0;
-      for (size_t k = 1; k < 7; ++k) f1 += kA[k] * y1h[k - 1];
-      const double y1 = s1 - f1;
+      Real s1 = 0;
+      for (size_t k = 0; k < 7; ++k) s1 += static_cast<Real>(kB[k]) * x[k];
+      Real f1 = 0;
+      for (size_t k = 1; k < 7; ++k) f1 += static_cast<Real>(kA[k]) * y1h[k - 1];
+      const Real y1 = s1 - f1;
       for (size_t k = 5; k > 0; --k) y1h[k] = y1h[k - 1];
       y1h[0] = y1;
 
       for (size_t k = 6; k > 0; --k) w[k] = w[k - 1];
       w[0] = y1;
-      double s2 = 0.0;
-      for (size_t k = 0; k < 7; ++k) s2 += kB[k] * w[k];
-      double f2 = 0.0;
-      for (size_t k = 1; k < 7; ++k) f2 += kA[k] * y2h[k - 1];
-      const double y2 = s2 - f2;
+      Real s2 = 0;
+      for (size_t k = 0; k < 7; ++k) s2 += static_cast<Real>(kB[k]) * w[k];
+      Real f2 = 0;
+      for (size_t k = 1; k < 7; ++k) f2 += static_cast<Real>(kA[k]) * y2h[k - 1];
+      const Real y2 = s2 - f2;
       for (size_t k = 5; k > 0; --k) y2h[k] = y2h[k - 1];
       y2h[0] = y2;
 
-      if ((i - 6) % 64 == 0 && m < values_.Rows()) values_(m++, c) = y2;
-      if (++count % 4096 == 0) {
-        iSampleUpdate.store(count >> 12, std::memory_order_relaxed);
-        YieldEvery(count / 4096);
+      if ((i - 6) % 64 == 0 && m < values_.Rows()) values_(m++, c) = static_cast<double>(y2);
+      if ((i - 5) % 4096 == 0) {
+        const int64_t total = done.fetch_add(4096, std::memory_order_relaxed) + 4096;
+        iSampleUpdate.store(total >> 12, std::memory_order_relaxed);
+        if (on_worker && Worker != nullptr) Worker->Yield();
       }
     }
-  }
-  iSampleUpdate.store(count >> 12);
+  };
+
+  // Channels are independent: each gets a thread of its own, and the caller's
+  // thread (the one that may give the program lock up) filters channel 0.
+  std::vector<std::thread> helpers;
+  for (int64_t c = 1; c < channels; ++c) helpers.emplace_back(filter, c, false);
+  if (channels > 0) filter(0, true);
+  for (auto& t : helpers) t.join();
+  iSampleUpdate.store(std::max<int64_t>(n - 6, 0) * channels >> 12);
 }
 
 // ---------------------------------------------------------------- Access

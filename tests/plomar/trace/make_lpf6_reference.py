@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes lpf6_reference.inc: the PDM decimation filter run with
-scipy.signal.lfilter on 10^6 pseudo-random bits of each of 3 channels.
+scipy.signal.lfilter, in extended precision, on 10^6 pseudo-random bits of each of 3 channels.
 
 The bits come from a 64-bit LCG that the C++ test repeats. The filter's first
 section starts with bits 0..6 already in its input window and no output
@@ -35,10 +35,14 @@ def lcg_bits(count, channels):
 
 
 def decimate(bits):
-    x = np.where(bits != 0, 0.5, -0.5)
-    zi = signal.lfiltic(B, A, y=np.zeros(6), x=x[5::-1])
-    y1, _ = signal.lfilter(B, A, x[6:], zi=zi)
-    y2 = signal.lfilter(B, A, y1)
+    # The direct form amplifies rounding a great deal with poles this close to
+    # 1: double precision drifts by about 1e-7, extended precision by 1e-10.
+    b = np.array(B, dtype=np.longdouble)
+    a = np.array(A, dtype=np.longdouble)
+    x = np.where(bits != 0, 0.5, -0.5).astype(np.longdouble)
+    zi = signal.lfiltic(b, a, y=np.zeros(6, dtype=np.longdouble), x=x[5::-1])
+    y1, _ = signal.lfilter(b, a, x[6:], zi=zi)
+    y2 = signal.lfilter(b, a, y1)
     return y2[::64]
 
 
