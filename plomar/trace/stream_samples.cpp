@@ -232,17 +232,21 @@ void StreamSamples::LPF6() {
   // drifts by about 1e-7; extended precision keeps the outputs within 1e-10
   // of the exact filter.
   using Real = long double;
+  const uint32_t* words = pdm_bits_.data();
+  auto bit = [&](int64_t i, int64_t c) {
+    return ((words[static_cast<size_t>((i >> 5) * channels + c)] >> (i & 31)) & 1U) != 0 ? 0.5L : -0.5L;
+  };
   auto filter = [&](int64_t c, bool on_worker) {
     std::array<Real, 7> x{};
     std::array<Real, 6> y1h{};
     std::array<Real, 6> y2h{};
     std::array<Real, 7> w{};
     int64_t m = 0;
-    for (int64_t k = 0; k < 7 && k < n; ++k) x[static_cast<size_t>(6 - k)] = Trace(k, c) != 0 ? 0.5L : -0.5L;
+    for (int64_t k = 0; k < 7 && k < n; ++k) x[static_cast<size_t>(6 - k)] = bit(k, c);
     for (int64_t i = 6; i < n; ++i) {
       if (i > 6) {
         for (size_t k = 6; k > 0; --k) x[k] = x[k - 1];
-        x[0] = Trace(i, c) != 0 ? 0.5L : -0.5L;
+        x[0] = bit(i, c);
       }
       Real s1 = 0;
       for (size_t k = 0; k < 7; ++k) s1 += static_cast<Real>(kB[k]) * x[k];
