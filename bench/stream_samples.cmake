@@ -1,0 +1,1 @@
+qvo_bench(bench_stream_samples stream_samples.cpp DEPS plomar_trace)

@@ -1,0 +1,324 @@
+// Extraction of a detected stream's PCM words and flow values, or its PDM
+// bits, from captured frames by the stream's slot map.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plomar/trace/sample_extraction.h"
+#include "tests/plomar/trace/sample_fixture.h"
+
+namespace plomar {
+namespace {
+
+using test::AddFrames;
+using test::BitsOf;
+using test::FrameFill;
+using test::Join;
+using test::SampleStream;
+
+constexpr uint8_t kAddress = 3;
+constexpr uint16_t kSsp = 1U << kAddress;
+
+uint32_t Used(int64_t, int64_t) { return 1; }
+
+struct Capture {
+  FrameList frames;
+  ExtractionProgress progress;
+};
+
+TEST(SampleExtraction, PcmTakesSlotsInOrderChannelAfterChannelMostSignificantFirst) {
+  struct Case {
+    int length;
+    int channels;
+    std::vector<int> bits;
+    std::vector<uint32_t> words;
+  };
+  const std::vector<Case> cases = {
+      {16, 2, Join({BitsOf(0x8000, 16), BitsOf(0x0001, 16)}), {0x80000000U, 0x00010000U}},
+      {24, 1, BitsOf(0xFFFFFF, 24), {0xFFFFFF00U}},
+      // A 40-bit sample keeps its first 32 bits.
+      {40, 1, Join({BitsOf(0x12345678, 32), BitsOf(0xFF, 8)}), {0x12345678U}},
+  };
+  for (const Case& c : cases) {
+    Capture cap;
+    Stream s = SampleStream(1, 16, 1, Used);
+    s.iSampleLength = c.length;
+    s.iNbrOfChannels = c.channels;
+    const auto frames = static_cast<int64_t>((c.bits.size() + 15) / 16);
+    AddFrames(cap.frames, frames, c.bits, FrameFill{});
+    s.iEndFrame = static_cast<uint32_t>(frames);
+    ExtractPCM(cap.frames, kAddress, s, cap.progress);
+    EXPECT_EQ(s.flgPCM, 1);
+    EXPECT_EQ(s.iSamplesPCM, c.words) << "length " << c.length;
+    EXPECT_TRUE(s.iFlowPCM.empty());
+  }
+}
+
+// Block map of two flow bits (owner 9), then G groups of M channels of L bits.
+uint32_t BlockOwner(int64_t pos, int length, int channels) {
+  if (pos < 2) return kFlowOwnerCode;
+  const int64_t sample = (pos - 2) / length;
+  return static_cast<uint32_t>(1 + sample % channels + 16 * (sample / channels));
+}
+
+TEST(SampleExtraction, PcmFlowBitsGiveOneValuePerRowOfChannelWords) {
+  // Two blocks of 2 channels x 4 bits; with two block groups the flow bits
+  // come once per block and both of its rows carry them.
+  for (const int groups : {1, 2}) {
+    const int block = 2 + groups * 2 * 4;
+    Capture cap;
+    Stream s = SampleStream(1, static_cast<uint8_t>(block), 1,
+                            [](int64_t, int64_t pos) { return BlockOwner(pos, 4, 2); });
+    s.iSampleLength = 4;
+    s.iNbrOfChannels = 2;
+    s.iPortFlowMode = 1;
+    s.iBlockGroupCount = groups;
+    std::vector<int> bits = Join({{1, 0}, BitsOf(0xA, 4), BitsOf(0x5, 4)});
+    if (groups == 2) bits = Join({bits, BitsOf(0x3, 4), BitsOf(0xC, 4)});
+    const std::vector<int> second = Join({{1, 1}, std::vector<int>(static_cast<size_t>(block - 2), 1)});
+    bits = Join({bits, second});
+    AddFrames(cap.frames, 2, bits, FrameFill{.cols = static_cast<uint8_t>(block)});
+    s.iEndFrame = 2;
+    ExtractPCM(cap.frames, kAddress, s, cap.progress);
+    ASSERT_EQ(s.flgPCM, 1);
+    if (groups == 1) {
+      EXPECT_EQ(s.iSamplesPCM, (std::vector<uint32_t>{0xA0000000U, 0x50000000U, 0xF0000000U, 0xF0000000U}));
+      EXPECT_EQ(s.iFlowPCM, (std::vector<uint8_t>{2, 3}));
+    } else {
+      EXPECT_EQ(s.iSamplesPCM.size(), 8U);
+      EXPECT_EQ(s.iSamplesPCM[2], 0x30000000U);
+      EXPECT_EQ(s.iFlowPCM, (std::vector<uint8_t>{2, 2, 3, 3}));
+    }
+  }
+}
+
+TEST(SampleExtraction, PcmSspCompletesTheCutBlockSoLaterSamplesKeepTheirChannels) {
+  // Block: 2 flow bits, then 2 channels of 4 bits. Frame 0 gives the first
+  // `cut` bits of block A; frame 1 carries the SSP and starts block B again
+  // from its first bit; frame 2 gives the rest of B.
+  const std::vector<int> a = {1, 1, 1, 0, 1, 1, 0, 1, 1, 0};
+  const std::vector<int> b = {1, 0, 0, 1, 1, 1, 1, 1, 0, 0};
+  struct Case {
+    int cut;
+    std::vector<uint32_t> words;
+    std::vector<uint8_t> flows;
+  };
+  const std::vector<Case> cases = {
+      // Cut inside the flow bits: nothing of A was stored.
+      {1, {0x70000000U, 0xC0000000U}, {2}},
+      // Cut right after the flow bits: A keeps its flow value and two 0 words.
+      {2, {0, 0, 0x70000000U, 0xC0000000U}, {3, 2}},
+      // Cut inside channel 0: the partial sample, then 0 for channel 1.
+      {4, {0x80000000U, 0, 0x70000000U, 0xC0000000U}, {3, 2}},
+      // Cut on the sample boundary: channel 1 gets a 0 word, no second flow.
+      {6, {0xB0000000U, 0, 0x70000000U, 0xC0000000U}, {3, 2}},
+  };
+  for (const Case& c : cases) {
+    Capture cap;
+    Stream s = SampleStream(1, 10, 2, [&](int64_t phase, int64_t pos) {
+      const bool used = phase == 0 ? pos < c.cut : pos >= c.cut;
+      return used ? BlockOwner(pos, 4, 2) : 0U;
+    });
+    s.iSampleLength = 4;
+    s.iNbrOfChannels = 2;
+    s.iPortFlowMode = 2;
+    std::vector<int> bits(a.begin(), a.begin() + c.cut);
+    bits.insert(bits.end(), b.begin(), b.end());
+    FrameFill fill{.cols = 10};
+    fill.used = [&](int64_t frame, int64_t slot) { return frame == 2 ? slot >= c.cut : slot < c.cut; };
+    fill.ssp = [](int64_t frame) { return frame == 1 ? kSsp : uint16_t{0}; };
+    AddFrames(cap.frames, 3, bits, fill);
+    s.iEndFrame = 3;
+    ExtractPCM(cap.frames, kAddress, s, cap.progress);
+    EXPECT_EQ(s.flgPCM, 1);
+    EXPECT_EQ(s.iSamplesPCM, c.words) << "cut " << c.cut;
+    EXPECT_EQ(s.iFlowPCM, c.flows) << "cut " << c.cut;
+  }
+}
+
+TEST(SampleExtraction, PatternPhaseFollowsTheDevicesSsp) {
+  // P = 100 frames of 48 x 16 slots; only pattern frame 99 (map entries
+  // 76,032 to 76,799) holds the stream, in its first row. An SSP of another
+  // device and one in the first frame change nothing.
+  Capture cap;
+  Stream s = SampleStream(48, 16, 100, [](int64_t phase, int64_t slot) { return phase == 99 && slot < 16 ? 1U : 0U; });
+  ASSERT_EQ(s.iFrameBits.size(), 76'801U);
+  s.iSampleLength = 16;
+  s.iNbrOfChannels = 1;
+  FrameFill fill{.rows = 48};
+  fill.ssp = [](int64_t frame) { return frame == 0 ? kSsp : uint16_t{frame == 50 ? 1U << 5 : 0U}; };
+  std::vector<int> bits;
+  for (int f = 0; f < 100; ++f) {
+    const std::vector<int> row = f == 99 ? BitsOf(0x5AC3, 16) : std::vector<int>(16, 1);
+    bits.insert(bits.end(), row.begin(), row.end());
+    bits.insert(bits.end(), 47 * 16, 1);
+  }
+  AddFrames(cap.frames, 100, bits, fill);
+  s.iEndFrame = 100;
+  ExtractPCM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(s.flgPCM, 1);
+  EXPECT_EQ(s.iSamplesPCM, (std::vector<uint32_t>{0x5AC30000U}));
+
+  // P = 0: every frame reads pattern frame 0.
+  Capture zero;
+  Stream z = SampleStream(1, 16, 0, [](int64_t, int64_t slot) { return slot < 8 ? 1U : 0U; });
+  z.iSampleLength = 16;
+  z.iNbrOfChannels = 1;
+  AddFrames(zero.frames, 2, Join({BitsOf(0xAB, 8), std::vector<int>(8, 0), BitsOf(0xCD, 8)}), FrameFill{});
+  z.iEndFrame = 2;
+  ExtractPCM(zero.frames, kAddress, z, zero.progress);
+  EXPECT_EQ(z.iSamplesPCM, (std::vector<uint32_t>{0xABCD0000U}));
+}
+
+TEST(SampleExtraction, MissingRowsFailTheWalkAndARetryStartsAfresh) {
+  Capture cap;
+  Stream s = SampleStream(2, 16, 1, Used);
+  s.iSampleLength = 16;
+  s.iNbrOfChannels = 1;
+  AddFrames(cap.frames, 3, std::vector<int>(96, 1), FrameFill{.rows = 2});
+  cap.frames[1].Bits.resize(1);  // a frame with fewer rows than the stream's shape
+  s.iEndFrame = 3;
+  ExtractPCM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(s.flgPCM, 0);
+  EXPECT_EQ(s.iSamplesPCM.size(), 2U);  // what frame 0 gave stays
+
+  cap.frames[1].Bits.resize(2);
+  ExtractPCM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(s.flgPCM, 1);
+  EXPECT_EQ(s.iSamplesPCM.size(), 6U);
+
+  // Frames past the capture and a map too short for the phase fail too.
+  s.iEndFrame = 4;
+  ExtractPCM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(s.flgPCM, 0);
+  Stream short_map = SampleStream(2, 16, 1, Used);
+  short_map.iNbrOfFrames = 2;
+  short_map.iSampleLength = 16;
+  short_map.iNbrOfChannels = 1;
+  short_map.iEndFrame = 3;
+  ExtractPCM(cap.frames, kAddress, short_map, cap.progress);
+  EXPECT_EQ(short_map.flgPCM, 0);
+}
+
+TEST(SampleExtraction, EmptyRangeSucceedsWithNothingAndProgressCountsIn512Frames) {
+  Capture cap;
+  Stream s = SampleStream(1, 16, 1, Used);
+  s.iSampleLength = 16;
+  s.iNbrOfChannels = 1;
+  s.iStartFrame = s.iEndFrame = 5;
+  ExtractPCM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(s.flgPCM, 1);
+  EXPECT_TRUE(s.iSamplesPCM.empty());
+  EXPECT_EQ(cap.progress.iFrameMaximum.load(), 0);
+
+  AddFrames(cap.frames, 1100, {}, FrameFill{});
+  s.iStartFrame = 10;
+  s.iEndFrame = 1100;
+  ExtractPCM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(cap.progress.iFrameMaximum.load(), 2);
+  EXPECT_EQ(cap.progress.iFrameUpdate.load(), 1089 >> 9);
+}
+
+Stream PdmStream(int channels, uint8_t cols, const test::OwnerOf& owner) {
+  Stream s = SampleStream(1, cols, 1, owner);
+  s.iSampleLength = 1;
+  s.iNbrOfChannels = channels;
+  return s;
+}
+
+TEST(SampleExtraction, PdmDealsBitsToChannelsInTurnAndPacksWholeGroups) {
+  // One channel: 100 bits give 3 words, the first bit in bit 0.
+  {
+    Capture cap;
+    Stream s = PdmStream(1, 10, Used);
+    std::vector<int> bits(100, 0);
+    bits[0] = bits[33] = bits[95] = bits[99] = 1;
+    AddFrames(cap.frames, 10, bits, FrameFill{.cols = 10});
+    s.iEndFrame = 10;
+    ExtractPDM(cap.frames, kAddress, s, cap.progress);
+    EXPECT_EQ(s.flgPDM, 1);
+    EXPECT_EQ(s.iSamplesPDM, (std::vector<uint32_t>{1U, 2U, 0x80000000U}));
+  }
+  // Two channels: even bits to channel 0, odd ones to channel 1; flow-control
+  // slots (owner 9) are skipped.
+  {
+    Capture cap;
+    Stream s = PdmStream(2, 16, [](int64_t, int64_t slot) { return slot < 2 ? kFlowOwnerCode : 1U; });
+    std::vector<int> bits;
+    for (int f = 0; f < 5; ++f) {
+      bits.insert(bits.end(), {1, 1});  // flow bits
+      for (int i = 0; i < 14; ++i) bits.push_back((f * 14 + i) % 2 == 0 ? 1 : 0);
+    }
+    AddFrames(cap.frames, 5, bits, FrameFill{});
+    s.iEndFrame = 5;
+    ExtractPDM(cap.frames, kAddress, s, cap.progress);
+    EXPECT_EQ(s.iSamplesPDM, (std::vector<uint32_t>{0xFFFFFFFFU, 0U}));
+  }
+}
+
+TEST(SampleExtraction, PdmSspInMidCycleGivesTheOtherChannelsAZeroBit) {
+  // Two channels, three bits per frame: frame 0 deals ch0, ch1, ch0; the
+  // SSP in frame 1 gives ch1 a 0 for that cycle and restarts at ch0.
+  Capture cap;
+  Stream s = PdmStream(2, 3, Used);
+  FrameFill fill{.cols = 3};
+  fill.ssp = [](int64_t frame) { return frame == 1 ? kSsp : uint16_t{0}; };
+  std::vector<int> bits(3 * 22, 1);
+  AddFrames(cap.frames, 22, bits, fill);
+  s.iEndFrame = 22;
+  ExtractPDM(cap.frames, kAddress, s, cap.progress);
+  ASSERT_EQ(s.iSamplesPDM.size(), 2U);
+  EXPECT_EQ(s.iSamplesPDM[0], 0xFFFFFFFFU);
+  EXPECT_EQ(s.iSamplesPDM[1], 0xFFFFFFFDU);  // bit 1 of channel 1 is the 0
+}
+
+TEST(SampleExtraction, PdmReadsItsOwnLaneAndRefusesChannelCountsOutsideOneToNine) {
+  Capture cap;
+  Stream s = SampleStream(48, 2, 1, [](int64_t, int64_t slot) { return slot % 2 == 0 ? 1U : 0U; });
+  s.iSampleLength = 1;
+  s.iNbrOfChannels = 1;
+  s.iDataLane = 1;
+  std::vector<int> bits(96, 0);
+  bits[0] = 1;  // row 0 of lane 1: entry 48 of the frame's row words
+  FrameFill fill{.rows = 48, .cols = 2, .lanes = 2, .lane = 1};
+  AddFrames(cap.frames, 1, bits, fill);
+  for (size_t r = 0; r < 48; ++r) cap.frames[0].Bits.Set(r, 3);  // lane 0 is all ones
+  s.iEndFrame = 1;
+  ExtractPDM(cap.frames, kAddress, s, cap.progress);
+  EXPECT_EQ(s.flgPDM, 1);
+  EXPECT_EQ(s.iSamplesPDM, (std::vector<uint32_t>{1U}));
+  EXPECT_EQ(cap.progress.iStreamLane.load(), 1);
+
+  for (const int channels : {0, 10}) {
+    s.iNbrOfChannels = channels;
+    ExtractPDM(cap.frames, kAddress, s, cap.progress);
+    EXPECT_EQ(s.flgPDM, 0) << channels;
+    EXPECT_TRUE(s.iSamplesPDM.empty());
+  }
+}
+
+TEST(SampleExtraction, TheTaskPicksPcmOrPdmAndReusesHeldSamples) {
+  Capture cap;
+  AddFrames(cap.frames, 2, std::vector<int>(32, 1), FrameFill{});
+  for (const int length : {0, 1, 2}) {
+    Stream s = SampleStream(1, 16, 1, Used);
+    s.iSampleLength = length;
+    s.iNbrOfChannels = 1;
+    s.iEndFrame = 2;
+    EXPECT_TRUE(ExtractStreamSamples(cap.frames, kAddress, s, cap.progress));
+    EXPECT_EQ(s.flgPCM, length > 1 ? 1 : 0) << length;
+    EXPECT_EQ(s.flgPDM, length > 1 ? 0 : 1) << length;
+  }
+  // An extracted stream is not walked again.
+  Stream s = SampleStream(1, 16, 1, Used);
+  s.iSampleLength = 16;
+  s.iNbrOfChannels = 1;
+  s.flgPCM = 1;
+  s.iSamplesPCM = {42};
+  s.iEndFrame = 2;
+  EXPECT_TRUE(ExtractStreamSamples(cap.frames, kAddress, s, cap.progress));
+  EXPECT_EQ(s.iSamplesPCM, (std::vector<uint32_t>{42}));
+}
+
+}  // namespace
+}  // namespace plomar
