@@ -20,6 +20,7 @@
 #include "plomar/trace/trace_model.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
+#include "tests/plomar/trace/contract/record_traffic.h"
 #include "tests/support/ardix_client.h"
 #include "tests/support/temp_base.h"
 
@@ -98,24 +99,10 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
   WriteBraFile(base_.path() / "bus_state-A0.bra");
   if (HasFatalFailure()) return;
 
-  ASSERT_EQ(Until(ardix_.version, 323), 323);
-  ASSERT_EQ(ardix_.open(), 0);
-  ASSERT_EQ(Until(ardix_.connected, 0), 0);
-  ASSERT_EQ(ardix_.hw_set(1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300), 0);
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-  std::filesystem::path tg = xml;
-  tg.replace_extension("tg");
-  for (int i = 0; i < 300 && !platform::Exists(tg); ++i) platform::SleepMs(100);
-  ASSERT_TRUE(platform::Exists(tg)) << platform::ReadFile(base_.path() / "import_error.txt").value_or("");
-
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  ASSERT_EQ(Until(ardix_.play, 0), 0);  // busy until the compile is done
-  platform::SleepMs(300);               // 48 frames take well under a millisecond
-  ASSERT_EQ(ardix_.record_stop(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
   const std::filesystem::path saved = base_.path() / "bus_state";
-  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  // 48 frames take well under a millisecond.
+  test::RecordTraffic(ardix_, xml, saved, 300);
+  if (HasFatalFailure()) return;
   const std::filesystem::path csv = base_.path() / "messages.csv";
   ASSERT_EQ(Until([&] { return ardix_.export_msg(0, 0, 0, 1, 0xFFFF, 7, csv.string().c_str()); }, 0), 0);
   StopProgram();
