@@ -129,130 +129,132 @@ void WritePcmBinary(const StreamSamples& view, ExportFile& out, bool with_flow, 
   }
 }
 
+// Each channel's sample word of a row as eight hexadecimal digits.
+void HexWords(const StreamSamples& view, ExportFile& out, int64_t row) {
+  for (int64_t c = 0; c < Channels(view); ++c) {
+    out.Hex32(static_cast<uint32_t>(view.Trace(row, c)));
+    out.Char(',');
+  }
+}
+
+// No file (a cancelled dialog) gives kExportNoFile; a file that cannot be
+// made or written gives kExportWriteFailed and leaves the old one.
+template <typename Write>
+int64_t Export(const std::filesystem::path& file, Write write) {
+  if (file.empty()) return kExportNoFile;
+  ExportFile out(file);
+  if (!out.Ok()) return kExportWriteFailed;
+  write(out);
+  return out.Finish();
+}
+
 }  // namespace
 
 int64_t FileSaveDataBlocks(const StreamSamples& view, const std::filesystem::path& file) {
-  if (file.empty()) return kExportNoFile;
-  ExportFile out(file);
-  if (!out.Ok()) return kExportWriteFailed;
-  if (!IsPcm(view)) {
-    out.Text("Block number,channels");
-    out.EndLine();
-    WritePdmRows(view, out);
-    return out.Finish();
-  }
-  out.Text("Block number,RxReady,TxReady,channels");
-  out.EndLine();
-  for (int64_t b = 0; b < view.TraceRows(); ++b) {
-    const int64_t flow = view.iFlowBit[static_cast<size_t>(b)];
-    out.Integer(b);
-    out.Char(',');
-    out.Real(static_cast<double>(flow & 2) / 2.0);
-    out.Char(',');
-    out.Integer(flow & 1);
-    out.Char(',');
-    for (int64_t c = 0; c < Channels(view); ++c) {
-      out.Hex32(static_cast<uint32_t>(view.Trace(b, c)));
-      out.Char(',');
+  return Export(file, [&](ExportFile& out) {
+    if (!IsPcm(view)) {
+      out.Text("Block number,channels");
+      out.EndLine();
+      WritePdmRows(view, out);
+      return;
     }
+    out.Text("Block number,RxReady,TxReady,channels");
     out.EndLine();
-  }
-  return out.Finish();
+    for (int64_t b = 0; b < view.TraceRows(); ++b) {
+      const int64_t flow = view.iFlowBit[static_cast<size_t>(b)];
+      out.Integer(b);
+      out.Char(',');
+      out.Real(static_cast<double>(flow & 2) / 2.0);
+      out.Char(',');
+      out.Integer(flow & 1);
+      out.Char(',');
+      HexWords(view, out, b);
+      out.EndLine();
+    }
+  });
 }
 
 int64_t FileSaveSamples(const StreamSamples& view, const std::filesystem::path& file) {
-  if (file.empty()) return kExportNoFile;
-  ExportFile out(file);
-  if (!out.Ok()) return kExportWriteFailed;
-  out.Text("Sample number,channels");
-  out.EndLine();
-  if (!IsPcm(view)) {
-    WritePdmRows(view, out);
-    return out.Finish();
-  }
-  int64_t number = 0;
-  for (int64_t b = 0; b < view.TraceRows(); ++b) {
-    if (view.iFlowBit[static_cast<size_t>(b)] != 3) continue;
-    out.Integer(number++);
-    out.Char(',');
-    for (int64_t c = 0; c < Channels(view); ++c) {
-      out.Hex32(static_cast<uint32_t>(view.Trace(b, c)));
-      out.Char(',');
-    }
+  return Export(file, [&](ExportFile& out) {
+    out.Text("Sample number,channels");
     out.EndLine();
-  }
-  return out.Finish();
+    if (!IsPcm(view)) {
+      WritePdmRows(view, out);
+      return;
+    }
+    int64_t number = 0;
+    for (int64_t b = 0; b < view.TraceRows(); ++b) {
+      if (view.iFlowBit[static_cast<size_t>(b)] != 3) continue;
+      out.Integer(number++);
+      out.Char(',');
+      HexWords(view, out, b);
+      out.EndLine();
+    }
+  });
 }
 
 int64_t FileSaveTraces(const StreamSamples& view, const std::filesystem::path& file) {
-  if (file.empty()) return kExportNoFile;
-  ExportFile out(file);
-  if (!out.Ok()) return kExportWriteFailed;
-  out.Text("Sample number,Time,channels");
-  out.EndLine();
-  const double step = 1.0 / view.fGraphFreq;
-  // Rows past the last valid sample carry no sample.
-  for (int64_t i = 0; i < view.ValueRows(); ++i) {
-    out.Integer(i);
-    out.Char(',');
-    out.Real(step * static_cast<double>(i));
-    out.Char(',');
-    for (int64_t c = 0; c < Channels(view); ++c) {
-      out.Real(2.0 * view.Value(i, c));
-      out.Char(',');
-    }
+  return Export(file, [&](ExportFile& out) {
+    out.Text("Sample number,Time,channels");
     out.EndLine();
-  }
-  return out.Finish();
+    const double step = 1.0 / view.fGraphFreq;
+    // Rows past the last valid sample carry no sample.
+    for (int64_t i = 0; i < view.ValueRows(); ++i) {
+      out.Integer(i);
+      out.Char(',');
+      out.Real(step * static_cast<double>(i));
+      out.Char(',');
+      for (int64_t c = 0; c < Channels(view); ++c) {
+        out.Real(2.0 * view.Value(i, c));
+        out.Char(',');
+      }
+      out.EndLine();
+    }
+  });
 }
 
 int64_t FileSaveFFT(const StreamSamples& view, const std::filesystem::path& file) {
-  if (file.empty()) return kExportNoFile;
-  ExportFile out(file);
-  if (!out.Ok()) return kExportWriteFailed;
-  out.Text("Frequency (Hz),channel amplitude (N x)");
-  out.EndLine();
-  const int64_t points = view.iNbrOfFFTPts;
-  const int64_t bins = points / 2;
-  const double offset = 20.0 * std::log(static_cast<double>(points)) / 2.302585092994046 - 12.0412;
-  const auto& fft = view.fTracesFFT;
-  for (int64_t i = 0; i < bins; ++i) {
-    out.Real(0.5 * view.fGraphFreq * static_cast<double>(i) / static_cast<double>(bins));
-    out.Char(',');
-    for (int64_t c = 0; c < Channels(view); ++c) {
-      // A channel whose spectrum was never computed has no values.
-      const bool computed = static_cast<size_t>(c) < view.iFFTComputed.size() && view.iFFTComputed[static_cast<size_t>(c)];
-      if (computed && 2 * i + 1 < fft.Rows() && c < fft.Channels()) {
-        const double re = fft(2 * i, c);
-        const double im = fft(2 * i + 1, c);
-        const double power = view.flgDoAverage != 0 ? re : re * re + im * im;
-        out.Real(std::log(power) * 4.3429448190325175 - offset);
-      }
-      out.Char(',');
-    }
+  return Export(file, [&](ExportFile& out) {
+    out.Text("Frequency (Hz),channel amplitude (N x)");
     out.EndLine();
-  }
-  return out.Finish();
+    const int64_t points = view.iNbrOfFFTPts;
+    const int64_t bins = points / 2;
+    const double offset = 20.0 * std::log(static_cast<double>(points)) / 2.302585092994046 - 12.0412;
+    const auto& fft = view.fTracesFFT;
+    for (int64_t i = 0; i < bins; ++i) {
+      out.Real(0.5 * view.fGraphFreq * static_cast<double>(i) / static_cast<double>(bins));
+      out.Char(',');
+      for (int64_t c = 0; c < Channels(view); ++c) {
+        // A channel whose spectrum was never computed has no values.
+        const bool computed =
+            static_cast<size_t>(c) < view.iFFTComputed.size() && view.iFFTComputed[static_cast<size_t>(c)];
+        if (computed && 2 * i + 1 < fft.Rows() && c < fft.Channels()) {
+          const double re = fft(2 * i, c);
+          const double im = fft(2 * i + 1, c);
+          const double power = view.flgDoAverage != 0 ? re : re * re + im * im;
+          out.Real(std::log(power) * 4.3429448190325175 - offset);
+        }
+        out.Char(',');
+      }
+      out.EndLine();
+    }
+  });
 }
 
 int64_t FileSaveSamplesBin(const StreamSamples& view, const std::filesystem::path& file) {
-  if (file.empty()) return kExportNoFile;
-  ExportFile out(file);
-  if (!out.Ok()) return kExportWriteFailed;
-  const bool pcm = IsPcm(view);
-  WriteBinaryHeader(view, out, 0, pcm);
-  pcm ? WritePcmBinary(view, out, false, true) : WritePdmBits(view, out);
-  return out.Finish();
+  return Export(file, [&](ExportFile& out) {
+    const bool pcm = IsPcm(view);
+    WriteBinaryHeader(view, out, 0, pcm);
+    pcm ? WritePcmBinary(view, out, false, true) : WritePdmBits(view, out);
+  });
 }
 
 int64_t FileSaveDataBlocksBin(const StreamSamples& view, const std::filesystem::path& file) {
-  if (file.empty()) return kExportNoFile;
-  ExportFile out(file);
-  if (!out.Ok()) return kExportWriteFailed;
-  const bool pcm = IsPcm(view);
-  WriteBinaryHeader(view, out, pcm ? 1 : 0, pcm);
-  pcm ? WritePcmBinary(view, out, true, false) : WritePdmBits(view, out);
-  return out.Finish();
+  return Export(file, [&](ExportFile& out) {
+    const bool pcm = IsPcm(view);
+    WriteBinaryHeader(view, out, pcm ? 1 : 0, pcm);
+    pcm ? WritePcmBinary(view, out, true, false) : WritePdmBits(view, out);
+  });
 }
 
 }  // namespace plomar

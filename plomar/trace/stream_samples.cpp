@@ -19,6 +19,27 @@ constexpr std::array<double, 7> kB = {1.1102849272685203e-06, -6.082405527207514
 constexpr std::array<double, 7> kA = {1.0, -5.910948606578007, 14.560406487962437, -19.13191250692104,
                                       14.142791069780339, -5.576727423607548, 0.9163909803843129};
 
+// One section of the decimation filter in direct form I: its input window
+// (newest first) and its six previous outputs.
+template <typename Real>
+struct LowPassSection {
+  std::array<Real, 7> in{};
+  std::array<Real, 6> out{};
+
+  Real Push(Real x) {
+    for (size_t k = 6; k > 0; --k) in[k] = in[k - 1];
+    in[0] = x;
+    Real forward = 0;
+    for (size_t k = 0; k < 7; ++k) forward += static_cast<Real>(kB[k]) * in[k];
+    Real feedback = 0;
+    for (size_t k = 1; k < 7; ++k) feedback += static_cast<Real>(kA[k]) * out[k - 1];
+    const Real y = forward - feedback;
+    for (size_t k = 5; k > 0; --k) out[k] = out[k - 1];
+    out[0] = y;
+    return y;
+  }
+};
+
 // The PRBS predictor: the sequence's shift register with its feedback bit
 // replaced by the received bit, so it follows any start of the sequence.
 struct PrbsPredictor {
@@ -237,36 +258,14 @@ void StreamSamples::LPF6() {
     return ((words[static_cast<size_t>((i >> 5) * channels + c)] >> (i & 31)) & 1U) != 0 ? 0.5L : -0.5L;
   };
   auto filter = [&](int64_t c, bool on_worker) {
-    std::array<Real, 7> x{};
-    std::array<Real, 6> y1h{};
-    std::array<Real, 6> y2h{};
-    std::array<Real, 7> w{};
+    // The first step reads bits 0 to 6; nothing before bit 0 is assumed.
+    LowPassSection<Real> first;
+    LowPassSection<Real> second;
+    for (int64_t k = 0; k < 6 && k < n; ++k) first.in[static_cast<size_t>(5 - k)] = bit(k, c);
     int64_t m = 0;
-    for (int64_t k = 0; k < 7 && k < n; ++k) x[static_cast<size_t>(6 - k)] = bit(k, c);
     for (int64_t i = 6; i < n; ++i) {
-      if (i > 6) {
-        for (size_t k = 6; k > 0; --k) x[k] = x[k - 1];
-        x[0] = bit(i, c);
-      }
-      Real s1 = 0;
-      for (size_t k = 0; k < 7; ++k) s1 += static_cast<Real>(kB[k]) * x[k];
-      Real f1 = 0;
-      for (size_t k = 1; k < 7; ++k) f1 += static_cast<Real>(kA[k]) * y1h[k - 1];
-      const Real y1 = s1 - f1;
-      for (size_t k = 5; k > 0; --k) y1h[k] = y1h[k - 1];
-      y1h[0] = y1;
-
-      for (size_t k = 6; k > 0; --k) w[k] = w[k - 1];
-      w[0] = y1;
-      Real s2 = 0;
-      for (size_t k = 0; k < 7; ++k) s2 += static_cast<Real>(kB[k]) * w[k];
-      Real f2 = 0;
-      for (size_t k = 1; k < 7; ++k) f2 += static_cast<Real>(kA[k]) * y2h[k - 1];
-      const Real y2 = s2 - f2;
-      for (size_t k = 5; k > 0; --k) y2h[k] = y2h[k - 1];
-      y2h[0] = y2;
-
-      if ((i - 6) % 64 == 0 && m < values_.Rows()) values_(m++, c) = static_cast<double>(y2);
+      const Real y = second.Push(first.Push(bit(i, c)));
+      if ((i - 6) % 64 == 0 && m < values_.Rows()) values_(m++, c) = static_cast<double>(y);
       if ((i - 5) % 4096 == 0) {
         const int64_t total = done.fetch_add(4096, std::memory_order_relaxed) + 4096;
         iSampleUpdate.store(total >> 12, std::memory_order_relaxed);
@@ -398,65 +397,40 @@ void StreamSamples::CheckPdmPrbs() {
   });
 }
 
-void StreamSamples::CheckPcmStatic0() {
-  const int64_t rows = pcm_words_.Rows();
-  CheckRun run(*this, kStatic0Check, rows, 6);
-  const int64_t channels = std::min(pcm_words_.Channels(), kCheckedChannels);
+template <typename Bad>
+void StreamSamples::StaticCheck(int64_t stage, bool pcm, Bad bad) {
+  const int64_t rows = pcm ? pcm_words_.Rows() : iNbrOfPDMSamples;
+  CheckRun run(*this, stage, rows, pcm ? 6 : 10);
+  const int64_t channels = std::min(pcm ? pcm_words_.Channels() : pdm_channels_, kCheckedChannels);
   for (int64_t row = 0; row < rows; ++row) {
-    if (iFlowBit[static_cast<size_t>(row)] == 3) {
+    // Only PCM blocks that carry a sample are tested.
+    if (!pcm || iFlowBit[static_cast<size_t>(row)] == 3) {
       for (int64_t c = 0; c < channels; ++c) {
-        if (pcm_words_(row, c) != 0) RecordError(static_cast<uint64_t>(row), c);
+        if (bad(static_cast<uint32_t>(Trace(row, c)))) RecordError(static_cast<uint64_t>(row), c);
       }
     }
     run.Row(row);
     YieldEvery(row);
   }
+}
+
+void StreamSamples::CheckPcmStatic0() {
+  StaticCheck(kStatic0Check, true, [](uint32_t word) { return word != 0; });
 }
 
 void StreamSamples::CheckPcmStatic1() {
-  const int64_t rows = pcm_words_.Rows();
-  CheckRun run(*this, kStatic1Check, rows, 6);
-  const int64_t channels = std::min(pcm_words_.Channels(), kCheckedChannels);
   // Samples wider than 32 bits are tested on the 32 bits held.
   const int64_t length = std::clamp<int64_t>(iSampleSize, 0, kWordBits);
   const uint32_t below = length >= 32 ? 0U : (length == 0 ? 0xFFFFFFFFU : (1U << (32 - length)) - 1U);
-  for (int64_t row = 0; row < rows; ++row) {
-    if (iFlowBit[static_cast<size_t>(row)] == 3) {
-      for (int64_t c = 0; c < channels; ++c) {
-        if ((static_cast<uint32_t>(pcm_words_(row, c)) | below) != 0xFFFFFFFFU) {
-          RecordError(static_cast<uint64_t>(row), c);
-        }
-      }
-    }
-    run.Row(row);
-    YieldEvery(row);
-  }
+  StaticCheck(kStatic1Check, true, [below](uint32_t word) { return (word | below) != 0xFFFFFFFFU; });
 }
 
 void StreamSamples::CheckPdmStatic0() {
-  const int64_t rows = iNbrOfPDMSamples;
-  CheckRun run(*this, kStatic0Check, rows, 10);
-  const int64_t channels = std::min(pdm_channels_, kCheckedChannels);
-  for (int64_t row = 0; row < rows; ++row) {
-    for (int64_t c = 0; c < channels; ++c) {
-      if (Trace(row, c) != 0) RecordError(static_cast<uint64_t>(row), c);
-    }
-    run.Row(row);
-    YieldEvery(row);
-  }
+  StaticCheck(kStatic0Check, false, [](uint32_t bit) { return bit != 0; });
 }
 
 void StreamSamples::CheckPdmStatic1() {
-  const int64_t rows = iNbrOfPDMSamples;
-  CheckRun run(*this, kStatic1Check, rows, 10);
-  const int64_t channels = std::min(pdm_channels_, kCheckedChannels);
-  for (int64_t row = 0; row < rows; ++row) {
-    for (int64_t c = 0; c < channels; ++c) {
-      if (Trace(row, c) != 1) RecordError(static_cast<uint64_t>(row), c);
-    }
-    run.Row(row);
-    YieldEvery(row);
-  }
+  StaticCheck(kStatic1Check, false, [](uint32_t bit) { return bit != 1; });
 }
 
 void StreamSamples::RunCheck() {

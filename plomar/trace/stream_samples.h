@@ -140,6 +140,9 @@ class StreamSamples {
   // Shared walk of the PRBS checks over (row, channel, bit) in stream order.
   template <typename Feed>
   void RunPrbs(Feed feed);
+  // The frame of the four static checks; `bad` tests one word or bit.
+  template <typename Bad>
+  void StaticCheck(int64_t stage, bool pcm, Bad bad);
 
   // PCM words, one row per block.
   SampleTable<int32_t> pcm_words_;
