@@ -1,0 +1,1 @@
+qvo_bench(bench_register_import register_import.cpp DEPS plomar_script)
