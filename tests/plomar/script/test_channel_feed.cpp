@@ -28,6 +28,8 @@ TEST(ChannelFeed, ReadsEveryForm) {
       {"File:   /x/y.txt   ", FeedKind::File, "/x/y.txt", 0, 0, ""},
       // A path's letters decide nothing: BRA, SINE (Business), PRBS.
       {"File: C:\\Library\\BRA\\x.txt", FeedKind::File, "C:\\Library\\BRA\\x.txt", 0, 0, ""},
+      {"File: C:\\Library\\x.txt", FeedKind::File, "C:\\Library\\x.txt", 0, 0, ""},
+      {"File: C:\\data\\BRA: x.txt", FeedKind::File, "C:\\data\\BRA: x.txt", 0, 0, ""},
       {"File: C:\\Business\\PRBS.txt", FeedKind::File, "C:\\Business\\PRBS.txt", 0, 0, ""},
       {"  file:c.txt", FeedKind::File, "c.txt", 0, 0, ""},
       {"File: ", FeedKind::File, "", 0, 0, ""},
