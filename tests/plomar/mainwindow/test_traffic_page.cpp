@@ -263,6 +263,20 @@ TEST_F(TrafficPageTest, StreamListChoicesAndFinishMarkTheScript) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Title(), "Stream A0 feed selector");
   EXPECT_EQ(p.flgScriptWasEdited, 0) << "opening changes no feed text";
+  // A default feed: the waveform's controls only, at a size of its own.
+  EXPECT_TRUE(s->RB_FeedSelection(2).Value());
+  for (const char* name : {"T_FileName", "B_FileBrowse", "PopTestMode", "T_RegFileName", "B_RegFileBrowse", "L_BRAInfo"})
+    EXPECT_FALSE(s->Find(name)->Enabled()) << name;
+  EXPECT_TRUE(s->Find("T_Frequency")->Enabled());
+  EXPECT_TRUE(s->Find("PopWF")->Enabled());
+  EXPECT_EQ(s->FindAs<ui::TextField>("T_Amplitude")->Text(), "-10");
+  EXPECT_EQ(s->FindAs<ui::Label>("L_NbFr")->Text(), "240");
+  EXPECT_FALSE(s->Frame()->GetWindowStyleFlag() & (wxRESIZE_BORDER | wxMAXIMIZE_BOX));
+  s->RB_FeedSelection(3).SetValue(true);
+  EXPECT_TRUE(s->Find("T_RegFileName")->Enabled());
+  EXPECT_FALSE(s->Find("T_Frequency")->Enabled());
+  EXPECT_TRUE(s->Find("PopWF")->Enabled());
+  s->RB_FeedSelection(2).SetValue(true);
   s->FindAs<ui::BevelButton>("B_Finish")->Push();
   EXPECT_EQ(content(2).ParameterValue[4], "Sine: 1.000000kHz; -10dBFs");
   EXPECT_EQ(List(w).Rows().Cell(7, 2), "Sine: 1.000000kHz; -10dBFs");
@@ -292,6 +306,15 @@ TEST_F(TrafficPageTest, SelectorStaysBoundToTheChannelItShows) {
   EXPECT_TRUE(s->RB_FeedSelection(1).Value());
   EXPECT_TRUE(s->Find("PopTestMode")->Enabled());
   EXPECT_FALSE(s->Find("T_FileName")->Enabled());
+  // Browsing: a cancelled dialog leaves the field, a chosen file fills it.
+  s->FindAs<ui::BevelButton>("B_RegFileBrowse")->Push();
+  EXPECT_EQ(s->FindAs<ui::TextField>("T_RegFileName")->Text(), "");
+  dialogs_.QueuePath("/data/bra/t.xml");
+  s->FindAs<ui::BevelButton>("B_RegFileBrowse")->Push();
+  EXPECT_EQ(s->FindAs<ui::TextField>("T_RegFileName")->Text(), "/data/bra/t.xml");
+  dialogs_.QueuePath("/data/x.txt");
+  s->FindAs<ui::BevelButton>("B_FileBrowse")->Push();
+  EXPECT_EQ(s->FindAs<ui::TextField>("T_FileName")->Text(), "/data/x.txt");
   s->FindAs<ui::PopupMenu>("PopTestMode")->SetListIndex(2);
   List(w).Rows().SetListIndex(0);  // the selection moved on meanwhile
   s->FindAs<ui::BevelButton>("B_Finish")->Push();

@@ -168,15 +168,45 @@ TEST_P(FeedSelection, SuggestionsForAnEmptyField) {
   EXPECT_TRUE(SuggestionItems(c_, "-5", sep()).empty());
 }
 
-TEST_P(FeedSelection, BraCapacity) {
-  // Stream A0 with a sample interval that puts 96 of its bits in a frame
-  // would be the library's business; the line itself is checked in the
-  // script suite. Here: an invalid stream code leaves the line as it was.
+TEST_P(FeedSelection, BraCapacityOfTheStream) {
+  // One channel of `bits` bits in every 512-slot frame of set A.
+  auto add = [](const std::string& name, int64_t bits) {
+    Stream s;
+    s.Name = name;
+    s.iPortEnable = 1;
+    s.iSampleLength = bits;
+    s.iSampleInterval = 512;
+    s.iHStart = 0;
+    s.iHStop = 7;
+    plomar::test::AddLibraryStream(0, s);
+  };
+  add("B87", 87);
+  add("B88", 88);
+  add("B95", 95);
+  add("B96", 96);
+  const struct {
+    const char* definition;
+    std::string line;
+    bool red;
+    int64_t capacity;
+  } cases[] = {{"A1 - B87", "A1 is not suitable for BRA transport.", true, 87},
+               {"A2 - B88", "11 bytes in a BRA block will always work.", false, 88},
+               {"A3 - B95", "11 bytes in a BRA block will always work.", false, 95},
+               {"A4 - B96", "12 bytes in a BRA block will always work.", false, 96}};
+  for (const auto& c : cases) {
+    c_.ParameterValue[0] = c.definition;
+    c_.ParameterValue[2] = "BRA: File=C:\\t.xml";
+    const FeedSelectorView v = OpenFeedSelector(c_, 0, sep());
+    EXPECT_EQ(v.Choice, kBraFile);
+    EXPECT_EQ(v.RegFileName, "C:\\t.xml");
+    EXPECT_EQ(v.MinCapacity, c.capacity) << c.definition;
+    EXPECT_EQ(v.BraInfo, c.line);
+    EXPECT_EQ(v.BraInfoRed, c.red);
+  }
+  // A definition that names no stream leaves the line as it was.
   c_.ParameterValue[0] = "None";
-  c_.ParameterValue[2] = "BRA: File=C:\\t.xml";
   const FeedSelectorView v = OpenFeedSelector(c_, 0, sep());
   EXPECT_EQ(v.Choice, kBraFile);
-  EXPECT_EQ(v.RegFileName, "C:\\t.xml");
   EXPECT_EQ(v.BraInfo, "-");
 }
 
