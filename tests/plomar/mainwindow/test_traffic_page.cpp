@@ -277,9 +277,15 @@ TEST_F(TrafficPageTest, StreamListChoicesAndFinishMarkTheScript) {
   EXPECT_FALSE(s->Find("T_Frequency")->Enabled());
   EXPECT_TRUE(s->Find("PopWF")->Enabled());
   s->RB_FeedSelection(2).SetValue(true);
+  // A user whose separator is ",": the field shows it, the text keeps ".".
+  Module1::strDecimalSeparator = ",";
+  s->FindAs<ui::TextField>("T_Frequency")->SetText("1500.5");
   s->FindAs<ui::BevelButton>("B_Finish")->Push();
-  EXPECT_EQ(content(2).ParameterValue[4], "Sine: 1.000000kHz; -10dBFs");
-  EXPECT_EQ(List(w).Rows().Cell(7, 2), "Sine: 1.000000kHz; -10dBFs");
+  EXPECT_EQ(s->FindAs<ui::TextField>("T_Frequency")->Text(), "1500,5");
+  EXPECT_EQ(content(2).ParameterValue[4], "Sine: 1.500500kHz; -10dBFs");
+  EXPECT_EQ(content(2).Frequency[4], 1500.5);
+  EXPECT_EQ(content(2).N[4], 0u) << "the ratio of 1000 Hz no longer fits";
+  EXPECT_EQ(List(w).Rows().Cell(7, 2), "Sine: 1.500500kHz; -10dBFs");
   EXPECT_EQ(p.flgScriptWasEdited, 1);
   EXPECT_TRUE(PumpUntil([] { return FeedSelectorWindow() == nullptr; }));
 }
