@@ -28,7 +28,8 @@ class XmlLines {
   std::vector<std::string> lines_;
 };
 
-// Loop ratio of a tone of frequency Hz at frameRate frames per second: the
+// Loop ratio of a tone of frequency Hz at frameRate frames per second (the
+// feed selector's search, feeds::GetNM): the
 // loop length N (frames) that holds M whole tone periods, N in bits 0-15 and
 // M in bits 16-31. Loop lengths from max(1, D - 5) to D + 5 are tried, D being
 // frameRate / frequency (at least 1); frequency 0 counts as 1000 Hz. 0 when

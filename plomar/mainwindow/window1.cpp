@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "plomar/files/script_file.h"
+#include "plomar/mainwindow/feed_selector.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
@@ -82,6 +83,8 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   CreateMenuBar();
   CreateControls();
   EndBuild();
+  page_ = std::make_unique<TrafficPage>(*this);
+  page_->Bind();
   SetMinimumSize(964, 726);
   SetMaximumSize(32000, 32000);
   on_open = [this] { Open(); };
@@ -357,12 +360,14 @@ void Window1::Open() {
   localtime_r(&now, &local);
   workspace::OpenWorkspaceState(props_, {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900});
   Messages::SetView(this);
+  RebuildStreamRows();
   GetOpenRecent();
   RefreshInitControls();
   Module1::LoadDevices(true);
 }
 
 void Window1::RefreshInitControls() {
+  TrafficPage::QuietScope quiet(*page_);
   const std::string& sep = Module1::strDecimalSeparator.empty() ? std::string(".") : Module1::strDecimalSeparator;
   using namespace workspace;
   auto text = [this](const char* name, const std::string& value) {
@@ -476,6 +481,9 @@ scriptfile::ScriptDocument Window1::CurrentScript() {
 }
 
 void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const scriptfile::LoadResult&, bool) {
+  TrafficPage::QuietScope quiet(*page_);
+  // The selector's channel belongs to the script being replaced.
+  if (FeedSelector* open = FeedSelectorWindow()) open->Close();
   const auto s = script.Settings;
   props_.iSWLevel = s.iSWLevel;
   props_.iGPILevel = s.iGPILevel;
@@ -525,13 +533,7 @@ void Window1::RebuildEventRows() {
   }
 }
 
-void Window1::RebuildStreamRows() {
-  stream_list_->Rows().RemoveAllRows();
-  for (size_t i = 2; i < Messages::ChannelContent.size(); ++i) {
-    const plomar::Content& c = Messages::ChannelContent[i];
-    AddEntryRow(stream_rows_, false, static_cast<int64_t>(i), 1, c.Name, c.Summary());
-  }
-}
+void Window1::RebuildStreamRows() { page_->RebuildStreamRows(); }
 
 void Window1::SetSaveTarget(const fs::path& file) {
   props_.FileToSave = file;

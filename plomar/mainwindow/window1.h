@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plomar/files/scriptfile_host.h"
+#include "plomar/mainwindow/traffic_page.h"
 #include "plomar/script/script_view.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/list_box.h"
@@ -59,6 +60,7 @@ class Window1 : public ui::Window,
   ~Window1() override;
 
   workspace::MainProperties& Props() { return props_; }
+  TrafficPage& Page() { return *page_; }
   ui::MenuBar& MenuBar1() { return *menu_; }
   const std::vector<ControlInfo>& Controls() const { return infos_; }
   // Names of controls and menu items left disabled until their handlers come.
@@ -113,6 +115,7 @@ class Window1 : public ui::Window,
   const MacroSettings& Settings() const override;
 
  private:
+  friend class TrafficPage;
   void CreateControls();
   void CreateMenuBar();
   void Open();
@@ -136,6 +139,7 @@ class Window1 : public ui::Window,
   std::vector<ControlInfo> infos_;
   std::set<std::string> pending_controls_;
   std::unique_ptr<ui::Timer> dll_com_timer_, xml_progress_timer_, cmd_timer_;
+  std::unique_ptr<TrafficPage> page_;
 };
 
 // The single main window: made (and opened) on first use.

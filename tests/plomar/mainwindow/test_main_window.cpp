@@ -112,7 +112,8 @@ TEST_F(MainWindowTest, ControlsAndMenusExist) {
 
   // Buttons and set-up inputs wait for their handlers; the lists do not.
   EXPECT_FALSE(w.Find("B_PingFrame")->Enabled());
-  EXPECT_FALSE(w.Find("T_SWLevel")->Enabled());
+  EXPECT_TRUE(w.Find("T_SWLevel")->Enabled());
+  EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
   EXPECT_TRUE(w.Find("EventListbox")->Enabled());
   EXPECT_FALSE(w.Find("PopSampleRate")->Visible());
 
@@ -135,7 +136,7 @@ TEST_F(MainWindowTest, ControlsAndMenusExist) {
   EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopClockGear")->Text(), "/1");
   EXPECT_EQ(w.Props().iClockGear, 1);
   ASSERT_EQ(Messages::ChannelContent.size(), 2u);
-  EXPECT_EQ(w.FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 0);
+  EXPECT_EQ(w.FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 2);
 }
 
 TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
