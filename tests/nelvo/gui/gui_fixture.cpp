@@ -34,17 +34,23 @@ void Pump(int rounds) {
   }
 }
 
-bool SaveScreenshot(wxWindow* window, const char* file) {
+// Read from the window itself: a screen context keeps showing what it read
+// the first time.
+wxImage Screenshot(wxWindow* window) {
   window->Refresh();
   window->Update();
   Pump();
-  wxScreenDC screen;
-  wxRect rect = window->GetScreenRect();
-  wxBitmap shot(rect.GetSize());
+  wxClientDC client(window);
+  const wxSize size = window->GetClientSize();
+  wxBitmap shot(size);
   wxMemoryDC memory(shot);
-  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
   memory.SelectObject(wxNullBitmap);
-  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+  return shot.ConvertToImage();
+}
+
+bool SaveScreenshot(wxWindow* window, const char* file) {
+  return Screenshot(window).SaveFile(file, wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace nelvo::gui_test

@@ -81,8 +81,10 @@ void EnsureWx();
 // Lets the toolkit run pending events.
 void Pump(int rounds = 3);
 
-// Saves what the screen shows of the window as a PNG file, beside the test
-// program.
+// What the window shows in its client area, after a repaint.
+wxImage Screenshot(wxWindow* window);
+
+// Saves that as a PNG file, beside the test program.
 bool SaveScreenshot(wxWindow* window, const char* file);
 
 }  // namespace nelvo::gui_test
