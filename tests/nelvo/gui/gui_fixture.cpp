@@ -34,8 +34,8 @@ void Pump(int rounds) {
   }
 }
 
-// Read from the window itself: a screen context keeps showing what it read
-// the first time.
+// Read from the window itself: after a first read, a screen context may keep
+// showing an old picture.
 wxImage Screenshot(wxWindow* window) {
   window->Refresh();
   window->Update();
@@ -50,7 +50,16 @@ wxImage Screenshot(wxWindow* window) {
 }
 
 bool SaveScreenshot(wxWindow* window, const char* file) {
-  return Screenshot(window).SaveFile(file, wxBITMAP_TYPE_PNG);
+  window->Refresh();
+  window->Update();
+  Pump();
+  wxScreenDC screen;
+  wxRect rect = window->GetScreenRect();
+  wxBitmap shot(rect.GetSize());
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace nelvo::gui_test
