@@ -59,26 +59,73 @@ void BuildScript(int rows, plomar::ui::RowModel& model) {
   while (model.RowCount() < rows) {
     const size_t before = Messages::EventList.size();
     switch (n % 40) {
-      case 0: Messages::F_BlockBegin(); break;
-      case 1: Messages::F_SetSSP(); Set(0, n % 80 == 1 ? "4" : "0"); break;
-      case 2: Messages::F_LoopBegin(); break;
-      case 3: Messages::F_FrameBegin(); Set(0, "13"); break;
-      case 4: Messages::F_Write(); break;
-      case 5: Messages::F_Ping(); break;
-      case 6: Messages::F_LoopEnd(); break;
-      case 7: Messages::F_FrameBegin(); Set(9, "1 - Yes"); break;
-      case 8: Messages::F_AddComment(); break;
-      case 9: Messages::F_Ping(); break;
-      case 10: Messages::F_FrameBegin(); Set(0, "1"); break;
-      case 11: Messages::F_StartStream(); break;
-      case 12: Messages::F_Read(); break;
-      case 13: Messages::F_BusReset(); Set(0, n % 3 == 0 ? "1000" : "2048"); break;
-      case 14: Messages::F_SendMessage(); break;
-      case 15: Messages::F_ActivateClockStop(); break;
-      case 16: Messages::F_FrameBegin(); Set(8, "1 - Yes"); Set(7, "Invalid"); break;
-      case 17: Messages::F_UserDef(); break;
-      case 18: Messages::F_LogBegin(); break;
-      case 19: Messages::F_BlockEnd(); break;
+      case 0:
+        Messages::F_BlockBegin();
+        break;
+      case 1:
+        Messages::F_SetSSP();
+        Set(0, n % 80 == 1 ? "4" : "0");
+        break;
+      case 2:
+        Messages::F_LoopBegin();
+        break;
+      case 3:
+        Messages::F_FrameBegin();
+        Set(0, "13");
+        break;
+      case 4:
+        Messages::F_Write();
+        break;
+      case 5:
+        Messages::F_Ping();
+        break;
+      case 6:
+        Messages::F_LoopEnd();
+        break;
+      case 7:
+        Messages::F_FrameBegin();
+        Set(9, "1 - Yes");
+        break;
+      case 8:
+        Messages::F_AddComment();
+        break;
+      case 9:
+        Messages::F_Ping();
+        break;
+      case 10:
+        Messages::F_FrameBegin();
+        Set(0, "1");
+        break;
+      case 11:
+        Messages::F_StartStream();
+        break;
+      case 12:
+        Messages::F_Read();
+        break;
+      case 13:
+        Messages::F_BusReset();
+        Set(0, n % 3 == 0 ? "1000" : "2048");
+        break;
+      case 14:
+        Messages::F_SendMessage();
+        break;
+      case 15:
+        Messages::F_ActivateClockStop();
+        break;
+      case 16:
+        Messages::F_FrameBegin();
+        Set(8, "1 - Yes");
+        Set(7, "Invalid");
+        break;
+      case 17:
+        Messages::F_UserDef();
+        break;
+      case 18:
+        Messages::F_LogBegin();
+        break;
+      case 19:
+        Messages::F_BlockEnd();
+        break;
       default:
         if (n % 2 == 0) {
           Messages::F_Write();

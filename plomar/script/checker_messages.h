@@ -37,12 +37,12 @@ enum class Msg : uint8_t {
   kLoopLength,  // N, N - r, F
   // Values the bus model cannot hold: the row is marked instead of the run
   // ending silently.
-  kEventOutOfList,      // the index in column 0
-  kDeviceOutOfModel,    // device number
-  kPortOutOfModel,      // data port
-  kBankOutOfModel,      // bank
-  kGroupOutOfModel,     // slave-table row
-  kSspPeriodTooLarge,   // SSP period whose loop multiple has no 64-bit value
+  kEventOutOfList,     // the index in column 0
+  kDeviceOutOfModel,   // device number
+  kPortOutOfModel,     // data port
+  kBankOutOfModel,     // bank
+  kGroupOutOfModel,    // slave-table row
+  kSspPeriodTooLarge,  // SSP period whose loop multiple has no 64-bit value
   kCount
 };
 

@@ -33,8 +33,8 @@ void CheckerState::Reset(int64_t bootShape, int64_t pdmActive) {
       port[1] = -1;
     }
   }
-  for (PortTable* t : {&iPortInvertBank, &iPortBank, &iPortInterval, &iPortChannelEn, &iPortHStart, &iPortHStop,
-                       &iPortUsed}) {
+  for (PortTable* t :
+       {&iPortInvertBank, &iPortBank, &iPortInterval, &iPortChannelEn, &iPortHStart, &iPortHStop, &iPortUsed}) {
     for (auto& slave : *t) slave.fill(0);
   }
   iSlaveTargets.clear();
@@ -60,10 +60,17 @@ std::vector<int64_t> BuildSlaveTargets(int64_t address, const SlaveTable& table)
   }
   size_t row = 0;
   switch (address) {
-    case 15: row = 0; break;
-    case 12: row = 1; break;
-    case 13: row = 2; break;
-    default: return out;  // the master, or no address at all
+    case 15:
+      row = 0;
+      break;
+    case 12:
+      row = 1;
+      break;
+    case 13:
+      row = 2;
+      break;
+    default:
+      return out;  // the master, or no address at all
   }
   // Device 0 is never reached through a group or the broadcast.
   for (size_t i = 1; i < static_cast<size_t>(kSlaves); ++i) {

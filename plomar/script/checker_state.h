@@ -94,8 +94,8 @@ struct CheckerState {
 };
 
 // The state proper, without the target lists and scalars: 4,296 integers.
-inline constexpr size_t kModelIntegers = (2 * kSlaves + kSlaveTableRows * kSlaves + 5 * kSlaves * kPorts * kBanks +
-                                          7 * kSlaves * kPorts);
+inline constexpr size_t kModelIntegers =
+    (2 * kSlaves + kSlaveTableRows * kSlaves + 5 * kSlaves * kPorts * kBanks + 7 * kSlaves * kPorts);
 static_assert(kModelIntegers == 4296);
 static_assert(sizeof(SlaveArray) * 2 + sizeof(SlaveTable) + sizeof(BankTable) * 5 + sizeof(PortTable) * 7 ==
               kModelIntegers * sizeof(int64_t));

@@ -14,9 +14,7 @@ namespace {
 constexpr const char* kEndOfLine = "\r\n";
 
 // The whole number a parameter text begins with; 0 for none.
-int64_t Int(const std::string& text) {
-  return platform::LeadingDecimal(text, platform::Overflow::kWrap).value_or(0);
-}
+int64_t Int(const std::string& text) { return platform::LeadingDecimal(text, platform::Overflow::kWrap).value_or(0); }
 
 bool Is(const std::string& name, const char* what) { return platform::EqualsNoCase(name, what); }
 
@@ -37,9 +35,7 @@ bool ContainsInvalid(const std::string& text) {
 }
 
 // Frame counts come from user texts; absurd ones wrap instead of overflowing.
-int64_t Plus(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
+int64_t Plus(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 
 // Holds the list's repaints back for the whole run.
 class Frozen {

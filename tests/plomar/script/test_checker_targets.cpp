@@ -34,9 +34,8 @@ TEST(CheckerTargets, SlaveTargetsByAddress) {
     List want;
   };
   const Case cases[] = {
-      {15, &empty, {}},    {15, &t, {3, 7}},  {12, &t, {2, 5}},   {13, &t, {}},      {3, &t, {3}},
-      {0, &t, {0}},        {0, &empty, {}},   {9, &t, {}},        {5, &t, {}},       {14, &t, {}},
-      {16, &t, {}},        {1000, &t, {}},
+      {15, &empty, {}}, {15, &t, {3, 7}}, {12, &t, {2, 5}}, {13, &t, {}}, {3, &t, {3}}, {0, &t, {0}},
+      {0, &empty, {}},  {9, &t, {}},      {5, &t, {}},      {14, &t, {}}, {16, &t, {}}, {1000, &t, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
@@ -68,8 +67,8 @@ TEST(CheckerTargets, PortTargets) {
   };
   const Case cases[] = {
       {4, 15, {0, 1, 15}},  // port 15 itself counts when its cell is set
-      {5, 15, {}},          {5, 3, {3}},     {4, 7, {7}},
-      {4, 16, {16}},        {4, -1, {-1}},   {99, 3, {3}},  // no table read for a single port
+      {5, 15, {}},         {5, 3, {3}},   {4, 7, {7}},
+      {4, 16, {16}},       {4, -1, {-1}}, {99, 3, {3}},  // no table read for a single port
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.slave << "/" << c.port);
@@ -98,12 +97,11 @@ TEST(CheckerTargets, PortSspWorkedValues) {
     int64_t interval, shape, want;
   };
   const Case cases[] = {
-      {64, 0, 2},  {96, 0, 1},  {48, 15, 3}, {100, 7, 25},
-      {1, 93, 1},                 // interval 1
-      {800, 15, 1},               // interval equal to the frame's bits (50 x 16)
-      {96, 15 * 8, 1},            // row code 15 counts as 48 rows: 48 x 2
-      {96, 30 * 8, 1},            // so does a row code beyond the table
-      {0, 0, 0},   {0, 15, 0},    // interval 0: no period to check against
+      {64, 0, 2},      {96, 0, 1}, {48, 15, 3}, {100, 7, 25}, {1, 93, 1},  // interval 1
+      {800, 15, 1},                 // interval equal to the frame's bits (50 x 16)
+      {96, 15 * 8, 1},              // row code 15 counts as 48 rows: 48 x 2
+      {96, 30 * 8, 1},              // so does a row code beyond the table
+      {0, 0, 0},       {0, 15, 0},  // interval 0: no period to check against
       {-5, 0, 0},
   };
   for (const Case& c : cases) {

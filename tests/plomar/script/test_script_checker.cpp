@@ -27,9 +27,9 @@ using Slots = std::vector<std::pair<int, std::string>>;
 struct Op {
   void (*build)();
   Slots slots{};
-  int criteria = 0;        // test criteria of the operation itself
-  int frameCriteria = 0;   // frames (from the first) that carry a criterion
-  int frames = -1;         // frames of a macro, when not the catalogue's
+  int criteria = 0;       // test criteria of the operation itself
+  int frameCriteria = 0;  // frames (from the first) that carry a criterion
+  int frames = -1;        // frames of a macro, when not the catalogue's
 };
 
 Op FS(Slots s = {}) { return {Messages::F_FrameBegin, std::move(s)}; }
@@ -180,8 +180,7 @@ TEST_F(ScriptChecker, FrameStartChecks) {
   const std::string parity = "Error: The parity bit has an erroneous value. ";
   const std::string dyn = "Error: The dynamic sync has an erroneous value. ";
   const std::string stat = "Error: The static sync has an erroneous value. ";
-  const std::string insertion =
-      "Warning: Parity error insertion does not work when the PDM/PCM interface is enabled. ";
+  const std::string insertion = "Warning: Parity error insertion does not work when the PDM/PCM interface is enabled. ";
   CheckerSettings pdm;
   pdm.iPDMSetup = 1;
   CheckerSettings pcm;
@@ -198,12 +197,19 @@ TEST_F(ScriptChecker, FrameStartChecks) {
       {"parity in a PDM mode", {FS({{7, "Invalid"}})}, {"W"}, {{0, {insertion}}}, pdm},
       {"parity in a PCM mode", {FS({{7, "invalid"}})}, {"W"}, {{0, {insertion}}}, pcm},
       {"dynamic sync in every mode", {FS({{6, "Invalid - 2 bit errors"}})}, {"E"}, {{0, {dyn}}}, pdm},
-      {"all of them, PDM", {FS({{10, "1"}, {11, "1"}, {8, "1"}, {7, "Invalid"}, {6, "Invalid"}, {4, "0xB0"}})},
-       {"E"}, {{0, {row, col, nak, dyn, stat, insertion}}}, pdm},
-      {"all of them, GPI", {FS({{10, "1"}, {11, "1"}, {8, "1"}, {7, "Invalid"}, {6, "Invalid"}, {4, "0"}})},
-       {"E"}, {{0, {row, col, nak, parity, dyn, stat}}}},
-      {"static sync", {FS({{4, "0xB1"}}), FS({{4, "177"}}), FS({{4, "0xB0"}}), FS({{4, ""}}), FS({{4, "0"}})},
-       {"", "", "E", "E", "E"}, {{2, {stat}}, {3, {stat}}, {4, {stat}}}},
+      {"all of them, PDM",
+       {FS({{10, "1"}, {11, "1"}, {8, "1"}, {7, "Invalid"}, {6, "Invalid"}, {4, "0xB0"}})},
+       {"E"},
+       {{0, {row, col, nak, dyn, stat, insertion}}},
+       pdm},
+      {"all of them, GPI",
+       {FS({{10, "1"}, {11, "1"}, {8, "1"}, {7, "Invalid"}, {6, "Invalid"}, {4, "0"}})},
+       {"E"},
+       {{0, {row, col, nak, parity, dyn, stat}}}},
+      {"static sync",
+       {FS({{4, "0xB1"}}), FS({{4, "177"}}), FS({{4, "0xB0"}}), FS({{4, ""}}), FS({{4, "0"}})},
+       {"", "", "E", "E", "E"},
+       {{2, {stat}}, {3, {stat}}, {4, {stat}}}},
   });
 }
 
@@ -236,13 +242,20 @@ TEST_F(ScriptChecker, StreamPlacementAndBusReset) {
   RunCases({
       {"after Repeat 1", {Repeat("1"), Start()}, {"", ""}, {}},
       {"before any frame", {Start(), LogEnd()}, {"", ""}, {}},
-      {"after Repeat 3", {Repeat("3"), Start(), LogEnd()}, {"", "E", "E"}, {{1, {kStreamRepeat}}, {2, {kStreamRepeat}}}},
+      {"after Repeat 3",
+       {Repeat("3"), Start(), LogEnd()},
+       {"", "E", "E"},
+       {{1, {kStreamRepeat}}, {2, {kStreamRepeat}}}},
       {"in a loop", {LB(), Start(), LE()}, {"", "E", ""}, {{1, {kStreamLoop}}}},
-      {"after Repeat 3 in a loop", {LB(), Repeat("3"), Start(), W(), LE()},
-       {"E", "", "E", "", ""}, {{2, {kStreamRepeat, kStreamLoop}}, {0, {Loop(15, 12, 3)}}}},
+      {"after Repeat 3 in a loop",
+       {LB(), Repeat("3"), Start(), W(), LE()},
+       {"E", "", "E", "", ""},
+       {{2, {kStreamRepeat, kStreamLoop}}, {0, {Loop(15, 12, 3)}}}},
       {"after a bus command", {Repeat("3"), W(), W(), Start()}, {"", "", "", ""}, {}},
-      {"RESET", {Reset("2047"), Reset("2048"), Reset(""), Reset("x"), Reset("4096")},
-       {"W", "", "W", "W", ""}, {{0, {reset}}, {2, {reset}}, {3, {reset}}}},
+      {"RESET",
+       {Reset("2047"), Reset("2048"), Reset(""), Reset("x"), Reset("4096")},
+       {"W", "", "W", "W", ""},
+       {{0, {reset}}, {2, {reset}}, {3, {reset}}}},
   });
 }
 
@@ -303,12 +316,16 @@ TEST_F(ScriptChecker, MacrosInLoopsAndClockStop) {
   restart.flgEnableAutoRestart = 1;
   RunCases({
       {"criteria outside a loop", {Macro(3)}, {""}, {}},
-      {"criteria on three frames in a loop, once", {LB(), Macro(3), LE()},
-       {"E", "E", ""}, {{1, {kCriteria}}, {0, {Loop(15, 5, 10)}}}},
+      {"criteria on three frames in a loop, once",
+       {LB(), Macro(3), LE()},
+       {"E", "E", ""},
+       {{1, {kCriteria}}, {0, {Loop(15, 5, 10)}}}},
       {"clock stop outside a loop", {ClockStop()}, {"W"}, {{0, {kPause}}}},
       {"clock stop with restart", {ClockStop()}, {""}, {}, restart},
-      {"clock stop in a loop with a criterion", {LB(), ClockStop(1), LE()},
-       {"E", "E", ""}, {{1, {kCriteria, kPause}}, {0, {Loop(15, 14, 1)}}}},
+      {"clock stop in a loop with a criterion",
+       {LB(), ClockStop(1), LE()},
+       {"E", "E", ""},
+       {{1, {kCriteria, kPause}}, {0, {Loop(15, 14, 1)}}}},
   });
   Build({LB(), ClockStop()});
   Check();
@@ -323,22 +340,27 @@ TEST_F(ScriptChecker, MacrosInLoopsAndClockStop) {
 TEST_F(ScriptChecker, BusCommandCriteriaAndPing) {
   RunCases({
       {"READ with criteria outside a loop", {R(2)}, {""}, {}},
-      {"READ with criteria in a loop, once", {LB(), R(3), LE()},
-       {"E", "E", ""}, {{1, {kCriteria}}, {0, {Loop(15, 14, 1)}}}},
+      {"READ with criteria in a loop, once",
+       {LB(), R(3), LE()},
+       {"E", "E", ""},
+       {{1, {kCriteria}}, {0, {Loop(15, 14, 1)}}}},
       {"PING right after a forcing Frame Start", {Ack(), Ping()}, {"", "E"}, {{1, {kPingAck}}}},
       {"not forcing", {FS(), Ping()}, {"", ""}, {}},
-      {"over comment, SSP, stream and block rows", {Ack(), Cmt(), Ssp("0"), Start(), BB(), Ping()},
-       {"", "", "", "", "", "E"}, {{5, {kPingAck}}}},
+      {"over comment, SSP, stream and block rows",
+       {Ack(), Cmt(), Ssp("0"), Start(), BB(), Ping()},
+       {"", "", "", "", "", "E"},
+       {{5, {kPingAck}}}},
       {"stopped by a WRITE", {Ack(), W(), Ping()}, {"", "", ""}, {}},
       {"stopped by a macro", {Ack(), ClockStop(), Ping()}, {"", "W", ""}, {{1, {kPause}}}, {}},
       {"stopped by a Loop Begin", {Ack(), LB(), Ping()}, {"", "", ""}, {}},
       {"stopped by a RESET", {Ack(), Reset("2048"), Ping()}, {"", "", ""}, {}},
       {"passes over a nearer Frame Start", {Ack(), FS(), Ping()}, {"", "", "E"}, {{2, {kPingAck}}}},
       {"PING first", {Ping()}, {""}, {}},
-      {"two PINGs share the search", {Ack(), Cmt(), Ping(), Cmt(), Ping()},
-       {"", "", "E", "", ""}, {{2, {kPingAck}}}},
-      {"criteria then the PING error", {Ack(), LB(), Ack(), Ping(1), LE()},
-       {"", "E", "", "E", ""}, {{3, {kCriteria, kPingAck}}, {1, {Loop(15, 14, 1)}}}},
+      {"two PINGs share the search", {Ack(), Cmt(), Ping(), Cmt(), Ping()}, {"", "", "E", "", ""}, {{2, {kPingAck}}}},
+      {"criteria then the PING error",
+       {Ack(), LB(), Ack(), Ping(1), LE()},
+       {"", "E", "", "E", ""},
+       {{3, {kCriteria, kPingAck}}, {1, {Loop(15, 14, 1)}}}},
   });
 }
 
@@ -347,8 +369,8 @@ TEST_F(ScriptChecker, LoopLengths) {
     const char* period;
     int n;
   };
-  for (const Case& c : {Case{"0", 15}, Case{"1", 15}, Case{"5", 15}, Case{"2", 30}, Case{"10", 30},
-                        Case{"4", 60}, Case{"12", 60}, Case{"8", 120}, Case{"24", 120}, Case{"16", 240}}) {
+  for (const Case& c : {Case{"0", 15}, Case{"1", 15}, Case{"5", 15}, Case{"2", 30}, Case{"10", 30}, Case{"4", 60},
+                        Case{"12", 60}, Case{"8", 120}, Case{"24", 120}, Case{"16", 240}}) {
     SCOPED_TRACE(c.period);
     // 16 frames: a Frame Start with Repeat 16 and the WRITE that takes it.
     Build({Ssp(c.period), LB(), Repeat("16"), W(), LE()});
@@ -364,11 +386,12 @@ TEST_F(ScriptChecker, LoopLengths) {
 
   RunCases({
       {"Repeat 15 and 30 fit", {LB(), Repeat("15"), W(), Repeat("30"), LE()}, {"", "", "", "", ""}, {}},
-      {"SSP 4 and 30 frames", {Ssp("4"), LB(), Repeat("30"), LE()},
-       {"", "E", "", ""}, {{1, {Loop(60, 30, 30)}}}},
+      {"SSP 4 and 30 frames", {Ssp("4"), LB(), Repeat("30"), LE()}, {"", "E", "", ""}, {{1, {Loop(60, 30, 30)}}}},
       {"Loop End alone, Loop Begin then Loop End", {LE(), LB(), LE()}, {"", "", ""}, {}},
-      {"SSP changed inside the loop", {LB(), Repeat("15"), Ssp("2"), LE()},
-       {"E", "", "", ""}, {{0, {Loop(30, 15, 15)}}}},
+      {"SSP changed inside the loop",
+       {LB(), Repeat("15"), Ssp("2"), LE()},
+       {"E", "", "", ""},
+       {{0, {Loop(30, 15, 15)}}}},
       {"entry after the earlier rows, before the Loop End's own",
        {FS({{8, "1"}}), LB(), Repeat("3"), Start(), LE(), Reset("1")},
        {"W", "E", "", "E", "", "W"},
@@ -376,12 +399,16 @@ TEST_F(ScriptChecker, LoopLengths) {
         {3, {kStreamRepeat, kStreamLoop}},
         {1, {Loop(15, 12, 3)}},
         {5, {"Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. "}}}},
-      {"Loop Begin listed twice", {LB(), LB(), Repeat("4"), LE()},
-       {"", "E", "", ""}, {{1, {"Error: Loops can't be nested. "}}, {1, {Loop(15, 11, 4)}}}},
-      {"nested Loop Begin counts from the first", {LB(), Repeat("2"), LB(), Repeat("3"), LE()},
+      {"Loop Begin listed twice",
+       {LB(), LB(), Repeat("4"), LE()},
+       {"", "E", "", ""},
+       {{1, {"Error: Loops can't be nested. "}}, {1, {Loop(15, 11, 4)}}}},
+      {"nested Loop Begin counts from the first",
+       {LB(), Repeat("2"), LB(), Repeat("3"), LE()},
        {"", "", "E", "", ""},
        {{2, {"Error: Loops can't be nested. "}}, {2, {Loop(15, 10, 5)}}}},
-      {"Frame Start before the Loop Begin", {Repeat("7"), LB(), W(), LE()},
+      {"Frame Start before the Loop Begin",
+       {Repeat("7"), LB(), W(), LE()},
        {"", "E", "", ""},
        {{1, {Loop(15, 14, 1)}}}},
   });
@@ -391,11 +418,12 @@ TEST_F(ScriptChecker, BlocksAndBlockNumbers) {
   const std::string nested = "Error: Blocks can't be nested. ";
   const std::string missing = "Error: Missing a Block Begin. ";
   RunCases({
-      {"nested blocks and a second Block End", {BB(), W(), BB(), W(), BE(), BE()},
-       {"", "", "E", "", "", "E"}, {{2, {nested}}, {5, {missing}}}},
+      {"nested blocks and a second Block End",
+       {BB(), W(), BB(), W(), BE(), BE()},
+       {"", "", "E", "", "", "E"},
+       {{2, {nested}}, {5, {missing}}}},
       {"Block End first", {BE()}, {"E"}, {{0, {missing}}}},
-      {"a loop across a Block End", {BB(), LB(), Repeat("15"), W(), BE(), LE()},
-       {"", "", "", "", "", ""}, {}},
+      {"a loop across a Block End", {BB(), LB(), Repeat("15"), W(), BE(), LE()}, {"", "", "", "", "", ""}, {}},
   });
   Build({W(), BB(), W(), BB(), W(), BE(), W(), BE(), BB(), Cmt(), BE()});
   for (MsgEvent& e : Messages::EventList) e.InBlock = 99;
