@@ -108,7 +108,9 @@ int64_t SaveBRAFile(const std::filesystem::path& file) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     ok = static_cast<bool>(out);
+    // Written a megabyte at a time from one buffer, sized once.
     std::vector<uint8_t> chunk;
+    chunk.reserve((size_t{1} << 20) + static_cast<size_t>(std::max<int64_t>(iFrameRows, 0)) * 2);
     for (size_t i = 0; ok && i < BRABlocks.size(); ++i) {
       ok = renderer.Render(BRABlocks[i], i, chunk);
       if (ok && (chunk.size() >= (size_t{1} << 20) || i + 1 == BRABlocks.size())) {
