@@ -118,13 +118,24 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
     const char c = text[i];
     if (c == '"') {
       // A quoted value cannot end the tag: skip to its closing quote.
-      i = text.find('"', i + 1);
-      if (i == std::string_view::npos) return false;
+      do {
+        ++i;
+      } while (i < text.size() && text[i] != '"');
+      if (i == text.size()) return false;
     } else if (c == '>') {
       return text[i - 1] == '/';
     }
   }
   return false;
+}
+
+// Equal texts of equal length; names are short, shorter than a library
+// call takes to set up.
+bool SameText(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 bool IsNameChar(char c) {
@@ -153,7 +164,8 @@ size_t FirstEntryAt(std::string_view lower, size_t at) {
   if (at >= lower.size()) return kTrafficTags.size();
   const std::string_view rest = lower.substr(at);
   for (const uint8_t i : byLetter.entries[static_cast<unsigned char>(rest[0])]) {
-    if (rest.starts_with(kTrafficTags[i].name)) return i;
+    const std::string_view name = kTrafficTags[i].name;
+    if (rest.size() >= name.size() && SameText(rest.data(), name.data(), name.size())) return i;
   }
   return kTrafficTags.size();
 }
@@ -206,7 +218,8 @@ uint32_t ParseAttrNumber(std::string_view text) {
 }
 
 TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
-  for (size_t eq = lower_.find("=\""); eq != std::string_view::npos; eq = lower_.find("=\"", eq + 1)) {
+  for (size_t eq = 1; eq + 1 < lower_.size(); ++eq) {
+    if (lower_[eq] != '=' || lower_[eq + 1] != '"') continue;
     size_t at = eq;
     while (at > 0 && IsNameChar(lower_[at - 1])) --at;
     if (at < eq) Add({at, eq + 2});
@@ -225,7 +238,7 @@ void TagAttributes::Add(Name n) {
 size_t TagAttributes::Find(std::string_view name, size_t from) const {
   for (size_t i = 0; i < NameCount(); ++i) {
     const Name& n = NameAt(i);
-    if (n.at >= from && n.value - 2 - n.at == name.size() && lower_.compare(n.at, name.size(), name) == 0) {
+    if (n.at >= from && n.value - 2 - n.at == name.size() && SameText(lower_.data() + n.at, name.data(), name.size())) {
       return n.value;
     }
   }
