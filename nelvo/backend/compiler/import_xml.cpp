@@ -55,6 +55,16 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
+// The first byte in [p, end) that stops a line's copy: a line end, NUL
+// (dropped) or 0x94 (a typographic quote); end when there is none. Each
+// search looks only as far as the nearest stop found so far.
+const char* FirstLineStop(const char* p, const char* end) {
+  for (const char stop : {'\n', '\r', '\0', '\x94'}) {
+    if (const void* hit = std::memchr(p, stop, static_cast<size_t>(end - p))) end = static_cast<const char*>(hit);
+  }
+  return end;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -307,19 +317,12 @@ bool ImportXml::FillReadBuffer() {
 bool ImportXml::ReadLine(std::string& line) {
   line.clear();
   bool any = false;
-  // Line ends, NUL (dropped) and 0x94 (a typographic quote) stop the copy.
-  static constexpr std::array<bool, 256> kStop = [] {
-    std::array<bool, 256> t{};
-    t['\r'] = t['\n'] = t[0] = t[0x94] = true;
-    return t;
-  }();
   while (true) {
     if (readPos_ == readEnd_ && !FillReadBuffer()) return any;
     any = true;
     // The run of bytes kept as they are, up to the line's limit, in one go.
     const size_t limit = std::min(readEnd_, readPos_ + (kMaxLine - line.size()));
-    size_t end = readPos_;
-    while (end < limit && !kStop[static_cast<unsigned char>(readBuffer_[end])]) ++end;
+    const size_t end = FirstLineStop(readBuffer_.data() + readPos_, readBuffer_.data() + limit) - readBuffer_.data();
     line.append(readBuffer_.data() + readPos_, end - readPos_);
     readConsumed_ += end - readPos_;
     readPos_ = end;

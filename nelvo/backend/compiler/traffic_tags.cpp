@@ -172,6 +172,13 @@ size_t FirstEntryAt(std::string_view lower, size_t at) {
 
 }  // namespace
 
+uint32_t TagAttributes::NameKey(std::string_view name) {
+  if (name.empty()) return 0;
+  return static_cast<uint32_t>(name.size() & 0xFF) | static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
+}
+
 std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   // The lowest entry found after any '<' wins; for one entry a start before
   // an end, and the first of them in the text.
@@ -218,11 +225,11 @@ uint32_t ParseAttrNumber(std::string_view text) {
 }
 
 TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
-  for (size_t eq = 1; eq + 1 < lower_.size(); ++eq) {
-    if (lower_[eq] != '=' || lower_[eq + 1] != '"') continue;
+  for (size_t eq = lower_.find('='); eq != std::string_view::npos; eq = lower_.find('=', eq + 1)) {
+    if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
     size_t at = eq;
     while (at > 0 && IsNameChar(lower_[at - 1])) --at;
-    if (at < eq) Add({at, eq + 2});
+    if (at < eq) Add({at, eq + 2, NameKey(lower_.substr(at, eq - at))});
   }
 }
 
@@ -236,11 +243,10 @@ void TagAttributes::Add(Name n) {
 }
 
 size_t TagAttributes::Find(std::string_view name, size_t from) const {
+  const uint32_t key = NameKey(name);
   for (size_t i = 0; i < NameCount(); ++i) {
     const Name& n = NameAt(i);
-    if (n.at >= from && n.value - 2 - n.at == name.size() && SameText(lower_.data() + n.at, name.data(), name.size())) {
-      return n.value;
-    }
+    if (n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size())) return n.value;
   }
   return std::string_view::npos;
 }

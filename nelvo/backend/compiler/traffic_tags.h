@@ -121,7 +121,10 @@ class TagAttributes {
   struct Name {
     size_t at;
     size_t value;
+    uint32_t key;  // NameKey of the name: most names differ in it
   };
+  // Length, first, middle and last character of a name.
+  static uint32_t NameKey(std::string_view name);
   static constexpr size_t kInlineNames = 24;
 
   void Add(Name n);
