@@ -1,5 +1,6 @@
 #include "nelvo/backend/compiler/traffic_tags.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -112,21 +113,19 @@ const std::array<TrafficTag, kTrafficTagCount> kTrafficTags = {{
 
 namespace {
 
-// True when the element's own tag, starting at `lt`, ends with "/>".
+// True when the element's own tag, starting at `lt`, ends with "/>": its
+// first '>' after an even number of double quotes.
 bool EndsSelfClosing(std::string_view text, size_t lt) {
-  for (size_t i = lt + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      // A quoted value cannot end the tag: skip to its closing quote.
-      do {
-        ++i;
-      } while (i < text.size() && text[i] != '"');
-      if (i == text.size()) return false;
-    } else if (c == '>') {
-      return text[i - 1] == '/';
-    }
+  bool quoted = false;
+  for (size_t from = lt + 1;;) {
+    const size_t gt = text.find('>', from);
+    if (gt == std::string_view::npos) return false;
+    const auto quotes = std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                   text.begin() + static_cast<std::ptrdiff_t>(gt), '"');
+    if (quotes % 2 != 0) quoted = !quoted;
+    if (!quoted) return text[gt - 1] == '/';
+    from = gt + 1;
   }
-  return false;
 }
 
 // Equal texts of equal length; names are short, shorter than a library
@@ -138,10 +137,16 @@ bool SameText(const char* a, const char* b, size_t n) {
   return true;
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == ':' || c == '.';
-}
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '_' || c == '-' || c == ':' || c == '.';
+  }
+  return t;
+}();
+
+bool IsNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -171,13 +176,6 @@ size_t FirstEntryAt(std::string_view lower, size_t at) {
 }
 
 }  // namespace
-
-uint32_t TagAttributes::NameKey(std::string_view name) {
-  if (name.empty()) return 0;
-  return static_cast<uint32_t>(name.size() & 0xFF) | static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
-}
 
 std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   // The lowest entry found after any '<' wins; for one entry a start before
@@ -229,24 +227,21 @@ TagAttributes::TagAttributes(std::string_view lower, std::string_view written) :
     if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
     size_t at = eq;
     while (at > 0 && IsNameChar(lower_[at - 1])) --at;
-    if (at < eq) Add({at, eq + 2, NameKey(lower_.substr(at, eq - at))});
+    if (at < eq) Add({NameKey(lower_.substr(at, eq - at)), static_cast<uint32_t>(at), eq + 2});
   }
-}
-
-void TagAttributes::Add(Name n) {
-  if (count_ < kInlineNames) {
-    inline_[count_] = n;
-  } else {
-    more_.push_back(n);
-  }
-  ++count_;
 }
 
 size_t TagAttributes::Find(std::string_view name, size_t from) const {
   const uint32_t key = NameKey(name);
-  for (size_t i = 0; i < NameCount(); ++i) {
-    const Name& n = NameAt(i);
-    if (n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size())) return n.value;
+  auto matches = [&](const Name& n) {
+    return n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size());
+  };
+  const Name* const first = inline_.data();
+  for (const Name* n = first; n != first + std::min(count_, kInlineNames); ++n) {
+    if (matches(*n)) return n->value;
+  }
+  for (const Name& n : more_) {
+    if (matches(n)) return n.value;
   }
   return std::string_view::npos;
 }

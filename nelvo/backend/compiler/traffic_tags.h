@@ -119,17 +119,27 @@ class TagAttributes {
   // One `name="` of the text: the name is the run of name characters before
   // the '=', the value starts after the quote.
   struct Name {
-    size_t at;
-    size_t value;
     uint32_t key;  // NameKey of the name: most names differ in it
+    uint32_t at;
+    size_t value;
   };
   // Length, first, middle and last character of a name.
-  static uint32_t NameKey(std::string_view name);
+  static uint32_t NameKey(std::string_view name) {
+    if (name.empty()) return 0;
+    return static_cast<uint32_t>(name.size() & 0xFF) | static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
+  }
   static constexpr size_t kInlineNames = 24;
 
-  void Add(Name n);
-  size_t NameCount() const { return count_; }
-  const Name& NameAt(size_t i) const { return i < kInlineNames ? inline_[i] : more_[i - kInlineNames]; }
+  void Add(Name n) {
+    if (count_ < kInlineNames) {
+      inline_[count_] = n;
+    } else {
+      more_.push_back(n);
+    }
+    ++count_;
+  }
 
   std::string_view lower_;
   std::string_view written_;
