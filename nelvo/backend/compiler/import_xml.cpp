@@ -781,7 +781,13 @@ void ImportXml::ResetSlotArrays() {
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
   std::fill_n(txor_.begin(), used, 0);
-  for (size_t s = 0; s < used; ++s) clockLevel_[s] = (s & 1) ? 0 : 1;
+  // The clock is high in even slots: copied from a pattern made once.
+  static const std::vector<uint8_t> kClockPattern = [] {
+    std::vector<uint8_t> p(kMaxFrameSlots);
+    for (size_t s = 0; s < p.size(); ++s) p[s] = (s & 1) ? 0 : 1;
+    return p;
+  }();
+  std::copy_n(kClockPattern.begin(), used, clockLevel_.begin());
   std::fill_n(clockEnable_.begin(), used, 1);
 }
 
