@@ -45,19 +45,11 @@ const BitTable& Bits() {
 // one byte per bit.
 void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
   const BitTable& t = Bits();
-  size_t i = 0;
-  for (size_t w = 0; i < bits; ++w) {
-    const uint8_t* p = words + 4 * w;
-    const uint8_t order[4] = {p[3], p[2], p[1], p[0]};
-    for (int k = 0; k < 4 && i < bits; ++k) {
-      if (bits - i >= 8) {
-        std::memcpy(out + i, t.bytes[order[k]], 8);
-        i += 8;
-      } else {
-        for (int b = 0; i < bits; ++b) out[i++] = t.bytes[order[k]][b];
-      }
-    }
-  }
+  // Byte k of the bit stream is byte 3 - k % 4 of its little-endian word.
+  auto streamByte = [words](size_t k) { return words[(k & ~size_t{3}) + 3 - (k & 3)]; };
+  const size_t whole = bits / 8;
+  for (size_t k = 0; k < whole; ++k) std::memcpy(out + 8 * k, t.bytes[streamByte(k)], 8);
+  for (size_t i = 8 * whole; i < bits; ++i) out[i] = t.bytes[streamByte(whole)][i - 8 * whole];
 }
 
 }  // namespace
