@@ -23,6 +23,14 @@ inline double PeakResidentMb() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// Page faults of the process so far: on a virtual machine each fresh page
+// can cost tens of microseconds, so the memory a run touches shows in time.
+inline long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 inline void PrintPeak(const char* what, double frames) {
   const double mb = PeakResidentMb();
   std::printf("%s peak resident size: %.1f MB, %.2f MB per million frames\n", what, mb,

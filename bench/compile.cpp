@@ -52,15 +52,20 @@ int main(int argc, char** argv) {
   nelvo::ImportXml compiler;
   compiler.SetXmlPath(path.string());
   const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = bench::CpuSeconds();
+  const long faults0 = bench::MinorFaults();
   int out = 0;
   compiler.Compile(out);
+  const double cpu = bench::CpuSeconds() - cpu0;
+  const long faults = bench::MinorFaults() - faults0;
   const auto t1 = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(t1 - t0).count();
   std::string errorFile;
   const int errors = compiler.GetErrors(errorFile);
-  std::printf("compiled %u frames (%.1f MB of XML, %u image bytes, %d errors) in %.3f s: %.0f frames/s, %.1f MB/s\n",
+  std::printf("compiled %u frames (%.1f MB of XML, %u image bytes, %d errors) in %.3f s: %.0f frames/s, %.1f MB/s"
+              " (processor %.3f s: %.0f frames/s; %ld page faults)\n",
               compiler.framesEmitted(), xmlBytes / 1e6, compiler.imageAddress(), errors, seconds,
-              compiler.framesEmitted() / seconds, xmlBytes / 1e6 / seconds);
+              compiler.framesEmitted() / seconds, xmlBytes / 1e6 / seconds, cpu, compiler.framesEmitted() / cpu, faults);
   bench::PrintPeak("compile:", compiler.framesEmitted());
   std::error_code ec;
   std::filesystem::remove_all(base, ec);

@@ -140,13 +140,22 @@ int main(int argc, char** argv) {
   }
 
   nelvo::RawConverter converter;
+  rusage u0{};
+  getrusage(RUSAGE_SELF, &u0);
   const double s = ConvertSeconds(raw, ktr, converter);
+  rusage u1{};
+  getrusage(RUSAGE_SELF, &u1);
+  auto seconds = [](const timeval& a, const timeval& b) {
+    return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_usec - a.tv_usec) / 1e6;
+  };
   const auto& st = converter.stats();
   const double mb = static_cast<double>(bytes) / 1e6;
   std::printf("raw conversion: %.1f MB in %.3f s: %.1f MB/s, %.0f frames/s (%llu frames, %llu recovered, %llu unframed)\n",
               mb, s, mb / s, static_cast<double>(st.frames + st.recovered) / s,
               static_cast<unsigned long long>(st.frames), static_cast<unsigned long long>(st.recovered),
               static_cast<unsigned long long>(st.unframed));
+  std::printf("conversion processor time: %.3f s user, %.3f s system (writing the trace)\n",
+              seconds(u0.ru_utime, u1.ru_utime), seconds(u0.ru_stime, u1.ru_stime));
   std::printf("sequential read: %.1f MB in %.3f s: %.1f MB/s; conversion at %.2f of it (target at least 0.25)\n", mb,
               readSeconds, mb / readSeconds, (mb / s) / (mb / readSeconds));
   bench::PrintPeak("raw conversion:", static_cast<double>(st.frames + st.recovered));

@@ -70,7 +70,15 @@ bool ReadWhole(const std::filesystem::path& path, int64_t limit, std::string& te
   if (ec || size > static_cast<uintmax_t>(limit)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks into a string sized for the file: no copies as it grows, and
+  // a file that grew since its size was taken is still read to its end.
+  text.clear();
+  text.reserve(static_cast<size_t>(size) + 1);
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<size_t>(in.gcount()));
+    if (static_cast<int64_t>(text.size()) > limit) return false;
+  }
   return !in.bad() && static_cast<int64_t>(text.size()) <= limit;
 }
 

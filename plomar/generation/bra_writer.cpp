@@ -43,30 +43,36 @@ class FrameRenderer {
       bits_[0] = static_cast<uint8_t>(h0 & 0xC0);
     }
     const size_t total = 8 * (n + 10);
-    const std::vector<uint32_t>& slots = Slots(static_cast<int64_t>(i % static_cast<size_t>(frames_)));
+    const std::vector<SlotBit>& slots = Slots(static_cast<int64_t>(i % static_cast<size_t>(frames_)));
     const size_t start = out.size();
     out.resize(start + static_cast<size_t>(rows_) * 2, 0);
     uint8_t* frame = out.data() + start;
     const size_t used = std::min(total, slots.size());
     for (size_t p = 0; p < used; ++p) {
-      if (!(bits_[p >> 3] >> (7 - (p & 7)) & 1)) continue;
-      const uint32_t slot = slots[p];
-      const uint32_t row = slot / static_cast<uint32_t>(columns_);
-      const uint32_t column = slot % static_cast<uint32_t>(columns_);
-      frame[2 * row + (column < 8 ? 0 : 1)] |= static_cast<uint8_t>(0x80 >> (column & 7));
+      if (bits_[p >> 3] >> (7 - (p & 7)) & 1) frame[slots[p].byte] |= slots[p].mask;
     }
     return true;
   }
 
  private:
-  const std::vector<uint32_t>& Slots(int64_t m) {
+  // Where a slot's bit goes in the frame's words: its row's word, the high
+  // byte for columns 0-7.
+  struct SlotBit {
+    uint32_t byte;
+    uint8_t mask;
+  };
+
+  const std::vector<SlotBit>& Slots(int64_t m) {
     if (m != cached_) {
       cached_ = m;
       slots_.clear();
       const size_t base = static_cast<size_t>(m * rows_ * columns_);
       const size_t count = static_cast<size_t>(rows_ * columns_);
       for (size_t k = 0; k < count; ++k) {
-        if (map_[base + k] != 0) slots_.push_back(static_cast<uint32_t>(k));
+        if (map_[base + k] == 0) continue;
+        const uint32_t row = static_cast<uint32_t>(k) / static_cast<uint32_t>(columns_);
+        const uint32_t column = static_cast<uint32_t>(k) % static_cast<uint32_t>(columns_);
+        slots_.push_back({2 * row + (column < 8 ? 0 : 1), static_cast<uint8_t>(0x80 >> (column & 7))});
       }
     }
     return slots_;
@@ -77,7 +83,7 @@ class FrameRenderer {
   int64_t columns_;
   int64_t frames_;
   int64_t cached_ = -1;
-  std::vector<uint32_t> slots_;
+  std::vector<SlotBit> slots_;
   std::vector<uint8_t> bits_;
 };
 
@@ -108,7 +114,9 @@ int64_t SaveBRAFile(const std::filesystem::path& file) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     ok = static_cast<bool>(out);
+    // Written a megabyte at a time from one buffer, sized once.
     std::vector<uint8_t> chunk;
+    chunk.reserve((size_t{1} << 20) + static_cast<size_t>(std::max<int64_t>(iFrameRows, 0)) * 2);
     for (size_t i = 0; ok && i < BRABlocks.size(); ++i) {
       ok = renderer.Render(BRABlocks[i], i, chunk);
       if (ok && (chunk.size() >= (size_t{1} << 20) || i + 1 == BRABlocks.size())) {

@@ -11,13 +11,14 @@ struct BRABlock {
   // byte-count bit 8 (0); byte 1: byte count bits 7-0; bytes 2-5: start
   // address, most significant byte first.
   std::vector<uint8_t> Header = std::vector<uint8_t>(6, 0);
+  std::vector<uint8_t> DataBytes;
+  int64_t Frame = 0;
+  // The one-byte fields last: a long list of blocks takes no padding.
   uint8_t HeaderCRC = 0xFF;
   // Bit 3 ACK, bit 4 NAK, bit 5 NotReady (header) or Result (footer).
   uint8_t HeaderResponse = 0;
-  std::vector<uint8_t> DataBytes;
   uint8_t DataCRC = 0xFF;
   uint8_t FooterResponse = 0;
-  int64_t Frame = 0;
 };
 
 // One packet of a BRA transaction file, as the reader delivers it.

@@ -1,3 +1,4 @@
+#include <array>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -160,13 +161,20 @@ int64_t FindRow(int64_t event, const RowSource& list) {
 }
 
 uint8_t GetCRC(const std::vector<uint8_t>& bytes) {
-  uint8_t crc = 0xFF;
-  for (uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 0x80) != 0 ? static_cast<uint8_t>((crc << 1) ^ 0x4D) : static_cast<uint8_t>(crc << 1);
+  // The eight shifts of each byte, worked out once for every byte value.
+  static constexpr std::array<uint8_t, 256> kTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      uint8_t crc = static_cast<uint8_t>(v);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc & 0x80) != 0 ? static_cast<uint8_t>((crc << 1) ^ 0x4D) : static_cast<uint8_t>(crc << 1);
+      }
+      t[static_cast<size_t>(v)] = crc;
     }
-  }
+    return t;
+  }();
+  uint8_t crc = 0xFF;
+  for (uint8_t byte : bytes) crc = kTable[static_cast<uint8_t>(crc ^ byte)];
   return crc;
 }
 

@@ -55,6 +55,16 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
+// The first byte in [p, end) that stops a line's copy: a line end, NUL
+// (dropped) or 0x94 (a typographic quote); end when there is none. Each
+// search looks only as far as the nearest stop found so far.
+const char* FirstLineStop(const char* p, const char* end) {
+  for (const char stop : {'\n', '\r', '\0', '\x94'}) {
+    if (const void* hit = std::memchr(p, stop, static_cast<size_t>(end - p))) end = static_cast<const char*>(hit);
+  }
+  return end;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -220,9 +230,13 @@ void ImportXml::Compile(int& out) {
     std::string line;
     std::string next;
     std::string lower;
+    // The shown percentage is stored when it changes, not on every line.
+    uint64_t nextPercentAt = 0;
     while (ReadLine(line)) {
-      if (xmlSize_ > 0) {
-        g_CompileReadProgress = static_cast<int>(std::min<uint64_t>(100, readConsumed_ * 100 / xmlSize_));
+      if (xmlSize_ > 0 && readConsumed_ >= nextPercentAt) {
+        const uint64_t percent = std::min<uint64_t>(100, readConsumed_ * 100 / xmlSize_);
+        g_CompileReadProgress.store(static_cast<int>(percent), std::memory_order_relaxed);
+        nextPercentAt = ((percent + 1) * xmlSize_ + 99) / 100;
       }
       if (line.find('<') == std::string::npos) continue;
       // Join continuation lines until the element's closing '>'.
@@ -303,14 +317,12 @@ bool ImportXml::FillReadBuffer() {
 bool ImportXml::ReadLine(std::string& line) {
   line.clear();
   bool any = false;
-  auto plain = [](unsigned char c) { return c != '\r' && c != '\n' && c != 0 && c != 0x94; };
   while (true) {
     if (readPos_ == readEnd_ && !FillReadBuffer()) return any;
     any = true;
     // The run of bytes kept as they are, up to the line's limit, in one go.
     const size_t limit = std::min(readEnd_, readPos_ + (kMaxLine - line.size()));
-    size_t end = readPos_;
-    while (end < limit && plain(static_cast<unsigned char>(readBuffer_[end]))) ++end;
+    const size_t end = FirstLineStop(readBuffer_.data() + readPos_, readBuffer_.data() + limit) - readBuffer_.data();
     line.append(readBuffer_.data() + readPos_, end - readPos_);
     readConsumed_ += end - readPos_;
     readPos_ = end;
@@ -769,7 +781,13 @@ void ImportXml::ResetSlotArrays() {
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
   std::fill_n(txor_.begin(), used, 0);
-  for (size_t s = 0; s < used; ++s) clockLevel_[s] = (s & 1) ? 0 : 1;
+  // The clock is high in even slots: copied from a pattern made once.
+  static const std::vector<uint8_t> kClockPattern = [] {
+    std::vector<uint8_t> p(kMaxFrameSlots);
+    for (size_t s = 0; s < p.size(); ++s) p[s] = (s & 1) ? 0 : 1;
+    return p;
+  }();
+  std::copy_n(kClockPattern.begin(), used, clockLevel_.begin());
   std::fill_n(clockEnable_.begin(), used, 1);
 }
 
@@ -792,7 +810,7 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
     cw_.staticSync = kStaticSyncValue;
   } else {
     cw_.staticSync = a.NumberAt(a.Find("staticsync"));
-    Log(Format("!! Forced Static Sync --> 0x%03x \n", cw_.staticSync));
+    if (logging_) Log(Format("!! Forced Static Sync --> 0x%03x \n", cw_.staticSync));
   }
   const auto ds = a.Lower("dynamicsync");
   if (!ds || StartsWith(*ds, "v") || StartsWith(*ds, "a")) {
@@ -926,7 +944,7 @@ void ImportXml::EmitFrames() {
   const bool wrongParity = this->wrongParity();
   for (uint32_t k = 0; k < repeat; ++k) {
     if (!ReserveImage(frameBytes)) break;
-    g_CompileFrameProgress = static_cast<int>(static_cast<uint64_t>(k) * 100 / repeat);
+    g_CompileFrameProgress.store(static_cast<int>(static_cast<uint64_t>(k) * 100 / repeat), std::memory_order_relaxed);
     std::fill_n(data_.begin(), slots, 0);
     std::fill_n(driven_.begin(), slots, 0);
     if (cw_.opCode == kOpRead || cw_.opCode == kOpWrite) {
@@ -982,7 +1000,7 @@ void ImportXml::EmitFrames() {
     timeMs_ += static_cast<uint32_t>(total / 1000000);
     timeNs_ = static_cast<uint32_t>(total % 1000000);
   }
-  g_CompileFrameProgress = 0;
+  g_CompileFrameProgress.store(0, std::memory_order_relaxed);
 }
 
 void ImportXml::OnReset(const TagAttributes& a) {

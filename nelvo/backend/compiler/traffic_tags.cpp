@@ -1,6 +1,6 @@
 #include "nelvo/backend/compiler/traffic_tags.h"
 
-#include <bitset>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -113,61 +113,87 @@ const std::array<TrafficTag, kTrafficTagCount> kTrafficTags = {{
 
 namespace {
 
-// True when the element's own tag, starting at `lt`, ends with "/>".
+// True when the element's own tag, starting at `lt`, ends with "/>": its
+// first '>' after an even number of double quotes.
 bool EndsSelfClosing(std::string_view text, size_t lt) {
   bool quoted = false;
-  for (size_t i = lt + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '>' && !quoted) {
-      return text[i - 1] == '/';
-    }
+  for (size_t from = lt + 1;;) {
+    const size_t gt = text.find('>', from);
+    if (gt == std::string_view::npos) return false;
+    const auto quotes = std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                   text.begin() + static_cast<std::ptrdiff_t>(gt), '"');
+    if (quotes % 2 != 0) quoted = !quoted;
+    if (!quoted) return text[gt - 1] == '/';
+    from = gt + 1;
   }
-  return false;
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == ':' || c == '.';
+// Equal texts of equal length; names are short, shorter than a library
+// call takes to set up.
+bool SameText(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '_' || c == '-' || c == ':' || c == '.';
+  }
+  return t;
+}();
+
+bool IsNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+namespace {
+
+// The table's entries by first letter, each list in table order.
+struct TagsByLetter {
+  std::array<std::vector<uint8_t>, 256> entries;
+  TagsByLetter() {
+    for (size_t i = 0; i < kTrafficTags.size(); ++i) {
+      entries[static_cast<unsigned char>(kTrafficTags[i].name[0])].push_back(static_cast<uint8_t>(i));
+    }
+  }
+};
+
+// The first entry of the table whose name starts the text at `at`, or the
+// table's size when none does.
+size_t FirstEntryAt(std::string_view lower, size_t at) {
+  static const TagsByLetter byLetter;
+  if (at >= lower.size()) return kTrafficTags.size();
+  const std::string_view rest = lower.substr(at);
+  for (const uint8_t i : byLetter.entries[static_cast<unsigned char>(rest[0])]) {
+    const std::string_view name = kTrafficTags[i].name;
+    if (rest.size() >= name.size() && SameText(rest.data(), name.data(), name.size())) return i;
+  }
+  return kTrafficTags.size();
 }
 
 }  // namespace
 
 std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
-  // The text holds few '<'; compare each entry only at those.
-  thread_local std::vector<size_t> marks;
-  marks.clear();
-  for (size_t p = lower.find('<'); p != std::string_view::npos; p = lower.find('<', p + 1)) marks.push_back(p);
-  const size_t markCount = marks.size();
-  if (markCount == 0) return std::nullopt;
-  // Most names differ from the text in their first letter: note the letters
-  // that follow a '<' or a "</", and look at that before comparing the rest.
-  std::bitset<256> firstLetters;
-  for (size_t m = 0; m < markCount; ++m) {
-    const size_t at = marks[m] + 1;
-    if (at < lower.size()) firstLetters.set(static_cast<unsigned char>(lower[at]));
-    if (at + 1 < lower.size() && lower[at] == '/') firstLetters.set(static_cast<unsigned char>(lower[at + 1]));
-  }
-  auto nameAt = [&](size_t at, std::string_view name) {
-    return at < lower.size() && lower[at] == name[0] && lower.compare(at, name.size(), name) == 0;
-  };
-  for (size_t i = 0; i < kTrafficTags.size(); ++i) {
-    const std::string_view name = kTrafficTags[i].name;
-    if (!firstLetters.test(static_cast<unsigned char>(name[0]))) continue;
-    for (size_t m = 0; m < markCount; ++m) {
-      if (nameAt(marks[m] + 1, name)) {
-        return TagMatch{i, kTrafficTags[i].kind, true, marks[m], EndsSelfClosing(lower, marks[m])};
-      }
-    }
-    for (size_t m = 0; m < markCount; ++m) {
-      const size_t p = marks[m];
-      if (p + 1 < lower.size() && lower[p + 1] == '/' && nameAt(p + 2, name)) {
-        return TagMatch{i, kTrafficTags[i].kind, false, p, false};
-      }
+  // The lowest entry found after any '<' wins; for one entry a start before
+  // an end, and the first of them in the text.
+  size_t best = kTrafficTags.size();
+  bool bestStart = false;
+  size_t bestAt = 0;
+  for (size_t p = lower.find('<'); p != std::string_view::npos; p = lower.find('<', p + 1)) {
+    const bool start = !(p + 1 < lower.size() && lower[p + 1] == '/');
+    const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2);
+    if (entry < best || (entry == best && entry < kTrafficTags.size() && start && !bestStart)) {
+      best = entry;
+      bestStart = start;
+      bestAt = p;
     }
   }
-  return std::nullopt;
+  if (best == kTrafficTags.size()) return std::nullopt;
+  return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt, bestStart && EndsSelfClosing(lower, bestAt)};
 }
 
 uint32_t ParseAttrNumber(std::string_view text) {
@@ -196,11 +222,26 @@ uint32_t ParseAttrNumber(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
+TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
+  for (size_t eq = lower_.find('='); eq != std::string_view::npos; eq = lower_.find('=', eq + 1)) {
+    if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
+    size_t at = eq;
+    while (at > 0 && IsNameChar(lower_[at - 1])) --at;
+    if (at < eq) Add({NameKey(lower_.substr(at, eq - at)), static_cast<uint32_t>(at), eq + 2});
+  }
+}
+
 size_t TagAttributes::Find(std::string_view name, size_t from) const {
-  for (size_t p = lower_.find(name, from); p != std::string_view::npos; p = lower_.find(name, p + 1)) {
-    if (p > 0 && IsNameChar(lower_[p - 1])) continue;
-    const size_t eq = p + name.size();
-    if (lower_.compare(eq, 2, "=\"") == 0) return eq + 2;
+  const uint32_t key = NameKey(name);
+  auto matches = [&](const Name& n) {
+    return n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size());
+  };
+  const Name* const first = inline_.data();
+  for (const Name* n = first; n != first + std::min(count_, kInlineNames); ++n) {
+    if (matches(*n)) return n->value;
+  }
+  for (const Name& n : more_) {
+    if (matches(n)) return n.value;
   }
   return std::string_view::npos;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nelvo {
 
@@ -66,15 +67,19 @@ struct TagMatch {
 };
 
 // Tries the table in its order on lower-cased text: first "<name", then
-// "</name", anywhere in the text; the first entry that matches wins.
+// "</name", anywhere in the text; the first entry that matches wins. Each '<'
+// is looked at once: the entries that can follow it are those of the letter
+// after it, in table order.
 std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 
 // Attribute readers over one element. Names are given without "=" and match
 // whole attribute names only: "offset" does not match inside "suboffset".
+// The text is scanned once for its `name="` pairs; every reader looks the
+// name up among them, so that a line's many readers do not search it again.
 class TagAttributes {
  public:
   // lower: the text lower-cased; written: the same text as written.
-  TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {}
+  TagAttributes(std::string_view lower, std::string_view written);
 
   std::string_view lower() const { return lower_; }
   std::string_view written() const { return written_; }
@@ -111,8 +116,36 @@ class TagAttributes {
   uint32_t NumberAt(size_t valueOffset) const;
 
  private:
+  // One `name="` of the text: the name is the run of name characters before
+  // the '=', the value starts after the quote.
+  struct Name {
+    uint32_t key;  // NameKey of the name: most names differ in it
+    uint32_t at;
+    size_t value;
+  };
+  // Length, first, middle and last character of a name.
+  static uint32_t NameKey(std::string_view name) {
+    if (name.empty()) return 0;
+    return static_cast<uint32_t>(name.size() & 0xFF) | static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
+  }
+  static constexpr size_t kInlineNames = 24;
+
+  void Add(Name n) {
+    if (count_ < kInlineNames) {
+      inline_[count_] = n;
+    } else {
+      more_.push_back(n);
+    }
+    ++count_;
+  }
+
   std::string_view lower_;
   std::string_view written_;
+  std::array<Name, kInlineNames> inline_;
+  std::vector<Name> more_;  // past the inline ones: only odd, crowded lines
+  size_t count_ = 0;
 };
 
 // Reads a number by the attribute rules from the start of `text`.

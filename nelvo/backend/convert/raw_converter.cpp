@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/convert/sig2bin.h"
@@ -44,22 +45,78 @@ const BitTable& Bits() {
 // one byte per bit.
 void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
   const BitTable& t = Bits();
-  size_t i = 0;
-  for (size_t w = 0; i < bits; ++w) {
-    const uint8_t* p = words + 4 * w;
-    const uint8_t order[4] = {p[3], p[2], p[1], p[0]};
-    for (int k = 0; k < 4 && i < bits; ++k) {
-      if (bits - i >= 8) {
-        std::memcpy(out + i, t.bytes[order[k]], 8);
-        i += 8;
-      } else {
-        for (int b = 0; i < bits; ++b) out[i++] = t.bytes[order[k]][b];
-      }
-    }
-  }
+  // Byte k of the bit stream is byte 3 - k % 4 of its little-endian word.
+  auto streamByte = [words](size_t k) { return words[(k & ~size_t{3}) + 3 - (k & 3)]; };
+  const size_t whole = bits / 8;
+  for (size_t k = 0; k < whole; ++k) std::memcpy(out + 8 * k, t.bytes[streamByte(k)], 8);
+  for (size_t i = 8 * whole; i < bits; ++i) out[i] = t.bytes[streamByte(whole)][i - 8 * whole];
 }
 
 }  // namespace
+
+// The raw file as Convert reads it. Record by record while a recording runs
+// (the file grows, and is written through the same handle), or through a
+// large read-ahead block when the file is complete: records are a few dozen
+// bytes, and a library call for each piece of each one would cost more than
+// converting it. Positions are those of the file either way; Finish leaves
+// the file where reading stopped.
+class RawConverter::Source {
+ public:
+  static constexpr size_t kBlockBytes = 1u << 20;
+
+  Source(std::FILE* file, bool readAhead) : file_(file) {
+    if (readAhead) {
+      block_.resize(kBlockBytes);
+      pos_ = std::ftell(file_);
+    }
+  }
+  ~Source() { Finish(); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  long Tell() const { return block_.empty() ? std::ftell(file_) : pos_; }
+  bool Seek(long pos) {
+    if (block_.empty()) return std::fseek(file_, pos, SEEK_SET) == 0;
+    pos_ = pos;
+    return pos >= 0;
+  }
+  // As fread: the bytes read, fewer at the end of the file.
+  size_t Read(void* out, size_t n) {
+    if (block_.empty()) return std::fread(out, 1, n, file_);
+    size_t done = 0;
+    while (done < n) {
+      if (pos_ < blockStart_ || pos_ >= blockStart_ + static_cast<long>(blockLength_)) {
+        if (!Fill()) break;
+      }
+      const size_t offset = static_cast<size_t>(pos_ - blockStart_);
+      const size_t take = std::min(n - done, blockLength_ - offset);
+      std::memcpy(static_cast<uint8_t*>(out) + done, block_.data() + offset, take);
+      done += take;
+      pos_ += static_cast<long>(take);
+    }
+    return done;
+  }
+  void Finish() {
+    if (!block_.empty() && !finished_) std::fseek(file_, pos_, SEEK_SET);
+    finished_ = true;
+  }
+
+ private:
+  bool Fill() {
+    blockStart_ = pos_;
+    blockLength_ = 0;
+    if (std::fseek(file_, pos_, SEEK_SET) != 0) return false;
+    blockLength_ = std::fread(block_.data(), 1, block_.size(), file_);
+    return blockLength_ > 0;
+  }
+
+  std::FILE* file_;
+  std::vector<uint8_t> block_;
+  long blockStart_ = 0;
+  size_t blockLength_ = 0;
+  long pos_ = 0;
+  bool finished_ = false;
+};
 
 RawConverter::RawConverter(CaptureTiming timing) : timing_(timing) { (void)Bits(); }
 RawConverter::~RawConverter() = default;
@@ -130,37 +187,40 @@ void RawConverter::WriteTriggers(uint64_t tick) {
   }
 }
 
-size_t RawConverter::ConvertRecord(std::FILE* raw) { return Convert(raw, true, false); }
+size_t RawConverter::ConvertRecord(std::FILE* raw) {
+  if (raw == nullptr) return 0;
+  Source source(raw, false);
+  return Convert(source, true, false);
+}
 
-size_t RawConverter::Resync(std::FILE* raw, long start, size_t consumedIfLost) {
+size_t RawConverter::Resync(Source& raw, long start, size_t consumedIfLost) {
   // Search for the end marker of a record from just after the bad head; the
   // next record starts behind it.
   std::vector<uint8_t> window(kRawMaxData + kRawHeadBytes + kRawTailBytes + 3);
-  std::fseek(raw, start + 1, SEEK_SET);
-  const size_t got = std::fread(window.data(), 1, window.size(), raw);
+  raw.Seek(start + 1);
+  const size_t got = raw.Read(window.data(), window.size());
   for (size_t i = 0; i + 3 <= got; ++i) {
     if (window[i] == kMarker[0] && window[i + 1] == kMarker[1] && window[i + 2] == kMarker[2]) {
       ++stats_.resyncs;
       const size_t next = 1 + i + 3;
-      std::fseek(raw, start + static_cast<long>(next), SEEK_SET);
+      raw.Seek(start + static_cast<long>(next));
       return next;
     }
   }
-  std::fseek(raw, start + static_cast<long>(consumedIfLost), SEEK_SET);
+  raw.Seek(start + static_cast<long>(consumedIfLost));
   return consumedIfLost;
 }
 
-size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
-  if (raw == nullptr) return 0;
+size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
   if (firstCall_) {
     firstCall_ = false;
-    if (std::ftell(raw) < static_cast<long>(kRawHeaderBytes)) std::fseek(raw, kRawHeaderBytes, SEEK_SET);
+    if (raw.Tell() < static_cast<long>(kRawHeaderBytes)) raw.Seek(kRawHeaderBytes);
   }
-  const long start = knownPos_ >= 0 ? knownPos_ : std::ftell(raw);
+  const long start = knownPos_ >= 0 ? knownPos_ : raw.Tell();
   knownPos_ = -1;
   uint8_t head[kRawHeadBytes];
-  if (std::fread(head, 1, sizeof head, raw) != sizeof head) {
-    std::fseek(raw, start, SEEK_SET);
+  if (raw.Read(head, sizeof head) != sizeof head) {
+    raw.Seek(start);
     return 0;
   }
   const uint32_t shape = U16(head + 12);
@@ -177,8 +237,8 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
     return Resync(raw, start, kRawHeadBytes);
   }
   data_.resize(n + kRawTailBytes);
-  if (std::fread(data_.data(), 1, data_.size(), raw) != data_.size()) {
-    std::fseek(raw, start, SEEK_SET);
+  if (raw.Read(data_.data(), data_.size()) != data_.size()) {
+    raw.Seek(start);
     return 0;
   }
   const uint8_t* tail = data_.data() + n;
@@ -193,20 +253,20 @@ size_t RawConverter::Convert(std::FILE* raw, bool recover, bool keepResetBit) {
     // when that one is sound.
     uint8_t next[kRawHeadBytes];
     const long after = start + static_cast<long>(n + 28);
-    if (std::fread(next, 1, sizeof next, raw) == sizeof next) {
+    if (raw.Read(next, sizeof next) == sizeof next) {
       const size_t n2 = RawDataBytes(next);
       uint8_t marker[3];
-      if (n2 <= kRawMaxData && std::fseek(raw, after + static_cast<long>(n2 + 25), SEEK_SET) == 0 &&
-          std::fread(marker, 1, 3, raw) == 3 && std::memcmp(marker, kMarker, 3) == 0) {
+      if (n2 <= kRawMaxData && raw.Seek(after + static_cast<long>(n2 + 25)) && raw.Read(marker, 3) == 3 &&
+          std::memcmp(marker, kMarker, 3) == 0) {
         ++stats_.resyncs;
-        std::fseek(raw, after, SEEK_SET);
+        raw.Seek(after);
         return n + 28;
       }
     }
     const size_t consumed = Resync(raw, start, 0);
     if (consumed != 0) return consumed;
     // No marker anywhere near: the record is taken as it stands.
-    std::fseek(raw, start + static_cast<long>(n + 28), SEEK_SET);
+    raw.Seek(start + static_cast<long>(n + 28));
   }
   const size_t consumed = n + 28;
 
@@ -296,10 +356,13 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
   int count = 0;
   long at = raw != nullptr ? std::ftell(raw) : 0;
   if (firstCall_ && at < static_cast<long>(kRawHeaderBytes)) at = kRawHeaderBytes;
+  // The file is complete: it is read a block at a time.
+  std::optional<Source> source;
+  if (raw != nullptr) source.emplace(raw, true);
   while (raw != nullptr && !AbortAll.load()) {
     // Records follow each other here: the position is known without asking.
     knownPos_ = firstCall_ ? -1 : at;
-    const size_t used = ConvertRecord(raw);
+    const size_t used = Convert(*source, true, false);
     if (used == 0) break;
     // Every path leaves the file at the record's start plus what it used.
     at += static_cast<long>(used);
@@ -309,6 +372,7 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
       ProgressDetail.store(percent);
     }
   }
+  if (source) source->Finish();
   if (!samples_.empty()) ProcessSamples();
   if (writer_.IsOpen()) writer_.WriteEnd(lastMs_, lastNs_);
   writer_.Close();
@@ -326,12 +390,12 @@ bool RawConverter::ConvertStandalone(const std::filesystem::path& rawPath,
     c.writer_.Close();
     return false;
   }
-  // Records are read a few bytes at a time: stdio's own buffer is 4 KiB.
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(raw, buffer.data(), _IOFBF, buffer.size());
   std::fseek(raw, kRawHeaderBytes, SEEK_SET);
   c.firstCall_ = false;
-  while (!AbortAll.load() && c.Convert(raw, false, true) != 0) {
+  {
+    Source source(raw, true);
+    while (!AbortAll.load() && c.Convert(source, false, true) != 0) {
+    }
   }
   c.writer_.WriteEnd(c.lastMs_, c.lastNs_);
   c.writer_.Close();

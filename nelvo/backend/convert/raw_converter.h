@@ -63,8 +63,9 @@ class RawConverter {
 
  private:
   struct Record;
-  size_t Convert(std::FILE* raw, bool recover, bool keepResetBit);
-  size_t Resync(std::FILE* raw, long start, size_t consumedIfLost);
+  class Source;
+  size_t Convert(Source& raw, bool recover, bool keepResetBit);
+  size_t Resync(Source& raw, long start, size_t consumedIfLost);
   void WriteTriggers(uint64_t tick);
   void TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const;
   void UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits);

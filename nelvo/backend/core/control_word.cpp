@@ -128,10 +128,16 @@ int ControlWord::GatherBits(uint8_t out[6], int columns) const {
 
 void ControlWord::PlaceBits(const uint8_t bytes[6], int columns) {
   if (!ColumnsFit(columns)) return;
+  // Local copies: stores through a byte pointer would otherwise make the
+  // compiler reload the members after each one.
+  uint8_t* const values = values_;
+  uint8_t* const marks = marks_;
+  uint8_t word[6];
+  std::memcpy(word, bytes, sizeof word);
   for (int k = 0; k < kControlWordBits; ++k) {
     const size_t slot = static_cast<size_t>(k) * columns;
-    if (values_ != nullptr) values_[slot] = (bytes[k / 8] >> (7 - k % 8)) & 1;
-    if (marks_ != nullptr) marks_[slot] = 1;
+    if (values != nullptr) values[slot] = (word[k / 8] >> (7 - k % 8)) & 1;
+    if (marks != nullptr) marks[slot] = 1;
   }
 }
 

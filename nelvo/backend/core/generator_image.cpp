@@ -21,11 +21,22 @@ size_t EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t
   const size_t before = out.size();
   if (gear <= 1) {
     // An odd slot count would take its last high nibble from beyond the frame.
-    for (size_t s = 0; s + 1 < slots; s += 2) {
-      out.push_back(static_cast<uint8_t>(SlotNibble(values, s, cols, wrongParity) |
-                                         (SlotNibble(values, s + 1, cols, wrongParity) << 4)));
+    const size_t pairs = slots / 2;
+    out.resize(before + pairs);
+    uint8_t* pair = out.data() + before;
+    // Data and the clock high in the odd slot; the two marker slots' pairs
+    // are then written again in full.
+    for (size_t i = 0; i < pairs; ++i) {
+      pair[i] = static_cast<uint8_t>((values[2 * i] & 1) | 0x20 | ((values[2 * i + 1] & 1) << 4));
     }
-    return out.size() - before;
+    for (const size_t marker : {static_cast<size_t>(cols) * 45, static_cast<size_t>(cols) * 44 + 1}) {
+      const size_t i = marker / 2;
+      if (i < pairs) {
+        pair[i] = static_cast<uint8_t>(SlotNibble(values, 2 * i, cols, wrongParity) |
+                                       (SlotNibble(values, 2 * i + 1, cols, wrongParity) << 4));
+      }
+    }
+    return pairs;
   }
   uint8_t low = 0;
   size_t position = 0;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "nelvo/backend/compiler/traffic_tags.h"
 #include "platform/numbers.h"
@@ -166,6 +170,85 @@ TEST(CompilerTagAttributes, TextKeepsTheWrittenCase) {
   const std::string cut = "<x name=\"abc";
   const TagAttributes b(cut, cut);
   EXPECT_EQ(b.Text("name").value_or("?"), "abc");
+}
+
+// The tag and attribute lookups against their plain definitions, on lines
+// pieced together from names, prefixes of names, quotes, slashes and stray
+// characters: several tags on a line, names inside values, names that start
+// other names, a crowded line of more names than are kept inline.
+class CompilerTagLookup : public ::testing::Test {
+ protected:
+  // First entry of the table found as "<name" anywhere, else as "</name".
+  static std::optional<TagMatch> PlainTag(std::string_view lower) {
+    for (size_t i = 0; i < kTrafficTags.size(); ++i) {
+      const std::string name(kTrafficTags[i].name);
+      if (const size_t p = lower.find("<" + name); p != std::string_view::npos) {
+        return TagMatch{i, kTrafficTags[i].kind, true, p, false};
+      }
+      if (const size_t p = lower.find("</" + name); p != std::string_view::npos) {
+        return TagMatch{i, kTrafficTags[i].kind, false, p, false};
+      }
+    }
+    return std::nullopt;
+  }
+  // `name="` at a position not after a name character, from `from` on.
+  static size_t PlainFind(std::string_view lower, std::string_view name, size_t from) {
+    auto nameChar = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+             c == ':' || c == '.';
+    };
+    for (size_t p = lower.find(name, from); p != std::string_view::npos; p = lower.find(name, p + 1)) {
+      if (p > 0 && nameChar(lower[p - 1])) continue;
+      if (lower.compare(p + name.size(), 2, "=\"") == 0) return p + name.size() + 2;
+    }
+    return std::string_view::npos;
+  }
+
+  std::string RandomLine(std::mt19937& rng) {
+    static const char* const kPieces[] = {"<", "</", "/>", ">", "\"", "=\"", " ", "=", "-", ":", "x", "s", "c",
+                                          "data", "rows", "min", "max", "repeat", "clock", "clockpause", "pause",
+                                          "start", "start_full_record", "stop", "eclk", "eclken", "msg", "msgresp",
+                                          "swframe", "controlword", "loop", "generate", "!--", "command", "id"};
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<int> length(1, 60);
+    std::string line;
+    for (int n = length(rng); n > 0; --n) line += kPieces[piece(rng)];
+    return line;
+  }
+};
+
+TEST_F(CompilerTagLookup, AgreesWithThePlainDefinitions) {
+  std::mt19937 rng(2024);
+  static const char* const kNames[] = {"data", "rows", "min", "max", "repeat", "x", "s", "c", "id", "clock"};
+  int tags = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = RandomLine(rng);
+    const auto want = PlainTag(line);
+    const auto got = FindTrafficTag(line);
+    ASSERT_EQ(got.has_value(), want.has_value()) << line;
+    if (want) {
+      ++tags;
+      ASSERT_EQ(got->index, want->index) << line;
+      ASSERT_EQ(got->start, want->start) << line;
+      ASSERT_EQ(got->position, want->position) << line;
+    }
+    const TagAttributes a(line, line);
+    for (const char* name : kNames) {
+      for (size_t from : {size_t{0}, line.size() / 3, line.size() / 2}) {
+        ASSERT_EQ(a.Find(name, from), PlainFind(line, name, from)) << name << " from " << from << " in " << line;
+      }
+    }
+  }
+  EXPECT_GT(tags, 5000);
+}
+
+TEST_F(CompilerTagLookup, CrowdedLineFindsEveryName) {
+  std::string line = "<x";
+  for (int i = 0; i < 100; ++i) line += " a" + std::to_string(i) + "=\"" + std::to_string(i * 3) + "\"";
+  line += " />";
+  const TagAttributes a(line, line);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(a.GetInt("a" + std::to_string(i)), i * 3) << i;
+  EXPECT_FALSE(a.Has("a100"));
 }
 
 }  // namespace

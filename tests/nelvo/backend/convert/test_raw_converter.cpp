@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "platform/files.h"
+#include "tests/support/sha256.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -287,5 +289,110 @@ TEST_F(RawConverterTest, StandaloneCaptureKeepsTheResetBit) {
   EXPECT_FALSE(RawConverter::ConvertStandalone(base_.path() / "missing.raw", base_.path() / "tmp" / "x.ktr"));
 }
 
+// Captures of every record kind, with damaged records and a record cut
+// short at the end: converted to the end, record by record as a recording
+// converts it, and stand-alone, against digests of traces known good; and a
+// capture longer than the converter's read-ahead block, records across its
+// edges, converted to the end and record by record to the same bytes.
+class RawConverterBytes : public RawConverterTest {
+ protected:
+  static std::string Capture(size_t bytes) {
+    std::string raw;
+    uint32_t id = 0;
+    uint64_t tick = 0;
+    int dyn = 1;
+    auto frame = [&](uint32_t rows, uint32_t cols, uint8_t status) {
+      uint8_t cw[6] = {0x31, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0, 0x11, 0};
+      raw += RawRecord(id++, tick += 40, rows, cols, FrameBits(rows, cols, cw, dyn), cw, status);
+      dyn = dyn % 15 + 1;
+    };
+    while (raw.size() < bytes) {
+      for (int i = 0; i < 200; ++i) frame(48, 2, static_cast<uint8_t>(i % 3 == 0 ? 0x80 : i % 7));
+      for (int i = 0; i < 20; ++i) frame(64, 8, 0);
+      frame(96, 4, 0x01);
+      // Unframed bits: idle ones, then frames recovery finds.
+      std::string bits(4100, '1');
+      uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+      bits += FrameBits(48, 2, cw, 1) + FrameBits(48, 2, cw, 2) + "0110";
+      for (size_t at = 0; at < bits.size(); at += 777) {
+        raw += RawRecord(id++, tick += 30, 0, 0, bits.substr(at, 777));
+      }
+      // Damaged: a head no unit writes, a bad marker with a sound record
+      // behind it, and a bad marker followed by bytes that are no record.
+      std::string bad = RawRecord(id++, tick += 10, 48, 2, FrameBits(48, 2, cw, 3), cw);
+      bad[12] = static_cast<char>(0xFF);
+      bad[13] = static_cast<char>(0xFF);
+      raw += bad;
+      frame(48, 2, 0);
+      std::string marker = RawRecord(id++, tick += 10, 48, 2, FrameBits(48, 2, cw, 4), cw);
+      marker[marker.size() - 1] = 0;
+      raw += marker;
+      frame(48, 2, 0);
+      raw += marker + "\x01\x02\x03";
+      frame(48, 2, 0);
+    }
+    return raw;
+  }
+
+  // Writes the capture with a cut record behind it; the offset of the cut.
+  long WriteCapture(const std::string& records) {
+    const std::string cut = RawRecord(1, 1, 48, 2, std::string(96, '1')).substr(0, 20);
+    EXPECT_TRUE(platform::AtomicWrite(RawPath(), std::string(16, '\0') + records + cut));
+    return static_cast<long>(16 + records.size());
+  }
+  std::filesystem::path RawPath() const { return base_.path() / "tmp" / "grabdata.bin"; }
+  std::filesystem::path TracePath() const { return base_.path() / "tmp" / "grabdata.ktr"; }
+
+  // The trace of a conversion to the end, after `recordByRecord` records
+  // converted one at a time (-1: all of them); the file must be left at the
+  // cut record.
+  std::string ConvertTrace(int recordByRecord, long complete) {
+    trigger1_ = 5000;
+    trigger2_ = 900000;
+    RawConverter c(Timing());
+    EXPECT_TRUE(c.Open(TracePath()));
+    std::FILE* f = platform::Open(RawPath(), "rb");
+    long at = 16;
+    for (int i = 0; recordByRecord < 0 || i < recordByRecord; ++i) {
+      std::fseek(f, at, SEEK_SET);
+      const size_t used = c.ConvertRecord(f);
+      if (recordByRecord < 0 && used == 0) break;
+      EXPECT_NE(used, 0u);
+      at += static_cast<long>(used);
+      EXPECT_EQ(std::ftell(f), at);
+    }
+    std::fseek(f, at, SEEK_SET);
+    c.ConvertLastPart(f);
+    EXPECT_EQ(std::ftell(f), complete);
+    std::fclose(f);
+    EXPECT_GT(c.stats().resyncs, 2u);
+    EXPECT_GT(c.stats().recovered, 2u);
+    return platform::ReadFile(TracePath()).value_or("");
+  }
+
+  static std::string Digest(const std::string& bytes) {
+    return std::to_string(bytes.size()) + " " + qvo::test::Sha256(bytes);
+  }
+};
+
+TEST_F(RawConverterBytes, EveryPathWritesTheKnownTrace) {
+  const long complete = WriteCapture(Capture(60'000));
+  const std::string want = "240260 16184ee48f256f0a68c52a7e06bb1865d401d979e465b723454d87a5b444ecc6";
+  EXPECT_EQ(Digest(ConvertTrace(0, complete)), want);
+  EXPECT_EQ(Digest(ConvertTrace(300, complete)), want);
+  ASSERT_TRUE(RawConverter::ConvertStandalone(RawPath(), TracePath()));
+  EXPECT_EQ(Digest(platform::ReadFile(TracePath()).value_or("")),
+            "238348 bb8f374a9ba32c3dfaf400a58a0d116b932da19be8964f3cde7c9c21e059eac3");
+}
+
+TEST_F(RawConverterBytes, ReadAheadAcrossBlocksGivesTheRecordByRecordTrace) {
+  const std::string records = Capture(1'100'000);
+  const long complete = WriteCapture(records);
+  const std::string whole = ConvertTrace(0, complete);
+  // Record by record all the way: the file read as a running recording reads it.
+  const std::string byRecord = ConvertTrace(-1, complete);
+  ASSERT_GT(whole.size(), 1'000'000u);
+  EXPECT_TRUE(whole == byRecord);
+}
 }  // namespace
 }  // namespace nelvo

@@ -51,6 +51,34 @@ TEST(GeneratorImage, MarkersFollowTheColumnCount) {
   EXPECT_EQ(image[90], 0x24);
 }
 
+// Whole frames at clock gear 1 against the nibble of each slot, for shapes
+// whose marker slots fall anywhere (one column puts both on slot 45) or past
+// the frame, and for odd slot counts.
+TEST(GeneratorImage, Gear1FramesMatchTheSlotNibbles) {
+  std::vector<uint8_t> values(kMaxFrameSlots, 0);
+  uint32_t seed = 12345;
+  for (auto& v : values) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<uint8_t>(seed >> 16);  // bits above bit 0 must not show
+  }
+  for (uint32_t cols : {1u, 2u, 3u, 4u, 8u, 16u}) {
+    for (uint32_t rows : {1u, 44u, 45u, 47u, 48u, 63u, 64u, 96u, 256u}) {
+      for (bool wrong : {false, true}) {
+        const size_t slots = static_cast<size_t>(rows) * cols;
+        std::vector<uint8_t> want;
+        for (size_t s = 0; s + 1 < slots; s += 2) {
+          want.push_back(static_cast<uint8_t>(SlotNibble(values.data(), s, cols, wrong) |
+                                              (SlotNibble(values.data(), s + 1, cols, wrong) << 4)));
+        }
+        std::vector<uint8_t> out = {0xEE};  // appended after what is there
+        EXPECT_EQ(EncodeFrame(values.data(), rows, cols, 1, wrong, out), want.size());
+        want.insert(want.begin(), 0xEE);
+        EXPECT_EQ(out, want) << rows << " x " << cols << (wrong ? " wrong parity" : "");
+      }
+    }
+  }
+}
+
 TEST(GeneratorImage, ClockGearRepeatsEverySlot) {
   std::vector<uint8_t> values(kMaxFrameSlots, 0);
   values[0] = 1;
