@@ -6,10 +6,10 @@
 
 namespace plomar {
 
-void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path& target) {
+void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path& target, int64_t generation) {
   if (target.empty() || !platform::Exists(target)) return;
   model.flgResultsPending = 1;
-  task.UpdateUI({{"LoadKtr", int64_t{0}}});
+  task.UpdateUI({{"LoadKtr", generation}});
   task.Sleep(50);
   // The passes give the UI a turn through the task; a kill ends them there.
   struct WorkerScope {
@@ -21,17 +21,17 @@ void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path&
   if (r != 0) {
     // The previous trace stays, and so do its results.
     model.flgResultsPending = 0;
-    task.UpdateUI({{"Hide", int64_t{0}}});
+    task.UpdateUI({{"Hide", generation}});
     task.Sleep(50);
     return;
   }
   if (model.flgCheckParity == 1) model.ComputeParity();
   model.AnalyzeCmd();
   model.AnalyzeSSP();
-  task.UpdateUI({{"Update", int64_t{0}}});
-  task.UpdateUI({{"Finished", int64_t{0}}});
+  task.UpdateUI({{"Update", generation}});
+  task.UpdateUI({{"Finished", generation}});
   task.Sleep(500);
-  task.UpdateUI({{"Hide", int64_t{0}}});
+  task.UpdateUI({{"Hide", generation}});
 }
 
 }  // namespace plomar
