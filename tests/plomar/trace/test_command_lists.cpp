@@ -268,15 +268,15 @@ class EventSearch : public CommandLists {
 TEST_F(EventSearch, Words) {
   using V = std::vector<uint32_t>;
   const std::pair<const char*, V> cases[] = {
-      {"READ", V{1, 5}},       {"  read  ", V{1, 5}}, {"READ ACK", V{1}},      {"read ack", V{1}},
-      {"WRI", V{2, 3, 6}},     {"ERR", V{2, 5}},      {"ERRORS", V{2, 5}},     {"ERR READ", V{5}},
-      {"ALERT", V{0, 0}},      {"ALERT ERR", V{}},    {"ERR ALERT", V{}},      {"GPI=0x1F", V{0}},
-      {"gpi=0X1F", V{0}},      {"GPI=31", V{0}},      {"GPI=287", V{0}},       {"GPI=", V{1, 2, 3, 4, 5, 6}},
-      {"DP=2", V{3}},          {"DP=", V{}},          {"DP=x", V{}},           {"ENUM", V{5}},
-      {"SHAPE", V{6}},         {"PAGE", V{2}},        {"PREQ", V{5}},          {"NAK", V{5}},
-      {"NACK", V{1, 2, 3, 6}}, {"RSVD", V{}},         {"RESERVED1", V{4}},     {"SSP", V{0, 3}},
-      {"(SA=10,", V{2}},       {"SA=1,", V{1, 3, 5}}, {"SA=1", V{1, 2, 3, 5}}, {"XYZ", V{}},
-      {"XYZ READ", V{}},       {"READ  ACK", V{1}},
+      {"READ", V{1, 5}},       {"  read  ", V{1, 5}}, {"READ ACK", V{1}},  {"read ack", V{1}},
+      {"WRI", V{2, 3, 6}},     {"ERR", V{2, 5}},      {"ERRORS", V{2, 5}}, {"ERR READ", V{5}},
+      {"ALERT", V{0, 0}},      {"ALERT ERR", V{}},    {"ERR ALERT", V{}},  {"GPI=0x1F", V{0}},
+      {"gpi=0X1F", V{0}},      {"GPI=31", V{0}},      {"GPI=287", V{0}},   {"GPI=", V{1, 2, 3, 4, 5, 6}},
+      {"DP=2", V{3}},          {"DP=", V{}},          {"DP=x", V{}},       {"ENUM", V{5}},
+      {"SHAPE", V{6}},         {"PAGE", V{2}},        {"PREQ", V{5}},      {"NAK", V{5}},
+      {"NACK", V{1, 2, 3, 6}}, {"RSVD", V{}},         {"RESERVED1", V{4}}, {"SSP", V{0, 3}},
+      {"SSP=1", V{3}},         {"SSP=0", V{0, 3}},    {"(SA=10,", V{2}},   {"SA=1,", V{1, 3, 5}},
+      {"SA=1", V{1, 2, 3, 5}}, {"XYZ", V{}},          {"XYZ READ", V{}},   {"READ  ACK", V{1}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(Find(text), want) << text;
 }

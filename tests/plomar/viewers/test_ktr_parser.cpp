@@ -438,6 +438,35 @@ TEST_F(ParserWindow, OpeningDuringALoadLoadsTheNewFile) {
   EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 1, 3}));
 }
 
+// Until the load's "Update" step the analysis results are incomplete: the
+// search, the exports and the error entries of the context menu wait.
+TEST_F(ParserWindow, ResultsWaitForTheUpdate) {
+  KtrParser& w = Open();
+  Load(w, WriteTrace("first.ktr", CollapseFixture()));
+  std::vector<uint64_t> big;
+  for (int i = 0; i < 4000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  SlowReader(w);
+  dialogs_.QueuePath(WriteTrace("big.ktr", big).string());
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Model().Frames.size() == 2000; }));
+  // The rows read so far are listed, without the marks the analysis sets.
+  ASSERT_TRUE(PumpUntil([&] { return w.ListboxFiltered().Rows().RowCount() > 100; }));
+  EXPECT_EQ(w.ListboxFiltered().Rows().Cell(5, 0), "5");
+  w.T_Search().SetText("WRITE");
+  w.B_Filter_Action();
+  EXPECT_FALSE(w.FilteredShowsSearch());
+  const size_t asked = dialogs_.requests().size();
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFullListasCSV"));
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFilteredListasCSV"));
+  EXPECT_EQ(dialogs_.requests().size(), asked);
+  w.Model().Frames[3].Error = 1;
+  w.Model().Frames[3].CommentCode = 1;
+  const auto [x, y] = CellPoint(w.ListboxFiltered(), 3, 2);
+  w.ListboxFiltered().ContextMenuAt(x, y);
+  EXPECT_TRUE(menus_.offered.empty());
+  EXPECT_EQ(w.ListboxFiltered().Rows().Cell(3, 2), "");
+}
+
 TEST_F(ParserWindow, OptionsDialogWritesAndShowsItsFlags) {
   KtrParser& w = Open();
   EXPECT_TRUE(w.Menu().Dispatch("EditOptions"));
