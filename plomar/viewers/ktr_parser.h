@@ -64,6 +64,12 @@ class Oval : public ui::Canvas {
   Color border_ = MakeColor(192, 192, 192);
 };
 
+// A horizontal line between groups of controls.
+class Separator : public ui::Canvas {
+ public:
+  Separator(ui::Window& owner, std::string name);
+};
+
 class KtrParser : public ui::Window {
  public:
   KtrParser();

@@ -196,6 +196,15 @@ TEST_F(ParserWindow, OpensWithItsControls) {
     EXPECT_EQ(w.O_Dev(i).Left(), 26 + 30 * i);
     EXPECT_EQ(w.O_Dev(i).Fill(), MakeColor(255, 255, 255));
   }
+  // The pages that come later have their controls in place already.
+  EXPECT_EQ(w.FindAs<ui::Label>("L_FooterResponse")->Text(), "Footer Response : n/a");
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopPortNbr")->Text(), "1");
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopPortNbr")->ListCount(), 15);
+  EXPECT_FALSE(w.FindAs<ui::PopupMenu>("PopBRAStats")->Enabled());
+  EXPECT_FALSE(w.Find("T_SubBlockOffset")->Visible());
+  EXPECT_NE(w.FindAs<ui::GroupBox>("GroupBox1"), nullptr);
+  EXPECT_NE(w.FindAs<ui::BevelButton>("B_CreateNewStream"), nullptr);
+  EXPECT_EQ(w.FindAs<ui::Label>("Label9")->Text(), "Captured register values from Control Words and BRA blocks");
   EXPECT_FALSE(w.L_ProgressImport().Visible());
   EXPECT_FALSE(w.ProgressBarImport().Visible());
   EXPECT_EQ(w.TabPanelCmd().Value(), 0);
@@ -531,6 +540,10 @@ TEST_F(ParserWindow, ClosingDuringALoadStopsTheWorker) {
 
 TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
   KtrParser& w = Open();
+  const auto pos = [&](const char* name) { return w.Find(name)->Widget()->GetPosition(); };
+  const auto size = [&](const char* name) { return w.Find(name)->Widget()->GetSize(); };
+  const wxPoint panel = pos("TabPanelAnalyzer"), search = pos("T_Search");
+  const wxSize cmd = size("TabPanelCmd"), canvas = size("C_FramePicture"), searchSize = size("T_Search");
   w.ScrollFrame().SetValue(20);
   EXPECT_EQ(w.Model().YScroll, -20);
   w.SetContentSize(1134, 903);
@@ -538,6 +551,13 @@ TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
   Pump(100);
   EXPECT_EQ(w.Model().YScroll, 0);
   EXPECT_EQ(w.ScrollFrame().Value(), 0);
+  // The analyzer panel keeps its width at the right edge; the command pane,
+  // the search field and the frame canvas grow.
+  EXPECT_EQ(pos("TabPanelAnalyzer"), panel + wxPoint(100, 0));
+  EXPECT_EQ(size("TabPanelCmd"), cmd + wxSize(100, 100));
+  EXPECT_EQ(size("C_FramePicture"), canvas + wxSize(0, 100));
+  EXPECT_EQ(pos("T_Search"), search);
+  EXPECT_EQ(size("T_Search"), searchSize + wxSize(100, 0));
   // The full list gained rows with its height.
   EXPECT_EQ(w.ListboxFull().Rows().RowCount(), FullListRowCount(726, 18));
 }
