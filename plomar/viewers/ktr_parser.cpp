@@ -6,6 +6,7 @@
 
 #include "platform/base.h"
 #include "platform/files.h"
+#include "plomar/model/module1.h"
 #include "plomar/trace/load_task.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/program_lock.h"
@@ -74,8 +75,11 @@ KtrParser::KtrParser() : ui::Window("ZiravOvor Bit Stream Parser", 1034, 803) {
   SetContentSize(1034, 803);
   model_.Open();
   on_open = [this] {
-    // Headings, tables and the full list's rows (the icon and the
-    // manufacturer table come with their own pages).
+    // The icon (kept as it is when the file is missing), headings, tables
+    // and the full list's rows; the manufacturer table comes with the
+    // Slaves page.
+    const std::filesystem::path icon = Module1::ResourcesFolder() / "Plomar.ico";
+    if (!Module1::ResourcesFolder().empty() && platform::Exists(icon)) SetIconFile(icon.string());
     full_->SetHeadings(Tabbed({"Frame ID", "GPI", "Err", "SSP", "R", "N", "A", "CMD", "Parameters"}));
     filtered_->SetHeadings(Tabbed({"Frame ID", "GPI", "Err", "SSP", "R", "N", "A", "CMD", "Parameters"}));
     const char* port_heads[] = {" ", "En", " ", "Slv", "DP", "DL", "#", "Description"};
