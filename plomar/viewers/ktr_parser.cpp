@@ -874,7 +874,11 @@ bool KtrParser::ToolsVCDTraceViewer() {
 }
 
 void KtrParser::Event_Resized() {
-  if (!model_.Frames.empty() && Hooks().ShowFrameView) Hooks().ShowFrameView(*this, model_.iFrameID);
+  // iFrameID may name a frame of an earlier, longer trace: the frame view
+  // then shows frame 0.
+  if (!model_.Frames.empty() && Hooks().ShowFrameView) {
+    Hooks().ShowFrameView(*this, model_.iFrameID < model_.Frames.size() ? model_.iFrameID : 0);
+  }
   // The picture is shown from its top, and the scroll bar says so too.
   scroll_frame_->SetValue(0);
   model_.YScroll = 0;

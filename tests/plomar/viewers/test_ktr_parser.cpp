@@ -560,6 +560,16 @@ TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
   EXPECT_EQ(size("T_Search"), searchSize + wxSize(100, 0));
   // The full list gained rows with its height.
   EXPECT_EQ(w.ListboxFull().Rows().RowCount(), FullListRowCount(726, 18));
+
+  // A frame number left from a longer trace is not used to draw.
+  Load(w, WriteTrace("short.ktr", {Write(1, 1), Write(1, 2)}));
+  std::vector<uint32_t> drawn;
+  Hooks().ShowFrameView = [&](KtrParser&, uint32_t frame) { drawn.push_back(frame); };
+  w.Model().iFrameID = 999;
+  w.SetContentSize(1034, 803);
+  PumpUntil([&] { return !drawn.empty(); });
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), 0u);
 }
 
 TEST_F(ParserWindow, ToolsFollowTheTrace) {
