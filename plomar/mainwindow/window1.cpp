@@ -14,6 +14,7 @@
 #include "plomar/script/scriptfile_store.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
+#include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
@@ -127,13 +128,20 @@ void Window1::CreateMenuBar() {
     Close();
     return true;
   });
+  menu_->Bind("ToolsKTRCaptureParsing", [] {
+    viewers::KtrParserWindow();
+    return true;
+  });
   EnableMenuItems();
 }
 
 void Window1::EnableMenuItems() {
   workspace::EnableMainMenuItems(menu_->Root());
-  for (const auto& name : PendingMenuItems())
+  for (const auto& name : PendingMenuItems()) {
+    // The trace parser is built: its entry follows its own rule.
+    if (name == "ToolsKTRCaptureParsing") continue;
     if (MenuItem* item = menu_->Find(name)) item->enabled = false;
+  }
   menu_->SetEnabled("FileOpenRecent", menu_->Find("FileOpenRecent")->enabled);
 }
 
@@ -572,6 +580,8 @@ int64_t Window1::ImportRegisterConfiguration(const fs::path&) {
   // its Open Recent entries report the file as unavailable.
   return -4;
 }
+
+void Window1::CloseOtherWindows() { viewers::CloseKtrParser(); }
 
 void Window1::EndTasks() {
   if (g_finalize && g_finalize->GetState() != Thread::State::NotRunning) {

@@ -104,7 +104,7 @@ class Window1 : public ui::Window,
   workspace::AutomatorOptions Automator() const override { return props_.Automator(); }
   workspace::SupportFiles Support() const override { return props_.Support(); }
   void EndTasks() override;
-  void CloseOtherWindows() override {}
+  void CloseOtherWindows() override;
 
   // ScriptView
   ListRows& EventRows() override { return event_rows_; }

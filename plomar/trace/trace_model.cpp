@@ -50,6 +50,9 @@ void TraceModel::ResetCapture() {
   flgFileDecoded = 0;
   iLastUsedFrame = 0;
   iCWOld = ~uint64_t{0};
+  // The page selections are indexes into the capture being replaced.
+  iAxSlaveID = iAxPortID = iAxStreamID = -1;
+  iBraSlaveID = iBraPortID = iBraStreamID = -1;
 }
 
 void TraceModel::YieldEvery(int64_t index) {

@@ -157,6 +157,9 @@ class TraceModel {
   // ---- Command lists and search ----
   std::vector<uint32_t> iFilteredID;
   std::vector<uint32_t> iSearchResults;
+  // 1 from the start of a load until its views are refreshed: the analysis
+  // results are incomplete meanwhile, so nothing may read them.
+  std::atomic<int64_t> flgResultsPending{0};
   int64_t iFullFrameIndex = 0;
   int64_t iFullSelected = -1;
 

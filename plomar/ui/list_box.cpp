@@ -12,6 +12,7 @@
 #include <wx/vscroll.h>
 
 #include "plomar/ui/keys.h"
+#include "plomar/ui/virtual_list_box.h"
 
 namespace plomar::ui {
 
@@ -57,6 +58,8 @@ class ListDrop : public wxDropTarget {
     auto* composite = new wxDataObjectComposite;
     if (files) composite->Add(files_ = new wxFileDataObject, true);
     if (text) composite->Add(text_ = new wxTextDataObject, !files);
+    // Rows dragged out of the program's own virtual lists carry private text.
+    if (text) composite->Add(private_ = new wxCustomDataObject(wxDataFormat(kPrivateTextFormat)));
     SetDataObject(composite);
   }
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
@@ -67,6 +70,8 @@ class ListDrop : public wxDropTarget {
     wxDataFormat format = composite->GetReceivedFormat();
     if (files_ && format == wxDataFormat(wxDF_FILENAME)) {
       for (const wxString& f : files_->GetFilenames()) paths.push_back(f.utf8_string());
+    } else if (private_ && format == wxDataFormat(kPrivateTextFormat)) {
+      text.assign(static_cast<const char*>(private_->GetData()), private_->GetSize());
     } else if (text_) {
       text = text_->GetText().utf8_string();
     }
@@ -78,6 +83,7 @@ class ListDrop : public wxDropTarget {
   ListBox& list_;
   wxFileDataObject* files_ = nullptr;
   wxTextDataObject* text_ = nullptr;
+  wxCustomDataObject* private_ = nullptr;
 };
 
 class ListBody : public wxVScrolledWindow {

@@ -17,6 +17,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 #include "plomar/ui/core/dialogs.h"
+#include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
@@ -340,6 +341,33 @@ TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
   Pump(100);
   EXPECT_GE(w.ContentWidth(), 964);
   EXPECT_GE(w.ContentHeight(), 726);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
+
+namespace plomar::mainwindow::test {
+namespace {
+
+// Tools > "KTR Capture Parser" opens the trace parser window (once the
+// analyzer's folders are there), and closing the main window closes it.
+TEST_F(MainWindowTest, ToolsOpensTheTraceParser) {
+  std::ofstream(platform::Folder("libs") / "qvo.bit") << "bits";
+  Window1& w = Start({"Plomar.exe"});
+  w.EnableMenuItems();
+  ASSERT_TRUE(w.MenuBar1().Find("ToolsKTRCaptureParsing")->enabled);
+  EXPECT_FALSE(viewers::KtrParserOpen());
+  EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsKTRCaptureParsing"));
+  ASSERT_TRUE(viewers::KtrParserOpen());
+  viewers::KtrParser& parser = viewers::KtrParserWindow();
+  PumpUntil([&] { return parser.IsVisible(); });
+  EXPECT_EQ(parser.Title(), "ZiravOvor Bit Stream Parser");
+  // A second choice brings the same window.
+  EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsKTRCaptureParsing"));
+  EXPECT_EQ(&viewers::KtrParserWindow(), &parser);
+  w.Close();
+  PumpUntil([] { return !MainWindowExists() && !viewers::KtrParserOpen(); });
+  EXPECT_FALSE(viewers::KtrParserOpen());
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+qvo_bench(bench_trace_command_lists trace_command_lists.cpp DEPS plomar_trace plomar_ui_core)

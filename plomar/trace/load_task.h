@@ -1,0 +1,23 @@
+#pragma once
+// The run handler of the trace parser's load task: read the trace, recompute
+// the parity when asked, analyse, check the SSP placement, and tell the
+// window through the task's queued events "LoadKtr", "Update", "Finished"
+// and "Hide".
+#include <cstdint>
+#include <filesystem>
+
+namespace plomar::ui {
+class Task;
+}
+
+namespace plomar {
+
+class TraceModel;
+
+// Runs on the task's worker. `target` is taken once, when the task starts; a
+// missing or empty one ends the task without any event. Each event carries
+// `generation` as its value, so the window can drop the events of a load it
+// stopped.
+void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path& target, int64_t generation = 0);
+
+}  // namespace plomar

@@ -1,0 +1,604 @@
+// The trace parser window under Xvfb: loading a capture from the File menu,
+// the command lists, search, context menu, statistics, exports, the options
+// dialog, the Tools enabling rule and closing.
+#include <gtest/gtest.h>
+
+#include <wx/accel.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "platform/files.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/core/menu_item.h"
+#include "plomar/ui/core/program_lock.h"
+#include "plomar/viewers/ktr_parser.h"
+#include "tests/plomar/trace/ktr_fixture.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::viewers {
+namespace {
+
+namespace fs = std::filesystem;
+using plomar::test::Cw;
+using plomar::test::KtrRecord;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+uint64_t Ping(uint64_t status, uint64_t ssp = 0, uint64_t parity = 0, uint64_t dsync = 0) {
+  return Cw{.code = 0, .dsync = dsync, .parity = parity, .ssp = ssp, .status = status}.Word();
+}
+uint64_t Write(uint64_t dev, uint64_t reg, uint64_t data = 0) {
+  return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
+}
+uint64_t Read(uint64_t dev, uint64_t reg) { return Cw{.code = 2, .dev = dev, .reg = reg, .ack = 1}.Word(); }
+
+std::string Trace(const std::vector<uint64_t>& words) {
+  std::vector<KtrRecord> records;
+  for (size_t i = 0; i < words.size(); ++i) {
+    KtrRecord r;
+    r.cw = words[i];
+    r.ms = static_cast<uint32_t>(i / 50);
+    r.ns = static_cast<uint32_t>(i % 50 * 20000);
+    r.slots.assign(96, 0);
+    records.push_back(r);
+  }
+  return plomar::test::KtrBytes(records);
+}
+
+// Viewer windows that are built elsewhere: fakes that record and clear flags.
+struct FakeViewers {
+  std::vector<std::string> calls;
+  void Install() {
+    Hooks() = {};
+    Hooks().CloseDataStreamView = [this](KtrParser& p) {
+      calls.push_back("close stream");
+      p.Model().flgShowDataStream = 0;
+    };
+    Hooks().CloseGpiView = [this](KtrParser& p) {
+      calls.push_back("close gpi");
+      p.Model().flgShowGPI = 0;
+    };
+    Hooks().CloseVCDView = [this](KtrParser& p) {
+      calls.push_back("close vcd");
+      p.Model().flgShowVCD = 0;
+    };
+    Hooks().ShowGpiView = [this](KtrParser&, int64_t frame) { calls.push_back("gpi at " + std::to_string(frame)); };
+  }
+};
+
+class ParserWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::SetDialogs(&dialogs_);
+    ui::SetMenuPresenter(&menus_);
+    viewers_.Install();
+  }
+  void TearDown() override {
+    if (KtrParserOpen()) {
+      CloseKtrParser();
+      PumpUntil([] { return !KtrParserOpen(); });
+    }
+    if (ParserOptionsOpen()) {
+      ParserOptionsWindow().Close();
+      PumpUntil([] { return !ParserOptionsOpen(); });
+    }
+    Pump(20);
+    Hooks() = {};
+    ui::SetMenuPresenter(nullptr);
+    ui::SetDialogs(nullptr);
+  }
+
+  KtrParser& Open() {
+    KtrParser& w = KtrParserWindow();
+    PumpUntil([&w] { return w.IsVisible(); });
+    Pump(100);
+    return w;
+  }
+  fs::path WriteTrace(const std::string& name, const std::vector<uint64_t>& words) {
+    const fs::path path = base_ / name;
+    plomar::test::WriteBytes(path, Trace(words));
+    return path;
+  }
+  // Loads through File > Open KTR Capture File and waits for the end,
+  // returning the progress texts seen on the way.
+  std::vector<std::string> Load(KtrParser& w, const fs::path& path) {
+    dialogs_.QueuePath(path.string());
+    EXPECT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+    return WaitForLoad(w);
+  }
+  std::vector<std::string> WaitForLoad(KtrParser& w) {
+    std::vector<std::string> texts;
+    PumpUntil(
+        [&] {
+          const std::string t = w.L_ProgressImport().Text();
+          if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
+          return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
+                 w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
+        },
+        10000);
+    Pump(50);
+    return texts;
+  }
+  std::vector<uint32_t> FilteredRows(KtrParser& w) {
+    std::vector<uint32_t> rows;
+    auto& r = w.ListboxFiltered().Rows();
+    for (int64_t i = 0; i < r.RowCount(); ++i) rows.push_back(static_cast<uint32_t>(std::stoul(r.Cell(i, 0))));
+    return rows;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& r : dialogs_.requests())
+      if (r.kind == "message") texts.push_back(r.text);
+    return texts;
+  }
+  void Shot(KtrParser& w, const std::string& name) {
+    wxBitmap bmp = ui::test::Grab(w.Frame());
+    ASSERT_TRUE(bmp.IsOk());
+    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(ui::test::ShotPath(name), wxBITMAP_TYPE_PNG));
+  }
+  // The reader waits at frame 2000, without the program lock, until the
+  // window stops it: the test acts while the load is surely running.
+  static void SlowReader(KtrParser& w) {
+    ui::Task* task = &w.TaskLoadKtr();
+    w.Model().Probe = [task](std::string_view pass, int64_t index) {
+      if (pass != "FileLoadKtrRev2" || index != 2000) return;
+      ui::ProgramUnlocked unlocked;
+      for (int i = 0; i < 5000 && !task->KillPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+  // A point inside a list, in the list's own coordinates, on a row and column.
+  static std::pair<int, int> CellPoint(ui::VirtualListBox& list, int64_t row, int column) {
+    const auto widths = list.ColumnWidthsActual();
+    int x = 2;
+    for (int c = 0; c < column; ++c) x += widths[static_cast<size_t>(c)];
+    const int y = list.RowHeight() + 2 + static_cast<int>(row - list.ScrollPosition()) * list.RowHeight() + 4;
+    return {x + 3, y};
+  }
+
+  qvo::test::TempBase base_;
+  ui::ScriptedDialogs dialogs_;
+  ui::ScriptedMenus menus_;
+  FakeViewers viewers_;
+};
+
+// The collapse fixture: 100 identical pings, then a write as the last frame.
+std::vector<uint64_t> CollapseFixture() {
+  std::vector<uint64_t> words(100, Ping(5));
+  words.push_back(Write(1, 0x40, 7));
+  return words;
+}
+
+TEST_F(ParserWindow, OpensWithItsControls) {
+  KtrParser& w = Open();
+  EXPECT_EQ(w.Title(), "ZiravOvor Bit Stream Parser");
+  EXPECT_EQ(w.ContentWidth(), 1034);
+  EXPECT_EQ(w.ContentHeight(), 803);
+  EXPECT_EQ(&KtrParserWindow(), &w);
+  const std::vector<std::string> heads = {"Frame ID", "GPI", "Err", "SSP", "R", "N", "A", "CMD", "Parameters"};
+  for (int c = 0; c < 9; ++c) {
+    EXPECT_EQ(w.ListboxFull().Heading(c), heads[static_cast<size_t>(c)]);
+    EXPECT_EQ(w.ListboxFiltered().Heading(c), heads[static_cast<size_t>(c)]);
+  }
+  EXPECT_EQ(w.ListboxRegister().Heading(3), "CW Rd");
+  EXPECT_EQ(w.ListboxDataPort().Heading(7), "Description");
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(w.L_Dev(i).Text(), std::to_string(i));
+    EXPECT_EQ(w.L_Dev(i).Left(), 20 + 30 * i);
+    EXPECT_EQ(w.O_Dev(i).Left(), 26 + 30 * i);
+    EXPECT_EQ(w.O_Dev(i).Fill(), MakeColor(255, 255, 255));
+  }
+  // The pages that come later have their controls in place already.
+  EXPECT_EQ(w.FindAs<ui::Label>("L_FooterResponse")->Text(), "Footer Response : n/a");
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopPortNbr")->Text(), "1");
+  EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopPortNbr")->ListCount(), 15);
+  EXPECT_FALSE(w.FindAs<ui::PopupMenu>("PopBRAStats")->Enabled());
+  EXPECT_FALSE(w.Find("T_SubBlockOffset")->Visible());
+  EXPECT_NE(w.FindAs<ui::GroupBox>("GroupBox1"), nullptr);
+  EXPECT_NE(w.FindAs<ui::BevelButton>("B_CreateNewStream"), nullptr);
+  EXPECT_EQ(w.FindAs<ui::Label>("Label9")->Text(), "Captured register values from Control Words and BRA blocks");
+  EXPECT_FALSE(w.L_ProgressImport().Visible());
+  EXPECT_FALSE(w.ProgressBarImport().Visible());
+  EXPECT_EQ(w.TabPanelCmd().Value(), 0);
+  EXPECT_EQ(w.TabPanelAnalyzer().Value(), 0);
+  EXPECT_EQ(w.ScrollBarFull().Maximum(), 100);
+  // 626 pixels with 18-pixel rows: 33 rows, blank while nothing is loaded.
+  EXPECT_EQ(w.ListboxFull().Widget()->GetSize().GetHeight(), 626);
+  EXPECT_EQ(w.ListboxFull().RowHeight(), 18);
+  EXPECT_EQ(w.ListboxFull().Rows().RowCount(), 33);
+  EXPECT_EQ(w.ListboxFull().Rows().Cell(0, 0), "");
+  EXPECT_EQ(w.ListboxFiltered().Rows().RowCount(), 0);
+  // Tools: nothing loaded, so all three are off; File and Edit are on.
+  w.EnableMenuItems();
+  EXPECT_FALSE(w.Menu().Find("ToolsGPILogicAnalyzer")->enabled);
+  EXPECT_FALSE(w.Menu().Find("ToolsDataStreamViewer")->enabled);
+  EXPECT_FALSE(w.Menu().Find("ToolsVCDTraceViewer")->enabled);
+  for (const char* name : {"FileOpenKTRCapture", "FileOpenLastCapture", "FileSaveFullListasCSV", "EditOptions"}) {
+    EXPECT_TRUE(w.Menu().Find(name)->enabled) << name;
+  }
+}
+
+TEST_F(ParserWindow, ShortcutsOfTheFileMenu) {
+  KtrParser& w = Open();
+  std::map<std::string, std::string> shortcuts;
+  std::function<void(ui::MenuItem&)> walk = [&](ui::MenuItem& item) {
+    if (!item.shortcut.empty()) shortcuts[item.name] = item.shortcut;
+    for (auto& c : item.children) walk(*c);
+  };
+  walk(w.Menu().Root());
+  EXPECT_EQ(shortcuts, (std::map<std::string, std::string>{{"FileOpenKTRCapture", "Ctrl+O"},
+                                                           {"FileOpenLastCapture", "Ctrl+L"},
+                                                           {"FileExportCurrentRegisterList", "Ctrl+R"},
+                                                           {"FileExportCurrentBRABlocks", "Ctrl+B"}}));
+  // The toolkit's menu carries them as accelerators.
+  wxMenuBar* bar = w.Frame()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  std::set<int> keys;
+  for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+    for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+      if (wxAcceleratorEntry* accel = item->GetAccel()) {
+        EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
+        keys.insert(accel->GetKeyCode());
+        delete accel;
+      }
+    }
+  }
+  EXPECT_EQ(keys, (std::set<int>{'O', 'L', 'R', 'B'}));
+  // The shortcut's command asks for a capture (cancelled here): nothing loads.
+  EXPECT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  ASSERT_FALSE(dialogs_.requests().empty());
+  EXPECT_EQ(dialogs_.requests().back().kind, "open");
+  ASSERT_EQ(dialogs_.requests().back().types.size(), 1u);
+  EXPECT_EQ(dialogs_.requests().back().types[0].name, "KTR capture");
+  EXPECT_EQ(dialogs_.requests().back().types[0].extensions, std::vector<std::string>{"ktr"});
+  EXPECT_TRUE(w.Model().TargetKtrFile.empty());
+  EXPECT_EQ(w.TaskLoadKtr().GetState(), ui::Thread::State::NotRunning);
+}
+
+TEST_F(ParserWindow, LoadsAFixtureTraceAndCollapsesRuns) {
+  KtrParser& w = Open();
+  const auto texts = Load(w, WriteTrace("collapse.ktr", CollapseFixture()));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Load KTR capture...");
+  EXPECT_EQ(texts.back(), "Finished");
+  EXPECT_EQ(w.Model().Frames.size(), 101u);
+  // The write is the last frame and is listed all the same.
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 100}));
+  EXPECT_EQ(w.ScrollBarFull().Maximum(), 100);
+  EXPECT_EQ(w.ListboxFull().Rows().Cell(0, 7), "PING");
+  EXPECT_EQ(w.ListboxFiltered().Rows().Cell(1, 7), "WRITE");
+  // The statistics page: no ping request delay, so 36 rows.
+  EXPECT_EQ(w.ListboxStats().Rows().RowCount(), 36);
+  EXPECT_EQ(w.ListboxStats().Rows().Cell(1, 1), "101");
+  w.EnableMenuItems();
+  EXPECT_TRUE(w.Menu().Find("ToolsGPILogicAnalyzer")->enabled);
+  Shot(w, "ktr_parser_loaded.png");
+}
+
+TEST_F(ParserWindow, MaskedBitsAndTheLastFrame) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> words = {
+      Ping(5), Ping(5, 1), Ping(5, 0, 1), Ping(5, 0, 0, 9), Ping(6), Read(1, 0x40), Read(1, 0x40) | uint64_t{1} << 42,
+      Ping(6)};
+  Load(w, WriteTrace("masked.ktr", words));
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 4, 5, 6, 7}));
+}
+
+TEST_F(ParserWindow, FullListWheelAndHighlight) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> words;
+  for (int i = 0; i < 200; ++i) words.push_back(Write(1, static_cast<uint64_t>(i)));
+  Load(w, WriteTrace("many.ktr", words));
+  ui::VirtualListBox& full = w.ListboxFull();
+  w.TabPanelCmd().SetValue(1);
+  Pump(50);
+  // The wheel stops at both ends.
+  full.TurnWheel(20, 100, -5);
+  EXPECT_EQ(w.Model().iFullFrameIndex, 0);
+  full.TurnWheel(20, 100, 1000);
+  EXPECT_EQ(w.Model().iFullFrameIndex, 199);
+  EXPECT_EQ(w.ScrollBarFull().Value(), 199);
+  EXPECT_EQ(full.Rows().Cell(0, 0), "199");
+  EXPECT_EQ(full.Rows().Cell(1, 0), "");
+  full.TurnWheel(20, 100, -1000);
+  EXPECT_EQ(w.Model().iFullFrameIndex, 0);
+  // A click selects frame 5; scrolled away and back, it is highlighted again.
+  const auto [x, y] = CellPoint(full, 5, 8);
+  wxUIActionSimulator sim;
+  const wxPoint screen = full.Body()->ClientToScreen(wxPoint(x, y - full.RowHeight() - 2));
+  sim.MouseMove(screen);
+  Pump(30);
+  sim.MouseClick();
+  PumpUntil([&] { return w.Model().iFullSelected == 5; }, 2000);
+  EXPECT_EQ(w.Model().iFullSelected, 5);
+  EXPECT_EQ(w.Model().iFrameID, 5u);
+  EXPECT_TRUE(full.Rows().Selected(5));
+  full.TurnWheel(20, 100, 10);
+  EXPECT_EQ(full.Rows().SelCount(), 0);
+  full.TurnWheel(20, 100, -10);
+  EXPECT_TRUE(full.Rows().Selected(5));
+  // A click in the filtered list moves the full list to that frame.
+  w.TabPanelCmd().SetValue(0);
+  w.ListboxFiltered().ClickAt(CellPoint(w.ListboxFiltered(), 40, 0).first,
+                              CellPoint(w.ListboxFiltered(), 40, 0).second);
+  EXPECT_EQ(w.Model().iFullFrameIndex, 40);
+  EXPECT_EQ(w.ScrollBarFull().Value(), 40);
+  EXPECT_TRUE(full.Rows().Selected(0));
+}
+
+TEST_F(ParserWindow, DraggedRowCarriesItsFrame) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> words;
+  for (int i = 0; i < 1300; ++i) words.push_back(Write(1, static_cast<uint64_t>(i)));
+  Load(w, WriteTrace("drag.ktr", words));
+  std::vector<std::string> dragged;
+  w.ListboxFiltered().StartDrag = [&](const ui::DragItem& item) { dragged.push_back(item.private_text); };
+  EXPECT_TRUE(w.ListboxFiltered().DragRowOut(1234));
+  EXPECT_EQ(dragged, std::vector<std::string>{"FI:1234\r\n"});
+  // The full list lets no row be dragged out.
+  EXPECT_FALSE(w.ListboxFull().DragRowOut(0));
+}
+
+TEST_F(ParserWindow, SearchContextMenuAndPages) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> words = CollapseFixture();
+  words.push_back(Read(2, 0x50));
+  Load(w, WriteTrace("search.ktr", words));
+  w.T_Search().SetText("WRITE");
+  w.B_Filter_Action();
+  EXPECT_EQ(FilteredRows(w), std::vector<uint32_t>{100});
+  w.T_Search().SetText("");
+  w.B_Filter_Action();
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 100, 101}));
+  // The search row works on page "Filtered" only.
+  w.TabPanelCmd().SetValue(1);
+  EXPECT_FALSE(w.B_Filter().Enabled());
+  EXPECT_FALSE(w.T_Search().Enabled());
+  w.TabPanelCmd().SetValue(0);
+  EXPECT_TRUE(w.B_Filter().Enabled());
+  EXPECT_TRUE(w.T_Search().Enabled());
+  // The GPI column's context menu opens the GPI view at the current frame.
+  w.ShowFrame(100);
+  menus_.QueueChoice("Entry0");
+  const auto [x, y] = CellPoint(w.ListboxFiltered(), 0, 1);
+  w.ListboxFiltered().ContextMenuAt(x, y);
+  ASSERT_EQ(menus_.offered.size(), 1u);
+  EXPECT_EQ(menus_.offered[0], std::vector<std::string>{"Show in GPI logic analyzer"});
+  EXPECT_EQ(viewers_.calls, std::vector<std::string>{"gpi at 100"});
+  EXPECT_EQ(w.Model().flgShowGPI, 1);
+}
+
+TEST_F(ParserWindow, ExportsThroughTheMenu) {
+  KtrParser& w = Open();
+  Load(w, WriteTrace("export.ktr", CollapseFixture()));
+  const fs::path out = base_ / "FilteredCommandList.csv";
+  dialogs_.QueuePath(out.string());
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFilteredListasCSV"));
+  const auto text = platform::ReadFile(out);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->substr(0, text->find("\r\n")),
+            "// Filtered Command list of the capture " + (base_ / "export.ktr").string());
+  EXPECT_TRUE(Messages().empty());
+  // A file that cannot be replaced: one message, and the folder stays.
+  fs::create_directory(base_ / "busy.csv");
+  dialogs_.QueuePath((base_ / "busy.csv").string());
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFullListasCSV"));
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kWriteFailureMessage)});
+  // A cancelled dialog writes nothing and says nothing.
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFullListasCSV"));
+  EXPECT_EQ(Messages().size(), 1u);
+  // No stream chosen on the BRA page: no dialog at all.
+  const size_t asked = dialogs_.requests().size();
+  EXPECT_TRUE(w.Menu().Dispatch("FileExportCurrentBRABlocks"));
+  EXPECT_EQ(dialogs_.requests().size(), asked);
+}
+
+TEST_F(ParserWindow, CancelAndMissingLastCapture) {
+  KtrParser& w = Open();
+  Load(w, WriteTrace("first.ktr", CollapseFixture()));
+  // A cancelled dialog leaves the trace and the lists.
+  EXPECT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  EXPECT_TRUE(w.Model().TargetKtrFile.empty());
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 100}));
+  EXPECT_EQ(w.TaskLoadKtr().GetState(), ui::Thread::State::NotRunning);
+  // No grabdata.ktr: nothing happens, the target names the missing file.
+  w.Model().flgShowGPI = 1;
+  EXPECT_TRUE(w.Menu().Dispatch("FileOpenLastCapture"));
+  EXPECT_EQ(w.Model().TargetKtrFile, KtrParser::LastCapturePath());
+  EXPECT_EQ(w.Model().Frames.size(), 101u);
+  EXPECT_TRUE(viewers_.calls.empty());
+  // With the recording there, Ctrl+L's command loads it and closes the view.
+  plomar::test::WriteBytes(KtrParser::LastCapturePath(), Trace({Write(1, 1), Write(1, 2), Write(1, 3)}));
+  EXPECT_TRUE(w.Menu().Dispatch("FileOpenLastCapture"));
+  WaitForLoad(w);
+  EXPECT_EQ(w.Model().Frames.size(), 3u);
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(viewers_.calls, std::vector<std::string>{"close gpi"});
+}
+
+TEST_F(ParserWindow, OpeningDuringALoadLoadsTheNewFile) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> big;
+  for (int i = 0; i < 20000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  SlowReader(w);
+  const fs::path first = WriteTrace("big.ktr", big);
+  const fs::path second = WriteTrace("small.ktr", {Ping(1), Write(2, 2), Write(2, 2), Read(2, 3)});
+  dialogs_.QueuePath(first.string());
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  // The published frame count is read without the program lock.
+  ASSERT_TRUE(PumpUntil([&] { return w.Model().Frames.size() == 2000; }));
+  dialogs_.QueuePath(second.string());
+  {
+    ui::ProgramLockGuard hold;
+    ASSERT_LT(w.Model().Frames.size(), 20000u) << "the first load ended too early to test anything";
+  }
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  WaitForLoad(w);
+  EXPECT_EQ(w.Model().TargetKtrFile, second);
+  EXPECT_EQ(w.Model().Frames.size(), 4u);
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 1, 3}));
+}
+
+// Until the load's "Update" step the analysis results are incomplete: the
+// search, the exports and the error entries of the context menu wait.
+TEST_F(ParserWindow, ResultsWaitForTheUpdate) {
+  KtrParser& w = Open();
+  Load(w, WriteTrace("first.ktr", CollapseFixture()));
+  std::vector<uint64_t> big;
+  for (int i = 0; i < 4000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  SlowReader(w);
+  dialogs_.QueuePath(WriteTrace("big.ktr", big).string());
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Model().Frames.size() == 2000; }));
+  // The rows read so far are listed, without the marks the analysis sets.
+  ASSERT_TRUE(PumpUntil([&] { return w.ListboxFiltered().Rows().RowCount() > 100; }));
+  EXPECT_EQ(w.ListboxFiltered().Rows().Cell(5, 0), "5");
+  w.T_Search().SetText("WRITE");
+  w.B_Filter_Action();
+  EXPECT_FALSE(w.FilteredShowsSearch());
+  const size_t asked = dialogs_.requests().size();
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFullListasCSV"));
+  EXPECT_TRUE(w.Menu().Dispatch("FileSaveFilteredListasCSV"));
+  EXPECT_EQ(dialogs_.requests().size(), asked);
+  w.Model().Frames[3].Error = 1;
+  w.Model().Frames[3].CommentCode = 1;
+  const auto [x, y] = CellPoint(w.ListboxFiltered(), 3, 2);
+  w.ListboxFiltered().ContextMenuAt(x, y);
+  EXPECT_TRUE(menus_.offered.empty());
+  EXPECT_EQ(w.ListboxFiltered().Rows().Cell(3, 2), "");
+}
+
+TEST_F(ParserWindow, OptionsDialogWritesAndShowsItsFlags) {
+  KtrParser& w = Open();
+  EXPECT_TRUE(w.Menu().Dispatch("EditOptions"));
+  ParserOptions& o = ParserOptionsWindow();
+  PumpUntil([&] { return o.IsVisible(); });
+  EXPECT_EQ(o.Title(), "Analyzer Options");
+  EXPECT_FALSE(o.CB_ParityCheck().Value());
+  // A click writes the flag at once.
+  wxUIActionSimulator sim;
+  auto* box = static_cast<wxCheckBox*>(o.CB_DynSyncCheck().Widget());
+  sim.MouseMove(box->GetScreenPosition() + wxPoint(8, box->GetSize().GetHeight() / 2));
+  Pump(30);
+  sim.MouseClick();
+  PumpUntil([&] { return w.Model().flgCheckDynSync == 1; }, 2000);
+  EXPECT_EQ(w.Model().flgCheckDynSync, 1);
+  o.CB_ExtractCW().SetValue(true);
+  EXPECT_EQ(w.Model().flgExtractCW, 1);
+  o.Close();
+  PumpUntil([] { return !ParserOptionsOpen(); });
+  EXPECT_EQ(w.Model().flgCheckDynSync, 1);
+  // Reopened, it shows the flags as they are.
+  w.Model().flgCheckParity = 1;
+  w.Model().flgExtractCW = 0;
+  EXPECT_TRUE(w.Menu().Dispatch("EditOptions"));
+  ParserOptions& again = ParserOptionsWindow();
+  EXPECT_TRUE(again.CB_ParityCheck().Value());
+  EXPECT_TRUE(again.CB_DynSyncCheck().Value());
+  EXPECT_FALSE(again.CB_ExtractCW().Value());
+  EXPECT_EQ(&ParserOptionsWindow(), &again);
+}
+
+TEST_F(ParserWindow, ClosingClosesOptionsAndViewers) {
+  KtrParser& w = Open();
+  w.Menu().Dispatch("EditOptions");
+  PumpUntil([] { return ParserOptionsOpen(); });
+  w.Model().flgShowDataStream = 1;
+  w.Model().flgShowVCD = 1;
+  EXPECT_TRUE(w.Menu().Dispatch("FileQuit"));
+  PumpUntil([] { return !KtrParserOpen() && !ParserOptionsOpen(); });
+  EXPECT_FALSE(KtrParserOpen());
+  EXPECT_FALSE(ParserOptionsOpen());
+  EXPECT_EQ(viewers_.calls, (std::vector<std::string>{"close stream", "close vcd"}));
+}
+
+TEST_F(ParserWindow, ClosingDuringALoadStopsTheWorker) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> big;
+  for (int i = 0; i < 20000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  SlowReader(w);
+  dialogs_.QueuePath(WriteTrace("big.ktr", big).string());
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  // The published frame count is read without the program lock.
+  ASSERT_TRUE(PumpUntil([&] { return w.Model().Frames.size() == 2000; }));
+  ASSERT_EQ(w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning, false);
+  w.Close();
+  // The close step has stopped the worker before the window and its model go.
+  EXPECT_EQ(w.TaskLoadKtr().GetState(), ui::Thread::State::NotRunning);
+  PumpUntil([] { return !KtrParserOpen(); });
+  Pump(300);
+  EXPECT_FALSE(KtrParserOpen());
+}
+
+TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
+  KtrParser& w = Open();
+  const auto pos = [&](const char* name) { return w.Find(name)->Widget()->GetPosition(); };
+  const auto size = [&](const char* name) { return w.Find(name)->Widget()->GetSize(); };
+  const wxPoint panel = pos("TabPanelAnalyzer"), search = pos("T_Search");
+  const wxSize cmd = size("TabPanelCmd"), canvas = size("C_FramePicture"), searchSize = size("T_Search");
+  w.ScrollFrame().SetValue(20);
+  EXPECT_EQ(w.Model().YScroll, -20);
+  w.SetContentSize(1134, 903);
+  PumpUntil([&] { return w.ContentHeight() == 903; });
+  Pump(100);
+  EXPECT_EQ(w.Model().YScroll, 0);
+  EXPECT_EQ(w.ScrollFrame().Value(), 0);
+  // The analyzer panel keeps its width at the right edge; the command pane,
+  // the search field and the frame canvas grow.
+  EXPECT_EQ(pos("TabPanelAnalyzer"), panel + wxPoint(100, 0));
+  EXPECT_EQ(size("TabPanelCmd"), cmd + wxSize(100, 100));
+  EXPECT_EQ(size("C_FramePicture"), canvas + wxSize(0, 100));
+  EXPECT_EQ(pos("T_Search"), search);
+  EXPECT_EQ(size("T_Search"), searchSize + wxSize(100, 0));
+  // The full list gained rows with its height.
+  EXPECT_EQ(w.ListboxFull().Rows().RowCount(), FullListRowCount(726, 18));
+
+  // A frame number left from a longer trace is not used to draw.
+  Load(w, WriteTrace("short.ktr", {Write(1, 1), Write(1, 2)}));
+  std::vector<uint32_t> drawn;
+  Hooks().ShowFrameView = [&](KtrParser&, uint32_t frame) { drawn.push_back(frame); };
+  w.Model().iFrameID = 999;
+  w.SetContentSize(1034, 803);
+  PumpUntil([&] { return !drawn.empty(); });
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), 0u);
+}
+
+TEST_F(ParserWindow, ToolsFollowTheTrace) {
+  KtrParser& w = Open();
+  const auto enabled = [&](const char* name) {
+    w.EnableMenuItems();
+    return w.Menu().Find(name)->enabled;
+  };
+  w.ListboxDataPort().Rows().AddRow("x");
+  w.ListboxDataPort().Rows().AddRow("y");
+  EXPECT_FALSE(enabled("ToolsDataStreamViewer"));
+  w.ListboxDataPort().Rows().SetSelected(1, true);
+  EXPECT_TRUE(enabled("ToolsDataStreamViewer"));
+  w.ListboxDataPort().Rows().SetSelected(0, true);
+  EXPECT_TRUE(enabled("ToolsDataStreamViewer"));
+  w.ListboxDataPort().Rows().ClearSelection();
+  EXPECT_FALSE(enabled("ToolsDataStreamViewer"));
+  Load(w, WriteTrace("t.ktr", CollapseFixture()));
+  EXPECT_TRUE(enabled("ToolsGPILogicAnalyzer"));
+  EXPECT_FALSE(enabled("ToolsVCDTraceViewer"));
+  w.Model().flgVCDLoaded = 1;
+  EXPECT_TRUE(enabled("ToolsVCDTraceViewer"));
+  // A load whose file is missing changes neither flag-driven entry.
+  dialogs_.QueuePath((base_ / "gone.ktr").string());
+  w.Menu().Dispatch("FileOpenKTRCapture");
+  PumpUntil([&] { return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning; });
+  EXPECT_TRUE(enabled("ToolsGPILogicAnalyzer"));
+  EXPECT_TRUE(enabled("ToolsVCDTraceViewer"));
+}
+
+}  // namespace
+}  // namespace plomar::viewers
