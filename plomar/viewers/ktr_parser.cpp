@@ -784,7 +784,17 @@ std::filesystem::path KtrParser::LastCapturePath() {
 bool KtrParser::FileOpenKTRCapture() {
   const std::string chosen = ui::GetDialogs().OpenFile("Open KTR Capture File", {{"KTR capture", {"ktr"}}}, "");
   model_.TargetKtrFile = chosen;
-  if (chosen.empty()) return true;
+  if (!chosen.empty()) LoadTarget();
+  return true;
+}
+
+bool KtrParser::FileOpenLastCapture() {
+  model_.TargetKtrFile = LastCapturePath();
+  if (platform::Exists(model_.TargetKtrFile)) LoadTarget();
+  return true;
+}
+
+void KtrParser::LoadTarget() {
   CloseViewers();
   // A load in progress is stopped and the new file loaded from its start,
   // so the rows and the frames they name stay together.
@@ -792,18 +802,6 @@ bool KtrParser::FileOpenKTRCapture() {
   model_.iFilteredID.clear();
   ShowFiltered(false);
   StartLoad(model_.TargetKtrFile);
-  return true;
-}
-
-bool KtrParser::FileOpenLastCapture() {
-  model_.TargetKtrFile = LastCapturePath();
-  if (!platform::Exists(model_.TargetKtrFile)) return true;
-  CloseViewers();
-  StopLoad();
-  model_.iFilteredID.clear();
-  ShowFiltered(false);
-  StartLoad(model_.TargetKtrFile);
-  return true;
 }
 
 bool KtrParser::FileImportVCDtrace() {

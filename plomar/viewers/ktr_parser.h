@@ -140,6 +140,8 @@ class KtrParser : public ui::Window {
   void Event_Resized();
   // Stops a running load and waits for it, so no worker outlives the model.
   void StopLoad();
+  // Loads model_.TargetKtrFile after closing viewers and any load in progress.
+  void LoadTarget();
 
  private:
   void Layout();
