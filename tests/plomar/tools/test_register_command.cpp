@@ -246,6 +246,40 @@ TEST_F(RegisterCommandTest, ImportFillsRowsAndDirectivesAndASecondImportAppends)
       if (picture.GetRed(x, y) < 100 && picture.GetGreen(x, y) < 100 && picture.GetBlue(x, y) < 100) ++dark;
   EXPECT_GT(dark, 10);
 
+  // One row at a time, even with Ctrl or Shift held; a heading sorts nothing.
+  {
+    ui::ListBox& rows = w.RegisterList();
+    wxUIActionSimulator sim;
+    auto rowAt = [&rows](int row) {
+      int x, y, width, height;
+      EXPECT_TRUE(rows.CellBounds(row, 0, x, y, width, height));
+      return rows.Widget()->ClientToScreen(wxPoint(x + 10, y + height / 2));
+    };
+    sim.MouseMove(rowAt(1));
+    Pump(40);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 1; }));
+    for (const int modifier : {WXK_CONTROL, WXK_SHIFT}) {
+      sim.MouseMove(rowAt(4));
+      Pump(40);
+      sim.KeyDown(modifier);
+      sim.MouseClick();
+      sim.KeyUp(modifier);
+      ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 4; }));
+      EXPECT_EQ(rows.Rows().SelCount(), 1);
+      sim.MouseMove(rowAt(1));
+      Pump(40);
+      sim.MouseClick();
+      ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 1; }));
+    }
+    sim.MouseMove(rows.Widget()->ClientToScreen(wxPoint(30, 8)));
+    Pump(40);
+    sim.MouseClick();
+    Pump(80);
+    EXPECT_EQ(Rows(w), firstRows);
+    rows.Rows().ClearSelection();
+  }
+
   // A second import into the open window adds to what it holds.
   const fs::path second = Write("second.txt", "REG_READ, 0x30, 0x00, x, 2\n");
   EXPECT_EQ(ImportRegisterConfiguration(second, 9'600'000).result, 0);
