@@ -209,7 +209,10 @@ void MyFrame::DoCreateStatusBar(int kind) {
 }
 
 void MyFrame::RefreshTopStrip() {
-  if (top_labels_ != nullptr) top_labels_->DisableHardwareButtons();
+  // The tick also calls this after every finished job; the buttons of a
+  // unit that is open stay usable.
+  const bool open = canvas_ != nullptr && canvas_->backend().BoardIsOpen();
+  if (top_labels_ != nullptr && !open) top_labels_->DisableHardwareButtons();
   if (canvas_ != nullptr && canvas_->GetView() == 9) {
     canvas_->SetView(3);
     canvas_->Refresh();

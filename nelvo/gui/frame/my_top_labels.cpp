@@ -398,13 +398,9 @@ void MyTopLabels::OnPaint(wxPaintEvent&) {
   const wxPoint triangle[] = {{0, 0}, {10, 5}, {0, 10}};
   dc.DrawPolygon(3, triangle, 430, 50, wxODDEVEN_RULE);
 
-  if (wxWindow* bar = control(v::kIdTimeScroll)) bar->SetSize(105, 75, span, 15);
   const bool valid = nelvo::g_decoderStats.slicesValid.load() != 0;
   if (valid) PaintOverviewBar(dc, span);
   model_.control(v::kIdErrorKind).shown = valid;
-  if (wxWindow* end = control(v::kIdEndTime)) end->Move(span + 105, 70);
-  control(v::kIdStartTime)->SetLabel(v::TimeLabel(Time(nelvo::TraceStartTime)));
-  control(v::kIdEndTime)->SetLabel(v::TimeLabel(Time(nelvo::TraceEndTime)));
 
   const bool filterActive = nelvo::Config().MessageFilter().FilterActive != 0;
   dc.SetPen(wxPen(wxColour(200, 200, 100)));
@@ -413,6 +409,31 @@ void MyTopLabels::OnPaint(wxPaintEvent&) {
   v::ControlState& hidePing = model_.control(v::kIdHidePing);
   if (filterActive && hidePing.enabled) hidePing.enabled = false;
   if (!filterActive && hidePing.shown && !hidePing.enabled) hidePing.enabled = true;
+
+  // The controls the paint changes are changed after it: the toolkit does
+  // not show changes made while it draws.
+  if (!placePending_) {
+    placePending_ = true;
+    CallAfter([this, span] {
+      placePending_ = false;
+      PlaceTimeRow(span);
+    });
+  }
+}
+
+void MyTopLabels::PlaceTimeRow(int span) {
+  if (wxWindow* bar = control(v::kIdTimeScroll)) {
+    if (bar->GetRect() != wxRect(105, 75, span, 15)) bar->SetSize(105, 75, span, 15);
+  }
+  if (wxWindow* end = control(v::kIdEndTime)) {
+    if (end->GetPosition() != wxPoint(span + 105, 70)) end->Move(span + 105, 70);
+  }
+  const std::pair<int, std::string> labels[] = {{v::kIdStartTime, v::TimeLabel(Time(nelvo::TraceStartTime))},
+                                                {v::kIdEndTime, v::TimeLabel(Time(nelvo::TraceEndTime))}};
+  for (const auto& [id, text] : labels) {
+    wxWindow* w = control(id);
+    if (w != nullptr && w->GetLabel() != text) w->SetLabel(text);
+  }
   Sync();
 }
 

@@ -70,6 +70,7 @@ class MyTopLabels : public wxWindow, public nelvo::gui::ModeStrip, private nelvo
   void OnKeyDown(wxKeyEvent& event);
   void OnDoubleClick(wxMouseEvent& event);
   void PaintOverviewBar(wxDC& dc, int span);
+  void PlaceTimeRow(int span);
   void RefreshAround();
 
   // TopStripHost.
@@ -109,5 +110,6 @@ class MyTopLabels : public wxWindow, public nelvo::gui::ModeStrip, private nelvo
   std::map<int, wxWindow*> controls_;
   std::map<int, nelvo::views::ControlState> synced_;
   bool jobRunning_ = false;
+  bool placePending_ = false;
   bool lastListShown_ = false, lastPageShown_ = false, lastChannelPageShown_ = true;
 };

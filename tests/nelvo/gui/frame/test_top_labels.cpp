@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/top_strip_paint.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -32,32 +35,51 @@ using nelvo::gui_test::Pump;
 
 namespace {
 
-// What the screen shows of the window now. Under the test's display the
-// toolkit repaints changed buttons on the next input event, so the mouse
-// moves over blank places of the window first (the theme also fades
-// colours in).
+// What the screen shows of the window now, read from the display server:
+// the toolkit's screen context keeps a copy of the first read and returns
+// it again. Under the test's display the toolkit repaints changed controls
+// on the next input event, so the mouse moves over blank places first (the
+// theme also fades colours in).
 wxImage Shot(wxWindow* window) {
   wxUIActionSimulator sim;
   const wxRect area = window->GetScreenRect();
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 3; ++i) {
     sim.MouseMove(area.x + area.width - 20 - i, area.y + area.height - 5);
-    for (int j = 0; j < 5; ++j) {
+    for (int j = 0; j < 4; ++j) {
       Pump(1);
       platform::SleepMs(10);
     }
   }
-  wxScreenDC screen;
-  wxBitmap shot(area.GetSize());
-  wxMemoryDC memory(shot);
-  memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-  memory.SelectObject(wxNullBitmap);
-  return shot.ConvertToImage();
+  static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return {};
+  auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
+  auto close = reinterpret_cast<int (*)(Display*)>(::dlsym(x11, "XCloseDisplay"));
+  auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+      ::dlsym(x11, "XGetImage"));
+  Display* display = open(nullptr);
+  if (display == nullptr) return {};
+  XImage* x = get(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+  wxImage image(area.width, area.height);
+  if (x != nullptr) {
+    for (int py = 0; py < area.height; ++py) {
+      for (int px = 0; px < area.width; ++px) {
+        const unsigned long p = XGetPixel(x, px, py);
+        image.SetRGB(px, py, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    }
+    XDestroyImage(x);
+  }
+  close(display);
+  return image;
 }
 
 // Clicks the middle of a control as a user does.
 void Click(wxWindow* w) {
   wxUIActionSimulator sim;
   const wxRect r = w->GetScreenRect();
+  // In from outside, so the button sees the pointer arrive.
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height + 8);
+  Pump(2);
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   Pump(2);
   sim.MouseClick();
@@ -131,22 +153,38 @@ TEST_F(TopStrip, ControlsAtTheirPlacesWithTheirFirstStates) {
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(top_, "nelvo_top_strip.png"));
 }
 
-// Each list-kind button sets its kind and is then the only one in the
+// Each list-kind button sets its kind and is then the only one drawn in the
 // selected colour.
-TEST_F(TopStrip, ListKindButtonsAreTheOnlyOneSelected) {
+TEST_F(TopStrip, ListKindButtonsAreTheOnlyOneSelectedOnScreen) {
   const struct {
     int id, kind;
   } buttons[] = {{v::kIdErrors, 11},   {v::kIdEnumeration, 9}, {v::kIdInterrupt, 10},
                  {v::kIdBankSsp, 8},   {v::kIdExploded, 2},    {v::kIdDetailed, 3},
                  {v::kIdSynthetic, 4}, {v::kIdApplication, 5}, {v::kIdSearch, 7}};
+  // The share of the button's pixels in a colour (its label, frame and a
+  // focus mark take the rest).
+  auto share = [&](const wxImage& shot, int id, const wxColour& c) {
+    const wxRect r = C(id)->GetRect();
+    int n = 0;
+    for (int y = r.y; y < r.GetBottom(); ++y) {
+      for (int x = r.x; x < r.GetRight(); ++x) {
+        n += shot.GetRed(x, y) == c.Red() && shot.GetGreen(x, y) == c.Green() && shot.GetBlue(x, y) == c.Blue();
+      }
+    }
+    return 100 * n / (r.width * r.height);
+  };
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.id);
     Click(C(b.id));
     EXPECT_EQ(v::g_listState.listKind, b.kind);
     EXPECT_EQ(frame_->canvas()->GetView(), 5);
+    const wxImage shot = Shot(top_);
+    ASSERT_TRUE(shot.IsOk());
     for (const auto& other : buttons) {
       const wxColour want = other.id == b.id ? wxColour(200, 200, 100) : wxColour(255, 255, 255);
       EXPECT_EQ(C(other.id)->GetBackgroundColour(), want) << other.id;
+      EXPECT_GT(share(shot, other.id, want), 30) << other.id;
+      if (other.id != b.id) EXPECT_EQ(share(shot, other.id, wxColour(200, 200, 100)), 0) << other.id;
     }
   }
 }
@@ -361,6 +399,10 @@ TEST_F(StripOnUnit, PlayAndRestartTheClock) {
   ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "Restart CLK"; }));
   EXPECT_TRUE(frame_->status_bar()->generator_indicator()->IsShown());
   EXPECT_EQ(nelvo::GeneratorStopped.load(), 0);
+  // The tick's refresh after the compile left the buttons of the open unit
+  // usable.
+  EXPECT_TRUE(C(v::kIdPlay)->IsEnabled());
+  EXPECT_TRUE(C(v::kIdRec)->IsEnabled());
   Click(C(v::kIdPlay));
   ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "PLAY"; }));
   EXPECT_EQ(nelvo::ClockStopped.load(), 0);
@@ -403,17 +445,24 @@ TEST_F(StripOnUnit, ParityErrorMarksInTheRightHalfOfTheBar) {
   EXPECT_EQ(top_->model().error_kind(), 6);
 
   const wxImage shot = Shot(top_);
+  // The traffic's frames fill part of the bar (the recording runs on after
+  // them); the errors are in the second half of the frames.
   const int span = top_->GetClientSize().x - 230;
-  const int middle = 120 + (span - 30) / 2;
+  const v::TimeRow row = v::TimeRowFor(top_->GetClientSize().x);
+  int first = -1, last = -1;
+  for (int x = 120; x < span + 90; ++x) {
+    if (shot.GetGreen(x, 99) == 170 && shot.GetRed(x, 99) == 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  ASSERT_GT(last - first, 100);
+  const int middle = (first + last) / 2;
   int left = 0, right = 0;
   for (int x = 120; x < span + 90; ++x) {
     const bool red = shot.GetRed(x, 111) == 255 && shot.GetGreen(x, 111) == 0 && shot.GetBlue(x, 111) == 0;
-    if (red) ++(x < middle ? left : right);
+    if (red) ++(x < middle - row.sliceWidth ? left : right);
   }
   EXPECT_EQ(left, 0);
-  EXPECT_GT(right, 0);
-  // Frames run through the whole bar.
-  int blue = 0;
-  for (int x = 120; x < span + 90; ++x) blue += shot.GetBlue(x, 99) > 200 || shot.GetGreen(x, 99) == 170 ? 1 : 0;
-  EXPECT_GT(blue, (span - 30) / 2);
+  EXPECT_GT(right, (last - middle) / 2);
 }
