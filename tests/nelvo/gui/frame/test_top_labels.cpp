@@ -83,7 +83,7 @@ void Click(wxWindow* w) {
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   Pump(2);
   sim.MouseClick();
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 8; ++i) {
     Pump(1);
     platform::SleepMs(5);
   }
