@@ -11,8 +11,8 @@ ChannelSlots g_channelSlots;
 
 namespace {
 
-constexpr Rgb kSlotColours[kSlots] = {{0, 130, 255},   {160, 160, 0},   {50, 230, 100},  {255, 120, 255},
-                                      {250, 170, 130}, {130, 130, 200}, {200, 200, 40},  {100, 150, 40}};
+constexpr Rgb kSlotColours[kSlots] = {{0, 130, 255},   {160, 160, 0},   {50, 230, 100}, {255, 120, 255},
+                                      {250, 170, 130}, {130, 130, 200}, {200, 200, 40}, {100, 150, 40}};
 
 constexpr int kListKindIds[] = {kIdErrors,   kIdEnumeration, kIdInterrupt,   kIdBankSsp, kIdExploded,
                                 kIdDetailed, kIdSynthetic,   kIdApplication, kIdSearch};
@@ -21,16 +21,26 @@ constexpr int kConfigIds[] = {kIdHwConfig, kIdTrigger, kIdPxmMonitor, kIdPlatfor
 
 int ListKindOf(int id) {
   switch (id) {
-    case kIdErrors: return 11;
-    case kIdEnumeration: return 9;
-    case kIdInterrupt: return 10;
-    case kIdBankSsp: return 8;
-    case kIdExploded: return 2;
-    case kIdDetailed: return 3;
-    case kIdSynthetic: return 4;
-    case kIdApplication: return 5;
-    case kIdSearch: return 7;
-    default: return -1;
+    case kIdErrors:
+      return 11;
+    case kIdEnumeration:
+      return 9;
+    case kIdInterrupt:
+      return 10;
+    case kIdBankSsp:
+      return 8;
+    case kIdExploded:
+      return 2;
+    case kIdDetailed:
+      return 3;
+    case kIdSynthetic:
+      return 4;
+    case kIdApplication:
+      return 5;
+    case kIdSearch:
+      return 7;
+    default:
+      return -1;
   }
 }
 
@@ -296,10 +306,18 @@ void TopStrip::ShowGroup(Group g, bool touchMonitor) {
   if (!touchMonitor) return;
   host_.ShowMonitor(true);
   switch (g) {
-    case kListGroup: host_.SelectPortItem(); break;
-    case kConfigGroup: host_.SelectStatisticsItem(); break;
-    case kRegisterGroup: host_.SelectRegisterItem(); break;
-    case kDeviceGroup: host_.SelectDeviceItem(); break;
+    case kListGroup:
+      host_.SelectPortItem();
+      break;
+    case kConfigGroup:
+      host_.SelectStatisticsItem();
+      break;
+    case kRegisterGroup:
+      host_.SelectRegisterItem();
+      break;
+    case kDeviceGroup:
+      host_.SelectDeviceItem();
+      break;
   }
 }
 
@@ -477,7 +495,8 @@ void TopStrip::FollowTriggers(bool armed) {
 }
 
 void TopStrip::OnHardwareConnected() {
-  for (int id : {kIdHwConfig, kIdTrigger, kIdPxmMonitor, kIdScript, kIdPlay, kIdGenStop, kIdRec, kIdClear, kIdLiveView}) {
+  for (int id :
+       {kIdHwConfig, kIdTrigger, kIdPxmMonitor, kIdScript, kIdPlay, kIdGenStop, kIdRec, kIdClear, kIdLiveView}) {
     Enable(id, true);
   }
 }
@@ -495,13 +514,26 @@ void TopStrip::SetButtonColours(int view) {
   int selected = 0;
   switch (view) {
     case 2:
-    case 10: selected = kIdData; break;
-    case 3: selected = kIdRaw3; break;
-    case 5: selected = kIdMsg5; break;
-    case 6: selected = kIdMonitor; break;
-    case 7: selected = kIdRaw7; break;
-    case 8: selected = kIdMsg8; break;
-    default: break;
+    case 10:
+      selected = kIdData;
+      break;
+    case 3:
+      selected = kIdRaw3;
+      break;
+    case 5:
+      selected = kIdMsg5;
+      break;
+    case 6:
+      selected = kIdMonitor;
+      break;
+    case 7:
+      selected = kIdRaw7;
+      break;
+    case 8:
+      selected = kIdMsg8;
+      break;
+    default:
+      break;
   }
   if (selected != 0) Paint(selected, kSelectedColour);
 }

@@ -109,7 +109,7 @@ struct ControlState {
 };
 
 inline constexpr int kSlots = 8;
-inline constexpr int kUserChannel = 180;    // the user data configuration
+inline constexpr int kUserChannel = 180;  // the user data configuration
 inline constexpr int kUserChoiceCode = 1000;
 inline constexpr int kOverviewChannel = 256;
 

@@ -25,7 +25,7 @@ std::string TimeLabel(StripTime t);
 
 // Places of the time row for a strip client width w.
 struct TimeRow {
-  int span = 0;       // s = w - 230, between the two time labels
+  int span = 0;        // s = w - 230, between the two time labels
   int sliceWidth = 0;  // width of one slice mark
   std::array<int, kStripSlices> sliceX{};
   int endLabelX = 0;  // end time label, at y 70

@@ -178,25 +178,43 @@ void MyTopLabels::OnButton(wxCommandEvent& event) {
       case v::kIdRaw3:
       case v::kIdMsg5:
       case v::kIdData: {
-        const int view = id == v::kIdConfigure ? 9 : id == v::kIdMsg8 ? 8 : id == v::kIdRaw3 ? 3 : id == v::kIdMsg5 ? 5 : 10;
+        const int view = id == v::kIdConfigure ? 9
+                         : id == v::kIdMsg8    ? 8
+                         : id == v::kIdRaw3    ? 3
+                         : id == v::kIdMsg5    ? 5
+                                               : 10;
         if (frame_ != nullptr) frame_->ShowView(view);
         break;
       }
-      case v::kIdRec: StartFullRecording(); return;
-      case v::kIdClear: StopRecording(); return;
-      case v::kIdLiveView: StartMessageRecording(); return;
-      case v::kIdScript: OpenScript(); break;
+      case v::kIdRec:
+        StartFullRecording();
+        return;
+      case v::kIdClear:
+        StopRecording();
+        return;
+      case v::kIdLiveView:
+        StartMessageRecording();
+        return;
+      case v::kIdScript:
+        OpenScript();
+        break;
       case v::kIdPlay:
         if (frame_ != nullptr && frame_->canvas() != nullptr) {
           auto& backend = frame_->canvas()->backend();
           model_.OnPlay(backend.GeneratorPlaying(), backend.ClockStopped());
         }
         break;
-      case v::kIdGenStop: model_.OnGeneratorStop(nelvo::canvas::AnalyzerMode.load()); break;
+      case v::kIdGenStop:
+        model_.OnGeneratorStop(nelvo::canvas::AnalyzerMode.load());
+        break;
       case v::kIdSearchField:
-      case v::kIdSearchStart: model_.StartSearch(text(v::kIdSearchField)); break;
+      case v::kIdSearchStart:
+        model_.StartSearch(text(v::kIdSearchField));
+        break;
       case v::kIdGoToFrame:
-      case v::kIdFrameNumber: model_.GoToFrame(text(v::kIdFrameNumber)); break;
+      case v::kIdFrameNumber:
+        model_.GoToFrame(text(v::kIdFrameNumber));
+        break;
       case v::kIdHidePing:
       case v::kIdShowGpi: {
         const bool on = event.IsChecked();
@@ -257,7 +275,8 @@ void MyTopLabels::SetButtonColours(int view) {
 }
 
 void MyTopLabels::SetScrollPosition(int position, int, int range, int, bool refresh) {
-  if (auto* bar = dynamic_cast<wxScrollBar*>(control(v::kIdTimeScroll))) bar->SetScrollbar(position, 1, range, 1, refresh);
+  if (auto* bar = dynamic_cast<wxScrollBar*>(control(v::kIdTimeScroll)))
+    bar->SetScrollbar(position, 1, range, 1, refresh);
 }
 
 void MyTopLabels::UpdateTimeScroll() {
@@ -336,8 +355,8 @@ void MyTopLabels::OnDoubleClick(wxMouseEvent& event) {
   if (canvas == nullptr) return;
   wxClientDC dc(this);
   const wxPoint at = event.GetLogicalPosition(dc);
-  const auto t = v::TimeBarClick(at.x, at.y, canvas->GetClientSize().x, Time(nelvo::TraceStartTime),
-                                 Time(nelvo::TraceEndTime));
+  const auto t =
+      v::TimeBarClick(at.x, at.y, canvas->GetClientSize().x, Time(nelvo::TraceStartTime), Time(nelvo::TraceEndTime));
   if (!t) return;
   auto& list = nelvo::views::g_listState;
   list.topMs = list.viewStartMs = t->ms;
@@ -463,15 +482,24 @@ void MyTopLabels::PaintOverviewBar(wxDC& dc, int span) {
   };
   const auto errors = v::ErrorRow(model_.error_kind(), [&](int b) {
     switch (model_.error_kind()) {
-      case 0: return s.sliceAcks[b].load();
-      case 1: return s.sliceNaks[b].load();
-      case 2: return s.sliceNoReplies[b].load();
-      case 3: return s.sliceLost[b].load();
-      case 4: return s.sliceSyncErrors[b].load();
-      case 5: return s.sliceDynSyncErrors[b].load();
-      case 6: return s.sliceParityErrors[b].load();
-      case 7: return s.sliceOpcodeErrors[b].load();
-      default: return 0.0;  // no decoder counts boundary changes
+      case 0:
+        return s.sliceAcks[b].load();
+      case 1:
+        return s.sliceNaks[b].load();
+      case 2:
+        return s.sliceNoReplies[b].load();
+      case 3:
+        return s.sliceLost[b].load();
+      case 4:
+        return s.sliceSyncErrors[b].load();
+      case 5:
+        return s.sliceDynSyncErrors[b].load();
+      case 6:
+        return s.sliceParityErrors[b].load();
+      case 7:
+        return s.sliceOpcodeErrors[b].load();
+      default:
+        return 0.0;  // no decoder counts boundary changes
     }
   });
   for (int b = 0; b < v::kStripSlices; ++b) {

@@ -101,11 +101,16 @@ TEST_F(Strip, ControlsAtTheirPlacesInCreationOrder) {
     const char* label;
   };
   const Place places[] = {
-      {kIdRec, 100, 25, 70, 20, "     REC"},         {kIdLiveView, 240, 25, 70, 20, "    LiveView"},
-      {kIdPlay, 400, 25, 70, 20, "    PLAY"},        {kIdChannel0 + 7, 930, 140, 100, 25, "Dev 0 Port 8"},
-      {kIdHighlight0 + 3, 530, 165, 100, 15, ""},    {kIdChannelChoice0 + 1, 330, 120, 100, -1, ""},
-      {kIdTimeScroll, 200, 75, 500, 20, ""},         {kIdFrameNumber, 155, 120, 57, 20, "1"},
-      {kIdEndTime, 1000, 70, 105, 20, "---.---.---.---"}, {kIdFilter, 1, 160, 60, 20, "Filter"},
+      {kIdRec, 100, 25, 70, 20, "     REC"},
+      {kIdLiveView, 240, 25, 70, 20, "    LiveView"},
+      {kIdPlay, 400, 25, 70, 20, "    PLAY"},
+      {kIdChannel0 + 7, 930, 140, 100, 25, "Dev 0 Port 8"},
+      {kIdHighlight0 + 3, 530, 165, 100, 15, ""},
+      {kIdChannelChoice0 + 1, 330, 120, 100, -1, ""},
+      {kIdTimeScroll, 200, 75, 500, 20, ""},
+      {kIdFrameNumber, 155, 120, 57, 20, "1"},
+      {kIdEndTime, 1000, 70, 105, 20, "---.---.---.---"},
+      {kIdFilter, 1, 160, 60, 20, "Filter"},
   };
   for (const Place& p : places) {
     auto it = std::find_if(controls.begin(), controls.end(), [&](const StripControl& c) { return c.id == p.id; });
@@ -283,8 +288,8 @@ TEST_F(Strip, ClearStopAbortTable) {
   strip.StopRecording();
   EXPECT_EQ(Label(kIdClear), "CLEAR");
   EXPECT_TRUE(strip.abort_requested());
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"abort", "monitor-", "monitor-", "monitor-", "monitor-",
-                                                  "offsets", "reset", "clear files"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"abort", "monitor-", "monitor-", "monitor-", "monitor-", "offsets",
+                                                  "reset", "clear files"}));
   EXPECT_EQ(host.modes.back(), 0);
   EXPECT_EQ(strip.applied_mode(), 0);
 
@@ -343,8 +348,8 @@ TEST_F(Strip, ButtonColoursPerView) {
   const int viewButtons[] = {kIdRaw3, kIdData, kIdMsg5, kIdMonitor, kIdRaw7, kIdMsg8};
   const struct {
     int view, selected;
-  } cases[] = {{1, 0},         {2, kIdData}, {3, kIdRaw3}, {4, 0},    {5, kIdMsg5},
-               {6, kIdMonitor}, {7, kIdRaw7}, {8, kIdMsg8}, {9, 0},   {10, kIdData}};
+  } cases[] = {{1, 0},          {2, kIdData}, {3, kIdRaw3}, {4, 0}, {5, kIdMsg5},
+               {6, kIdMonitor}, {7, kIdRaw7}, {8, kIdMsg8}, {9, 0}, {10, kIdData}};
   for (const auto& c : cases) {
     strip.control(kIdMsg1).colour = Rgb{1, 2, 3};
     strip.SetButtonColours(c.view);
@@ -358,8 +363,8 @@ TEST_F(Strip, ButtonColoursPerView) {
 TEST_F(Strip, ListKindButtonsSetTheirKindAlone) {
   const struct {
     int id, kind;
-  } cases[] = {{kIdErrors, 11}, {kIdEnumeration, 9}, {kIdInterrupt, 10}, {kIdBankSsp, 8}, {kIdExploded, 2},
-               {kIdDetailed, 3}, {kIdSynthetic, 4},  {kIdApplication, 5}, {kIdSearch, 7}};
+  } cases[] = {{kIdErrors, 11},  {kIdEnumeration, 9}, {kIdInterrupt, 10},  {kIdBankSsp, 8}, {kIdExploded, 2},
+               {kIdDetailed, 3}, {kIdSynthetic, 4},   {kIdApplication, 5}, {kIdSearch, 7}};
   for (const auto& c : cases) {
     host.views.clear();
     strip.SelectListKind(c.id);

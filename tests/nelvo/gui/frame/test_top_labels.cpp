@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +26,15 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+
+// Last: the display server's names would clash with the ones above.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+#undef None
+#undef Status
+#undef Bool
 
 namespace fs = std::filesystem;
 namespace v = nelvo::views;
@@ -244,8 +251,8 @@ struct SimControls {
 };
 
 std::string Frame(const std::string& repeat, const std::string& cw, const std::string& extra = "") {
-  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" " +
-         extra + " >\r\n   <controlword " + cw + " />\r\n</Swframe>\r\n";
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" " + extra +
+         " >\r\n   <controlword " + cw + " />\r\n</Swframe>\r\n";
 }
 
 const std::string kWrite = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
@@ -292,9 +299,7 @@ class StripOnUnit : public ::testing::Test {
   }
   wxWindow* C(int id) { return top_->control(id); }
   nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
-  nelvo::FileThread& Files() {
-    return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread();
-  }
+  nelvo::FileThread& Files() { return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread(); }
   // Compiles traffic through the command path and waits for the file thread.
   void Compile(const std::string& body) {
     const fs::path xml = base_ / "tmp" / "traffic.xml";
