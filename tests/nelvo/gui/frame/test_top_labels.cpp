@@ -350,8 +350,18 @@ TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
   EXPECT_TRUE(C(v::kIdRaw3)->IsEnabled());
   EXPECT_TRUE(C(v::kIdRec)->IsEnabled());
   EXPECT_GT(SfRecords(), 0);
-  EXPECT_TRUE(frame_->monitor_panel()->shown());
   EXPECT_EQ(frame_->canvas()->GetView(), 5);
+  // The list shows the recorded frames.
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  ASSERT_TRUE(monitor->shown());
+  monitor->Refresh();
+  monitor->Update();
+  Pump();
+  int heads = 0;
+  for (const v::Item& i : monitor->last_screen().items) {
+    heads += i.shape == v::Shape::kRowHead && i.label.rfind("Frame", 0) == 0;
+  }
+  EXPECT_GE(heads, 5);
   // The overview bar and its choice appear with the decoded trace.
   top_->Refresh();
   top_->Update();
@@ -470,4 +480,29 @@ TEST_F(StripOnUnit, ParityErrorMarksInTheRightHalfOfTheBar) {
   }
   EXPECT_EQ(left, 0);
   EXPECT_GT(right, (last - middle) / 2);
+}
+
+// A traffic that sets up two data ports: after its recording is decoded,
+// every channel choice offers both.
+TEST_F(StripOnUnit, TrafficWithTwoStreamsFillsEveryChoice) {
+  const std::string port12 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0220\" Data=\"0x03\"";
+  const std::string port34 = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0420\" Data=\"0x01\"";
+  Compile(Frame("1", port12) + Frame("1", port34) + Frame("3", kPing));
+  StartRecordingAndWait();
+  PlayAndWait();
+  Click(C(v::kIdClear));
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
+  Click(C(v::kIdRaw3));
+  ASSERT_EQ(frame_->canvas()->GetView(), 3);
+  for (int k = 0; k < v::kSlots; ++k) {
+    auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + k));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->IsShown()) << k;
+    ASSERT_EQ(choice->GetCount(), 3u) << k;
+    EXPECT_EQ(choice->GetString(1), "Dev 1 Port 2") << k;
+    EXPECT_EQ(choice->GetString(2), "Dev 3 Port 4") << k;
+  }
+  EXPECT_EQ(C(v::kIdChannel0 + 1)->GetLabel(), "Dev 1 Port 2");
+  EXPECT_TRUE(C(v::kIdChannel0 + 2)->IsEnabled());
+  EXPECT_FALSE(C(v::kIdChannel0 + 3)->IsEnabled());
 }
