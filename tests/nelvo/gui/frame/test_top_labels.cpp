@@ -209,6 +209,27 @@ TEST_F(TopStrip, RecReadsRecAtTrigWhileATriggerIsArmed) {
   EXPECT_EQ(top_->rec_label(), "     REC");
 }
 
+// A double-click into the time bar moves the views to the time under it.
+TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
+  nelvo::TraceStartTime.ms = 0;
+  nelvo::TraceStartTime.ns = 0;
+  nelvo::TraceEndTime.ms = 1000;
+  nelvo::TraceEndTime.ns = 0;
+  v::g_listState.topMs = v::g_listState.topNs = 0;
+  const int canvasWidth = frame_->canvas()->GetClientSize().x;
+  const auto want = v::TimeBarClick(1000, 20, canvasWidth, {0, 0}, {1000, 0});
+  ASSERT_TRUE(want.has_value());
+  wxUIActionSimulator sim;
+  const wxPoint at = top_->ClientToScreen(wxPoint(1000, 20));
+  sim.MouseMove(at);
+  Pump(2);
+  sim.MouseDblClick();
+  ASSERT_TRUE(WaitUntil([&] { return v::g_listState.topMs != 0 || v::g_listState.topNs != 0; }, 40));
+  EXPECT_EQ(v::g_listState.topMs, want->ms);
+  EXPECT_EQ(v::g_listState.topNs, want->ns);
+  nelvo::TraceEndTime.ms = 0;
+}
+
 // Two data ports found: every choice lists both, slots 1 and 2 show them.
 TEST_F(TopStrip, ChannelSlotsOfTwoStreams) {
   nelvo::g_busTables.portSeen[1][2] = 1;
