@@ -151,9 +151,12 @@ TEST_F(TopStrip, ControlsAtTheirPlacesWithTheirFirstStates) {
   EXPECT_TRUE(C(v::kIdSynthetic)->IsShown());
   EXPECT_FALSE(C(v::kIdHwConfig)->IsShown());
   EXPECT_EQ(top_->GetSize().y, 200);
-  // The paint places the time row from the strip's width.
+  // The paint places the time row from the strip's width, right after it
+  // has drawn.
   const int span = top_->GetClientSize().x - 230;
-  EXPECT_EQ(C(v::kIdEndTime)->GetPosition(), wxPoint(span + 105, 70));
+  top_->Refresh();
+  top_->Update();
+  EXPECT_TRUE(WaitUntil([&] { return C(v::kIdEndTime)->GetPosition() == wxPoint(span + 105, 70); }, 80));
   EXPECT_EQ(C(v::kIdTimeScroll)->GetPosition(), wxPoint(105, 75));
   EXPECT_EQ(C(v::kIdStartTime)->GetLabel(), "0.000.000.000");
   EXPECT_FALSE(C(v::kIdErrorKind)->IsShown());  // no decoded trace
