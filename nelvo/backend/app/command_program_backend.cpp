@@ -49,7 +49,31 @@ int CommandFileJobHost::ParseMessages(const fs::path& trace) {
   return DecodeTraceFile(trace, DecodeControl::Global(), true);
 }
 
-void CommandFileJobHost::ApplyMode(int analyzerMode) { canvas::AnalyzerMode.store(analyzerMode); }
+void CommandFileJobHost::ApplyMode(int analyzerMode) {
+  canvas::AnalyzerMode.store(analyzerMode);
+  std::lock_guard<std::mutex> lock(windowsMutex_);
+  if (windows_ != nullptr) windows_->ApplyMode(analyzerMode);
+}
+
+void CommandFileJobHost::EnableControls(bool enable) {
+  std::lock_guard<std::mutex> lock(windowsMutex_);
+  if (windows_ != nullptr) windows_->EnableControls(enable);
+}
+
+void CommandFileJobHost::CompileFinished(int errors, const std::string& firstErrorLine) {
+  std::lock_guard<std::mutex> lock(windowsMutex_);
+  if (windows_ != nullptr) windows_->CompileFinished(errors, firstErrorLine);
+}
+
+void CommandFileJobHost::JobFinished(int job, int result) {
+  std::lock_guard<std::mutex> lock(windowsMutex_);
+  if (windows_ != nullptr) windows_->JobFinished(job, result);
+}
+
+void CommandFileJobHost::SetWindows(FileJobHost* windows) {
+  std::lock_guard<std::mutex> lock(windowsMutex_);
+  windows_ = windows;
+}
 
 ProgramBackend::ProgramBackend()
     : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {

@@ -3,6 +3,7 @@
 // and the file thread beside it, and the commands' operations on trace
 // files, traffic, injection and exports, which need no window.
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "nelvo/backend/app/canvas_board_backend.h"
@@ -15,11 +16,21 @@ namespace nelvo {
 
 // The end of a file job: the trace it opened or converted is decoded into
 // the tmp folder, and the mode it leaves is published.
+// The windows' own calls go on to the host the program sets.
 class CommandFileJobHost : public FileJobHost {
  public:
   int ParseTrace(const std::filesystem::path& trace) override;
   int ParseMessages(const std::filesystem::path& trace) override;
   void ApplyMode(int analyzerMode) override;
+  void EnableControls(bool enable) override;
+  void CompileFinished(int errors, const std::string& firstErrorLine) override;
+  void JobFinished(int job, int result) override;
+  // Null stops the calls; a call running when it changes ends first.
+  void SetWindows(FileJobHost* windows);
+
+ private:
+  std::mutex windowsMutex_;
+  FileJobHost* windows_ = nullptr;
 };
 
 // The canvas's back end in the program: a finished recording is converted
@@ -35,6 +46,8 @@ class ProgramBackend : public canvas::BoardBackend {
   bool AbortFileJobs() override { return files_.Abort(); }
 
   FileThread& file_thread() { return files_; }
+  // Where the file jobs' window calls go; null for none.
+  void SetWindowCalls(FileJobHost* windows) { host_.SetWindows(windows); }
 
  private:
   CommandFileJobHost host_;

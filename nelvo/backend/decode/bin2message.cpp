@@ -485,6 +485,8 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   TraceRecordHead head;
   uint64_t records = 0;
   bool aborted = false;
+  TraceStartTime.ms.store(0);
+  TraceStartTime.ns.store(0);
   while (true) {
     if (control_.abort != nullptr && control_.abort->load(std::memory_order_relaxed)) {
       aborted = true;
@@ -507,6 +509,10 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
         index_.Flush();
         Publish();
       }
+    }
+    if (records == 1) {
+      TraceStartTime.ms.store(head.timeMs);
+      TraceStartTime.ns.store(head.timeNs);
     }
     UpdateSlice(head.TimeNsTotal());
 

@@ -3,6 +3,7 @@
 namespace nelvo {
 
 TraceTime TraceEndTime;
+TraceTime TraceStartTime;
 std::atomic<uint32_t> HistoryCount{0};
 std::atomic<int> ShownHistoryIndex{-1};
 DecoderStatistics g_decoderStats;

@@ -20,6 +20,8 @@ struct TraceTime {
   std::atomic<uint32_t> ns{0};
 };
 extern TraceTime TraceEndTime;
+// Time of the first record of the trace the decoder read last.
+extern TraceTime TraceStartTime;
 
 // Snapshots written to history.idx.
 extern std::atomic<uint32_t> HistoryCount;

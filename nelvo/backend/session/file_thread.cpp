@@ -105,7 +105,10 @@ void FileThread::Run() {
         AbortAll.store(false);
         currentJob_.store(0);
       }
-      if (served) finished_.fetch_add(1);
+      if (served) {
+        host_->JobFinished(job.code, lastResult_.load());
+        finished_.fetch_add(1);
+      }
     }
     platform::SleepMs(30);
     if (ExitRequest.load()) {

@@ -38,6 +38,8 @@ class FileJobHost {
   virtual int ParseMessages(const std::filesystem::path& /*trace*/) { return 0; }
   virtual void ApplyMode(int /*analyzerMode*/) {}
   virtual void CompileFinished(int /*errors*/, const std::string& /*firstErrorLine*/) {}
+  // After each job with its result (LastResult's value).
+  virtual void JobFinished(int /*job*/, int /*result*/) {}
 };
 
 class FileThread {

@@ -2,6 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
 
 #include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/decode/bus_state.h"
@@ -31,8 +37,45 @@ std::vector<std::string> TraceFileNames() {
   return names;
 }
 
+namespace {
+
+using FileId = std::pair<unsigned long long, unsigned long long>;  // device, inode
+
+// The files this program holds open. Where deleting an open file fails (as
+// on Windows) nothing needs listing; elsewhere the unlink would succeed and
+// a running capture would write on into a file nobody can open again.
+std::set<FileId> OpenFiles() {
+  std::set<FileId> ids;
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ids.emplace(st.st_dev, st.st_ino);
+  }
+#endif
+  return ids;
+}
+
+bool HeldOpen(const std::set<FileId>& open, const std::filesystem::path& path) {
+  if (open.empty()) return false;
+#ifdef __linux__
+  struct stat st {};
+  if (::stat(platform::Resolve(path).c_str(), &st) != 0) return false;
+  return open.count({st.st_dev, st.st_ino}) != 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+}  // namespace
+
 void ClearTempFiles(const std::filesystem::path& tmp) {
-  for (const std::string& name : TraceFileNames()) platform::Remove(tmp / name);
+  const std::set<FileId> open = OpenFiles();
+  for (const std::string& name : TraceFileNames()) {
+    const std::filesystem::path file = tmp / name;
+    if (!HeldOpen(open, file)) platform::Remove(file);
+  }
 }
 
 void ClearTraceTables() {

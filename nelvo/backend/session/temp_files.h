@@ -11,7 +11,8 @@ namespace nelvo::temp_files {
 std::vector<std::string> TraceFileNames();
 
 // Deletes the data-channel index files dataIdx_000.bin..dataIdx_179.bin and
-// the decoder's files of the previous trace. Missing files are skipped.
+// the decoder's files of the previous trace. Missing files are skipped, and
+// so are files this program holds open (a capture still writing them).
 void ClearTempFiles(const std::filesystem::path& tmp);
 
 // Zeroes the decoder tables that describe the trace of those files: the

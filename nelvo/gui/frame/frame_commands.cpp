@@ -10,19 +10,21 @@ MyFrame* FrameCommands::Frame() const {
   return frame_ != nullptr && frame_->canvas() != nullptr ? frame_ : nullptr;
 }
 
+// The capture commands go through the strip's handlers, as its buttons do,
+// so its labels and indicators follow.
 void FrameCommands::StartFullRecording() {
   MyFrame* frame = Frame();
-  if (frame == nullptr) return;
-  frame->canvas()->ClearTempFiles();
-  frame->StartRecording();
+  if (frame != nullptr && frame->top_labels() != nullptr) frame->top_labels()->StartFullRecording();
 }
 
 void FrameCommands::StartMessageRecording() {
-  if (MyFrame* frame = Frame()) frame->StartLiveView();
+  MyFrame* frame = Frame();
+  if (frame != nullptr && frame->top_labels() != nullptr) frame->top_labels()->StartMessageRecording();
 }
 
 void FrameCommands::StopRecording() {
-  if (MyFrame* frame = Frame()) frame->StopCapture();
+  MyFrame* frame = Frame();
+  if (frame != nullptr && frame->top_labels() != nullptr) frame->top_labels()->StopRecording();
 }
 
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {

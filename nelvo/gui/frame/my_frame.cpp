@@ -3,6 +3,9 @@
 #include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/core/vsf.h"
@@ -61,6 +64,24 @@ class MyFrame::TickHost : public StatusBarHost {
   MyFrame& frame_;
 };
 
+// The file thread's calls into the windows, run on the GUI thread.
+class MyFrame::FileJobWindows : public nelvo::FileJobHost {
+ public:
+  explicit FileJobWindows(MyFrame& frame) : frame_(frame) {}
+  void EnableControls(bool enable) override {
+    frame_.CallAfter([this, enable] {
+      if (MyTopLabels* top = frame_.top_labels()) top->EnableControls(enable);
+      if (MyRightLabels* right = frame_.right_labels()) right->Enable(enable);
+    });
+  }
+  void JobFinished(int job, int result) override {
+    frame_.CallAfter([this, job, result] { frame_.FinishFileJob(job, result); });
+  }
+
+ private:
+  MyFrame& frame_;
+};
+
 MyFrame::MyFrame()
     : wxFrame(nullptr, wxID_ANY, nelvo::settings::kVersionLine, wxPoint(10, 10), wxSize(1000, 700),
               wxDEFAULT_FRAME_STYLE, "frame"),
@@ -110,10 +131,15 @@ MyFrame::MyFrame()
   right_labels_ = client_->right_labels();
   monitor_panel_ = client_->monitor_panel();
   top_labels_->SetFrame(this);
+  top_labels_->SetRightPanel(right_labels_);
   if (nelvo::BoardThread* thread = canvas_->backend().board_thread()) {
     // The program's back end has the file thread; others answer its jobs
     // as not served.
     auto* program = dynamic_cast<nelvo::ProgramBackend*>(&canvas_->backend());
+    if (program != nullptr) {
+      file_job_windows_ = std::make_unique<FileJobWindows>(*this);
+      program->SetWindowCalls(file_job_windows_.get());
+    }
     commands_ = std::make_unique<nelvo::gui::FrameCommands>(
         *thread, program != nullptr ? &program->file_thread() : nullptr, this);
     executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
@@ -142,6 +168,10 @@ MyFrame::MyFrame()
 }
 
 MyFrame::~MyFrame() {
+  // No file job reaches the windows from here on.
+  if (file_job_windows_ != nullptr && canvas_ != nullptr) {
+    if (auto* program = dynamic_cast<nelvo::ProgramBackend*>(&canvas_->backend())) program->SetWindowCalls(nullptr);
+  }
   executor_.reset();
   commands_.reset();
   // The status tick must not run into a half-destroyed frame.
@@ -179,7 +209,10 @@ void MyFrame::DoCreateStatusBar(int kind) {
 }
 
 void MyFrame::RefreshTopStrip() {
-  if (top_labels_ != nullptr) top_labels_->DisableHardwareButtons();
+  // The tick also calls this after every finished job; the buttons of a
+  // unit that is open stay usable.
+  const bool open = canvas_ != nullptr && canvas_->backend().BoardIsOpen();
+  if (top_labels_ != nullptr && !open) top_labels_->DisableHardwareButtons();
   if (canvas_ != nullptr && canvas_->GetView() == 9) {
     canvas_->SetView(3);
     canvas_->Refresh();
@@ -252,6 +285,66 @@ void MyFrame::StopCapture() {
   Refresh();
   top_labels_->Refresh();
   canvas_->Update();
+}
+
+void MyFrame::PlayTraffic() {
+  if (commands_ != nullptr) commands_->PlayTrafficFile();
+}
+
+void MyFrame::StopGenerator() {
+  if (canvas_ == nullptr) return;
+  if (nelvo::BoardThread* thread = canvas_->backend().board_thread()) thread->RequestGeneratorStop();
+}
+
+void MyFrame::FinishFileJob(int job, int result) {
+  MyTopLabels* top = top_labels_;
+  MyCanvas* canvas = canvas_.get();
+  if (top == nullptr || canvas == nullptr) return;
+  top->EnableControls(true);
+  if (right_labels_ != nullptr) right_labels_->Enable(true);
+  const bool decodes = job == nelvo::kFileJobOpenTrace || job == nelvo::kFileJobConvertRecording;
+  if (decodes && result == nelvo::kDecodeAborted) {
+    // ABORT emptied the view while the decode still held its files; what it
+    // wrote until it stopped goes now. A conversion refused for a running
+    // recording leaves everything to that recording.
+    if (top->model().abort_requested()) {
+      canvas->ClearTempFiles();
+      canvas->ResetCounters();
+      nelvo::canvas::AnalyzerMode = 0;
+      top->ApplyMode();
+      top->SetInfoText("CLEAR");
+    }
+  } else {
+    switch (job) {
+      case nelvo::kFileJobOpenTrace:
+        top->UpdateDataConfig();
+        top->SetInfoText("CLEAR");
+        canvas->ResetCounters();
+        top->ApplyMode();
+        break;
+      case nelvo::kFileJobCompile:
+        canvas->ClearDeviceFlags();
+        top->UpdateDataConfig();
+        top->ApplyMode();
+        top->ShowViewPage8();
+        canvas->ResetCounters();
+        break;
+      case nelvo::kFileJobConvertRecording:
+        top->UpdateDataConfig();
+        canvas->ResetCounters();
+        top->ApplyMode();
+        top->SetCheckAndEnable(true);
+        top->SetInfoText("CLEAR");
+        break;
+      default:
+        break;
+    }
+  }
+  canvas->ReloadView();
+  if (monitor_panel_ != nullptr) monitor_panel_->Refresh();
+  top->Refresh();
+  Refresh();
+  canvas->Update();
 }
 
 void MyFrame::ShowView(int view) {

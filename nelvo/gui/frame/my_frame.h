@@ -52,6 +52,11 @@ class MyFrame : public wxFrame {
   void StartRecording();
   void StartLiveView();
   void StopCapture();
+  // PLAY: loads the generator file of the last compile and starts it.
+  void PlayTraffic();
+  void StopGenerator();
+  // A file job has ended: the strip, the panels and the views follow it.
+  void FinishFileJob(int job, int result);
   void ShowView(int view);
   // The title naming the file the frame works on.
   void ShowFileTitle(const std::string& file);
@@ -65,12 +70,15 @@ class MyFrame : public wxFrame {
   MyRightLabels* right_labels() const { return right_labels_; }
   MyMonitorPanel* monitor_panel() const { return monitor_panel_; }
   nelvo::Batch& batch() { return batch_; }
+  // The command executor's operations; null without a board thread.
+  nelvo::gui::FrameCommands* commands() const { return commands_.get(); }
 
   // The title as the update check left it, for version `version`.
   void ApplyVersion(unsigned version);
 
  private:
   class TickHost;
+  class FileJobWindows;
 
   // View 5 with its strip page, after a capture started.
   void ShowCaptureView();
@@ -97,6 +105,8 @@ class MyFrame : public wxFrame {
   MyRightLabels* right_labels_ = nullptr;
   MyMonitorPanel* monitor_panel_ = nullptr;
   nelvo::Batch batch_;
+  // The file thread's window calls, posted to this thread.
+  std::unique_ptr<FileJobWindows> file_job_windows_;
   // Served once the canvas has its board thread.
   std::unique_ptr<nelvo::gui::FrameCommands> commands_;
   std::unique_ptr<nelvo::CommandExecutor> executor_;

@@ -28,6 +28,7 @@ class MyStatusBar : public wxStatusBar {
   wxButton* hardware_indicator() const { return hardware_; }
   wxButton* bus_clock_display() const { return bus_clock_; }
   wxButton* record_display() const { return record_display_; }
+  wxButton* generator_indicator() const { return generator_; }
   bool activity_hidden() const { return activity_hidden_; }
   wxTimer& timer() { return timer_; }
 

@@ -9,6 +9,8 @@ class ModeStrip {
  public:
   virtual void ApplyMode() = 0;
   virtual void ShowViewPage5() = 0;
+  // Marks the view button of the view shown.
+  virtual void SetButtonColours(int /*view*/) {}
 
  protected:
   ~ModeStrip() = default;

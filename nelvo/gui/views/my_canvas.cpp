@@ -62,6 +62,7 @@ void MyCanvas::SetView(int view) {
   current_view_ = view;
   // The board thread reads it: view 9 keeps it from querying the unit.
   nelvo::CanvasView = view;
+  if (top_labels_ != nullptr) top_labels_->SetButtonColours(view);
   Refresh();
 }
 

@@ -32,6 +32,8 @@ class MyCanvas : public wxPanel {
   void ZoomOut() { zoom_step_ = std::max(zoom_step_ - 1, 1); }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
+  // Fills the search list; the lists' search comes with the list views.
+  void Search(const std::string&) { Refresh(); }
 
   // The live display of generator play: shows the capture view; leaving it
   // throws the displayed capture away and starts recording.

@@ -101,6 +101,29 @@ TEST(TempFiles, ClearRemovesTheTraceSetOnly) {
   nelvo::temp_files::ClearTempFiles(base / "none");
 }
 
+// A capture still writing its files keeps them: the start of another
+// capture during it must not cut them off from the program.
+TEST(TempFiles, ClearLeavesFilesTheProgramHoldsOpen) {
+  qvo::test::TempBase base;
+  fs::path tmp = base / "tmp";
+  for (const char* name : {"grabdata.bin", "grabdata.ktr", "sf.idx"}) {
+    ASSERT_TRUE(platform::AtomicWrite(tmp / name, "x"));
+  }
+  std::FILE* raw = platform::Open(tmp / "grabdata.bin", "ab");
+  std::FILE* trace = platform::Open(tmp / "grabdata.ktr", "rb");
+  ASSERT_NE(raw, nullptr);
+  ASSERT_NE(trace, nullptr);
+  nelvo::temp_files::ClearTempFiles(tmp);
+  EXPECT_TRUE(fs::exists(tmp / "grabdata.bin"));
+  EXPECT_TRUE(fs::exists(tmp / "grabdata.ktr"));
+  EXPECT_FALSE(fs::exists(tmp / "sf.idx"));
+  std::fclose(raw);
+  std::fclose(trace);
+  nelvo::temp_files::ClearTempFiles(tmp);
+  EXPECT_FALSE(fs::exists(tmp / "grabdata.bin"));
+  EXPECT_FALSE(fs::exists(tmp / "grabdata.ktr"));
+}
+
 // A new capture must not show the register values or data ports of the
 // previous trace.
 TEST(TempFiles, ClearTraceTablesForgetsThePreviousTrace) {

@@ -157,6 +157,7 @@ TEST(Decoder, HandBuiltTraceIndexRecords) {
 TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
   Decode d;
   WriteHandTrace(d.trace);
+  TraceStartTime.ms.store(77);
   ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
   const auto texts = d.SearchTexts();
   const std::vector<std::string> expected = {
@@ -202,6 +203,9 @@ TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
   EXPECT_EQ(s.invalidOpcodeCount.load(), 0);
   EXPECT_EQ(s.triggerTime[0].load(), 13u * kFramePeriod);
   EXPECT_EQ(s.slicesValid.load(), 1);
+  // The trace's first record is at 0; a previous trace's start is forgotten.
+  EXPECT_EQ(TraceStartTime.ms.load(), 0u);
+  EXPECT_EQ(TraceStartTime.ns.load(), 0u);
   EXPECT_EQ(s.parityErrorCount.load(), 1);
   EXPECT_EQ(s.lostStaticSyncCount.load(), 0);
   EXPECT_EQ(s.lostDynamicSyncCount.load(), 0);

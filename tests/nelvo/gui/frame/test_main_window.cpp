@@ -140,7 +140,7 @@ TEST_F(MainWindow, RecordingStopsAtPreferencesSizeLimit) {
   auto& limits = nelvo::settings::Limits();
   limits.size_limit_on = true;
   limits.size_limit_mb = 100;
-  frame_->StartRecording();
+  frame_->top_labels()->StartFullRecording();
   ASSERT_TRUE(fake_->recording);
   fake_->recorded = 99'000'000;
   Tick();
@@ -162,7 +162,7 @@ TEST_F(MainWindow, RecordingStopsAtPreferencesTimeLimit) {
   auto& limits = nelvo::settings::Limits();
   limits.time_limit_on = true;
   limits.time_limit_seconds = 150;
-  frame_->StartRecording();
+  frame_->top_labels()->StartFullRecording();
   fake_->start = static_cast<int64_t>(std::time(nullptr)) - 100;
   Tick();
   EXPECT_TRUE(fake_->recording);
@@ -264,7 +264,8 @@ TEST_F(MainWindow, TickSeesUnitDetachedAndAttachedAgain) {
   Tick();
   EXPECT_EQ(hw->GetBackgroundColour(), wxColour(0, 170, 0));
   EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "Bus Freq. 12.288 MHz");
-  EXPECT_EQ(frame_->top_labels()->info_text(), "Capture unit connected");
+  // The strip's hardware buttons take clicks now.
+  EXPECT_TRUE(frame_->top_labels()->control(2035)->IsEnabled());
 
   fake_->open = false;
   fake_->devices = 0;

@@ -98,7 +98,8 @@ class SimulatedUnit : public ::testing::Test {
 TEST_F(SimulatedUnit, TickOpensUnitAndShowsBusClock) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   EXPECT_EQ(nelvo::g_boardIsOpen.load(), 1);
-  EXPECT_EQ(frame_->top_labels()->info_text(), "Capture unit connected");
+  // The strip's hardware buttons take clicks now.
+  EXPECT_TRUE(frame_->top_labels()->control(2035)->IsEnabled());
   ASSERT_TRUE(TickUntil([&] {
     return frame_->status_bar()->bus_clock_display()->GetLabel().StartsWith("Bus Freq.");
   }));
@@ -113,7 +114,7 @@ TEST_F(SimulatedUnit, RecordingStopsAtTheTimeLimit) {
   limits.time_limit_seconds = 1;
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_NE(thread, nullptr);
-  frame_->StartRecording();
+  frame_->top_labels()->StartFullRecording();
   EXPECT_EQ(nelvo::ActivityState.load(), 3);
   // The board thread takes the start on its next turn (the cap guards a hang).
   for (int i = 0; i < 1000 && !thread->Recording(); ++i) platform::SleepMs(5);

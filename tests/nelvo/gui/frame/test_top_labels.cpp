@@ -1,0 +1,532 @@
+// The top strip in the real main window: clicked with the action simulator,
+// read back from its controls and from the screen.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "nelvo/backend/app/canvas_board_backend.h"
+#include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/unit/board_config.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/top_strip_paint.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+// Last: the display server's names would clash with the ones above.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+#undef None
+#undef Status
+#undef Bool
+
+namespace fs = std::filesystem;
+namespace v = nelvo::views;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+// What the screen shows of the window now, read from the display server:
+// the toolkit's screen context keeps a copy of the first read and returns
+// it again. Under the test's display the toolkit repaints changed controls
+// on the next input event, so the mouse moves over blank places first (the
+// theme also fades colours in).
+wxImage Shot(wxWindow* window) {
+  wxUIActionSimulator sim;
+  const wxRect area = window->GetScreenRect();
+  for (int i = 0; i < 3; ++i) {
+    sim.MouseMove(area.x + area.width - 20 - i, area.y + area.height - 5);
+    for (int j = 0; j < 4; ++j) {
+      Pump(1);
+      platform::SleepMs(10);
+    }
+  }
+  static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return {};
+  auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
+  auto close = reinterpret_cast<int (*)(Display*)>(::dlsym(x11, "XCloseDisplay"));
+  auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+      ::dlsym(x11, "XGetImage"));
+  Display* display = open(nullptr);
+  if (display == nullptr) return {};
+  XImage* x = get(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+  wxImage image(area.width, area.height);
+  if (x != nullptr) {
+    for (int py = 0; py < area.height; ++py) {
+      for (int px = 0; px < area.width; ++px) {
+        const unsigned long p = XGetPixel(x, px, py);
+        image.SetRGB(px, py, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    }
+    XDestroyImage(x);
+  }
+  close(display);
+  return image;
+}
+
+// Clicks the middle of a control as a user does.
+void Click(wxWindow* w) {
+  wxUIActionSimulator sim;
+  const wxRect r = w->GetScreenRect();
+  // In from outside, so the button sees the pointer arrive.
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height + 8);
+  Pump(2);
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  Pump(2);
+  sim.MouseClick();
+  for (int i = 0; i < 8; ++i) {
+    Pump(1);
+    platform::SleepMs(5);
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& cond, int rounds = 400) {
+  for (int i = 0; i < rounds; ++i) {
+    Pump(1);
+    if (cond()) return true;
+    platform::SleepMs(25);
+  }
+  return false;
+}
+
+// The strip in a main frame on the fake back end.
+class TopStrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->status_bar()->timer().Stop();
+    frame_->Raise();
+    Pump();
+    top_ = frame_->top_labels();
+  }
+  void TearDown() override {
+    nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
+      t.Trigger1Enabled = 0;
+      t.Trigger2Enabled = 0;
+    });
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  wxWindow* C(int id) { return top_->control(id); }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyTopLabels* top_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TopStrip, ControlsAtTheirPlacesWithTheirFirstStates) {
+  for (const v::StripControl& c : v::StripControls()) {
+    if (c.id == v::kIdTimeScroll || c.id == v::kIdEndTime) continue;  // placed by the paint
+    ASSERT_NE(C(c.id), nullptr) << c.id;
+    EXPECT_EQ(C(c.id)->GetPosition(), wxPoint(c.x, c.y)) << c.id;
+    if (c.kind == v::ControlKind::kButton) {
+      EXPECT_EQ(C(c.id)->GetSize(), wxSize(c.width, c.height)) << c.id;
+    }
+  }
+  EXPECT_EQ(top_->rec_label(), "     REC");
+  EXPECT_EQ(top_->info_text(), "CLEAR");
+  EXPECT_FALSE(C(v::kIdRec)->IsEnabled());  // no unit yet
+  EXPECT_TRUE(C(v::kIdSynthetic)->IsShown());
+  EXPECT_FALSE(C(v::kIdHwConfig)->IsShown());
+  EXPECT_EQ(top_->GetSize().y, 200);
+  // The paint places the time row from the strip's width, right after it
+  // has drawn.
+  const int span = top_->GetClientSize().x - 230;
+  top_->Refresh();
+  top_->Update();
+  EXPECT_TRUE(WaitUntil([&] { return C(v::kIdEndTime)->GetPosition() == wxPoint(span + 105, 70); }, 80));
+  EXPECT_EQ(C(v::kIdTimeScroll)->GetPosition(), wxPoint(105, 75));
+  EXPECT_EQ(C(v::kIdStartTime)->GetLabel(), "0.000.000.000");
+  EXPECT_FALSE(C(v::kIdErrorKind)->IsShown());  // no decoded trace
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(top_, "nelvo_top_strip.png"));
+}
+
+// Each list-kind button sets its kind and is then the only one drawn in the
+// selected colour.
+TEST_F(TopStrip, ListKindButtonsAreTheOnlyOneSelectedOnScreen) {
+  const struct {
+    int id, kind;
+  } buttons[] = {{v::kIdErrors, 11},   {v::kIdEnumeration, 9}, {v::kIdInterrupt, 10},
+                 {v::kIdBankSsp, 8},   {v::kIdExploded, 2},    {v::kIdDetailed, 3},
+                 {v::kIdSynthetic, 4}, {v::kIdApplication, 5}, {v::kIdSearch, 7}};
+  // The share of the button's pixels in a colour (its label, frame and a
+  // focus mark take the rest).
+  auto share = [&](const wxImage& shot, int id, const wxColour& c) {
+    const wxRect r = C(id)->GetRect();
+    int n = 0;
+    for (int y = r.y; y < r.GetBottom(); ++y) {
+      for (int x = r.x; x < r.GetRight(); ++x) {
+        n += shot.GetRed(x, y) == c.Red() && shot.GetGreen(x, y) == c.Green() && shot.GetBlue(x, y) == c.Blue();
+      }
+    }
+    return 100 * n / (r.width * r.height);
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.id);
+    Click(C(b.id));
+    EXPECT_EQ(v::g_listState.listKind, b.kind);
+    EXPECT_EQ(frame_->canvas()->GetView(), 5);
+    const wxImage shot = Shot(top_);
+    ASSERT_TRUE(shot.IsOk());
+    for (const auto& other : buttons) {
+      const wxColour want = other.id == b.id ? wxColour(200, 200, 100) : wxColour(255, 255, 255);
+      EXPECT_EQ(C(other.id)->GetBackgroundColour(), want) << other.id;
+      EXPECT_GT(share(shot, other.id, want), 30) << other.id;
+      if (other.id != b.id) EXPECT_EQ(share(shot, other.id, wxColour(200, 200, 100)), 0) << other.id;
+    }
+  }
+}
+
+TEST_F(TopStrip, RecReadsRecAtTrigWhileATriggerIsArmed) {
+  nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) { t.Trigger1Enabled = 1; });
+  top_->Refresh();
+  top_->Update();
+  Pump();
+  EXPECT_EQ(top_->rec_label(), "REC @ TRIG");
+  nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) { t.Trigger1Enabled = 0; });
+  top_->Refresh();
+  top_->Update();
+  Pump();
+  EXPECT_EQ(top_->rec_label(), "     REC");
+}
+
+// A double-click into the time bar moves the views to the time under it.
+TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
+  nelvo::TraceStartTime.ms = 0;
+  nelvo::TraceStartTime.ns = 0;
+  nelvo::TraceEndTime.ms = 1000;
+  nelvo::TraceEndTime.ns = 0;
+  v::g_listState.topMs = v::g_listState.topNs = 0;
+  const int canvasWidth = frame_->canvas()->GetClientSize().x;
+  const auto want = v::TimeBarClick(1000, 20, canvasWidth, {0, 0}, {1000, 0});
+  ASSERT_TRUE(want.has_value());
+  wxUIActionSimulator sim;
+  const wxPoint at = top_->ClientToScreen(wxPoint(1000, 20));
+  sim.MouseMove(at);
+  Pump(2);
+  sim.MouseDblClick();
+  ASSERT_TRUE(WaitUntil([&] { return v::g_listState.topMs != 0 || v::g_listState.topNs != 0; }, 40));
+  EXPECT_EQ(v::g_listState.topMs, want->ms);
+  EXPECT_EQ(v::g_listState.topNs, want->ns);
+  nelvo::TraceEndTime.ms = 0;
+}
+
+// Two data ports found: every choice lists both, slots 1 and 2 show them.
+TEST_F(TopStrip, ChannelSlotsOfTwoStreams) {
+  nelvo::g_busTables.portSeen[1][2] = 1;
+  nelvo::g_busTables.portSeen[3][4] = 1;
+  top_->UpdateDataConfig();
+  nelvo::g_busTables.portSeen[1][2] = 0;
+  nelvo::g_busTables.portSeen[3][4] = 0;
+  frame_->ShowView(3);
+  Pump();
+  for (int k = 0; k < v::kSlots; ++k) {
+    auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + k));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->GetCount(), 3u) << k;
+    EXPECT_EQ(choice->GetString(0), "Data Cfg");
+    EXPECT_EQ(choice->GetString(1), "Dev 1 Port 2");
+    EXPECT_EQ(choice->GetString(2), "Dev 3 Port 4");
+    EXPECT_TRUE(choice->IsShown());
+    EXPECT_EQ(C(v::kIdChannel0 + k)->IsEnabled(), k < 3) << k;
+  }
+  EXPECT_EQ(C(v::kIdChannel0 + 2)->GetLabel(), "Dev 3 Port 4");
+  // Selecting slot 2 colours it, and its highlight toggles.
+  Click(C(v::kIdChannel0 + 2));
+  EXPECT_EQ(v::g_channelSlots.selectedChannel, 49);
+  EXPECT_EQ(C(v::kIdChannel0 + 2)->GetBackgroundColour(), wxColour(50, 230, 100));
+  Click(C(v::kIdHighlight0 + 2));
+  EXPECT_EQ(v::g_channelSlots.slotHighlightCode[2], 49);
+}
+
+// The program on the simulated unit: captures, conversions and the
+// generator run for real.
+namespace {
+
+struct SimControls {
+  SimControls() {
+    handle = ::dlopen(QVO_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) power_on = reinterpret_cast<void (*)()>(::dlsym(handle, "qvosim_PowerOn"));
+  }
+  void* handle = nullptr;
+  void (*power_on)() = nullptr;
+};
+
+std::string Frame(const std::string& repeat, const std::string& cw, const std::string& extra = "") {
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" " + extra +
+         " >\r\n   <controlword " + cw + " />\r\n</Swframe>\r\n";
+}
+
+const std::string kWrite = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+const std::string kPing = "opcode=\"ping\" ssp=\"1\"";
+const std::string kClockStop = "opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
+
+class StripOnUnit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    static SimControls sim;
+    ASSERT_NE(sim.power_on, nullptr);
+    ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
+    fs::path bit = fs::path(QVO_TEST_DATA).parent_path().parent_path() / "nelvo" / "data" / "qvo.bit";
+    fs::copy_file(bit, base_ / "libs" / "qvo.bit");
+    sim.power_on();
+    nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+    MyApp::InitDefaults();
+    frame_ = new MyFrame();
+    frame_->Show(true);
+    frame_->Maximize(false);
+    frame_->SetClientSize(1300, 1000);
+    frame_->status_bar()->timer().Stop();
+    frame_->Raise();
+    top_ = frame_->top_labels();
+    ASSERT_TRUE(TickUntil([&] { return top_->control(v::kIdRec)->IsEnabled(); }));
+  }
+  void TearDown() override {
+    if (frame_ != nullptr) {
+      frame_->Destroy();
+      Pump();
+    }
+    nelvo::canvas::SetBackendFactory(nullptr);
+    ::unsetenv("QVO_UNIT_LIBRARY");
+  }
+  bool TickUntil(const std::function<bool()>& cond) {
+    for (int i = 0; i < 400; ++i) {
+      frame_->status_bar()->OnTick();
+      Pump(1);
+      if (cond()) return true;
+      platform::SleepMs(25);
+    }
+    return false;
+  }
+  wxWindow* C(int id) { return top_->control(id); }
+  nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
+  nelvo::FileThread& Files() { return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread(); }
+  // Compiles traffic through the command path and waits for the file thread.
+  void Compile(const std::string& body) {
+    const fs::path xml = base_ / "tmp" / "traffic.xml";
+    ASSERT_TRUE(platform::AtomicWrite(
+        xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + body + "</Generate>\r\n"));
+    ASSERT_EQ(frame_->commands()->OpenTraffic(xml), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Files().Pending() == 0 && Files().CurrentJob() == 0; }));
+    Pump();
+  }
+  void StartRecordingAndWait() {
+    Click(C(v::kIdRec));
+    ASSERT_EQ(top_->info_text(), "STOP");
+    ASSERT_TRUE(WaitUntil([&] { return Board().Recording(); }));
+  }
+  void PlayAndWait() {
+    Click(C(v::kIdPlay));
+    ASSERT_TRUE(TickUntil([&] { return nelvo::GeneratorStopped.load() == 1; }));
+  }
+  int64_t SfRecords() { return platform::FileSize(base_ / "tmp" / "sf.idx") / 136; }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyTopLabels* top_ = nullptr;
+};
+
+}  // namespace
+
+// REC, traffic, STOP: the strip goes STOP, ABORT, and CLEAR once the file
+// thread has decoded the recording, which the list then shows.
+TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
+  Compile(Frame("3", kWrite) + Frame("2", kPing));
+  StartRecordingAndWait();
+  EXPECT_TRUE(C(v::kIdRecIndicator)->IsShown());
+  EXPECT_FALSE(C(v::kIdRec)->IsEnabled());
+  PlayAndWait();
+  // Read at once: the file thread may end the conversion soon after.
+  wxUIActionSimulator sim;
+  const wxRect r = C(v::kIdClear)->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  Pump(2);
+  sim.MouseClick();
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() != "STOP"; }));
+  EXPECT_EQ(top_->info_text(), "ABORT");
+  EXPECT_FALSE(C(v::kIdRecIndicator)->IsShown());
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 5);
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 3);
+  EXPECT_TRUE(C(v::kIdRaw3)->IsEnabled());
+  EXPECT_TRUE(C(v::kIdRec)->IsEnabled());
+  EXPECT_GT(SfRecords(), 0);
+  EXPECT_EQ(frame_->canvas()->GetView(), 5);
+  // The list shows the recorded frames.
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  ASSERT_TRUE(monitor->shown());
+  monitor->Refresh();
+  monitor->Update();
+  Pump();
+  int heads = 0;
+  for (const v::Item& i : monitor->last_screen().items) {
+    heads += i.shape == v::Shape::kRowHead && i.label.rfind("Frame", 0) == 0;
+  }
+  EXPECT_GE(heads, 5);
+  // The overview bar and its choice appear with the decoded trace.
+  top_->Refresh();
+  top_->Update();
+  Pump();
+  EXPECT_TRUE(C(v::kIdErrorKind)->IsShown());
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_strip_recorded.png"));
+}
+
+// ABORT while the recording is converted: the job stops and the view is
+// emptied.
+TEST_F(StripOnUnit, AbortDuringTheConversionLeavesAnEmptyView) {
+  Compile(Frame("40", kWrite) + Frame("40", kPing));
+  StartRecordingAndWait();
+  PlayAndWait();
+  wxCommandEvent press(wxEVT_BUTTON, v::kIdClear);
+  top_->GetEventHandler()->ProcessEvent(press);  // STOP
+  ASSERT_EQ(top_->info_text(), "ABORT");
+  top_->GetEventHandler()->ProcessEvent(press);  // ABORT, before the job has ended
+  EXPECT_EQ(top_->info_text(), "CLEAR");
+  ASSERT_TRUE(WaitUntil([&] { return Files().Pending() == 0 && Files().CurrentJob() == 0; }));
+  Pump(5);
+  EXPECT_EQ(Files().LastResult(), nelvo::kDecodeAborted);
+  EXPECT_EQ(top_->info_text(), "CLEAR");
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 0);
+  EXPECT_FALSE(C(v::kIdRaw3)->IsEnabled());
+  EXPECT_EQ(SfRecords(), 0);
+  EXPECT_FALSE(fs::exists(base_ / "tmp" / "grabdata.ktr"));
+}
+
+// A start command in the middle of a recording must not lose it.
+TEST_F(StripOnUnit, StartCommandDuringARecordingKeepsTheWholeTrace) {
+  Compile(Frame("3", kWrite) + Frame("2", kPing));
+  StartRecordingAndWait();
+  PlayAndWait();
+  frame_->commands()->StartFullRecording();  // command 7
+  Pump();
+  EXPECT_EQ(top_->info_text(), "STOP");
+  frame_->commands()->StopRecording();  // command 8
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 5);
+  EXPECT_GT(SfRecords(), 0);
+}
+
+// PLAY starts the compiled traffic; with a clock stop in it the button
+// reads "Restart CLK" and restarts the clock.
+TEST_F(StripOnUnit, PlayAndRestartTheClock) {
+  Compile(Frame("1", kClockStop) + Frame("3", kPing));
+  Click(C(v::kIdPlay));
+  ASSERT_TRUE(TickUntil([&] { return nelvo::ClockStopped.load() == 1; }));
+  ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "Restart CLK"; }));
+  EXPECT_TRUE(frame_->status_bar()->generator_indicator()->IsShown());
+  EXPECT_EQ(nelvo::GeneratorStopped.load(), 0);
+  // The tick's refresh after the compile left the buttons of the open unit
+  // usable.
+  EXPECT_TRUE(C(v::kIdPlay)->IsEnabled());
+  EXPECT_TRUE(C(v::kIdRec)->IsEnabled());
+  Click(C(v::kIdPlay));
+  ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "PLAY"; }));
+  EXPECT_EQ(nelvo::ClockStopped.load(), 0);
+}
+
+// "Go to frame" moves the list to a frame of the trace; a number the trace
+// does not hold leaves it.
+TEST_F(StripOnUnit, GoToFrame) {
+  Compile(Frame("30", kWrite) + Frame("30", kPing));
+  StartRecordingAndWait();
+  PlayAndWait();
+  Click(C(v::kIdClear));
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  monitor->SetListStart(0);
+  auto* field = dynamic_cast<wxTextCtrl*>(C(v::kIdFrameNumber));
+  field->SetValue("20");
+  Click(C(v::kIdGoToFrame));
+  const int64_t at = monitor->ListStart();
+  EXPECT_GT(at, 0);
+  field->SetValue("999999");
+  Click(C(v::kIdGoToFrame));
+  EXPECT_EQ(monitor->ListStart(), at);
+}
+
+// Parity errors in the second half of the trace only, "Parity error"
+// chosen: the bar's error row is red in its right half alone.
+TEST_F(StripOnUnit, ParityErrorMarksInTheRightHalfOfTheBar) {
+  Compile(Frame("40", kWrite, "Parity=\"Valid\"") + Frame("40", kWrite, "Parity=\"invalid\""));
+  StartRecordingAndWait();
+  PlayAndWait();
+  Click(C(v::kIdClear));
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
+  ASSERT_EQ(nelvo::g_decoderStats.slicesValid.load(), 1);
+  ASSERT_EQ(nelvo::g_decoderStats.parityErrorCount.load(), 40);
+  auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdErrorKind));
+  choice->SetSelection(6);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, v::kIdErrorKind);
+  top_->GetEventHandler()->ProcessEvent(chosen);
+  EXPECT_EQ(top_->model().error_kind(), 6);
+
+  const wxImage shot = Shot(top_);
+  // The traffic's frames fill part of the bar (the recording runs on after
+  // them); the errors are in the second half of the frames.
+  const int span = top_->GetClientSize().x - 230;
+  const v::TimeRow row = v::TimeRowFor(top_->GetClientSize().x);
+  int first = -1, last = -1;
+  for (int x = 120; x < span + 90; ++x) {
+    if (shot.GetGreen(x, 99) == 170 && shot.GetRed(x, 99) == 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  ASSERT_GT(last - first, 100);
+  const int middle = (first + last) / 2;
+  int left = 0, right = 0;
+  for (int x = 120; x < span + 90; ++x) {
+    const bool red = shot.GetRed(x, 111) == 255 && shot.GetGreen(x, 111) == 0 && shot.GetBlue(x, 111) == 0;
+    if (red) ++(x < middle - row.sliceWidth ? left : right);
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(right, (last - middle) / 2);
+}
+
+// A traffic that sets up two data ports: after its recording is decoded,
+// every channel choice offers both.
+TEST_F(StripOnUnit, TrafficWithTwoStreamsFillsEveryChoice) {
+  const std::string port12 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0220\" Data=\"0x03\"";
+  const std::string port34 = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0420\" Data=\"0x01\"";
+  Compile(Frame("1", port12) + Frame("1", port34) + Frame("3", kPing));
+  StartRecordingAndWait();
+  PlayAndWait();
+  Click(C(v::kIdClear));
+  ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
+  Click(C(v::kIdRaw3));
+  ASSERT_EQ(frame_->canvas()->GetView(), 3);
+  for (int k = 0; k < v::kSlots; ++k) {
+    auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + k));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->IsShown()) << k;
+    ASSERT_EQ(choice->GetCount(), 3u) << k;
+    EXPECT_EQ(choice->GetString(1), "Dev 1 Port 2") << k;
+    EXPECT_EQ(choice->GetString(2), "Dev 3 Port 4") << k;
+  }
+  EXPECT_EQ(C(v::kIdChannel0 + 1)->GetLabel(), "Dev 1 Port 2");
+  EXPECT_TRUE(C(v::kIdChannel0 + 2)->IsEnabled());
+  EXPECT_FALSE(C(v::kIdChannel0 + 3)->IsEnabled());
+}
