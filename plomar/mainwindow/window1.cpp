@@ -16,6 +16,7 @@
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
+#include "plomar/workspace/message_library.h"
 #include "plomar/workspace/open_recent.h"
 
 namespace plomar::mainwindow {
@@ -33,7 +34,6 @@ constexpr unsigned kRB = kLockRight | kLockBottom;
 constexpr unsigned kAll = kLockLeft | kLockTop | kLockRight | kLockBottom;
 
 Window1* g_window = nullptr;
-std::unique_ptr<Task> g_finalize;
 
 }  // namespace
 
@@ -81,6 +81,9 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   BeginBuild();
   CreateMenuBar();
   CreateControls();
+  BindControlHandlers();
+  BindMenuHandlers();
+  ApplyFocusOrder();
   EndBuild();
   SetMinimumSize(964, 726);
   SetMaximumSize(32000, 32000);
@@ -310,9 +313,10 @@ void Window1::CreateControls() {
   EndTab();
 
   dll_com_timer_ = std::make_unique<Timer>();
+  dll_com_timer_->SetPeriod(100);
   infos_.push_back({"DllComTimer", "timer", "window"});
-  g_finalize = std::make_unique<Task>();
-  g_finalize->SetPriority(5);
+  task_finalize_ = std::make_unique<Task>();
+  task_finalize_->SetPriority(5);
   infos_.push_back({"TaskFinalize", "worker task", "window"});
   xml_progress_timer_ = std::make_unique<Timer>();
   xml_progress_timer_->SetPeriod(100);
@@ -350,6 +354,10 @@ void Window1::CreateControls() {
 }
 
 void Window1::Open() {
+  // The controls' own opening comes before the window's.
+  Handler("EventListbox_Open");
+  // The analyzer link's timer ticks from now on.
+  dll_com_timer_->SetMode(Timer::Mode::Multiple);
   SetIconFile(ResourcePath("Plomar.ico").string());
   SetTitle(props_.MainWindowTitle);
   std::time_t now = std::time(nullptr);
@@ -393,9 +401,16 @@ void Window1::RefreshInitControls() {
   pop("PopClockGear", ClockGearIndex(props_.iClockGear));
   if (auto* c = FindAs<ComboBox>("ComboTrackAddress")) c->SetListIndex(static_cast<int>(TrackAddressIndex(props_.iTrackAddress)));
   if (auto* c = FindAs<ComboBox>("ComboTrackPort")) c->SetListIndex(static_cast<int>(TrackPortIndex(props_.iTrackPort)));
+  // Inputs whose handlers are still to come stay disabled.
+  auto enable = [this](const char* name, bool on) {
+    if (Control* c = Find(name)) c->SetEnabled(on && pending_controls_.count(name) == 0);
+  };
   check("CB_PCMOTrack", props_.flgPxMOTrack == 1);
+  enable("ComboTrackAddress", props_.flgPxMOTrack == 1);
+  enable("ComboTrackPort", props_.flgPxMOTrack == 1);
   text("T_RestartDelay", std::to_string(props_.iRestartDelay.load()));
   check("CB_EnableAutoRestart", props_.flgEnableAutoRestart == 1);
+  enable("T_RestartDelay", props_.flgEnableAutoRestart == 1);
   pop("PopupPortMode", props_.iSourcePortMode);
 }
 
@@ -572,10 +587,21 @@ int64_t Window1::ImportRegisterConfiguration(const fs::path&) {
 }
 
 void Window1::EndTasks() {
-  if (g_finalize && g_finalize->GetState() != Thread::State::NotRunning) {
-    g_finalize->Kill();
-    g_finalize->Join();
-  }
+  // Every task of the program (finalize, automator, trace loading, sample
+  // tasks of the viewers) ends at its next Yield() before the windows and
+  // models it works on go.
+  Thread::EndAll();
+}
+
+void Window1::CloseOtherWindows() { workspace::CloseRegisteredWindows(); }
+
+void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_); }
+
+Timer* Window1::FindTimer(const std::string& name) const {
+  if (name == "DllComTimer") return dll_com_timer_.get();
+  if (name == "TimerXMLProgress") return xml_progress_timer_.get();
+  if (name == "TimerCMD") return cmd_timer_.get();
+  return nullptr;
 }
 
 Window1& MainWindow() {

@@ -1,6 +1,8 @@
 #include "plomar/ui/core/task.h"
 
 #include <exception>
+#include <set>
+#include <vector>
 
 #include "platform/services.h"
 #include "plomar/ui/core/program_lock.h"
@@ -8,9 +10,42 @@
 
 namespace plomar::ui {
 
+namespace {
+
+std::mutex& LiveMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<Thread*>& Live() {
+  static std::set<Thread*> live;
+  return live;
+}
+
+}  // namespace
+
+Thread::Thread() {
+  std::lock_guard lk(LiveMutex());
+  Live().insert(this);
+}
+
 Thread::~Thread() {
   Kill();
   Join();
+  std::lock_guard lk(LiveMutex());
+  Live().erase(this);
+}
+
+int Thread::EndAll() {
+  std::vector<Thread*> running;
+  {
+    std::lock_guard lk(LiveMutex());
+    for (Thread* t : Live())
+      if (t->GetState() != State::NotRunning) running.push_back(t);
+  }
+  // Every kill first, so that no thread waits on one still being joined.
+  for (Thread* t : running) t->Kill();
+  for (Thread* t : running) t->Join();
+  return static_cast<int>(running.size());
 }
 
 void Thread::Start() {

@@ -26,7 +26,7 @@ class Thread {
  public:
   enum class State { Running = 0, Waiting = 1, Suspended = 2, Sleeping = 3, NotRunning = 4 };
 
-  Thread() = default;
+  Thread();
   // Kills and joins a running thread (without holding the program lock).
   virtual ~Thread();
   Thread(const Thread&) = delete;
@@ -41,6 +41,10 @@ class Thread {
   void Resume();
   // Waits for the thread to end (the program lock is given up meanwhile).
   void Join();
+  // Kills every thread of the program that runs now, then joins them all:
+  // when the program ends, no work outlives the windows and models it uses.
+  // Returns how many were running.
+  static int EndAll();
 
   // Called by the work on its own thread.
   void Yield();
