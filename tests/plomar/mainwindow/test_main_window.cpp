@@ -21,66 +21,12 @@
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/open_recent.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::mainwindow::test {
 namespace {
-
-namespace fs = std::filesystem;
-using ui::test::Pump;
-using ui::test::PumpUntil;
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Module1::ResetGlobals();
-    Messages::ResetStore();
-    fs::create_directories(base_ / "program");
-    workspace::SetProgramFolder(base_ / "program");
-    Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
-    fs::create_directories(base_ / "my scripts");
-    script_ = base_ / "my scripts" / "a script.lst";
-    fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/rev_1_2_27.lst", script_);
-    ui::SetDialogs(&dialogs_);
-  }
-  void TearDown() override {
-    if (MainWindowExists()) {
-      MainWindow().Props().flgScriptWasEdited = 0;
-      MainWindow().Close();
-      PumpUntil([] { return !MainWindowExists(); });
-      Pump(20);
-    }
-    ui::SetDialogs(nullptr);
-    workspace::SetProgramFolder({});
-    Messages::SetView(nullptr);
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-  }
-  Window1& Start(const std::vector<std::string>& args) {
-    Window1& w = MainWindow();
-    w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
-    PumpUntil([&w] { return w.IsVisible(); });
-    Pump(100);
-    return w;
-  }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& r : dialogs_.requests())
-      if (r.kind == "message") texts.push_back(r.text);
-    return texts;
-  }
-  void Shot(Window1& w, const std::string& name) {
-    wxBitmap bmp = ui::test::Grab(w.Frame());
-    ASSERT_TRUE(bmp.IsOk());
-    const std::string path = ui::test::ShotPath(name);
-    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-
-  qvo::test::TempBase base_;
-  fs::path script_;
-  ui::ScriptedDialogs dialogs_;
-};
 
 TEST_F(MainWindowTest, ControlsAndMenusExist) {
   Window1& w = Start({"/opt/Plomar"});
