@@ -445,8 +445,13 @@ int64_t Window1::LoadScript(const fs::path& file) { return scriptfile::FileLoad(
 void Window1::ShowMessage(const std::string& text) { MsgBox(text); }
 
 void Window1::SetOpenRecent(const fs::path& file, int64_t kind) {
-  workspace::SetOpenRecent(file, kind);
-  GetOpenRecent();
+  // The automator's worker saves scripts too: the list and its submenu
+  // change on the UI thread while the worker waits.
+  CallOnUiThread([file, kind] {
+    if (!MainWindowExists()) return;
+    workspace::SetOpenRecent(file, kind);
+    MainWindow().GetOpenRecent();
+  });
 }
 
 void Window1::SetScriptEdited(bool edited) { props_.flgScriptWasEdited = edited ? 1 : 0; }

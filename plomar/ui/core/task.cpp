@@ -1,6 +1,8 @@
 #include "plomar/ui/core/task.h"
 
+#include <chrono>
 #include <exception>
+#include <future>
 #include <set>
 #include <vector>
 
@@ -20,6 +22,7 @@ std::set<Thread*>& Live() {
   static std::set<Thread*> live;
   return live;
 }
+thread_local Thread* t_current = nullptr;
 
 }  // namespace
 
@@ -33,6 +36,34 @@ Thread::~Thread() {
   Join();
   std::lock_guard lk(LiveMutex());
   Live().erase(this);
+}
+
+Thread* Thread::Current() { return t_current; }
+
+void CallOnUiThread(std::function<void()> work) {
+  Thread* self = Thread::Current();
+  if (self == nullptr) {
+    work();
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> result = done->get_future();
+  GetUiDispatcher().Post([work = std::move(work), done] {
+    try {
+      work();
+      done->set_value();
+    } catch (...) {
+      done->set_exception(std::current_exception());
+    }
+  });
+  bool ready = false;
+  {
+    ProgramUnlocked unlocked;
+    while (!(ready = result.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready))
+      if (self->KillPending()) break;
+  }
+  if (!ready) throw ThreadKilled{};
+  result.get();
 }
 
 int Thread::EndAll() {
@@ -120,6 +151,7 @@ void Thread::Sleep(int ms) {
 }
 
 void Thread::Main() {
+  t_current = this;
   ProgramLock::Acquire();
   try {
     Event_Run();
@@ -133,6 +165,7 @@ void Thread::Main() {
     if (on_unhandled_error) on_unhandled_error("unknown error");
   }
   ProgramLock::ReleaseAll();
+  t_current = nullptr;
   state_.store(State::NotRunning);
 }
 

@@ -7,6 +7,8 @@
 #include <wx/window.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <locale>
 #include <map>
@@ -16,10 +18,12 @@
 
 #include "platform/files.h"
 #include "plomar/ui/controls.h"
+#include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/list_box.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_actions.h"
 #include "plomar/workspace/main_menu.h"
+#include "plomar/workspace/open_recent.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 
 namespace plomar::mainwindow::test {
@@ -366,6 +370,32 @@ TEST_F(HandlerTest, ClosingEndsRunningTasksAndOtherWindows) {
   EXPECT_FALSE(fs::exists(out));
   for (const auto& entry : fs::directory_iterator(base_ / "tmp"))
     EXPECT_EQ(entry.path().filename().string().find("task output"), std::string::npos) << entry.path();
+}
+
+// A worker that records a saved script (the automator does) has the list
+// and its submenu changed on the UI thread while it waits.
+TEST_F(HandlerTest, RecentListChangedForAWorker) {
+  Window1& w = Start({"/opt/Plomar"});
+  std::atomic<bool> back{false};
+  ui::Task worker;
+  worker.OnRun = [&](ui::Task&) {
+    w.SetOpenRecent(script_, workspace::kRecentScript);
+    back = true;
+  };
+  const auto before = w.MenuBar1().Find("FileOpenRecent")->children.size();
+  worker.Start();
+  {
+    // Without the UI thread taking events the worker cannot go on.
+    ui::ProgramUnlocked unlocked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_FALSE(back.load());
+  EXPECT_TRUE(PumpUntil([&] { return back.load(); }));
+  worker.Join();
+  EXPECT_EQ(before, 0u);
+  EXPECT_EQ(Module1::OpenRecentFileName, std::vector<std::string>{"a script.lst"});
+  ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
+  EXPECT_EQ(w.MenuBar1().Find("FileOpenRecent")->children[0]->caption, "1. a script.lst");
 }
 
 }  // namespace
