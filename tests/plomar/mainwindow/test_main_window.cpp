@@ -137,11 +137,49 @@ TEST(MainMenuShortcuts, FourteenDistinctAccelerators) {
   EXPECT_EQ(keys.size(), 14u);
 }
 
-TEST_F(MainWindowTest, MissingScriptSaysSoThenShowsTheWindow) {
-  Window1& w = Start({"/opt/Plomar", (base_ / "no such.lst").string()});
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"File not found"}));
-  EXPECT_TRUE(w.IsVisible());
-  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+// A refused script on the command line: its message comes while the window
+// is still hidden, then the window shows without a script.
+class WatchingDialogs : public ui::ScriptedDialogs {
+ public:
+  ui::MsgResult MessageBox(const std::string& text, const std::string& caption, ui::MsgButtons buttons,
+                           ui::MsgIcon icon) override {
+    shown_then.push_back(MainWindowExists() && MainWindow().IsVisible());
+    return ui::ScriptedDialogs::MessageBox(text, caption, buttons, icon);
+  }
+  std::vector<bool> shown_then;
+};
+
+TEST_F(MainWindowTest, RefusedScriptsSaySoThenShowTheWindow) {
+  struct Case {
+    const char* file;
+    const char* content;  // nullptr: no such file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no such.lst", nullptr, "File not found"},
+      {"not a script.lst", "hello\r\n", "Invalid File Format"},
+      {"later revision.lst", "[ZiravOvor][Plomar][Rev 2.0.0] Event List\r\n",
+       *workspace::LoadResultMessage(-1, "\r")},
+  };
+  for (const Case& c : cases) {
+    WatchingDialogs watching;
+    ui::SetDialogs(&watching);
+    const fs::path file = base_ / "my scripts" / c.file;
+    if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+    Window1& w = Start({"/opt/Plomar", file.string()});
+    ASSERT_EQ(watching.requests().size(), 1u) << c.file;
+    EXPECT_EQ(watching.requests()[0].text, c.message);
+    EXPECT_EQ(watching.shown_then, std::vector<bool>{false}) << c.file;
+    EXPECT_TRUE(w.IsVisible());
+    EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+    EXPECT_TRUE(Messages::EventList.empty());
+    w.Close();
+    ASSERT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
+    Pump(20);
+    ui::SetDialogs(&dialogs_);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+  }
 }
 
 TEST_F(MainWindowTest, ClosingAnEditedScriptAsks) {
