@@ -6,6 +6,7 @@
 #include <wx/image.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/workspace_files.h"
+#include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
@@ -64,11 +66,41 @@ class MainWindowTest : public ::testing::Test {
       if (r.kind == "message") texts.push_back(r.text);
     return texts;
   }
-  void Shot(Window1& w, const std::string& name) {
-    wxBitmap bmp = ui::test::Grab(w.Frame());
-    ASSERT_TRUE(bmp.IsOk());
+  // The window as the screen shows it, saved under the name; content
+  // coordinates start `MenuHeight` pixels down.
+  wxImage Shot(Window1& w, const std::string& name) {
+    w.Frame()->Refresh();
+    w.Frame()->Update();
+    Pump(50);
+    const wxPoint at = w.Frame()->GetScreenPosition();
+    const wxSize size = w.Frame()->GetSize();
+    wxImage image = GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
+    EXPECT_TRUE(image.IsOk());
+    if (!image.IsOk()) return image;
     const std::string path = ui::test::ShotPath(name);
-    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    return image;
+  }
+  static int MenuHeight(const wxImage& image) { return image.GetHeight() - 726; }
+  // Distinct colours in a rectangle of content coordinates.
+  static size_t Colours(const wxImage& image, int x, int y, int w, int h) {
+    std::set<uint32_t> seen;
+    y += MenuHeight(image);
+    for (int j = y; j < y + h && j < image.GetHeight(); ++j)
+      for (int i = x; i < x + w && i < image.GetWidth(); ++i)
+        seen.insert(image.GetRed(i, j) << 16 | image.GetGreen(i, j) << 8 | image.GetBlue(i, j));
+    return seen.size();
+  }
+  // Pixels of a rectangle that differ between two pictures.
+  static int Changed(const wxImage& a, const wxImage& b, int x, int y, int w, int h) {
+    int n = 0;
+    y += MenuHeight(a);
+    for (int j = y; j < y + h && j < a.GetHeight() && j < b.GetHeight(); ++j)
+      for (int i = x; i < x + w && i < a.GetWidth() && i < b.GetWidth(); ++i)
+        if (a.GetRed(i, j) != b.GetRed(i, j) || a.GetGreen(i, j) != b.GetGreen(i, j) ||
+            a.GetBlue(i, j) != b.GetBlue(i, j))
+          ++n;
+    return n;
   }
 
   qvo::test::TempBase base_;

@@ -104,21 +104,31 @@ TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
   EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->enabled);
   ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
 
-  Shot(w, "plomar_main_events.png");
+  const wxImage shot = Shot(w, "plomar_main_events.png");
+  // Rows of text at the top of the list, nothing below them.
+  EXPECT_GT(Colours(shot, 260, 125, 660, 80), 8u);
+  EXPECT_LE(Colours(shot, 260, 400, 660, 100), 2u);
 }
 
-// The Traffic Initialization page, chosen before the window is shown: under
-// Xvfb the screen shows a page switched later only after a real expose.
+// The Traffic Initialization page shows the script's settings, on the
+// screen as in the controls.
 TEST_F(MainWindowTest, TrafficPageShowsTheScriptsSettings) {
-  Window1& made = MainWindow();
-  auto* book = dynamic_cast<wxNotebook*>(made.Find("TabPanel2")->Widget());
-  ASSERT_NE(book, nullptr);
-  book->SetSelection(1);
   Window1& w = Start({"/opt/Plomar", script_.string()});
+  const wxImage events = Shot(w, "plomar_main_events_before.png");
+  w.FindAs<ui::TabPanel>("TabPanel2")->SetValue(1);
+  Pump(500);
   EXPECT_EQ(w.FindAs<ui::TabPanel>("TabPanel2")->Value(), 1);
+  const std::string sep = Module1::strDecimalSeparator;
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), workspace::LevelText(w.Props().iSWLevel, sep));
   EXPECT_EQ(w.FindAs<ui::TextField>("T_RestartDelay")->Text(), std::to_string(w.Props().iRestartDelay.load()));
-  Pump(1500);
-  Shot(w, "plomar_main_traffic.png");
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_Creator")->Text(), w.Props().strCreator);
+  const wxImage traffic = Shot(w, "plomar_main_traffic.png");
+  // The groups of the page replace the buttons and the list.
+  EXPECT_GT(Changed(events, traffic, 35, 54, 276, 261), 5000);
+  EXPECT_GT(Changed(events, traffic, 251, 115, 681, 200), 5000);
+  // The level fields and the stream list hold text.
+  EXPECT_GT(Colours(traffic, 207, 82, 54, 53), 4u);
+  EXPECT_GT(Colours(traffic, 48, 387, 867, 40), 4u);
 }
 
 TEST(MainMenuShortcuts, FourteenDistinctAccelerators) {
