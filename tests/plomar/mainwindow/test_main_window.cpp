@@ -318,16 +318,34 @@ TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
   EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled);
 }
 
+// Grown by 200 x 100, every control keeps the distances to the edges it is
+// locked to: locked on both sides it stretches, on the far side only it moves.
 TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
   Window1& w = Start({"/opt/Plomar"});
-  const int listW = w.Find("EventListbox")->Widget()->GetSize().GetWidth();
-  const wxPoint button = w.Find("B_LoopBegin")->Widget()->GetPosition();
+  struct Place {
+    wxPoint at;
+    wxSize size;
+  };
+  std::map<std::string, Place> before;
+  for (const ControlInfo& info : w.Controls())
+    if (ui::Control* c = w.Find(info.name)) before[info.name] = {c->Widget()->GetPosition(), c->Widget()->GetSize()};
   w.SetContentSize(1164, 826);
   Pump(100);
   w.ApplyLocks();
   Pump(50);
-  EXPECT_EQ(w.Find("EventListbox")->Widget()->GetSize().GetWidth(), listW + 200);
-  EXPECT_EQ(w.Find("B_LoopBegin")->Widget()->GetPosition(), button);
+  EXPECT_EQ(w.ContentWidth(), 1164);
+  for (const auto& [name, was] : before) {
+    ui::Control* c = w.Find(name);
+    const unsigned locks = c->Locks();
+    const bool l = locks & ui::kLockLeft, r = locks & ui::kLockRight, t = locks & ui::kLockTop,
+               b = locks & ui::kLockBottom;
+    const wxPoint at = c->Widget()->GetPosition();
+    const wxSize size = c->Widget()->GetSize();
+    EXPECT_EQ(at.x, was.at.x + (r && !l ? 200 : 0)) << name;
+    EXPECT_EQ(at.y, was.at.y + (b && !t ? 100 : 0)) << name;
+    EXPECT_EQ(size.GetWidth(), was.size.GetWidth() + (l && r ? 200 : 0)) << name;
+    EXPECT_EQ(size.GetHeight(), was.size.GetHeight() + (t && b ? 100 : 0)) << name;
+  }
   // It never becomes smaller than its design size.
   w.Frame()->SetSize(500, 400);
   Pump(100);
