@@ -14,10 +14,12 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/workspace/command_line.h"
+#include "plomar/workspace/event_list_refresh.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
 #include "plomar/workspace/open_recent.h"
+#include "plomar/workspace/update_event_list.h"
 
 namespace plomar::mainwindow {
 namespace fs = std::filesystem;
@@ -413,6 +415,12 @@ void Window1::RefreshInitControls() {
   enable("T_RestartDelay", props_.flgEnableAutoRestart == 1);
   pop("PopupPortMode", props_.iSourcePortMode);
 }
+
+void Window1::UpdateEventList() { workspace::UpdateEventList(Messages::EventList, Module1::Streams); }
+
+void Window1::EventListRefresh() { workspace::EventListRefresh(event_rows_); }
+
+void Window1::RefreshPcmoClock() { workspace::RefreshPcmoClock(event_rows_, Settings()); }
 
 void Window1::GetOpenRecent() { OpenRecentChanged(workspace::GetOpenRecent()); }
 

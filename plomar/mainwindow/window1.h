@@ -75,6 +75,11 @@ class Window1 : public ui::Window,
   int64_t LoadScript(const std::filesystem::path& file);
   void GetOpenRecent();
   void RefreshInitControls();
+  // Stream references take the library's names; the rows follow the script;
+  // both, after every operation's frames are rebuilt for a clock change.
+  void UpdateEventList();
+  void EventListRefresh();
+  void RefreshPcmoClock();
   void EnableMenuItems();
   // Reads the default and the user's debug-message libraries.
   void LoadSupportFiles();
