@@ -8,13 +8,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <locale>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/files.h"
 #include "plomar/ui/controls.h"
@@ -33,38 +33,128 @@ using Names = std::vector<std::string>;
 
 // The window's control handlers in their order of declaration.
 const Names kControlHandlers = {
-    "EventListbox_KeyDown", "EventListbox_CellClick", "EventListbox_ExpandRow", "EventListbox_CellBackgroundPaint",
-    "EventListbox_ContextualMenuAction", "EventListbox_ConstructContextualMenu", "EventListbox_CellTextPaint",
-    "EventListbox_DragReorderRows", "EventListbox_CollapseRow", "EventListbox_CellAction", "EventListbox_MouseDown",
-    "EventListbox_CellKeyDown", "EventListbox_DropObject", "EventListbox_Open", "B_LoopBegin_Action",
-    "B_FrameStart_Action", "B_COMMENT_Action", "B_LoopEnd_Action", "T_SWLevel_TextChange", "T_ClkLevel_TextChange",
-    "CB_BH_Enable_Action", "PopClkSource_Change", "CB_BypassPLL_Action", "CB_ClkZin_Action", "PopBCKI_Change",
-    "PopBCKI_TextChanged", "PopClkOutput_Change", "PopBootColumns_Change", "PopBootRows_Change",
-    "PopBootFrequency_Change", "PopBootFrequency_TextChanged", "PopClockGear_Change", "StreamListBox_KeyDown",
-    "StreamListBox_ExpandRow", "StreamListBox_CellClick", "StreamListBox_ConstructContextualMenu",
-    "StreamListBox_ContextualMenuAction", "StreamListBox_CellAction", "B_AddStream_Action", "CB_PCMOTrack_Action",
-    "ComboTrackAddress_Change", "ComboTrackPort_Change", "PopupPortMode_Change", "B_StopStream_Action",
-    "B_StartStream_Action", "B_Reset_Action", "B_SetPDM_Action", "B_ConfigDataPort_Action", "B_DeviceEnum_Action",
-    "B_SetFrameShape_Action", "B_PrepareChannels_Action", "B_SendMessage_Action", "B_ConfigureChannels_Action",
-    "B_PrepareClockStop_Action", "B_ActivateClockStop1_Action", "B_SetPcmoClk_Action", "B_SetPageAddress_Action",
-    "B_ChangeClockGear_Action", "B_PingFrame_Action", "B_UserFrame_Action", "B_ReadFrame_Action",
-    "B_WriteFrame_Action", "T_GPILevel_TextChange", "PopPDMSetup_Change", "PopPCMClock_Change",
-    "PopSampleRate_Change", "T_FrameSyncErrors_TextChange", "T_Creator_TextChange", "T_ScriptDef_TextChange",
-    "B_SetSSP_Action", "B_ClockPause_Action", "B_BlockBegin_Action", "B_BlockEnd_Action", "B_LogBegin_Action",
-    "B_LogEnd_Action", "DllComTimer_Action", "TaskFinalize_Run", "TaskFinalize_UpdateUI",
-    "TimerXMLProgress_Action", "B_Finalize_Action", "CB_PingInsert_Action", "T_PingFrame_TextChange",
-    "CB_AckAllFrames_Action", "CB_EnableVCD_Action", "B_SendToTG_Action", "CB_EnableAutoRestart_Action",
-    "T_RestartDelay_TextChange", "B_DirectPlay_Action", "TimerCMD_Action",
+    "EventListbox_KeyDown",
+    "EventListbox_CellClick",
+    "EventListbox_ExpandRow",
+    "EventListbox_CellBackgroundPaint",
+    "EventListbox_ContextualMenuAction",
+    "EventListbox_ConstructContextualMenu",
+    "EventListbox_CellTextPaint",
+    "EventListbox_DragReorderRows",
+    "EventListbox_CollapseRow",
+    "EventListbox_CellAction",
+    "EventListbox_MouseDown",
+    "EventListbox_CellKeyDown",
+    "EventListbox_DropObject",
+    "EventListbox_Open",
+    "B_LoopBegin_Action",
+    "B_FrameStart_Action",
+    "B_COMMENT_Action",
+    "B_LoopEnd_Action",
+    "T_SWLevel_TextChange",
+    "T_ClkLevel_TextChange",
+    "CB_BH_Enable_Action",
+    "PopClkSource_Change",
+    "CB_BypassPLL_Action",
+    "CB_ClkZin_Action",
+    "PopBCKI_Change",
+    "PopBCKI_TextChanged",
+    "PopClkOutput_Change",
+    "PopBootColumns_Change",
+    "PopBootRows_Change",
+    "PopBootFrequency_Change",
+    "PopBootFrequency_TextChanged",
+    "PopClockGear_Change",
+    "StreamListBox_KeyDown",
+    "StreamListBox_ExpandRow",
+    "StreamListBox_CellClick",
+    "StreamListBox_ConstructContextualMenu",
+    "StreamListBox_ContextualMenuAction",
+    "StreamListBox_CellAction",
+    "B_AddStream_Action",
+    "CB_PCMOTrack_Action",
+    "ComboTrackAddress_Change",
+    "ComboTrackPort_Change",
+    "PopupPortMode_Change",
+    "B_StopStream_Action",
+    "B_StartStream_Action",
+    "B_Reset_Action",
+    "B_SetPDM_Action",
+    "B_ConfigDataPort_Action",
+    "B_DeviceEnum_Action",
+    "B_SetFrameShape_Action",
+    "B_PrepareChannels_Action",
+    "B_SendMessage_Action",
+    "B_ConfigureChannels_Action",
+    "B_PrepareClockStop_Action",
+    "B_ActivateClockStop1_Action",
+    "B_SetPcmoClk_Action",
+    "B_SetPageAddress_Action",
+    "B_ChangeClockGear_Action",
+    "B_PingFrame_Action",
+    "B_UserFrame_Action",
+    "B_ReadFrame_Action",
+    "B_WriteFrame_Action",
+    "T_GPILevel_TextChange",
+    "PopPDMSetup_Change",
+    "PopPCMClock_Change",
+    "PopSampleRate_Change",
+    "T_FrameSyncErrors_TextChange",
+    "T_Creator_TextChange",
+    "T_ScriptDef_TextChange",
+    "B_SetSSP_Action",
+    "B_ClockPause_Action",
+    "B_BlockBegin_Action",
+    "B_BlockEnd_Action",
+    "B_LogBegin_Action",
+    "B_LogEnd_Action",
+    "DllComTimer_Action",
+    "TaskFinalize_Run",
+    "TaskFinalize_UpdateUI",
+    "TimerXMLProgress_Action",
+    "B_Finalize_Action",
+    "CB_PingInsert_Action",
+    "T_PingFrame_TextChange",
+    "CB_AckAllFrames_Action",
+    "CB_EnableVCD_Action",
+    "B_SendToTG_Action",
+    "CB_EnableAutoRestart_Action",
+    "T_RestartDelay_TextChange",
+    "B_DirectPlay_Action",
+    "TimerCMD_Action",
 };
 
 const Names kMenuItemsWithHandlers = {
-    "menuFileLoad", "menuFileSave", "menuHelpAbout", "menuFileSaveAs", "FileNewEventList",
-    "FileImportRegisterConfiguration", "FileAppendEventList", "EditColapseAll", "EditExpendAll",
-    "EditClearAllEvents", "EditCopyEvent", "EditPasteEvent", "EditClear", "FileSendScripttoTrafficGenerator",
-    "HelpCheckForUpdate", "ToolsAutomator", "EditSearch", "FileSaveStreamLibrary", "FileOpenStreamLibrary",
-    "ToolsStreamLibraryEditor", "FileGenerateXMLScript", "FileSaveAsStreamLibrary", "FileSupportFiles",
-    "ToolsDeviceLibraryEditor", "ToolsClearAllBRAFiles", "ToolsKTRCaptureParsing", "ToolsDataFileGenerator",
-    "EditCutEvent", "FileExportEventListasCSV", "EditTestCriterions",
+    "menuFileLoad",
+    "menuFileSave",
+    "menuHelpAbout",
+    "menuFileSaveAs",
+    "FileNewEventList",
+    "FileImportRegisterConfiguration",
+    "FileAppendEventList",
+    "EditColapseAll",
+    "EditExpendAll",
+    "EditClearAllEvents",
+    "EditCopyEvent",
+    "EditPasteEvent",
+    "EditClear",
+    "FileSendScripttoTrafficGenerator",
+    "HelpCheckForUpdate",
+    "ToolsAutomator",
+    "EditSearch",
+    "FileSaveStreamLibrary",
+    "FileOpenStreamLibrary",
+    "ToolsStreamLibraryEditor",
+    "FileGenerateXMLScript",
+    "FileSaveAsStreamLibrary",
+    "FileSupportFiles",
+    "ToolsDeviceLibraryEditor",
+    "ToolsClearAllBRAFiles",
+    "ToolsKTRCaptureParsing",
+    "ToolsDataFileGenerator",
+    "EditCutEvent",
+    "FileExportEventListasCSV",
+    "EditTestCriterions",
 };
 
 class HandlerTest : public MainWindowTest {
@@ -202,14 +292,14 @@ TEST_F(HandlerTest, RefreshSetsTheControlsInTheirOrder) {
   p.flgScriptWasEdited = 0;
   Record();
   w.RefreshInitControls();
-  EXPECT_EQ(Log(), (Names{"T_SWLevel_TextChange", "T_GPILevel_TextChange", "T_ClkLevel_TextChange",
-                          "CB_BH_Enable_Action", "CB_BypassPLL_Action", "CB_ClkZin_Action", "PopClkSource_Change",
-                          "PopBootFrequency_TextChanged", "PopBootColumns_Change", "PopBootRows_Change",
-                          "PopPDMSetup_Change", "PopPCMClock_Change", "PopBCKI_TextChanged",
-                          "T_FrameSyncErrors_TextChange", "PopClkOutput_Change", "CB_PingInsert_Action",
-                          "PopClockGear_Change", "ComboTrackAddress_Change", "ComboTrackPort_Change",
-                          "CB_PCMOTrack_Action", "T_RestartDelay_TextChange", "CB_EnableAutoRestart_Action",
-                          "PopupPortMode_Change"}));
+  EXPECT_EQ(Log(), (Names{"T_SWLevel_TextChange",        "T_GPILevel_TextChange",        "T_ClkLevel_TextChange",
+                          "CB_BH_Enable_Action",         "CB_BypassPLL_Action",          "CB_ClkZin_Action",
+                          "PopClkSource_Change",         "PopBootFrequency_TextChanged", "PopBootColumns_Change",
+                          "PopBootRows_Change",          "PopPDMSetup_Change",           "PopPCMClock_Change",
+                          "PopBCKI_TextChanged",         "T_FrameSyncErrors_TextChange", "PopClkOutput_Change",
+                          "CB_PingInsert_Action",        "PopClockGear_Change",          "ComboTrackAddress_Change",
+                          "ComboTrackPort_Change",       "CB_PCMOTrack_Action",          "T_RestartDelay_TextChange",
+                          "CB_EnableAutoRestart_Action", "PopupPortMode_Change"}));
   EXPECT_EQ(p.flgScriptWasEdited, 0);
   const std::string sep = Module1::strDecimalSeparator;
   EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), "2" + sep + "5");
@@ -239,10 +329,10 @@ TEST_F(HandlerTest, TabKeyOrder) {
   std::map<std::string, int> focus;
   for (const ControlInfo& info : w.Controls()) focus[info.name] = info.focus;
   const std::map<std::string, int> designed = {
-      {"TabPanel2", 64}, {"EventListbox", 0}, {"B_LoopBegin", 2}, {"B_COMMENT", 4}, {"B_LoopEnd", 6},
-      {"GroupBox5", 0}, {"Label7", 6}, {"PopBCKI", 15}, {"PopClkOutput", 18}, {"GroupBox6", 1},
-      {"PopBootFrequency", 13}, {"PopClockGear", 15}, {"GroupBox7", 2}, {"PopupPortMode", 8}, {"GroupBox3", 15},
-      {"B_ChangeClockGear", 12}, {"GroupBox1", 16}, {"B_PingFrame", 0}};
+      {"TabPanel2", 64},         {"EventListbox", 0},  {"B_LoopBegin", 2}, {"B_COMMENT", 4},     {"B_LoopEnd", 6},
+      {"GroupBox5", 0},          {"Label7", 6},        {"PopBCKI", 15},    {"PopClkOutput", 18}, {"GroupBox6", 1},
+      {"PopBootFrequency", 13},  {"PopClockGear", 15}, {"GroupBox7", 2},   {"PopupPortMode", 8}, {"GroupBox3", 15},
+      {"B_ChangeClockGear", 12}, {"GroupBox1", 16},    {"B_PingFrame", 0}};
   for (const auto& [name, place] : designed) EXPECT_EQ(focus[name], place) << name;
 
   // The order wx walks the siblings of a widget in.
@@ -257,19 +347,21 @@ TEST_F(HandlerTest, TabKeyOrder) {
     }
     return seen;
   };
-  const Names macros = {"B_ConfigDataPort",   "B_DeviceEnum",         "B_SetFrameShape", "B_PrepareChannels",
-                        "B_SendMessage",      "B_ConfigureChannels",  "B_PrepareClockStop",
-                        "B_ActivateClockStop1", "B_SetPcmoClk",       "B_SetPageAddress", "B_ChangeClockGear"};
+  const Names macros = {"B_ConfigDataPort", "B_DeviceEnum",        "B_SetFrameShape",    "B_PrepareChannels",
+                        "B_SendMessage",    "B_ConfigureChannels", "B_PrepareClockStop", "B_ActivateClockStop1",
+                        "B_SetPcmoClk",     "B_SetPageAddress",    "B_ChangeClockGear"};
   EXPECT_EQ(order("B_DeviceEnum", {macros.begin(), macros.end()}), macros);
-  const Names hardware = {"GroupBox5", "Label3", "T_SWLevel", "Label4", "Label7", "T_ClkLevel", "Label8",
-                          "CB_BH_Enable", "Label16", "PopClkSource", "CB_BypassPLL", "CB_ClkZin", "Label19",
-                          "PopBCKI", "Label10", "Label27", "PopClkOutput", "GroupBox6", "Label9", "Label12",
-                          "Label14", "PopBootColumns", "PopBootRows", "PopBootFrequency", "Label17", "PopClockGear",
-                          "GroupBox7", "StreamListBox", "B_AddStream", "CB_PCMOTrack", "ComboTrackAddress",
-                          "Label1", "ComboTrackPort", "Label20", "Label21", "PopupPortMode"};
+  const Names hardware = {"GroupBox5",         "Label3",         "T_SWLevel",      "Label4",           "Label7",
+                          "T_ClkLevel",        "Label8",         "CB_BH_Enable",   "Label16",          "PopClkSource",
+                          "CB_BypassPLL",      "CB_ClkZin",      "Label19",        "PopBCKI",          "Label10",
+                          "Label27",           "PopClkOutput",   "GroupBox6",      "Label9",           "Label12",
+                          "Label14",           "PopBootColumns", "PopBootRows",    "PopBootFrequency", "Label17",
+                          "PopClockGear",      "GroupBox7",      "StreamListBox",  "B_AddStream",      "CB_PCMOTrack",
+                          "ComboTrackAddress", "Label1",         "ComboTrackPort", "Label20",          "Label21",
+                          "PopupPortMode"};
   EXPECT_EQ(order("T_SWLevel", {hardware.begin(), hardware.end()}), hardware);
-  const Names strip = {"EventListbox", "B_LoopBegin", "B_FrameStart", "B_COMMENT", "B_LoopEnd", "B_StopStream",
-                       "B_StartStream", "B_Reset", "B_SetPDM", "GroupBox3", "GroupBox1", "B_PingFrame"};
+  const Names strip = {"EventListbox",  "B_LoopBegin", "B_FrameStart", "B_COMMENT", "B_LoopEnd", "B_StopStream",
+                       "B_StartStream", "B_Reset",     "B_SetPDM",     "GroupBox3", "GroupBox1", "B_PingFrame"};
   EXPECT_EQ(order("B_Reset", {strip.begin(), strip.end()}), strip);
 }
 

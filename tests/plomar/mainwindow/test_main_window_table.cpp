@@ -19,11 +19,11 @@ struct Row {
   const char* name;
   const char* kind;
   const char* parent;
-  int page;            // 0 the window itself, 1 and 2 the tab pages
-  int x, y, w, h;      // x < 0: the tables leave the place open
+  int page;        // 0 the window itself, 1 and 2 the tab pages
+  int x, y, w, h;  // x < 0: the tables leave the place open
   unsigned locks;
-  const char* text;    // caption, text or chosen item; nullptr: not checked
-  const char* state;   // d designed disabled, h hidden, c checked, u unchecked
+  const char* text;   // caption, text or chosen item; nullptr: not checked
+  const char* state;  // d designed disabled, h hidden, c checked, u unchecked
 };
 
 // In the order the controls are made.
@@ -133,7 +133,8 @@ const Row kRows[] = {
     {"CB_AckAllFrames", "check box", "GroupBox4", 0, -1, 0, 0, 0, L | B, "ACK READ / WRITE frames", "u"},
     {"CB_EnableVCD", "check box", "GroupBox4", 0, -1, 0, 0, 0, L | B, "Enable VCD output", "u"},
     {"B_SendToTG", "bevel button", "GroupBox4", 0, -1, 0, 0, 0, R | B, "SEND TO TG", ""},
-    {"CB_EnableAutoRestart", "check box", "GroupBox4", 0, -1, 0, 0, 0, L | B, "Enable Clock Stop auto restart after ", "u"},
+    {"CB_EnableAutoRestart", "check box", "GroupBox4", 0, -1, 0, 0, 0, L | B, "Enable Clock Stop auto restart after ",
+     "u"},
     {"Label29", "label", "GroupBox4", 0, -1, 0, 0, 0, L | B, "ms", ""},
     {"T_RestartDelay", "text field", "GroupBox4", 0, -1, 0, 0, 0, L | B, "200", "d"},
     {"B_DirectPlay", "bevel button", "GroupBox4", 0, -1, 0, 0, 0, R | B, "DIRECT PLAY", ""},
@@ -142,24 +143,25 @@ const Row kRows[] = {
 
 const std::map<std::string, std::vector<std::string>> kItems = {
     {"PopClkSource", {"Internal", "External"}},
-    {"PopBCKI", {"2.048", "2.400", "2.8824", "3.072", "4.096", "4.800", "5.6448", "6.144", "8.192", "9.6", "11.2896",
-                 "12.288"}},
+    {"PopBCKI",
+     {"2.048", "2.400", "2.8824", "3.072", "4.096", "4.800", "5.6448", "6.144", "8.192", "9.6", "11.2896", "12.288"}},
     {"PopClkOutput", {"Bus Clock", "Auxiliary"}},
-    {"PopBootColumns", {"0 - 2 columns", "1 - 4 columns", "2 - 6 columns", "3 - 8 columns", "4 - 10 columns",
-                        "5 - 12 columns", "6 - 14 columns", "7 - 16 columns"}},
-    {"PopBootRows", {"0 - 48 rows",   "1 - 50 rows",   "2 - 60 rows",   "3 - 64 rows",   "4 - 75 rows",
-                     "5 - 80 rows",   "6 - 125 rows",  "7 - 147 rows",  "8 - 96 rows",   "9 - 100 rows",
-                     "10 - 120 rows", "11 - 128 rows", "12 - 150 rows", "13 - 160 rows", "14 - 250 rows",
-                     "16 - 192 rows", "17 - 200 rows", "18 - 240 rows", "19 - 256 rows", "20 - 72 rows",
-                     "21 - 144 rows", "22 - 90 rows",  "23 - 180 rows"}},
+    {"PopBootColumns",
+     {"0 - 2 columns", "1 - 4 columns", "2 - 6 columns", "3 - 8 columns", "4 - 10 columns", "5 - 12 columns",
+      "6 - 14 columns", "7 - 16 columns"}},
+    {"PopBootRows",
+     {"0 - 48 rows",   "1 - 50 rows",   "2 - 60 rows",   "3 - 64 rows",   "4 - 75 rows",   "5 - 80 rows",
+      "6 - 125 rows",  "7 - 147 rows",  "8 - 96 rows",   "9 - 100 rows",  "10 - 120 rows", "11 - 128 rows",
+      "12 - 150 rows", "13 - 160 rows", "14 - 250 rows", "16 - 192 rows", "17 - 200 rows", "18 - 240 rows",
+      "19 - 256 rows", "20 - 72 rows",  "21 - 144 rows", "22 - 90 rows",  "23 - 180 rows"}},
     {"PopBootFrequency", {"12.288", "11.2896", "7.68", "8.4", "9.6", "12", "12.5", "13", "13.5"}},
     {"PopClockGear", {"/1", "/2", "/3", "/4", "/8", "/16"}},
     {"ComboTrackAddress", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "15"}},
     {"ComboTrackPort", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}},
     {"PopupPortMode", {"Normal", "PRBS", "Static_0", "Static_1"}},
-    {"PopPDMSetup", {"General Purpose Inputs", "PDM - 8 Channel IN", "PDM - 4 Ch. IN && 4 Ch. OUT",
-                     "PDM - 8 Channel OUT", "PCM - 8 Channel IN", "PCM - 8 Channel OUT",
-                     "PCM - 4 Ch. IN && 4 Ch. OUT"}},
+    {"PopPDMSetup",
+     {"General Purpose Inputs", "PDM - 8 Channel IN", "PDM - 4 Ch. IN && 4 Ch. OUT", "PDM - 8 Channel OUT",
+      "PCM - 8 Channel IN", "PCM - 8 Channel OUT", "PCM - 4 Ch. IN && 4 Ch. OUT"}},
     {"PopPCMClock", {"ZiravOvor Bus Clock", "Internal PLL", "MCLK on GPI0"}},
     {"PopSampleRate", {}},
 };

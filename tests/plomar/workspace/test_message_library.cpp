@@ -67,7 +67,8 @@ TEST_F(MessageLibraryTest, OddFiles) {
       {"header only", "#device 3\r\n#registeraddress 4\r\n", 3, 4, 0},
       {"one line", "#device 3", 3, 0, 0},
       {"empty", "", 0, 0, 0},
-      {"numbers outside the list", "#device 1\n#registeraddress 1\n257,\"x\"\n-1,\"y\"\n0x7fffffffffffffff,z\n", 1, 1, 3},
+      {"numbers outside the list", "#device 1\n#registeraddress 1\n257,\"x\"\n-1,\"y\"\n0x7fffffffffffffff,z\n", 1, 1,
+       3},
       {"no comma", "#device 1\n#registeraddress 1\n12 \"twelve\"\n", 1, 1, 1},
   };
   for (const Case& c : cases) {

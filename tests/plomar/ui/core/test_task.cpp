@@ -7,8 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/core/ui_dispatch.h"
