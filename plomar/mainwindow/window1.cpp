@@ -84,7 +84,6 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   CreateMenuBar();
   CreateControls();
   BindControlHandlers();
-  BindMenuHandlers();
   ApplyFocusOrder();
   EndBuild();
   SetMinimumSize(964, 726);
@@ -123,6 +122,7 @@ BevelButton& Window1::Button(const std::string& parent, const std::string& name,
 
 void Window1::CreateMenuBar() {
   menu_ = std::make_unique<ui::MenuBar>(*this, workspace::BuildMainMenuBar());
+  BindMenuHandlers();
   menu_->EnableMenuItems = [this] { EnableMenuItems(); };
   // The toolkit's quit item: the window closes as by its close box.
   menu_->Bind("FileQuit", [this] {

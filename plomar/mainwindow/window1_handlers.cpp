@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <type_traits>
 
 #include "plomar/mainwindow/window1.h"
 #include "plomar/workspace/main_menu.h"
@@ -16,100 +17,80 @@ void Window1::Handler(const std::string& name) {
   if (on_handler) on_handler(name);
 }
 
+namespace {
+
+// Routes an event through Window1::Handler(name) and then to the body the
+// slot already holds, if any; a handler without a body reports "not
+// handled".
+template <class R, class... A>
+void Route(Window1& w, void (Window1::*handler)(const std::string&), std::function<R(A...)>& slot,
+           const std::string& name) {
+  std::function<R(A...)> body = std::move(slot);
+  slot = [&w, handler, name, body](A... args) -> R {
+    (w.*handler)(name);
+    if (body) return body(args...);
+    if constexpr (!std::is_void_v<R>) return R{};
+  };
+}
+
+}  // namespace
+
 void Window1::BindControlHandlers() {
-  // The event list, in the order its events are bound.
+  auto route = [this](auto& slot, const std::string& name) { Route(*this, &Window1::Handler, slot, name); };
+  // The event list, in the order its events are bound; its Open runs when
+  // the window opens.
   ListBox& events = *event_list_;
-  events.KeyDown = [this](int) {
-    Handler("EventListbox_KeyDown");
-    return false;
-  };
-  events.CellClick = [this](int, int, int, int) {
-    Handler("EventListbox_CellClick");
-    return false;
-  };
-  events.ExpandRow = [this](int) { Handler("EventListbox_ExpandRow"); };
-  events.CellBackgroundPaint = [this](Graphics&, int, int) {
-    Handler("EventListbox_CellBackgroundPaint");
-    return false;
-  };
-  events.ContextualMenuAction = [this](MenuItem&) {
-    Handler("EventListbox_ContextualMenuAction");
-    return false;
-  };
-  events.ConstructContextualMenu = [this](MenuItem&, int, int) {
-    Handler("EventListbox_ConstructContextualMenu");
-    return false;
-  };
-  events.CellTextPaint = [this](Graphics&, int, int, int, int) {
-    Handler("EventListbox_CellTextPaint");
-    return false;
-  };
-  events.DragReorder = [this](int, int) {
-    Handler("EventListbox_DragReorderRows");
-    return false;
-  };
-  events.CollapseRow = [this](int) { Handler("EventListbox_CollapseRow"); };
-  events.CellAction = [this](int, int) { Handler("EventListbox_CellAction"); };
-  events.MouseDown = [this](int, int) {
-    Handler("EventListbox_MouseDown");
-    return false;
-  };
-  events.CellKeyDown = [this](int, int, int) {
-    Handler("EventListbox_CellKeyDown");
-    return false;
-  };
-  events.DropObject = [this](const std::vector<std::string>&, const std::string&, int, int) {
-    Handler("EventListbox_DropObject");
-  };
-  // EventListbox_Open runs when the window opens.
+  route(events.KeyDown, "EventListbox_KeyDown");
+  route(events.CellClick, "EventListbox_CellClick");
+  route(events.ExpandRow, "EventListbox_ExpandRow");
+  route(events.CellBackgroundPaint, "EventListbox_CellBackgroundPaint");
+  route(events.ContextualMenuAction, "EventListbox_ContextualMenuAction");
+  route(events.ConstructContextualMenu, "EventListbox_ConstructContextualMenu");
+  route(events.CellTextPaint, "EventListbox_CellTextPaint");
+  route(events.DragReorder, "EventListbox_DragReorderRows");
+  route(events.CollapseRow, "EventListbox_CollapseRow");
+  route(events.CellAction, "EventListbox_CellAction");
+  route(events.MouseDown, "EventListbox_MouseDown");
+  route(events.CellKeyDown, "EventListbox_CellKeyDown");
+  route(events.DropObject, "EventListbox_DropObject");
 
   ListBox& streams = *stream_list_;
-  streams.KeyDown = [this](int) {
-    Handler("StreamListBox_KeyDown");
-    return false;
-  };
-  streams.ExpandRow = [this](int) { Handler("StreamListBox_ExpandRow"); };
-  streams.CellClick = [this](int, int, int, int) {
-    Handler("StreamListBox_CellClick");
-    return false;
-  };
-  streams.ConstructContextualMenu = [this](MenuItem&, int, int) {
-    Handler("StreamListBox_ConstructContextualMenu");
-    return false;
-  };
-  streams.ContextualMenuAction = [this](MenuItem&) {
-    Handler("StreamListBox_ContextualMenuAction");
-    return false;
-  };
-  streams.CellAction = [this](int, int) { Handler("StreamListBox_CellAction"); };
+  route(streams.KeyDown, "StreamListBox_KeyDown");
+  route(streams.ExpandRow, "StreamListBox_ExpandRow");
+  route(streams.CellClick, "StreamListBox_CellClick");
+  route(streams.ConstructContextualMenu, "StreamListBox_ConstructContextualMenu");
+  route(streams.ContextualMenuAction, "StreamListBox_ContextualMenuAction");
+  route(streams.CellAction, "StreamListBox_CellAction");
 
   // The simple controls by kind, in the order they were made.
   for (const ControlInfo& info : infos_) {
     const std::string& n = info.name;
     if (auto* b = FindAs<BevelButton>(n)) {
-      b->Action = [this, h = n + "_Action"] { Handler(h); };
+      route(b->Action, n + "_Action");
     } else if (auto* c = FindAs<CheckBox>(n)) {
-      c->Action = [this, h = n + "_Action"] { Handler(h); };
+      route(c->Action, n + "_Action");
     } else if (auto* p = FindAs<PopupMenu>(n)) {
-      p->Change = [this, h = n + "_Change"] { Handler(h); };
+      route(p->Change, n + "_Change");
     } else if (auto* c = FindAs<ComboBox>(n)) {
-      c->Change = [this, h = n + "_Change"] { Handler(h); };
+      route(c->Change, n + "_Change");
       // Choosing an auxiliary clock and typing one run the same body.
-      if (n == "PopBCKI" || n == "PopBootFrequency") c->TextChanged = [this, h = n + "_TextChanged"] { Handler(h); };
+      if (n == "PopBCKI" || n == "PopBootFrequency") route(c->TextChanged, n + "_TextChanged");
     } else if (auto* t = FindAs<TextField>(n)) {
       // The comment area and the script variables have no handler.
-      if (n != "T_EventComment" && n != "T_ScriptVar") t->TextChange = [this, h = n + "_TextChange"] { Handler(h); };
+      if (n != "T_EventComment" && n != "T_ScriptVar") route(t->TextChange, n + "_TextChange");
     }
   }
 
-  dll_com_timer_->Action = [this] { Handler("DllComTimer_Action"); };
-  task_finalize_->OnRun = [this](Task&) { Handler("TaskFinalize_Run"); };
-  task_finalize_->OnUpdateUI = [this](const Dictionary&) { Handler("TaskFinalize_UpdateUI"); };
-  xml_progress_timer_->Action = [this] { Handler("TimerXMLProgress_Action"); };
-  cmd_timer_->Action = [this] { Handler("TimerCMD_Action"); };
+  route(dll_com_timer_->Action, "DllComTimer_Action");
+  route(task_finalize_->OnRun, "TaskFinalize_Run");
+  route(task_finalize_->OnUpdateUI, "TaskFinalize_UpdateUI");
+  route(xml_progress_timer_->Action, "TimerXMLProgress_Action");
+  route(cmd_timer_->Action, "TimerCMD_Action");
 }
 
 void Window1::BindMenuHandlers() {
+  // Bound as soon as the bar exists: a body bound later replaces the
+  // placeholder.
   for (const std::string& item : workspace::MainMenuHandlerNames())
     menu_->Bind(item, [this, h = "_" + item + "_Action"] {
       Handler(h);
