@@ -116,12 +116,14 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   if (window) {
     Pump(800);
     events = Grab(*window);
-    // A click on the second tab, right of the first in the tab row below the
-    // menu bar.
-    const int x = window->x + 20 + 200, y = window->y + (window->h - 726) + 9 + 14;
+    // A click on the first tab gives the tab row the keyboard; the right
+    // arrow key then shows the second page, wherever its tab lies.
+    const int x = window->x + 20 + 40, y = window->y + (window->h - 726) + 9 + 14;
     Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
     Pump(200);
     Shell("xdotool click 1");
+    Pump(300);
+    Shell("xdotool key Right");
     Pump(1000);
     traffic = Grab(*window);
   }
