@@ -316,6 +316,8 @@ void Window1::CreateControls() {
 
   dll_com_timer_ = std::make_unique<Timer>();
   dll_com_timer_->SetPeriod(100);
+  // The analyzer link's timer ticks from the window's making on.
+  dll_com_timer_->SetMode(Timer::Mode::Multiple);
   infos_.push_back({"DllComTimer", "timer", "window"});
   task_finalize_ = std::make_unique<Task>();
   task_finalize_->SetPriority(5);
@@ -358,8 +360,6 @@ void Window1::CreateControls() {
 void Window1::Open() {
   // The controls' own opening comes before the window's.
   Handler("EventListbox_Open");
-  // The analyzer link's timer ticks from now on.
-  dll_com_timer_->SetMode(Timer::Mode::Multiple);
   SetIconFile(ResourcePath("Plomar.ico").string());
   SetTitle(props_.MainWindowTitle);
   std::time_t now = std::time(nullptr);

@@ -240,6 +240,7 @@ TEST_F(MainWindowTest, BuiltWindowFollowsTheTables) {
   EXPECT_EQ(w->FindAs<ui::ListBox>("EventListbox")->Rows().RowCount(), 0);
   EXPECT_EQ(w->FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 0);
   EXPECT_EQ(w->FindTimer("DllComTimer")->Period(), 100);
+  EXPECT_EQ(w->FindTimer("DllComTimer")->GetMode(), ui::Timer::Mode::Multiple);
   EXPECT_EQ(w->FindTimer("TimerXMLProgress")->Period(), 100);
   EXPECT_EQ(w->FindTimer("TimerCMD")->Period(), 50);
   EXPECT_EQ(w->FindTimer("TimerXMLProgress")->GetMode(), ui::Timer::Mode::Off);

@@ -114,8 +114,13 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   const bool recorded = platform::ReadLines(recent, lines);
   wxImage events, traffic;
   if (window) {
-    Pump(800);
-    events = Grab(*window);
+    // Waits (bounded) until the list has drawn its rows.
+    const int top = window->h - 726;
+    for (int i = 0; i < 30; ++i) {
+      Pump(50);
+      events = Grab(*window);
+      if (Colours(events, 260, top + 125, 660, 80) > 8) break;
+    }
     // A click on the first tab gives the tab row the keyboard; the right
     // arrow key then shows the second page, wherever its tab lies.
     const int x = window->x + 20 + 40, y = window->y + (window->h - 726) + 9 + 14;
@@ -124,8 +129,11 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
     Shell("xdotool click 1");
     Pump(300);
     Shell("xdotool key Right");
-    Pump(1000);
-    traffic = Grab(*window);
+    for (int i = 0; i < 30; ++i) {
+      Pump(50);
+      traffic = Grab(*window);
+      if (Changed(events, traffic, 35, top + 54, 276, 261) > 5000) break;
+    }
   }
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
