@@ -168,8 +168,7 @@ TEST_F(MainWindowTest, RefusedScriptsSaySoThenShowTheWindow) {
   const Case cases[] = {
       {"no such.lst", nullptr, "File not found"},
       {"not a script.lst", "hello\r\n", "Invalid File Format"},
-      {"later revision.lst", "[ZiravOvor][Plomar][Rev 2.0.0] Event List\r\n",
-       *workspace::LoadResultMessage(-1, "\r")},
+      {"later revision.lst", "[ZiravOvor][Plomar][Rev 2.0.0] Event List\r\n", *workspace::LoadResultMessage(-1, "\r")},
   };
   for (const Case& c : cases) {
     WatchingDialogs watching;

@@ -226,9 +226,12 @@ TEST_F(MainActionsTest, ReopenByKind) {
 TEST_F(MainActionsTest, OtherWindowsCloseInTheirOrder) {
   std::vector<std::string> closed;
   const std::pair<OtherWindow, const char*> windows[] = {
-      {OtherWindow::VCDLoad, "vcd"},           {OtherWindow::KtrParser, "parser"},
-      {OtherWindow::EditBlockList, "blocks"},  {OtherWindow::About, "about"},
-      {OtherWindow::ShowScriptCriterions, "criteria"}, {OtherWindow::SupportFiles, "support"},
+      {OtherWindow::VCDLoad, "vcd"},
+      {OtherWindow::KtrParser, "parser"},
+      {OtherWindow::EditBlockList, "blocks"},
+      {OtherWindow::About, "about"},
+      {OtherWindow::ShowScriptCriterions, "criteria"},
+      {OtherWindow::SupportFiles, "support"},
   };
   for (const auto& [which, name] : windows) {
     const std::string text = name;
