@@ -15,9 +15,12 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/workspace/command_line.h"
+#include "plomar/workspace/event_list_refresh.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
+#include "plomar/workspace/message_library.h"
 #include "plomar/workspace/open_recent.h"
+#include "plomar/workspace/update_event_list.h"
 
 namespace plomar::mainwindow {
 namespace fs = std::filesystem;
@@ -34,7 +37,6 @@ constexpr unsigned kRB = kLockRight | kLockBottom;
 constexpr unsigned kAll = kLockLeft | kLockTop | kLockRight | kLockBottom;
 
 Window1* g_window = nullptr;
-std::unique_ptr<Task> g_finalize;
 
 }  // namespace
 
@@ -82,6 +84,8 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   BeginBuild();
   CreateMenuBar();
   CreateControls();
+  BindControlHandlers();
+  ApplyFocusOrder();
   EndBuild();
   page_ = std::make_unique<TrafficPage>(*this);
   page_->Bind();
@@ -121,6 +125,7 @@ BevelButton& Window1::Button(const std::string& parent, const std::string& name,
 
 void Window1::CreateMenuBar() {
   menu_ = std::make_unique<ui::MenuBar>(*this, workspace::BuildMainMenuBar());
+  BindMenuHandlers();
   menu_->EnableMenuItems = [this] { EnableMenuItems(); };
   // The toolkit's quit item: the window closes as by its close box.
   menu_->Bind("FileQuit", [this] {
@@ -313,9 +318,12 @@ void Window1::CreateControls() {
   EndTab();
 
   dll_com_timer_ = std::make_unique<Timer>();
+  dll_com_timer_->SetPeriod(100);
+  // The analyzer link's timer ticks from the window's making on.
+  dll_com_timer_->SetMode(Timer::Mode::Multiple);
   infos_.push_back({"DllComTimer", "timer", "window"});
-  g_finalize = std::make_unique<Task>();
-  g_finalize->SetPriority(5);
+  task_finalize_ = std::make_unique<Task>();
+  task_finalize_->SetPriority(5);
   infos_.push_back({"TaskFinalize", "worker task", "window"});
   xml_progress_timer_ = std::make_unique<Timer>();
   xml_progress_timer_->SetPeriod(100);
@@ -353,6 +361,8 @@ void Window1::CreateControls() {
 }
 
 void Window1::Open() {
+  // The controls' own opening comes before the window's.
+  Handler("EventListbox_Open");
   SetIconFile(ResourcePath("Plomar.ico").string());
   SetTitle(props_.MainWindowTitle);
   std::time_t now = std::time(nullptr);
@@ -398,11 +408,24 @@ void Window1::RefreshInitControls() {
   pop("PopClockGear", ClockGearIndex(props_.iClockGear));
   if (auto* c = FindAs<ComboBox>("ComboTrackAddress")) c->SetListIndex(static_cast<int>(TrackAddressIndex(props_.iTrackAddress)));
   if (auto* c = FindAs<ComboBox>("ComboTrackPort")) c->SetListIndex(static_cast<int>(TrackPortIndex(props_.iTrackPort)));
+  // Inputs whose handlers are still to come stay disabled.
+  auto enable = [this](const char* name, bool on) {
+    if (Control* c = Find(name)) c->SetEnabled(on && pending_controls_.count(name) == 0);
+  };
   check("CB_PCMOTrack", props_.flgPxMOTrack == 1);
+  enable("ComboTrackAddress", props_.flgPxMOTrack == 1);
+  enable("ComboTrackPort", props_.flgPxMOTrack == 1);
   text("T_RestartDelay", std::to_string(props_.iRestartDelay.load()));
   check("CB_EnableAutoRestart", props_.flgEnableAutoRestart == 1);
+  enable("T_RestartDelay", props_.flgEnableAutoRestart == 1);
   pop("PopupPortMode", props_.iSourcePortMode);
 }
+
+void Window1::UpdateEventList() { workspace::UpdateEventList(Messages::EventList, Module1::Streams); }
+
+void Window1::EventListRefresh() { workspace::EventListRefresh(event_rows_); }
+
+void Window1::RefreshPcmoClock() { workspace::RefreshPcmoClock(event_rows_, Settings()); }
 
 void Window1::GetOpenRecent() { OpenRecentChanged(workspace::GetOpenRecent()); }
 
@@ -435,8 +458,13 @@ int64_t Window1::LoadScript(const fs::path& file) { return scriptfile::FileLoad(
 void Window1::ShowMessage(const std::string& text) { MsgBox(text); }
 
 void Window1::SetOpenRecent(const fs::path& file, int64_t kind) {
-  workspace::SetOpenRecent(file, kind);
-  GetOpenRecent();
+  // The automator's worker saves scripts too: the list and its submenu
+  // change on the UI thread while the worker waits.
+  CallOnUiThread([file, kind] {
+    if (!MainWindowExists()) return;
+    workspace::SetOpenRecent(file, kind);
+    MainWindow().GetOpenRecent();
+  });
 }
 
 void Window1::SetScriptEdited(bool edited) { props_.flgScriptWasEdited = edited ? 1 : 0; }
@@ -574,10 +602,21 @@ int64_t Window1::ImportRegisterConfiguration(const fs::path&) {
 }
 
 void Window1::EndTasks() {
-  if (g_finalize && g_finalize->GetState() != Thread::State::NotRunning) {
-    g_finalize->Kill();
-    g_finalize->Join();
-  }
+  // Every task of the program (finalize, automator, trace loading, sample
+  // tasks of the viewers) ends at its next Yield() before the windows and
+  // models it works on go.
+  Thread::EndAll();
+}
+
+void Window1::CloseOtherWindows() { workspace::CloseRegisteredWindows(); }
+
+void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_); }
+
+Timer* Window1::FindTimer(const std::string& name) const {
+  if (name == "DllComTimer") return dll_com_timer_.get();
+  if (name == "TimerXMLProgress") return xml_progress_timer_.get();
+  if (name == "TimerCMD") return cmd_timer_.get();
+  return nullptr;
 }
 
 Window1& MainWindow() {

@@ -3,6 +3,7 @@
 // the menu bar, opening, the command-line script, Open Recent and closing.
 // Its logic lives in plomar/workspace; this class wires it to the controls.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "plomar/mainwindow/traffic_page.h"
 #include "plomar/script/script_view.h"
 #include "plomar/ui/controls.h"
+#include "plomar/ui/core/task.h"
 #include "plomar/ui/list_box.h"
 #include "plomar/ui/menu_bar.h"
 #include "plomar/ui/window.h"
@@ -49,6 +51,7 @@ struct ControlInfo {
   std::string name;
   std::string kind;
   std::string parent;  // "window", "page 1", "page 2" or a group box
+  int focus = -1;      // place in the Tab-key order among its parent's children
 };
 
 class Window1 : public ui::Window,
@@ -74,7 +77,21 @@ class Window1 : public ui::Window,
   int64_t LoadScript(const std::filesystem::path& file);
   void GetOpenRecent();
   void RefreshInitControls();
+  // Stream references take the library's names; the rows follow the script;
+  // both, after every operation's frames are rebuilt for a clock change.
+  void UpdateEventList();
+  void EventListRefresh();
+  void RefreshPcmoClock();
   void EnableMenuItems();
+  // Reads the default and the user's debug-message libraries.
+  void LoadSupportFiles();
+
+  // Every control and menu handler of the window runs through Handler(name)
+  // ("CB_BH_Enable_Action", "_menuFileLoad_Action"), which tells this
+  // observer first; set before the window is made, it sees building too.
+  static inline std::function<void(const std::string& handler)> on_handler;
+  ui::Timer* FindTimer(const std::string& name) const;
+  ui::Task& TaskFinalize() { return *task_finalize_; }
 
   // ScriptFileHost
   bool RemoteCommandRunning() const override { return props_.flgRemoteCommandRunning == 1; }
@@ -104,7 +121,7 @@ class Window1 : public ui::Window,
   workspace::AutomatorOptions Automator() const override { return props_.Automator(); }
   workspace::SupportFiles Support() const override { return props_.Support(); }
   void EndTasks() override;
-  void CloseOtherWindows() override {}
+  void CloseOtherWindows() override;
 
   // ScriptView
   ListRows& EventRows() override { return event_rows_; }
@@ -118,6 +135,10 @@ class Window1 : public ui::Window,
   friend class TrafficPage;
   void CreateControls();
   void CreateMenuBar();
+  void BindControlHandlers();
+  void BindMenuHandlers();
+  void ApplyFocusOrder();
+  void Handler(const std::string& name);
   void Open();
   void RebuildEventRows();
   void RebuildStreamRows();
@@ -140,6 +161,7 @@ class Window1 : public ui::Window,
   std::set<std::string> pending_controls_;
   std::unique_ptr<ui::Timer> dll_com_timer_, xml_progress_timer_, cmd_timer_;
   std::unique_ptr<TrafficPage> page_;
+  std::unique_ptr<ui::Task> task_finalize_;
 };
 
 // The single main window: made (and opened) on first use.
