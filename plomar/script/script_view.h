@@ -34,6 +34,9 @@ class ListRows {
   virtual void InsertFolderRow(int64_t row, const std::string& column0) = 0;
   virtual void RemoveRow(int64_t row) = 0;
   virtual void SetTopRow(int64_t row) = 0;
+  // Holds repaints back while many cells change; each Freeze has its Thaw.
+  virtual void Freeze() {}
+  virtual void Thaw() {}
 };
 
 // Appends the top-level row of an entry: its index in column 0, its name in

@@ -228,10 +228,10 @@ bool DataChannelFiles::OpenIndex() {
 bool DataChannelFiles::ReadRecord(uint32_t n) {
   if (!OpenIndex()) return false;
   if (!reader_.Load(n)) return false;
+  // Views restore history while the file thread may decode: count the ports
+  // the decoder has published, not its working table.
   int active = 0;
-  for (int d = 0; d < kBusDevices; ++d) {
-    for (int p = 0; p < kDevicePorts; ++p) active += g_busTables.portSeen[d][p] ? 1 : 0;
-  }
+  for (const auto& port : g_decoderStats.portActive) active += port.load(std::memory_order_relaxed) != 0 ? 1 : 0;
   ActivePortCount = active;
   return true;
 }

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/data_channel_files.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/decode/message_library.h"
 #include "platform/files.h"
 
 namespace nelvo::views {
@@ -230,6 +234,24 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
     if (in.showGpi) previousGpi = r.gpi;
   }
   return out;
+}
+
+DescribeContext ProgramDescribeContext() {
+  DescribeContext d;
+  d.messages = &g_debugMessageTable;
+  d.images = ImageView(g_busTables);
+  d.logoPath = [](int device) -> std::string {
+    if (device < 0 || device >= kBusDevices) return {};
+    return g_busTables.devices[device].logoPath;
+  };
+  return d;
+}
+
+void RestoreShownHistory(const std::filesystem::path& folder, int index) {
+  if (index < 0) return;
+  DataChannelFiles files;
+  files.Open(folder);
+  if (files.OpenIndex() && files.ReadRecord(static_cast<uint32_t>(index))) ShownHistoryIndex = index;
 }
 
 }  // namespace nelvo::views

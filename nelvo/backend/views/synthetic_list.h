@@ -59,6 +59,14 @@ struct SyntheticOutput {
 
 SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure);
 
+// What the program's lists describe commands with: the decoder's message
+// library and register images, and the logos of the device descriptions.
+DescribeContext ProgramDescribeContext();
+
+// Loads the data-channel history record a screen asked for
+// (SyntheticOutput::historyToRestore) and remembers it as the one shown.
+void RestoreShownHistory(const std::filesystem::path& folder, int index);
+
 // The GPI row's cells (the caller ends the row).
 void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first);
 

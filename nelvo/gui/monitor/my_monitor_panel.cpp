@@ -5,10 +5,7 @@
 
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/decode/data_channel_files.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/decode/message_library.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/views/my_canvas.h"
@@ -147,13 +144,33 @@ int MyMonitorPanel::SelectScriptView() {
 
 void MyMonitorPanel::RefreshItem() {
   const int row = views::ItemRow(items_.current());
-  if (row == views::kItemRegisterList || row == views::kItemRegisterMap) {
-    ShowIds({5105}, true, false);
-    ShowRange(8767, 8767 + 11, true, true);
-    ShowRange(8784, 8784 + 15, true, true);
-  } else if (row == views::kItemOverviewGrid) {
-    infoGrid_->Show();
-  }
+  if (row == views::kItemRegisterList) HighlightPortControls();
+  else if (row == views::kItemRegisterMap) EnablePortControls();
+  else if (row == views::kItemOverviewGrid) infoGrid_->Show();
+}
+
+// Only device buttons 0 to 11 are ever shown: 12 to 15 are the group, monitor
+// and broadcast addresses.
+void MyMonitorPanel::HighlightPortControls() {
+  for (wxWindow* w : controls(8767 + selectedDevice_)) w->SetBackgroundColour(wxColour(200, 200, 100));
+  ShowIds({5105}, true, false);
+  ShowRange(8767, 8767 + 11, true, true);
+  ShowRange(8784, 8784 + 15, true, true);
+}
+
+// The register map is per device: the "Port" label and row go.
+void MyMonitorPanel::EnablePortControls() {
+  const std::vector<wxWindow*>& labels = controls(5105);
+  if (labels.size() == 2) labels[0]->Show(), labels[1]->Hide();
+  ShowRange(8767, 8767 + 11, true, true);
+  if (controls(8784).front()->IsEnabled()) ShowRange(8784, 8784 + 15, false, true);
+}
+
+void MyMonitorPanel::DisablePortControls() {
+  ShowIds({5105}, false, false);
+  scrollBar_->Hide();
+  ShowRange(8767, 8767 + 11, false, true);
+  if (controls(8784).front()->IsEnabled()) ShowRange(8784, 8784 + 15, false, true);
 }
 
 void MyMonitorPanel::LeaveListItem() {
@@ -206,9 +223,7 @@ void MyMonitorPanel::Leave(int row) {
       break;
     case views::kItemRegisterList:
     case views::kItemRegisterMap:
-      ShowIds({5105}, false, false);
-      ShowRange(8767, 8783, false, true);
-      ShowRange(8784, 8799, false, true);
+      DisablePortControls();
       break;
     case views::kItemOverviewGrid:
       infoGrid_->Hide();
@@ -448,12 +463,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
   in.showGpi = s.showGpi;
   in.gpi = &gpi_;
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
-  in.describe.messages = &nelvo::g_debugMessageTable;
-  in.describe.images = nelvo::ImageView(nelvo::g_busTables);
-  in.describe.logoPath = [](int device) -> std::string {
-    if (device < 0 || device >= nelvo::kBusDevices) return {};
-    return nelvo::g_busTables.devices[device].logoPath;
-  };
+  in.describe = views::ProgramDescribeContext();
 
   nelvo::gui::WxMeasurer measure(dc, widths_);
   views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
@@ -480,12 +490,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
     s.viewEndMs = out.endMs;
     s.viewEndNs = out.endNs;
   }
-  if (out.historyToRestore >= 0) {
-    nelvo::DataChannelFiles files;
-    files.Open(in.settings.folder);
-    if (files.OpenIndex() && files.ReadRecord(static_cast<uint32_t>(out.historyToRestore)))
-      nelvo::ShownHistoryIndex = out.historyToRestore;
-  }
+  views::RestoreShownHistory(in.settings.folder, out.historyToRestore);
 
   dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
   dc.Clear();

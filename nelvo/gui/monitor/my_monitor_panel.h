@@ -87,6 +87,10 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
     return control;
   }
   void ShowIds(std::initializer_list<int> ids, bool show, bool enable);
+  // The device and port rows of the register views.
+  void HighlightPortControls();
+  void EnablePortControls();
+  void DisablePortControls();
   void ShowRange(int first, int last, bool show, bool enable);
 
   void OnPaint(wxPaintEvent& event);

@@ -34,6 +34,21 @@ void Pump(int rounds) {
   }
 }
 
+// Read from the window itself: after a first read, a screen context may keep
+// showing an old picture.
+wxImage Screenshot(wxWindow* window) {
+  window->Refresh();
+  window->Update();
+  Pump();
+  wxClientDC client(window);
+  const wxSize size = window->GetClientSize();
+  wxBitmap shot(size);
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+  memory.SelectObject(wxNullBitmap);
+  return shot.ConvertToImage();
+}
+
 bool SaveScreenshot(wxWindow* window, const char* file) {
   window->Refresh();
   window->Update();

@@ -81,6 +81,10 @@ void EnsureWx();
 // Lets the toolkit run pending events.
 void Pump(int rounds = 3);
 
+// What a shown window shows in its client area, after a repaint, read from
+// the window (for pixel checks).
+wxImage Screenshot(wxWindow* window);
+
 // Saves what the screen shows of the window as a PNG file, beside the test
 // program.
 bool SaveScreenshot(wxWindow* window, const char* file);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/synthetic_list.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -12,16 +13,21 @@
 namespace nelvo::views {
 namespace {
 
-// Screens built while the file thread decodes into the same files: each
-// reads what is there, a short read ends it, nothing breaks.
+// Screens built as the monitor panel builds them (the decoder's tables for
+// the descriptions, the history restore) while the file thread decodes into
+// the same files and tables: each reads what is there, a short read ends it,
+// nothing breaks. The thread-sanitizer build runs this by hand.
 TEST(ListDuringDecode, ScreensWhileTheIndexGrows) {
   qvo::test::TempBase base;
   const std::filesystem::path tmp = platform::Folder("tmp");
   const std::filesystem::path trace = tmp / "grow.ktr";
   {
     test::TraceBuilder t(trace);
-    for (int i = 0; i < 4000; ++i)
-      t.Frame(i % 4 == 0 ? test::Access(kOpWrite, 1, 0x26, uint8_t(i)) : test::Ping({1}));
+    for (int i = 0; i < 4000; ++i) {
+      if (i % 4 == 0) t.Frame(test::Access(kOpWrite, 1, 0x26, uint8_t(i)));
+      else if (i % 4 == 1) t.Frame(test::Access(kOpRead, 2, 0x40 + (i % 8), uint8_t(i)));
+      else t.Frame(test::Ping({1}));
+    }
     t.End();
     t.Close();
   }
@@ -37,12 +43,15 @@ TEST(ListDuringDecode, ScreensWhileTheIndexGrows) {
   in.settings.folder = tmp;
   in.width = 1600;
   in.height = 1000;
+  in.describe = ProgramDescribeContext();
   int screens = 0;
   while (!done || screens < 3) {
     in.counts = CurrentCounts();
     in.listStart = in.counts.noLost > 30 ? int64_t(in.counts.noLost - 30) : 0;
     in.previousListStart = in.listStart;
+    in.shownHistoryIndex = ShownHistoryIndex.load();
     const SyntheticOutput out = BuildSyntheticScreen(in, measure);
+    RestoreShownHistory(tmp, out.historyToRestore);
     EXPECT_LE(out.recordsRead, 31);
     ++screens;
   }

@@ -106,6 +106,8 @@ TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
   o = BuildSyntheticScreen(Input(3, 4), measure);
   EXPECT_EQ(o.listStart, 1);
   EXPECT_EQ(o.firstFrame, 1);
+  ASSERT_EQ(o.scrollUpdates.size(), 2u);
+  EXPECT_EQ(o.scrollUpdates[1].position, 1);
   // Never below 1.
   WriteIndex(tmp / "sf_nolost.idx", {Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), Frame(2)});
   o = BuildSyntheticScreen(Input(1, 2), measure);

@@ -217,6 +217,14 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   range(ports, 8767, 8778);
   range(ports, 8784, 8799);
   EXPECT_EQ(shown(), ports);
+  // The register map keeps the device row only; its "Port" label goes too.
+  EXPECT_EQ(panel_->SelectItem(0x401), 0x401);
+  std::set<int> devices = {5105};
+  range(devices, 8767, 8778);
+  EXPECT_EQ(shown(), devices);
+  EXPECT_FALSE(panel_->controls(5105)[1]->IsShown());
+  EXPECT_EQ(panel_->SelectItem(0x400), 0x400);
+  EXPECT_EQ(shown(), ports);
 
   EXPECT_EQ(panel_->SelectItem(0x402), 0x402);
   EXPECT_EQ(shown(), (std::set<int>{0}));  // the overview grid
@@ -225,6 +233,10 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   EXPECT_TRUE(shown().empty());
   panel_->SelectItem(views::kItemPortDetail);
   EXPECT_EQ(shown(), (std::set<int>{8896, 9064, 9144, 9145, 9155}));
+  panel_->SelectItem(views::kItemFrameView);
+  EXPECT_EQ(shown(), (std::set<int>{8896, 9064}));
+  panel_->SelectItem(views::kItemScript);
+  EXPECT_EQ(shown(), (std::set<int>{9064}));
 }
 
 TEST_F(MonitorPanel, SetShownFalseLeavesNoWidth) {

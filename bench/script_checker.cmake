@@ -1,0 +1,1 @@
+qvo_bench(bench_script_checker script_checker.cpp DEPS plomar_script plomar_ui_core)

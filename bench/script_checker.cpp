@@ -1,0 +1,191 @@
+// Rate of the script checker over a mixed script shown in a list row model:
+// Frame Starts (some repeated, some forcing an ACK), bus commands, PINGs,
+// comments, stream rows, SSP periods, resets, macros, loops and blocks, with
+// every tenth operation expanded into child rows. The first check writes
+// every mark; a check after an edit that changes nothing writes none.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_checker.h"
+#include "plomar/script/script_store.h"
+#include "plomar/script/script_view.h"
+#include "plomar/ui/core/row_model.h"
+
+namespace {
+
+using plomar::ListRows;
+using plomar::MsgEvent;
+namespace Messages = plomar::Messages;
+
+// The event list's rows over the toolkit's headless row model.
+class ModelRows : public ListRows {
+ public:
+  explicit ModelRows(plomar::ui::RowModel& m) : m_(m) {}
+  void AddFolderRow(const std::string& column0) override { m_.AddFolder(column0); }
+  void AddPlainRow(const std::string& column0) override { m_.AddRow(column0); }
+  int64_t LastAddedRow() const override { return m_.LastAddedRow(); }
+  void SetCellText(int64_t row, int column, const std::string& text) override {
+    m_.SetCell(static_cast<int>(row), column, text);
+  }
+  std::string CellText(int64_t row, int column) const override { return m_.Cell(static_cast<int>(row), column); }
+  void SetCellBold(int64_t row, int column, bool bold) override { m_.SetCellBold(static_cast<int>(row), column, bold); }
+  int64_t RowCount() const override { return m_.RowCount(); }
+  int64_t FirstSelectedRow() const override { return m_.ListIndex(); }
+  void SetSelected(int64_t row, bool selected) override { m_.SetSelected(static_cast<int>(row), selected); }
+  bool IsExpanded(int64_t row) const override { return m_.Expanded(static_cast<int>(row)); }
+  void SetExpanded(int64_t row, bool expanded) override { m_.SetExpanded(static_cast<int>(row), expanded); }
+  void InsertFolderRow(int64_t row, const std::string& column0) override {
+    m_.InsertFolder(static_cast<int>(row), column0);
+  }
+  void RemoveRow(int64_t row) override { m_.RemoveRow(static_cast<int>(row)); }
+  void SetTopRow(int64_t) override {}
+
+ private:
+  plomar::ui::RowModel& m_;
+};
+
+void Set(size_t slot, const char* value) { Messages::EventList.back().ParameterValue[slot] = value; }
+
+// A mixed script of about `rows` rows, its rows in `model`.
+void BuildScript(int rows, plomar::ui::RowModel& model) {
+  Messages::ResetStore();
+  model.RemoveAllRows();
+  model.SetColumnCount(4);
+  int n = 0;
+  while (model.RowCount() < rows) {
+    const size_t before = Messages::EventList.size();
+    switch (n % 40) {
+      case 0:
+        Messages::F_BlockBegin();
+        break;
+      case 1:
+        Messages::F_SetSSP();
+        Set(0, n % 80 == 1 ? "4" : "0");
+        break;
+      case 2:
+        Messages::F_LoopBegin();
+        break;
+      case 3:
+        Messages::F_FrameBegin();
+        Set(0, "13");
+        break;
+      case 4:
+        Messages::F_Write();
+        break;
+      case 5:
+        Messages::F_Ping();
+        break;
+      case 6:
+        Messages::F_LoopEnd();
+        break;
+      case 7:
+        Messages::F_FrameBegin();
+        Set(9, "1 - Yes");
+        break;
+      case 8:
+        Messages::F_AddComment();
+        break;
+      case 9:
+        Messages::F_Ping();
+        break;
+      case 10:
+        Messages::F_FrameBegin();
+        Set(0, "1");
+        break;
+      case 11:
+        Messages::F_StartStream();
+        break;
+      case 12:
+        Messages::F_Read();
+        break;
+      case 13:
+        Messages::F_BusReset();
+        Set(0, n % 3 == 0 ? "1000" : "2048");
+        break;
+      case 14:
+        Messages::F_SendMessage();
+        break;
+      case 15:
+        Messages::F_ActivateClockStop();
+        break;
+      case 16:
+        Messages::F_FrameBegin();
+        Set(8, "1 - Yes");
+        Set(7, "Invalid");
+        break;
+      case 17:
+        Messages::F_UserDef();
+        break;
+      case 18:
+        Messages::F_LogBegin();
+        break;
+      case 19:
+        Messages::F_BlockEnd();
+        break;
+      default:
+        if (n % 2 == 0) {
+          Messages::F_Write();
+        } else {
+          Messages::F_AddComment();
+        }
+        break;
+    }
+    for (size_t i = before; i < Messages::EventList.size(); ++i) {
+      const int r = model.AddFolder(std::to_string(i));
+      model.SetCell(r, 2, Messages::EventList[i].Name);
+      if (i % 10 == 0) {
+        // Child rows of an expanded operation.
+        for (int c = 0; c < 3; ++c) model.AddRow("");
+      }
+    }
+    ++n;
+  }
+}
+
+struct Rate {
+  double rowsPerSecond;
+  double msPerCheck;
+};
+
+Rate Measure(int rows, int checks, bool firstOnly) {
+  plomar::ui::RowModel model;
+  BuildScript(rows, model);
+  ModelRows list(model);
+  const plomar::checker::CheckerSettings settings;
+  size_t marked = 0;
+  double seconds = 0;
+  for (int i = 0; i < checks; ++i) {
+    if (firstOnly) {
+      for (int r = 0; r < model.RowCount(); ++r) model.SetCell(r, 1, "?");
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto result = plomar::checker::SpotErrors(list, Messages::EventList, settings);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    marked = result.iEventErrorID.size();
+  }
+  std::printf("  %d rows, %zu operations, %zu entries\n", model.RowCount(), Messages::EventList.size(), marked);
+  return {static_cast<double>(model.RowCount()) * checks / seconds, seconds * 1000 / checks};
+}
+
+}  // namespace
+
+int main() {
+  Messages::CreatePrototypes();
+  const double cpu0 = bench::CpuSeconds();
+  std::printf("check with every mark rewritten:\n");
+  Rate a = Measure(50000, 20, true);
+  std::printf("  %.0f rows/s, %.2f ms per check\n", a.rowsPerSecond, a.msPerCheck);
+  std::printf("check after an edit (marks unchanged):\n");
+  Rate b = Measure(50000, 20, false);
+  std::printf("  %.0f rows/s, %.2f ms per check\n", b.rowsPerSecond, b.msPerCheck);
+  std::printf("5,000-row script after an edit:\n");
+  Rate c = Measure(5000, 200, false);
+  std::printf("  %.0f rows/s, %.3f ms per check\n", c.rowsPerSecond, c.msPerCheck);
+  std::printf("processor time %.2f s\n", bench::CpuSeconds() - cpu0);
+  std::printf("peak resident size: %.1f MB\n", bench::PeakResidentMb());
+  return 0;
+}

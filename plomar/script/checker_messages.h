@@ -1,0 +1,61 @@
+#pragma once
+// Every text the script checker adds to a row, in one table. The texts are
+// the program's own and stand exactly as users have always seen them (the
+// trailing blanks, the two blanks in the criteria text and the lower-case
+// "this" of the loop-length text included). "{}" marks where a number goes.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace plomar::checker {
+
+enum class Severity : uint8_t { kWarning = 1, kError = 2 };
+
+enum class Msg : uint8_t {
+  // Frame Start
+  kRowForced,
+  kColumnForced,
+  kNakResponse,
+  kParityError,
+  kDynamicSyncError,
+  kStaticSyncError,
+  kParityInsertionPdm,
+  // Stream placement, SSP period, bus reset
+  kStreamRepeat,
+  kStreamInLoop,
+  kSspIncompatible,  // slave, port, N
+  kSspBitsMissing,
+  kShortBusReset,
+  // Macros and bus commands
+  kCriteriaInLoop,
+  kClockStopPause,
+  kPingForcedAck,
+  // Blocks and loops
+  kBlocksNested,
+  kMissingBlockBegin,
+  kLoopsNested,
+  kLoopLength,  // N, N - r, F
+  // Values the bus model cannot hold: the row is marked instead of the run
+  // ending silently.
+  kEventOutOfList,     // the index in column 0
+  kDeviceOutOfModel,   // device number
+  kPortOutOfModel,     // data port
+  kBankOutOfModel,     // bank
+  kGroupOutOfModel,    // slave-table row
+  kSspPeriodTooLarge,  // SSP period whose loop multiple has no 64-bit value
+  kCount
+};
+
+struct MessageText {
+  Msg id;
+  Severity severity;
+  const char* text;
+};
+
+// The table, indexed by Msg.
+const MessageText& Message(Msg id);
+
+// The text of a message with its numbers put in, in order.
+std::string Format(Msg id, std::initializer_list<int64_t> values = {});
+
+}  // namespace plomar::checker

@@ -1,0 +1,93 @@
+#pragma once
+// The script checker: after every edit it walks the event list from top to
+// bottom against a bus model built row by row (checker_state.h), marks each
+// operation row "E", "W" or nothing in column 1, and gives the marked rows'
+// messages and the block number of every operation.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "plomar/model/msg_event.h"
+#include "plomar/script/checker_messages.h"
+#include "plomar/script/checker_state.h"
+#include "plomar/script/script_view.h"
+
+namespace plomar::checker {
+
+// The main window's settings that the checks read.
+struct CheckerSettings {
+  int64_t iPDMSetup = 0;             // connector mode: 0 GPI, 1 and above PDM or PCM
+  int64_t flgEnableAutoRestart = 0;  // traffic restarts by itself after a clock stop
+  int64_t iBootRows = 0;             // row-control index of the boot frame shape
+  int64_t iBootCols = 0;             // column-control index of the boot frame shape
+};
+
+// Two parallel lists: the messages of each marked row (each message followed
+// by CR LF) and the index of its operation, in row order; the loop-length
+// entry of a Loop Begin comes when its Loop End is reached.
+struct CheckResult {
+  std::vector<std::string> strEventError;
+  std::vector<int64_t> iEventErrorID;
+};
+
+// One complete check of `events` as `rows` shows them. Column 0 of a row
+// holds its operation's index, child rows an empty text; column 1 receives
+// the marks, written only where they change and inside one Freeze/Thaw of
+// the rows; child rows are left alone. Each operation's InBlock is set. A
+// value the bus model has no place for marks its row "E" with a message
+// naming it, and the walk goes on. At the end, refreshCriterions runs when
+// the test-criteria window is open (Module1::flgShowCriterionOpen) and the
+// run was not started by that window's own refresh (Module1::flgNoReentry).
+CheckResult SpotErrors(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings,
+                       const std::function<void()>& refreshCriterions = {});
+
+// The walk and its check families; one object per run.
+class ScriptChecker {
+ public:
+  ScriptChecker(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings);
+  // seed, when given, changes the fresh model before the first row (tests
+  // start from ports that no operation of the script activates).
+  CheckResult Run(const std::function<void(CheckerState&)>& seed = {});
+
+  const CheckerState& State() const { return state_; }
+
+ private:
+  enum Mark : uint8_t { kUntouched = 0, kClear = 1, kWarning = 2, kError = 3 };
+
+  void CheckRow();
+  void RunFamilies(MsgEvent& e);
+  void Add(Msg id, std::initializer_list<int64_t> values = {});
+
+  // Families, in walk order.
+  void FrameStart(const MsgEvent& e);
+  void StreamPlacement();
+  void SetSsp(const MsgEvent& e);
+  void BusReset(const MsgEvent& e);
+  void Macro(const MsgEvent& e);
+  void BusCommand(const MsgEvent& e);
+  void Blocks(const MsgEvent& e);
+  void Loops(const MsgEvent& e);
+
+  bool PingHasForcedAck(int64_t event);
+  void WriteMarks();
+
+  ListRows& rows_;
+  std::vector<MsgEvent>& events_;
+  const CheckerSettings& settings_;
+  CheckerState state_;
+  CheckResult result_;
+
+  // The row at hand.
+  int64_t iRow_ = 0;
+  int64_t iEvent_ = 0;
+  int64_t iCode_ = 0;
+  int64_t iRowMark_ = 0;
+  std::string strRowError_;
+
+  std::vector<uint8_t> marks_;        // per row, written back at the end
+  std::vector<uint8_t> ping_search_;  // per operation: 0 unknown, 1 forced ACK found, 2 stopped
+};
+
+}  // namespace plomar::checker

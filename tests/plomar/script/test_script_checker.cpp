@@ -1,0 +1,532 @@
+// The script checker's walk, its bus model and the checks of raw frames,
+// stream placement, SSP periods, bus resets, macros in loops, clock stops,
+// PINGs, blocks and loops: scripts built with the catalogue go in, the
+// marks, the message lists and the block numbers come out.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plomar/model/module1.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/checker_messages.h"
+#include "plomar/script/script_checker.h"
+#include "recording_view.h"
+
+namespace plomar::test {
+namespace {
+
+using checker::CheckerSettings;
+using checker::CheckerState;
+using checker::CheckResult;
+using Slots = std::vector<std::pair<int, std::string>>;
+
+// One operation of a test script: a catalogue builder and the slots to set.
+struct Op {
+  void (*build)();
+  Slots slots{};
+  int criteria = 0;       // test criteria of the operation itself
+  int frameCriteria = 0;  // frames (from the first) that carry a criterion
+  int frames = -1;        // frames of a macro, when not the catalogue's
+};
+
+Op FS(Slots s = {}) { return {Messages::F_FrameBegin, std::move(s)}; }
+Op Repeat(const char* n) { return FS({{0, n}}); }
+Op Ack() { return FS({{9, "1 - Yes"}}); }
+Op W() { return {Messages::F_Write}; }
+Op R(int criteria = 0) { return {Messages::F_Read, {}, criteria}; }
+Op Ping(int criteria = 0) { return {Messages::F_Ping, {}, criteria}; }
+Op Cmt() { return {Messages::F_AddComment}; }
+Op Start() { return {Messages::F_StartStream}; }
+Op LogEnd() { return {Messages::F_LogEnd}; }
+Op Ssp(const char* p) { return {Messages::F_SetSSP, {{0, p}}}; }
+Op Reset(const char* n) { return {Messages::F_BusReset, {{0, n}}}; }
+Op LB() { return {Messages::F_LoopBegin}; }
+Op LE() { return {Messages::F_LoopEnd}; }
+Op BB() { return {Messages::F_BlockBegin}; }
+Op BE() { return {Messages::F_BlockEnd}; }
+// A macro that no check of its own looks at, with ten frames.
+Op Macro(int frameCriteria = 0) { return {Messages::F_SendMessage, {}, 0, frameCriteria, 10}; }
+Op ClockStop(int frameCriteria = 0) { return {Messages::F_ActivateClockStop, {}, 0, frameCriteria}; }
+
+const std::string kCriteria = "Error: Do not use test criterions in Hardware Loops.  Use Frame Repeat instead.";
+const std::string kPingAck = "Error: The PING command has a forced ACK response. ";
+const std::string kStreamRepeat =
+    "Error: PDM Enable, Start Stream and Stop Stream must be in a Frame Start with Repeat=1. ";
+const std::string kStreamLoop = "Error: PDM Enable, Start Stream and Stop Stream must not be located in a LOOP. ";
+const std::string kPause = "Warning: The script will be paused until an external event resumes operation. ";
+const std::string kNoSspBits = "Warning: without SSP bits set, the analyzer data ports will not operate. ";
+
+std::string Loop(int n, int add, int frames) {
+  return "Error: this loop must have a multiple of " + std::to_string(n) + " frames. Add " + std::to_string(add) +
+         " Frame(s) to the existing " + std::to_string(frames) + " ones.";
+}
+std::string Ssp(int slave, int port, int n) {
+  return "Error: The SSP Period is incompatible with Device " + std::to_string(slave) + "/Port " +
+         std::to_string(port) + " configuration (should be N x " + std::to_string(n) + "). ";
+}
+
+// An entry of the result lists: the operation and its messages.
+struct Entry {
+  int64_t id;
+  std::vector<std::string> messages;
+};
+
+// Rows that count what the checker does to them.
+class CountingRows : public RecordingRows {
+ public:
+  void SetCellText(int64_t row, int column, const std::string& text) override {
+    if (column == 1) ++writes;
+    RecordingRows::SetCellText(row, column, text);
+  }
+  void Freeze() override { ++freezes, ++depth; }
+  void Thaw() override { ++thaws, --depth; }
+  int writes = 0, freezes = 0, thaws = 0, depth = 0;
+};
+
+class ScriptChecker : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    Messages::SetView(nullptr);  // the builders leave every operation last
+  }
+
+  void Build(const std::vector<Op>& script) {
+    Messages::ResetStore();
+    rows = CountingRows();
+    for (const Op& op : script) {
+      op.build();
+      MsgEvent& e = Messages::EventList.back();
+      for (const auto& [slot, value] : op.slots) e.ParameterValue[static_cast<size_t>(slot)] = value;
+      e.TestCriterions.resize(static_cast<size_t>(op.criteria));
+      if (op.frames >= 0) {
+        e.Frames.resize(static_cast<size_t>(op.frames));
+        e.FrameCount = op.frames;
+      }
+      for (int f = 0; f < op.frameCriteria; ++f) e.Frames.at(static_cast<size_t>(f)).TestCriterions.resize(1);
+      rows.AddFolderRow(std::to_string(Messages::EventList.size() - 1));
+      rows.SetCellText(rows.LastAddedRow(), 2, e.Name);
+    }
+    rows.writes = 0;
+  }
+
+  CheckResult Check(std::function<void(CheckerState&)> seed = {}) {
+    checker::ScriptChecker run(rows, Messages::EventList, settings);
+    CheckResult result = run.Run(seed);
+    state = run.State();
+    return result;
+  }
+
+  std::vector<std::string> Marks() const {
+    std::vector<std::string> out;
+    for (const auto& r : rows.rows) out.push_back(r.cells[1]);
+    return out;
+  }
+
+  static std::vector<Entry> Entries(const CheckResult& r) {
+    std::vector<Entry> out;
+    EXPECT_EQ(r.iEventErrorID.size(), r.strEventError.size());
+    for (size_t i = 0; i < r.iEventErrorID.size() && i < r.strEventError.size(); ++i) {
+      Entry e{r.iEventErrorID[i], {}};
+      const std::string& text = r.strEventError[i];
+      size_t from = 0;
+      for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+        e.messages.push_back(text.substr(from, at - from));
+        from = at + 2;
+      }
+      EXPECT_EQ(from, text.size()) << "every message ends with CR LF: " << text;
+      out.push_back(std::move(e));
+    }
+    return out;
+  }
+
+  // One script: the marks of its rows and its entries.
+  struct Case {
+    const char* name;
+    std::vector<Op> script;
+    std::vector<std::string> marks;
+    std::vector<Entry> entries;
+    CheckerSettings settings{};
+  };
+
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      settings = c.settings;
+      Build(c.script);
+      const CheckResult result = Check();
+      EXPECT_EQ(Marks(), c.marks);
+      const std::vector<Entry> got = Entries(result);
+      ASSERT_EQ(got.size(), c.entries.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].id, c.entries[i].id);
+        EXPECT_EQ(got[i].messages, c.entries[i].messages);
+      }
+    }
+  }
+
+  CountingRows rows;
+  CheckerSettings settings;
+  CheckerState state;
+};
+
+TEST_F(ScriptChecker, FrameStartChecks) {
+  const std::string row = "Warning: Row control has forced value. ";
+  const std::string col = "Warning: Column control has forced value. ";
+  const std::string nak = "Warning: The command has a NAK response ";
+  const std::string parity = "Error: The parity bit has an erroneous value. ";
+  const std::string dyn = "Error: The dynamic sync has an erroneous value. ";
+  const std::string stat = "Error: The static sync has an erroneous value. ";
+  const std::string insertion = "Warning: Parity error insertion does not work when the PDM/PCM interface is enabled. ";
+  CheckerSettings pdm;
+  pdm.iPDMSetup = 1;
+  CheckerSettings pcm;
+  pcm.iPDMSetup = 4;
+  RunCases({
+      {"defaults", {FS()}, {""}, {}},
+      {"row, column, NAK in that order", {FS({{8, "1 - Yes"}, {11, "1"}, {10, "1"}})}, {"W"}, {{0, {row, col, nak}}}},
+      {"forced flag 2 counts for nothing", {FS({{10, "2"}, {11, "0"}, {8, "2 - Maybe"}})}, {""}, {}},
+      {"two warnings and an error, in check order",
+       {FS({{6, "Invalid - 1 bit error"}, {10, "1"}, {8, "1 - Yes"}})},
+       {"E"},
+       {{0, {row, nak, dyn}}}},
+      {"parity in GPI mode", {FS({{7, "Invalid"}})}, {"E"}, {{0, {parity}}}},
+      {"parity in a PDM mode", {FS({{7, "Invalid"}})}, {"W"}, {{0, {insertion}}}, pdm},
+      {"parity in a PCM mode", {FS({{7, "invalid"}})}, {"W"}, {{0, {insertion}}}, pcm},
+      {"dynamic sync in every mode", {FS({{6, "Invalid - 2 bit errors"}})}, {"E"}, {{0, {dyn}}}, pdm},
+      {"all of them, PDM",
+       {FS({{10, "1"}, {11, "1"}, {8, "1"}, {7, "Invalid"}, {6, "Invalid"}, {4, "0xB0"}})},
+       {"E"},
+       {{0, {row, col, nak, dyn, stat, insertion}}},
+       pdm},
+      {"all of them, GPI",
+       {FS({{10, "1"}, {11, "1"}, {8, "1"}, {7, "Invalid"}, {6, "Invalid"}, {4, "0"}})},
+       {"E"},
+       {{0, {row, col, nak, parity, dyn, stat}}}},
+      {"static sync",
+       {FS({{4, "0xB1"}}), FS({{4, "177"}}), FS({{4, "0xB0"}}), FS({{4, ""}}), FS({{4, "0"}})},
+       {"", "", "E", "E", "E"},
+       {{2, {stat}}, {3, {stat}}, {4, {stat}}}},
+  });
+}
+
+TEST_F(ScriptChecker, FrameStartRecordsRepeatAndLoopFrames) {
+  Build({LB(), Repeat("4"), W()});
+  Check();
+  EXPECT_EQ(state.iFrameRepeat, 4);
+  EXPECT_EQ(state.iLoopFrames, 4);  // the WRITE takes the Frame Start's frame
+  EXPECT_EQ(state.flgFrameStartPending, 0);
+
+  Build({Repeat("4")});
+  Check();
+  EXPECT_EQ(state.iFrameRepeat, 4);
+  EXPECT_EQ(state.iLoopFrames, 0);
+  EXPECT_EQ(state.flgFrameStartPending, 1);
+
+  Build({Repeat("")});
+  Check();
+  EXPECT_EQ(state.iFrameRepeat, 0);
+
+  Build({LB(), Repeat("4"), W(), W()});  // the second WRITE is a frame of its own
+  Check();
+  EXPECT_EQ(state.iFrameRepeat, 1);
+  EXPECT_EQ(state.iLoopFrames, 5);
+}
+
+TEST_F(ScriptChecker, StreamPlacementAndBusReset) {
+  const std::string reset =
+      "Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. ";
+  RunCases({
+      {"after Repeat 1", {Repeat("1"), Start()}, {"", ""}, {}},
+      {"before any frame", {Start(), LogEnd()}, {"", ""}, {}},
+      {"after Repeat 3",
+       {Repeat("3"), Start(), LogEnd()},
+       {"", "E", "E"},
+       {{1, {kStreamRepeat}}, {2, {kStreamRepeat}}}},
+      {"in a loop", {LB(), Start(), LE()}, {"", "E", ""}, {{1, {kStreamLoop}}}},
+      {"after Repeat 3 in a loop",
+       {LB(), Repeat("3"), Start(), W(), LE()},
+       {"E", "", "E", "", ""},
+       {{2, {kStreamRepeat, kStreamLoop}}, {0, {Loop(15, 12, 3)}}}},
+      {"after a bus command", {Repeat("3"), W(), W(), Start()}, {"", "", "", ""}, {}},
+      {"RESET",
+       {Reset("2047"), Reset("2048"), Reset(""), Reset("x"), Reset("4096")},
+       {"W", "", "W", "W", ""},
+       {{0, {reset}}, {2, {reset}}, {3, {reset}}}},
+  });
+}
+
+TEST_F(ScriptChecker, SspPeriodAgainstActivePorts) {
+  // Port 1 of slave 0 with an interval of 128 bits on the boot shape (48 x 2)
+  // repeats every 4 frames.
+  auto onePort = [](CheckerState& s) {
+    s.iPortChannelEn[0][1] = 1;
+    s.iPortInterval[0][1] = 128;
+  };
+  auto threePorts = [](CheckerState& s) {
+    s.iPortChannelEn[0][1] = 1, s.iPortInterval[0][1] = 128;
+    s.iPortChannelEn[1][3] = 3, s.iPortInterval[1][3] = 64;
+    s.iPortChannelEn[5][0] = 1, s.iPortInterval[5][0] = 5;
+  };
+  struct Case {
+    const char* period;
+    std::function<void(CheckerState&)> seed;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"8", onePort, {}},
+      {"6", onePort, {Ssp(0, 1, 4)}},
+      {"2", onePort, {Ssp(0, 1, 4)}},
+      {"0", threePorts, {kNoSspBits}},
+      {"0", {}, {}},
+      // slave-major order; 64 bits repeat every 2 frames, 5 every 5
+      {"4", threePorts, {Ssp(5, 0, 5)}},
+      {"3", threePorts, {Ssp(0, 1, 4), Ssp(1, 3, 2), Ssp(5, 0, 5)}},
+      // channels without an interval, or an interval without channels
+      {"3", [](CheckerState& s) { s.iPortChannelEn[0][1] = 1, s.iPortInterval[2][2] = 128; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "P=" << c.period << " messages " << c.messages.size());
+    Build({Ssp(c.period)});
+    const auto entries = Entries(Check(c.seed));
+    if (c.messages.empty()) {
+      EXPECT_TRUE(entries.empty());
+    } else {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].messages, c.messages);
+    }
+    EXPECT_EQ(state.iSSPPeriod, std::stoll(c.period));
+  }
+
+  // Only "Set SSP" in any case goes through; another category-7 name does not.
+  Build({Ssp("6"), Ssp("7")});
+  Messages::EventList[0].Name = "set ssp";
+  Messages::EventList[1].Name = "Set Period";
+  const auto entries = Entries(Check(onePort));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, 0);
+  EXPECT_EQ(state.iSSPPeriod, 6);
+}
+
+TEST_F(ScriptChecker, MacrosInLoopsAndClockStop) {
+  CheckerSettings restart;
+  restart.flgEnableAutoRestart = 1;
+  RunCases({
+      {"criteria outside a loop", {Macro(3)}, {""}, {}},
+      {"criteria on three frames in a loop, once",
+       {LB(), Macro(3), LE()},
+       {"E", "E", ""},
+       {{1, {kCriteria}}, {0, {Loop(15, 5, 10)}}}},
+      {"clock stop outside a loop", {ClockStop()}, {"W"}, {{0, {kPause}}}},
+      {"clock stop with restart", {ClockStop()}, {""}, {}, restart},
+      {"clock stop in a loop with a criterion",
+       {LB(), ClockStop(1), LE()},
+       {"E", "E", ""},
+       {{1, {kCriteria, kPause}}, {0, {Loop(15, 14, 1)}}}},
+  });
+  Build({LB(), ClockStop()});
+  Check();
+  EXPECT_EQ(state.iLoopFrames, 1);  // two frames, one taken back
+  Build({LB(), Macro()});
+  Messages::EventList[1].FrameCount = 0;
+  Messages::EventList[1].Frames.clear();
+  Check();
+  EXPECT_EQ(state.iLoopFrames, 0);
+}
+
+TEST_F(ScriptChecker, BusCommandCriteriaAndPing) {
+  RunCases({
+      {"READ with criteria outside a loop", {R(2)}, {""}, {}},
+      {"READ with criteria in a loop, once",
+       {LB(), R(3), LE()},
+       {"E", "E", ""},
+       {{1, {kCriteria}}, {0, {Loop(15, 14, 1)}}}},
+      {"PING right after a forcing Frame Start", {Ack(), Ping()}, {"", "E"}, {{1, {kPingAck}}}},
+      {"not forcing", {FS(), Ping()}, {"", ""}, {}},
+      {"over comment, SSP, stream and block rows",
+       {Ack(), Cmt(), Ssp("0"), Start(), BB(), Ping()},
+       {"", "", "", "", "", "E"},
+       {{5, {kPingAck}}}},
+      {"stopped by a WRITE", {Ack(), W(), Ping()}, {"", "", ""}, {}},
+      {"stopped by a macro", {Ack(), ClockStop(), Ping()}, {"", "W", ""}, {{1, {kPause}}}, {}},
+      {"stopped by a Loop Begin", {Ack(), LB(), Ping()}, {"", "", ""}, {}},
+      {"stopped by a RESET", {Ack(), Reset("2048"), Ping()}, {"", "", ""}, {}},
+      {"passes over a nearer Frame Start", {Ack(), FS(), Ping()}, {"", "", "E"}, {{2, {kPingAck}}}},
+      {"PING first", {Ping()}, {""}, {}},
+      {"two PINGs share the search", {Ack(), Cmt(), Ping(), Cmt(), Ping()}, {"", "", "E", "", ""}, {{2, {kPingAck}}}},
+      {"criteria then the PING error",
+       {Ack(), LB(), Ack(), Ping(1), LE()},
+       {"", "E", "", "E", ""},
+       {{3, {kCriteria, kPingAck}}, {1, {Loop(15, 14, 1)}}}},
+  });
+}
+
+TEST_F(ScriptChecker, LoopLengths) {
+  struct Case {
+    const char* period;
+    int n;
+  };
+  for (const Case& c : {Case{"0", 15}, Case{"1", 15}, Case{"5", 15}, Case{"2", 30}, Case{"10", 30}, Case{"4", 60},
+                        Case{"12", 60}, Case{"8", 120}, Case{"24", 120}, Case{"16", 240}}) {
+    SCOPED_TRACE(c.period);
+    // 16 frames: a Frame Start with Repeat 16 and the WRITE that takes it.
+    Build({Ssp(c.period), LB(), Repeat("16"), W(), LE()});
+    std::vector<Entry> entries = Entries(Check());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, 1);
+    EXPECT_EQ(entries[0].messages, std::vector<std::string>{Loop(c.n, c.n - 16 % c.n, 16)});
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"", "E", "", "", ""}));
+
+    Build({Ssp(c.period), LB(), FS({{0, std::to_string(c.n * 2)}}), W(), LE()});
+    EXPECT_TRUE(Check().iEventErrorID.empty());
+  }
+
+  RunCases({
+      {"Repeat 15 and 30 fit", {LB(), Repeat("15"), W(), Repeat("30"), LE()}, {"", "", "", "", ""}, {}},
+      {"SSP 4 and 30 frames", {Ssp("4"), LB(), Repeat("30"), LE()}, {"", "E", "", ""}, {{1, {Loop(60, 30, 30)}}}},
+      {"Loop End alone, Loop Begin then Loop End", {LE(), LB(), LE()}, {"", "", ""}, {}},
+      {"SSP changed inside the loop",
+       {LB(), Repeat("15"), Ssp("2"), LE()},
+       {"E", "", "", ""},
+       {{0, {Loop(30, 15, 15)}}}},
+      {"entry after the earlier rows, before the Loop End's own",
+       {FS({{8, "1"}}), LB(), Repeat("3"), Start(), LE(), Reset("1")},
+       {"W", "E", "", "E", "", "W"},
+       {{0, {"Warning: The command has a NAK response "}},
+        {3, {kStreamRepeat, kStreamLoop}},
+        {1, {Loop(15, 12, 3)}},
+        {5, {"Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. "}}}},
+      {"Loop Begin listed twice",
+       {LB(), LB(), Repeat("4"), LE()},
+       {"", "E", "", ""},
+       {{1, {"Error: Loops can't be nested. "}}, {1, {Loop(15, 11, 4)}}}},
+      {"nested Loop Begin counts from the first",
+       {LB(), Repeat("2"), LB(), Repeat("3"), LE()},
+       {"", "", "E", "", ""},
+       {{2, {"Error: Loops can't be nested. "}}, {2, {Loop(15, 10, 5)}}}},
+      {"Frame Start before the Loop Begin",
+       {Repeat("7"), LB(), W(), LE()},
+       {"", "E", "", ""},
+       {{1, {Loop(15, 14, 1)}}}},
+  });
+}
+
+TEST_F(ScriptChecker, BlocksAndBlockNumbers) {
+  const std::string nested = "Error: Blocks can't be nested. ";
+  const std::string missing = "Error: Missing a Block Begin. ";
+  RunCases({
+      {"nested blocks and a second Block End",
+       {BB(), W(), BB(), W(), BE(), BE()},
+       {"", "", "E", "", "", "E"},
+       {{2, {nested}}, {5, {missing}}}},
+      {"Block End first", {BE()}, {"E"}, {{0, {missing}}}},
+      {"a loop across a Block End", {BB(), LB(), Repeat("15"), W(), BE(), LE()}, {"", "", "", "", "", ""}, {}},
+  });
+  Build({W(), BB(), W(), BB(), W(), BE(), W(), BE(), BB(), Cmt(), BE()});
+  for (MsgEvent& e : Messages::EventList) e.InBlock = 99;
+  Check();
+  std::vector<int64_t> blocks;
+  for (const MsgEvent& e : Messages::EventList) blocks.push_back(e.InBlock);
+  EXPECT_EQ(blocks, (std::vector<int64_t>{0, 0, 1, 0, 2, 0, 0, 0, 0, 3, 0}));
+  EXPECT_EQ(state.iBlockNumber, 3);
+}
+
+TEST_F(ScriptChecker, EmptyListAndChildRows) {
+  Build({});
+  rows.writes = 0;
+  const CheckResult none = Check();
+  EXPECT_TRUE(none.strEventError.empty());
+  EXPECT_TRUE(none.iEventErrorID.empty());
+  EXPECT_EQ(rows.writes, 0);
+
+  // An expanded Frame Start: its child rows keep column 1, it is looked at once.
+  Build({FS({{8, "1 - Yes"}}), W()});
+  rows.Expand(0, 3);
+  for (int r = 1; r <= 3; ++r) rows.rows[static_cast<size_t>(r)].cells[1] = "child " + std::to_string(r);
+  const auto entries = Entries(Check());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, 0);
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"W", "child 1", "child 2", "child 3", ""}));
+}
+
+TEST_F(ScriptChecker, MarksFollowTheEditsAndChangeOnlyWhenNeeded) {
+  Build({FS({{8, "1 - Yes"}}), W(), Reset("10")});
+  rows.rows[1].cells[1] = "E";  // a stale mark of an earlier script
+  Check();
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"W", "", "W"}));
+  EXPECT_EQ(rows.writes, 3);
+  EXPECT_EQ(rows.freezes, 1);
+  EXPECT_EQ(rows.thaws, 1);
+  EXPECT_EQ(rows.depth, 0);
+
+  // Nothing changed: nothing is written.
+  rows.writes = 0;
+  Check();
+  EXPECT_EQ(rows.writes, 0);
+
+  // The NAK is edited away: its mark and entry go.
+  Messages::EventList[0].ParameterValue[8] = "0 - No";
+  const auto entries = Entries(Check());
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"", "", "W"}));
+  EXPECT_EQ(rows.writes, 1);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, 2);
+}
+
+TEST_F(ScriptChecker, ValuesOutsideTheListMarkTheirRowAndTheWalkGoesOn) {
+  Build({W(), W(), Reset("1"), FS({{8, "1"}})});
+  for (auto& r : rows.rows) r.cells[1] = "W";  // marks of the previous run
+  rows.rows[1].cells[0] = "7";                 // an index the list does not hold
+  rows.rows[2].cells[0] = "-1";
+  const auto entries = Entries(Check());
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"", "E", "E", "W"}));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].id, 7);
+  EXPECT_EQ(entries[0].messages, std::vector<std::string>{"Error: The event index 7 is not in the event list. "});
+  EXPECT_EQ(entries[1].id, -1);
+  EXPECT_EQ(entries[1].messages, std::vector<std::string>{"Error: The event index -1 is not in the event list. "});
+  EXPECT_EQ(entries[2].id, 3);
+}
+
+TEST_F(ScriptChecker, SspPeriodWithoutALoopMultiple) {
+  Build({Ssp("9223372036854775807"), LB(), Repeat("2"), LE()});
+  const auto entries = Entries(Check());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, 3);
+  EXPECT_EQ(entries[0].messages,
+            std::vector<std::string>{"Error: The SSP period 9223372036854775807 is too large for a loop. "});
+  EXPECT_EQ(state.flgInLoop, 0);
+}
+
+TEST_F(ScriptChecker, CriteriaWindowRefreshedOnlyWhenOpenAndNotReentered) {
+  Build({W()});
+  struct Case {
+    int64_t open, noReentry;
+    int refreshes;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{1, 1, 0}, Case{0, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.open << c.noReentry);
+    Module1::flgShowCriterionOpen = c.open;
+    Module1::flgNoReentry = c.noReentry;
+    int refreshes = 0;
+    checker::SpotErrors(rows, Messages::EventList, settings, [&] { ++refreshes; });
+    EXPECT_EQ(refreshes, c.refreshes);
+  }
+}
+
+TEST(CheckerMessages, TextsWithNumbers) {
+  using checker::Format;
+  using checker::Msg;
+  EXPECT_EQ(Format(Msg::kSspIncompatible, {3, 2, 4}),
+            "Error: The SSP Period is incompatible with Device 3/Port 2 configuration (should be N x 4). ");
+  EXPECT_EQ(Format(Msg::kLoopLength, {15, 14, 16}),
+            "Error: this loop must have a multiple of 15 frames. Add 14 Frame(s) to the existing 16 ones.");
+  EXPECT_EQ(checker::Message(Msg::kCriteriaInLoop).severity, checker::Severity::kError);
+  EXPECT_EQ(checker::Message(Msg::kNakResponse).severity, checker::Severity::kWarning);
+}
+
+}  // namespace
+}  // namespace plomar::test
