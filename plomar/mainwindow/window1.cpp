@@ -84,11 +84,13 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   BeginBuild();
   CreateMenuBar();
   CreateControls();
+  // The bodies first: routing through the handler hook keeps the body a
+  // control already holds.
+  page_ = std::make_unique<TrafficPage>(*this);
+  page_->Bind();
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();
-  page_ = std::make_unique<TrafficPage>(*this);
-  page_->Bind();
   SetMinimumSize(964, 726);
   SetMaximumSize(32000, 32000);
   on_open = [this] { Open(); };

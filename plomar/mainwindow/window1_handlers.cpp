@@ -1,7 +1,7 @@
 // The window's control and menu handlers bound to their events, and the
-// Tab-key order of its controls. Handler bodies that belong to the event
-// list, the traffic initialization page and the analyzer link come with
-// those; until then a handler only reports that it ran.
+// Tab-key order of its controls. A handler reports that it ran and then
+// runs the body its control was given (the traffic initialization page's,
+// say); the bodies still to come leave it only reporting.
 #include <algorithm>
 #include <map>
 #include <tuple>

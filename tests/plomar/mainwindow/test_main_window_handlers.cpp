@@ -292,14 +292,15 @@ TEST_F(HandlerTest, RefreshSetsTheControlsInTheirOrder) {
   p.flgScriptWasEdited = 0;
   Record();
   w.RefreshInitControls();
-  EXPECT_EQ(Log(), (Names{"T_SWLevel_TextChange",        "T_GPILevel_TextChange",        "T_ClkLevel_TextChange",
-                          "CB_BH_Enable_Action",         "CB_BypassPLL_Action",          "CB_ClkZin_Action",
-                          "PopClkSource_Change",         "PopBootFrequency_TextChanged", "PopBootColumns_Change",
-                          "PopBootRows_Change",          "PopPDMSetup_Change",           "PopPCMClock_Change",
-                          "PopBCKI_TextChanged",         "T_FrameSyncErrors_TextChange", "PopClkOutput_Change",
-                          "CB_PingInsert_Action",        "PopClockGear_Change",          "ComboTrackAddress_Change",
-                          "ComboTrackPort_Change",       "CB_PCMOTrack_Action",          "T_RestartDelay_TextChange",
-                          "CB_EnableAutoRestart_Action", "PopupPortMode_Change"}));
+  EXPECT_EQ(Log(), (Names{"T_SWLevel_TextChange",         "T_GPILevel_TextChange",        "T_ClkLevel_TextChange",
+                          "CB_BH_Enable_Action",          "CB_BypassPLL_Action",          "CB_ClkZin_Action",
+                          "PopClkSource_Change",          "PopBootFrequency_TextChanged", "PopBootColumns_Change",
+                          "PopBootRows_Change",           "PopPDMSetup_Change",           "PopSampleRate_Change",
+                          "PopPCMClock_Change",           "PopSampleRate_Change",         "PopBCKI_TextChanged",
+                          "T_FrameSyncErrors_TextChange", "PopClkOutput_Change",          "CB_PingInsert_Action",
+                          "PopClockGear_Change",          "ComboTrackAddress_Change",     "ComboTrackPort_Change",
+                          "CB_PCMOTrack_Action",          "T_RestartDelay_TextChange",    "CB_EnableAutoRestart_Action",
+                          "PopupPortMode_Change"}));
   EXPECT_EQ(p.flgScriptWasEdited, 0);
   const std::string sep = Module1::strDecimalSeparator;
   EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), "2" + sep + "5");
@@ -309,17 +310,30 @@ TEST_F(HandlerTest, RefreshSetsTheControlsInTheirOrder) {
   EXPECT_EQ(w.FindAs<ui::ComboBox>("ComboTrackAddress")->Text(), "15");
   EXPECT_TRUE(w.FindAs<ui::CheckBox>("CB_PingInsert")->Value());
   EXPECT_EQ(w.FindAs<ui::TextField>("T_RestartDelay")->Text(), "300");
-  // The inputs whose handlers are still to come stay disabled.
-  EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
-  EXPECT_FALSE(w.Find("T_RestartDelay")->Enabled());
+  // The tracking combo boxes and the restart delay follow their check boxes.
+  EXPECT_TRUE(w.Find("ComboTrackAddress")->Enabled());
+  EXPECT_TRUE(w.Find("ComboTrackPort")->Enabled());
+  EXPECT_TRUE(w.Find("T_RestartDelay")->Enabled());
 
   // Set again with the same values: the pop-up menus and combo boxes raise
   // their handlers, the unchanged texts and check boxes do not.
   ClearLog();
   w.RefreshInitControls();
+  // The PCM connector mode and its clock refill the sample-rate menu, whose
+  // choice is set again too.
   EXPECT_EQ(Log(), (Names{"PopClkSource_Change", "PopBootColumns_Change", "PopBootRows_Change", "PopPDMSetup_Change",
-                          "PopPCMClock_Change", "PopClkOutput_Change", "PopClockGear_Change",
-                          "ComboTrackAddress_Change", "ComboTrackPort_Change", "PopupPortMode_Change"}));
+                          "PopSampleRate_Change", "PopPCMClock_Change", "PopSampleRate_Change", "PopClkOutput_Change",
+                          "PopClockGear_Change", "ComboTrackAddress_Change", "ComboTrackPort_Change",
+                          "PopupPortMode_Change"}));
+  EXPECT_EQ(p.flgScriptWasEdited, 0);
+
+  // With the check boxes off again, the inputs they govern are disabled.
+  p.flgPxMOTrack = 0;
+  p.flgEnableAutoRestart = 0;
+  w.RefreshInitControls();
+  EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
+  EXPECT_FALSE(w.Find("ComboTrackPort")->Enabled());
+  EXPECT_FALSE(w.Find("T_RestartDelay")->Enabled());
 }
 
 // The Tab-key order among each parent's children follows the designed
