@@ -187,8 +187,10 @@ int RowModel::InsertFolder(int row, std::string_view text, int depth) {
 
 void RowModel::EraseRows(int at, int n) {
   if (n <= 0) return;
-  for (int i = at; i < at + n; ++i)
+  for (int i = at; i < at + n; ++i) {
     if (rows_[i].selected) --sel_count_;
+    if (rows_[i].expanded) --expanded_count_;
+  }
   rows_.erase(rows_.begin() + at, rows_.begin() + at + n);
   for (ExpandContext& ctx : expanding_) {
     if (ctx.row >= at && ctx.row < at + n) ctx.alive = false;
@@ -276,6 +278,7 @@ void RowModel::SetExpanded(int row, bool expanded) {
   if (!ValidRow(row) || !rows_[row].folder || rows_[row].expanded == expanded) return;
   if (expanded) {
     rows_[row].expanded = true;
+    ++expanded_count_;
     expanding_.push_back({row, row + 1 + DescendantCount(row), true});
     // The context is popped even when a hook throws.
     struct Pop {
@@ -289,6 +292,7 @@ void RowModel::SetExpanded(int row, bool expanded) {
     int before = sel_count_;
     EraseRows(row + 1, DescendantCount(row));
     rows_[row].expanded = false;
+    --expanded_count_;
     Changed();
     if (had_selection && before != sel_count_ && on_selection_changed) on_selection_changed();
     if (on_collapse) on_collapse(row);

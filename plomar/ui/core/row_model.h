@@ -70,6 +70,8 @@ class RowModel {
   // collapsing removes the deeper rows, marks the row collapsed, then runs the
   // collapse hook. A folder that got no children stays expanded.
   void SetExpanded(int row, bool expanded);
+  // Rows marked expanded, kept as rows change (no walk over the list).
+  int ExpandedCount() const { return expanded_count_; }
   // The number of rows below `row` that belong to it (deeper rows).
   int DescendantCount(int row) const;
   // The nearest row above at a smaller depth, or -1.
@@ -149,6 +151,7 @@ class RowModel {
   std::vector<ExpandContext> expanding_;
   int columns_ = 1;
   int sel_count_ = 0;
+  int expanded_count_ = 0;
   int last_added_ = -1;
 };
 
