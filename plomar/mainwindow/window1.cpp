@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "plomar/files/script_file.h"
+#include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
@@ -72,6 +73,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
   static const std::set<std::string> items = [] {
     std::set<std::string> s(workspace::MainMenuHandlerNames().begin(), workspace::MainMenuHandlerNames().end());
     s.insert("EditSelectAll");
+    for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents"}) s.erase(done);
     return s;
   }();
   return items;
@@ -82,6 +84,7 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   CreateMenuBar();
   CreateControls();
   EndBuild();
+  BindEventList();
   SetMinimumSize(964, 726);
   SetMaximumSize(32000, 32000);
   on_open = [this] { Open(); };
@@ -133,6 +136,21 @@ void Window1::EnableMenuItems() {
     if (MenuItem* item = menu_->Find(name)) item->enabled = false;
   menu_->SetEnabled("FileOpenRecent", menu_->Find("FileOpenRecent")->enabled);
 }
+
+void Window1::BindEventList() {
+  event_binding_ = std::make_unique<EventListBinding>(*this, *event_list_);
+  event_binding_->Bind();
+  for (const auto& name : InsertButtonNames()) {
+    if (Control* c = Find(name)) c->SetEnabled(true);
+    pending_controls_.erase(name);
+  }
+  menu_->Bind("FileNewEventList", [this] { return EventEditor().FileNewEventListAction(); });
+  menu_->Bind("EditClear", [this] { return EventEditor().EditClearAction(); });
+  menu_->Bind("EditClearAllEvents", [this] { return EventEditor().EditClearAllEventsAction(); });
+  EnableMenuItems();
+}
+
+workspace::EventListEditor& Window1::EventEditor() { return event_binding_->Editor(); }
 
 void Window1::CreateControls() {
   // ---- first set
@@ -520,9 +538,9 @@ void Window1::RebuildEventRows() {
   event_list_->Rows().RemoveAllRows();
   for (size_t i = 0; i < Messages::EventList.size(); ++i) {
     const MsgEvent& e = Messages::EventList[i];
-    // Expanding an operation comes with the event list editor.
-    AddEntryRow(event_rows_, false, static_cast<int64_t>(i), 2, e.Name, e.Summary());
+    AddEntryRow(event_rows_, true, static_cast<int64_t>(i), 2, e.Name, e.Summary());
   }
+  event_binding_->RowsReplaced();
 }
 
 void Window1::RebuildStreamRows() {

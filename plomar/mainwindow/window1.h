@@ -18,7 +18,13 @@
 #include "plomar/workspace/main_actions.h"
 #include "plomar/workspace/main_properties.h"
 
+namespace plomar::workspace {
+class EventListEditor;
+}
+
 namespace plomar::mainwindow {
+
+class EventListBinding;
 
 // ListRows over a toolkit list box.
 class ListBoxRows : public ListRows {
@@ -73,6 +79,8 @@ class Window1 : public ui::Window,
   void GetOpenRecent();
   void RefreshInitControls();
   void EnableMenuItems();
+  // The event list's handlers.
+  workspace::EventListEditor& EventEditor();
 
   // ScriptFileHost
   bool RemoteCommandRunning() const override { return props_.flgRemoteCommandRunning == 1; }
@@ -115,6 +123,7 @@ class Window1 : public ui::Window,
  private:
   void CreateControls();
   void CreateMenuBar();
+  void BindEventList();
   void Open();
   void RebuildEventRows();
   void RebuildStreamRows();
@@ -136,6 +145,7 @@ class Window1 : public ui::Window,
   std::vector<ControlInfo> infos_;
   std::set<std::string> pending_controls_;
   std::unique_ptr<ui::Timer> dll_com_timer_, xml_progress_timer_, cmd_timer_;
+  std::unique_ptr<EventListBinding> event_binding_;
 };
 
 // The single main window: made (and opened) on first use.

@@ -10,6 +10,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_store.h"
+#include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/main_properties.h"
 #include "plomar/workspace/value_menus.h"
 
@@ -18,6 +19,10 @@ namespace plomar::workspace {
 namespace {
 
 constexpr int kIconZone = 22;  // the value column's first pixels that open its menu
+
+bool Ask(const char* question) {
+  return ui::GetDialogs().MessageBox(question, "", ui::MsgButtons::YesNo, ui::MsgIcon::Stop) == ui::MsgResult::Yes;
+}
 
 bool IsCriterionCommand(const std::string& name) {
   return name == "PING" || name == "READ" || name == "WRITE" || name == "USER DEFINED";
@@ -438,6 +443,21 @@ int64_t EventListEditor::NewEventList() {
   services_.SetScriptTexts("", "");
   Module1::ScriptCriterions.clear();
   return 0;
+}
+
+bool EventListEditor::FileNewEventListAction() {
+  if (Ask("Do you really want to clear everything and start with a blank sheet?")) NewEventList();
+  return true;
+}
+
+bool EventListEditor::EditClearAction() {
+  DeleteSelectedRows();
+  return true;
+}
+
+bool EventListEditor::EditClearAllEventsAction() {
+  if (Ask("Do you really want to clear the Event list?")) ClearAllEvents();
+  return true;
 }
 
 void EventListEditor::CleanCellTag() {

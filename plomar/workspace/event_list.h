@@ -121,6 +121,11 @@ class EventListEditor {
 
   void DeleteSelectedRows();
   void ClearAllEvents();
+  // The menu commands New Script, Edit > Delete and Clear All Events; the
+  // first and last ask first (through ui::GetDialogs()). Always true.
+  bool FileNewEventListAction();
+  bool EditClearAction();
+  bool EditClearAllEventsAction();
   // Back to a blank script; always 0.
   int64_t NewEventList();
   // Empties the column-0 tag of every row (the search mark).

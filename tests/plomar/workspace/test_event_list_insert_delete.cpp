@@ -2,6 +2,7 @@
 // operations, Clear All Events and New Script.
 #include <gtest/gtest.h>
 
+#include "plomar/ui/core/dialogs.h"
 #include "tests/plomar/script/library_streams.h"
 #include "tests/plomar/workspace/event_list_fixture.h"
 
@@ -200,6 +201,52 @@ TEST_F(EventListInsert, NewScriptLeavesABlankSheet) {
   EXPECT_EQ(props.flgScriptWasEdited, 1);
   EXPECT_EQ(Messages::CopyList.size(), 1u);
   EXPECT_EQ(props.flgAllCollapsed, 0);
+}
+
+}  // namespace
+}  // namespace plomar::workspace::test
+
+namespace plomar::workspace::test {
+namespace {
+
+TEST_F(EventListTest, MenuCommandsAskFirst) {
+  ui::ScriptedDialogs dialogs;
+  ui::SetDialogs(&dialogs);
+  Build({Messages::F_Write, Messages::F_Read, Messages::F_Ping});
+  props.FileToSave = std::filesystem::path("a.lst");
+  // No: nothing changes.
+  dialogs.QueueResult(ui::MsgResult::No);
+  EXPECT_TRUE(editor.FileNewEventListAction());
+  dialogs.QueueResult(ui::MsgResult::No);
+  EXPECT_TRUE(editor.EditClearAllEventsAction());
+  EXPECT_EQ(Messages::EventList.size(), 3u);
+  EXPECT_TRUE(props.FileToSave);
+  // "&Delete" asks nothing and checks nothing.
+  rows.SetListIndex(1);
+  EXPECT_TRUE(editor.EditClearAction());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"WRITE", "PING"}));
+  EXPECT_EQ(services.spot_errors, 0);
+  dialogs.QueueResult(ui::MsgResult::Yes);
+  EXPECT_TRUE(editor.EditClearAllEventsAction());
+  EXPECT_TRUE(Messages::EventList.empty());
+  EXPECT_TRUE(props.FileToSave);
+  Messages::F_Write();
+  dialogs.QueueResult(ui::MsgResult::Yes);
+  EXPECT_TRUE(editor.FileNewEventListAction());
+  EXPECT_TRUE(Messages::EventList.empty());
+  EXPECT_FALSE(props.FileToSave);
+  std::vector<std::string> asked;
+  for (const auto& r : dialogs.requests()) {
+    asked.push_back(r.text);
+    EXPECT_EQ(r.buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(r.icon, ui::MsgIcon::Stop);
+    EXPECT_EQ(r.caption, "");
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"Do you really want to clear everything and start with a blank sheet?",
+                                             "Do you really want to clear the Event list?",
+                                             "Do you really want to clear the Event list?",
+                                             "Do you really want to clear everything and start with a blank sheet?"}));
+  ui::SetDialogs(nullptr);
 }
 
 }  // namespace
