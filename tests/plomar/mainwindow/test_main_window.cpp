@@ -110,8 +110,10 @@ TEST_F(MainWindowTest, ControlsAndMenusExist) {
   EXPECT_EQ(kinds["tab panel"], 1);
   EXPECT_EQ(kinds["worker task"], 1);
 
-  // Buttons and set-up inputs wait for their handlers; the lists do not.
-  EXPECT_FALSE(w.Find("B_PingFrame")->Enabled());
+  // Generation buttons and set-up inputs wait for their handlers; the
+  // insert buttons and the lists do not.
+  EXPECT_TRUE(w.Find("B_PingFrame")->Enabled());
+  EXPECT_FALSE(w.Find("B_Finalize")->Enabled());
   EXPECT_FALSE(w.Find("T_SWLevel")->Enabled());
   EXPECT_TRUE(w.Find("EventListbox")->Enabled());
   EXPECT_FALSE(w.Find("PopSampleRate")->Visible());
