@@ -15,6 +15,7 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/workspace/command_line.h"
+#include "plomar/workspace/event_list.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/open_recent.h"
@@ -64,6 +65,9 @@ void ListBoxRows::InsertFolderRow(int64_t row, const std::string& column0) {
 }
 void ListBoxRows::RemoveRow(int64_t row) { list_->Rows().RemoveRow(static_cast<int>(row)); }
 void ListBoxRows::SetTopRow(int64_t row) { list_->SetScrollPosition(static_cast<int>(row)); }
+void ListBoxRows::RenumberFrom(int64_t row, int64_t first) {
+  workspace::RenumberEventRows(list_->Rows(), static_cast<int>(row), first);
+}
 
 // ---- Window1
 

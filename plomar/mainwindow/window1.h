@@ -44,6 +44,7 @@ class ListBoxRows : public ListRows {
   void InsertFolderRow(int64_t row, const std::string& column0) override;
   void RemoveRow(int64_t row) override;
   void SetTopRow(int64_t row) override;
+  void RenumberFrom(int64_t row, int64_t first) override;
 
  private:
   ui::ListBox*& list_;

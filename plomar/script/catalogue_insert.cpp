@@ -48,7 +48,9 @@ void InsertIfSelected() {
     std::vector<int64_t> blocks;
     blocks.reserve(static_cast<size_t>(last - j + 1));
     for (auto it = first; it != EventList.end(); ++it) blocks.push_back(it->InBlock);
-    std::rotate(first, EventList.end() - 1, EventList.end());
+    MsgEvent moving = std::move(EventList.back());
+    std::move_backward(first, EventList.end() - 1, EventList.end());
+    *first = std::move(moving);
     for (size_t i = 0; i < blocks.size(); ++i) (first + static_cast<int64_t>(i))->InBlock = blocks[i];
     MsgEvent& moved = EventList[static_cast<size_t>(j)];
 
@@ -59,10 +61,7 @@ void InsertIfSelected() {
     rows.SetSelected(e + 1, true);
     rows.SetSelected(e, false);
     rows.RemoveRow(rows.RowCount() - 1);
-    int64_t number = j;
-    for (int64_t r = e + 1; r < rows.RowCount(); ++r) {
-      if (!rows.CellText(r, 0).empty()) rows.SetCellText(r, 0, std::to_string(number++));
-    }
+    rows.RenumberFrom(e + 1, j);
   }
 
   const int64_t selected = rows.FirstSelectedRow();

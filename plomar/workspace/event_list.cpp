@@ -92,6 +92,9 @@ void RowModelRows::InsertFolderRow(int64_t row, const std::string& column0) {
   rows_.InsertFolder(static_cast<int>(row), column0);
 }
 void RowModelRows::RemoveRow(int64_t row) { rows_.RemoveRow(static_cast<int>(row)); }
+void RowModelRows::RenumberFrom(int64_t row, int64_t first) {
+  RenumberEventRows(rows_, static_cast<int>(row), first);
+}
 
 // ---- EventListEditor
 
@@ -110,8 +113,9 @@ void EventListEditor::ExpandRow(int row) {
       const int64_t n = std::clamp<int64_t>(e->ParameterCount, 0, MsgEvent::kParameterSlots);
       const int64_t f = std::clamp<int64_t>(e->FrameCount, 0, static_cast<int64_t>(e->Frames.size()));
       const bool frame_start = rows_.CellRef(row, 2) == "Frame Start";
+      const int first = rows_.AddRows(static_cast<int>(n + f));
       for (int64_t j = 0; j < n; ++j) {
-        const int c = rows_.AddRow();
+        const int c = first + static_cast<int>(j);
         const size_t s = static_cast<size_t>(j);
         // The forced flags of ROW and COL lie in slots 10 and 11.
         if (frame_start && (j == 1 || j == 2)) {
@@ -124,7 +128,7 @@ void EventListEditor::ExpandRow(int row) {
       }
       for (int64_t i = 0; i < f; ++i) {
         const Frame& frame = e->Frames[static_cast<size_t>(i)];
-        const int c = rows_.AddRow();
+        const int c = first + static_cast<int>(n + i);
         rows_.SetCellTag(c, 0, std::to_string(i));
         rows_.SetCellBold(c, 2, true);
         rows_.SetCell(c, 2, frame.Name);

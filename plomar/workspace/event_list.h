@@ -91,6 +91,7 @@ class RowModelRows : public ListRows {
   void InsertFolderRow(int64_t row, const std::string& column0) override;
   void RemoveRow(int64_t row) override;
   void SetTopRow(int64_t row) override { top_row = row; }
+  void RenumberFrom(int64_t row, int64_t first) override;
   int64_t top_row = 0;
 
  private:

@@ -47,6 +47,9 @@ class RowModel {
   int AddRow(std::string_view text = {});
   int AddRow(std::initializer_list<std::string_view> texts);
   int AddFolder(std::string_view text = {});
+  // Adds `count` empty plain rows where AddRow would add one, in one step;
+  // returns the first of them (-1 when count < 1).
+  int AddRows(int count);
   // Inserts at `row` (appends when row >= RowCount()) at the given depth,
   // at most one level below the row above.
   int InsertRow(int row, std::string_view text, int depth = 0);
