@@ -34,7 +34,7 @@ class RecordingServices : public EventListServices {
     return y >= 0 && row < rows_.RowCount() ? row : -1;
   }
   int ColumnAt(int x, int) const override { return ui::ColumnAt(ui::ComputeColumnWidths("64,24,218,*", 4, width), x); }
-  int ValueColumnLeft() const override { return 64 + 24 + 218; }
+  int ValueColumnLeft() const override { return value_left; }
   ui::MenuItem* PopupMenu(ui::MenuItem& menu, int x, int y) override {
     std::vector<std::string> captions;
     for (const auto& item : menu.children) captions.push_back(item->caption);
@@ -72,6 +72,7 @@ class RecordingServices : public EventListServices {
   };
 
   int width = 681;
+  int value_left = 64 + 24 + 218;  // where the list lays its value column
   int spot_errors = 0;
   int redraws = 0;
   bool drag = true;

@@ -43,6 +43,15 @@ TEST_F(EventListMenus, IconZoneIsTheValueColumnsFirstPixels) {
   ASSERT_EQ(services.points.size(), 2u);
   EXPECT_EQ(services.points.back(), std::make_pair(306, CellY(6) - 5));
   EXPECT_EQ(services.offered.back(), (Items{"0 - Basic PHY", "1 - High PHY", "Repeat - previous value"}));
+  // The zone is measured from the edge the list reports, not from a
+  // fixed 306.
+  services.value_left = 310;
+  const size_t before = services.offered.size();
+  editor.MouseDown(310, CellY(6));
+  EXPECT_EQ(services.offered.size(), before);
+  editor.MouseDown(311, CellY(6));
+  EXPECT_EQ(services.offered.size(), before + 1);
+  EXPECT_EQ(services.points.back().first, 310);
 }
 
 TEST_F(EventListMenus, IconZoneOfOtherRowsDoesNothing) {
