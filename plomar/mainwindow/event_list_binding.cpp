@@ -1,7 +1,5 @@
 #include "plomar/mainwindow/event_list_binding.h"
 
-#include <wx/utils.h>
-
 #include <utility>
 #include <vector>
 
@@ -94,7 +92,7 @@ void EventListBinding::Bind() {
   list_.MouseDown = [this](int x, int y) {
     // The secondary button opens the contextual menu, which offers the
     // same values; the icon zone answers the primary button only.
-    if (wxGetMouseState().RightIsDown()) return false;
+    if (list_.SecondaryPress()) return false;
     return editor_.MouseDown(x, y);
   };
   list_.ConstructContextualMenu = [this](ui::MenuItem& base, int x, int y) {

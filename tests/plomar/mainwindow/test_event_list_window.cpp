@@ -219,11 +219,13 @@ TEST_F(EventListWindowTest, IconPopupAndContextualMenuSetValues) {
   EXPECT_EQ(menus_.offered[1], (std::vector<std::string>{"Device not enumerated", "Second line"}));
   EXPECT_EQ(w_->Props().iMenuType, 1);
 
-  // A right click on a value offers its values and the choice lands there.
+  // A right click on a value, even on its icon, opens the contextual menu
+  // alone: it offers the values and the choice lands there.
   menus_.QueueChoice("0 - Basic PHY");
-  Click(CellPoint(6, 3), wxMOUSE_BTN_RIGHT);
+  Click(CellPoint(6, 3, 8), wxMOUSE_BTN_RIGHT);
   ASSERT_EQ(menus_.offered.size(), 3u);
   EXPECT_EQ(Messages::EventList[0].ParameterValue[5], "0 - Basic PHY");
+  EXPECT_EQ(w_->Props().iMenuType, 0);
 }
 
 TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
