@@ -251,7 +251,8 @@ void EventListEditor::CellAction(int row, int column) {
       }
     }
   }
-  if (e != nullptr && column == 0) {
+  // Only a Frame Start keeps forced flags beyond its parameters.
+  if (e != nullptr && column == 0 && e->Name == "Frame Start") {
     const std::string& name = rows_.CellRef(row, 2);
     size_t slot = 0;
     if (name == "Row Control (ROW)") slot = 10;

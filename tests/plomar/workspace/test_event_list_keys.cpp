@@ -206,6 +206,12 @@ TEST_F(EventListKeys, ForcedCheckBoxesSetTheFlagsAndMarkTheScript) {
     EXPECT_EQ(services.spot_errors, 1);
     EXPECT_EQ(rows.Cell(0, 3), summary);
   }
+  // The same names on another operation have no flags behind them.
+  Messages::F_SetFrameShape();
+  rows.SetExpanded(11, true);
+  ASSERT_EQ(rows.Cell(14, 2), "Row Control (ROW)");
+  editor.CellAction(14, 0);
+  EXPECT_EQ(Messages::EventList[1].ParameterValue[10], "");
 }
 
 }  // namespace
