@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "plomar/files/script_file.h"
+#include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
@@ -15,6 +16,7 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/workspace/command_line.h"
+#include "plomar/workspace/event_list.h"
 #include "plomar/workspace/event_list_refresh.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
@@ -66,6 +68,9 @@ void ListBoxRows::InsertFolderRow(int64_t row, const std::string& column0) {
 }
 void ListBoxRows::RemoveRow(int64_t row) { list_->Rows().RemoveRow(static_cast<int>(row)); }
 void ListBoxRows::SetTopRow(int64_t row) { list_->SetScrollPosition(static_cast<int>(row)); }
+void ListBoxRows::RenumberFrom(int64_t row, int64_t first) {
+  workspace::RenumberEventRows(list_->Rows(), static_cast<int>(row), first);
+}
 
 // ---- Window1
 
@@ -75,6 +80,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
   static const std::set<std::string> items = [] {
     std::set<std::string> s(workspace::MainMenuHandlerNames().begin(), workspace::MainMenuHandlerNames().end());
     s.insert("EditSelectAll");
+    for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents"}) s.erase(done);
     return s;
   }();
   return items;
@@ -88,6 +94,7 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   // control already holds.
   page_ = std::make_unique<TrafficPage>(*this);
   page_->Bind();
+  BindEventList();
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();
@@ -143,6 +150,21 @@ void Window1::EnableMenuItems() {
     if (MenuItem* item = menu_->Find(name)) item->enabled = false;
   menu_->SetEnabled("FileOpenRecent", menu_->Find("FileOpenRecent")->enabled);
 }
+
+void Window1::BindEventList() {
+  event_binding_ = std::make_unique<EventListBinding>(*this, *event_list_);
+  event_binding_->Bind();
+  for (const auto& name : InsertButtonNames()) {
+    if (Control* c = Find(name)) c->SetEnabled(true);
+    pending_controls_.erase(name);
+  }
+  BindMenuBody("FileNewEventList", [this] { return EventEditor().FileNewEventListAction(); });
+  BindMenuBody("EditClear", [this] { return EventEditor().EditClearAction(); });
+  BindMenuBody("EditClearAllEvents", [this] { return EventEditor().EditClearAllEventsAction(); });
+  EnableMenuItems();
+}
+
+workspace::EventListEditor& Window1::EventEditor() { return event_binding_->Editor(); }
 
 void Window1::CreateControls() {
   // ---- first set
@@ -558,9 +580,9 @@ void Window1::RebuildEventRows() {
   event_list_->Rows().RemoveAllRows();
   for (size_t i = 0; i < Messages::EventList.size(); ++i) {
     const MsgEvent& e = Messages::EventList[i];
-    // Expanding an operation comes with the event list editor.
-    AddEntryRow(event_rows_, false, static_cast<int64_t>(i), 2, e.Name, e.Summary());
+    AddEntryRow(event_rows_, true, static_cast<int64_t>(i), 2, e.Name, e.Summary());
   }
+  event_binding_->RowsReplaced();
 }
 
 void Window1::RebuildStreamRows() { page_->RebuildStreamRows(); }

@@ -21,7 +21,13 @@
 #include "plomar/workspace/main_actions.h"
 #include "plomar/workspace/main_properties.h"
 
+namespace plomar::workspace {
+class EventListEditor;
+}
+
 namespace plomar::mainwindow {
+
+class EventListBinding;
 
 // ListRows over a toolkit list box.
 class ListBoxRows : public ListRows {
@@ -41,6 +47,7 @@ class ListBoxRows : public ListRows {
   void InsertFolderRow(int64_t row, const std::string& column0) override;
   void RemoveRow(int64_t row) override;
   void SetTopRow(int64_t row) override;
+  void RenumberFrom(int64_t row, int64_t first) override;
 
  private:
   ui::ListBox*& list_;
@@ -85,6 +92,8 @@ class Window1 : public ui::Window,
   void EnableMenuItems();
   // Reads the default and the user's debug-message libraries.
   void LoadSupportFiles();
+  // The event list's handlers.
+  workspace::EventListEditor& EventEditor();
 
   // Every control and menu handler of the window runs through Handler(name)
   // ("CB_BH_Enable_Action", "_menuFileLoad_Action"), which tells this
@@ -135,8 +144,12 @@ class Window1 : public ui::Window,
   friend class TrafficPage;
   void CreateControls();
   void CreateMenuBar();
+  void BindEventList();
   void BindControlHandlers();
   void BindMenuHandlers();
+  // A menu item's body, bound over its placeholder: it reports through
+  // Handler as the placeholder did.
+  void BindMenuBody(const std::string& item, std::function<bool()> body);
   void ApplyFocusOrder();
   void Handler(const std::string& name);
   void Open();
@@ -162,6 +175,7 @@ class Window1 : public ui::Window,
   std::unique_ptr<ui::Timer> dll_com_timer_, xml_progress_timer_, cmd_timer_;
   std::unique_ptr<TrafficPage> page_;
   std::unique_ptr<ui::Task> task_finalize_;
+  std::unique_ptr<EventListBinding> event_binding_;
 };
 
 // The single main window: made (and opened) on first use.

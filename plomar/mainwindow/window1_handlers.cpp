@@ -98,6 +98,13 @@ void Window1::BindMenuHandlers() {
     });
 }
 
+void Window1::BindMenuBody(const std::string& item, std::function<bool()> body) {
+  menu_->Bind(item, [this, h = "_" + item + "_Action", body = std::move(body)] {
+    Handler(h);
+    return body();
+  });
+}
+
 void Window1::ApplyFocusOrder() {
   // The places the designed tables give; the rest follow in the order they
   // were made.

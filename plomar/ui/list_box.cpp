@@ -214,6 +214,7 @@ class ListBody : public wxVScrolledWindow {
   // True when the press landed on a row's cell (not its triangle or box).
   bool OnLeftDown(wxMouseEvent& e) {
     SetFocus();
+    list_.secondary_press_ = false;
     if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return false;
     if (list_.editor_) list_.EndEdit(true);
     RowModel& m = list_.Rows();
@@ -306,7 +307,10 @@ class ListBody : public wxVScrolledWindow {
 
   void OnRightDown(wxMouseEvent& e) {
     SetFocus();
-    if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return;
+    list_.secondary_press_ = true;
+    bool stop = Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight());
+    list_.secondary_press_ = false;
+    if (stop) return;
     if (list_.editor_) list_.EndEdit(true);
     RowModel& m = list_.Rows();
     int row = RowAt(e.GetY());

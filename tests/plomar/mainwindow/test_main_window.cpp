@@ -56,8 +56,11 @@ TEST_F(MainWindowTest, ControlsAndMenusExist) {
   EXPECT_EQ(kinds["tab panel"], 1);
   EXPECT_EQ(kinds["worker task"], 1);
 
-  // Buttons and set-up inputs wait for their handlers; the lists do not.
-  EXPECT_FALSE(w.Find("B_PingFrame")->Enabled());
+  // The generation buttons wait for their handlers; the insert buttons, the
+  // set-up inputs and the lists do not, the tracking inputs follow their
+  // check box.
+  EXPECT_TRUE(w.Find("B_PingFrame")->Enabled());
+  EXPECT_FALSE(w.Find("B_Finalize")->Enabled());
   EXPECT_TRUE(w.Find("T_SWLevel")->Enabled());
   EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
   EXPECT_TRUE(w.Find("EventListbox")->Enabled());
