@@ -22,6 +22,7 @@
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
 #include "plomar/workspace/open_recent.h"
+#include "plomar/workspace/script_check.h"
 #include "plomar/workspace/update_event_list.h"
 
 namespace plomar::mainwindow {
@@ -71,6 +72,9 @@ void ListBoxRows::SetTopRow(int64_t row) { list_->SetScrollPosition(static_cast<
 void ListBoxRows::RenumberFrom(int64_t row, int64_t first) {
   workspace::RenumberEventRows(list_->Rows(), static_cast<int>(row), first);
 }
+
+void ListBoxRows::Freeze() { list_->Freeze(); }
+void ListBoxRows::Thaw() { list_->Thaw(); }
 
 // ---- Window1
 
@@ -445,6 +449,8 @@ void Window1::RefreshInitControls() {
   pop("PopupPortMode", props_.iSourcePortMode);
 }
 
+void Window1::SpotErrors() { workspace::SpotErrors(props_, event_rows_, refresh_criterions); }
+
 void Window1::UpdateEventList() { workspace::UpdateEventList(Messages::EventList, Module1::Streams); }
 
 void Window1::EventListRefresh() { workspace::EventListRefresh(event_rows_); }
@@ -574,6 +580,7 @@ void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const script
   RebuildEventRows();
   RebuildStreamRows();
   RefreshInitControls();
+  SpotErrors();
 }
 
 void Window1::RebuildEventRows() {

@@ -48,6 +48,8 @@ class ListBoxRows : public ListRows {
   void RemoveRow(int64_t row) override;
   void SetTopRow(int64_t row) override;
   void RenumberFrom(int64_t row, int64_t first) override;
+  void Freeze() override;
+  void Thaw() override;
 
  private:
   ui::ListBox*& list_;
@@ -101,6 +103,9 @@ class Window1 : public ui::Window,
   static inline std::function<void(const std::string& handler)> on_handler;
   ui::Timer* FindTimer(const std::string& name) const;
   ui::Task& TaskFinalize() { return *task_finalize_; }
+  // The test-criteria window's refresh, set by that window: a check started
+  // elsewhere while it is open refreshes it once at the end.
+  std::function<void()> refresh_criterions;
 
   // ScriptFileHost
   bool RemoteCommandRunning() const override { return props_.flgRemoteCommandRunning == 1; }
@@ -136,8 +141,10 @@ class Window1 : public ui::Window,
   ListRows& EventRows() override { return event_rows_; }
   ListRows& StreamRows() override { return stream_rows_; }
   void SetScriptEdited() override { SetScriptEdited(true); }
-  bool SpotErrorsOn() const override { return false; }
-  void SpotErrors() override {}
+  bool SpotErrorsOn() const override { return props_.flgSpotError == 1; }
+  // Checks the whole script: the marks in the event list's column 1, the
+  // messages in strEventError and iEventErrorID.
+  void SpotErrors() override;
   const MacroSettings& Settings() const override;
 
  private:

@@ -434,6 +434,14 @@ void ListBox::Invalidate() {
   body_->Refresh(false);
 }
 
+void ListBox::Freeze() {
+  if (Widget()) body_->Freeze();
+}
+
+void ListBox::Thaw() {
+  if (Widget() && body_->IsFrozen()) body_->Thaw();
+}
+
 void ListBox::InvalidateCell(int row, int column) {
   int x, y, w, h;
   if (Widget() && CellBounds(row, column, x, y, w, h)) body_->RefreshRect(wxRect(x, y - HeaderHeight(), w, h), false);

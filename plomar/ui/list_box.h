@@ -64,6 +64,10 @@ class ListBox : public Control {
 
   void Invalidate();
   void InvalidateCell(int row, int column);
+  // Holds the list's repaints back while many cells change; calls nest, and
+  // the last Thaw paints once.
+  void Freeze();
+  void Thaw();
   void SetFocus();
   wxWindow* Body() const;
 

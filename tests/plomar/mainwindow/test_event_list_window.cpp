@@ -228,6 +228,52 @@ TEST_F(EventListWindowTest, IconPopupAndContextualMenuSetValues) {
   EXPECT_EQ(w_->Props().iMenuType, 0);
 }
 
+// Every edit is followed by the whole-script check: a NAK asked of a Frame
+// Start marks its row "W", and a click on the row shows the message under
+// the list; the value edited back clears both.
+TEST_F(EventListWindowTest, CheckerMarksANakAndShowsItsMessage) {
+  ClickButton("B_FrameStart");
+  ASSERT_EQ(Messages::EventList.size(), 1u);
+  Pump(50);
+  EXPECT_EQ(Rows().Cell(0, 1), "") << "a Frame Start as inserted is sound";
+  Click(CellPoint(0, 0, 8));  // the disclosure triangle
+  ASSERT_TRUE(PumpUntil([&] { return Rows().Expanded(0); }));
+  int nak = -1;
+  for (int r = 1; r < Rows().RowCount(); ++r)
+    if (Rows().Cell(r, 2) == "Negative Acknowledgment (NAK)") nak = r;
+  ASSERT_GT(nak, 0);
+  auto* comment = w_->FindAs<ui::TextArea>("T_EventComment");
+  ASSERT_NE(comment, nullptr);
+
+  auto type_nak = [&](const std::string& value) {
+    Click(CellPoint(nak, 3));
+    ASSERT_TRUE(PumpUntil([&] { return list_->Editing(); }));
+    sim_.Text(value.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == value; }));
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
+    Pump(50);
+    ASSERT_EQ(Messages::EventList[0].ParameterValue[8], value);
+  };
+  const std::string warning = "Warning: The command has a NAK response ";
+  type_nak("1 - Yes");
+  EXPECT_EQ(Rows().Cell(0, 1), "W");
+  EXPECT_EQ(w_->Props().iEventErrorID, (std::vector<int64_t>{0}));
+  EXPECT_EQ(w_->Props().strEventError, (std::vector<std::string>{warning + "\r\n"}));
+  // A click on a child row leaves the message area alone; one on the
+  // operation's row shows its message.
+  EXPECT_EQ(comment->Text(), "");
+  Click(CellPoint(0, 2));
+  ASSERT_TRUE(PumpUntil([&] { return comment->Text() == warning; }));
+
+  type_nak("0 - No");
+  EXPECT_EQ(Rows().Cell(0, 1), "");
+  EXPECT_TRUE(w_->Props().iEventErrorID.empty());
+  EXPECT_TRUE(w_->Props().strEventError.empty());
+  Click(CellPoint(0, 2));
+  ASSERT_TRUE(PumpUntil([&] { return comment->Text().empty(); }));
+}
+
 TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
   Messages::F_Write();
   Messages::F_Read();

@@ -104,6 +104,20 @@ TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
             workspace::FrequencyText(w.Props().iBootFrequency, sep));
   EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->ListIndex(), workspace::BootRowsIndex(w.Props().iBootRows));
   EXPECT_EQ(Module1::OpenRecentFileName, (std::vector<std::string>{"a script.lst"}));
+  // The loaded script was checked: its marks and messages are those of a
+  // check run now.
+  std::vector<std::string> marks;
+  for (int r = 0; r < rows.RowCount(); ++r) marks.push_back(rows.Cell(r, 1));
+  const auto ids = w.Props().iEventErrorID;
+  const auto texts = w.Props().strEventError;
+  EXPECT_FALSE(ids.empty());
+  for (int r = 0; r < rows.RowCount(); ++r) rows.SetCell(r, 1, "");
+  w.Props().iEventErrorID.clear();
+  w.Props().strEventError.clear();
+  w.SpotErrors();
+  for (int r = 0; r < rows.RowCount(); ++r) EXPECT_EQ(rows.Cell(r, 1), marks[static_cast<size_t>(r)]) << r;
+  EXPECT_EQ(w.Props().iEventErrorID, ids);
+  EXPECT_EQ(w.Props().strEventError, texts);
   w.EnableMenuItems();
   EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->enabled);
   ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
