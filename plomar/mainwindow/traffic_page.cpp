@@ -1,15 +1,12 @@
 #include "plomar/mainwindow/traffic_page.h"
 
-#include "platform/numbers.h"
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
-#include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_store.h"
 #include "plomar/workspace/stream_list.h"
 #include "plomar/workspace/traffic_settings.h"
-#include "plomar/workspace/update_event_list.h"
 
 namespace plomar::mainwindow {
 
@@ -204,18 +201,8 @@ void TrafficPage::RebuildStreamRows() {
 }
 
 void TrafficPage::RefreshPcmoClock() {
-  UpdateEventList(Messages::EventList, Module1::Streams);
-  for (size_t i = 0; i < Messages::EventList.size(); ++i)
-    SetMacroParametersX(static_cast<int64_t>(i), w_.Settings());
-  // The summaries of the operations' rows follow their rebuilt frames.
-  ListBox* events = w_.FindAs<ListBox>("EventListbox");
-  RowModel& rows = events->Rows();
-  for (int row = 0; row < rows.RowCount(); ++row) {
-    int64_t k = 0;
-    if (!platform::ParseInt(rows.CellRef(row, 0), k) || k < 0 || k >= static_cast<int64_t>(Messages::EventList.size()))
-      continue;
-    rows.SetCell(row, 3, Messages::EventList[static_cast<size_t>(k)].Summary());
-  }
+  // The window's refresh also rebuilds the child rows of expanded operations.
+  w_.RefreshPcmoClock();
 }
 
 void TrafficPage::ConnectorModeChanged() {

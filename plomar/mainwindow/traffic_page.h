@@ -35,8 +35,8 @@ class TrafficPage {
   // The stream list from Messages::ChannelContent: one collapsed row per
   // content, the ports' rows as the connector mode has them.
   void RebuildStreamRows();
-  // Stream rows after the clock settings changed: the script's macros are
-  // expanded again and the event rows' summaries rewritten.
+  // After the clock settings changed: the script's macros are expanded
+  // again and the event rows rewritten, expanded ones with their child rows.
   void RefreshPcmoClock();
 
   // The stream list's contextual menu for a point of the list, and a choice

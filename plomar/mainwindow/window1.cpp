@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "plomar/files/script_file.h"
+#include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
@@ -16,9 +17,14 @@
 #include "plomar/ui/core/task.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/command_line.h"
+#include "plomar/workspace/event_list.h"
+#include "plomar/workspace/event_list_refresh.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
+#include "plomar/workspace/message_library.h"
 #include "plomar/workspace/open_recent.h"
+#include "plomar/workspace/script_check.h"
+#include "plomar/workspace/update_event_list.h"
 
 namespace plomar::mainwindow {
 namespace fs = std::filesystem;
@@ -35,7 +41,6 @@ constexpr unsigned kRB = kLockRight | kLockBottom;
 constexpr unsigned kAll = kLockLeft | kLockTop | kLockRight | kLockBottom;
 
 Window1* g_window = nullptr;
-std::unique_ptr<Task> g_finalize;
 
 }  // namespace
 
@@ -65,6 +70,12 @@ void ListBoxRows::InsertFolderRow(int64_t row, const std::string& column0) {
 }
 void ListBoxRows::RemoveRow(int64_t row) { list_->Rows().RemoveRow(static_cast<int>(row)); }
 void ListBoxRows::SetTopRow(int64_t row) { list_->SetScrollPosition(static_cast<int>(row)); }
+void ListBoxRows::RenumberFrom(int64_t row, int64_t first) {
+  workspace::RenumberEventRows(list_->Rows(), static_cast<int>(row), first);
+}
+
+void ListBoxRows::Freeze() { list_->Freeze(); }
+void ListBoxRows::Thaw() { list_->Thaw(); }
 
 // ---- Window1
 
@@ -74,6 +85,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
   static const std::set<std::string> items = [] {
     std::set<std::string> s(workspace::MainMenuHandlerNames().begin(), workspace::MainMenuHandlerNames().end());
     s.insert("EditSelectAll");
+    for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents"}) s.erase(done);
     return s;
   }();
   return items;
@@ -83,9 +95,14 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   BeginBuild();
   CreateMenuBar();
   CreateControls();
-  EndBuild();
+  // The bodies first: routing through the handler hook keeps the body a
+  // control already holds.
   page_ = std::make_unique<TrafficPage>(*this);
   page_->Bind();
+  BindEventList();
+  BindControlHandlers();
+  ApplyFocusOrder();
+  EndBuild();
   SetMinimumSize(964, 726);
   SetMaximumSize(32000, 32000);
   on_open = [this] { Open(); };
@@ -122,6 +139,7 @@ BevelButton& Window1::Button(const std::string& parent, const std::string& name,
 
 void Window1::CreateMenuBar() {
   menu_ = std::make_unique<ui::MenuBar>(*this, workspace::BuildMainMenuBar());
+  BindMenuHandlers();
   menu_->EnableMenuItems = [this] { EnableMenuItems(); };
   // The toolkit's quit item: the window closes as by its close box.
   menu_->Bind("FileQuit", [this] {
@@ -144,6 +162,21 @@ void Window1::EnableMenuItems() {
   }
   menu_->SetEnabled("FileOpenRecent", menu_->Find("FileOpenRecent")->enabled);
 }
+
+void Window1::BindEventList() {
+  event_binding_ = std::make_unique<EventListBinding>(*this, *event_list_);
+  event_binding_->Bind();
+  for (const auto& name : InsertButtonNames()) {
+    if (Control* c = Find(name)) c->SetEnabled(true);
+    pending_controls_.erase(name);
+  }
+  BindMenuBody("FileNewEventList", [this] { return EventEditor().FileNewEventListAction(); });
+  BindMenuBody("EditClear", [this] { return EventEditor().EditClearAction(); });
+  BindMenuBody("EditClearAllEvents", [this] { return EventEditor().EditClearAllEventsAction(); });
+  EnableMenuItems();
+}
+
+workspace::EventListEditor& Window1::EventEditor() { return event_binding_->Editor(); }
 
 void Window1::CreateControls() {
   // ---- first set
@@ -321,9 +354,12 @@ void Window1::CreateControls() {
   EndTab();
 
   dll_com_timer_ = std::make_unique<Timer>();
+  dll_com_timer_->SetPeriod(100);
+  // The analyzer link's timer ticks from the window's making on.
+  dll_com_timer_->SetMode(Timer::Mode::Multiple);
   infos_.push_back({"DllComTimer", "timer", "window"});
-  g_finalize = std::make_unique<Task>();
-  g_finalize->SetPriority(5);
+  task_finalize_ = std::make_unique<Task>();
+  task_finalize_->SetPriority(5);
   infos_.push_back({"TaskFinalize", "worker task", "window"});
   xml_progress_timer_ = std::make_unique<Timer>();
   xml_progress_timer_->SetPeriod(100);
@@ -361,6 +397,8 @@ void Window1::CreateControls() {
 }
 
 void Window1::Open() {
+  // The controls' own opening comes before the window's.
+  Handler("EventListbox_Open");
   SetIconFile(ResourcePath("Plomar.ico").string());
   SetTitle(props_.MainWindowTitle);
   std::time_t now = std::time(nullptr);
@@ -406,11 +444,26 @@ void Window1::RefreshInitControls() {
   pop("PopClockGear", ClockGearIndex(props_.iClockGear));
   if (auto* c = FindAs<ComboBox>("ComboTrackAddress")) c->SetListIndex(static_cast<int>(TrackAddressIndex(props_.iTrackAddress)));
   if (auto* c = FindAs<ComboBox>("ComboTrackPort")) c->SetListIndex(static_cast<int>(TrackPortIndex(props_.iTrackPort)));
+  // Inputs whose handlers are still to come stay disabled.
+  auto enable = [this](const char* name, bool on) {
+    if (Control* c = Find(name)) c->SetEnabled(on && pending_controls_.count(name) == 0);
+  };
   check("CB_PCMOTrack", props_.flgPxMOTrack == 1);
+  enable("ComboTrackAddress", props_.flgPxMOTrack == 1);
+  enable("ComboTrackPort", props_.flgPxMOTrack == 1);
   text("T_RestartDelay", std::to_string(props_.iRestartDelay.load()));
   check("CB_EnableAutoRestart", props_.flgEnableAutoRestart == 1);
+  enable("T_RestartDelay", props_.flgEnableAutoRestart == 1);
   pop("PopupPortMode", props_.iSourcePortMode);
 }
+
+void Window1::SpotErrors() { workspace::SpotErrors(props_, event_rows_, refresh_criterions); }
+
+void Window1::UpdateEventList() { workspace::UpdateEventList(Messages::EventList, Module1::Streams); }
+
+void Window1::EventListRefresh() { workspace::EventListRefresh(event_rows_); }
+
+void Window1::RefreshPcmoClock() { workspace::RefreshPcmoClock(event_rows_, Settings()); }
 
 void Window1::GetOpenRecent() { OpenRecentChanged(workspace::GetOpenRecent()); }
 
@@ -443,8 +496,13 @@ int64_t Window1::LoadScript(const fs::path& file) { return scriptfile::FileLoad(
 void Window1::ShowMessage(const std::string& text) { MsgBox(text); }
 
 void Window1::SetOpenRecent(const fs::path& file, int64_t kind) {
-  workspace::SetOpenRecent(file, kind);
-  GetOpenRecent();
+  // The automator's worker saves scripts too: the list and its submenu
+  // change on the UI thread while the worker waits.
+  CallOnUiThread([file, kind] {
+    if (!MainWindowExists()) return;
+    workspace::SetOpenRecent(file, kind);
+    MainWindow().GetOpenRecent();
+  });
 }
 
 void Window1::SetScriptEdited(bool edited) { props_.flgScriptWasEdited = edited ? 1 : 0; }
@@ -530,15 +588,16 @@ void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const script
   RebuildEventRows();
   RebuildStreamRows();
   RefreshInitControls();
+  SpotErrors();
 }
 
 void Window1::RebuildEventRows() {
   event_list_->Rows().RemoveAllRows();
   for (size_t i = 0; i < Messages::EventList.size(); ++i) {
     const MsgEvent& e = Messages::EventList[i];
-    // Expanding an operation comes with the event list editor.
-    AddEntryRow(event_rows_, false, static_cast<int64_t>(i), 2, e.Name, e.Summary());
+    AddEntryRow(event_rows_, true, static_cast<int64_t>(i), 2, e.Name, e.Summary());
   }
+  event_binding_->RowsReplaced();
 }
 
 void Window1::RebuildStreamRows() { page_->RebuildStreamRows(); }
@@ -584,10 +643,21 @@ int64_t Window1::ImportRegisterConfiguration(const fs::path&) {
 void Window1::CloseOtherWindows() { viewers::CloseKtrParser(); }
 
 void Window1::EndTasks() {
-  if (g_finalize && g_finalize->GetState() != Thread::State::NotRunning) {
-    g_finalize->Kill();
-    g_finalize->Join();
-  }
+  // Every task of the program (finalize, automator, trace loading, sample
+  // tasks of the viewers) ends at its next Yield() before the windows and
+  // models it works on go.
+  Thread::EndAll();
+}
+
+void Window1::CloseOtherWindows() { workspace::CloseRegisteredWindows(); }
+
+void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_); }
+
+Timer* Window1::FindTimer(const std::string& name) const {
+  if (name == "DllComTimer") return dll_com_timer_.get();
+  if (name == "TimerXMLProgress") return xml_progress_timer_.get();
+  if (name == "TimerCMD") return cmd_timer_.get();
+  return nullptr;
 }
 
 Window1& MainWindow() {

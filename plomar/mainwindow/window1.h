@@ -3,6 +3,7 @@
 // the menu bar, opening, the command-line script, Open Recent and closing.
 // Its logic lives in plomar/workspace; this class wires it to the controls.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,13 +14,20 @@
 #include "plomar/mainwindow/traffic_page.h"
 #include "plomar/script/script_view.h"
 #include "plomar/ui/controls.h"
+#include "plomar/ui/core/task.h"
 #include "plomar/ui/list_box.h"
 #include "plomar/ui/menu_bar.h"
 #include "plomar/ui/window.h"
 #include "plomar/workspace/main_actions.h"
 #include "plomar/workspace/main_properties.h"
 
+namespace plomar::workspace {
+class EventListEditor;
+}
+
 namespace plomar::mainwindow {
+
+class EventListBinding;
 
 // ListRows over a toolkit list box.
 class ListBoxRows : public ListRows {
@@ -39,6 +47,9 @@ class ListBoxRows : public ListRows {
   void InsertFolderRow(int64_t row, const std::string& column0) override;
   void RemoveRow(int64_t row) override;
   void SetTopRow(int64_t row) override;
+  void RenumberFrom(int64_t row, int64_t first) override;
+  void Freeze() override;
+  void Thaw() override;
 
  private:
   ui::ListBox*& list_;
@@ -49,6 +60,7 @@ struct ControlInfo {
   std::string name;
   std::string kind;
   std::string parent;  // "window", "page 1", "page 2" or a group box
+  int focus = -1;      // place in the Tab-key order among its parent's children
 };
 
 class Window1 : public ui::Window,
@@ -74,7 +86,26 @@ class Window1 : public ui::Window,
   int64_t LoadScript(const std::filesystem::path& file);
   void GetOpenRecent();
   void RefreshInitControls();
+  // Stream references take the library's names; the rows follow the script;
+  // both, after every operation's frames are rebuilt for a clock change.
+  void UpdateEventList();
+  void EventListRefresh();
+  void RefreshPcmoClock();
   void EnableMenuItems();
+  // Reads the default and the user's debug-message libraries.
+  void LoadSupportFiles();
+  // The event list's handlers.
+  workspace::EventListEditor& EventEditor();
+
+  // Every control and menu handler of the window runs through Handler(name)
+  // ("CB_BH_Enable_Action", "_menuFileLoad_Action"), which tells this
+  // observer first; set before the window is made, it sees building too.
+  static inline std::function<void(const std::string& handler)> on_handler;
+  ui::Timer* FindTimer(const std::string& name) const;
+  ui::Task& TaskFinalize() { return *task_finalize_; }
+  // The test-criteria window's refresh, set by that window: a check started
+  // elsewhere while it is open refreshes it once at the end.
+  std::function<void()> refresh_criterions;
 
   // ScriptFileHost
   bool RemoteCommandRunning() const override { return props_.flgRemoteCommandRunning == 1; }
@@ -110,14 +141,24 @@ class Window1 : public ui::Window,
   ListRows& EventRows() override { return event_rows_; }
   ListRows& StreamRows() override { return stream_rows_; }
   void SetScriptEdited() override { SetScriptEdited(true); }
-  bool SpotErrorsOn() const override { return false; }
-  void SpotErrors() override {}
+  bool SpotErrorsOn() const override { return props_.flgSpotError == 1; }
+  // Checks the whole script: the marks in the event list's column 1, the
+  // messages in strEventError and iEventErrorID.
+  void SpotErrors() override;
   const MacroSettings& Settings() const override;
 
  private:
   friend class TrafficPage;
   void CreateControls();
   void CreateMenuBar();
+  void BindEventList();
+  void BindControlHandlers();
+  void BindMenuHandlers();
+  // A menu item's body, bound over its placeholder: it reports through
+  // Handler as the placeholder did.
+  void BindMenuBody(const std::string& item, std::function<bool()> body);
+  void ApplyFocusOrder();
+  void Handler(const std::string& name);
   void Open();
   void RebuildEventRows();
   void RebuildStreamRows();
@@ -140,6 +181,8 @@ class Window1 : public ui::Window,
   std::set<std::string> pending_controls_;
   std::unique_ptr<ui::Timer> dll_com_timer_, xml_progress_timer_, cmd_timer_;
   std::unique_ptr<TrafficPage> page_;
+  std::unique_ptr<ui::Task> task_finalize_;
+  std::unique_ptr<EventListBinding> event_binding_;
 };
 
 // The single main window: made (and opened) on first use.

@@ -26,6 +26,7 @@ std::string CHex16(int64_t value);  // at least four digits
 std::string CHex32(int64_t value);  // exactly eight digits
 std::string CBin(uint32_t value, uint8_t bits);
 // Hexadecimal after the first x, else decimal; the leading number counts.
+// Hexadecimal beyond 64 bits gives 0x8000000000000000.
 uint64_t StringValue(std::string_view text);
 // The leading signed decimal number after blanks and tabs, as a 64-bit two's
 // complement value; overflow wraps like the toolkit's reader.

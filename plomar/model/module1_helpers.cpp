@@ -82,13 +82,17 @@ uint64_t StringValue(std::string_view text) {
   if (x == std::string_view::npos) return LeadingDecimal(text);
   // The run of hexadecimal digits after the x; text after the run (such as
   // " - Name") is ignored whatever its length.
+  // Leading zeros are harmless at any length; a value past 64 bits reads as
+  // 0x8000000000000000.
   uint64_t value = 0;
+  bool overflow = false;
   for (size_t i = x + 1; i < text.size(); ++i) {
     const int d = HexDigitValue(text[i]);
     if (d < 0) break;
+    if ((value >> 60) != 0) overflow = true;
     value = (value << 4) | static_cast<uint64_t>(d);
   }
-  return value;
+  return overflow ? uint64_t{1} << 63 : value;
 }
 
 int64_t PGCD(int64_t a, int64_t b) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <string>
 
 #include "platform/numbers.h"
@@ -39,13 +41,18 @@ void InsertIfSelected() {
   if (shown >= 0 && j <= last && rows.RowCount() > 0) {
     if (rows.IsExpanded(e)) rows.SetExpanded(e, false);
 
-    MsgEvent kept;
-    kept.CopyFrom(EventList[static_cast<size_t>(last)]);
-    for (int64_t k = last; k > j; --k) {
-      EventList[static_cast<size_t>(k)].CopyFrom(EventList[static_cast<size_t>(k - 1)]);
-    }
+    // The operations behind the place move one step towards the end; moving
+    // them costs no copy of their parameters and frames. Each place keeps its
+    // block number, as a copy into it would (the check renumbers blocks).
+    const auto first = EventList.begin() + j;
+    std::vector<int64_t> blocks;
+    blocks.reserve(static_cast<size_t>(last - j + 1));
+    for (auto it = first; it != EventList.end(); ++it) blocks.push_back(it->InBlock);
+    MsgEvent moving = std::move(EventList.back());
+    std::move_backward(first, EventList.end() - 1, EventList.end());
+    *first = std::move(moving);
+    for (size_t i = 0; i < blocks.size(); ++i) (first + static_cast<int64_t>(i))->InBlock = blocks[i];
     MsgEvent& moved = EventList[static_cast<size_t>(j)];
-    moved.CopyFrom(kept);
 
     rows.InsertFolderRow(e + 1, "*");
     rows.SetCellBold(e + 1, 2, true);
@@ -54,10 +61,7 @@ void InsertIfSelected() {
     rows.SetSelected(e + 1, true);
     rows.SetSelected(e, false);
     rows.RemoveRow(rows.RowCount() - 1);
-    int64_t number = j;
-    for (int64_t r = e + 1; r < rows.RowCount(); ++r) {
-      if (!rows.CellText(r, 0).empty()) rows.SetCellText(r, 0, std::to_string(number++));
-    }
+    rows.RenumberFrom(e + 1, j);
   }
 
   const int64_t selected = rows.FirstSelectedRow();

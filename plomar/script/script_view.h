@@ -37,6 +37,12 @@ class ListRows {
   // Holds repaints back while many cells change; each Freeze has its Thaw.
   virtual void Freeze() {}
   virtual void Thaw() {}
+  // Column 0 of every top-level row from `row` on gets the next number,
+  // counting from `first`; child rows are skipped.
+  virtual void RenumberFrom(int64_t row, int64_t first) {
+    for (int64_t r = row; r < RowCount(); ++r)
+      if (!CellText(r, 0).empty()) SetCellText(r, 0, std::to_string(first++));
+  }
 };
 
 // Appends the top-level row of an entry: its index in column 0, its name in

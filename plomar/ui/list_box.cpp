@@ -220,6 +220,7 @@ class ListBody : public wxVScrolledWindow {
   // True when the press landed on a row's cell (not its triangle or box).
   bool OnLeftDown(wxMouseEvent& e) {
     SetFocus();
+    list_.secondary_press_ = false;
     if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return false;
     if (list_.editor_) list_.EndEdit(true);
     RowModel& m = list_.Rows();
@@ -312,7 +313,10 @@ class ListBody : public wxVScrolledWindow {
 
   void OnRightDown(wxMouseEvent& e) {
     SetFocus();
-    if (Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight())) return;
+    list_.secondary_press_ = true;
+    bool stop = Fire(list_.MouseDown, e.GetX(), e.GetY() + list_.HeaderHeight());
+    list_.secondary_press_ = false;
+    if (stop) return;
     if (list_.editor_) list_.EndEdit(true);
     RowModel& m = list_.Rows();
     int row = RowAt(e.GetY());
@@ -434,6 +438,14 @@ void ListBox::Invalidate() {
   if (!Widget()) return;
   body_->Sync();
   body_->Refresh(false);
+}
+
+void ListBox::Freeze() {
+  if (Widget()) body_->Freeze();
+}
+
+void ListBox::Thaw() {
+  if (Widget() && body_->IsFrozen()) body_->Thaw();
 }
 
 void ListBox::InvalidateCell(int row, int column) {

@@ -64,6 +64,10 @@ class ListBox : public Control {
 
   void Invalidate();
   void InvalidateCell(int row, int column);
+  // Holds the list's repaints back while many cells change; calls nest, and
+  // the last Thaw paints once.
+  void Freeze();
+  void Thaw();
   void SetFocus();
   wxWindow* Body() const;
 
@@ -71,6 +75,8 @@ class ListBox : public Control {
   // Any mouse press over the list (x, y from its top-left); true stops the
   // list's own handling of the press.
   std::function<bool(int x, int y)> MouseDown;
+  // While MouseDown runs: whether the press is of the secondary button.
+  bool SecondaryPress() const { return secondary_press_; }
   std::function<bool(int key)> KeyDown;
   std::function<bool(int row, int column, int x, int y)> CellClick;
   std::function<bool(int row, int column, int key)> CellKeyDown;
@@ -110,6 +116,7 @@ class ListBox : public Control {
   bool has_heading_ = false;
   bool hierarchical_ = true;
   bool drag_reorder_ = false;
+  bool secondary_press_ = false;
   int row_height_ = 20;
   double text_size_ = 0;
   int last_count_ = -1;

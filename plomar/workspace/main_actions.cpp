@@ -1,5 +1,7 @@
 #include "plomar/workspace/main_actions.h"
 
+#include <map>
+
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/command_line.h"
@@ -7,6 +9,36 @@
 
 namespace plomar::workspace {
 namespace fs = std::filesystem;
+
+namespace {
+
+std::map<OtherWindow, std::function<void()>>& OtherWindows() {
+  static std::map<OtherWindow, std::function<void()>> windows;
+  return windows;
+}
+
+}  // namespace
+
+void RegisterOtherWindow(OtherWindow which, std::function<void()> close) { OtherWindows()[which] = std::move(close); }
+
+void WithdrawOtherWindow(OtherWindow which) { OtherWindows().erase(which); }
+
+std::vector<OtherWindow> CloseRegisteredWindows() {
+  std::vector<OtherWindow> closed;
+  for (int i = static_cast<int>(OtherWindow::About); i <= static_cast<int>(OtherWindow::VCDLoad); ++i) {
+    const auto which = static_cast<OtherWindow>(i);
+    if (which == OtherWindow::EditBlockList && Module1::flgShowBlockOpen != 1) continue;
+    if (which == OtherWindow::ShowScriptCriterions && Module1::flgShowCriterionOpen != 1) continue;
+    if (which == OtherWindow::VCDLoad && Module1::flgVCDLoadOpen != 1) continue;
+    auto it = OtherWindows().find(which);
+    if (it == OtherWindows().end()) continue;
+    // Closing may withdraw the entry; the action runs from a copy.
+    const std::function<void()> close = it->second;
+    if (close) close();
+    closed.push_back(which);
+  }
+  return closed;
+}
 
 bool SaveBeforeLeaving(MainWindowHost& host, const std::string& question, bool name_in_title) {
   if (host.ScriptEdited() != 1) return true;

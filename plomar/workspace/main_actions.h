@@ -4,6 +4,7 @@
 // without a display. Questions go through plomar::ui::GetDialogs().
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,31 @@ bool SaveBeforeLeaving(MainWindowHost& host, const std::string& question, bool n
 // The close handler. True when the window may close; the workspace files are
 // written, tasks ended and the other windows closed before it returns true.
 bool CloseMainWindow(MainWindowHost& host);
+
+// The program's other windows that close with the main window, in the order
+// they close.
+enum class OtherWindow {
+  About,
+  SearchPanel,
+  SupportFiles,
+  ScriptView,
+  FrameView,
+  KtrParser,
+  DataFileGenerator,
+  EditBlockList,
+  ShowScriptCriterions,
+  VCDLoad,
+};
+
+// A window registers its close while it is open (a later registration
+// replaces an earlier one) and withdraws it when it has closed.
+void RegisterOtherWindow(OtherWindow which, std::function<void()> close);
+void WithdrawOtherWindow(OtherWindow which);
+// Closes the registered windows in their order; the block list, test
+// criteria and VCD import windows only while their Module1 flag is 1. A
+// window that was never opened is not made just to be closed. Returns the
+// windows it closed.
+std::vector<OtherWindow> CloseRegisteredWindows();
 
 // An Open Recent item's action by its caption.
 void OpenRecentItemAction(MainWindowHost& host, const std::string& caption);

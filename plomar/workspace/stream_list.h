@@ -13,40 +13,12 @@
 #include "plomar/script/script_view.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/core/row_model.h"
+#include "plomar/workspace/row_model_rows.h"
 
 namespace plomar::workspace {
 
 inline constexpr const char* kTypedFeed = "Sine: 1kHz; -3dBFs";
 inline constexpr const char* kMenuFeed = "Sine: 1kHz; -10dBFs";
-
-// ListRows over a row model, for the builders that append stream rows.
-class RowModelRows : public ListRows {
- public:
-  explicit RowModelRows(ui::RowModel& rows) : rows_(rows) {}
-  void AddFolderRow(const std::string& column0) override { rows_.AddFolder(column0); }
-  void AddPlainRow(const std::string& column0) override { rows_.AddRow(column0); }
-  int64_t LastAddedRow() const override { return rows_.LastAddedRow(); }
-  void SetCellText(int64_t row, int column, const std::string& text) override {
-    rows_.SetCell(static_cast<int>(row), column, text);
-  }
-  std::string CellText(int64_t row, int column) const override { return rows_.Cell(static_cast<int>(row), column); }
-  void SetCellBold(int64_t row, int column, bool bold) override {
-    rows_.SetCellBold(static_cast<int>(row), column, bold);
-  }
-  int64_t RowCount() const override { return rows_.RowCount(); }
-  int64_t FirstSelectedRow() const override { return rows_.ListIndex(); }
-  void SetSelected(int64_t row, bool selected) override { rows_.SetSelected(static_cast<int>(row), selected); }
-  bool IsExpanded(int64_t row) const override { return rows_.Expanded(static_cast<int>(row)); }
-  void SetExpanded(int64_t row, bool expanded) override { rows_.SetExpanded(static_cast<int>(row), expanded); }
-  void InsertFolderRow(int64_t row, const std::string& column0) override {
-    rows_.InsertFolder(static_cast<int>(row), column0);
-  }
-  void RemoveRow(int64_t row) override { rows_.RemoveRow(static_cast<int>(row)); }
-  void SetTopRow(int64_t) override {}
-
- private:
-  ui::RowModel& rows_;
-};
 
 // The content row above (or at) a row: StreamRow -1 and Content 0 when none.
 struct StreamRowKey {

@@ -167,6 +167,32 @@ int RowModel::AddRow(std::initializer_list<std::string_view> texts) {
   return row;
 }
 
+int RowModel::AddRows(int count) {
+  if (count < 1) return -1;
+  int at, depth;
+  if (!expanding_.empty() && expanding_.back().alive) {
+    at = expanding_.back().next;
+    depth = rows_[expanding_.back().row].depth + 1;
+  } else {
+    at = RowCount();
+    depth = 0;
+  }
+  // Rows behind the place move once for all the new rows.
+  at = std::clamp(at, 0, RowCount());
+  const int deepest = at > 0 ? rows_[at - 1].depth + 1 : 0;
+  const auto row_depth = static_cast<uint16_t>(std::clamp(depth, 0, std::min(deepest, kMaxDepth)));
+  std::vector<Row> fresh(static_cast<size_t>(count));
+  for (Row& r : fresh) r.depth = row_depth;
+  rows_.insert(rows_.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  for (ExpandContext& ctx : expanding_) {
+    if (ctx.row >= at) ctx.row += count;
+    if (ctx.next >= at) ctx.next += count;
+  }
+  last_added_ = at + count - 1;
+  Changed();
+  return at;
+}
+
 int RowModel::AddFolder(std::string_view text) {
   int row = AddRow(text);
   rows_[row].folder = true;
@@ -187,8 +213,10 @@ int RowModel::InsertFolder(int row, std::string_view text, int depth) {
 
 void RowModel::EraseRows(int at, int n) {
   if (n <= 0) return;
-  for (int i = at; i < at + n; ++i)
+  for (int i = at; i < at + n; ++i) {
     if (rows_[i].selected) --sel_count_;
+    if (rows_[i].expanded) --expanded_count_;
+  }
   rows_.erase(rows_.begin() + at, rows_.begin() + at + n);
   for (ExpandContext& ctx : expanding_) {
     if (ctx.row >= at && ctx.row < at + n) ctx.alive = false;
@@ -276,6 +304,7 @@ void RowModel::SetExpanded(int row, bool expanded) {
   if (!ValidRow(row) || !rows_[row].folder || rows_[row].expanded == expanded) return;
   if (expanded) {
     rows_[row].expanded = true;
+    ++expanded_count_;
     expanding_.push_back({row, row + 1 + DescendantCount(row), true});
     // The context is popped even when a hook throws.
     struct Pop {
@@ -289,6 +318,7 @@ void RowModel::SetExpanded(int row, bool expanded) {
     int before = sel_count_;
     EraseRows(row + 1, DescendantCount(row));
     rows_[row].expanded = false;
+    --expanded_count_;
     Changed();
     if (had_selection && before != sel_count_ && on_selection_changed) on_selection_changed();
     if (on_collapse) on_collapse(row);

@@ -47,6 +47,9 @@ class RowModel {
   int AddRow(std::string_view text = {});
   int AddRow(std::initializer_list<std::string_view> texts);
   int AddFolder(std::string_view text = {});
+  // Adds `count` empty plain rows where AddRow would add one, in one step;
+  // returns the first of them (-1 when count < 1).
+  int AddRows(int count);
   // Inserts at `row` (appends when row >= RowCount()) at the given depth,
   // at most one level below the row above.
   int InsertRow(int row, std::string_view text, int depth = 0);
@@ -70,6 +73,8 @@ class RowModel {
   // collapsing removes the deeper rows, marks the row collapsed, then runs the
   // collapse hook. A folder that got no children stays expanded.
   void SetExpanded(int row, bool expanded);
+  // Rows marked expanded, kept as rows change (no walk over the list).
+  int ExpandedCount() const { return expanded_count_; }
   // The number of rows below `row` that belong to it (deeper rows).
   int DescendantCount(int row) const;
   // The nearest row above at a smaller depth, or -1.
@@ -149,6 +154,7 @@ class RowModel {
   std::vector<ExpandContext> expanding_;
   int columns_ = 1;
   int sel_count_ = 0;
+  int expanded_count_ = 0;
   int last_added_ = -1;
 };
 

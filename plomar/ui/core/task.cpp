@@ -1,6 +1,10 @@
 #include "plomar/ui/core/task.h"
 
+#include <chrono>
 #include <exception>
+#include <future>
+#include <set>
+#include <vector>
 
 #include "platform/services.h"
 #include "plomar/ui/core/program_lock.h"
@@ -8,9 +12,71 @@
 
 namespace plomar::ui {
 
+namespace {
+
+std::mutex& LiveMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<Thread*>& Live() {
+  static std::set<Thread*> live;
+  return live;
+}
+thread_local Thread* t_current = nullptr;
+
+}  // namespace
+
+Thread::Thread() {
+  std::lock_guard lk(LiveMutex());
+  Live().insert(this);
+}
+
 Thread::~Thread() {
   Kill();
   Join();
+  std::lock_guard lk(LiveMutex());
+  Live().erase(this);
+}
+
+Thread* Thread::Current() { return t_current; }
+
+void CallOnUiThread(std::function<void()> work) {
+  Thread* self = Thread::Current();
+  if (self == nullptr) {
+    work();
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> result = done->get_future();
+  GetUiDispatcher().Post([work = std::move(work), done] {
+    try {
+      work();
+      done->set_value();
+    } catch (...) {
+      done->set_exception(std::current_exception());
+    }
+  });
+  bool ready = false;
+  {
+    ProgramUnlocked unlocked;
+    while (!(ready = result.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready))
+      if (self->KillPending()) break;
+  }
+  if (!ready) throw ThreadKilled{};
+  result.get();
+}
+
+int Thread::EndAll() {
+  std::vector<Thread*> running;
+  {
+    std::lock_guard lk(LiveMutex());
+    for (Thread* t : Live())
+      if (t->GetState() != State::NotRunning) running.push_back(t);
+  }
+  // Every kill first, so that no thread waits on one still being joined.
+  for (Thread* t : running) t->Kill();
+  for (Thread* t : running) t->Join();
+  return static_cast<int>(running.size());
 }
 
 void Thread::Start() {
@@ -85,6 +151,7 @@ void Thread::Sleep(int ms) {
 }
 
 void Thread::Main() {
+  t_current = this;
   ProgramLock::Acquire();
   try {
     Event_Run();
@@ -98,6 +165,7 @@ void Thread::Main() {
     if (on_unhandled_error) on_unhandled_error("unknown error");
   }
   ProgramLock::ReleaseAll();
+  t_current = nullptr;
   state_.store(State::NotRunning);
 }
 

@@ -26,7 +26,7 @@ class Thread {
  public:
   enum class State { Running = 0, Waiting = 1, Suspended = 2, Sleeping = 3, NotRunning = 4 };
 
-  Thread() = default;
+  Thread();
   // Kills and joins a running thread (without holding the program lock).
   virtual ~Thread();
   Thread(const Thread&) = delete;
@@ -41,6 +41,13 @@ class Thread {
   void Resume();
   // Waits for the thread to end (the program lock is given up meanwhile).
   void Join();
+  // The thread whose work runs on the calling thread; nullptr elsewhere
+  // (the UI thread).
+  static Thread* Current();
+  // Kills every thread of the program that runs now, then joins them all:
+  // when the program ends, no work outlives the windows and models it uses.
+  // Returns how many were running.
+  static int EndAll();
 
   // Called by the work on its own thread.
   void Yield();
@@ -70,6 +77,13 @@ class Thread {
   std::condition_variable suspend_cv_;
   bool suspended_ = false;
 };
+
+// Runs work on the UI thread. From a worker's work it posts the work and
+// waits for it with the program lock given up, so that windows and menus are
+// only touched by the UI thread; a kill ends the wait (ThreadKilled), and the
+// work may then still run later. Elsewhere it runs the work at once. An
+// error the work raises reaches the caller.
+void CallOnUiThread(std::function<void()> work);
 
 class TaskEvent {
  public:

@@ -22,66 +22,12 @@
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/open_recent.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::mainwindow::test {
 namespace {
-
-namespace fs = std::filesystem;
-using ui::test::Pump;
-using ui::test::PumpUntil;
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Module1::ResetGlobals();
-    Messages::ResetStore();
-    fs::create_directories(base_ / "program");
-    workspace::SetProgramFolder(base_ / "program");
-    Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
-    fs::create_directories(base_ / "my scripts");
-    script_ = base_ / "my scripts" / "a script.lst";
-    fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/rev_1_2_27.lst", script_);
-    ui::SetDialogs(&dialogs_);
-  }
-  void TearDown() override {
-    if (MainWindowExists()) {
-      MainWindow().Props().flgScriptWasEdited = 0;
-      MainWindow().Close();
-      PumpUntil([] { return !MainWindowExists(); });
-      Pump(20);
-    }
-    ui::SetDialogs(nullptr);
-    workspace::SetProgramFolder({});
-    Messages::SetView(nullptr);
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-  }
-  Window1& Start(const std::vector<std::string>& args) {
-    Window1& w = MainWindow();
-    w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
-    PumpUntil([&w] { return w.IsVisible(); });
-    Pump(100);
-    return w;
-  }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& r : dialogs_.requests())
-      if (r.kind == "message") texts.push_back(r.text);
-    return texts;
-  }
-  void Shot(Window1& w, const std::string& name) {
-    wxBitmap bmp = ui::test::Grab(w.Frame());
-    ASSERT_TRUE(bmp.IsOk());
-    const std::string path = ui::test::ShotPath(name);
-    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-
-  qvo::test::TempBase base_;
-  fs::path script_;
-  ui::ScriptedDialogs dialogs_;
-};
 
 TEST_F(MainWindowTest, ControlsAndMenusExist) {
   Window1& w = Start({"/opt/Plomar"});
@@ -111,8 +57,11 @@ TEST_F(MainWindowTest, ControlsAndMenusExist) {
   EXPECT_EQ(kinds["tab panel"], 1);
   EXPECT_EQ(kinds["worker task"], 1);
 
-  // Buttons and set-up inputs wait for their handlers; the lists do not.
-  EXPECT_FALSE(w.Find("B_PingFrame")->Enabled());
+  // The generation buttons wait for their handlers; the insert buttons, the
+  // set-up inputs and the lists do not, the tracking inputs follow their
+  // check box.
+  EXPECT_TRUE(w.Find("B_PingFrame")->Enabled());
+  EXPECT_FALSE(w.Find("B_Finalize")->Enabled());
   EXPECT_TRUE(w.Find("T_SWLevel")->Enabled());
   EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
   EXPECT_TRUE(w.Find("EventListbox")->Enabled());
@@ -156,25 +105,49 @@ TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
             workspace::FrequencyText(w.Props().iBootFrequency, sep));
   EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopBootRows")->ListIndex(), workspace::BootRowsIndex(w.Props().iBootRows));
   EXPECT_EQ(Module1::OpenRecentFileName, (std::vector<std::string>{"a script.lst"}));
+  // The loaded script was checked: its marks and messages are those of a
+  // check run now.
+  std::vector<std::string> marks;
+  for (int r = 0; r < rows.RowCount(); ++r) marks.push_back(rows.Cell(r, 1));
+  const auto ids = w.Props().iEventErrorID;
+  const auto texts = w.Props().strEventError;
+  EXPECT_FALSE(ids.empty());
+  for (int r = 0; r < rows.RowCount(); ++r) rows.SetCell(r, 1, "");
+  w.Props().iEventErrorID.clear();
+  w.Props().strEventError.clear();
+  w.SpotErrors();
+  for (int r = 0; r < rows.RowCount(); ++r) EXPECT_EQ(rows.Cell(r, 1), marks[static_cast<size_t>(r)]) << r;
+  EXPECT_EQ(w.Props().iEventErrorID, ids);
+  EXPECT_EQ(w.Props().strEventError, texts);
   w.EnableMenuItems();
   EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->enabled);
   ASSERT_EQ(w.MenuBar1().Find("FileOpenRecent")->children.size(), 3u);
 
-  Shot(w, "plomar_main_events.png");
+  const wxImage shot = Shot(w, "plomar_main_events.png");
+  // Rows of text at the top of the list, nothing below them.
+  EXPECT_GT(Colours(shot, 260, 125, 660, 80), 8u);
+  EXPECT_LE(Colours(shot, 260, 400, 660, 100), 2u);
 }
 
-// The Traffic Initialization page, chosen before the window is shown: under
-// Xvfb the screen shows a page switched later only after a real expose.
+// The Traffic Initialization page shows the script's settings, on the
+// screen as in the controls.
 TEST_F(MainWindowTest, TrafficPageShowsTheScriptsSettings) {
-  Window1& made = MainWindow();
-  auto* book = dynamic_cast<wxNotebook*>(made.Find("TabPanel2")->Widget());
-  ASSERT_NE(book, nullptr);
-  book->SetSelection(1);
   Window1& w = Start({"/opt/Plomar", script_.string()});
+  const wxImage events = Shot(w, "plomar_main_events_before.png");
+  w.FindAs<ui::TabPanel>("TabPanel2")->SetValue(1);
+  Pump(500);
   EXPECT_EQ(w.FindAs<ui::TabPanel>("TabPanel2")->Value(), 1);
+  const std::string sep = Module1::strDecimalSeparator;
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), workspace::LevelText(w.Props().iSWLevel, sep));
   EXPECT_EQ(w.FindAs<ui::TextField>("T_RestartDelay")->Text(), std::to_string(w.Props().iRestartDelay.load()));
-  Pump(1500);
-  Shot(w, "plomar_main_traffic.png");
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_Creator")->Text(), w.Props().strCreator);
+  const wxImage traffic = Shot(w, "plomar_main_traffic.png");
+  // The groups of the page replace the buttons and the list.
+  EXPECT_GT(Changed(events, traffic, 35, 54, 276, 261), 5000);
+  EXPECT_GT(Changed(events, traffic, 251, 115, 681, 200), 5000);
+  // The level fields and the stream list hold text.
+  EXPECT_GT(Colours(traffic, 207, 82, 54, 53), 4u);
+  EXPECT_GT(Colours(traffic, 48, 387, 867, 40), 4u);
 }
 
 TEST(MainMenuShortcuts, FourteenDistinctAccelerators) {
@@ -193,11 +166,48 @@ TEST(MainMenuShortcuts, FourteenDistinctAccelerators) {
   EXPECT_EQ(keys.size(), 14u);
 }
 
-TEST_F(MainWindowTest, MissingScriptSaysSoThenShowsTheWindow) {
-  Window1& w = Start({"/opt/Plomar", (base_ / "no such.lst").string()});
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"File not found"}));
-  EXPECT_TRUE(w.IsVisible());
-  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+// A refused script on the command line: its message comes while the window
+// is still hidden, then the window shows without a script.
+class WatchingDialogs : public ui::ScriptedDialogs {
+ public:
+  ui::MsgResult MessageBox(const std::string& text, const std::string& caption, ui::MsgButtons buttons,
+                           ui::MsgIcon icon) override {
+    shown_then.push_back(MainWindowExists() && MainWindow().IsVisible());
+    return ui::ScriptedDialogs::MessageBox(text, caption, buttons, icon);
+  }
+  std::vector<bool> shown_then;
+};
+
+TEST_F(MainWindowTest, RefusedScriptsSaySoThenShowTheWindow) {
+  struct Case {
+    const char* file;
+    const char* content;  // nullptr: no such file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no such.lst", nullptr, "File not found"},
+      {"not a script.lst", "hello\r\n", "Invalid File Format"},
+      {"later revision.lst", "[ZiravOvor][Plomar][Rev 2.0.0] Event List\r\n", *workspace::LoadResultMessage(-1, "\r")},
+  };
+  for (const Case& c : cases) {
+    WatchingDialogs watching;
+    ui::SetDialogs(&watching);
+    const fs::path file = base_ / "my scripts" / c.file;
+    if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+    Window1& w = Start({"/opt/Plomar", file.string()});
+    ASSERT_EQ(watching.requests().size(), 1u) << c.file;
+    EXPECT_EQ(watching.requests()[0].text, c.message);
+    EXPECT_EQ(watching.shown_then, std::vector<bool>{false}) << c.file;
+    EXPECT_TRUE(w.IsVisible());
+    EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+    EXPECT_TRUE(Messages::EventList.empty());
+    w.Close();
+    ASSERT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
+    Pump(20);
+    ui::SetDialogs(&dialogs_);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+  }
 }
 
 TEST_F(MainWindowTest, ClosingAnEditedScriptAsks) {
@@ -326,16 +336,34 @@ TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
   EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled);
 }
 
+// Grown by 200 x 100, every control keeps the distances to the edges it is
+// locked to: locked on both sides it stretches, on the far side only it moves.
 TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
   Window1& w = Start({"/opt/Plomar"});
-  const int listW = w.Find("EventListbox")->Widget()->GetSize().GetWidth();
-  const wxPoint button = w.Find("B_LoopBegin")->Widget()->GetPosition();
+  struct Place {
+    wxPoint at;
+    wxSize size;
+  };
+  std::map<std::string, Place> before;
+  for (const ControlInfo& info : w.Controls())
+    if (ui::Control* c = w.Find(info.name)) before[info.name] = {c->Widget()->GetPosition(), c->Widget()->GetSize()};
   w.SetContentSize(1164, 826);
   Pump(100);
   w.ApplyLocks();
   Pump(50);
-  EXPECT_EQ(w.Find("EventListbox")->Widget()->GetSize().GetWidth(), listW + 200);
-  EXPECT_EQ(w.Find("B_LoopBegin")->Widget()->GetPosition(), button);
+  EXPECT_EQ(w.ContentWidth(), 1164);
+  for (const auto& [name, was] : before) {
+    ui::Control* c = w.Find(name);
+    const unsigned locks = c->Locks();
+    const bool l = locks & ui::kLockLeft, r = locks & ui::kLockRight, t = locks & ui::kLockTop,
+               b = locks & ui::kLockBottom;
+    const wxPoint at = c->Widget()->GetPosition();
+    const wxSize size = c->Widget()->GetSize();
+    EXPECT_EQ(at.x, was.at.x + (r && !l ? 200 : 0)) << name;
+    EXPECT_EQ(at.y, was.at.y + (b && !t ? 100 : 0)) << name;
+    EXPECT_EQ(size.GetWidth(), was.size.GetWidth() + (l && r ? 200 : 0)) << name;
+    EXPECT_EQ(size.GetHeight(), was.size.GetHeight() + (t && b ? 100 : 0)) << name;
+  }
   // It never becomes smaller than its design size.
   w.Frame()->SetSize(500, 400);
   Pump(100);

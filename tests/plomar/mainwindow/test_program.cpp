@@ -1,25 +1,93 @@
 // The built program, started as a user would: a fresh base folder and a
-// script whose path holds blanks.
+// script whose path holds blanks. Its window is found on the display by its
+// title and looked at from here.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/plomar/mainwindow/screen_grab.h"
+#include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::mainwindow::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ui::test::Pump;
 
 #ifdef QVO_PLOMAR_PROGRAM
+std::string Shell(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  std::array<char, 256> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
+  return out;
+}
+
+struct Geometry {
+  std::string id;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The window whose title is exactly `title`, and where it lies on the screen.
+std::optional<Geometry> FindWindow(const std::string& title) {
+  const std::string ids = Shell("xdotool search --name '^" + title + "$' 2>/dev/null");
+  std::istringstream in(ids);
+  std::string id;
+  if (!(in >> id)) return std::nullopt;
+  const std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
+  Geometry g;
+  g.id = id;
+  std::istringstream lines(shell);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("X=", 0) == 0) g.x = std::stoi(line.substr(2));
+    if (line.rfind("Y=", 0) == 0) g.y = std::stoi(line.substr(2));
+    if (line.rfind("WIDTH=", 0) == 0) g.w = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) g.h = std::stoi(line.substr(7));
+  }
+  return g;
+}
+
+wxImage Grab(const Geometry& g) { return GrabScreen(g.x, g.y, g.w, g.h); }
+
+// Distinct colours in a rectangle: a blank area has one.
+size_t Colours(const wxImage& image, int x, int y, int w, int h) {
+  std::set<uint32_t> seen;
+  for (int j = y; j < y + h && j < image.GetHeight(); ++j)
+    for (int i = x; i < x + w && i < image.GetWidth(); ++i)
+      seen.insert(image.GetRed(i, j) << 16 | image.GetGreen(i, j) << 8 | image.GetBlue(i, j));
+  return seen.size();
+}
+
+// How many pixels of a rectangle differ between two pictures.
+int Changed(const wxImage& a, const wxImage& b, int x, int y, int w, int h) {
+  int n = 0;
+  for (int j = y; j < y + h && j < a.GetHeight(); ++j)
+    for (int i = x; i < x + w && i < a.GetWidth(); ++i)
+      if (a.GetRed(i, j) != b.GetRed(i, j) || a.GetGreen(i, j) != b.GetGreen(i, j) ||
+          a.GetBlue(i, j) != b.GetBlue(i, j))
+        ++n;
+  return n;
+}
+
 TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   qvo::test::TempBase base;
   fs::create_directories(base / "my scripts");
@@ -34,21 +102,62 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
     execl(QVO_PLOMAR_PROGRAM, QVO_PLOMAR_PROGRAM, script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Loading the script records it in the open-recent list of the base folder.
-  bool recorded = false;
-  for (int i = 0; i < 200 && !recorded; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    recorded = fs::exists(recent);
+  // The title names the script once it is loaded and the window shows.
+  std::optional<Geometry> window;
+  for (int i = 0; i < 300 && !window; ++i) {
+    Pump(30);
+    window = FindWindow("Qvo ZiravOvor Plomar - a script\\.lst");
   }
   int status = 0;
   const bool running = waitpid(pid, &status, WNOHANG) == 0;
+  std::vector<std::string> lines;
+  const bool recorded = platform::ReadLines(recent, lines);
+  wxImage events, traffic;
+  if (window) {
+    // Waits (bounded) until the list has drawn its rows.
+    const int top = window->h - 726;
+    for (int i = 0; i < 30; ++i) {
+      Pump(50);
+      events = Grab(*window);
+      if (Colours(events, 260, top + 125, 660, 80) > 8) break;
+    }
+    // A click on the first tab gives the tab row the keyboard; the right
+    // arrow key then shows the second page, wherever its tab lies.
+    const int x = window->x + 20 + 40, y = window->y + (window->h - 726) + 9 + 14;
+    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Pump(200);
+    Shell("xdotool click 1");
+    Pump(300);
+    Shell("xdotool key Right");
+    for (int i = 0; i < 30; ++i) {
+      Pump(50);
+      traffic = Grab(*window);
+      if (Changed(events, traffic, 35, top + 54, 276, 261) > 5000) break;
+    }
+  }
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(recorded);
+  ASSERT_TRUE(window) << "no window titled with the script";
   EXPECT_TRUE(running) << "the program ended by itself";
-  std::vector<std::string> lines;
-  ASSERT_TRUE(platform::ReadLines(recent, lines));
+  ASSERT_TRUE(recorded);
   EXPECT_EQ(lines, (std::vector<std::string>{"a script.lst", script.string(), "0"}));
+
+  ASSERT_TRUE(events.IsOk());
+  events.SaveFile(ui::test::ShotPath("plomar_program_events.png"), wxBITMAP_TYPE_PNG);
+  const int top = window->h - 726;  // the menu bar's height
+  EXPECT_EQ(window->w, 964);
+  EXPECT_GE(top, 0);
+  // The event list shows the operations: text in its upper rows, nothing in
+  // its lower part.
+  EXPECT_GT(Colours(events, 260, top + 125, 660, 80), 8u);
+  EXPECT_LE(Colours(events, 260, top + 400, 660, 100), 2u);
+  ASSERT_TRUE(traffic.IsOk());
+  traffic.SaveFile(ui::test::ShotPath("plomar_program_traffic.png"), wxBITMAP_TYPE_PNG);
+  // The Traffic Initialization page replaced the buttons and the list; its
+  // level fields hold text.
+  EXPECT_GT(Changed(events, traffic, 35, top + 54, 276, 261), 5000);
+  EXPECT_GT(Changed(events, traffic, 251, top + 115, 681, 200), 5000);
+  EXPECT_GT(Colours(traffic, 207, top + 82, 54, 53), 4u);
 }
 #endif
 

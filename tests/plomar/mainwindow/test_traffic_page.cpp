@@ -15,6 +15,7 @@
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
+#include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
@@ -240,6 +241,32 @@ TEST_F(TrafficPageTest, PageHandlersStoreTheirValues) {
   EXPECT_TRUE(w.Find("PopPCMClock")->Visible());
   EXPECT_FALSE(w.Find("PopPCMClock")->Enabled());
   EXPECT_TRUE(List(w).Rows().IsFolder(0) && List(w).Rows().IsFolder(1));
+}
+
+// A clock change rebuilds every operation's frames; an expanded operation
+// shows the rebuilt frames, not those it was opened with.
+TEST_F(TrafficPageTest, ClockChangeRefreshesExpandedOperations) {
+  Window1& w = Start(false);
+  w.FindAs<ui::PopupMenu>("PopPDMSetup")->SetListIndex(4);
+  w.FindAs<ui::PopupMenu>("PopPCMClock")->SetListIndex(2);
+  auto* dividers = w.FindAs<ui::PopupMenu>("PopSampleRate");
+  ASSERT_GT(dividers->ListCount(), 3);
+  dividers->SetListIndex(0);
+  Messages::F_SetPcmoClock();
+  ASSERT_EQ(Messages::EventList.size(), 1u);
+  Messages::EventList[0].ParameterValue[0] = "A0 - Quad";
+  dividers->SetListIndex(1);
+  auto& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
+  rows.SetExpanded(0, true);
+  const int frame0 = 1 + static_cast<int>(Messages::EventList[0].ParameterCount);
+  ASSERT_EQ(rows.Cell(frame0, 3), Messages::EventList[0].Frames[0].Summary());
+  const std::string before = rows.Cell(frame0, 3);
+
+  dividers->SetListIndex(3);
+  ASSERT_NE(Messages::EventList[0].Frames[0].Summary(), before) << "the divider is in the first frame";
+  EXPECT_TRUE(rows.Expanded(0));
+  EXPECT_EQ(rows.Cell(0, 3), Messages::EventList[0].Summary());
+  EXPECT_EQ(rows.Cell(frame0, 3), Messages::EventList[0].Frames[0].Summary());
 }
 
 TEST_F(TrafficPageTest, StreamListChoicesAndFinishMarkTheScript) {

@@ -129,6 +129,24 @@ TEST_F(ListBoxTest, PaintHooksRunForEveryVisibleCellAndDefaultsStillDraw) {
   ASSERT_TRUE(test::Grab(win->Frame()).SaveFile(test::ShotPath("plomar_ui_list_demo.png"), wxBITMAP_TYPE_PNG));
 }
 
+// Freezing nests: the list paints again after the last Thaw only, and a
+// Thaw too many does nothing.
+TEST_F(ListBoxTest, FreezeNestsAndTheLastThawPaints) {
+  wxWindow* body = list->Body();
+  list->Freeze();
+  list->Freeze();
+  for (int k = 0; k < 5; ++k) list->Rows().SetCell(k, 1, "W");
+  EXPECT_TRUE(body->IsFrozen());
+  list->Thaw();
+  EXPECT_TRUE(body->IsFrozen());
+  list->Thaw();
+  EXPECT_FALSE(body->IsFrozen());
+  list->Thaw();
+  EXPECT_FALSE(body->IsFrozen());
+  Pump(50);
+  EXPECT_EQ(list->Rows().Cell(4, 1), "W");
+}
+
 TEST_F(ListBoxTest, KeyCodesReachTheKeyHandler) {
   std::vector<int> keys;
   list->KeyDown = [&](int key) {

@@ -221,5 +221,37 @@ TEST_F(MainActionsTest, ReopenByKind) {
   EXPECT_TRUE(Module1::OpenRecentFileName.empty());
 }
 
+// The windows that close with the main window: registered ones in their
+// order, the three flag-bound ones only while their flag is 1, none made.
+TEST_F(MainActionsTest, OtherWindowsCloseInTheirOrder) {
+  std::vector<std::string> closed;
+  const std::pair<OtherWindow, const char*> windows[] = {
+      {OtherWindow::VCDLoad, "vcd"},
+      {OtherWindow::KtrParser, "parser"},
+      {OtherWindow::EditBlockList, "blocks"},
+      {OtherWindow::About, "about"},
+      {OtherWindow::ShowScriptCriterions, "criteria"},
+      {OtherWindow::SupportFiles, "support"},
+  };
+  for (const auto& [which, name] : windows) {
+    const std::string text = name;
+    // A window withdraws itself as it closes.
+    RegisterOtherWindow(which, [&closed, which, text] {
+      closed.push_back(text);
+      WithdrawOtherWindow(which);
+    });
+  }
+  Module1::flgShowBlockOpen = 1;
+  Module1::flgVCDLoadOpen = 1;
+  CloseRegisteredWindows();
+  EXPECT_EQ(closed, (std::vector<std::string>{"about", "support", "parser", "blocks", "vcd"}));
+  // The criteria window, its flag 0, stays registered; the others are gone.
+  closed.clear();
+  Module1::flgShowCriterionOpen = 1;
+  EXPECT_EQ(CloseRegisteredWindows(), std::vector<OtherWindow>{OtherWindow::ShowScriptCriterions});
+  EXPECT_EQ(closed, std::vector<std::string>{"criteria"});
+  EXPECT_TRUE(CloseRegisteredWindows().empty());
+}
+
 }  // namespace
 }  // namespace plomar::workspace::test

@@ -98,6 +98,47 @@ TEST_F(ListFixture, ExpandAddsChildrenBelowAndCollapseRemovesThem) {
   EXPECT_EQ(expanded_calls, (std::vector<int>{2, 0}));
 }
 
+TEST_F(ListFixture, ChildrenAddedInOneStepLandAlike) {
+  // Row 0 adds its three children one by one, row 2 its two at once.
+  m.on_expand = [this](int row) {
+    const int k = std::stoi(m.Cell(row, 0));
+    const int first = m.AddRows(children[k]);
+    for (int j = 0; j < children[k]; ++j) m.SetCell(first + j, 2, "child " + std::to_string(k));
+  };
+  EXPECT_EQ(m.AddRows(0), -1);
+  m.SetExpanded(2, true);
+  m.SetExpanded(0, true);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"0", "", "", "", "1", "2", "", "", "3"}));
+  EXPECT_EQ(m.Cell(7, 2), "child 2");
+  EXPECT_EQ(m.Depth(7), 1);
+  EXPECT_EQ(m.DescendantCount(5), 2);
+  EXPECT_EQ(m.LastAddedRow(), 3);
+  // Outside a hook they go to the end, at the top level.
+  EXPECT_EQ(m.AddRows(2), 9);
+  EXPECT_EQ(m.RowCount(), 11);
+  EXPECT_EQ(m.Depth(10), 0);
+}
+
+TEST_F(ListFixture, ExpandedCountFollowsTheRows) {
+  auto walk = [this] {
+    int n = 0;
+    for (int r = 0; r < m.RowCount(); ++r) n += m.Expanded(r);
+    return n;
+  };
+  m.SetExpanded(0, true);
+  m.SetExpanded(5, true);
+  m.SetExpanded(4, true);  // a folder without children stays expanded
+  EXPECT_EQ(m.ExpandedCount(), 3);
+  EXPECT_EQ(m.ExpandedCount(), walk());
+  m.RemoveRow(0);  // an expanded row removed with its children
+  EXPECT_EQ(m.ExpandedCount(), walk());
+  m.SetExpanded(1, false);
+  m.MoveRow(0, 2);
+  EXPECT_EQ(m.ExpandedCount(), walk());
+  m.RemoveAllRows();
+  EXPECT_EQ(m.ExpandedCount(), 0);
+}
+
 TEST_F(ListFixture, FolderWithoutChildrenStaysExpanded) {
   m.SetExpanded(1, true);
   EXPECT_TRUE(m.Expanded(1));

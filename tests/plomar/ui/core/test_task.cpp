@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plomar/ui/core/program_lock.h"
@@ -296,6 +297,67 @@ TEST(ProgramLock, NestsAndYieldsToWaiters) {
   ProgramLock::Release();
   EXPECT_FALSE(ProgramLock::HeldByMe());
   other.join();
+}
+
+// Work a worker hands to the UI thread runs there, the worker waiting for it;
+// an error raised there reaches the worker.
+TEST_F(TaskFixture, WorkRunsOnTheUiThreadWhileTheWorkerWaits) {
+  const auto ui_thread = std::this_thread::get_id();
+  std::thread::id ran_on;
+  std::vector<std::string> order;
+  task.OnRun = [&](Task&) {
+    CallOnUiThread([&] {
+      ran_on = std::this_thread::get_id();
+      order.push_back("ui");
+    });
+    order.push_back("worker after");
+    try {
+      CallOnUiThread([] { throw std::runtime_error("refused"); });
+    } catch (const std::runtime_error& e) {
+      order.push_back(e.what());
+    }
+  };
+  task.Start();
+  RunUntilDone();
+  EXPECT_EQ(ran_on, ui_thread);
+  EXPECT_EQ(order, (std::vector<std::string>{"ui", "worker after", "refused"}));
+  // Off a worker it runs at once.
+  bool direct = false;
+  CallOnUiThread([&] { direct = true; });
+  EXPECT_TRUE(direct);
+}
+
+// A worker waiting for the UI thread does not hold up a kill, and ending
+// every running thread joins each one.
+TEST_F(TaskFixture, EndAllEndsWaitingAndYieldingWorkers) {
+  std::atomic<bool> waiting{false}, ended{false};
+  task.OnRun = [&](Task&) {
+    waiting = true;
+    try {
+      CallOnUiThread([] {});
+    } catch (const ThreadKilled&) {
+      ended = true;
+      throw;
+    }
+  };
+  Task looping;
+  std::atomic<int> rounds{0};
+  looping.OnRun = [&](Task& t) {
+    for (;;) {
+      ++rounds;
+      t.Yield();
+    }
+  };
+  task.Start();
+  looping.Start();
+  while (!waiting || rounds == 0) std::this_thread::yield();
+  // The UI side never drains: the waiting worker must give up by itself.
+  EXPECT_EQ(Thread::EndAll(), 2);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(task.GetState(), Thread::State::NotRunning);
+  EXPECT_EQ(looping.GetState(), Thread::State::NotRunning);
+  EXPECT_EQ(Thread::EndAll(), 0);
+  ui.RunPending();
 }
 
 }  // namespace

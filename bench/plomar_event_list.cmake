@@ -1,0 +1,1 @@
+qvo_bench(bench_plomar_event_list plomar_event_list.cpp DEPS plomar_workspace)

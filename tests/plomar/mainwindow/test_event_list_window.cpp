@@ -1,0 +1,345 @@
+// Composing a script in the main window's event list, driven by real
+// mouse clicks and keys: insert buttons, expanding, typing a value, the
+// value pop-up, the contextual menu, deleting and the row colours.
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plomar/mainwindow/window1.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/core/menu_item.h"
+#include "plomar/workspace/command_line.h"
+#include "plomar/workspace/event_list.h"
+#include "plomar/workspace/open_recent.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+class EventListWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module1::ResetGlobals();
+    Messages::ResetStore();
+    fs::create_directories(base_ / "program");
+    workspace::SetProgramFolder(base_ / "program");
+    Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
+    ui::SetDialogs(&dialogs_);
+    ui::SetMenuPresenter(&menus_);
+    w_ = &MainWindow();
+    w_->OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
+    ASSERT_TRUE(PumpUntil([this] { return w_->IsVisible() && w_->Frame()->IsShownOnScreen(); }));
+    Pump(100);
+    list_ = w_->FindAs<ui::ListBox>("EventListbox");
+    ASSERT_NE(list_, nullptr);
+  }
+  void TearDown() override {
+    if (MainWindowExists()) {
+      MainWindow().Props().flgScriptWasEdited = 0;
+      MainWindow().Close();
+      PumpUntil([] { return !MainWindowExists(); });
+      Pump(20);
+    }
+    ui::SetMenuPresenter(nullptr);
+    ui::SetDialogs(nullptr);
+    workspace::SetProgramFolder({});
+    Messages::SetView(nullptr);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+  }
+
+  ui::RowModel& Rows() { return list_->Rows(); }
+  // Screen point at an offset inside a cell.
+  wxPoint CellPoint(int row, int column, int dx = -1) {
+    int x, y, w, h;
+    EXPECT_TRUE(list_->CellBounds(row, column, x, y, w, h)) << row << "," << column;
+    return list_->Widget()->ClientToScreen(wxPoint(x + (dx < 0 ? w / 2 : dx), y + h / 2));
+  }
+  void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
+    sim_.MouseMove(p);
+    Pump(30);
+    sim_.MouseClick(button);
+    Pump(80);
+  }
+  // Clicks a button and runs the loop until its operation is there.
+  void ClickButton(const std::string& name) {
+    wxWindow* b = w_->Find(name)->Widget();
+    const size_t before = Messages::EventList.size();
+    sim_.MouseMove(b->ClientToScreen(wxPoint(b->GetSize().GetWidth() / 2, b->GetSize().GetHeight() / 2)));
+    Pump(10);
+    sim_.MouseClick();
+    PumpUntil([before] { return Messages::EventList.size() > before; });
+  }
+  void Shot(const std::string& name) {
+    wxBitmap bmp = ui::test::Grab(w_->Frame());
+    ASSERT_TRUE(bmp.IsOk());
+    ASSERT_TRUE(bmp.ConvertToImage().SaveFile(ui::test::ShotPath(name), wxBITMAP_TYPE_PNG));
+  }
+
+  qvo::test::TempBase base_;
+  ui::ScriptedDialogs dialogs_;
+  ui::ScriptedMenus menus_;
+  Window1* w_ = nullptr;
+  ui::ListBox* list_ = nullptr;
+  wxUIActionSimulator sim_;
+};
+
+TEST_F(EventListWindowTest, EachInsertButtonPlacesItsOperationBehindTheSelection) {
+  const std::vector<std::pair<std::string, std::string>> buttons = {
+      {"B_PingFrame", "PING"},
+      {"B_ReadFrame", "READ"},
+      {"B_WriteFrame", "WRITE"},
+      {"B_UserFrame", "USER DEFINED"},
+      {"B_DeviceEnum", "DEVICE ENUMERATION"},
+      {"B_SetFrameShape", "SET FRAME SHAPE"},
+      {"B_SetPageAddress", "SET PAGE ADDRESS"},
+      {"B_PrepareChannels", "PREPARE CHANNELS"},
+      {"B_ConfigDataPort", "CONFIGURE DATA PORT"},
+      {"B_ConfigureChannels", "CONFIGURE CHANNELS"},
+      {"B_SetPcmoClk", "SET PCMO CLOCK"},
+      {"B_PrepareClockStop", "PREPARE CLOCK STOP"},
+      {"B_ActivateClockStop1", "ACTIVATE CLOCK STOP"},
+      {"B_ChangeClockGear", "CHANGE CLOCK GEAR"},
+      {"B_SendMessage", "SEND MESSAGE"},
+      {"B_Reset", "RESET"},
+      {"B_FrameStart", "Frame Start"},
+      {"B_LoopBegin", "Loop Begin"},
+      {"B_LoopEnd", "Loop End"},
+      {"B_BlockBegin", "Block Begin"},
+      {"B_BlockEnd", "Block End"},
+      {"B_LogBegin", "Log Begin"},
+      {"B_LogEnd", "Log End"},
+      {"B_StartStream", "Start Stream"},
+      {"B_StopStream", "Stop Stream"},
+      {"B_SetSSP", "Set SSP"},
+      {"B_SetPDM", "PDM Enable"},
+      {"B_ClockPause", "Clock Pause"},
+      {"B_COMMENT", "Comment"},
+  };
+  // Nothing selected: the first press appends.
+  ClickButton("B_COMMENT");
+  ASSERT_EQ(Messages::EventList.size(), 1u);
+  ClickButton("B_COMMENT");
+  ASSERT_EQ(Rows().RowCount(), 2);
+  // A real click on one button of each picture group and the two rows of
+  // the top; the others through their control's own click event (a real
+  // click costs the simulator close to half a second).
+  const std::set<std::string> real = {"B_WriteFrame", "B_SetFrameShape", "B_ConfigDataPort", "B_ChangeClockGear",
+                                      "B_SendMessage",  "B_LoopBegin",     "B_StopStream"};
+  for (const auto& [button, name] : buttons) {
+    SCOPED_TRACE(button);
+    Rows().SetListIndex(0);
+    list_->SetFocus();
+    const size_t before = Messages::EventList.size();
+    if (real.count(button) != 0) {
+      ClickButton(button);
+    } else {
+      wxWindow* b = w_->Find(button)->Widget();
+      wxCommandEvent click(wxEVT_BUTTON, b->GetId());
+      click.SetEventObject(b);
+      b->GetEventHandler()->ProcessEvent(click);
+    }
+    ASSERT_EQ(Messages::EventList.size(), before + 1);
+    EXPECT_EQ(Rows().Cell(1, 2), name);
+    EXPECT_EQ(Rows().Cell(1, 0), "1");
+    EXPECT_EQ(Messages::EventList[1].Name, name);
+    EXPECT_TRUE(Rows().Selected(1));
+    EXPECT_FALSE(Rows().Selected(0));
+    // The buttons never take the keyboard focus from the list.
+    EXPECT_EQ(wxWindow::FindFocus(), list_->Body());
+  }
+  EXPECT_EQ(Rows().Cell(Rows().RowCount() - 1, 0), std::to_string(Messages::EventList.size() - 1));
+  EXPECT_EQ(w_->Props().flgScriptWasEdited, 1);
+}
+
+TEST_F(EventListWindowTest, TriangleExpandsAMacroAndTypedValuesAreStored) {
+  Messages::F_SetFrameShape();
+  Messages::F_Write();
+  Pump(50);
+  Click(CellPoint(0, 0, 8));  // the disclosure triangle
+  ASSERT_TRUE(PumpUntil([&] { return Rows().Expanded(0); }));
+  EXPECT_EQ(Rows().DescendantCount(0), 7);
+  EXPECT_EQ(Rows().Cell(6, 2), "WRITE");
+  EXPECT_EQ(w_->Props().flgAllCollapsed, 1);
+
+  // WRITE (row 8) opens; its "Register Data (D)" takes typed keys.
+  Click(CellPoint(8, 0, 8));
+  ASSERT_TRUE(PumpUntil([&] { return Rows().Expanded(8); }));
+  EXPECT_EQ(w_->Props().flgAllCollapsed, 2);
+  w_->Props().flgScriptWasEdited = 0;
+  Click(CellPoint(11, 3));
+  ASSERT_TRUE(PumpUntil([&] { return list_->Editing(); }));
+  sim_.Text("0x10");
+  ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == "0x10"; }));
+  sim_.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
+  Pump(50);
+  EXPECT_EQ(Messages::EventList[1].ParameterValue[2], "0x10");
+  EXPECT_EQ(Rows().Cell(8, 3), Messages::EventList[1].Summary());
+  EXPECT_EQ(w_->Props().flgScriptWasEdited, 1);
+  EXPECT_EQ(w_->Props().flgKeyDown, 0);
+}
+
+TEST_F(EventListWindowTest, IconPopupAndContextualMenuSetValues) {
+  Messages::F_FrameBegin();
+  Messages::F_Write();
+  Rows().SetExpanded(0, true);  // "Select PHY (PHY)" is row 6
+  Pump(50);
+  const int left = 64 + 24 + 218;
+  ASSERT_EQ(list_->ColumnWidthsActual()[0] + list_->ColumnWidthsActual()[1] + list_->ColumnWidthsActual()[2], left);
+  w_->Props().flgScriptWasEdited = 0;
+  menus_.QueueChoice("1 - High PHY");
+  Click(CellPoint(6, 3, 8));
+  ASSERT_EQ(menus_.offered.size(), 1u);
+  EXPECT_EQ(menus_.offered[0], (std::vector<std::string>{"0 - Basic PHY", "1 - High PHY", "Repeat - previous value"}));
+  EXPECT_EQ(Messages::EventList[0].ParameterValue[5], "1 - High PHY");
+  EXPECT_EQ(Rows().Cell(6, 3), "1 - High PHY");
+  EXPECT_EQ(w_->Props().flgScriptWasEdited, 1);
+
+  // A right click on column 1 lists the checker's messages.
+  Rows().SetCell(11, 1, "E");
+  w_->Props().iEventErrorID = {1};
+  w_->Props().strEventError = {"Device not enumerated\r\nSecond line\r\n"};
+  Click(CellPoint(11, 1), wxMOUSE_BTN_RIGHT);
+  ASSERT_EQ(menus_.offered.size(), 2u);
+  EXPECT_EQ(menus_.offered[1], (std::vector<std::string>{"Device not enumerated", "Second line"}));
+  EXPECT_EQ(w_->Props().iMenuType, 1);
+
+  // A right click on a value, even on its icon, opens the contextual menu
+  // alone: it offers the values and the choice lands there.
+  menus_.QueueChoice("0 - Basic PHY");
+  Click(CellPoint(6, 3, 8), wxMOUSE_BTN_RIGHT);
+  ASSERT_EQ(menus_.offered.size(), 3u);
+  EXPECT_EQ(Messages::EventList[0].ParameterValue[5], "0 - Basic PHY");
+  EXPECT_EQ(w_->Props().iMenuType, 0);
+}
+
+// Every edit is followed by the whole-script check: a NAK asked of a Frame
+// Start marks its row "W", and a click on the row shows the message under
+// the list; the value edited back clears both.
+TEST_F(EventListWindowTest, CheckerMarksANakAndShowsItsMessage) {
+  ClickButton("B_FrameStart");
+  ASSERT_EQ(Messages::EventList.size(), 1u);
+  Pump(50);
+  EXPECT_EQ(Rows().Cell(0, 1), "") << "a Frame Start as inserted is sound";
+  Click(CellPoint(0, 0, 8));  // the disclosure triangle
+  ASSERT_TRUE(PumpUntil([&] { return Rows().Expanded(0); }));
+  int nak = -1;
+  for (int r = 1; r < Rows().RowCount(); ++r)
+    if (Rows().Cell(r, 2) == "Negative Acknowledgment (NAK)") nak = r;
+  ASSERT_GT(nak, 0);
+  auto* comment = w_->FindAs<ui::TextArea>("T_EventComment");
+  ASSERT_NE(comment, nullptr);
+
+  auto type_nak = [&](const std::string& value) {
+    Click(CellPoint(nak, 3));
+    ASSERT_TRUE(PumpUntil([&] { return list_->Editing(); }));
+    sim_.Text(value.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == value; }));
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
+    Pump(50);
+    ASSERT_EQ(Messages::EventList[0].ParameterValue[8], value);
+  };
+  const std::string warning = "Warning: The command has a NAK response ";
+  type_nak("1 - Yes");
+  EXPECT_EQ(Rows().Cell(0, 1), "W");
+  EXPECT_EQ(w_->Props().iEventErrorID, (std::vector<int64_t>{0}));
+  EXPECT_EQ(w_->Props().strEventError, (std::vector<std::string>{warning + "\r\n"}));
+  // A click on a child row leaves the message area alone; one on the
+  // operation's row shows its message.
+  EXPECT_EQ(comment->Text(), "");
+  Click(CellPoint(0, 2));
+  ASSERT_TRUE(PumpUntil([&] { return comment->Text() == warning; }));
+
+  type_nak("0 - No");
+  EXPECT_EQ(Rows().Cell(0, 1), "");
+  EXPECT_TRUE(w_->Props().iEventErrorID.empty());
+  EXPECT_TRUE(w_->Props().strEventError.empty());
+  Click(CellPoint(0, 2));
+  ASSERT_TRUE(PumpUntil([&] { return comment->Text().empty(); }));
+}
+
+TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
+  Messages::F_Write();
+  Messages::F_Read();
+  Messages::F_Ping();
+  Pump(50);
+  Click(CellPoint(1, 2));
+  ASSERT_TRUE(Rows().Selected(1));
+  sim_.Char(WXK_DELETE);
+  ASSERT_TRUE(PumpUntil([] { return Messages::EventList.size() == 2; }));
+  EXPECT_EQ(Rows().Cell(1, 2), "PING");
+  EXPECT_TRUE(Rows().Selected(1));
+  EXPECT_TRUE(w_->MenuBar1().Find("EditClear")->enabled);
+  EXPECT_TRUE(w_->MenuBar1().Dispatch("EditClear"));
+  EXPECT_EQ(Messages::EventList.size(), 1u);
+  dialogs_.QueueResult(ui::MsgResult::Yes);
+  EXPECT_TRUE(w_->MenuBar1().Dispatch("EditClearAllEvents"));
+  EXPECT_EQ(Rows().RowCount(), 0);
+  Messages::F_Write();
+  if (auto* t = w_->FindAs<ui::TextField>("T_Creator")) t->SetText("me");
+  dialogs_.QueueResult(ui::MsgResult::Yes);
+  EXPECT_TRUE(w_->MenuBar1().Dispatch("FileNewEventList"));
+  EXPECT_EQ(Rows().RowCount(), 0);
+  EXPECT_EQ(w_->FindAs<ui::TextField>("T_Creator")->Text(), "");
+  EXPECT_EQ(w_->Title(), "Qvo ZiravOvor Plomar");
+  EXPECT_EQ(w_->FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 2);  // the two ports
+  // No body moves the operations with their rows yet, so the list must not
+  // move rows by itself.
+  EXPECT_FALSE(list_->DragReorderRows());
+}
+
+TEST_F(EventListWindowTest, RowsArePaintedByKind) {
+  Messages::F_BlockBegin();
+  Messages::F_Write();
+  Messages::F_BlockEnd();
+  Messages::F_AddComment();
+  Messages::F_LoopBegin();
+  Messages::F_Ping();
+  Messages::F_FrameBegin();
+  Messages::EventList[1].InBlock = 1;
+  Messages::EventList[5].TestCriterions.emplace_back();
+  Rows().ClearSelection();
+  Rows().SetExpanded(6, true);  // row 12 "Select PHY (PHY)" shows the list icon
+  list_->Invalidate();
+  Pump(100);
+  wxImage image = ui::test::Grab(w_->Frame()).ConvertToImage();
+  const wxPoint origin = w_->Frame()->GetScreenPosition();
+  auto pixel = [&](int row, int column, int dx) {
+    const wxPoint p = CellPoint(row, column, dx) - origin;
+    return (uint32_t{image.GetRed(p.x, p.y)} << 16) | (uint32_t{image.GetGreen(p.x, p.y)} << 8) |
+           image.GetBlue(p.x, p.y);
+  };
+  struct Case {
+    int row;
+    uint32_t colour;
+  };
+  for (const Case& c : {Case{0, 0xFFEA6F}, Case{1, 0xFFF4BB}, Case{2, 0xFFEA6F}, Case{3, 0xA07814},
+                        Case{4, 0xA01478}, Case{5, 0xF0F0F0}, Case{6, 0xFFFFFF}})
+    EXPECT_EQ(pixel(c.row, 2, 210), c.colour) << c.row;  // right of the name, past its text
+  // The list icon stands at the left of a menu value (its frame at x 15),
+  // and the value's text starts behind it; a typed value has neither.
+  EXPECT_NE(pixel(12, 3, 15), 0xFFFFFFu);
+  EXPECT_EQ(pixel(7, 3, 15), 0xFFFFFFu);
+  EXPECT_EQ(Rows().CellAlignmentOffset(12, 3), 22);
+  EXPECT_EQ(Rows().CellAlignmentOffset(7, 3), 0);
+  Shot("plomar_event_list.png");
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
