@@ -100,6 +100,7 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   page_ = std::make_unique<TrafficPage>(*this);
   page_->Bind();
   BindEventList();
+  BindToolWindows();
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();
@@ -146,10 +147,6 @@ void Window1::CreateMenuBar() {
     Close();
     return true;
   });
-  menu_->Bind("ToolsKTRCaptureParsing", [] {
-    viewers::KtrParserWindow();
-    return true;
-  });
   EnableMenuItems();
 }
 
@@ -161,6 +158,15 @@ void Window1::EnableMenuItems() {
     if (MenuItem* item = menu_->Find(name)) item->enabled = false;
   }
   menu_->SetEnabled("FileOpenRecent", menu_->Find("FileOpenRecent")->enabled);
+}
+
+void Window1::BindToolWindows() {
+  BindMenuBody("ToolsKTRCaptureParsing", [] {
+    viewers::KtrParserWindow();
+    // Closed with the main window, in its place among the other windows.
+    workspace::RegisterOtherWindow(workspace::OtherWindow::KtrParser, [] { viewers::CloseKtrParser(); });
+    return true;
+  });
 }
 
 void Window1::BindEventList() {
@@ -639,8 +645,6 @@ int64_t Window1::ImportRegisterConfiguration(const fs::path&) {
   // its Open Recent entries report the file as unavailable.
   return -4;
 }
-
-void Window1::CloseOtherWindows() { viewers::CloseKtrParser(); }
 
 void Window1::EndTasks() {
   // Every task of the program (finalize, automator, trace loading, sample

@@ -157,6 +157,8 @@ class Window1 : public ui::Window,
   // A menu item's body, bound over its placeholder: it reports through
   // Handler as the placeholder did.
   void BindMenuBody(const std::string& item, std::function<bool()> body);
+  // The menu entries of the tool and viewer windows that exist.
+  void BindToolWindows();
   void ApplyFocusOrder();
   void Handler(const std::string& name);
   void Open();
