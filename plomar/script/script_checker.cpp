@@ -79,10 +79,9 @@ CheckResult SpotErrors(ListRows& rows, std::vector<MsgEvent>& events, const Chec
 ScriptChecker::ScriptChecker(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings)
     : rows_(rows), events_(events), settings_(settings) {}
 
-CheckResult ScriptChecker::Run(const std::function<void(CheckerState&)>& seed) {
+CheckResult ScriptChecker::Run() {
   Frozen frozen(rows_);
   state_.Reset(settings_.iBootRows * 8 + settings_.iBootCols, settings_.iPDMSetup >= 1 ? 1 : 0);
-  if (seed) seed(state_);
   result_ = CheckResult{};
   marks_.clear();
   marks_.reserve(static_cast<size_t>(rows_.RowCount()));

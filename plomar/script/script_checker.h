@@ -48,9 +48,7 @@ CheckResult SpotErrors(ListRows& rows, std::vector<MsgEvent>& events, const Chec
 class ScriptChecker {
  public:
   ScriptChecker(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings);
-  // seed, when given, changes the fresh model before the first row (tests
-  // start from ports that no operation of the script activates).
-  CheckResult Run(const std::function<void(CheckerState&)>& seed = {});
+  CheckResult Run();
 
   const CheckerState& State() const { return state_; }
 
