@@ -717,5 +717,28 @@ TEST_F(BusModel, RealisticScript) {
   EXPECT_EQ(entries[4].messages, Texts{NotAssigned(4)});
 }
 
+// Values that only typed or loaded texts give, outside the bus model, mark
+// their row with a message naming them; the walk goes on.
+TEST_F(BusModel, ValuesOutsideTheModel) {
+  Build({Enum("2"), DP("2", "20", "0", "A0"), Ch("2", "1", "3", {1}), Shape("2", "5", "0", "0"), Enum("4", "7"),
+         Enum("-1"), Wr("-3", "0x46", "0x01"), Page("-2"), DP("2", "1", "0", "A0", "9"), Shape("2", "0", "0", "0"),
+         Shape("99999999999999999999", "0", "99999999999999999999", "99999999999999999999", "99999999999999999999"),
+         Page("2")});
+  const auto entries = Entries(Check());
+  ASSERT_EQ(entries.size(), 8u);
+  const Texts want[] = {
+      {"Error: The data port 20 is outside the bus model (0 to 15). "},
+      {"Error: The bank 3 is outside the bus model (0 to 2). "},
+      {"Error: The bank 5 is outside the bus model (0 to 2). "},
+      {"Error: The group 7 is outside the bus model (0 to 3). "},
+      {"Error: The device number -1 is outside the bus model (0 to 11). "},
+      {"Error: The device number -3 is outside the bus model (0 to 11). "},
+      {"Error: The device number -2 is outside the bus model (0 to 11). "},
+      {"Error: The bank 9 is outside the bus model (0 to 2). "},
+  };
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].messages, want[i]) << i;
+  EXPECT_EQ(entries[7].id, 9);
+}
+
 }  // namespace
 }  // namespace plomar::test
