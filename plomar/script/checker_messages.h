@@ -35,8 +35,8 @@ enum class Msg : uint8_t {
   kSlaveNotAssigned,  // address
   kGroupEmpty,        // group 1 or 2
   // Frame shapes
-  kStreamShape,              // slave, port
-  kSubframeNewShape,         // slave, port
+  kStreamShape,       // slave, port
+  kSubframeNewShape,  // slave, port
   kDifferentShapes,
   kSspBitsNotBeingSet,
   // Data ports and channels
@@ -46,12 +46,12 @@ enum class Msg : uint8_t {
   kSlaveAddressAssigned,  // device number
   kSlaveGroupIllegal,
   // Register writes
-  kFrameCtrlOneSlave,        // device
-  kPortActivatedOutside,     // slave, port
-  kSspIncompatibleSlave,     // slave, port, N
-  kIntervalModified,         // slave, port; a warning despite its text
-  kHCtrlModified,            // slave, port; a warning despite its text
-  kSubframeShape,            // slave, port
+  kFrameCtrlOneSlave,     // device
+  kPortActivatedOutside,  // slave, port
+  kSspIncompatibleSlave,  // slave, port, N
+  kIntervalModified,      // slave, port; a warning despite its text
+  kHCtrlModified,         // slave, port; a warning despite its text
+  kSubframeShape,         // slave, port
   // Blocks and loops
   kBlocksNested,
   kMissingBlockBegin,

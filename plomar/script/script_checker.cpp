@@ -312,8 +312,9 @@ void ScriptChecker::ConfigureDataPort(const MsgEvent& e) {
   SlaveTargets(address);
 
   const StreamCollection* library = LibrarySet(ref.Set);
-  const int64_t held =
-      library == nullptr ? 0 : std::clamp<int64_t>(library->iNumberOfStream, 0, static_cast<int64_t>(library->DataStream.size()));
+  const int64_t held = library == nullptr ? 0
+                                          : std::clamp<int64_t>(library->iNumberOfStream, 0,
+                                                                static_cast<int64_t>(library->DataStream.size()));
   if (ref.Stream >= held) {
     AddText(Msg::kStreamNotInSet, {std::string_view(v[4]).substr(0, ref.Length)});
     return;

@@ -54,7 +54,8 @@ inline const std::string kCriteria = "Error: Do not use test criterions in Hardw
 inline const std::string kPingAck = "Error: The PING command has a forced ACK response. ";
 inline const std::string kStreamRepeat =
     "Error: PDM Enable, Start Stream and Stop Stream must be in a Frame Start with Repeat=1. ";
-inline const std::string kStreamLoop = "Error: PDM Enable, Start Stream and Stop Stream must not be located in a LOOP. ";
+inline const std::string kStreamLoop =
+    "Error: PDM Enable, Start Stream and Stop Stream must not be located in a LOOP. ";
 inline const std::string kPause = "Warning: The script will be paused until an external event resumes operation. ";
 inline const std::string kNoSspBits = "Warning: without SSP bits set, the analyzer data ports will not operate. ";
 

@@ -27,7 +27,8 @@ Op Enum(const char* address, const char* group = "0 - None") {
 Op Shape(const char* address, const char* bank, const char* row, const char* col, const char* period = "0") {
   return {Messages::F_SetFrameShape, {{0, address}, {1, bank}, {2, row}, {3, col}, {4, period}}};
 }
-Op DP(const char* address, const char* port, const char* bank, const char* stream, const char* invert = "0 - Current Bank") {
+Op DP(const char* address, const char* port, const char* bank, const char* stream,
+      const char* invert = "0 - Current Bank") {
   return {Messages::F_DataPortSetup, {{0, address}, {1, port}, {2, bank}, {4, stream}, {5, invert}}};
 }
 // CONFIGURE CHANNELS with the listed channels (1 to 8) activated.
@@ -69,8 +70,8 @@ std::string Outside(int s, int p) {
   return "Warning: Slave " + S(s) + "/Port " + S(p) + " is activated oustside a bank switch. ";
 }
 std::string SspSlave(int s, int p, int n) {
-  return "Error: The SSP Period is incompatible with Slave " + S(s) + "/Port " + S(p) + " configuration (should be N x " +
-         S(n) + "). ";
+  return "Error: The SSP Period is incompatible with Slave " + S(s) + "/Port " + S(p) +
+         " configuration (should be N x " + S(n) + "). ";
 }
 std::string Interval(int s, int p) {
   return "Error: Slave " + S(s) + "/Port " + S(p) + " interval is modified while the port is active. ";
@@ -79,7 +80,8 @@ std::string HCtrl(int s, int p) {
   return "Error: Slave " + S(s) + "/Port " + S(p) + " Hstart/Hstop is modified while the port is active. ";
 }
 std::string Sub(int s, int p) {
-  return "Error: The subframe configuration of Slave " + S(s) + "/Port " + S(p) + " is not compatible with the frame shape. ";
+  return "Error: The subframe configuration of Slave " + S(s) + "/Port " + S(p) +
+         " is not compatible with the frame shape. ";
 }
 std::string NoStream(const char* ref) { return "Error: The stream library holds no stream " + std::string(ref) + ". "; }
 
@@ -138,9 +140,7 @@ class BusModel : public ScriptChecker {
     }
   }
 
-  List Targets(const char* address) {
-    return checker::BuildSlaveTargets(std::stoll(address), state.iSlaveTable);
-  }
+  List Targets(const char* address) { return checker::BuildSlaveTargets(std::stoll(address), state.iSlaveTable); }
 };
 
 TEST_F(BusModel, FrameShapeAddressesAndSubframes) {
@@ -160,7 +160,10 @@ TEST_F(BusModel, FrameShapeAddressesAndSubframes) {
        {SubNew(2, 1)}},
       {"HStop 1 at column code 0", {Enum("2"), Wr("2", "0x136", "0x01"), Shape("2", kBank1, "0", "0")}, "", {}},
       {"HStop 15 at column code 7", {Enum("2"), Wr("2", "0x136", "0x0F"), Shape("2", kBank1, "0", "7")}, "", {}},
-      {"HStop 15 at column code 6", {Enum("2"), Wr("2", "0x136", "0x0F"), Shape("2", kBank1, "0", "6")}, "E", {SubNew(2, 1)}},
+      {"HStop 15 at column code 6",
+       {Enum("2"), Wr("2", "0x136", "0x0F"), Shape("2", kBank1, "0", "6")},
+       "E",
+       {SubNew(2, 1)}},
       {"slaves then ports, in target order",
        {Enum("3"), Enum("1"), Wr("15", "0x236", "0x03"), Wr("15", "0x136", "0x03"), Shape("15", kBank1, "0", "0")},
        "E",
@@ -188,8 +191,14 @@ TEST_F(BusModel, FrameShapeAddressesAndSubframes) {
 // slave alone must match the other's.
 TEST_F(BusModel, SlavesLeftWithDifferentShapes) {
   RunLast({
-      {"8 then 9 on slave 2", {Enum("1"), Enum("2"), Shape("15", "0", "1", "0"), Shape("2", "0", "1", "1")}, "E", {kDiff}},
-      {"9 then 8 on slave 2", {Enum("1"), Enum("2"), Shape("15", "0", "1", "1"), Shape("2", "0", "1", "0")}, "E", {kDiff}},
+      {"8 then 9 on slave 2",
+       {Enum("1"), Enum("2"), Shape("15", "0", "1", "0"), Shape("2", "0", "1", "1")},
+       "E",
+       {kDiff}},
+      {"9 then 8 on slave 2",
+       {Enum("1"), Enum("2"), Shape("15", "0", "1", "1"), Shape("2", "0", "1", "0")},
+       "E",
+       {kDiff}},
       {"the same shape", {Enum("1"), Enum("2"), Shape("15", "0", "1", "1"), Shape("2", "0", "1", "1")}, "", {}},
       {"one assigned slave", {Enum("2"), Shape("2", "0", "1", "1")}, "", {}},
       {"write 0x60: 8 then 9",
@@ -277,7 +286,8 @@ TEST_F(BusModel, SetSspAgainstActivePorts) {
 TEST_F(BusModel, InvertBankTakesTheOtherBank) {
   // Bank-1 settings of slave 2 port 1 with its invert flag set; a shape to
   // bank 0 puts bank 1 in force.
-  const std::vector<Op> setup = {Enum("2"), DP("2", "1", kBank1, "A0 - a", "1 - Invert Bank"), Ch("2", "1", kBank1, {1})};
+  const std::vector<Op> setup = {Enum("2"), DP("2", "1", kBank1, "A0 - a", "1 - Invert Bank"),
+                                 Ch("2", "1", kBank1, {1})};
   std::vector<Op> script = setup;
   script.push_back(Shape("2", "0", "0", "0", "6"));
   RunLast({{"macro bank switch", script, "E", {Ssp(2, 1, 4)}}});
@@ -285,8 +295,8 @@ TEST_F(BusModel, InvertBankTakesTheOtherBank) {
   EXPECT_EQ(state.iPortBank[2][0], 0);
   EXPECT_EQ(state.iPortInterval[2][1], 128);
 
-  script = {Enum("2"), DP("2", "1", kBank1, "A0 - a"), Ch("2", "1", kBank1, {1}), Ssp("6"),
-            Wr("2", "0x0102", "0x10"), Wr("2", "0x60", "0x00")};
+  script = {Enum("2"), DP("2", "1", kBank1, "A0 - a"), Ch("2", "1", kBank1, {1}),
+            Ssp("6"),  Wr("2", "0x0102", "0x10"),      Wr("2", "0x60", "0x00")};
   RunLast({{"port control then a frame control write", script, "E", {OneSlave(2), Ssp(2, 1, 4)}}});
   EXPECT_EQ(state.iPortBank[2][1], 1);
 }
@@ -458,8 +468,9 @@ TEST_F(BusModel, WriteOperandsAndDeviceNumbers) {
     SCOPED_TRACE(c.name);
     Build(c.script);
     Check();
-    EXPECT_EQ((List{state.iSlaveTable[0][2], state.iSlaveTable[1][2], state.iSlaveTable[2][2], state.iSlaveTable[3][2]}),
-              c.table);
+    EXPECT_EQ(
+        (List{state.iSlaveTable[0][2], state.iSlaveTable[1][2], state.iSlaveTable[2][2], state.iSlaveTable[3][2]}),
+        c.table);
     EXPECT_EQ(Targets("12"), c.group1);
     EXPECT_EQ(Targets("13"), c.group2);
   }
@@ -551,14 +562,20 @@ TEST_F(BusModel, FrameControlAndClockStopWrites) {
        "E",
        {NotAssigned(5), Ssp(2, 1, 4)}},
       {"SSP 6 on a write reaching another device",
-       {Enum("2"), Enum("3"), DP("2", "1", kBank1, "A0"), Ch("2", "1", kBank1, {1}),
-        Shape("15", kBank1, "0", "0", "8"), Ssp("6"), Wr("3", "0x70", "0x00")},
+       {Enum("2"), Enum("3"), DP("2", "1", kBank1, "A0"), Ch("2", "1", kBank1, {1}), Shape("15", kBank1, "0", "0", "8"),
+        Ssp("6"), Wr("3", "0x70", "0x00")},
        "E",
        {OneSlave(3), Ssp(2, 1, 4)}},
-      {"SSP 8", {Enum("2"), DP("2", "1", kBank1, "A0"), Ch("2", "1", kBank1, {1}), Shape("15", kBank1, "0", "0", "8"),
-                 Wr("15", "0x70", "0x00")}, "", {}},
-      {"SSP 0: no warning", {Enum("2"), DP("2", "1", kBank1, "A0"), Ch("2", "1", kBank1, {1}),
-                             Shape("15", kBank1, "0", "0", "8"), Ssp("0"), Wr("15", "0x70", "0x00")}, "", {}},
+      {"SSP 8",
+       {Enum("2"), DP("2", "1", kBank1, "A0"), Ch("2", "1", kBank1, {1}), Shape("15", kBank1, "0", "0", "8"),
+        Wr("15", "0x70", "0x00")},
+       "",
+       {}},
+      {"SSP 0: no warning",
+       {Enum("2"), DP("2", "1", kBank1, "A0"), Ch("2", "1", kBank1, {1}), Shape("15", kBank1, "0", "0", "8"), Ssp("0"),
+        Wr("15", "0x70", "0x00")},
+       "",
+       {}},
       {"clock stop 0x02", {Wr("0", "0x44", "0x02")}, "W", {kPause}},
       {"clock stop 0x01", {Wr("0", "0x44", "0x01")}, "", {}},
       {"clock stop 0x06", {Wr("0", "0x44", "0x06")}, "W", {kPause}},
@@ -640,7 +657,9 @@ TEST_F(BusModel, DataPortRegisterWrites) {
       {"channel enable, SSP 8", with({Wr("2", "0x120", "0x01")}), "E", {Outside(2, 1), SspSlave(2, 1, 5)}},
       {"channel enable, SSP 10", with({Ssp("10"), Wr("2", "0x120", "0x01")}), "W", {Outside(2, 1)}},
       {"channel enable, SSP 0", with({Ssp("0"), Wr("2", "0x120", "0x01")}), "W", {Outside(2, 1)}},
-      {"interval while active", with({Ssp("10"), Wr("2", "0x120", "0x01"), Wr("2", "0x122", "0x09")}), "W",
+      {"interval while active",
+       with({Ssp("10"), Wr("2", "0x120", "0x01"), Wr("2", "0x122", "0x09")}),
+       "W",
        {Interval(2, 1)}},
       {"interval into the bank not in force", with({Wr("2", "0x120", "0x01"), Wr("2", "0x132", "0x09")}), "", {}},
       {"HCtrl 0x25", {Enum("2"), Shape("15", "0", "0", "1"), Wr("2", "0x126", "0x25")}, "E", {Sub(2, 1)}},
@@ -699,14 +718,14 @@ TEST_F(BusModel, SampleControlTakesOneByte) {
 // A realistic script: enumerations, a frame shape, two data ports into the
 // bank not in force, channel enables through WRITEs and a bank switch.
 TEST_F(BusModel, RealisticScript) {
-  Build({Enum("1"), Enum("2", "1 - Address 12"), Enum("3", "1 - Address 12"),          // 0-2
-         Shape("15", "0", "0", "0", "4"),                                               // 3
-         DP("2", "1", kBank1, "A0 - mic"), DP("3", "2", kBank1, "A1 - spk"),            // 4-5
-         Wr("12", "0x130", "0x01"), Wr("3", "0x230", "0x03"),                           // 6-7: bank 1, waits
-         Wr("2", "0x126", "0x04"),                                                      // 8: bank 0, bad HStop
-         Shape("12", kBank1, "0", "0", "6"),                                            // 9: bank switch
-         Wr("2", "0x130", "0x03"),                                                      // 10: now in force
-         Ssp("8"), Wr("1", "0x44", "0x02"), Page("4")});                                // 11-13
+  Build({Enum("1"), Enum("2", "1 - Address 12"), Enum("3", "1 - Address 12"),  // 0-2
+         Shape("15", "0", "0", "0", "4"),                                      // 3
+         DP("2", "1", kBank1, "A0 - mic"), DP("3", "2", kBank1, "A1 - spk"),   // 4-5
+         Wr("12", "0x130", "0x01"), Wr("3", "0x230", "0x03"),                  // 6-7: bank 1, waits
+         Wr("2", "0x126", "0x04"),                                             // 8: bank 0, bad HStop
+         Shape("12", kBank1, "0", "0", "6"),                                   // 9: bank switch
+         Wr("2", "0x130", "0x03"),                                             // 10: now in force
+         Ssp("8"), Wr("1", "0x44", "0x02"), Page("4")});                       // 11-13
   const auto entries = Entries(Check());
   EXPECT_EQ(Marks(), (Texts{"", "", "", "", "", "", "", "", "E", "E", "E", "", "W", "E"}));
   ASSERT_EQ(entries.size(), 5u);
