@@ -1,14 +1,19 @@
 // Rate of the script checker over a mixed script shown in a list row model:
 // Frame Starts (some repeated, some forcing an ACK), bus commands, PINGs,
-// comments, stream rows, SSP periods, resets, macros, loops and blocks, with
-// every tenth operation expanded into child rows. The first check writes
+// comments, stream rows, SSP periods, resets, macros, loops and blocks,
+// enumerations, frame shapes, data-port and channel configurations, and many
+// WRITEs to data-port, frame-control and device-number registers (over a
+// quarter of the operations), with every tenth operation expanded into child rows. The first check writes
 // every mark; a check after an edit that changes nothing writes none.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "plomar/model/module1.h"
+#include "plomar/model/stream_collection.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_checker.h"
 #include "plomar/script/script_store.h"
@@ -49,6 +54,55 @@ class ModelRows : public ListRows {
 };
 
 void Set(size_t slot, const char* value) { Messages::EventList.back().ParameterValue[slot] = value; }
+
+void Write(const char* device, const char* reg, const char* data) {
+  Messages::F_Write();
+  Set(0, device);
+  Set(1, reg);
+  Set(2, data);
+}
+
+// WRITEs to the registers the checker follows, in turn.
+void PortWrite(int n) {
+  switch (n % 12) {
+    case 0:
+      Write("15 - Broadcast", "0x0120", "0x03");
+      break;
+    case 1:
+      Write("2", "0x0122", "0x7F");
+      break;
+    case 2:
+      Write("3", "0x0F30", "0x01");
+      break;
+    case 3:
+      Write("12", "0x0226", "0x01");
+      break;
+    case 4:
+      Write("15", "0x0102", "0x10");
+      break;
+    case 5:
+      Write("2", "0x0123", "0x00");
+      break;
+    case 6:
+      Write("15", "0x0F20", "0x01");
+      break;
+    case 7:
+      Write("1", "0x0332", "0x3F");
+      break;
+    case 8:
+      Write("15", "0x70", "0x00");
+      break;
+    case 9:
+      Write("4", "0x0136", "0x01");
+      break;
+    case 10:
+      Write("15", "0x60", "0x00");
+      break;
+    default:
+      Write("0", "0x46", "0x05");
+      break;
+  }
+}
 
 // A mixed script of about `rows` rows, its rows in `model`.
 void BuildScript(int rows, plomar::ui::RowModel& model) {
@@ -126,11 +180,36 @@ void BuildScript(int rows, plomar::ui::RowModel& model) {
       case 19:
         Messages::F_BlockEnd();
         break;
+      case 20:
+        Messages::F_DeviceEnumeration();
+        Set(0, n % 120 == 20 ? "1" : n % 120 == 60 ? "2 - Device 2" : "3");
+        Set(1, "1 - Address 12");
+        break;
+      case 21:
+        Messages::F_SetFrameShape();
+        Set(1, n % 80 == 21 ? "1 - Bank 1" : "0 - Bank 0");
+        Set(4, "8");
+        break;
+      case 22:
+        Messages::F_DataPortSetup();
+        Set(0, "15 - Broadcast");
+        Set(1, n % 80 == 22 ? "15 - All Data Ports" : "2");
+        Set(4, "A0 - Stream");
+        break;
+      case 23:
+        Messages::F_ConfigureChannels();
+        Set(0, "12");
+        Set(2, "1 - Bank 1");
+        Set(3, "1 - Activate");
+        break;
+      case 24:
+        Messages::F_SetPageAddress();
+        break;
       default:
-        if (n % 2 == 0) {
-          Messages::F_Write();
-        } else {
+        if (n % 4 == 1) {
           Messages::F_AddComment();
+        } else {
+          PortWrite(n);
         }
         break;
     }
@@ -175,6 +254,15 @@ Rate Measure(int rows, int checks, bool firstOnly) {
 
 int main() {
   Messages::CreatePrototypes();
+  auto library = std::make_unique<plomar::StreamCollection>();
+  plomar::Stream stream;
+  stream.iSampleInterval = 128;
+  stream.iHStart = 0;
+  stream.iHStop = 1;
+  library->DataStream.push_back(stream);
+  library->iNumberOfStream = 1;
+  plomar::Module1::Streams.resize(5);
+  plomar::Module1::Streams[0] = std::move(library);
   const double cpu0 = bench::CpuSeconds();
   std::printf("check with every mark rewritten:\n");
   Rate a = Measure(50000, 20, true);

@@ -29,6 +29,29 @@ constexpr std::array<MessageText, static_cast<size_t>(Msg::kCount)> kMessages{{
     {Msg::kCriteriaInLoop, kError, "Error: Do not use test criterions in Hardware Loops.  Use Frame Repeat instead."},
     {Msg::kClockStopPause, kWarning, "Warning: The script will be paused until an external event resumes operation. "},
     {Msg::kPingForcedAck, kError, "Error: The PING command has a forced ACK response. "},
+    {Msg::kSlaveNotAssigned, kError,
+     "Error: The slave address {} has not been assigned in a regular enumeration sequence. "},
+    {Msg::kGroupEmpty, kWarning, "Warning: The group {} does not contain any slaves. "},
+    {Msg::kStreamShape, kError,
+     "Error: Stream definition for Slave {}/Port {} is not compatible with new frame shape. "},
+    {Msg::kSubframeNewShape, kError,
+     "Error: The subframe configuration of Slave {}/Port {} is not compatible with the new frame shape. "},
+    {Msg::kDifferentShapes, kError, "Error: Slaves are configured with different frame shapes. "},
+    {Msg::kSspBitsNotBeingSet, kWarning,
+     "Warning: without SSP bits being set, the analyzer data ports will not operate. "},
+    {Msg::kChannelsActivated, kWarning,
+     "Warning: The channels of Slave {}/Port {} have been activated outside a bank switch."},
+    {Msg::kSlaveAddressIllegal, kError, "Error: The Slave address has an illegal value. "},
+    {Msg::kSlaveAddressAssigned, kError, "Error: The Slave address {} has already been assigned. "},
+    {Msg::kSlaveGroupIllegal, kError, "Error: The Slave group has an illegal value. "},
+    {Msg::kFrameCtrlOneSlave, kWarning, "Warning: SCP_FrameCtrl written in Slave {} only. "},
+    {Msg::kPortActivatedOutside, kWarning, "Warning: Slave {}/Port {} is activated oustside a bank switch. "},
+    {Msg::kSspIncompatibleSlave, kError,
+     "Error: The SSP Period is incompatible with Slave {}/Port {} configuration (should be N x {}). "},
+    {Msg::kIntervalModified, kWarning, "Error: Slave {}/Port {} interval is modified while the port is active. "},
+    {Msg::kHCtrlModified, kWarning, "Error: Slave {}/Port {} Hstart/Hstop is modified while the port is active. "},
+    {Msg::kSubframeShape, kError,
+     "Error: The subframe configuration of Slave {}/Port {} is not compatible with the frame shape. "},
     {Msg::kBlocksNested, kError, "Error: Blocks can't be nested. "},
     {Msg::kMissingBlockBegin, kError, "Error: Missing a Block Begin. "},
     {Msg::kLoopsNested, kError, "Error: Loops can't be nested. "},
@@ -40,6 +63,7 @@ constexpr std::array<MessageText, static_cast<size_t>(Msg::kCount)> kMessages{{
     {Msg::kBankOutOfModel, kError, "Error: The bank {} is outside the bus model (0 to 2). "},
     {Msg::kGroupOutOfModel, kError, "Error: The group {} is outside the bus model (0 to 3). "},
     {Msg::kSspPeriodTooLarge, kError, "Error: The SSP period {} is too large for a loop. "},
+    {Msg::kStreamNotInSet, kError, "Error: The stream library holds no stream {}. "},
 }};
 
 // The table is in enum order, so Message() can index it.
@@ -55,7 +79,10 @@ static_assert(InOrder());
 
 const MessageText& Message(Msg id) { return kMessages[static_cast<size_t>(id)]; }
 
-std::string Format(Msg id, std::initializer_list<int64_t> values) {
+namespace {
+
+template <class Values, class Put>
+std::string Fill(Msg id, const Values& values, Put put) {
   const std::string_view text = Message(id).text;
   std::string out;
   out.reserve(text.size() + 16);
@@ -68,9 +95,19 @@ std::string Format(Msg id, std::initializer_list<int64_t> values) {
       return out;
     }
     out.append(text.substr(from, at - from));
-    out.append(std::to_string(*value++));
+    put(out, *value++);
     from = at + 2;
   }
+}
+
+}  // namespace
+
+std::string Format(Msg id, std::initializer_list<int64_t> values) {
+  return Fill(id, values, [](std::string& out, int64_t v) { out.append(std::to_string(v)); });
+}
+
+std::string FormatText(Msg id, std::initializer_list<std::string_view> values) {
+  return Fill(id, values, [](std::string& out, std::string_view v) { out.append(v); });
 }
 
 }  // namespace plomar::checker

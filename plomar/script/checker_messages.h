@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace plomar::checker {
 
@@ -30,6 +31,27 @@ enum class Msg : uint8_t {
   kCriteriaInLoop,
   kClockStopPause,
   kPingForcedAck,
+  // Device addresses of the macros and WRITEs
+  kSlaveNotAssigned,  // address
+  kGroupEmpty,        // group 1 or 2
+  // Frame shapes
+  kStreamShape,       // slave, port
+  kSubframeNewShape,  // slave, port
+  kDifferentShapes,
+  kSspBitsNotBeingSet,
+  // Data ports and channels
+  kChannelsActivated,  // slave, port
+  // Device numbers and groups
+  kSlaveAddressIllegal,
+  kSlaveAddressAssigned,  // device number
+  kSlaveGroupIllegal,
+  // Register writes
+  kFrameCtrlOneSlave,     // device
+  kPortActivatedOutside,  // slave, port
+  kSspIncompatibleSlave,  // slave, port, N
+  kIntervalModified,      // slave, port; a warning despite its text
+  kHCtrlModified,         // slave, port; a warning despite its text
+  kSubframeShape,         // slave, port
   // Blocks and loops
   kBlocksNested,
   kMissingBlockBegin,
@@ -43,6 +65,7 @@ enum class Msg : uint8_t {
   kBankOutOfModel,     // bank
   kGroupOutOfModel,    // slave-table row
   kSspPeriodTooLarge,  // SSP period whose loop multiple has no 64-bit value
+  kStreamNotInSet,     // the stream definition's letter and index, as text
   kCount
 };
 
@@ -57,5 +80,7 @@ const MessageText& Message(Msg id);
 
 // The text of a message with its numbers put in, in order.
 std::string Format(Msg id, std::initializer_list<int64_t> values = {});
+// The same with texts put in.
+std::string FormatText(Msg id, std::initializer_list<std::string_view> values);
 
 }  // namespace plomar::checker

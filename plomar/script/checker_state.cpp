@@ -53,10 +53,16 @@ void CheckerState::Reset(int64_t bootShape, int64_t pdmActive) {
 
 std::vector<int64_t> BuildSlaveTargets(int64_t address, const SlaveTable& table) {
   std::vector<int64_t> out;
+  BuildSlaveTargets(address, table, out);
+  return out;
+}
+
+void BuildSlaveTargets(int64_t address, const SlaveTable& table, std::vector<int64_t>& out) {
+  out.clear();
   if (address < 0) throw ModelFault{Msg::kDeviceOutOfModel, address};
   if (address < kSlaves) {
     if (table[0][static_cast<size_t>(address)] == 1) out.push_back(address);
-    return out;
+    return;
   }
   size_t row = 0;
   switch (address) {
@@ -70,26 +76,30 @@ std::vector<int64_t> BuildSlaveTargets(int64_t address, const SlaveTable& table)
       row = 2;
       break;
     default:
-      return out;  // the master, or no address at all
+      return;  // the master, or no address at all
   }
   // Device 0 is never reached through a group or the broadcast.
   for (size_t i = 1; i < static_cast<size_t>(kSlaves); ++i) {
     if (table[row][i] == 1) out.push_back(static_cast<int64_t>(i));
   }
-  return out;
 }
 
 std::vector<int64_t> BuildPortTargets(int64_t slave, int64_t port, const PortTable& table) {
   std::vector<int64_t> out;
+  BuildPortTargets(slave, port, table, out);
+  return out;
+}
+
+void BuildPortTargets(int64_t slave, int64_t port, const PortTable& table, std::vector<int64_t>& out) {
+  out.clear();
   if (port != 15) {
     out.push_back(port);
-    return out;
+    return;
   }
   const auto& row = table[static_cast<size_t>(CheckSlave(slave))];
   for (size_t i = 0; i < static_cast<size_t>(kPorts); ++i) {
     if (row[i] == 1) out.push_back(static_cast<int64_t>(i));
   }
-  return out;
 }
 
 int64_t GetPortSSP(int64_t interval, int64_t shape) {

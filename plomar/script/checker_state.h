@@ -107,11 +107,14 @@ static_assert(sizeof(SlaveArray) * 2 + sizeof(SlaveTable) + sizeof(BankTable) * 
 // every assigned number from 1 to 11; 14 and anything above 15 none. A
 // negative address throws a ModelFault. Only a cell holding exactly 1 counts.
 std::vector<int64_t> BuildSlaveTargets(int64_t address, const SlaveTable& table);
+// The same into `out`, whose room is kept from one row to the next.
+void BuildSlaveTargets(int64_t address, const SlaveTable& table, std::vector<int64_t>& out);
 // Ports that a port number reaches at a slave: port 15 every port whose cell
 // is exactly 1 (port 15 itself included), ascending; any other number itself
 // alone, whatever the table holds. Only port 15 reads the table, and only
 // there is the slave tested.
 std::vector<int64_t> BuildPortTargets(int64_t slave, int64_t port, const PortTable& table);
+void BuildPortTargets(int64_t slave, int64_t port, const PortTable& table, std::vector<int64_t>& out);
 // The smallest number of frames after which a port's sample grid meets a
 // frame start again: interval / gcd(interval, rows x columns of the shape).
 // 0 for an interval of 0 or less, so no period check ever reports it.

@@ -6,6 +6,7 @@
 
 #include "platform/numbers.h"
 #include "plomar/model/module1.h"
+#include "plomar/model/stream_collection.h"
 
 namespace plomar::checker {
 
@@ -37,6 +38,23 @@ bool ContainsInvalid(const std::string& text) {
 // Frame counts come from user texts; absurd ones wrap instead of overflowing.
 int64_t Plus(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 
+// Frame-shape code of a row-control and a column-control code, wrapping alike.
+int64_t Shape(int64_t rowCode, int64_t columnCode) {
+  return static_cast<int64_t>(static_cast<uint64_t>(rowCode) * 8u + static_cast<uint64_t>(columnCode));
+}
+
+// The last column index of a frame shape.
+int64_t LastColumn(int64_t shape) { return 2 * (shape & 7) + 1; }
+
+// Whether an SSP period fails to be a whole multiple of N; N = 0 never fails.
+bool Unsuited(int64_t period, int64_t n) { return period >= 1 && n != 0 && period % n != 0; }
+
+// The stream library set at index 0 to 3, or null.
+const StreamCollection* LibrarySet(int64_t set) {
+  if (set < 0 || set > 3 || static_cast<size_t>(set) >= Module1::Streams.size()) return nullptr;
+  return Module1::Streams[static_cast<size_t>(set)].get();
+}
+
 // Holds the list's repaints back for the whole run.
 class Frozen {
  public:
@@ -61,10 +79,9 @@ CheckResult SpotErrors(ListRows& rows, std::vector<MsgEvent>& events, const Chec
 ScriptChecker::ScriptChecker(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings)
     : rows_(rows), events_(events), settings_(settings) {}
 
-CheckResult ScriptChecker::Run(const std::function<void(CheckerState&)>& seed) {
+CheckResult ScriptChecker::Run() {
   Frozen frozen(rows_);
   state_.Reset(settings_.iBootRows * 8 + settings_.iBootCols, settings_.iPDMSetup >= 1 ? 1 : 0);
-  if (seed) seed(state_);
   result_ = CheckResult{};
   marks_.clear();
   marks_.reserve(static_cast<size_t>(rows_.RowCount()));
@@ -126,6 +143,12 @@ void ScriptChecker::Add(Msg id, std::initializer_list<int64_t> values) {
   strRowError_ += kEndOfLine;
 }
 
+void ScriptChecker::AddText(Msg id, std::initializer_list<std::string_view> values) {
+  iRowMark_ |= static_cast<int64_t>(Message(id).severity);
+  strRowError_ += FormatText(id, values);
+  strRowError_ += kEndOfLine;
+}
+
 void ScriptChecker::FrameStart(const MsgEvent& e) {
   const auto& v = e.ParameterValue;
   state_.flgFrameStartPending = 1;
@@ -149,19 +172,25 @@ void ScriptChecker::StreamPlacement() {
 
 void ScriptChecker::SetSsp(const MsgEvent& e) {
   if (!Is(e.Name, "SET SSP")) return;
-  const int64_t period = Int(e.ParameterValue[0]);
-  state_.iSSPPeriod = period;
+  state_.iSSPPeriod = Int(e.ParameterValue[0]);
+  SspPass(state_.iSSPPeriod, true, Msg::kSspBitsMissing);
+}
+
+// Every active port of every slave, slave-major, against an SSP period; with
+// no period, one warning at the first active port when asked for.
+void ScriptChecker::SspPass(int64_t period, bool warnWithoutPeriod, Msg warning) {
   bool warned = false;
   for (int64_t s = 0; s < kSlaves; ++s) {
+    const auto& channels = state_.iPortChannelEn[static_cast<size_t>(s)];
+    const auto& intervals = state_.iPortInterval[static_cast<size_t>(s)];
     for (int64_t p = 0; p < kPorts; ++p) {
-      if (CheckerState::At(state_.iPortChannelEn, s, p) < 1 || CheckerState::At(state_.iPortInterval, s, p) < 1) {
-        continue;
-      }
-      const int64_t n = GetPortSSP(state_.iPortInterval[s][p], CheckerState::At(state_.iSlaveFrameShape, s));
-      if (period >= 1 && n != 0 && period % n != 0) Add(Msg::kSspIncompatible, {s, p, n});
-      if (period == 0 && !warned) {
+      const int64_t interval = intervals[static_cast<size_t>(p)];
+      if (channels[static_cast<size_t>(p)] < 1 || interval < 1) continue;
+      const int64_t n = GetPortSSP(interval, state_.iSlaveFrameShape[static_cast<size_t>(s)]);
+      if (Unsuited(period, n)) Add(Msg::kSspIncompatible, {s, p, n});
+      if (period == 0 && warnWithoutPeriod && !warned) {
         warned = true;
-        Add(Msg::kSspBitsMissing);
+        Add(warning);
       }
     }
   }
@@ -185,7 +214,167 @@ void ScriptChecker::Macro(const MsgEvent& e) {
     if (state_.flgInLoop == 1) state_.iLoopFrames = Plus(state_.iLoopFrames, -1);
     if (settings_.flgEnableAutoRestart == 0) Add(Msg::kClockStopPause);
   }
-  // The checks of the single macro operations follow from here.
+  if (Is(e.Name, "SET FRAME SHAPE")) SetFrameShape(e);
+  if (Is(e.Name, "CONFIGURE DATA PORT")) ConfigureDataPort(e);
+  if (Is(e.Name, "CONFIGURE CHANNELS")) ConfigureChannels(e);
+  if (Is(e.Name, "DEVICE ENUMERATION")) DeviceEnumeration(e);
+  // These two only need their address to reach a device.
+  if (Is(e.Name, "SET PAGE ADDRESS")) SlaveTargets(Int(e.ParameterValue[0]));
+  if (Is(e.Name, "PREPARE CHANNELS")) SlaveTargets(Int(e.ParameterValue[0]));
+}
+
+// Rebuilds the slave targets of an address and says when it reaches none: an
+// unassigned device is an error, an empty group a warning, the master and the
+// broadcast nothing.
+void ScriptChecker::SlaveTargets(int64_t address) {
+  BuildSlaveTargets(address, state_.iSlaveTable, state_.iSlaveTargets);
+  if (!state_.iSlaveTargets.empty()) return;
+  if (address < 12) {
+    Add(Msg::kSlaveNotAssigned, {address});
+  } else if (address == 12 || address == 13) {
+    Add(Msg::kGroupEmpty, {address - 11});
+  }
+}
+
+// A bank switch of one slave: its shape and bank change, and each port puts
+// in force the settings of the bank it now uses.
+void ScriptChecker::SwitchBank(int64_t slave, int64_t bank, int64_t shape) {
+  CheckerState& st = state_;
+  CheckerState::At(st.iSlaveBank, slave) = bank;
+  st.iSlaveFrameShape[static_cast<size_t>(slave)] = shape;
+  for (int64_t p = 0; p < kPorts; ++p) {
+    const int64_t b = bank ^ st.iPortInvertBank[static_cast<size_t>(slave)][static_cast<size_t>(p)];
+    CheckBank(b);
+    CheckerState::At(st.iPortBank, slave, p) = b;
+    st.iPortChannelEn[slave][p] = CheckerState::At(st.iBankChannelEn, slave, p, b);
+    st.iPortInterval[slave][p] = Plus(st.iBankSampleCtrl[slave][p][b], 1);
+    st.iPortHStart[slave][p] = st.iBankHStart[slave][p][b];
+    st.iPortHStop[slave][p] = st.iBankHStop[slave][p][b];
+  }
+}
+
+// After one slave was shaped alone: every assigned slave must share the
+// shape of the first assigned one.
+void ScriptChecker::SameFrameShapes() {
+  bool any = false;
+  int64_t first = 0;
+  for (size_t k = 0; k < static_cast<size_t>(kSlaves); ++k) {
+    if (state_.iSlaveTable[0][k] <= 0) continue;
+    if (!any) {
+      any = true;
+      first = state_.iSlaveFrameShape[k];
+    } else if (state_.iSlaveFrameShape[k] != first) {
+      Add(Msg::kDifferentShapes);
+      return;
+    }
+  }
+}
+
+void ScriptChecker::SetFrameShape(const MsgEvent& e) {
+  const auto& v = e.ParameterValue;
+  CheckerState& st = state_;
+  if (st.flgInLoop == 1) st.iLoopFrames = Plus(st.iLoopFrames, -1);
+  const int64_t address = Int(v[0]);
+  const int64_t bank = Int(v[1]);
+  const int64_t period = Int(v[4]);
+  st.iSSPPeriod = period;
+  SlaveTargets(address);
+  const int64_t shape = Shape(Int(v[2]), Int(v[3]));
+  for (const int64_t s : st.iSlaveTargets) {
+    SwitchBank(s, bank, shape);
+    for (int64_t p = 0; p < kPorts; ++p) {
+      const int64_t b = st.iPortBank[s][p];
+      const int64_t set = st.iBankStreamSet[s][p][b];
+      if (set >= 0) {
+        const StreamCollection* library = LibrarySet(set);
+        if (library != nullptr && Shape(library->iFrameRows, library->iFrameColumns) != shape) {
+          Add(Msg::kStreamShape, {s, p});
+        }
+      } else if (st.iPortHStop[s][p] > LastColumn(shape)) {
+        Add(Msg::kSubframeNewShape, {s, p});
+      }
+    }
+  }
+  if (st.iSlaveTargets.size() == 1) SameFrameShapes();
+  SspPass(period, true, Msg::kSspBitsNotBeingSet);
+}
+
+void ScriptChecker::ConfigureDataPort(const MsgEvent& e) {
+  const auto& v = e.ParameterValue;
+  CheckerState& st = state_;
+  // Only a definition that begins with a set letter is looked at at all.
+  const StreamReference ref = ReadStreamReference(v[4]);
+  if (ref.Set < 0 || ref.Set > 3) return;
+  const int64_t address = Int(v[0]);
+  const int64_t port = Int(v[1]);
+  const int64_t bank = Int(v[2]);
+  const int64_t invert = Int(v[5]);
+  SlaveTargets(address);
+
+  const StreamCollection* library = LibrarySet(ref.Set);
+  const int64_t held = library == nullptr ? 0
+                                          : std::clamp<int64_t>(library->iNumberOfStream, 0,
+                                                                static_cast<int64_t>(library->DataStream.size()));
+  if (ref.Stream >= held) {
+    AddText(Msg::kStreamNotInSet, {std::string_view(v[4]).substr(0, ref.Length)});
+    return;
+  }
+  const Stream& stream = library->DataStream[static_cast<size_t>(ref.Stream)];
+
+  for (const int64_t s : st.iSlaveTargets) {
+    CheckerState::At(st.iPortUsed, s, port) = 1;
+    BuildPortTargets(s, port, st.iPortUsed, st.iPortTargets);
+    for (const int64_t p : st.iPortTargets) {
+      st.iPortUsed[s][p] = 1;
+      st.iPortInvertBank[s][p] = invert;
+      CheckerState::At(st.iBankStreamSet, s, p, bank) = ref.Set;
+      st.iBankSampleCtrl[s][p][bank] = Plus(stream.iSampleInterval, -1);
+      st.iBankHStart[s][p][bank] = stream.iHStart;
+      st.iBankHStop[s][p][bank] = stream.iHStop;
+      if (st.iPortBank[s][p] != bank || st.iPortChannelEn[s][p] < 1) continue;
+      st.iPortInterval[s][p] = Plus(st.iBankSampleCtrl[s][p][bank], 1);
+      st.iPortHStart[s][p] = st.iBankHStart[s][p][bank];
+      st.iPortHStop[s][p] = st.iBankHStop[s][p][bank];
+      if (st.iPortInterval[s][p] < 1) continue;
+      const int64_t n = GetPortSSP(st.iPortInterval[s][p], st.iSlaveFrameShape[s]);
+      if (Unsuited(st.iSSPPeriod, n)) Add(Msg::kSspIncompatible, {s, p, n});
+    }
+  }
+}
+
+void ScriptChecker::ConfigureChannels(const MsgEvent& e) {
+  const auto& v = e.ParameterValue;
+  CheckerState& st = state_;
+  const int64_t port = Int(v[1]);
+  const int64_t bank = Int(v[2]);
+  SlaveTargets(Int(v[0]));
+  int64_t activated = 0;
+  for (size_t slot = 3; slot <= 10; ++slot) activated = Plus(activated, Int(v[slot]));
+  for (const int64_t s : st.iSlaveTargets) {
+    CheckerState::At(st.iPortUsed, s, port) = 1;
+    BuildPortTargets(s, port, st.iPortUsed, st.iPortTargets);
+    for (const int64_t p : st.iPortTargets) {
+      st.iPortUsed[s][p] = 1;
+      CheckerState::At(st.iBankChannelEn, s, p, bank) = activated;
+      if (st.iPortBank[s][p] != bank) continue;
+      st.iPortChannelEn[s][p] = activated;
+      if (activated >= 1) Add(Msg::kChannelsActivated, {s, p});
+    }
+  }
+}
+
+void ScriptChecker::DeviceEnumeration(const MsgEvent& e) {
+  const int64_t address = Int(e.ParameterValue[0]);
+  const int64_t group = Int(e.ParameterValue[1]);
+  SlaveTable& t = state_.iSlaveTable;
+  if (address > 11) {
+    Add(Msg::kSlaveAddressIllegal);
+  } else {
+    if (CheckerState::At(t, 0, address) == 1) Add(Msg::kSlaveAddressAssigned, {address});
+    t[0][static_cast<size_t>(address)] = 1;
+    CheckerState::At(t, group, address) = 1;
+  }
+  if (group > 2) Add(Msg::kSlaveGroupIllegal);
 }
 
 void ScriptChecker::BusCommand(const MsgEvent& e) {
@@ -197,7 +386,158 @@ void ScriptChecker::BusCommand(const MsgEvent& e) {
   }
   if (state_.flgInLoop == 1 && !e.TestCriterions.empty()) Add(Msg::kCriteriaInLoop);
   if (Is(e.Name, "PING") && PingHasForcedAck(iEvent_)) Add(Msg::kPingForcedAck);
-  // The checks of a WRITE follow from here.
+  if (Is(e.Name, "WRITE")) Write(e);
+}
+
+void ScriptChecker::Write(const MsgEvent& e) {
+  const auto& v = e.ParameterValue;
+  const int64_t address = Int(v[0]);
+  const uint64_t reg = Module1::StringValue(v[1]);
+  const uint64_t data = Module1::StringValue(v[2]);
+  if (address >= 1) {
+    SlaveTargets(address);
+  } else {
+    // Address 0 reaches device 0 once some device took that number, and no
+    // address check is made for it; the list of an earlier row never stays.
+    BuildSlaveTargets(address, state_.iSlaveTable, state_.iSlaveTargets);
+  }
+  if (reg == 0x46) {
+    WriteDeviceNumber(address, data);
+  } else if (reg == 0x60 || reg == 0x70) {
+    WriteFrameControl(address, reg == 0x70 ? 1 : 0, static_cast<int64_t>(data));
+  } else if (reg == 0x44) {
+    if ((data & 0x02) != 0 && settings_.flgEnableAutoRestart == 0) Add(Msg::kClockStopPause);
+  } else if (reg > 0xFF && reg < 0xFFF) {
+    WritePortRegister(reg, data);
+  }
+}
+
+// SCP_DevNumber: the device number in bits 3 to 0, the group in bits 5 and 4.
+void ScriptChecker::WriteDeviceNumber(int64_t address, uint64_t data) {
+  const int64_t n = static_cast<int64_t>(data & 15);
+  const int64_t group = static_cast<int64_t>((data >> 4) & 3);
+  if (group == 3) Add(Msg::kSlaveGroupIllegal);
+  if (n > 11) {
+    Add(Msg::kSlaveAddressIllegal);
+    return;
+  }
+  SlaveTable& t = state_.iSlaveTable;
+  const size_t to = static_cast<size_t>(n);
+  const size_t g = static_cast<size_t>(group);
+  if (address == 0) {
+    // A device not yet enumerated takes the number.
+    if (t[0][to] == 0) {
+      t[0][to] = 1;
+      t[g][to] = 1;
+    } else {
+      Add(Msg::kSlaveAddressAssigned, {n});
+    }
+    return;
+  }
+  // A group, the master or every device names no single device to renumber.
+  if (address > 11) return;
+  const size_t from = static_cast<size_t>(address);
+  size_t at = from;  // where the device stands after the write
+  if (t[0][to] == 0) {
+    if (to != from) {
+      // The device moves, and its group memberships go with it.
+      for (size_t r = 1; r < static_cast<size_t>(kSlaveTableRows); ++r) {
+        t[r][to] = t[r][from];
+        t[r][from] = 0;
+      }
+      t[0][to] = 1;
+      t[0][from] = 0;
+      at = to;
+    } else {
+      // Its own, free number: the clearing entries win.
+      t[0][from] = 0;
+      t[g][from] = 0;
+    }
+  } else if (to != from) {
+    Add(Msg::kSlaveAddressAssigned, {n});
+  }
+  // The written group, for the device at its number.
+  if (group == 0) {
+    t[1][at] = 0;
+    t[2][at] = 0;
+  } else if (group == 3) {
+    t[3][at] = 1;  // the reserved group has no other group to leave
+  } else if (t[g][at] == 0) {
+    t[g][at] = 1;
+    t[3 - g][at] = 0;
+  }
+}
+
+void ScriptChecker::WriteFrameControl(int64_t address, int64_t bank, int64_t shape) {
+  for (const int64_t s : state_.iSlaveTargets) SwitchBank(s, bank, shape);
+  if (state_.iSlaveTargets.size() == 1) {
+    if (address != 15) Add(Msg::kFrameCtrlOneSlave, {state_.iSlaveTargets.front()});
+    SameFrameShapes();
+  }
+  SspPass(state_.iSSPPeriod, false, Msg::kSspBitsMissing);
+}
+
+// A data-port register: port in the page number, bank 1 above offset 0x2F,
+// the bank-1 offsets folded onto those of bank 0.
+void ScriptChecker::WritePortRegister(uint64_t reg, uint64_t data) {
+  CheckerState& st = state_;
+  const int64_t port = static_cast<int64_t>(reg >> 8);
+  const int64_t bank = (reg & 0xFF) > 0x2F ? 1 : 0;
+  const uint64_t portRegister = reg & 0x2F;
+  for (const int64_t s : st.iSlaveTargets) st.iPortUsed[s][port] = 1;
+  if (portRegister == 0x02) {
+    for (const int64_t s : st.iSlaveTargets) {
+      BuildPortTargets(s, port, st.iPortUsed, st.iPortTargets);
+      for (const int64_t p : st.iPortTargets) {
+        st.iPortUsed[s][p] = 1;
+        st.iPortInvertBank[s][p] = static_cast<int64_t>((data & 0x10) >> 4);
+      }
+    }
+    return;
+  }
+  if (portRegister != 0x20 && portRegister != 0x22 && portRegister != 0x23 && portRegister != 0x26) return;
+  for (const int64_t s : st.iSlaveTargets) {
+    BuildPortTargets(s, port, st.iPortUsed, st.iPortTargets);
+    for (const int64_t p : st.iPortTargets) {
+      st.iPortUsed[s][p] = 1;
+      WriteBankedRegister(s, p, bank, portRegister, data);
+    }
+  }
+}
+
+// Channel enable, sample control or HCtrl of one port: recorded in the bank
+// written, and when that bank is in force, in force at once and checked.
+void ScriptChecker::WriteBankedRegister(int64_t s, int64_t p, int64_t bank, uint64_t portRegister, uint64_t data) {
+  CheckerState& st = state_;
+  const bool inForce = st.iPortBank[s][p] == bank;
+  bool sspCheck = false;
+  if (portRegister == 0x20) {
+    st.iBankChannelEn[s][p][bank] = static_cast<int64_t>(data);
+    if (!inForce) return;
+    Add(Msg::kPortActivatedOutside, {s, p});
+    st.iPortChannelEn[s][p] = static_cast<int64_t>(data);
+    sspCheck = true;
+  } else if (portRegister == 0x22 || portRegister == 0x23) {
+    // Each register holds one byte of the 16-bit value.
+    int64_t& value = st.iBankSampleCtrl[s][p][bank];
+    const int64_t byte = static_cast<int64_t>(data & 0xFF);
+    value = portRegister == 0x22 ? (value & 0xFF00) + byte : (value & 0xFF) + byte * 256;
+    if (!inForce) return;
+    if (st.iPortChannelEn[s][p] > 0) Add(Msg::kIntervalModified, {s, p});
+    st.iPortInterval[s][p] = Plus(value, 1);
+    sspCheck = true;
+  } else {
+    st.iBankHStart[s][p][bank] = static_cast<int64_t>(data / 16);
+    st.iBankHStop[s][p][bank] = static_cast<int64_t>(data & 0x0F);
+    if (!inForce) return;
+    if (st.iPortChannelEn[s][p] > 0) Add(Msg::kHCtrlModified, {s, p});
+    st.iPortHStart[s][p] = st.iBankHStart[s][p][bank];
+    st.iPortHStop[s][p] = st.iBankHStop[s][p][bank];
+    if (st.iPortHStop[s][p] > LastColumn(st.iSlaveFrameShape[s])) Add(Msg::kSubframeShape, {s, p});
+  }
+  if (!sspCheck || st.iPortInterval[s][p] < 1) return;
+  const int64_t n = GetPortSSP(st.iPortInterval[s][p], st.iSlaveFrameShape[s]);
+  if (Unsuited(st.iSSPPeriod, n)) Add(Msg::kSspIncompatibleSlave, {s, p, n});
 }
 
 // Whether a Frame Start forcing a positive acknowledgment opens the frame of

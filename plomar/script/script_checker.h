@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plomar/model/msg_event.h"
@@ -47,9 +48,7 @@ CheckResult SpotErrors(ListRows& rows, std::vector<MsgEvent>& events, const Chec
 class ScriptChecker {
  public:
   ScriptChecker(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings);
-  // seed, when given, changes the fresh model before the first row (tests
-  // start from ports that no operation of the script activates).
-  CheckResult Run(const std::function<void(CheckerState&)>& seed = {});
+  CheckResult Run();
 
   const CheckerState& State() const { return state_; }
 
@@ -59,6 +58,7 @@ class ScriptChecker {
   void CheckRow();
   void RunFamilies(MsgEvent& e);
   void Add(Msg id, std::initializer_list<int64_t> values = {});
+  void AddText(Msg id, std::initializer_list<std::string_view> values);
 
   // Families, in walk order.
   void FrameStart(const MsgEvent& e);
@@ -70,6 +70,23 @@ class ScriptChecker {
   void Blocks(const MsgEvent& e);
   void Loops(const MsgEvent& e);
 
+  // The macros with device addresses.
+  void SetFrameShape(const MsgEvent& e);
+  void ConfigureDataPort(const MsgEvent& e);
+  void ConfigureChannels(const MsgEvent& e);
+  void DeviceEnumeration(const MsgEvent& e);
+  // The steps of a WRITE, by register.
+  void Write(const MsgEvent& e);
+  void WriteDeviceNumber(int64_t address, uint64_t data);
+  void WriteFrameControl(int64_t address, int64_t bank, int64_t shape);
+  void WritePortRegister(uint64_t reg, uint64_t data);
+  void WriteBankedRegister(int64_t s, int64_t p, int64_t bank, uint64_t portRegister, uint64_t data);
+
+  // Shared steps.
+  void SlaveTargets(int64_t address);
+  void SwitchBank(int64_t slave, int64_t bank, int64_t shape);
+  void SameFrameShapes();
+  void SspPass(int64_t period, bool warnWithoutPeriod, Msg warning);
   bool PingHasForcedAck(int64_t event);
   void WriteMarks();
 

@@ -9,169 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "plomar/model/module1.h"
-#include "plomar/script/catalogue.h"
-#include "plomar/script/checker_messages.h"
-#include "plomar/script/script_checker.h"
-#include "recording_view.h"
+#include "checker_fixture.h"
 
 namespace plomar::test {
 namespace {
-
-using checker::CheckerSettings;
-using checker::CheckerState;
-using checker::CheckResult;
-using Slots = std::vector<std::pair<int, std::string>>;
-
-// One operation of a test script: a catalogue builder and the slots to set.
-struct Op {
-  void (*build)();
-  Slots slots{};
-  int criteria = 0;       // test criteria of the operation itself
-  int frameCriteria = 0;  // frames (from the first) that carry a criterion
-  int frames = -1;        // frames of a macro, when not the catalogue's
-};
-
-Op FS(Slots s = {}) { return {Messages::F_FrameBegin, std::move(s)}; }
-Op Repeat(const char* n) { return FS({{0, n}}); }
-Op Ack() { return FS({{9, "1 - Yes"}}); }
-Op W() { return {Messages::F_Write}; }
-Op R(int criteria = 0) { return {Messages::F_Read, {}, criteria}; }
-Op Ping(int criteria = 0) { return {Messages::F_Ping, {}, criteria}; }
-Op Cmt() { return {Messages::F_AddComment}; }
-Op Start() { return {Messages::F_StartStream}; }
-Op LogEnd() { return {Messages::F_LogEnd}; }
-Op Ssp(const char* p) { return {Messages::F_SetSSP, {{0, p}}}; }
-Op Reset(const char* n) { return {Messages::F_BusReset, {{0, n}}}; }
-Op LB() { return {Messages::F_LoopBegin}; }
-Op LE() { return {Messages::F_LoopEnd}; }
-Op BB() { return {Messages::F_BlockBegin}; }
-Op BE() { return {Messages::F_BlockEnd}; }
-// A macro that no check of its own looks at, with ten frames.
-Op Macro(int frameCriteria = 0) { return {Messages::F_SendMessage, {}, 0, frameCriteria, 10}; }
-Op ClockStop(int frameCriteria = 0) { return {Messages::F_ActivateClockStop, {}, 0, frameCriteria}; }
-
-const std::string kCriteria = "Error: Do not use test criterions in Hardware Loops.  Use Frame Repeat instead.";
-const std::string kPingAck = "Error: The PING command has a forced ACK response. ";
-const std::string kStreamRepeat =
-    "Error: PDM Enable, Start Stream and Stop Stream must be in a Frame Start with Repeat=1. ";
-const std::string kStreamLoop = "Error: PDM Enable, Start Stream and Stop Stream must not be located in a LOOP. ";
-const std::string kPause = "Warning: The script will be paused until an external event resumes operation. ";
-const std::string kNoSspBits = "Warning: without SSP bits set, the analyzer data ports will not operate. ";
-
-std::string Loop(int n, int add, int frames) {
-  return "Error: this loop must have a multiple of " + std::to_string(n) + " frames. Add " + std::to_string(add) +
-         " Frame(s) to the existing " + std::to_string(frames) + " ones.";
-}
-std::string Ssp(int slave, int port, int n) {
-  return "Error: The SSP Period is incompatible with Device " + std::to_string(slave) + "/Port " +
-         std::to_string(port) + " configuration (should be N x " + std::to_string(n) + "). ";
-}
-
-// An entry of the result lists: the operation and its messages.
-struct Entry {
-  int64_t id;
-  std::vector<std::string> messages;
-};
-
-// Rows that count what the checker does to them.
-class CountingRows : public RecordingRows {
- public:
-  void SetCellText(int64_t row, int column, const std::string& text) override {
-    if (column == 1) ++writes;
-    RecordingRows::SetCellText(row, column, text);
-  }
-  void Freeze() override { ++freezes, ++depth; }
-  void Thaw() override { ++thaws, --depth; }
-  int writes = 0, freezes = 0, thaws = 0, depth = 0;
-};
-
-class ScriptChecker : public StoreTest {
- protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    Messages::SetView(nullptr);  // the builders leave every operation last
-  }
-
-  void Build(const std::vector<Op>& script) {
-    Messages::ResetStore();
-    rows = CountingRows();
-    for (const Op& op : script) {
-      op.build();
-      MsgEvent& e = Messages::EventList.back();
-      for (const auto& [slot, value] : op.slots) e.ParameterValue[static_cast<size_t>(slot)] = value;
-      e.TestCriterions.resize(static_cast<size_t>(op.criteria));
-      if (op.frames >= 0) {
-        e.Frames.resize(static_cast<size_t>(op.frames));
-        e.FrameCount = op.frames;
-      }
-      for (int f = 0; f < op.frameCriteria; ++f) e.Frames.at(static_cast<size_t>(f)).TestCriterions.resize(1);
-      rows.AddFolderRow(std::to_string(Messages::EventList.size() - 1));
-      rows.SetCellText(rows.LastAddedRow(), 2, e.Name);
-    }
-    rows.writes = 0;
-  }
-
-  CheckResult Check(std::function<void(CheckerState&)> seed = {}) {
-    checker::ScriptChecker run(rows, Messages::EventList, settings);
-    CheckResult result = run.Run(seed);
-    state = run.State();
-    return result;
-  }
-
-  std::vector<std::string> Marks() const {
-    std::vector<std::string> out;
-    for (const auto& r : rows.rows) out.push_back(r.cells[1]);
-    return out;
-  }
-
-  static std::vector<Entry> Entries(const CheckResult& r) {
-    std::vector<Entry> out;
-    EXPECT_EQ(r.iEventErrorID.size(), r.strEventError.size());
-    for (size_t i = 0; i < r.iEventErrorID.size() && i < r.strEventError.size(); ++i) {
-      Entry e{r.iEventErrorID[i], {}};
-      const std::string& text = r.strEventError[i];
-      size_t from = 0;
-      for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-        e.messages.push_back(text.substr(from, at - from));
-        from = at + 2;
-      }
-      EXPECT_EQ(from, text.size()) << "every message ends with CR LF: " << text;
-      out.push_back(std::move(e));
-    }
-    return out;
-  }
-
-  // One script: the marks of its rows and its entries.
-  struct Case {
-    const char* name;
-    std::vector<Op> script;
-    std::vector<std::string> marks;
-    std::vector<Entry> entries;
-    CheckerSettings settings{};
-  };
-
-  void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      settings = c.settings;
-      Build(c.script);
-      const CheckResult result = Check();
-      EXPECT_EQ(Marks(), c.marks);
-      const std::vector<Entry> got = Entries(result);
-      ASSERT_EQ(got.size(), c.entries.size());
-      for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].id, c.entries[i].id);
-        EXPECT_EQ(got[i].messages, c.entries[i].messages);
-      }
-    }
-  }
-
-  CountingRows rows;
-  CheckerSettings settings;
-  CheckerState state;
-};
 
 TEST_F(ScriptChecker, FrameStartChecks) {
   const std::string row = "Warning: Row control has forced value. ";
@@ -259,55 +100,13 @@ TEST_F(ScriptChecker, StreamPlacementAndBusReset) {
   });
 }
 
-TEST_F(ScriptChecker, SspPeriodAgainstActivePorts) {
-  // Port 1 of slave 0 with an interval of 128 bits on the boot shape (48 x 2)
-  // repeats every 4 frames.
-  auto onePort = [](CheckerState& s) {
-    s.iPortChannelEn[0][1] = 1;
-    s.iPortInterval[0][1] = 128;
-  };
-  auto threePorts = [](CheckerState& s) {
-    s.iPortChannelEn[0][1] = 1, s.iPortInterval[0][1] = 128;
-    s.iPortChannelEn[1][3] = 3, s.iPortInterval[1][3] = 64;
-    s.iPortChannelEn[5][0] = 1, s.iPortInterval[5][0] = 5;
-  };
-  struct Case {
-    const char* period;
-    std::function<void(CheckerState&)> seed;
-    std::vector<std::string> messages;
-  };
-  const Case cases[] = {
-      {"8", onePort, {}},
-      {"6", onePort, {Ssp(0, 1, 4)}},
-      {"2", onePort, {Ssp(0, 1, 4)}},
-      {"0", threePorts, {kNoSspBits}},
-      {"0", {}, {}},
-      // slave-major order; 64 bits repeat every 2 frames, 5 every 5
-      {"4", threePorts, {Ssp(5, 0, 5)}},
-      {"3", threePorts, {Ssp(0, 1, 4), Ssp(1, 3, 2), Ssp(5, 0, 5)}},
-      // channels without an interval, or an interval without channels
-      {"3", [](CheckerState& s) { s.iPortChannelEn[0][1] = 1, s.iPortInterval[2][2] = 128; }, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "P=" << c.period << " messages " << c.messages.size());
-    Build({Ssp(c.period)});
-    const auto entries = Entries(Check(c.seed));
-    if (c.messages.empty()) {
-      EXPECT_TRUE(entries.empty());
-    } else {
-      ASSERT_EQ(entries.size(), 1u);
-      EXPECT_EQ(entries[0].messages, c.messages);
-    }
-    EXPECT_EQ(state.iSSPPeriod, std::stoll(c.period));
-  }
-
-  // Only "Set SSP" in any case goes through; another category-7 name does not.
+// "Set SSP" against active ports: see test_checker_bus_model.cpp, where real
+// rows make the ports active. Here only the name and the period recorded.
+TEST_F(ScriptChecker, SetSspNameAndPeriod) {
   Build({Ssp("6"), Ssp("7")});
   Messages::EventList[0].Name = "set ssp";
   Messages::EventList[1].Name = "Set Period";
-  const auto entries = Entries(Check(onePort));
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].id, 0);
+  EXPECT_TRUE(Check().iEventErrorID.empty());
   EXPECT_EQ(state.iSSPPeriod, 6);
 }
 
