@@ -93,8 +93,8 @@ Timing ComputeTiming(const TimingInputs& in) {
   t.iNbrOfDataBlocks = MulDiv(t.iNbrOfFramesInLoop, t.iBlockCycle, t.iFrameCycle);
   t.iNbrOfValidSamples = MulDiv(t.iNbrOfDataBlocks, t.iNbrValid, t.iRepeatPeriod);
   t.sspEvery = Gcd(t.iNbrOfFramesInLoop, t.iFrameCycle);
-  t.sspMaximum =
-      t.iFrameCycle > 0 ? static_cast<double>(t.iNbrOfFramesInLoop) / static_cast<double>(t.iFrameCycle) : 0.0;
+  t.sspMaximum = t.iFrameCycle > 0 ? static_cast<double>(t.iNbrOfFramesInLoop) / static_cast<double>(t.iFrameCycle)
+                                   : 0.0;
   t.computed = t.iNbrOfFramesInLoop > 0 && t.iNbrOfDataBlocks > 0 && t.iNbrOfValidSamples > 0 && t.sspEvery > 0;
   return t;
 }
@@ -136,10 +136,11 @@ double FieldReal(std::string_view text) {
   const char* begin = number.data();
   if (*begin == '-') ++begin;
   const auto [end, error] = std::from_chars(begin, number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range)
+  if (error == std::errc::result_out_of_range) {
     value = std::numeric_limits<double>::infinity();
-  else if (error != std::errc())
+  } else if (error != std::errc()) {
     return 0.0;
+  }
   return number[0] == '-' ? -value : value;
 }
 
@@ -205,8 +206,8 @@ TimingTexts TimingCaptions(const Timing& t) {
   x.validSamples = "A frame block contains " + whole(t.iNbrOfValidSamples) + " valid samples";
   x.emptyFrames = "Add an extra " + whole(t.iBlockCycle) + " nil data block(s) at the beginning";
   x.frameCycle = "(it corresponds to " + whole(t.iFrameCycle) + " frames)";
-  x.ssp =
-      "SSP can be set every " + whole(t.sspEvery) + " (max " + (t.computed ? RealText(t.sspMaximum) : "-") + ") frames";
+  x.ssp = "SSP can be set every " + whole(t.sspEvery) + " (max " + (t.computed ? RealText(t.sspMaximum) : "-") +
+          ") frames";
   x.sampleRate = rate(t.fChannelRate);
   return x;
 }
@@ -317,7 +318,7 @@ void WriteDataLines(const DataFileRun& run, const std::function<void(std::string
             v = static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(scaled))) << 32;
           } else {
             const double scaled = std::trunc(x * 9223372036854775808.0);
-            const int64_t clipped = scaled >= 9223372036854775807.0    ? std::numeric_limits<int64_t>::max()
+            const int64_t clipped = scaled >= 9223372036854775807.0   ? std::numeric_limits<int64_t>::max()
                                     : scaled <= -9223372036854775808.0 ? std::numeric_limits<int64_t>::min()
                                                                        : static_cast<int64_t>(scaled);
             v = static_cast<uint64_t>(clipped);
@@ -366,8 +367,8 @@ void WriteDataLines(const DataFileRun& run, const std::function<void(std::string
   if (done != nullptr) done->store(written);
 }
 
-DataFileResult WriteDataFile(const DataFileRun& run, const std::filesystem::path& file, const std::atomic<bool>* cancel,
-                             std::atomic<int64_t>* done) {
+DataFileResult WriteDataFile(const DataFileRun& run, const std::filesystem::path& file,
+                             const std::atomic<bool>* cancel, std::atomic<int64_t>* done) {
   platform::AtomicFile out(file);
   if (!out.ok()) return DataFileResult::kWriteFailed;
   std::string buffer;

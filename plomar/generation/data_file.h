@@ -51,9 +51,9 @@ struct Timing {
   int64_t iNbrValid = 147;
   int64_t iFrameCycle = 1;
   int64_t iBlockCycle = 1;
-  int64_t sspEvery = 1;      // frames
-  double sspMaximum = 1.0;   // frame blocks' worth of frame cycles
-  int64_t channelLimit = 2;  // items of the channel pop-up: 1 to this
+  int64_t sspEvery = 1;       // frames
+  double sspMaximum = 1.0;    // frame blocks' worth of frame cycles
+  int64_t channelLimit = 2;   // items of the channel pop-up: 1 to this
   bool intervalClamped = false;
   bool sizeClamped = false;
   // False when a rate of zero or below, or a product past 64 bits, leaves
@@ -90,7 +90,8 @@ TimingInputs ReadTimingFields(const TimingFields& fields);
 
 // The window's texts for a timing ("-" for figures that are not computed).
 struct TimingTexts {
-  std::string frameRate, channelRate, framesInLoop, dataBlocks, validSamples, emptyFrames, frameCycle, ssp, sampleRate;
+  std::string frameRate, channelRate, framesInLoop, dataBlocks, validSamples, emptyFrames, frameCycle, ssp,
+      sampleRate;
 };
 TimingTexts TimingCaptions(const Timing& t);
 // Real writing of the window: shortest form that reads back the same.

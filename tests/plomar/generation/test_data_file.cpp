@@ -34,21 +34,20 @@ TEST(DataFileTiming, FiguresOfTheTimingTable) {
   };
   const std::vector<Case> cases = {
       {"opening", Opening(), 16, 3, 1, 1, 3840, 720, 720, 48000, 240},
-      {"push 44.1", with([](TimingInputs& i) { i.flowMode = 1, i.sampleRateKHz = 44.1; }), 16, 3, 160, 147, 7680, 1440,
-       1323, 48000, 480},
+      {"push 44.1", with([](TimingInputs& i) { i.flowMode = 1, i.sampleRateKHz = 44.1; }), 16, 3, 160, 147, 7680,
+       1440, 1323, 48000, 480},
       {"push 96", with([](TimingInputs& i) { i.flowMode = 1, i.sampleRateKHz = 96; }), 16, 3, 1, 2, 3840, 720, 1440,
        48000, 240},
-      {"interval 0", with([](TimingInputs& i) { i.sampleInterval = 0; }), 1, 96, 1, 1, 3840, 368640, 368640, 24576000,
-       3840},
+      {"interval 0", with([](TimingInputs& i) { i.sampleInterval = 0; }), 1, 96, 1, 1, 3840, 368640, 368640,
+       24576000, 3840},
       {"interval 70000", with([](TimingInputs& i) { i.sampleInterval = 70000; }), 2048, 3, 1, 1, 30720, 45, 45, 375,
        15},
       {"rows 15 reserved", with([](TimingInputs& i) { i.rowCode = 15; }), 16, 3, 1, 1, 3840, 720, 720, 48000, 240},
       {"997 Hz", with([](TimingInputs& i) { i.toneHz = 997; }), 16, 3, 1, 1, 768000, 144000, 144000, 48000, 48000},
-      {"147 rows", with([](TimingInputs& i) { i.rowCode = 7; }), 256, 147, 1, 1, 80248162560, 46079999595, 46079999595,
-       48000, 80248162560.0 / 256},
-      {"9.6 MHz 50 x 4", with([](TimingInputs& i) {
-         i.busMHz = 9.6, i.rowCode = 1, i.columnCode = 1, i.sampleInterval = 200, i.sampleSize = 16;
-       }),
+      {"147 rows", with([](TimingInputs& i) { i.rowCode = 7; }), 256, 147, 1, 1, 80248162560, 46079999595,
+       46079999595, 48000, 80248162560.0 / 256},
+      {"9.6 MHz 50 x 4", with([](TimingInputs& i) { i.busMHz = 9.6, i.rowCode = 1, i.columnCode = 1,
+                                                   i.sampleInterval = 200, i.sampleSize = 16; }),
        1, 1, 1, 1, 480, 480, 480, 96000, 480},
   };
   for (const Case& c : cases) {
@@ -81,13 +80,9 @@ TEST(DataFileTiming, ChannelLimitBusClockRoundingAndRatesThatCannotBeComputed) {
   struct Channels {
     int64_t size, flow, chosen, limit, kept;
   };
-  for (const Channels& c : std::vector<Channels>{{8, 0, 8, 8, 8},
-                                                 {8, 1, 8, 7, 7},
-                                                 {32, 0, 3, 2, 2},
-                                                 {32, 2, 3, 1, 1},
-                                                 {63, 1, 1, 0, 0},
-                                                 {64, 2, 2, 0, 0},
-                                                 {24, 0, 0, 2, 0}}) {
+  for (const Channels& c : std::vector<Channels>{
+           {8, 0, 8, 8, 8}, {8, 1, 8, 7, 7}, {32, 0, 3, 2, 2}, {32, 2, 3, 1, 1}, {63, 1, 1, 0, 0}, {64, 2, 2, 0, 0},
+           {24, 0, 0, 2, 0}}) {
     TimingInputs in = Opening();
     in.sampleSize = c.size;
     in.flowMode = c.flow;
@@ -121,21 +116,9 @@ TEST(DataFileFields, RealAndIntegerReadingsOfHalfTypedTexts) {
     const char* text;
     double value;
   };
-  for (const Real& c : std::vector<Real>{{"12.288", 12.288},
-                                         {"12,288", 12.288},
-                                         {"", 0},
-                                         {"abc", 0},
-                                         {"-", 0},
-                                         {"12,", 12},
-                                         {"12.", 12},
-                                         {",5", 0.5},
-                                         {"-6", -6},
-                                         {" 44.1kHz", 44.1},
-                                         {"1e3", 1000},
-                                         {"1e", 1},
-                                         {"2E-1", 0.2},
-                                         {"1.2.3", 1.2},
-                                         {"+7", 7}}) {
+  for (const Real& c : std::vector<Real>{{"12.288", 12.288}, {"12,288", 12.288}, {"", 0}, {"abc", 0}, {"-", 0},
+                                         {"12,", 12}, {"12.", 12}, {",5", 0.5}, {"-6", -6}, {" 44.1kHz", 44.1},
+                                         {"1e3", 1000}, {"1e", 1}, {"2E-1", 0.2}, {"1.2.3", 1.2}, {"+7", 7}}) {
     EXPECT_DOUBLE_EQ(FieldReal(c.text), c.value) << c.text;
   }
   EXPECT_TRUE(std::isinf(FieldReal("1e999")));
@@ -176,8 +159,8 @@ TEST(DataFileFields, FrameBlockCountDcWordAndTheLargeFileQuestion) {
     int64_t blocks;
     bool corrected;
   };
-  for (const Count& c : std::vector<Count>{
-           {"1", 1, false}, {"3", 3, false}, {"0", 1, true}, {"-4", 1, true}, {"", 1, true}, {"2 blocks", 2, false}}) {
+  for (const Count& c : std::vector<Count>{{"1", 1, false}, {"3", 3, false}, {"0", 1, true}, {"-4", 1, true},
+                                           {"", 1, true}, {"2 blocks", 2, false}}) {
     bool corrected = false;
     DataFileFields f;
     f.frameBlocks = c.text;
@@ -232,8 +215,8 @@ TEST(DataFileWriter, PrbsStaticDcAndToneLines) {
             (std::vector<std::string>{"C88DB80000000000", "B32D930000000000", "AAED690000000000", "FE6F740000000000"}));
   EXPECT_EQ(prbs24[85], prbs24[0]);
   EXPECT_NE(prbs24[84], prbs24[0]);
-  EXPECT_EQ(Lines(Writer(1, 1, 1), 16),
-            (std::vector<std::string>{"1", "1", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0", "1", "1", "0", "1"}));
+  EXPECT_EQ(Lines(Writer(1, 1, 1), 16), (std::vector<std::string>{"1", "1", "0", "0", "1", "0", "0", "0", "1", "0", "0",
+                                                                "0", "1", "1", "0", "1"}));
   // Only channel 0 carries the pattern.
   EXPECT_EQ(Lines(Writer(8, 3, 1), 1)[0], "C800000000000000");
 
@@ -257,12 +240,12 @@ TEST(DataFileWriter, PrbsStaticDcAndToneLines) {
   DataFileRun tone = Writer(16, 1, 0);
   tone.timing.fToneAmplitude = -6;
   EXPECT_EQ(Lines(tone, 6), (std::vector<std::string>{"0000000000000000", "085F000000000000", "109A000000000000",
-                                                      "188C000000000000", "2013000000000000", "270D000000000000"}));
+                                                       "188C000000000000", "2013000000000000", "270D000000000000"}));
   DataFileRun pdm = Writer(1, 1, 0);
   pdm.timing.fToneAmplitude = -6;
   pdm.timing.fSampleRate = 3'072'000;
-  EXPECT_EQ(Lines(pdm, 16),
-            (std::vector<std::string>{"1", "1", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0", "1", "1", "0", "1"}));
+  EXPECT_EQ(Lines(pdm, 16), (std::vector<std::string>{"1", "1", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0", "1",
+                                                       "1", "0", "1"}));
   DataFileRun silent = Writer(1, 1, 0);
   silent.timing.fToneFrequency = 0;
   const auto zeros = Lines(silent, 20);
@@ -308,7 +291,8 @@ TEST(DataFileWriter, FlowPatternNilLinesAndCounts) {
   DataFileRun nil = Writer(1, 1, 3);
   nil.nilBlocks = true;
   nil.timing.iBlockCycle = 3;
-  EXPECT_EQ(Lines(nil, 4), (std::vector<std::string>{"0000000000000000", "0000000000000000", "0000000000000000", "1"}));
+  EXPECT_EQ(Lines(nil, 4), (std::vector<std::string>{"0000000000000000", "0000000000000000", "0000000000000000",
+                                                      "1"}));
   DataFileRun blocks = Writer(24, 1, 2);
   blocks.frameBlocks = 0;
   EXPECT_EQ(static_cast<int64_t>(Lines(blocks).size()), blocks.timing.iNbrOfDataBlocks);
