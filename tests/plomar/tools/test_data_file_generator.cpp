@@ -404,6 +404,8 @@ TEST_F(GeneratorWindow, CancelledDialogsAndRunsWriteNothingAndAFailedWriteIsRepo
   EXPECT_TRUE(w.B_Cancel().Visible());
   EXPECT_TRUE(w.Progress().Visible());
   EXPECT_FALSE(w.B_Generate().Enabled());
+  EXPECT_TRUE(PumpUntil([&w] { return w.Progress().Value() > 0; }, 20000));
+  EXPECT_TRUE(w.Writing());
   w.B_Cancel().Push();
   ASSERT_TRUE(WaitForRun(w));
   EXPECT_EQ(w.LastResult(), DataFileResult::kCancelled);
