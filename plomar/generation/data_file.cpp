@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 
 namespace plomar {
@@ -95,6 +97,96 @@ Timing ComputeTiming(const TimingInputs& in) {
                                    : 0.0;
   t.computed = t.iNbrOfFramesInLoop > 0 && t.iNbrOfDataBlocks > 0 && t.iNbrOfValidSamples > 0 && t.sspEvery > 0;
   return t;
+}
+
+double FieldReal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') number += '-';
+    ++i;
+  }
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      number += c;
+    } else if ((c == '.' || c == ',') && !point) {
+      point = true;
+      number += '.';
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  // An exponent counts only when a digit follows it.
+  if (i + 1 < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    if (text[j] == '-' || text[j] == '+') exponent += text[j++];
+    if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+      while (j < text.size() && text[j] >= '0' && text[j] <= '9') exponent += text[j++];
+      number += exponent;
+    }
+  }
+  double value = 0.0;
+  const char* begin = number.data();
+  if (*begin == '-') ++begin;
+  const auto [end, error] = std::from_chars(begin, number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    value = std::numeric_limits<double>::infinity();
+  } else if (error != std::errc()) {
+    return 0.0;
+  }
+  return number[0] == '-' ? -value : value;
+}
+
+int64_t FieldInteger(std::string_view text) { return static_cast<int64_t>(Module1::LeadingDecimal(text)); }
+
+TimingInputs ReadTimingFields(const TimingFields& f) {
+  TimingInputs in;
+  in.busMHz = FieldReal(f.busMHz);
+  in.rowCode = FieldInteger(f.rowItem);
+  in.columnCode = FieldInteger(f.columnItem);
+  in.sampleInterval = FieldInteger(f.sampleInterval);
+  in.sampleSize = FieldInteger(f.sampleSize);
+  in.sampleRateKHz = FieldReal(f.sampleRateKHz);
+  in.toneHz = FieldReal(f.toneHz);
+  in.toneDbfs = FieldReal(f.toneDbfs);
+  in.flowMode = f.flowMode;
+  in.dataMode = f.dataMode;
+  in.channels = f.channels;
+  return in;
+}
+
+DataFileRun ReadDataFileFields(const Timing& timing, const DataFileFields& f, bool& countCorrected) {
+  DataFileRun run;
+  run.timing = timing;
+  run.frameBlocks = FieldInteger(f.frameBlocks);
+  countCorrected = run.frameBlocks < 1;
+  if (countCorrected) run.frameBlocks = 1;
+  run.nilBlocks = f.nilBlocks;
+  run.dither = f.dither;
+  run.toneSource = f.toneSource;
+  run.dcWord = Module1::StringValue(f.dcValue);
+  return run;
+}
+
+std::string LargeDataFileQuestion(int64_t lines, int64_t bytes) {
+  const double b = static_cast<double>(bytes);
+  std::string size;
+  if (b >= 1e12) {
+    size = platform::FormatReal(b / 1e12, 1) + " TB";
+  } else if (b >= 1e9) {
+    size = platform::FormatReal(b / 1e9, 1) + " GB";
+  } else {
+    size = platform::FormatReal(b / 1e6, 1) + " MB";
+  }
+  if (Module1::strDecimalSeparator == ",") std::replace(size.begin(), size.end(), '.', ',');
+  return "The data file will hold " + std::to_string(lines) + " lines (" + size + "). Do you want to write it?";
 }
 
 std::string RealText(double value) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plomar {
@@ -62,6 +63,31 @@ struct Timing {
 
 Timing ComputeTiming(const TimingInputs& in);
 
+// ---- The window's fields as the computation and the writer read them ----
+
+// Real reading of a field: the number the text begins with, "." or "," as
+// the decimal point (so a half-typed "12," reads 12); 0 when it begins with
+// no digit.
+double FieldReal(std::string_view text);
+// Integer reading: the integer the text begins with, 0 when none.
+int64_t FieldInteger(std::string_view text);
+
+// The texts and selections of the input controls, as the window opens.
+struct TimingFields {
+  std::string busMHz = "12.288";
+  std::string rowItem = "0 - 48 rows";       // the selected item's text
+  std::string columnItem = "0 - 2 columns";  // the selected item's text
+  std::string sampleInterval = "512";
+  std::string sampleSize = "24";
+  std::string sampleRateKHz = "48";
+  std::string toneHz = "1000";
+  std::string toneDbfs = "-6";
+  int64_t flowMode = 0;
+  int64_t dataMode = 0;
+  int64_t channels = 1;
+};
+TimingInputs ReadTimingFields(const TimingFields& fields);
+
 // The window's texts for a timing ("-" for figures that are not computed).
 struct TimingTexts {
   std::string frameRate, channelRate, framesInLoop, dataBlocks, validSamples, emptyFrames, frameCycle, ssp,
@@ -105,6 +131,23 @@ struct DataFileRun {
 // A fresh source of normally distributed draws (mean 0, deviation 1) for
 // one run's dither.
 std::function<double()> DitherSource();
+
+// What the window holds besides the timing when the file is written.
+struct DataFileFields {
+  std::string frameBlocks = "1";
+  std::string dcValue = "0x00000000";
+  bool nilBlocks = true;
+  bool dither = true;
+  bool toneSource = true;
+};
+// The run of those fields; a frame-block count below 1 becomes 1 and sets
+// `countCorrected` so that the window shows "1".
+DataFileRun ReadDataFileFields(const Timing& timing, const DataFileFields& fields, bool& countCorrected);
+
+// Files larger than this are written only when the user agrees.
+inline constexpr int64_t kLargeDataFileBytes = 100'000'000;
+// The question asked before such a file: its line count and size.
+std::string LargeDataFileQuestion(int64_t lines, int64_t bytes);
 
 // Lines of the data file, for the window's size question.
 int64_t DataFileLines(const DataFileRun& run);

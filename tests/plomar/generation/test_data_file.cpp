@@ -111,6 +111,82 @@ TEST(DataFileTiming, ChannelLimitBusClockRoundingAndRatesThatCannotBeComputed) {
   }
 }
 
+TEST(DataFileFields, RealAndIntegerReadingsOfHalfTypedTexts) {
+  struct Real {
+    const char* text;
+    double value;
+  };
+  for (const Real& c : std::vector<Real>{{"12.288", 12.288}, {"12,288", 12.288}, {"", 0}, {"abc", 0}, {"-", 0},
+                                         {"12,", 12}, {"12.", 12}, {",5", 0.5}, {"-6", -6}, {" 44.1kHz", 44.1},
+                                         {"1e3", 1000}, {"1e", 1}, {"2E-1", 0.2}, {"1.2.3", 1.2}, {"+7", 7}}) {
+    EXPECT_DOUBLE_EQ(FieldReal(c.text), c.value) << c.text;
+  }
+  EXPECT_TRUE(std::isinf(FieldReal("1e999")));
+  struct Integer {
+    const char* text;
+    int64_t value;
+  };
+  for (const Integer& c : std::vector<Integer>{
+           {"512", 512}, {"15 - Reserved", 15}, {"7 - 147 rows", 7}, {"-3", -3}, {"", 0}, {"x", 0}, {"12.9", 12}}) {
+    EXPECT_EQ(FieldInteger(c.text), c.value) << c.text;
+  }
+}
+
+TEST(DataFileFields, OpeningFieldsGiveTheOpeningFiguresWhicheverDecimalPoint) {
+  TimingFields fields;
+  const TimingInputs in = ReadTimingFields(fields);
+  EXPECT_EQ(in.rowCode, 0);
+  EXPECT_EQ(in.sampleInterval, 512);
+  EXPECT_DOUBLE_EQ(in.toneDbfs, -6);
+  const Timing open = ComputeTiming(in);
+  EXPECT_EQ(open.iBusFrequency, 12'288'000);
+  EXPECT_EQ(open.iNbrOfFramesInLoop, 3840);
+  fields.busMHz = "12,288";
+  EXPECT_EQ(ComputeTiming(ReadTimingFields(fields)).iBusFrequency, 12'288'000);
+  fields.busMHz = "1,001";  // the nearest Hz, not 1,000,999
+  EXPECT_EQ(ComputeTiming(ReadTimingFields(fields)).iBusFrequency, 1'001'000);
+  fields.busMHz = "";
+  EXPECT_FALSE(ComputeTiming(ReadTimingFields(fields)).computed);
+  fields = TimingFields{};
+  fields.rowItem = "15 - Reserved";
+  EXPECT_EQ(ComputeTiming(ReadTimingFields(fields)).iFrameRows, 48);
+}
+
+TEST(DataFileFields, FrameBlockCountDcWordAndTheLargeFileQuestion) {
+  const Timing open = ComputeTiming(Opening());
+  struct Count {
+    const char* text;
+    int64_t blocks;
+    bool corrected;
+  };
+  for (const Count& c : std::vector<Count>{{"1", 1, false}, {"3", 3, false}, {"0", 1, true}, {"-4", 1, true},
+                                           {"", 1, true}, {"2 blocks", 2, false}}) {
+    bool corrected = false;
+    DataFileFields f;
+    f.frameBlocks = c.text;
+    EXPECT_EQ(ReadDataFileFields(open, f, corrected).frameBlocks, c.blocks) << c.text;
+    EXPECT_EQ(corrected, c.corrected) << c.text;
+  }
+  bool corrected = false;
+  DataFileFields f;
+  f.dcValue = "0x12345678";
+  f.nilBlocks = false;
+  f.toneSource = false;
+  const DataFileRun run = ReadDataFileFields(open, f, corrected);
+  EXPECT_EQ(run.dcWord, 0x12345678U);
+  EXPECT_FALSE(run.nilBlocks);
+  EXPECT_FALSE(run.toneSource);
+  EXPECT_TRUE(run.dither);
+  EXPECT_EQ(run.timing.iNbrOfDataBlocks, 720);
+
+  EXPECT_EQ(LargeDataFileQuestion(80'248'162'560, 1'444'466'926'080),
+            "The data file will hold 80248162560 lines (1.4 TB). Do you want to write it?");
+  EXPECT_EQ(LargeDataFileQuestion(7'200'003, 129'600'054),
+            "The data file will hold 7200003 lines (129.6 MB). Do you want to write it?");
+  EXPECT_EQ(LargeDataFileQuestion(72'000'000, 1'296'000'000),
+            "The data file will hold 72000000 lines (1.3 GB). Do you want to write it?");
+}
+
 // The data lines of a run with the given timing changes.
 std::vector<std::string> Lines(DataFileRun run, int64_t count = -1) {
   std::vector<std::string> out;
