@@ -14,8 +14,22 @@
 
 namespace plomar::test {
 
+// The catalogue's category of an operation name, which the flattening reads.
+inline std::string CodeOf(const std::string& name) {
+  if (name == "WRITE" || name == "READ" || name == "PING" || name == "USER DEFINED") return "1";
+  if (name == "Frame Start") return "2";
+  if (name == "Start Stream" || name == "Stop Stream" || name == "PDM Enable" || name == "Log Begin" ||
+      name == "Log End")
+    return "3";
+  if (name == "Comment") return "4";
+  if (name == "Loop Begin" || name == "Loop End" || name == "RESET" || name == "Clock Pause") return "6";
+  if (name == "Set SSP") return "7";
+  return "";
+}
+
 inline MsgEvent Op(const std::string& name, std::initializer_list<std::string> values = {}) {
   MsgEvent e(name);
+  e.Code = CodeOf(name);
   size_t k = 0;
   for (const std::string& v : values) e.ParameterValue[k++] = v;
   e.ParameterCount = static_cast<int64_t>(k);
