@@ -10,7 +10,11 @@
 #include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/compiler/traffic_tags.h"
 #include "nelvo/backend/core/control_word.h"
+#include "nelvo/backend/core/generator_file.h"
+#include "nelvo/backend/server/command_files.h"
 #include "platform/files.h"
+#include "platform/base.h"
+#include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_run.h"
 #include "plomar/generation/traffic_xml.h"
 #include "tests/nelvo/backend/compiler/test_compiler_support.h"
@@ -288,6 +292,56 @@ TEST_F(TrafficCompile, AGenerationRunWritesWhatTheAnalyzerPlays) {
   output = GenerationOutput{};
   EXPECT_EQ(RunGeneration(snapshot, GenerationPath::kFinalize, TrafficXmlWriter(std::nullopt), output), 6);
   EXPECT_NE(output.failure.find("names no stream"), std::string::npos) << output.failure;
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-over as the analyzer serves it: its own command-file server takes
+// the line on a tick, the compile runs, the status goes back; the generator
+// file beside the XML holds the frames and the loop entry.
+TEST_F(TrafficCompile, HandedOverWithTheClientTheAnalyzerCompilesIt) {
+  test::XmlInputs in;
+  in.list = {FrameOp("4"), WriteOp("0x0060", "0x1B"), Op("Loop Begin", {"3"}), FrameOp(), PingOp(),
+             Op("Loop End"), FrameOp(), ReadOp()};
+  const auto xml = platform::Folder("tmp") / "default.xml";
+  std::filesystem::create_directories(xml.parent_path());
+  XmlLines lines;
+  ASSERT_EQ(GenerateXML(in.Source(), lines, xml), 0);
+
+  std::vector<std::string> served;
+  AnalyzerPolling polling;
+  polling.periodMs = 0;
+  polling.afterSleep = [&] {
+    std::string line;
+    if (nelvo::CommandFileTake(line) != 0) return;
+    served.push_back(line);
+    // "LoadXML,020,<path>": the path after the second comma.
+    const std::string path = line.substr(line.find(',', line.find(',') + 1) + 1);
+    nelvo::ImportXml x(&host_);
+    x.SetXmlPath(platform::NativePath(path).string());
+    int out = -1;
+    x.Compile(out);
+    std::string errors;
+    nelvo::CommandStatusWrite(x.GetErrors(errors) == 0 ? 0 : -1);
+  };
+  EXPECT_EQ(LoadXmlInAnalyzer(xml, polling), 0);
+  ASSERT_EQ(served, std::vector<std::string>{"LoadXML,020," + xml.string()});
+  EXPECT_FALSE(platform::Exists(AnalyzerStatusFile()));
+  EXPECT_FALSE(platform::Exists(AnalyzerBusyFile()));
+
+  nelvo::GeneratorFileContents tg;
+  ASSERT_TRUE(nelvo::ReadGeneratorFile(xml.parent_path() / "default.tg", tg));
+  ASSERT_EQ(tg.header.loops.count, 1);
+  EXPECT_EQ(tg.header.loops.entries[0].Loops, 3u);
+  const auto records = nelvo::test::ParseScript(platform::ReadFile(platform::Folder("tmp") / "script.sws").value_or(""),
+                                                platform::ReadFile(platform::Folder("tmp") / "script.idx").value_or(""));
+  nelvo::test::Compiled c;
+  c.records = records;
+  EXPECT_EQ(Played(c), (Tokens{"F48x2*4 W15:0060=1B", "LOOP 3", "F48x2*1 P", "END", "F48x2*1 R1:0046=00"}));
+  // Frames of 48 x 2 at gear 1 take 48 image bytes each: 4 + 1 + 1.
+  EXPECT_GE(tg.imageBytes, 6u * 48u);
 }
 
 }  // namespace
