@@ -171,6 +171,14 @@ TEST_F(TrafficXml, FrameLinesCarryPhyAndDynamicSync) {
         << k;
   }
   EXPECT_EQ(k, std::size(cases));
+
+  // Before any Frame Start has set one, a text that keeps the last value
+  // plays as "Valid".
+  MsgEvent odd = FrameOp();
+  odd.ParameterValue[6] = "Validated";
+  in.list = {odd};
+  ASSERT_EQ(Run(), 0);
+  EXPECT_NE(Line("<Swframe").find("DynamicSync=\"Valid\" "), std::string::npos) << Line("<Swframe");
 }
 
 TEST_F(TrafficXml, ControlWordLines) {
