@@ -168,9 +168,12 @@ void Writer::Checked(const std::string& line, std::string_view ownTag, std::init
     refuse(texts.begin()->text, "its line would pass the analyzer's " + std::to_string(kAnalyzerLineLimit) +
                                     " characters");
   }
+  // Only a "<" of a text can start an element the template does not hold.
+  bool angle = false;
+  for (const Copied& c : texts) angle = angle || c.text.find('<') != std::string_view::npos;
   AnalyzerTag want;
-  if (!ownTag.empty()) want = {std::string(ownTag), true, line.find('<')};
-  if (FindAnalyzerTag(line) != want) {
+  if (angle && !ownTag.empty()) want = {std::string(ownTag), true, line.find('<')};
+  if (angle && FindAnalyzerTag(line) != want) {
     std::string_view culprit = texts.begin()->text;
     for (const Copied& c : texts)
       if (c.text.find('<') != std::string_view::npos) culprit = c.text;
