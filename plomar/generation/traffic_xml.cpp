@@ -21,19 +21,101 @@ namespace plomar::generation {
 const std::vector<std::string_view>& AnalyzerTagNames() {
   // The analyzer's table, in its order: a lower entry found anywhere in a
   // line wins over the line's own tag.
-  static const std::vector<std::string_view> kNames = {
-      "generate", "comment", "creator", "creationdate", "modificationdate", "description", "gpio", "syncloss", "pdm",
-      "pxmo", "clockpause", "pause", "swframe", "controlword", "fpga_read", "fpga_write", "superframe", "guidebyte",
-      "guidechannel", "framingchannel", "rootfreq", "frameext", "subframemode", "whiteningstream", "phasingstream",
-      "smc", "gap", "arbitration", "prioritycode", "arbitrationtype", "srcaddress", "msgresp", "error", "eclken",
-      "eclk", "edata", "etxen", "etxor", "header", "messagetype", "remaininglen", "dsttype", "messagecode", "msg",
-      "primaryintegrity", "dstaddress", "payload", "integrity", "response", "smcerror", "src", "format", "offset",
-      "repeatevery", "size", "mode", "init", "logging", "clock", "vcd", "output", "board", "command", "datastream",
-      "structure", "content", "properties", "command", "boot", "clocktoggle", "datatoggle", "sframes", "reset",
-      "framerhandover", "script", "result", "fcb", "arb", "autoresponse", "loop", "set_trigger", "settrigout",
-      "set_pin", "set_test_pin", "set_clock_gear", "set_ignore_frame_err", "set_ignore_guide_err",
-      "start_full_record", "stop_full_record", "start_mes_record", "stop_mes_record", "framer", "start", "stop",
-      "user_message"};
+  static const std::vector<std::string_view> kNames = {"generate",
+                                                       "comment",
+                                                       "creator",
+                                                       "creationdate",
+                                                       "modificationdate",
+                                                       "description",
+                                                       "gpio",
+                                                       "syncloss",
+                                                       "pdm",
+                                                       "pxmo",
+                                                       "clockpause",
+                                                       "pause",
+                                                       "swframe",
+                                                       "controlword",
+                                                       "fpga_read",
+                                                       "fpga_write",
+                                                       "superframe",
+                                                       "guidebyte",
+                                                       "guidechannel",
+                                                       "framingchannel",
+                                                       "rootfreq",
+                                                       "frameext",
+                                                       "subframemode",
+                                                       "whiteningstream",
+                                                       "phasingstream",
+                                                       "smc",
+                                                       "gap",
+                                                       "arbitration",
+                                                       "prioritycode",
+                                                       "arbitrationtype",
+                                                       "srcaddress",
+                                                       "msgresp",
+                                                       "error",
+                                                       "eclken",
+                                                       "eclk",
+                                                       "edata",
+                                                       "etxen",
+                                                       "etxor",
+                                                       "header",
+                                                       "messagetype",
+                                                       "remaininglen",
+                                                       "dsttype",
+                                                       "messagecode",
+                                                       "msg",
+                                                       "primaryintegrity",
+                                                       "dstaddress",
+                                                       "payload",
+                                                       "integrity",
+                                                       "response",
+                                                       "smcerror",
+                                                       "src",
+                                                       "format",
+                                                       "offset",
+                                                       "repeatevery",
+                                                       "size",
+                                                       "mode",
+                                                       "init",
+                                                       "logging",
+                                                       "clock",
+                                                       "vcd",
+                                                       "output",
+                                                       "board",
+                                                       "command",
+                                                       "datastream",
+                                                       "structure",
+                                                       "content",
+                                                       "properties",
+                                                       "command",
+                                                       "boot",
+                                                       "clocktoggle",
+                                                       "datatoggle",
+                                                       "sframes",
+                                                       "reset",
+                                                       "framerhandover",
+                                                       "script",
+                                                       "result",
+                                                       "fcb",
+                                                       "arb",
+                                                       "autoresponse",
+                                                       "loop",
+                                                       "set_trigger",
+                                                       "settrigout",
+                                                       "set_pin",
+                                                       "set_test_pin",
+                                                       "set_clock_gear",
+                                                       "set_ignore_frame_err",
+                                                       "set_ignore_guide_err",
+                                                       "start_full_record",
+                                                       "stop_full_record",
+                                                       "start_mes_record",
+                                                       "stop_mes_record",
+                                                       "framer",
+                                                       "start",
+                                                       "stop",
+                                                       "user_message"};
   return kNames;
 }
 
@@ -117,8 +199,7 @@ struct Copied {
 
 class Writer {
  public:
-  Writer(const XmlSource& source, XmlLines& lines)
-      : s_(source), set_(*source.settings), lines_(lines) {}
+  Writer(const XmlSource& source, XmlLines& lines) : s_(source), set_(*source.settings), lines_(lines) {}
 
   int Run(std::string& why);
 
@@ -165,8 +246,8 @@ void Writer::Checked(const std::string& line, std::string_view ownTag, std::init
       refuse(c.text, "the analyzer would cut it at its double quote");
   }
   if (line.size() > kAnalyzerLineLimit) {
-    refuse(texts.begin()->text, "its line would pass the analyzer's " + std::to_string(kAnalyzerLineLimit) +
-                                    " characters");
+    refuse(texts.begin()->text,
+           "its line would pass the analyzer's " + std::to_string(kAnalyzerLineLimit) + " characters");
   }
   // Only a "<" of a text can start an element the template does not hold.
   bool angle = false;
@@ -242,8 +323,8 @@ void Writer::DeviceSection() {
     std::string id;
     for (uint8_t b : {d.SCP_DevID_0, d.SCP_DevID_1, d.SCP_DevID_2, d.SCP_DevID_3, d.SCP_DevID_4, d.SCP_DevID_5})
       id += Module1::CHex(b);
-    Checked("    <Device File=\"" + file + "\" Name=\"" + d.Name + "\" DeviceID=\"0x" + id + "\" IconFile=\"" +
-                d.Logo + "\">",
+    Checked("    <Device File=\"" + file + "\" Name=\"" + d.Name + "\" DeviceID=\"0x" + id + "\" IconFile=\"" + d.Logo +
+                "\">",
             "", {{d.Name}, {d.Logo}});
     for (const DataPort& p : d.Ports) {
       Checked("        <Port ID=\"" + Dec(p.ID) + "\" Type=\"" + Dec(p.Type) + "\" Name=\"" + p.Name +
@@ -261,8 +342,8 @@ void Writer::DeviceSection() {
               "", {{r.Name}, {r.Logo}});
     }
     for (const Register& r : d.Registers) {
-      Checked("        <Register Address=\"0x" + Module1::CHex16(r.Address) + "\" Attribute=\"" + r.RW +
-                  "\" Name=\"" + r.Name + "\" >",
+      Checked("        <Register Address=\"0x" + Module1::CHex16(r.Address) + "\" Attribute=\"" + r.RW + "\" Name=\"" +
+                  r.Name + "\" >",
               "", {{r.RW}, {r.Name}});
       for (size_t k = 0; k < r.BitFieldName.size(); ++k) {
         const std::string& name = r.BitFieldName[k];
@@ -298,8 +379,7 @@ std::array<std::string, 3> Writer::PortWords(const Content& c, bool input, bool&
       0xFF;
   const std::string lane = c.ParameterValue[1];
   int64_t b1 = w.iPortFlowMode * 8 + (groups - 1) * 2 + w.iBlockPackingMode;
-  if (input)
-    b1 += static_cast<int64_t>(static_cast<uint64_t>(Lead(lane)) >> 3) * 128 + set_.iSourcePortMode * 32;
+  if (input) b1 += static_cast<int64_t>(static_cast<uint64_t>(Lead(lane)) >> 3) * 128 + set_.iSourcePortMode * 32;
   const int64_t b2 = (w.iSampleLength - 1) * 8 + (Value(lane) & 7);
   const int64_t b3 = Lead(c.ParameterValue[10]) + 4 * Lead(c.ParameterValue[11]) + 16 * Lead(c.ParameterValue[12]) +
                      64 * Lead(c.ParameterValue[13]);
@@ -363,8 +443,7 @@ void Writer::Settings() {
   const int64_t top = !outValid && (setup == 2 || setup == 3 || setup == 5) ? 1 : 0;
   int64_t mid = 0;
   if (setup == 4 || setup == 6) {
-    const int64_t shape =
-        feeds::GetFrameShape(*s_.scriptList, s_.generation->iBootRows, s_.generation->iBootCols);
+    const int64_t shape = feeds::GetFrameShape(*s_.scriptList, s_.generation->iBootRows, s_.generation->iBootCols);
     const int64_t bits = Module1::GetRows((shape >> 3) & 0x1F) * Module1::GetColumns(shape & 7);
     mid = work_.iSampleInterval == 0 ? 0 : bits % work_.iSampleInterval;
   }
@@ -417,9 +496,9 @@ void Writer::Settings() {
     }
   }
   Line("    <PDM gpidirection=\"0x" + Module1::CHex(GpioDirection(setup)) + "\" InputPort1=\"" + in[0] +
-       "\" InputPort2=\"" + in[1] + "\" InputPort3=\"" + in[2] + "\" OutputPort1=\"" + out[0] +
-       "\" OutputPort2=\"" + out[1] + "\" OutputPort3=\"" + out[2] + "\" PcmCtrl=\"0x" + Module1::CHex(top * 192) +
-       Module1::CHex16(mid) + Module1::CHex(low) + "\" PcmDcm=\"0x" + Module1::CHex32(dcm) + "\" />");
+       "\" InputPort2=\"" + in[1] + "\" InputPort3=\"" + in[2] + "\" OutputPort1=\"" + out[0] + "\" OutputPort2=\"" +
+       out[1] + "\" OutputPort3=\"" + out[2] + "\" PcmCtrl=\"0x" + Module1::CHex(top * 192) + Module1::CHex16(mid) +
+       Module1::CHex(low) + "\" PcmDcm=\"0x" + Module1::CHex32(dcm) + "\" />");
   Tracking();
 }
 
@@ -484,10 +563,9 @@ void Writer::Streams() {
     Line("   <DataStream Id=\"" + id + "\">");
     Line("      <Structure Channels=\"" + Dec(c.ParameterCount - 2) + "\" Interval=\"" + Dec(st.iSampleInterval) +
          "\" Hstart=\"" + Dec(st.iHStart) + "\" Hstop=\"" + Dec(st.iHStop) + "\" Offset=\"" + Dec(st.iBlockOffset) +
-         "\" Length=\"" + Dec(st.iSampleLength) + "\" Protocol=\"" + Dec(st.iPortFlowMode) +
-         "\" BlockPackingMode=\"" + Dec(st.iBlockPackingMode) + "\" BlockGroupCount=\"" +
-         Dec(st.iBlockGroupCount) + "\" SubOffset=\"" + Dec(st.iSubBlockOffset) + "\" Lane=\"" +
-         Dec(Value(c.ParameterValue[1])) + "\" />");
+         "\" Length=\"" + Dec(st.iSampleLength) + "\" Protocol=\"" + Dec(st.iPortFlowMode) + "\" BlockPackingMode=\"" +
+         Dec(st.iBlockPackingMode) + "\" BlockGroupCount=\"" + Dec(st.iBlockGroupCount) + "\" SubOffset=\"" +
+         Dec(st.iSubBlockOffset) + "\" Lane=\"" + Dec(Value(c.ParameterValue[1])) + "\" />");
     for (int64_t j = 0; j + 2 < c.ParameterCount; ++j) {
       const size_t k = static_cast<size_t>(j + 2);
       const feeds::Feed f = feeds::ReadFeed(c.ParameterValue[k]);

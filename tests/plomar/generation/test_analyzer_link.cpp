@@ -52,8 +52,8 @@ class AnalyzerLink : public ::testing::Test {
 };
 
 TEST_F(AnalyzerLink, HandsOverTheLineAndReturnsTheStatus) {
-  for (const auto& [status, want] : std::vector<std::pair<std::string, int32_t>>{
-           {"0\r\n", 0}, {"-2", -2}, {" 7\r\n9", 7}, {"-4\r\n", -4}}) {
+  for (const auto& [status, want] :
+       std::vector<std::pair<std::string, int32_t>>{{"0\r\n", 0}, {"-2", -2}, {" 7\r\n9", 7}, {"-4\r\n", -4}}) {
     polls = 0;
     taken = answered = false;
     lines.clear();

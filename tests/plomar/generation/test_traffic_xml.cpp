@@ -42,8 +42,8 @@ class TrafficXml : public ::testing::Test {
   // n lines from the first one that starts with head.
   Lines From(const std::string& head, size_t n) const {
     for (size_t i = 0; i < L().size(); ++i) {
-      if (L()[i].rfind(head, 0) == 0) return Lines(L().begin() + static_cast<long>(i),
-                                                   L().begin() + static_cast<long>(std::min(L().size(), i + n)));
+      if (L()[i].rfind(head, 0) == 0)
+        return Lines(L().begin() + static_cast<long>(i), L().begin() + static_cast<long>(std::min(L().size(), i + n)));
     }
     return {};
   }
@@ -308,11 +308,11 @@ TEST_F(TrafficXml, InformationAndDevices) {
   in.settings.strScriptDefArray = {"first", "with \"quote\""};
   in.devices = {test::RichDevice(), Device("Empty")};
   ASSERT_EQ(Run(), 0) << why;
-  EXPECT_EQ(From("    <!-- Script Information -->", 9),
-            (Lines{"    <!-- Script Information -->", "    <Info>", "        <Creator=\"Tester\" />",
-                   "        <CreationDate=\"5/3/2018\" />", "        <ModificationDate=\"1/1/2019\" />",
-                   "        <Description=\"first\" />", "        <Description=\"with \"quote\"\" />", "    </Info>",
-                   " "}));
+  EXPECT_EQ(
+      From("    <!-- Script Information -->", 9),
+      (Lines{"    <!-- Script Information -->", "    <Info>", "        <Creator=\"Tester\" />",
+             "        <CreationDate=\"5/3/2018\" />", "        <ModificationDate=\"1/1/2019\" />",
+             "        <Description=\"first\" />", "        <Description=\"with \"quote\"\" />", "    </Info>", " "}));
   EXPECT_EQ(Line("    <Device File="),
             "    <Device File=\"Dev_02A0_0005.xml\" Name=\"Codec\" DeviceID=\"0x1002A000050B\" "
             "IconFile=\"codec.png\">");
@@ -321,8 +321,9 @@ TEST_F(TrafficXml, InformationAndDevices) {
                    "            <PortReg Name=\"DPn_ChannelEn\" Implemented=\"0\" PresetValue=\"0x00\" />",
                    "            <PortReg Name=\"DPn_BlockCtrl2\" Implemented=\"0\" PresetValue=\"0x00\" />",
                    "            <PortReg Name=\"DPn_SampleCtrl1\" Implemented=\"0\" PresetValue=\"0x00\" />"}));
-  EXPECT_EQ(Line("        <Range"), "        <Range StartAddress=\"0x0040\" EndAddress=\"0x012345\" "
-                                    "Name=\"Bank 0\" IconFile=\"bank.png\" />");
+  EXPECT_EQ(Line("        <Range"),
+            "        <Range StartAddress=\"0x0040\" EndAddress=\"0x012345\" "
+            "Name=\"Bank 0\" IconFile=\"bank.png\" />");
   EXPECT_EQ(From("        <Register Address=\"0x0046\"", 2),
             (Lines{"        <Register Address=\"0x0046\" Attribute=\"R\" Name=\"Status\" >", "        </Register>"}));
   EXPECT_EQ(From("    <Device File=\"Dev_0000_0000.xml\"", 4),
@@ -332,9 +333,8 @@ TEST_F(TrafficXml, InformationAndDevices) {
   in.devices.clear();
   in.settings.strScriptDefArray.clear();
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(From("        <ModificationDate", 4),
-            (Lines{"        <ModificationDate=\"1/1/2019\" />", "    </Info>", " ",
-                   "    <!-- Analyzer control parameters -->"}));
+  EXPECT_EQ(From("        <ModificationDate", 4), (Lines{"        <ModificationDate=\"1/1/2019\" />", "    </Info>",
+                                                         " ", "    <!-- Analyzer control parameters -->"}));
   in.settings.dCreationDate.reset();
   EXPECT_EQ(Run(), 1);
 }
@@ -344,13 +344,12 @@ TEST_F(TrafficXml, ClockRestartInHundredMillisecondUnits) {
     int64_t on, delay;
     std::string want;
   };
-  for (const Case& c : {Case{0, 200, "0"}, Case{1, 200, "2"}, Case{1, 150, "2"}, Case{1, 0, "0"},
-                        Case{1, 101, "2"}, Case{1, 100, "1"}, Case{1, 1, "1"}}) {
+  for (const Case& c : {Case{0, 200, "0"}, Case{1, 200, "2"}, Case{1, 150, "2"}, Case{1, 0, "0"}, Case{1, 101, "2"},
+                        Case{1, 100, "1"}, Case{1, 1, "1"}}) {
     in.settings.flgEnableAutoRestart = c.on;
     in.settings.iRestartDelay = c.delay;
     ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(Line("    <Clock Freq="),
-              "    <Clock Freq=\"12288000\" CG=\"1\" AutoRestart=\"" + c.want + "\" />")
+    EXPECT_EQ(Line("    <Clock Freq="), "    <Clock Freq=\"12288000\" CG=\"1\" AutoRestart=\"" + c.want + "\" />")
         << c.delay;
   }
 }
@@ -393,10 +392,12 @@ TEST_F(TrafficXml, PdmPortWordsAndPcmControl) {
     int64_t groups = 1;
     std::string want;  // the PDM line from gpidirection on
   };
-  const std::string none = "InputPort1=\"0\" InputPort2=\"0\" InputPort3=\"0\" OutputPort1=\"0\" OutputPort2=\"0\" "
-                           "OutputPort3=\"0\"";
-  const std::string mic = "InputPort1=\"0x01051F3F\" InputPort2=\"0x00780003\" InputPort3=\"0x00000000\" "
-                          "OutputPort1=\"0\" OutputPort2=\"0\" OutputPort3=\"0\"";
+  const std::string none =
+      "InputPort1=\"0\" InputPort2=\"0\" InputPort3=\"0\" OutputPort1=\"0\" OutputPort2=\"0\" "
+      "OutputPort3=\"0\"";
+  const std::string mic =
+      "InputPort1=\"0x01051F3F\" InputPort2=\"0x00780003\" InputPort3=\"0x00000000\" "
+      "OutputPort1=\"0\" OutputPort2=\"0\" OutputPort3=\"0\"";
   const Case cases[] = {
       {0, 0, "None", "None", "0 - Primary Data Lane 0", 0, 12288000, 48, 1,
        "0x00\" " + none + " PcmCtrl=\"0x00000000\" PcmDcm=\"0x00000000\""},
@@ -505,9 +506,9 @@ TEST_F(TrafficXml, VcdFileReplacesTheExtensionOnly) {
   struct Case {
     std::string script, want;
   };
-  for (const Case& c : {Case{"/s/test.lst", "/s/test.vcd"}, Case{"/s/x.txt", "/s/x.vcd"},
-                        Case{"/s/a.lst.d/x.LST", "/s/a.lst.d/x.vcd"}, Case{"/s/x", "/s/x.vcd"},
-                        Case{"/s/x.vcd", "/s/x.vcd.vcd"}, Case{"/s/x.VCD", "/s/x.VCD.vcd"}}) {
+  for (const Case& c :
+       {Case{"/s/test.lst", "/s/test.vcd"}, Case{"/s/x.txt", "/s/x.vcd"}, Case{"/s/a.lst.d/x.LST", "/s/a.lst.d/x.vcd"},
+        Case{"/s/x", "/s/x.vcd"}, Case{"/s/x.vcd", "/s/x.vcd.vcd"}, Case{"/s/x.VCD", "/s/x.VCD.vcd"}}) {
     EXPECT_EQ(VcdFileName(std::filesystem::path(c.script)), std::filesystem::path(c.want)) << c.script;
     EXPECT_NE(VcdFileName(std::filesystem::path(c.script)), std::filesystem::path(c.script));
   }
@@ -602,13 +603,14 @@ TEST_F(TrafficXml, ScriptCriteriaAndChannelLogs) {
   in.criteria = {a, b, c};
   in.logs.clear();
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(From("   <check>", 5),
-            (Lines{"   <check>",
-                   "      <criterion type=\"Single\" parameter=\"Nbr of NAK\" operation=\"=\" value=\"16\" mask=\"255\" >",
-                   "      <criterion type=\"Single\" parameter=\"Nbr of Slave 11 alerts\" operation=\"<>\" "
-                   "value=\"0\" mask=\"255\" >",
-                   "      <criterion type=\"Single\" parameter=\"\" operation=\"\" value=\"0\" mask=\"255\" >",
-                   "   </check>"}));
+  EXPECT_EQ(
+      From("   <check>", 5),
+      (Lines{"   <check>",
+             "      <criterion type=\"Single\" parameter=\"Nbr of NAK\" operation=\"=\" value=\"16\" mask=\"255\" >",
+             "      <criterion type=\"Single\" parameter=\"Nbr of Slave 11 alerts\" operation=\"<>\" "
+             "value=\"0\" mask=\"255\" >",
+             "      <criterion type=\"Single\" parameter=\"\" operation=\"\" value=\"0\" mask=\"255\" >",
+             "   </check>"}));
 }
 
 // Texts copied from the script that the analyzer's line reader would take
@@ -622,16 +624,35 @@ TEST_F(TrafficXml, TextsTheAnalyzerWouldMisreadStopTheRun) {
   };
   const Case cases[] = {
       {"device name", [](test::XmlInputs& i) { i.devices = {Device("<loop")}; }, 1},
-      {"device icon", [](test::XmlInputs& i) { i.devices = {test::RichDevice()}; i.devices[0].Logo = "</Generate"; },
+      {"device icon",
+       [](test::XmlInputs& i) {
+         i.devices = {test::RichDevice()};
+         i.devices[0].Logo = "</Generate";
+       },
        1},
       {"port name",
-       [](test::XmlInputs& i) { i.devices = {test::RichDevice()}; i.devices[0].Ports[0].Name = "a<Swframe"; }, 1},
-      {"range name", [](test::XmlInputs& i) { i.devices = {test::RichDevice()}; i.devices[0].Ranges[0].Name = "<pdm"; },
+       [](test::XmlInputs& i) {
+         i.devices = {test::RichDevice()};
+         i.devices[0].Ports[0].Name = "a<Swframe";
+       },
+       1},
+      {"range name",
+       [](test::XmlInputs& i) {
+         i.devices = {test::RichDevice()};
+         i.devices[0].Ranges[0].Name = "<pdm";
+       },
        1},
       {"register name",
-       [](test::XmlInputs& i) { i.devices = {test::RichDevice()}; i.devices[0].Registers[0].Name = "<LOOP"; }, 1},
+       [](test::XmlInputs& i) {
+         i.devices = {test::RichDevice()};
+         i.devices[0].Registers[0].Name = "<LOOP";
+       },
+       1},
       {"bit field",
-       [](test::XmlInputs& i) { i.devices = {test::RichDevice()}; i.devices[0].Registers[0].BitFieldName[1] = "<reset"; },
+       [](test::XmlInputs& i) {
+         i.devices = {test::RichDevice()};
+         i.devices[0].Registers[0].BitFieldName[1] = "<reset";
+       },
        1},
       {"creator", [](test::XmlInputs& i) { i.settings.strCreator = "x <generate"; }, 1},
       {"description", [](test::XmlInputs& i) { i.settings.strScriptDefArray = {"<creator"}; }, 1},
@@ -653,10 +674,20 @@ TEST_F(TrafficXml, TextsTheAnalyzerWouldMisreadStopTheRun) {
          i.contents.push_back(test::StreamContent("A0 - Mic", {"File: /" + std::string(480, 'f')}));
        },
        5},
-      {"compare", [](test::XmlInputs& i) { i.logs.resize(1); i.logs[0].Compare = "<loop"; }, 5},
+      {"compare",
+       [](test::XmlInputs& i) {
+         i.logs.resize(1);
+         i.logs[0].Compare = "<loop";
+       },
+       5},
       {"comment generate", [](test::XmlInputs& i) { i.list = {Op("Comment", {"<generate"})}; }, 6},
       {"comment end generate", [](test::XmlInputs& i) { i.list = {Op("Comment", {"a </generate>"})}; }, 6},
-      {"parity", [](test::XmlInputs& i) { MsgEvent f = FrameOp(); f.ParameterValue[7] = "V\" nak=\"1"; i.list = {f}; },
+      {"parity",
+       [](test::XmlInputs& i) {
+         MsgEvent f = FrameOp();
+         f.ParameterValue[7] = "V\" nak=\"1";
+         i.list = {f};
+       },
        6},
       {"loop repeat", [](test::XmlInputs& i) { i.list = {Op("Loop Begin", {"<comment"})}; }, 6},
       {"reset cycles", [](test::XmlInputs& i) { i.list = {Op("RESET", {"20\"48"})}; }, 6},

@@ -37,8 +37,8 @@ inline MsgEvent Op(const std::string& name, std::initializer_list<std::string> v
 }
 inline MsgEvent FrameOp(const std::string& repeat = "1", const std::string& rows = "0 - 48 Rows",
                         const std::string& cols = "0 - 2 Columns") {
-  return Op("Frame Start", {repeat, rows, cols, "0 - No", "0xB1", "Repeat - previous value", "Valid", "Valid",
-                            "0 - No", "0 - No"});
+  return Op("Frame Start",
+            {repeat, rows, cols, "0 - No", "0xB1", "Repeat - previous value", "Valid", "Valid", "0 - No", "0 - No"});
 }
 inline MsgEvent WriteOp(const std::string& reg = "0x0046", const std::string& data = "0x02",
                         const std::string& device = "15 - Broadcast") {
@@ -215,8 +215,8 @@ inline void MakeRich(XmlInputs& in, const std::string& dataFile, const std::stri
   in.streams[1].iFrameColumns = 1;
   in.streams[1].DataStream = {wide};
   in.streams[1].iNumberOfStream = 1;
-  in.contents.push_back(StreamContent("B0 - Wide", {"File: " + dataFile, "Static0", "Static1",
-                                                   "BRA: File=" + braTransactions}));
+  in.contents.push_back(
+      StreamContent("B0 - Wide", {"File: " + dataFile, "Static0", "Static1", "BRA: File=" + braTransactions}));
   Criterion c;
   c.Parameter = 1;
   c.Data = 16;

@@ -12,8 +12,8 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/server/command_files.h"
-#include "platform/files.h"
 #include "platform/base.h"
+#include "platform/files.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_run.h"
 #include "plomar/generation/traffic_xml.h"
@@ -122,9 +122,9 @@ TEST_F(TrafficCompile, GoldenDocumentsCompileWithoutErrors) {
 
   const auto rich = Compile(Golden("rich_script.xml"));
   EXPECT_EQ(rich.errors, 0) << rich.errorLog;
-  EXPECT_EQ(Played(rich), (Tokens{"F48x2*4 W15:0046=12", "F48x2*1 R1:0060=C4", "F48x2*1 Ps3=3", "F48x2*1 U5",
-                                  "START 0", "F64x8*1 U5", "LOOP 3", "F48x2*1 P", "END", "RESET", "PAUSE 4/1",
-                                  "STOP 0", "F48x2*1 P", "F48x2*2 W1:0010=5A"}));
+  EXPECT_EQ(Played(rich),
+            (Tokens{"F48x2*4 W15:0046=12", "F48x2*1 R1:0060=C4", "F48x2*1 Ps3=3", "F48x2*1 U5", "START 0", "F64x8*1 U5",
+                    "LOOP 3", "F48x2*1 P", "END", "RESET", "PAUSE 4/1", "STOP 0", "F48x2*1 P", "F48x2*2 W1:0010=5A"}));
   EXPECT_EQ(loops_.count, 1);
   EXPECT_EQ(loops_.entries[0].Loops, 3u);
   // The settings reached the analyzer: restart in 100 ms units, PCM words,
@@ -172,14 +172,22 @@ TEST_F(TrafficCompile, EachElementFamilyCompiles) {
          c.Parameter = 15;
          c.Operation = 2;
          w.TestCriterions = {c};
-         i.list = {FrameOp(), w, FrameOp(), ReadOp("0x1234", "0x7F"), FrameOp(), PingOp("Slv_Stat11"),
-                   FrameOp(), PingOp("bogus"), FrameOp(), Op("USER DEFINED", {"7", "0x1F", "3"})};
+         i.list = {FrameOp(), w,
+                   FrameOp(), ReadOp("0x1234", "0x7F"),
+                   FrameOp(), PingOp("Slv_Stat11"),
+                   FrameOp(), PingOp("bogus"),
+                   FrameOp(), Op("USER DEFINED", {"7", "0x1F", "3"})};
        },
        {"F48x2*1 W11:0070=C4", "F48x2*1 R1:1234=7F", "F48x2*1 Ps11=3", "F48x2*1 P", "F48x2*1 U7"}},
       {"loops, reset and pause",
        [](test::XmlInputs& i) {
-         i.list = {Op("Loop Begin", {"5"}), FrameOp(), PingOp(), Op("Loop End"), Op("RESET", {"512"}),
-                   Op("Clock Pause", {"2", "0 - No"}), FrameOp()};
+         i.list = {Op("Loop Begin", {"5"}),
+                   FrameOp(),
+                   PingOp(),
+                   Op("Loop End"),
+                   Op("RESET", {"512"}),
+                   Op("Clock Pause", {"2", "0 - No"}),
+                   FrameOp()};
        },
        {"LOOP 5", "F48x2*1 P", "END", "RESET", "PAUSE 2/0", "F48x2*1 P"}},
       {"streams",
@@ -270,7 +278,7 @@ TEST_F(TrafficCompile, ARawTagInARegisterNameChangesTheLoopTable) {
 TEST_F(TrafficCompile, AGenerationRunWritesWhatTheAnalyzerPlays) {
   test::XmlInputs in;
   GenerationSnapshot snapshot;
-  snapshot.script = {FrameOp("2"), WriteOp("0x0046", "0x0012"), Op("Loop Begin", {"3"}), FrameOp(), ReadOp(),
+  snapshot.script = {FrameOp("2"),   WriteOp("0x0046", "0x0012"), Op("Loop Begin", {"3"}), FrameOp(), ReadOp(),
                      Op("Loop End"), Op("RESET", {"2048"})};
   snapshot.contents = in.contents;
   snapshot.streams = in.streams;
@@ -303,8 +311,9 @@ namespace {
 // file beside the XML holds the frames and the loop entry.
 TEST_F(TrafficCompile, HandedOverWithTheClientTheAnalyzerCompilesIt) {
   test::XmlInputs in;
-  in.list = {FrameOp("4"), WriteOp("0x0060", "0x1B"), Op("Loop Begin", {"3"}), FrameOp(), PingOp(),
-             Op("Loop End"), FrameOp(), ReadOp()};
+  in.list = {
+      FrameOp("4"), WriteOp("0x0060", "0x1B"), Op("Loop Begin", {"3"}), FrameOp(), PingOp(), Op("Loop End"), FrameOp(),
+      ReadOp()};
   const auto xml = platform::Folder("tmp") / "default.xml";
   std::filesystem::create_directories(xml.parent_path());
   XmlLines lines;
@@ -335,8 +344,9 @@ TEST_F(TrafficCompile, HandedOverWithTheClientTheAnalyzerCompilesIt) {
   ASSERT_TRUE(nelvo::ReadGeneratorFile(xml.parent_path() / "default.tg", tg));
   ASSERT_EQ(tg.header.loops.count, 1);
   EXPECT_EQ(tg.header.loops.entries[0].Loops, 3u);
-  const auto records = nelvo::test::ParseScript(platform::ReadFile(platform::Folder("tmp") / "script.sws").value_or(""),
-                                                platform::ReadFile(platform::Folder("tmp") / "script.idx").value_or(""));
+  const auto records =
+      nelvo::test::ParseScript(platform::ReadFile(platform::Folder("tmp") / "script.sws").value_or(""),
+                               platform::ReadFile(platform::Folder("tmp") / "script.idx").value_or(""));
   nelvo::test::Compiled c;
   c.records = records;
   EXPECT_EQ(Played(c), (Tokens{"F48x2*4 W15:0060=1B", "LOOP 3", "F48x2*1 P", "END", "F48x2*1 R1:0046=00"}));
