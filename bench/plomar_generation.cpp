@@ -1,13 +1,17 @@
 // Rates of the generation steps: flattening, analysis, SSP placement and PING
 // insertion of a script of commands, Frame Starts and macros (PING period 32),
-// and of one Frame Start repeated many times under an SSP period.
+// of one Frame Start repeated many times under an SSP period, and of the
+// traffic XML of frames that each carry a WRITE with a criterion.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "plomar/generation/flatten.h"
+#include "plomar/generation/traffic_xml.h"
 #include "plomar/script/script_store.h"
 
 namespace {
@@ -132,6 +136,57 @@ void Measure(const char* what, const std::vector<MsgEvent>& script, GenerationSe
   bench::PrintPeak("  so far,", static_cast<double>(flat.size()));
 }
 
+// The XML of `frames` frames, each a Frame Start and a WRITE with one
+// criterion, into the line buffer and into a file.
+void MeasureXml(size_t frames) {
+  namespace g = plomar::generation;
+  std::vector<MsgEvent> flat;
+  flat.reserve(frames * 2);
+  plomar::Criterion ack;
+  ack.Parameter = 14;
+  ack.Data = 1;
+  for (size_t i = 0; i < frames; ++i) {
+    flat.push_back(Copy(plomar::Messages::DumFrame));
+    MsgEvent w = Write(static_cast<int>(i));
+    w.TestCriterions = {ack};
+    flat.push_back(w);
+  }
+  std::vector<plomar::Content> contents(2);
+  std::vector<plomar::StreamCollection> streams(5);
+  std::vector<plomar::Device> devices;
+  std::vector<plomar::Criterion> criteria;
+  std::vector<plomar::ChannelLog> logs;
+  g::XmlSettings settings;
+  g::GenerationSettings generation;
+  g::XmlSource source;
+  source.scriptList = &flat;
+  source.contents = &contents;
+  source.streams = &streams;
+  source.devices = &devices;
+  source.scriptCriterions = &criteria;
+  source.dataLog = &logs;
+  source.settings = &settings;
+  source.generation = &generation;
+  const auto file = std::filesystem::temp_directory_path() / "bench_plomar_traffic.xml";
+  g::XmlLines lines;
+  int result = 0;
+  // As above: the first document fills fresh memory, the next ones reuse it.
+  const double tFresh = Seconds([&] { result = g::GenerateXML(source, lines, std::nullopt); });
+  const double tBuffer = Seconds([&] { result |= g::GenerateXML(source, lines, std::nullopt); });
+  size_t bytes = 0;
+  for (const std::string& l : lines.Lines()) bytes += l.size() + 2;
+  const double tFile = Seconds([&] { result |= g::GenerateXML(source, lines, file); });
+  std::filesystem::remove(file);
+  std::printf("traffic XML of %zu frames (result %d): %zu lines, %.1f MB\n", frames, result, lines.Lines().size(),
+              static_cast<double>(bytes) / 1e6);
+  const double mb = static_cast<double>(bytes) / 1e6;
+  const double n = static_cast<double>(frames);
+  std::printf("  line buffer %.0f frames/s, %.0f MB/s in fresh memory, %.0f frames/s, %.0f MB/s reused; "
+              "with the file %.0f frames/s, %.0f MB/s\n",
+              n / tFresh, mb / tFresh, n / tBuffer, mb / tBuffer, n / tFile, mb / tFile);
+  bench::PrintPeak("  so far,", static_cast<double>(frames));
+}
+
 }  // namespace
 
 int main() {
@@ -147,5 +202,6 @@ int main() {
   for (size_t repeat : {25'000u, 50'000u, 100'000u}) {
     Measure(("Frame Start repeated " + std::to_string(repeat)).c_str(), Repeated(repeat), settings);
   }
+  for (size_t frames : {25'000u, 50'000u, 100'000u}) MeasureXml(frames);
   return 0;
 }

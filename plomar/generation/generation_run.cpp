@@ -23,7 +23,25 @@ GenerationSnapshot TakeSnapshot(const GenerationSettings& settings, bool pingBox
   s.devices = Module1::Devices;
   s.settings = settings;
   s.pingBoxTicked = pingBoxTicked;
+  s.scriptCriterions = Module1::ScriptCriterions;
+  s.xml.iPCMFreq = Module1::iPCMFreq;
   return s;
+}
+
+GenerationWriter TrafficXmlWriter(std::optional<std::filesystem::path> file, std::atomic<int64_t>* progress) {
+  return [file = std::move(file), progress](GenerationSnapshot& snapshot, GenerationOutput& output) {
+    XmlSource source;
+    source.scriptList = &output.scriptList;
+    source.contents = &snapshot.contents;
+    source.streams = &snapshot.streams;
+    source.devices = &snapshot.devices;
+    source.scriptCriterions = &snapshot.scriptCriterions;
+    source.dataLog = &output.dataLog;
+    source.settings = &snapshot.xml;
+    source.generation = &snapshot.settings;
+    source.currentEvent = progress;
+    return GenerateXML(source, output.xml, file, &output.failure);
+  };
 }
 
 int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,

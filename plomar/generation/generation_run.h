@@ -2,12 +2,16 @@
 // One generation run on a snapshot of the script, the channel contents, the
 // stream library, the devices and the window's settings, taken at the start,
 // so that edits made meanwhile never mix into the run.
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "plomar/generation/flatten.h"
+#include "plomar/generation/traffic_xml.h"
 #include "plomar/generation/xml_text.h"
 #include "plomar/model/device.h"
 #include "plomar/model/msg_event.h"
@@ -33,6 +37,10 @@ struct GenerationSnapshot {
   std::vector<Device> devices;
   GenerationSettings settings;
   bool pingBoxTicked = false;  // CB_PingInsert
+  std::vector<Criterion> scriptCriterions;
+  // The window's settings that the traffic XML reads; TakeSnapshot fills
+  // only iPCMFreq, the caller the rest.
+  XmlSettings xml;
 };
 
 // Copies the store (under its lock), the given settings and script-variable
@@ -60,6 +68,13 @@ inline constexpr int kStageOperations = 6;
 // the snapshot, may set the tone ratios and generated flag of its contents,
 // returns 0 or its stage code.
 using GenerationWriter = std::function<int(GenerationSnapshot& snapshot, GenerationOutput& output)>;
+
+// The traffic XML writer: the document of the snapshot and the run's flat
+// list into output.xml, and into file when given (CR LF line ends). A text
+// the analyzer would misread stops it; output.failure names it. progress,
+// when given, follows the operation being written.
+GenerationWriter TrafficXmlWriter(std::optional<std::filesystem::path> file,
+                                  std::atomic<int64_t>* progress = nullptr);
 
 // Runs block expansion, flattening, analysis, the optional steps of the path
 // and the writer (0 without one). The flat list and channel logs go to Messages; on result 0

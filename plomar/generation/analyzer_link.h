@@ -1,0 +1,54 @@
+#pragma once
+// Client of the analyzer's command files: hands it one command line at a
+// time through the tmp folder and waits for its integer result. The
+// analyzer and the script builder share no code, only these files.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plomar::generation {
+
+// Results of the exchange besides the analyzer's own.
+inline constexpr int32_t kLinkNotWritable = -3;  // the command file cannot be written, or the line cannot be sent
+inline constexpr int32_t kLinkNoAnswer = -4;     // no status within the polls
+inline constexpr int32_t kLinkBusy = -8;         // the analyzer is busy with another command
+
+// The exchange files in the analyzer's tmp folder.
+std::filesystem::path AnalyzerBusyFile();     // __busy.txt
+std::filesystem::path AnalyzerCommandFile();  // __cmd.txt
+std::filesystem::path AnalyzerStatusFile();   // __status.txt
+std::filesystem::path AnalyzerReplyFile();    // __reply.bin
+
+// How the client waits. The analyzer takes a command on its 200 ms tick.
+struct AnalyzerPolling {
+  int periodMs = 200;
+  // Polls without a status while the analyzer shows no busy flag.
+  int answerPolls = 25;
+  // Polls while it keeps its busy flag: a crashed analyzer leaves it for ever.
+  int busyPolls = 3000;
+  // Runs after every sleep (tests answer as the analyzer there).
+  std::function<void()> afterSleep;
+};
+
+// Longest line the analyzer reads.
+inline constexpr size_t kAnalyzerCommandMax = 511;
+
+// The command line "name,ccc[,arg...]"; none when an argument holds a comma or
+// a line break (the protocol has no escape) or the line is too long.
+std::optional<std::string> AnalyzerCommandLine(std::string_view name, int code,
+                                               std::initializer_list<std::string_view> args);
+
+// One exchange: refused (kLinkBusy) while __busy.txt exists; stale command,
+// status and reply files removed; the line written under a temporary name
+// and renamed; __status.txt polled, its first line read as the result, then
+// the status and command files deleted.
+int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& polling = {});
+
+// "LoadXML,020,<path>": the analyzer compiles the traffic XML beside itself.
+int32_t LoadXmlInAnalyzer(const std::filesystem::path& xml, const AnalyzerPolling& polling = {});
+
+}  // namespace plomar::generation

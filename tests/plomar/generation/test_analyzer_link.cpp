@@ -1,0 +1,125 @@
+// The client of the analyzer's command files against a scripted analyzer
+// that answers in the client's poll hook.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base.h"
+#include "platform/files.h"
+#include "plomar/generation/analyzer_link.h"
+#include "tests/support/temp_base.h"
+
+namespace {
+
+using namespace plomar::generation;
+
+class AnalyzerLink : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(platform::Folder("tmp")); }
+
+  // An analyzer that takes the command on its `tick`-th poll, stays busy
+  // for `busyTicks` polls and answers `status`.
+  AnalyzerPolling Analyzer(std::string status, int tick = 1, int busyTicks = 0) {
+    AnalyzerPolling p;
+    p.periodMs = 0;
+    p.afterSleep = [this, status, tick, busyTicks]() mutable {
+      ++polls;
+      if (polls < tick) return;
+      if (platform::Exists(AnalyzerCommandFile()) && !taken) {
+        taken = true;
+        lines.push_back(platform::ReadFile(AnalyzerCommandFile()).value_or(""));
+        platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
+        return;
+      }
+      if (taken && !answered && polls >= tick + busyTicks) {
+        answered = true;
+        platform::AtomicWrite(AnalyzerStatusFile(), status);
+        platform::AtomicWrite(platform::Folder("tmp") / "__status2.txt", status);
+        platform::Remove(AnalyzerBusyFile());
+        platform::Remove(AnalyzerCommandFile());
+      }
+    };
+    return p;
+  }
+
+  qvo::test::TempBase base;
+  int polls = 0;
+  bool taken = false;
+  bool answered = false;
+  std::vector<std::string> lines;
+};
+
+TEST_F(AnalyzerLink, HandsOverTheLineAndReturnsTheStatus) {
+  for (const auto& [status, want] :
+       std::vector<std::pair<std::string, int32_t>>{{"0\r\n", 0}, {"-2", -2}, {" 7\r\n9", 7}, {"-4\r\n", -4}}) {
+    polls = 0;
+    taken = answered = false;
+    lines.clear();
+    EXPECT_EQ(LoadXmlInAnalyzer("/base/tmp/default.xml", Analyzer(status, 2, 3)), want) << status;
+    EXPECT_EQ(lines, std::vector<std::string>{"LoadXML,020,/base/tmp/default.xml"});
+    // The client deletes what it has read; the analyzer's second status stays.
+    EXPECT_FALSE(platform::Exists(AnalyzerStatusFile()));
+    EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+    EXPECT_TRUE(platform::Exists(platform::Folder("tmp") / "__status2.txt"));
+  }
+}
+
+TEST_F(AnalyzerLink, RefusedWhileTheAnalyzerIsBusy) {
+  platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
+  platform::AtomicWrite(AnalyzerCommandFile(), "Other,007");
+  EXPECT_EQ(LoadXmlInAnalyzer("/x.xml", Analyzer("0")), kLinkBusy);
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Other,007");
+  EXPECT_EQ(polls, 0);
+}
+
+TEST_F(AnalyzerLink, StaleFilesAreRemovedFirst) {
+  platform::AtomicWrite(AnalyzerStatusFile(), "5");
+  platform::AtomicWrite(AnalyzerReplyFile(), "old");
+  platform::AtomicWrite(AnalyzerCommandFile(), "Stale,001");
+  EXPECT_EQ(SendAnalyzerCommand("Play,021", Analyzer("0", 3)), 0);
+  EXPECT_EQ(lines, std::vector<std::string>{"Play,021"});
+  EXPECT_FALSE(platform::Exists(AnalyzerReplyFile()));
+}
+
+TEST_F(AnalyzerLink, NoAnswerEndsWithoutLeavingTheCommand) {
+  AnalyzerPolling p;
+  p.periodMs = 0;
+  p.answerPolls = 5;
+  int n = 0;
+  p.afterSleep = [&] { ++n; };
+  EXPECT_EQ(LoadXmlInAnalyzer("/x.xml", p), kLinkNoAnswer);
+  EXPECT_EQ(n, 5);
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+
+  // A busy flag that never goes: capped too.
+  p.busyPolls = 7;
+  n = 0;
+  p.afterSleep = [&] {
+    ++n;
+    platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
+  };
+  EXPECT_EQ(SendAnalyzerCommand("Play,021", p), kLinkNoAnswer);
+  EXPECT_EQ(n, 7);
+  platform::Remove(AnalyzerBusyFile());
+
+  // A status without a number is no answer, not success.
+  polls = 0;
+  taken = answered = false;
+  AnalyzerPolling empty = Analyzer("");
+  empty.answerPolls = 4;
+  EXPECT_EQ(SendAnalyzerCommand("Play,021", empty), kLinkNoAnswer);
+}
+
+TEST_F(AnalyzerLink, LinesTheAnalyzerCannotTakeAreNotSent) {
+  EXPECT_EQ(AnalyzerCommandLine("LoadXML", 20, {"/a/b.xml"}), std::optional<std::string>("LoadXML,020,/a/b.xml"));
+  EXPECT_EQ(AnalyzerCommandLine("Play", 21, {}), std::optional<std::string>("Play,021"));
+  EXPECT_FALSE(AnalyzerCommandLine("LoadXML", 20, {"/a,b.xml"}));
+  EXPECT_FALSE(AnalyzerCommandLine("LoadXML", 20, {"/a\nb.xml"}));
+  EXPECT_FALSE(AnalyzerCommandLine("LoadXML", 20, {std::string(600, 'p')}));
+  EXPECT_EQ(LoadXmlInAnalyzer("/a,b.xml", Analyzer("0")), kLinkNotWritable);
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+}
+
+}  // namespace
