@@ -5,6 +5,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
+#include "plomar/workspace/message_library.h"
 
 namespace plomar::workspace {
 
@@ -89,6 +90,7 @@ void OpenWorkspaceState(MainProperties& p, const scriptfile::Date& today) {
   ReadSupportFileSettings(support);
   p.SetSupport(support);
   p.fileQvoMsg = LocateFixedFile(kUserMessagesFile, "project");
+  LoadSupportFiles(p);
 
   p.flgAllCollapsed = 0;
   p.flgEnableVCD = 0;
