@@ -94,8 +94,8 @@ void CheckUpdate::Socket1_Error() {
 }
 
 void CheckUpdate::PageReceived(const workspace::TransferResult& reply) {
-  const auto text = reply.status == workspace::TransferStatus::kOk ? workspace::ReadUpdateText(reply.body)
-                                                                   : std::nullopt;
+  const auto text =
+      reply.status == workspace::TransferStatus::kOk ? workspace::ReadUpdateText(reply.body) : std::nullopt;
   // Anything but a version text is an unreachable server.
   if (!text) {
     Socket1_Error();
@@ -120,9 +120,9 @@ void CheckUpdate::B_Download_Action() {
     Close();
     return;
   }
-  const std::string file = ui::GetDialogs().SaveFile(
-      "Save new software release", {ui::FileType{"ZIP Archive", {"zip"}}}, strArchiveName,
-      wxStandardPaths::Get().GetDocumentsDir().utf8_string());
+  const std::string file =
+      ui::GetDialogs().SaveFile("Save new software release", {ui::FileType{"ZIP Archive", {"zip"}}}, strArchiveName,
+                                wxStandardPaths::Get().GetDocumentsDir().utf8_string());
   if (file.empty()) return;
   ArchiveDownload::Start(strDownloadName, file, sha256_);
   Close();

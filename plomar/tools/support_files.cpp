@@ -70,7 +70,9 @@ SupportFiles::SupportFiles() : ui::Window("Support files", 800, 202) {
   };
 }
 
-workspace::FileRef& SupportFiles::Property(const Row& row) const { return (g_props ? *g_props : g_unbound).*row.property; }
+workspace::FileRef& SupportFiles::Property(const Row& row) const {
+  return (g_props ? *g_props : g_unbound).*row.property;
+}
 
 void SupportFiles::Colour(Row& row) {
   const workspace::FileRef& ref = Property(row);

@@ -35,10 +35,10 @@ std::optional<Version> ParseVersion(std::string_view text);
 std::string VersionText(const Version& v);
 
 struct UpdateText {
-  std::string path;      // folder address of the archive
-  std::string name;      // the archive's file name
-  std::string sha256;    // 64 lower-case hex digits, or empty
-  std::string version;   // as received
+  std::string path;     // folder address of the archive
+  std::string name;     // the archive's file name
+  std::string sha256;   // 64 lower-case hex digits, or empty
+  std::string version;  // as received
   Version number;
   std::string features;  // line ends as LF
   std::string fixes;

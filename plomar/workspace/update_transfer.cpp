@@ -270,8 +270,8 @@ void TransferJob::Start(Work work, std::function<void(const TransferResult&)> do
   running_->store(true);
   received = 0;
   expected = 0;
-  thread_ = std::thread([this, work = std::move(work), done = std::move(done), cancel = cancel_,
-                         running = running_, alive = alive_]() mutable {
+  thread_ = std::thread([this, work = std::move(work), done = std::move(done), cancel = cancel_, running = running_,
+                         alive = alive_]() mutable {
     TransferResult result = work(*cancel, *this);
     // Only the UI thread reads alive and runs done; the job may be gone by then.
     ui::GetUiDispatcher().Post([result = std::move(result), done = std::move(done), running, alive] {

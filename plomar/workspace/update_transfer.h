@@ -18,7 +18,7 @@ namespace plomar::workspace {
 struct TransferOptions {
   std::string caFile;  // trust only this CA bundle (tests); empty: the system's
   long connectTimeoutS = 10;
-  long lowSpeedBytes = 1;  // slower than this many bytes a second ...
+  long lowSpeedBytes = 1;   // slower than this many bytes a second ...
   long lowSpeedTimeS = 30;  // ... for this many seconds ends the transfer
   long textTimeoutS = 60;   // the whole version text
   uint64_t maxText = 64 * 1024;

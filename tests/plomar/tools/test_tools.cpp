@@ -40,8 +40,8 @@ class ToolsTest : public ::testing::Test {
     fs::create_directories(base_ / "program");
   }
   void TearDown() override {
-    for (ui::Window* w : std::initializer_list<ui::Window*>{SupportFiles::IfOpen(), About::IfOpen(),
-                                                            CheckUpdate::IfOpen()})
+    for (ui::Window* w :
+         std::initializer_list<ui::Window*>{SupportFiles::IfOpen(), About::IfOpen(), CheckUpdate::IfOpen()})
       if (w) w->Close();
     PumpUntil([] { return !SupportFiles::IfOpen() && !About::IfOpen() && !CheckUpdate::IfOpen(); });
     ui::SetDialogs(old_dialogs_);
@@ -234,9 +234,38 @@ TEST_F(ToolsTest, CheckUpdateDownloadsFromTheServer) {
   w.B_Download().Push();
   ASSERT_TRUE(PumpUntil([] { return !CheckUpdate::IfOpen(); }));
   ASSERT_TRUE(PumpUntil([&] { return Messaged("The new software archive was saved."); }, 10000));
-  EXPECT_EQ(qvo::test::Sha256(archive), qvo::test::Sha256(std::string(
-                                            std::istreambuf_iterator<char>(std::ifstream(target, std::ios::binary).rdbuf()),
-                                            {})));
+  EXPECT_EQ(qvo::test::Sha256(archive),
+            qvo::test::Sha256(
+                std::string(std::istreambuf_iterator<char>(std::ifstream(target, std::ios::binary).rdbuf()), {})));
+  CheckUpdate::SetTransferOptions({});
+}
+
+// The progress dialog's Cancel and a wrong hash: the end is reported and no
+// file is left beside the chosen one.
+TEST_F(ToolsTest, ArchiveDownloadCancelledOrMismatched) {
+  const fs::path root = base_ / "www";
+  fs::create_directories(root / "rel");
+  Write(root / "rel/P.zip", std::string(1000, 'Z'));
+  qvo::test::HttpsTestServer server;
+  ASSERT_TRUE(server.Start(base_ / "", root));
+  workspace::TransferOptions options;
+  options.caFile = server.CaFile();
+  CheckUpdate::SetTransferOptions(options);
+  const fs::path out = base_ / "out";
+  fs::create_directories(out);
+
+  ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/stall", out / "a.zip", ""));
+  EXPECT_FALSE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "b.zip", "")) << "one at a time";
+  Pump(100);
+  ArchiveDownload::Cancel();
+  ASSERT_TRUE(PumpUntil([&] { return Messaged("The download was cancelled: nothing was saved."); }, 10000));
+  EXPECT_TRUE(fs::is_empty(out));
+
+  ASSERT_TRUE(PumpUntil([] { return !ArchiveDownload::Running(); }));
+  ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "a.zip", std::string(64, '0')));
+  ASSERT_TRUE(
+      PumpUntil([&] { return Messaged("The archive does not match its SHA-256 checksum: it was deleted."); }, 10000));
+  EXPECT_TRUE(fs::is_empty(out));
   CheckUpdate::SetTransferOptions({});
 }
 

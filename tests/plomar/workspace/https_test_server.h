@@ -29,12 +29,9 @@ class HttpsTestServer {
     const fs::path portfile = folder / ("port" + std::to_string(serial_++));
     fs::remove(portfile);
     const std::string script = std::string(QVO_TEST_DATA) + "/../plomar/workspace/update_server.py";
-    std::vector<std::string> args = {"python3",
-                                     script,
-                                     (folder / "server.pem").string(),
-                                     (folder / "server.key").string(),
-                                     root.string(),
-                                     portfile.string()};
+    std::vector<std::string> args = {
+        "python3",     script,           (folder / "server.pem").string(), (folder / "server.key").string(),
+        root.string(), portfile.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

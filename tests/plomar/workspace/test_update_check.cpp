@@ -104,15 +104,15 @@ TEST(UpdateText, DownloadOffered) {
     bool offered;
   };
   const Case cases[] = {
-      {"https://a.test/r/", "P.zip", true},  {"https://other.test/x/", "P.ZIP", true},
-      {"http://a.test/r/", "P.zip", false},  {"ftp://a.test/r/", "P.zip", false},
-      {"https://a.test/r/", "P.exe", false}, {"https://a.test/r/", "../P.zip", false},
+      {"https://a.test/r/", "P.zip", true},    {"https://other.test/x/", "P.ZIP", true},
+      {"http://a.test/r/", "P.zip", false},    {"ftp://a.test/r/", "P.zip", false},
+      {"https://a.test/r/", "P.exe", false},   {"https://a.test/r/", "../P.zip", false},
       {"https://a.test/r/", "a/P.zip", false}, {"https://a.test/r/", "a\\P.zip", false},
       {"https://a.test/r/", ".zip", false},
   };
   for (const Case& c : cases) {
-    const std::string text = std::string("[Path]\n") + c.path + "\n[Name]\n" + c.name +
-                             "\n[Version]\n1.3.0\n[Feature]\nx\n[BugFix:]\ny\n";
+    const std::string text =
+        std::string("[Path]\n") + c.path + "\n[Name]\n" + c.name + "\n[Version]\n1.3.0\n[Feature]\nx\n[BugFix:]\ny\n";
     const auto u = ReadUpdateText(text);
     ASSERT_TRUE(u) << c.path << c.name;
     const UpdateView v = CompareVersions(*u, {1, 2, 36});

@@ -7,11 +7,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "plomar/ui/core/ui_dispatch.h"
@@ -210,8 +210,9 @@ TEST_F(UpdateTransferTest, JobReportsOnTheUiThread) {
   {
     TransferJob job;
     const std::string address = UpdateTextAddress(server_->Url());
-    job.Start([&](const std::atomic<bool>& cancel, TransferJob&) { return FetchUpdateText(address, options_, &cancel); },
-              [&](const TransferResult& r) { got = r; });
+    job.Start(
+        [&](const std::atomic<bool>& cancel, TransferJob&) { return FetchUpdateText(address, options_, &cancel); },
+        [&](const TransferResult& r) { got = r; });
     for (int i = 0; i < 500 && ui.Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(job.Running());
     EXPECT_FALSE(got) << "nothing arrives before the UI thread runs it";

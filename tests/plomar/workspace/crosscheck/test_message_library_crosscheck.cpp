@@ -37,10 +37,9 @@ TEST(MessageLibraryCrossCheck, BothReadersGiveTheSameTexts) {
   qvo::test::TempBase base;
   const fs::path file = base / "qvo.msg";
   std::string text = "#device=14\r\n#registeraddress=0xFF00\r\n";
-  const std::string shapes[] = {"Boot done", "+Calibrating", "Gain %d@(D=14,R=0x0040,A=L) set", "Level, high",
-                                "Mute on/off", "Step 3 of 5"};
-  for (int n = 0; n < 256; ++n)
-    text += std::to_string(n) + ",\"" + shapes[n % 6] + " #" + std::to_string(n) + "\"\r\n";
+  const std::string shapes[] = {"Boot done",   "+Calibrating", "Gain %d@(D=14,R=0x0040,A=L) set",
+                                "Level, high", "Mute on/off",  "Step 3 of 5"};
+  for (int n = 0; n < 256; ++n) text += std::to_string(n) + ",\"" + shapes[n % 6] + " #" + std::to_string(n) + "\"\r\n";
   std::ofstream(file, std::ios::binary) << text;
   ExpectSameTexts(file, 0, 255);
 }
