@@ -74,8 +74,8 @@ TEST(UpdateEventList, ModifiedStreamResetsTheFirstStartStreamsChannels) {
   UpdateEventList(events, sets);
   EXPECT_EQ(sets[1]->DataStream[12].flgWasModified, 0);
   EXPECT_EQ(events[0].ParameterName[1], "old");
-  const char* after[8] = {"1 - Activate",   "0 - Deactivate", "0 - Deactivate", "1 - Activate",
-                          "0 - Deactivate", "1 - Activate",   "0 - Deactivate", "1 - Activate"};
+  const char* after[8] = {"1 - Activate", "0 - Deactivate", "0 - Deactivate", "1 - Activate",
+                          "0 - Deactivate", "1 - Activate", "0 - Deactivate", "1 - Activate"};
   for (size_t n = 1; n <= 8; ++n) {
     EXPECT_EQ(events[1].ParameterName[n], "Channel " + std::to_string(n) + " (Ch" + std::to_string(n) + ")");
     EXPECT_EQ(events[1].ParameterValue[n], after[n - 1]) << n;
