@@ -1,6 +1,8 @@
 #include "plomar/workspace/message_library.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -13,7 +15,7 @@ namespace {
 
 std::string From(const std::string& line, size_t first) { return line.size() > first ? line.substr(first) : ""; }
 
-std::string Trimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
   std::string out;
   for (char c : text)
     if (c != '"') out += c;
@@ -24,41 +26,71 @@ std::string Trimmed(std::string text) {
   return out.substr(b, e - b);
 }
 
+std::vector<std::string>& Texts(MainProperties& p, int library) { return library == 0 ? p.strQvoMsg : p.strUserMsg; }
+
 }  // namespace
 
-bool LoadMessageLibrary(const FileRef& file, int library, MainProperties& p) {
+bool ReadMessageLibrary(const FileRef& file, DebugMessageLibrary& table) {
   if (!file || file->empty() || !platform::Exists(*file)) return false;
   std::vector<std::string> lines;
   if (!platform::ReadLines(*file, lines)) return false;
+  // Built aside and swapped in whole: a reader never sees a library half-read.
+  DebugMessageLibrary fresh = table;
   // Missing header lines read as empty: device 0, register 0.
-  const std::string line1 = lines.size() > 0 ? lines[0] : "";
-  const std::string line2 = lines.size() > 1 ? lines[1] : "";
-  // The texts are built aside and swapped in whole, so a reader on the
-  // finalize worker never sees a library half-read.
-  std::vector<std::string> texts = library == 0 ? p.strQvoMsg : p.strUserMsg;
-  texts.resize(MainProperties::kMessageSlots);
+  fresh.DevID = static_cast<int64_t>(Module1::LeadingDecimal(From(lines.size() > 0 ? lines[0] : "", 8)));
+  fresh.RegID = static_cast<int64_t>(Module1::StringValue(From(lines.size() > 1 ? lines[1] : "", 17)));
   int64_t count = 0;
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const size_t comma = line.find(',');
     // A line without a comma is all text, numbered by what it starts with.
     const std::string number_text = comma == std::string::npos ? line : line.substr(0, comma);
-    const std::string text = Trimmed(comma == std::string::npos ? line : line.substr(comma + 1));
     const uint64_t number = Module1::StringValue(number_text);
-    // A number outside the list is counted as a line but stored nowhere.
-    if (number < static_cast<uint64_t>(MainProperties::kMessageSlots)) texts[number] = text;
+    // A number the list has no entry for names no message: the line is
+    // skipped, so the readers' walk over 0 to count - 1 stays inside the list.
+    if (number >= static_cast<uint64_t>(DebugMessageLibrary::kSlots)) continue;
+    fresh.Texts[number] = Trimmed(comma == std::string::npos ? line : line.substr(comma + 1));
     ++count;
   }
-  p.iMsgDevID[library] = static_cast<int64_t>(Module1::LeadingDecimal(From(line1, 8)));
-  p.iMsgRegID[library] = static_cast<int64_t>(Module1::StringValue(From(line2, 17)));
-  p.iNbrMsg[library] = count;
-  (library == 0 ? p.strQvoMsg : p.strUserMsg).swap(texts);
+  fresh.Count = std::min<int64_t>(count, DebugMessageLibrary::kSlots);
+  table = std::move(fresh);
+  return true;
+}
+
+DebugMessageLibrary MessageTable(const MainProperties& p, int library) {
+  DebugMessageLibrary table;
+  const std::vector<std::string>& texts = library == 0 ? p.strQvoMsg : p.strUserMsg;
+  std::copy_n(texts.begin(), std::min<size_t>(texts.size(), table.Texts.size()), table.Texts.begin());
+  table.Count = p.iNbrMsg[library];
+  table.DevID = p.iMsgDevID[library];
+  table.RegID = p.iMsgRegID[library];
+  return table;
+}
+
+std::array<DebugMessageLibrary, 2> MessageTables(const MainProperties& p) {
+  return {MessageTable(p, 0), MessageTable(p, 1)};
+}
+
+bool LoadMessageLibrary(const FileRef& file, int library, MainProperties& p) {
+  DebugMessageLibrary table = MessageTable(p, library);
+  if (!ReadMessageLibrary(file, table)) return false;
+  p.iMsgDevID[library] = table.DevID;
+  p.iMsgRegID[library] = table.RegID;
+  p.iNbrMsg[library] = table.Count;
+  std::vector<std::string> texts(table.Texts.begin(), table.Texts.end());
+  Texts(p, library).swap(texts);
   return true;
 }
 
 void LoadSupportFiles(MainProperties& p) {
   LoadMessageLibrary(p.fileQvoMsg, 0, p);
   LoadMessageLibrary(p.fileUserMsg, 1, p);
+}
+
+void LoadSupportFiles(MainProperties& p, std::array<DebugMessageLibrary, 2>& tables) {
+  LoadSupportFiles(p);
+  std::array<DebugMessageLibrary, 2> fresh = MessageTables(p);
+  tables.swap(fresh);
 }
 
 }  // namespace plomar::workspace

@@ -6,6 +6,8 @@
 #include "plomar/script/script_store.h"
 #include "plomar/workspace/main_properties.h"
 #include "plomar/workspace/message_library.h"
+
+#include <map>
 #include "tests/plomar/workspace/workspace_fixture.h"
 
 namespace plomar::workspace::test {
@@ -67,8 +69,8 @@ TEST_F(MessageLibraryTest, OddFiles) {
       {"header only", "#device 3\r\n#registeraddress 4\r\n", 3, 4, 0},
       {"one line", "#device 3", 3, 0, 0},
       {"empty", "", 0, 0, 0},
-      {"numbers outside the list", "#device 1\n#registeraddress 1\n257,\"x\"\n-1,\"y\"\n0x7fffffffffffffff,z\n", 1, 1,
-       3},
+      {"numbers outside the list are skipped",
+       "#device 1\n#registeraddress 1\n257,\"x\"\n-1,\"y\"\n0x7fffffffffffffff,z\n0x101,w\n", 1, 1, 0},
       {"no comma", "#device 1\n#registeraddress 1\n12 \"twelve\"\n", 1, 1, 1},
   };
   for (const Case& c : cases) {
@@ -84,6 +86,103 @@ TEST_F(MessageLibraryTest, OddFiles) {
   q.fileUserMsg = Library("user.msg", "#device 1\n#registeraddress 1\n12 \"twelve\"\n");
   LoadSupportFiles(q);
   EXPECT_EQ(q.strUserMsg[12], "12 twelve");
+}
+
+// One library read into a table that already holds an old text at 7 and
+// at 256: what each file gives.
+TEST_F(MessageLibraryTest, LoaderTable) {
+  std::string many = "#device 2\n#registeraddress 0x40\n";
+  for (int i = 0; i < 300; ++i) many += std::to_string(i % 257) + ",\"m" + std::to_string(i) + "\"\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t device, reg, count;
+    std::map<int, std::string> texts;
+  };
+  const Case cases[] = {
+      {"two lines", "#device 14\r\n#registeraddress 65280\r\n", 14, 65280, 0, {{0, "old 0"}, {7, "old 7"}}},
+      {"an empty message line is message 0",
+       "#device 1\n#registeraddress 2\n5,five\n\n",
+       1,
+       2,
+       2,
+       {{0, ""}, {5, "five"}}},
+      {"commas and quotes in texts",
+       "#device 1\n#registeraddress 2\n0,\"a, b\"\n1, \"say \"hi\", then\" \n2,plain\n",
+       1,
+       2,
+       3,
+       {{0, "a, b"}, {1, "say hi, then"}, {2, "plain"}}},
+      {"a repeated number: the later line stands, both count",
+       "#device 1\n#registeraddress 2\n3,first\n3,second\n",
+       1,
+       2,
+       2,
+       {{3, "second"}}},
+      {"hex numbers and register address; the device number is decimal only",
+       "#device 0x0E\n#registeraddress 0xFF00\n0x0A,ten\n0x7,seven\n11,eleven\n",
+       0,
+       0xFF00,
+       3,
+       {{10, "ten"}, {7, "seven"}, {11, "eleven"}}},
+      {"numbers outside 0-256 are skipped",
+       "#device 1\n#registeraddress 2\n256,last\n257,over\n-1,minus\n0x100,hex last\n0xFFFFFFFFFFFF,far\n",
+       1,
+       2,
+       2,
+       {{256, "hex last"}, {0, "old 0"}}},
+      {"300 lines: all stored, the count stops at the list's size",
+       many,
+       2,
+       0x40,
+       257,
+       {{0, "m257"}, {42, "m299"}, {43, "m43"}, {256, "m256"}}},
+  };
+  for (const Case& c : cases) {
+    DebugMessageLibrary table;
+    table.Texts[0] = "old 0";
+    table.Texts[7] = "old 7";
+    table.Texts[256] = "old 256";
+    table.Count = 99;
+    ASSERT_TRUE(ReadMessageLibrary(Library("lib.msg", c.text), table)) << c.what;
+    EXPECT_EQ(table.DevID, c.device) << c.what;
+    EXPECT_EQ(table.RegID, c.reg) << c.what;
+    EXPECT_EQ(table.Count, c.count) << c.what;
+    for (const auto& [n, text] : c.texts) EXPECT_EQ(table.Texts[n], text) << c.what << ", message " << n;
+  }
+
+  // A missing file leaves the table as it was.
+  DebugMessageLibrary table;
+  table.Texts[3] = "x";
+  table.Count = 4;
+  EXPECT_FALSE(ReadMessageLibrary(base_ / "none.msg", table));
+  EXPECT_FALSE(ReadMessageLibrary(std::nullopt, table));
+  EXPECT_EQ(table.Texts[3], "x");
+  EXPECT_EQ(table.Count, 4);
+}
+
+// The tables of the SEND MESSAGE expansion follow every reload, and a
+// library that was not read keeps its table.
+TEST_F(MessageLibraryTest, ReloadReplacesTheMacroTables) {
+  std::array<DebugMessageLibrary, 2> tables;
+  p.fileQvoMsg = Library("qvo.msg", "#device 14\n#registeraddress 0xFF00\n0,Boot\n1,Ready\n");
+  p.fileUserMsg = Library("user.msg", "#device 3\n#registeraddress 0x10\n0,Mine\n");
+  LoadSupportFiles(p, tables);
+  EXPECT_EQ(tables[0].Texts[1], "Ready");
+  EXPECT_EQ(tables[0].Count, 2);
+  EXPECT_EQ(tables[0].DevID, 14);
+  EXPECT_EQ(tables[1].Texts[0], "Mine");
+  EXPECT_EQ(tables[1].RegID, 0x10);
+
+  p.fileUserMsg = Library("user2.msg", "#device 4\n#registeraddress 0x20\n1,Other\n");
+  fs::remove(base_ / "qvo.msg");
+  LoadSupportFiles(p, tables);
+  EXPECT_EQ(tables[0].Texts[1], "Ready") << "the default library is gone: its table stays";
+  EXPECT_EQ(tables[1].Texts[0], "Mine") << "texts the new file does not name stay";
+  EXPECT_EQ(tables[1].Texts[1], "Other");
+  EXPECT_EQ(tables[1].Count, 1);
+  EXPECT_EQ(tables[1].DevID, 4);
+  EXPECT_EQ(p.strUserMsg[1], "Other");
 }
 
 // Each library is read whatever became of the other; a library gone since

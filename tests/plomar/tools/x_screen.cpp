@@ -1,0 +1,39 @@
+#include "tests/plomar/tools/x_screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <wx/image.h>
+
+#include "tests/plomar/ui/gui_env.h"
+
+namespace plomar::tools::test {
+
+bool SaveWindowShot(wxWindow* window, const std::string& png_path) {
+  window->Raise();
+  window->Refresh();
+  window->Update();
+  ui::test::Pump(200);
+  const wxPoint at = window->GetScreenPosition();
+  const wxSize size = window->GetSize();
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XSync(display, False);
+  XImage* shot = XGetImage(display, DefaultRootWindow(display), at.x, at.y, static_cast<unsigned>(size.x),
+                           static_cast<unsigned>(size.y), AllPlanes, ZPixmap);
+  bool ok = false;
+  if (shot != nullptr) {
+    wxImage image(size.x, size.y);
+    for (int j = 0; j < size.y; ++j)
+      for (int i = 0; i < size.x; ++i) {
+        const unsigned long p = XGetPixel(shot, i, j);
+        image.SetRGB(i, j, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      }
+    XDestroyImage(shot);
+    ok = image.SaveFile(png_path, wxBITMAP_TYPE_PNG);
+  }
+  XCloseDisplay(display);
+  return ok;
+}
+
+}  // namespace plomar::tools::test

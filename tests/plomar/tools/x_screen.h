@@ -1,0 +1,14 @@
+#pragma once
+// A window's picture read from the X server each time (the toolkit's own
+// screen copy may return an older picture).
+#include <string>
+
+#include <wx/window.h>
+
+namespace plomar::tools::test {
+
+// Saves what the X server shows of the window's frame as a PNG; false when
+// nothing could be read.
+bool SaveWindowShot(wxWindow* window, const std::string& png_path);
+
+}  // namespace plomar::tools::test
