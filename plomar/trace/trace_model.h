@@ -47,6 +47,10 @@ class TraceModel {
   // Empties the capture before a new trace is built (shared by the .ktr load
   // and the VCD import).
   void ResetCapture();
+  // Takes over the capture and analysis results of a model that was built on
+  // the side (the VCD import), leaving it the ones this model held. The
+  // views then list the new frames from the start.
+  void TakeCapture(TraceModel& source);
   // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
   // reported failure); kNoFile when the file is missing.
   int64_t FileLoadKtrRev2(const std::filesystem::path& file);

@@ -502,6 +502,36 @@ TEST_F(VcdTest, NoSyncEmptiesTheCapture) {
   EXPECT_EQ(Module1::ColorUsed[256], 7);
 }
 
+TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
+  TraceModel parser;
+  parser.Open();
+  ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(3))))), VcdImport::kDone);
+  parser.TakeCapture(capture);
+  ASSERT_EQ(parser.Frames.size(), 2u);
+  parser.iFilteredID = {0, 1};
+  parser.iLastUsedFrame = 2;
+  parser.flgFileDecoded = 1;
+
+  TraceModel side;
+  side.Open();
+  ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(6))))), VcdImport::kDone);
+  const int64_t writes = capture.iNbrOfWrite;
+  EXPECT_EQ(writes, 5);
+  // Until the swap the parser keeps what it showed.
+  EXPECT_EQ(parser.Frames.size(), 2u);
+  parser.TakeCapture(capture);
+  EXPECT_EQ(parser.Frames.size(), 5u);
+  EXPECT_EQ(parser.Frames[4].iCmd, test::PlainFrames(6)[4].cw);
+  EXPECT_EQ(parser.iNbrOfWrite, writes);
+  EXPECT_EQ(parser.flgFileLoaded, 1);
+  EXPECT_EQ(parser.flgVCDLoaded, 1);
+  EXPECT_TRUE(parser.iFilteredID.empty());
+  EXPECT_EQ(parser.iLastUsedFrame, 0);
+  EXPECT_EQ(parser.flgFileDecoded, 0);
+  EXPECT_EQ(parser.iCWOld, ~uint64_t{0});
+  EXPECT_EQ(capture.Frames.size(), 2u);
+}
+
 // ---- Bad input ----
 
 TEST_F(VcdTest, TruncatedMalformedAndBinaryInputEndsNormally) {
