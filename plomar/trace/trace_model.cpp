@@ -1,6 +1,7 @@
 #include "plomar/trace/trace_model.h"
 
 #include "plomar/model/module1.h"
+#include "plomar/trace/vcd_import.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/core/ui_dispatch.h"
@@ -61,6 +62,7 @@ void TraceModel::TakeCapture(TraceModel& source) {
   swap(CapturedDevices, source.CapturedDevices);
   swap(iNbrOfLanes, source.iNbrOfLanes);
   swap(flgVCDLoaded, source.flgVCDLoaded);
+  swap(VcdRecord, source.VcdRecord);
   flgFileLoaded.store(source.flgFileLoaded.exchange(flgFileLoaded.load()));
   static constexpr int64_t TraceModel::*kCounters[] = {
       &TraceModel::iNbrOfPing,         &TraceModel::iNbrOfPingNak,       &TraceModel::iNbrOfRead,

@@ -24,6 +24,8 @@ class Thread;
 
 namespace plomar {
 
+struct VcdSlots;
+
 class TraceModel {
  public:
   // Highest frame index a load keeps: reading stops once it is passed, so a
@@ -99,6 +101,8 @@ class TraceModel {
   std::filesystem::path TargetKtrFile;  // empty: none
   std::filesystem::path VCDTargetFile;  // empty: none
   std::vector<uint64_t> iTraceData;
+  // The raw samples of the last VCD import, for the VCD trace viewer.
+  std::shared_ptr<const VcdSlots> VcdRecord;
   int64_t flgVCDLoaded = 0;
   std::vector<std::string> TimerLog;
   // 1 when the last load stopped at the frame limit; the window tells the

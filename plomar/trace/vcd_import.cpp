@@ -614,6 +614,12 @@ int64_t VcdImport::Run(TraceModel& capture) {
     iTask = kFileError;
     return kFileError;
   }
+  auto record = std::make_shared<VcdSlots>();
+  record->sampleTimeNs = Slots.sampleTimeNs;
+  record->sampleLevels = Slots.sampleLevels;
+  record->wordsPerSample = Slots.wordsPerSample;
+  record->maxTime = Slots.maxTime;
+  capture.VcdRecord = std::move(record);
   if (FindSync(0) == 0) {
     iTask = kNoSync;
     return kNoSync;
