@@ -324,21 +324,57 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
     uint8_t laneMask = 0;
     bool clock = false;
   };
-  std::unordered_map<std::string, Target, StringHash, std::equal_to<>> targets;
+  std::vector<Target> targets;
+  std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> byId;
   for (size_t w = 0; w < n; ++w) {
-    Target& target = targets[Header.wires[w].id];
+    const auto [it, added] = byId.try_emplace(Header.wires[w].id, targets.size());
+    if (added) targets.emplace_back();
+    Target& target = targets[it->second];
     target.wires.push_back(w);
     if (static_cast<int64_t>(w) == Lanes.clock) target.clock = true;
     for (size_t lane = 0; lane < 8; ++lane) {
       if (Lanes.data[lane] == static_cast<int64_t>(w)) target.laneMask = static_cast<uint8_t>(target.laneMask | (1U << lane));
     }
   }
+  // Codes of one or two printable characters, as nearly every file has,
+  // are found by table.
+  constexpr size_t kPrintable = 94;
+  std::vector<int32_t> shortIds(kPrintable + kPrintable * kPrintable, -1);
+  auto shortIndex = [](std::string_view id) -> int64_t {
+    auto p = [](char c) { return static_cast<unsigned char>(c) - 33U; };
+    if (id.size() == 1 && p(id[0]) < kPrintable) return p(id[0]);
+    if (id.size() == 2 && p(id[0]) < kPrintable && p(id[1]) < kPrintable) {
+      return static_cast<int64_t>(kPrintable + p(id[0]) * kPrintable + p(id[1]));
+    }
+    return -1;
+  };
+  for (const auto& [id, index] : byId) {
+    if (const int64_t k = shortIndex(id); k >= 0) shortIds[static_cast<size_t>(k)] = static_cast<int32_t>(index);
+  }
+  auto find = [&](std::string_view id) -> const Target* {
+    if (const int64_t k = shortIndex(id); k >= 0) {
+      const int32_t t = shortIds[static_cast<size_t>(k)];
+      return t < 0 ? nullptr : &targets[static_cast<size_t>(t)];
+    }
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : &targets[it->second];
+  };
 
   if (std::fseek(f.get(), static_cast<long>(Header.bodyOffset), SEEK_SET) != 0) return kVcdNoFile;
   TokenReader reader(f.get());
   const uint64_t bodyBase = Header.definitionsEnded ? Header.bodyOffset : 0;
   iProgress = 0;
   iTask = kReading;
+
+  // Room up front for the densest body ("#1\n1!\n" per edge): growing
+  // by copies would cost more than the reading itself. Untouched room
+  // costs no memory.
+  const size_t body = static_cast<size_t>(std::max<int64_t>(iProgressMax - static_cast<int64_t>(Header.bodyOffset), 0));
+  Slots.clkStamp.reserve(body / 6);
+  Slots.clkPos.reserve(body / 6);
+  Slots.nrz.reserve(body / 6);
+  Slots.sampleTimeNs.reserve(body / 6);
+  Slots.sampleLevels.reserve(body / 6 * Slots.wordsPerSample);
 
   std::vector<uint64_t> levels(Slots.wordsPerSample, 0);
   uint64_t now = 0;
@@ -353,10 +389,10 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
   };
 
   auto change = [&](char value, std::string_view id) {
-    const auto it = targets.find(id);
-    if (it == targets.end()) return;
+    const Target* found = find(id);
+    if (found == nullptr) return;
     const bool high = value == '1';
-    const Target& target = it->second;
+    const Target& target = *found;
     if (target.clock && high != clockLevel) {
       if (high) started = true;
       Slots.clkStamp.push_back(now);
