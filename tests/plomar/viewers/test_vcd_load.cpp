@@ -122,6 +122,25 @@ TEST_F(VcdLoadWindow, BrowseProposesAndImportFillsTheParser) {
   EXPECT_TRUE(parser.Menu().Find("ToolsVCDTraceViewer")->enabled);
 }
 
+TEST_F(VcdLoadWindow, NoTimeScaleIsToldAndTimesAreZero) {
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  Browse(w, WriteVcd("ns.vcd", 4));
+  EXPECT_DOUBLE_EQ(Module1::fVCDTimeScale, 1.0);
+  test::VcdOptions o;
+  o.timescale = "1 minute";
+  Browse(w, WriteVcd("none.vcd", 4, o));
+  EXPECT_EQ(Module1::fVCDTimeScale, 0.0);
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+  ASSERT_EQ(parser.Model().Frames.size(), 3u);
+  EXPECT_EQ(parser.Model().Frames[2].TimeStamp, 0u);
+  EXPECT_EQ(parser.Model().Frames[0].BusFrequency, 0u);
+  Pump(100);
+  EXPECT_TRUE(parser.L_ProgressImport().Visible());
+  EXPECT_EQ(parser.L_ProgressImport().Text(), VcdImport::kNoTimeScaleText);
+}
+
 TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
   KtrParser& parser = OpenParser();
   VCDLoad& w = OpenImport(parser);
