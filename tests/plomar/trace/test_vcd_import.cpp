@@ -1,6 +1,7 @@
 // VCD import: declarations, lane proposal, value changes, sync and frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "plomar/model/module1.h"
@@ -151,7 +152,7 @@ TEST_F(VcdTest, ValueChangeTable) {
       {"vectors and reals skipped", "#10\nb1 !\nr1.5 %\nB0 %\n1!\n", {10}, {0}},
       {"dumpvars and comments", "$dumpvars\n1%\n$end\n$comment 0% 1! $end\n#10\n1!\n", {10}, {1}},
       {"CR LF", "#0\r\n0!\r\n#10\r\n1%\r\n1!\r\n#20\r\n0!\r\n", {10, 20}, {1, 1}},
-      {"falling first: stamps lead", "#5\n1!\n#6\n0!\n#7\n1!\n", {5, 6, 7}, {0, 0, 0}},
+      {"high, low, high", "#5\n1!\n#6\n0!\n#7\n1!\n", {5, 6, 7}, {0, 0, 0}},
       {"64-bit times", "#4294967306\n1!\n#18446744073709551615\n0!\n", {4294967306ULL, 18446744073709551615ULL}, {0, 0}},
   };
   for (const auto& c : cases) {
@@ -541,8 +542,11 @@ TEST_F(VcdTest, TruncatedMalformedAndBinaryInputEndsNormally) {
   const std::string good = test::VcdText(test::NrziLevels(test::LogicalSlots(frames)), o);
   std::vector<std::string> inputs;
   for (size_t cut = 0; cut < good.size(); cut += 97) inputs.push_back(good.substr(0, cut));
-  std::mt19937 rng(61);
-  for (int i = 0; i < 150; ++i) {
+  // QVO_FUZZ_ROUNDS runs more mutations (and another seed) by hand.
+  const char* rounds = std::getenv("QVO_FUZZ_ROUNDS");
+  const int n = rounds != nullptr ? std::atoi(rounds) : 150;
+  std::mt19937 rng(rounds != nullptr ? static_cast<unsigned>(n) : 61U);
+  for (int i = 0; i < n; ++i) {
     std::string s = good;
     const int edits = 1 + static_cast<int>(rng() % 20);
     for (int e = 0; e < edits; ++e) {
