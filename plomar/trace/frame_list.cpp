@@ -1,5 +1,7 @@
 #include "plomar/trace/frame_list.h"
 
+#include <utility>
+
 namespace plomar {
 
 namespace {
@@ -39,6 +41,14 @@ void FrameList::clear() {
   built_ = 0;
   blocks_.clear();
   blocks_.reserve(kReservedBlocks);
+}
+
+void FrameList::swap(FrameList& other) {
+  blocks_.swap(other.blocks_);
+  std::swap(built_, other.built_);
+  const size_t mine = count_.load(std::memory_order_acquire);
+  count_.store(other.count_.load(std::memory_order_acquire), std::memory_order_release);
+  other.count_.store(mine, std::memory_order_release);
 }
 
 }  // namespace plomar

@@ -42,6 +42,8 @@ class FrameList {
 
   // Drops every frame and releases the blocks.
   void clear();
+  // Exchanges the frames of two lists (on the thread that owns both).
+  void swap(FrameList& other);
   // Bytes held by the blocks (not by the frames' own heap parts).
   size_t BlockBytes() const { return blocks_.size() * kBlockSize * sizeof(FrameContent); }
 

@@ -1,6 +1,7 @@
 #include "plomar/trace/trace_model.h"
 
 #include "plomar/model/module1.h"
+#include "plomar/trace/vcd_import.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/core/ui_dispatch.h"
@@ -51,6 +52,44 @@ void TraceModel::ResetCapture() {
   iLastUsedFrame = 0;
   iCWOld = ~uint64_t{0};
   // The page selections are indexes into the capture being replaced.
+  iAxSlaveID = iAxPortID = iAxStreamID = -1;
+  iBraSlaveID = iBraPortID = iBraStreamID = -1;
+}
+
+void TraceModel::TakeCapture(TraceModel& source) {
+  using std::swap;
+  Frames.swap(source.Frames);
+  swap(CapturedDevices, source.CapturedDevices);
+  swap(iNbrOfLanes, source.iNbrOfLanes);
+  swap(flgVCDLoaded, source.flgVCDLoaded);
+  swap(VcdRecord, source.VcdRecord);
+  flgFileLoaded.store(source.flgFileLoaded.exchange(flgFileLoaded.load()));
+  static constexpr int64_t TraceModel::*kCounters[] = {
+      &TraceModel::iNbrOfPing,         &TraceModel::iNbrOfPingNak,       &TraceModel::iNbrOfRead,
+      &TraceModel::iNbrOfReadNak,      &TraceModel::iNbrOfReadNore,      &TraceModel::iNbrOfWrite,
+      &TraceModel::iNbrOfWriteNak,     &TraceModel::iNbrOfWriteNore,     &TraceModel::iNbrOfSSP,
+      &TraceModel::iNbrOfPREQ,         &TraceModel::iNbrOfAck,           &TraceModel::iNbrOfNak,
+      &TraceModel::iNbrOfBank0Select,  &TraceModel::iNbrOfBank1Select,  &TraceModel::iNbrOfShapeChange,
+      &TraceModel::iNbrOfPageChange,   &TraceModel::iNbrOfParityError,   &TraceModel::iNbrOfDynSyncError,
+      &TraceModel::iNbrOfStaticSyncError, &TraceModel::iNbrOfSSPError,   &TraceModel::iNbrOfProtocolError};
+  for (const auto counter : kCounters) swap(this->*counter, source.*counter);
+  swap(iNbrOfSlaveAlert, source.iNbrOfSlaveAlert);
+  swap(iShapes, source.iShapes);
+  swap(iPREQdelay, source.iPREQdelay);
+  swap(iErrorID, source.iErrorID);
+  swap(iAlertID, source.iAlertID);
+  swap(strError, source.strError);
+  swap(iErrorFrameID, source.iErrorFrameID);
+  // The lists start again from the first frame.
+  iFilteredID.clear();
+  iSearchResults.clear();
+  flgFileDecoded = 0;
+  iLastUsedFrame = 0;
+  iTimerCount = 0;
+  iCWOld = ~uint64_t{0};
+  iFullFrameIndex = 0;
+  iFullSelected = -1;
+  iFrameID = 0;
   iAxSlaveID = iAxPortID = iAxStreamID = -1;
   iBraSlaveID = iBraPortID = iBraStreamID = -1;
 }

@@ -24,6 +24,8 @@ class Thread;
 
 namespace plomar {
 
+struct VcdSlots;
+
 class TraceModel {
  public:
   // Highest frame index a load keeps: reading stops once it is passed, so a
@@ -47,6 +49,10 @@ class TraceModel {
   // Empties the capture before a new trace is built (shared by the .ktr load
   // and the VCD import).
   void ResetCapture();
+  // Takes over the capture and analysis results of a model that was built on
+  // the side (the VCD import), leaving it the ones this model held. The
+  // views then list the new frames from the start.
+  void TakeCapture(TraceModel& source);
   // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
   // reported failure); kNoFile when the file is missing.
   int64_t FileLoadKtrRev2(const std::filesystem::path& file);
@@ -95,6 +101,8 @@ class TraceModel {
   std::filesystem::path TargetKtrFile;  // empty: none
   std::filesystem::path VCDTargetFile;  // empty: none
   std::vector<uint64_t> iTraceData;
+  // The raw samples of the last VCD import, for the VCD trace viewer.
+  std::shared_ptr<const VcdSlots> VcdRecord;
   int64_t flgVCDLoaded = 0;
   std::vector<std::string> TimerLog;
   // 1 when the last load stopped at the frame limit; the window tells the

@@ -11,6 +11,7 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/keys.h"
+#include "plomar/viewers/vcd_load.h"
 
 namespace plomar::viewers {
 
@@ -805,7 +806,12 @@ void KtrParser::LoadTarget() {
 }
 
 bool KtrParser::FileImportVCDtrace() {
-  if (Hooks().ShowVCDLoad) Hooks().ShowVCDLoad(*this);
+  if (Hooks().ShowVCDLoad) {
+    Hooks().ShowVCDLoad(*this);
+  } else {
+    VCDLoadWindow();
+  }
+  Module1::flgVCDLoadOpen = 1;
   return true;
 }
 

@@ -1,0 +1,1 @@
+qvo_bench(bench_trace_vcd_import trace_vcd_import.cpp DEPS plomar_trace)

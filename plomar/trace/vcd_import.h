@@ -1,0 +1,148 @@
+#pragma once
+// Import of a value change dump (VCD) of the bus into the trace parser: the
+// declarations (one-bit wires and the time unit), the proposal of the clock
+// and data lanes by wire name, the value changes of the chosen wires as one
+// bit slot per clock edge, the frame sync and the frames cut from the slots.
+// Everything here is headless; the import window only drives it.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plomar/model/frame_content.h"
+#include "plomar/trace/frame_list.h"
+
+namespace plomar::ui {
+class Thread;
+}
+
+namespace plomar {
+
+class TraceModel;
+
+struct VcdWire {
+  std::string id;    // identifier code, as written
+  std::string name;  // reference name without a bit-select
+  std::string scope;  // dotted path of the enclosing scopes
+};
+
+struct VcdHeader {
+  std::vector<VcdWire> wires;  // one-bit wires of type wire, in file order
+  double timeScaleNs = 0;      // nanoseconds per time unit; 0 when none was understood
+  bool timeScaleFound = false;
+  bool definitionsEnded = false;  // "$enddefinitions $end" was read
+  uint64_t bodyOffset = 0;        // first byte after "$enddefinitions $end"
+};
+
+// Reader results.
+inline constexpr int64_t kVcdOk = 0;
+inline constexpr int64_t kVcdNoFile = -4;  // no file, a missing one, or one that cannot be read
+
+// Reads the declarations. kVcdNoFile leaves `header` empty.
+int64_t ReadVcdHeader(const std::filesystem::path& file, VcdHeader& header);
+
+// Chosen wires: a lane whose entry is negative or not below the wire count is
+// not in use. `clock` and data[0] must name wires.
+struct VcdLanes {
+  int64_t clock = -1;
+  std::array<int64_t, 8> data{-1, -1, -1, -1, -1, -1, -1, -1};
+  // Lanes in use (1 to 8) for a header of `wireCount` wires.
+  int64_t DataLanes(size_t wireCount) const;
+  bool Valid(size_t wireCount) const;
+};
+
+// The proposal by wire name: clock and data[0] are -1 when no wire scored for
+// them, data[1..7] are the wire count ("None") then.
+VcdLanes ProposeVcdLanes(const std::vector<std::string>& names);
+
+// Per clock edge and per time line of one reading.
+struct VcdSlots {
+  std::vector<uint64_t> clkStamp;  // time of each clock edge, in file units
+  std::vector<uint64_t> clkPos;    // byte after the time mark of the edge's block
+  std::vector<uint8_t> nrz;        // lane levels at each edge from the first rise on, lane n in bit n
+  std::vector<uint8_t> logical;    // NRZI decoded: nrz[j] ^ nrz[j - 1]
+  // Raw samples for the viewer: per time mark, the time (ns) at which the
+  // block it closes began and the level of every wire at its end.
+  std::vector<uint64_t> sampleTimeNs;
+  std::vector<uint64_t> sampleLevels;  // wordsPerSample words per sample, wire w in bit w % 64 of word w / 64
+  size_t wordsPerSample = 0;
+  uint64_t maxTime = 0;  // time of the last clock edge, 0 without one
+};
+
+// One import: the state that its steps share, and the steps in the order the
+// worker runs them. Stage codes as the window shows them.
+class VcdImport {
+ public:
+  enum Stage : int64_t {
+    kIdle = 0,
+    kReading = 1,
+    kDecoding = 2,
+    kSyncing = 3,
+    kBuilding = 4,
+    kDecodingCommands = 5,
+    kConfiguringSsp = 6,
+    kDone = 7,
+    kFileError = 10,
+    kNoSync = 11,
+  };
+  // Frames of at least this many slots are not taken as a sync.
+  static constexpr int64_t kMaxFrameSlots = 65536;
+
+  VcdImport();
+
+  // Reads the value changes of the chosen wires into Slots and NRZI-decodes
+  // them. kVcdNoFile for no file or one that cannot be read.
+  int64_t ReadTraces(const std::filesystem::path& file);
+  // Searches the frame sync from slot `start`: 1 with SyncCols, SyncRows and
+  // SyncPosition set, 0 when none (or none of a usable size) was found.
+  uint8_t FindSync(uint64_t start);
+  void SyncSearch(size_t entry, uint64_t slot, uint8_t columns, uint8_t offset);
+  uint8_t GetNextDynamicSync(uint8_t value) const;
+  // One frame of the current shape from `start`; slots past the end read 0.
+  FrameContent GetFrame(uint64_t start) const;
+  // Cuts every whole frame from SyncPosition into the capture's Frames and
+  // marks it loaded.
+  void BuildFrames(TraceModel& capture);
+  // The status text of a stage ("" for none).
+  static const char* StageText(int64_t stage);
+  // Shown beside a finished import whose file had no time scale understood.
+  static constexpr const char* kNoTimeScaleText = "No time scale found: frame times are 0";
+
+  // The whole import into `capture` (a model of its own, opened): reset,
+  // read, sync, build, analyse. Returns the final stage (7, 10 or 11).
+  int64_t Run(TraceModel& capture);
+
+  // Inputs.
+  std::filesystem::path File;
+  VcdHeader Header;
+  VcdLanes Lanes;
+  ui::Thread* Worker = nullptr;  // given a turn in long loops; none in tests
+
+  // Progress, read by the window's timer.
+  std::atomic<int64_t> iTask{kIdle};
+  std::atomic<int64_t> iProgress{0};
+  std::atomic<int64_t> iProgressMax{0};
+
+  // Working state.
+  VcdSlots Slots;
+  int64_t iNbrOfDataLanes = 0;
+  int64_t iSyncRows = 0;
+  int64_t iSyncCols = 0;
+  int64_t iSyncPosition = 0;
+  int64_t iFrameID = 0;
+  std::array<uint64_t, 73> iControlWord{};
+  std::array<int64_t, 73> iStaticSync{};
+  std::array<int64_t, 73> flgStaticSyncFound{};
+  std::array<int64_t, 73> iBitCounter{};
+  std::array<int64_t, 73> iDynamicSync{};
+  std::array<int64_t, 73> iNextDynamicSync{};
+  std::array<int64_t, 73> iRows{};
+  std::array<uint8_t, 16> DynamicSync{};
+
+ private:
+  void YieldEvery(uint64_t index, uint64_t interval);
+};
+
+}  // namespace plomar

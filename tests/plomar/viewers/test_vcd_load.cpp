@@ -1,0 +1,217 @@
+// The "Import VCD Trace" window under Xvfb: Browse, the lane proposal, Import
+// into the trace parser, the failure texts and the Import button's rule.
+#include <gtest/gtest.h>
+
+#include <wx/window.h>
+
+#include <filesystem>
+
+#include "plomar/model/module1.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/core/menu_item.h"
+#include "plomar/viewers/ktr_parser.h"
+#include "plomar/viewers/vcd_load.h"
+#include "tests/plomar/trace/vcd_fixture.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::viewers {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+class VcdLoadWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module1::ResetGlobals();
+    ui::SetDialogs(&dialogs_);
+    ui::SetMenuPresenter(&menus_);
+    Hooks() = {};
+    Hooks().ShowFrameView = [this](KtrParser&, uint32_t frame) { shown_.push_back(frame); };
+  }
+  void TearDown() override {
+    if (VCDLoadOpen()) {
+      CloseVCDLoad();
+      PumpUntil([] { return !VCDLoadOpen(); });
+    }
+    if (KtrParserOpen()) {
+      CloseKtrParser();
+      PumpUntil([] { return !KtrParserOpen(); });
+    }
+    Pump(20);
+    Hooks() = {};
+    ui::SetMenuPresenter(nullptr);
+    ui::SetDialogs(nullptr);
+  }
+
+  KtrParser& OpenParser() {
+    KtrParser& w = KtrParserWindow();
+    PumpUntil([&w] { return w.IsVisible(); });
+    return w;
+  }
+  VCDLoad& OpenImport(KtrParser& parser) {
+    EXPECT_TRUE(parser.Menu().Dispatch("FileImportVCDtrace"));
+    EXPECT_TRUE(VCDLoadOpen());
+    VCDLoad& w = VCDLoadWindow();
+    PumpUntil([&w] { return w.IsVisible(); });
+    return w;
+  }
+  fs::path WriteVcd(const std::string& name, int frames, test::VcdOptions o = {}) {
+    const fs::path path = base_ / name;
+    test::WriteText(path, test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(frames))), o));
+    return path;
+  }
+  void Browse(VCDLoad& w, const fs::path& path) {
+    dialogs_.QueuePath(path.string());
+    w.B_BrowseVCD().Push();
+  }
+  static uint32_t Rgb(ui::Label& label) {
+    const wxColour c = label.Widget()->GetForegroundColour();
+    return static_cast<uint32_t>(c.Red()) << 16 | static_cast<uint32_t>(c.Green()) << 8 | c.Blue();
+  }
+
+  qvo::test::TempBase base_;
+  ui::ScriptedDialogs dialogs_;
+  ui::ScriptedMenus menus_;
+  std::vector<uint32_t> shown_;
+};
+
+TEST_F(VcdLoadWindow, BrowseProposesAndImportFillsTheParser) {
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  EXPECT_EQ(w.Title(), "Import VCD Trace");
+  EXPECT_EQ(Module1::flgVCDLoadOpen, 1);
+  EXPECT_FALSE(w.ProgressBarVCD().Visible());
+  EXPECT_FALSE(w.B_LoadTraces().Enabled());
+  EXPECT_EQ(w.PopDataNTrace(1).List(0), "None");
+
+  test::VcdOptions o;
+  o.lanes = 2;
+  Browse(w, WriteVcd("bus.vcd", 6, o));
+  EXPECT_EQ(w.L_VCDFileName().Text(), "bus.vcd");
+  ASSERT_EQ(w.PopClockTrace().ListCount(), 3);
+  EXPECT_EQ(w.PopClockTrace().ListIndex(), 0);
+  EXPECT_EQ(w.PopDataTrace().ListIndex(), 1);
+  EXPECT_EQ(w.PopDataNTrace(1).ListIndex(), 2);
+  EXPECT_EQ(w.PopDataNTrace(2).ListIndex(), 3);  // "None"
+  EXPECT_EQ(Module1::strVcdName, (std::vector<std::string>{"SW_CLK", "SW_DATA0", "SW_DATA1"}));
+  EXPECT_DOUBLE_EQ(Module1::fVCDTimeScale, 1.0);
+  ASSERT_TRUE(w.B_LoadTraces().Enabled());
+
+  w.B_LoadTraces().Push();
+  EXPECT_FALSE(w.B_BrowseVCD().Enabled());
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+  EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
+  TraceModel& m = parser.Model();
+  ASSERT_EQ(m.Frames.size(), 5u);
+  EXPECT_EQ(m.Frames[3].iCmd, test::PlainFrames(6)[3].cw);
+  EXPECT_EQ(m.flgVCDLoaded, 1);
+  EXPECT_EQ(m.iNbrOfLanes, 8);
+  EXPECT_EQ(m.iNbrOfWrite, 5);
+  EXPECT_EQ(Module1::iVCDClockID, 0);
+  EXPECT_EQ(Module1::iVCDDataID[1], 2);
+  EXPECT_EQ(parser.PopupLaneSelect().ListCount(), 2);
+  EXPECT_EQ(parser.PopupLaneSelect().ListIndex(), 0);
+  EXPECT_EQ(shown_, (std::vector<uint32_t>{0}));  // frame 0 in the frame view
+  EXPECT_GT(parser.ListboxStats().Rows().RowCount(), 0);
+  // The list timer lists the new frames.
+  ASSERT_TRUE(PumpUntil([&m] { return m.flgFileDecoded == 1; }, 5000));
+  EXPECT_FALSE(m.iFilteredID.empty());
+  EXPECT_TRUE(parser.Menu().Find("ToolsVCDTraceViewer")->enabled);
+}
+
+TEST_F(VcdLoadWindow, NoTimeScaleIsToldAndTimesAreZero) {
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  Browse(w, WriteVcd("ns.vcd", 4));
+  EXPECT_DOUBLE_EQ(Module1::fVCDTimeScale, 1.0);
+  test::VcdOptions o;
+  o.timescale = "1 minute";
+  Browse(w, WriteVcd("none.vcd", 4, o));
+  EXPECT_EQ(Module1::fVCDTimeScale, 0.0);
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+  ASSERT_EQ(parser.Model().Frames.size(), 3u);
+  EXPECT_EQ(parser.Model().Frames[2].TimeStamp, 0u);
+  EXPECT_EQ(parser.Model().Frames[0].BusFrequency, 0u);
+  Pump(100);
+  EXPECT_TRUE(parser.L_ProgressImport().Visible());
+  EXPECT_EQ(parser.L_ProgressImport().Text(), VcdImport::kNoTimeScaleText);
+}
+
+TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  const fs::path path = base_ / "flat.vcd";
+  test::WriteText(path, test::VcdText(std::vector<uint8_t>(500, 0)));
+  Browse(w, path);
+  ASSERT_TRUE(w.B_LoadTraces().Enabled());
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }, 10000));
+  Pump(100);
+  EXPECT_TRUE(VCDLoadOpen());
+  EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
+  EXPECT_TRUE(w.ProgressBarVCD().Visible());
+  EXPECT_EQ(w.ProgressBarVCD().Value(), 0);
+  EXPECT_TRUE(parser.Model().Frames.empty());
+  EXPECT_TRUE(w.B_LoadTraces().Enabled());
+  EXPECT_TRUE(w.B_BrowseVCD().Enabled());
+
+  // A file gone since Browse: "File error", and the parser is left alone.
+  Browse(w, WriteVcd("gone.vcd", 4));
+  fs::remove(base_ / "gone.vcd");
+  w.B_LoadTraces().Push();
+  Pump(100);
+  EXPECT_EQ(w.L_VCDProgress().Text(), "File error");
+  EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
+}
+
+TEST_F(VcdLoadWindow, ImportNeedsAClockAndALaneZeroWire) {
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  test::VcdOptions o;
+  o.names = {"A", "B"};
+  Browse(w, WriteVcd("ab.vcd", 4, o));
+  EXPECT_EQ(w.PopClockTrace().ListIndex(), -1);
+  EXPECT_EQ(w.PopDataTrace().ListIndex(), -1);
+  EXPECT_FALSE(w.B_LoadTraces().Enabled());
+  w.B_LoadTraces().Push();  // refused: nothing starts
+  Pump(100);
+  EXPECT_FALSE(w.L_VCDProgress().Visible());
+  w.PopClockTrace().SetListIndex(0);
+  EXPECT_FALSE(w.B_LoadTraces().Enabled());
+  w.PopDataTrace().SetListIndex(1);
+  EXPECT_TRUE(w.B_LoadTraces().Enabled());
+  // A window opened afresh has read no header.
+  CloseVCDLoad();
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
+  VCDLoad& again = OpenImport(parser);
+  EXPECT_FALSE(again.B_LoadTraces().Enabled());
+}
+
+TEST_F(VcdLoadWindow, ClosingDuringAnImportKeepsTheParsersCapture) {
+  KtrParser& parser = OpenParser();
+  {
+    VCDLoad& w = OpenImport(parser);
+    Browse(w, WriteVcd("first.vcd", 4));
+    w.B_LoadTraces().Push();
+    ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+  }
+  ASSERT_EQ(parser.Model().Frames.size(), 3u);
+  VCDLoad& w = OpenImport(parser);
+  // Long enough that the worker gives way inside the reading.
+  Browse(w, WriteVcd("second.vcd", 1500));
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(w.Running());
+  CloseVCDLoad();  // stops the worker at its next turn and waits for it
+  EXPECT_FALSE(w.Running());
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
+  Pump(200);
+  EXPECT_EQ(parser.Model().Frames.size(), 3u);
+  EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
+}
+
+}  // namespace
+}  // namespace plomar::viewers
