@@ -20,6 +20,11 @@
 #include "plomar/workspace/event_list.h"
 #include "plomar/workspace/event_list_refresh.h"
 #include "plomar/workspace/init_controls.h"
+#include "plomar/tools/about.h"
+#include "plomar/tools/check_update.h"
+#include "plomar/tools/data_file_generator.h"
+#include "plomar/tools/register_command.h"
+#include "plomar/tools/support_files.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
 #include "plomar/workspace/open_recent.h"
@@ -85,7 +90,10 @@ const std::set<std::string>& Window1::PendingMenuItems() {
   static const std::set<std::string> items = [] {
     std::set<std::string> s(workspace::MainMenuHandlerNames().begin(), workspace::MainMenuHandlerNames().end());
     s.insert("EditSelectAll");
-    for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents"}) s.erase(done);
+    for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
+                             "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate"}) {
+      s.erase(done);
+    }
     return s;
   }();
   return items;
@@ -161,6 +169,38 @@ void Window1::EnableMenuItems() {
 }
 
 void Window1::BindToolWindows() {
+  using workspace::OtherWindow;
+  using workspace::RegisterOtherWindow;
+  BindMenuBody("FileImportRegisterConfiguration", [this] {
+    const std::string chosen = ui::GetDialogs().OpenFile("Import Register Configuration",
+                                                         {{"Register Configuration", {"csv", "txt"}}}, "");
+    if (!chosen.empty()) ImportRegisterConfiguration(chosen);
+    return true;
+  });
+  BindMenuBody("ToolsDataFileGenerator", [] {
+    tools::ShowDataFileGenerator();
+    RegisterOtherWindow(OtherWindow::DataFileGenerator, [] { tools::CloseDataFileGenerator(); });
+    return true;
+  });
+  BindMenuBody("FileSupportFiles", [] {
+    tools::SupportFiles::Instance().Show();
+    RegisterOtherWindow(OtherWindow::SupportFiles, [] {
+      if (auto* w = tools::SupportFiles::IfOpen()) w->Close();
+    });
+    return true;
+  });
+  BindMenuBody("menuHelpAbout", [] {
+    tools::About::Instance().Show();
+    RegisterOtherWindow(OtherWindow::About, [] {
+      if (auto* w = tools::About::IfOpen()) w->Close();
+    });
+    return true;
+  });
+  // The update check stays open when the main window closes.
+  BindMenuBody("HelpCheckForUpdate", [] {
+    tools::CheckUpdate::Instance().Show();
+    return true;
+  });
   BindMenuBody("ToolsKTRCaptureParsing", [] {
     viewers::KtrParserWindow();
     // Closed with the main window, in its place among the other windows.
@@ -411,6 +451,10 @@ void Window1::Open() {
   std::tm local{};
   localtime_r(&now, &local);
   workspace::OpenWorkspaceState(props_, {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900});
+  // SEND MESSAGE expands from the libraries the properties name; closing the
+  // support files window reloads them.
+  settings_.MessageLibraries = workspace::MessageTables(props_);
+  tools::SupportFiles::Bind(&props_, [this] { LoadSupportFiles(); });
   Messages::SetView(this);
   RebuildStreamRows();
   GetOpenRecent();
@@ -640,10 +684,15 @@ int64_t Window1::LoadStreamLibrary(const fs::path& file) {
   return scriptfile::LoadStreamLibraryFile(*this, &file);
 }
 
-int64_t Window1::ImportRegisterConfiguration(const fs::path&) {
-  // The register configuration import comes with its own issue; until then
-  // its Open Recent entries report the file as unavailable.
-  return -4;
+int64_t Window1::ImportRegisterConfiguration(const fs::path& file) {
+  const tools::RegisterImportOutcome out = tools::ImportRegisterConfiguration(file, props_.iBootFrequency);
+  if (out.result == 0) {
+    SetOpenRecent(file, workspace::kRecentRegisterFile);
+  } else if (!RemoteCommandRunning() && !out.message.empty()) {
+    // The import's own message: which file and line, or "File not found".
+    ShowMessage(out.message);
+  }
+  return out.result;
 }
 
 void Window1::EndTasks() {
@@ -655,7 +704,7 @@ void Window1::EndTasks() {
 
 void Window1::CloseOtherWindows() { workspace::CloseRegisteredWindows(); }
 
-void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_); }
+void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_, settings_.MessageLibraries); }
 
 Timer* Window1::FindTimer(const std::string& name) const {
   if (name == "DllComTimer") return dll_com_timer_.get();

@@ -89,8 +89,9 @@ void OpenRecentItemAction(MainWindowHost& host, const std::string& caption) {
       result = host.LoadStreamLibrary(path);
       break;
     case kRecentRegisterFile:
-      result = host.ImportRegisterConfiguration(path);
-      break;
+      // The import says itself what failed: a missing file or a bad line.
+      host.ImportRegisterConfiguration(path);
+      return;
     default:
       break;
   }

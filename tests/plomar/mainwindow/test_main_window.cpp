@@ -17,6 +17,11 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 #include "plomar/ui/core/dialogs.h"
+#include "plomar/tools/about.h"
+#include "plomar/tools/check_update.h"
+#include "plomar/tools/data_file_generator.h"
+#include "plomar/tools/register_command.h"
+#include "plomar/tools/support_files.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/init_controls.h"
@@ -396,6 +401,53 @@ TEST_F(MainWindowTest, ToolsOpensTheTraceParser) {
   w.Close();
   PumpUntil([] { return !MainWindowExists() && !viewers::KtrParserOpen(); });
   EXPECT_FALSE(viewers::KtrParserOpen());
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
+
+namespace plomar::mainwindow::test {
+namespace {
+
+// File > Import Register Configuration fills the "Register Configuration
+// List" from the chosen file and lists it in Open Recent; a file gone since
+// shows "File not found"; the tool windows open from their menus and close
+// with the main window (the update check stays).
+TEST_F(MainWindowTest, ToolWindowsOpenFromTheirMenus) {
+  Window1& w = Start({"Plomar.exe"});
+  w.EnableMenuItems();
+  const fs::path regs = base_ / "regs.txt";
+  std::ofstream(regs, std::ios::binary) << "; amp\r\nREG_WRITE, 0x40, 0x01, , 3\r\n";
+  dialogs_.QueuePath(regs.string());
+  ASSERT_TRUE(w.MenuBar1().Find("FileImportRegisterConfiguration")->enabled);
+  EXPECT_TRUE(w.MenuBar1().Dispatch("FileImportRegisterConfiguration"));
+  ASSERT_NE(tools::OpenRegisterCommand(), nullptr);
+  EXPECT_EQ(tools::RegisterCommandWindow().RowCount(), 2U);
+  EXPECT_EQ(Module1::OpenRecentFileType[0], workspace::kRecentRegisterFile);
+
+  const size_t before = dialogs_.requests().size();
+  EXPECT_EQ(w.ImportRegisterConfiguration(base_ / "gone.txt"), -4);
+  ASSERT_EQ(dialogs_.requests().size(), before + 1);
+  EXPECT_EQ(dialogs_.requests().back().text, "File not found");
+
+  for (const char* item : {"ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate"}) {
+    ASSERT_TRUE(w.MenuBar1().Find(item)->enabled) << item;
+    EXPECT_TRUE(w.MenuBar1().Dispatch(item)) << item;
+  }
+  EXPECT_TRUE(tools::DataFileGeneratorOpen());
+  EXPECT_NE(tools::SupportFiles::IfOpen(), nullptr);
+  EXPECT_NE(tools::About::IfOpen(), nullptr);
+  ASSERT_NE(tools::CheckUpdate::IfOpen(), nullptr);
+  w.Close();
+  PumpUntil([] { return !MainWindowExists() && !tools::DataFileGeneratorOpen(); });
+  Pump(20);
+  EXPECT_FALSE(tools::DataFileGeneratorOpen());
+  EXPECT_EQ(tools::SupportFiles::IfOpen(), nullptr);
+  EXPECT_EQ(tools::About::IfOpen(), nullptr);
+  ASSERT_NE(tools::CheckUpdate::IfOpen(), nullptr);
+  tools::CheckUpdate::IfOpen()->Close();
+  tools::CloseRegisterCommand();
+  Pump(20);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(MainActionsTest, ReopenByKind) {
   window.calls.clear();
   OpenRecentItemAction(window, "2. regs.txt");
   EXPECT_EQ(window.calls, (Calls{"import " + (base_ / "regs.txt").string()}));
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"File not found"}));
+  EXPECT_TRUE(Messages().empty()) << "the import reports its own failure: a missing file or a bad line";
 
   window.calls.clear();
   dialogs.QueueResult(ui::MsgResult::No);
