@@ -4,6 +4,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/viewers/ktr_parser.h"
+#include "plomar/workspace/main_actions.h"
 
 namespace plomar::viewers {
 
@@ -63,6 +64,8 @@ VCDLoad::VCDLoad() : ui::Window("Import VCD Trace", 493, 456) {
 
   on_open = [this] {
     Module1::flgVCDLoadOpen = 1;
+    // Closed with the main window while it is open.
+    workspace::RegisterOtherWindow(workspace::OtherWindow::VCDLoad, [] { CloseVCDLoad(); });
     BeginBuild();
     extra_->SetValue(Module1::flgDrawExtraTraces != 0);
     EndBuild();

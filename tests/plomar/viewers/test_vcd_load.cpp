@@ -11,6 +11,7 @@
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/vcd_load.h"
+#include "plomar/workspace/main_actions.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
@@ -210,6 +211,24 @@ TEST_F(VcdLoadWindow, ClosingDuringAnImportKeepsTheParsersCapture) {
   ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
   Pump(200);
   EXPECT_EQ(parser.Model().Frames.size(), 3u);
+  EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
+}
+
+}  // namespace
+}  // namespace plomar::viewers
+
+namespace plomar::viewers {
+namespace {
+
+// The import window registers itself among the windows that close with the
+// main window while it is open.
+TEST_F(VcdLoadWindow, ClosesWithTheMainWindow) {
+  KtrParser& parser = OpenParser();
+  OpenImport(parser);
+  ASSERT_EQ(Module1::flgVCDLoadOpen, 1);
+  workspace::CloseRegisteredWindows();
+  PumpUntil([] { return !VCDLoadOpen(); });
+  EXPECT_FALSE(VCDLoadOpen());
   EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
 }
 
