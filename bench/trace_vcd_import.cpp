@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bus_vcd.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/trace/vcd_import.h"
 
@@ -22,53 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// Column 0 of a 48 x 2 frame: a write with the static sync and the dynamic
-// sync value; the other column carries sparse data.
-std::vector<int> FrameBits(int dyn, unsigned seed) {
-  std::vector<int> bits(96, 0);
-  const unsigned char cw[6] = {0x31, 0x00, 0x40, 0xB1, 0x00, static_cast<unsigned char>((dyn & 0xF) << 3)};
-  for (int r = 0; r < 48; ++r) {
-    bits[static_cast<size_t>(r) * 2] = (cw[r / 8] >> (7 - r % 8)) & 1;
-    bits[static_cast<size_t>(r) * 2 + 1] = (r % 2 == 0) && ((r / 2 + seed) % 3 == 0);
-  }
-  return bits;
-}
-
-unsigned long long WriteVcd(const std::filesystem::path& path, unsigned long long min_bytes) {
-  static const int kDyn[15] = {15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::vector<char> buffer(1 << 22);
-  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-  // 100 ns units: data moves at +2, the clock edge at +5 of each 500 ns slot.
-  std::fprintf(f,
-               "$date bench $end\n$version bench $end\n$timescale 100 ns $end\n"
-               "$scope module bus $end\n$var wire 1 ! sw_data $end\n$var wire 1 \" sw_clock $end\n"
-               "$var reg 8 # frame_no [7:0] $end\n$upscope $end\n$enddefinitions $end\n"
-               "#0\n$dumpvars\n0!\n0\"\nb0 #\n$end\n");
-  unsigned long long written = 0;
-  unsigned long long slot = 0;
-  int level = 0;
-  int clock = 0;
-  unsigned frame = 0;
-  while (written < min_bytes) {
-    for (int bit : FrameBits(kDyn[frame % 15], frame)) {
-      const unsigned long long t = slot * 5;
-      if (bit) {
-        level ^= 1;
-        written += static_cast<unsigned long long>(std::fprintf(f, "#%llu\n%d!\n", t + 2, level));
-      }
-      clock ^= 1;
-      written += static_cast<unsigned long long>(std::fprintf(f, "#%llu\n%d\"\n", t + 5, clock));
-      ++slot;
-    }
-    written += static_cast<unsigned long long>(std::fprintf(f, "b%u #\n", frame & 0xFF));
-    ++frame;
-  }
-  std::fclose(f);
-  return static_cast<unsigned long long>(std::filesystem::file_size(path));
-}
 
 }  // namespace
 
@@ -85,7 +39,7 @@ int main(int argc, char** argv) {
     if (ec) bytes = 0;
   } else {
     std::printf("writing a VCD of at least %llu MB...\n", megabytes);
-    bytes = WriteVcd(vcd, megabytes * 1000000ull);
+    bytes = bench::WriteBusVcd(vcd, megabytes * 1000000ull, {0x31, 0x00, 0x40});  // writes
   }
   if (bytes == 0) {
     std::fprintf(stderr, "cannot read %s\n", vcd.c_str());
