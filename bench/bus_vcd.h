@@ -5,7 +5,9 @@
 // beside the two wires.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -57,6 +59,24 @@ inline unsigned long long WriteBusVcd(const std::filesystem::path& path, unsigne
   }
   std::fclose(f);
   return static_cast<unsigned long long>(std::filesystem::file_size(path));
+}
+
+// The dump a benchmark reads: the file after "--file", else one written in
+// `work` of the megabytes given as the first argument (200 by default).
+// Returns its size, 0 when it cannot be read or written.
+inline unsigned long long BenchVcd(int argc, char** argv, const std::filesystem::path& work,
+                                   const std::array<unsigned char, 3>& head, std::filesystem::path& vcd) {
+  const bool given = argc > 2 && std::string(argv[1]) == "--file";
+  if (given) {
+    vcd = argv[2];
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(vcd, ec);
+    return ec ? 0 : static_cast<unsigned long long>(bytes);
+  }
+  const unsigned long long megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200;
+  vcd = work / "bench.vcd";
+  std::printf("writing a VCD of at least %llu MB...\n", megabytes);
+  return WriteBusVcd(vcd, megabytes * 1000000ull, head);
 }
 
 }  // namespace bench

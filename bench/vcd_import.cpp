@@ -31,23 +31,13 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool given = argc > 2 && std::string(argv[1]) == "--file";
-  const unsigned long long megabytes = argc > 1 && !given ? std::strtoull(argv[1], nullptr, 10) : 200;
   const std::filesystem::path work = std::filesystem::temp_directory_path() / "qvo_bench_vcd_import";
   std::filesystem::create_directories(work);
   ::setenv("QVO_BASE", work.c_str(), 1);
   platform::EnsureFolderTree();
-  const std::filesystem::path vcd = given ? std::filesystem::path(argv[2]) : work / "bench.vcd";
-
-  unsigned long long bytes = 0;
-  if (given) {
-    std::error_code ec;
-    bytes = std::filesystem::file_size(vcd, ec);
-    if (ec) bytes = 0;
-  } else {
-    std::printf("writing a VCD of at least %llu MB...\n", megabytes);
-    bytes = bench::WriteBusVcd(vcd, megabytes * 1000000ull, {0x01, 0x00, 0x00});  // pings
-  }
+  const bool given = argc > 2 && std::string(argv[1]) == "--file";
+  std::filesystem::path vcd;
+  const unsigned long long bytes = bench::BenchVcd(argc, argv, work, {0x01, 0x00, 0x00}, vcd);  // pings
   if (bytes == 0) {
     std::fprintf(stderr, "cannot write %s\n", vcd.c_str());
     return 1;

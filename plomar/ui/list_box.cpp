@@ -35,19 +35,7 @@ class ListHeader : public wxWindow {
 
  private:
   void Paint() {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    dc.Clear();
-    auto widths = list_.ColumnWidthsActual();
-    int x = 0, h = GetClientSize().GetHeight();
-    for (size_t c = 0; c < widths.size(); ++c) {
-      wxRect r(x, 0, widths[c], h);
-      wxRendererNative::Get().DrawHeaderButton(this, dc, r);
-      dc.SetClippingRegion(r);
-      dc.DrawText(wxString::FromUTF8(list_.Heading(static_cast<int>(c))), x + 4, (h - dc.GetCharHeight()) / 2);
-      dc.DestroyClippingRegion();
-      x += widths[c];
-    }
+    PaintColumnHeadings(*this, list_.ColumnWidthsActual(), [this](int c) { return list_.Heading(c); });
   }
   ListBox& list_;
 };

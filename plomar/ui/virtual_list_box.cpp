@@ -20,6 +20,23 @@ constexpr int kDragSlop = 4;
 constexpr int kRowsPerNotch = 3;
 }  // namespace
 
+void PaintColumnHeadings(wxWindow& header, const std::vector<int>& widths,
+                         const std::function<std::string(int)>& heading) {
+  wxAutoBufferedPaintDC dc(&header);
+  dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  dc.Clear();
+  const int h = header.GetClientSize().GetHeight();
+  int x = 0;
+  for (size_t c = 0; c < widths.size(); ++c) {
+    wxRect r(x, 0, widths[c], h);
+    wxRendererNative::Get().DrawHeaderButton(&header, dc, r);
+    dc.SetClippingRegion(r);
+    dc.DrawText(wxString::FromUTF8(heading(static_cast<int>(c))), x + 4, (h - dc.GetCharHeight()) / 2);
+    dc.DestroyClippingRegion();
+    x += widths[c];
+  }
+}
+
 class VirtualHeader : public wxWindow {
  public:
   VirtualHeader(wxWindow* parent, VirtualListBox& list) : wxWindow(parent, wxID_ANY), list_(list) {
@@ -33,20 +50,7 @@ class VirtualHeader : public wxWindow {
 
  private:
   void Paint() {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    dc.Clear();
-    const auto widths = list_.ColumnWidthsActual();
-    const int h = GetClientSize().GetHeight();
-    int x = 0;
-    for (size_t c = 0; c < widths.size(); ++c) {
-      wxRect r(x, 0, widths[c], h);
-      wxRendererNative::Get().DrawHeaderButton(this, dc, r);
-      dc.SetClippingRegion(r);
-      dc.DrawText(wxString::FromUTF8(list_.Heading(static_cast<int>(c))), x + 4, (h - dc.GetCharHeight()) / 2);
-      dc.DestroyClippingRegion();
-      x += widths[c];
-    }
+    PaintColumnHeadings(*this, list_.ColumnWidthsActual(), [this](int c) { return list_.Heading(c); });
   }
   VirtualListBox& list_;
 };

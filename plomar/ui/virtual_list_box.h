@@ -26,6 +26,11 @@ class VirtualBody;
 inline constexpr const char* kPrivateTextFormat = "application/x-plomar-private-text";
 
 // What a drag carries.
+// Paints the column headings of a list's header strip (shared by both list
+// kinds): one header button per column, its text clipped to it.
+void PaintColumnHeadings(wxWindow& header, const std::vector<int>& widths,
+                         const std::function<std::string(int)>& heading);
+
 struct DragItem {
   std::string private_text;
 };
