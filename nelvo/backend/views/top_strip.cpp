@@ -296,10 +296,12 @@ void TopStrip::ShowGroup(Group g, bool touchMonitor) {
       Show(kIdFrameNumber, true, true);
       Show(kIdOverview, true, true);
       ShowSlots(true);
+      slotGroupShown_ = true;
       break;
     case kDeviceGroup:
       Show(kIdOverview, true, true);
       ShowSlots(false);
+      slotGroupShown_ = true;
       break;
   }
   monitorPageShown_ = true;
@@ -335,6 +337,7 @@ void TopStrip::HideGroup(Group g) {
     case kDeviceGroup:
       if (g == kRegisterGroup) ids = {kIdGoToFrame, kIdFrameNumber};
       ids.push_back(kIdOverview);
+      slotGroupShown_ = false;
       for (int k = 0; k < kSlots; ++k) {
         ids.push_back(kIdChannel0 + k);
         ids.push_back(kIdHighlight0 + k);
@@ -389,6 +392,10 @@ void TopStrip::ShowViewPage(int page) {
 }
 
 void TopStrip::ShowTraceButtons(bool show) {
+  // The monitor panel leaves its page only after the next strip page has
+  // shown its group: a register or device group shown by then keeps its
+  // selectors, which only move back.
+  const bool keep = !show && slotGroupShown_;
   for (int k = 0; k < kSlots; ++k) {
     ControlState& button = control(kIdChannel0 + k);
     ControlState& choice = control(kIdChannelChoice0 + k);
@@ -396,7 +403,7 @@ void TopStrip::ShowTraceButtons(bool show) {
     if (show) {
       Show(kIdChannel0 + k, true, false);
       choice.shown = true;
-    } else {
+    } else if (!keep) {
       Show(kIdChannel0 + k, false, false);
       Show(kIdChannelChoice0 + k, false, false);
     }

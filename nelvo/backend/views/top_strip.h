@@ -239,6 +239,8 @@ class TopStrip {
   int appliedMode_ = 0;
   bool monitorListShown_ = false;
   bool monitorPageShown_ = false;
+  // The register or device group, which own the channel selectors, is shown.
+  bool slotGroupShown_ = false;
   bool abortRequested_ = false;
   bool quiet_ = false;
   int errorKind_ = 0;

@@ -12,6 +12,8 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoin
   canvas_ = new MyCanvas(this, top_, right_, wxID_ANY, wxDefaultPosition, wxSize(5000, 500));
   monitor_->Attach(canvas_, [this] { return top_->GetClientSize().x - right_->GetClientSize().x; });
   top_->SetMonitorPanel(monitor_);
+  monitor_->SetStrip(top_);
+  right_->SetHeightSource([this] { return canvas_->GetClientSize().y; });
   // Shrunk until a strip page gives it its width.
   monitor_->SetShown(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));

@@ -9,13 +9,17 @@
 #include <string>
 
 #include "nelvo/backend/views/top_strip.h"
+#include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyFrame;
 class MyRightLabels;
 
-class MyTopLabels : public wxWindow, public nelvo::gui::ModeStrip, private nelvo::views::TopStripHost {
+class MyTopLabels : public wxWindow,
+                    public nelvo::gui::ModeStrip,
+                    public nelvo::gui::MonitorStrip,
+                    private nelvo::views::TopStripHost {
  public:
   MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
@@ -31,11 +35,11 @@ class MyTopLabels : public wxWindow, public nelvo::gui::ModeStrip, private nelvo
   void ShowViewPage8() { Page(8); }
   void ShowViewPage9() { Page(9); }
   void ShowViewPage10() { Page(10); }
-  void ShowTraceButtons(bool show);
+  void ShowTraceButtons(bool show) override;
   void SetCheckAndEnable(bool enable);
   void SetButtonColours(int view) override;
-  void SetScrollPosition(int position, int thumb, int range, int page, bool refresh);
-  void UpdateTimeScroll();
+  void SetScrollPosition(int position, int thumb, int range, int page, bool refresh) override;
+  void UpdateTimeScroll() override;
 
   // Capture and traffic.
   void StartFullRecording();

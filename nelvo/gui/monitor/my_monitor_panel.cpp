@@ -5,6 +5,7 @@
 
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
@@ -142,6 +143,13 @@ int MyMonitorPanel::SelectScriptView() {
   return SelectItem(items_.scriptViewItem());
 }
 
+void MyMonitorPanel::SetPortValues(int device, int port) {
+  if (device < 0 || device >= nelvo::kBusDevices || port < 0 || port >= nelvo::kDevicePorts) return;
+  selectedDevice_ = device;
+  selectedPort_ = port;
+  Refresh();
+}
+
 void MyMonitorPanel::RefreshItem() {
   const int row = views::ItemRow(items_.current());
   if (row == views::kItemRegisterList) HighlightPortControls();
@@ -213,6 +221,7 @@ void MyMonitorPanel::Leave(int row) {
       ShowRange(9169, 9176, false, true);
       ShowRange(8814, 8829, false, true);
       ShowIds({8810, 8811, 8812}, false, false);
+      if (strip_ != nullptr) strip_->ShowTraceButtons(false);
       break;
     case views::kItemPlatform:
       overviewNotebook_->Hide();
@@ -281,6 +290,7 @@ void MyMonitorPanel::Enter(int row) {
       ShowRange(9169, 9176, true, true);
       ShowIds({8810, 8811, 8812}, true, false);
       ShowRange(8814, 8829, true, true);  // the stream buttons' fill comes with the port editor
+      if (strip_ != nullptr) strip_->ShowTraceButtons(true);
       break;
     case views::kItemPlatform: {
       const wxSize c = GetClientSize();
@@ -312,6 +322,7 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
   if (!shown_) return;
   Draw(dc);
   ApplyShownSize();
+  if (strip_ != nullptr) strip_->UpdateTimeScroll();
 }
 
 void MyMonitorPanel::Draw(wxDC& dc) {

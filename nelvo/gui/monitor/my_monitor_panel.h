@@ -15,6 +15,7 @@
 
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
 class MyCanvas;
@@ -30,6 +31,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   // The canvas whose list start the lists use, and the width the panel
   // takes when shown (the strip's width less the right-hand panel's).
   void Attach(MyCanvas* canvas, std::function<int()> shownWidth);
+  void SetStrip(nelvo::gui::MonitorStrip* strip) { strip_ = strip; }
 
   void SetShown(bool show);
   bool shown() const { return shown_; }
@@ -44,6 +46,11 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int SelectScriptView();
   void RefreshItem();
   void RefreshHardwareControls() { Refresh(); }
+  // The device and port the port pages show; numbers past the bus's
+  // devices or a device's ports are ignored.
+  void SetPortValues(int device, int port);
+  int selected_device() const { return selectedDevice_; }
+  int selected_port() const { return selectedPort_; }
   int current_item() const { return items_.current(); }
 
   // Lists. The list start is the canvas's; a panel without a canvas keeps
@@ -105,6 +112,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void DrawSyntheticList(wxDC& dc, bool searchList);
 
   MyCanvas* canvas_ = nullptr;
+  nelvo::gui::MonitorStrip* strip_ = nullptr;
   int64_t ownListStart_ = 0;
   std::function<int()> shownWidth_;
   nelvo::views::MonitorItems items_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct RecordingHost : TopStripHost {
   std::vector<std::pair<int, int>> ports;
   std::vector<uint32_t> frames;
   std::vector<int> items, views, modes;
+  // The monitor panel leaving its current page as the register item comes.
+  std::function<void()> onRegisterItem;
   bool BoardIsOpen() override { return boardOpen; }
   void SetAnalyzerMode(int mode) override { modes.push_back(mode); }
   void SetCanvasView(int view) override {
@@ -28,7 +31,10 @@ struct RecordingHost : TopStripHost {
   void ShowMonitor(bool show) override { calls.push_back(show ? "monitor+" : "monitor-"); }
   void SelectPortItem() override { calls.push_back("port item"); }
   void SelectStatisticsItem() override { calls.push_back("statistics item"); }
-  void SelectRegisterItem() override { calls.push_back("register item"); }
+  void SelectRegisterItem() override {
+    calls.push_back("register item");
+    if (onRegisterItem) onRegisterItem();
+  }
   void SelectDeviceItem() override { calls.push_back("device item"); }
   void SelectListItem() override { calls.push_back("list item"); }
   void SelectMonitorItem(int code) override { items.push_back(code); }
@@ -550,6 +556,30 @@ TEST_F(Strip, TraceButtonsMoveAsideAndBack) {
   EXPECT_EQ(strip.control(kIdChannel0 + 2).x, 430);
   EXPECT_FALSE(Shown(kIdChannelChoice0 + 2));
   EXPECT_FALSE(Enabled(kIdChannel0 + 1));
+}
+
+// The monitor panel leaves its PxM page (selectors aside) only when the
+// register page has already shown its group: the selectors move back and
+// stay shown with it.
+TEST_F(Strip, LeavingTheAsidePageForTheRegisterPageKeepsItsSelectors) {
+  strip.UpdateDataConfig(Ports({33}));
+  strip.ShowViewPage(9);
+  strip.ShowTraceButtons(true);
+  host.onRegisterItem = [&] { strip.ShowTraceButtons(false); };
+  strip.ShowViewPage(3);
+  for (int k = 0; k < kSlots; ++k) {
+    EXPECT_EQ(strip.control(kIdChannel0 + k).x, 230 + 100 * k);
+    EXPECT_TRUE(Shown(kIdChannel0 + k)) << k;
+    EXPECT_TRUE(Shown(kIdChannelChoice0 + k)) << k;
+    EXPECT_EQ(Enabled(kIdChannel0 + k), k < 2) << k;
+  }
+  // Leaving it for the list page hides them as before.
+  strip.ShowTraceButtons(true);
+  strip.ShowViewPage(5);
+  strip.ShowTraceButtons(false);
+  EXPECT_FALSE(Shown(kIdChannel0));
+  EXPECT_FALSE(Shown(kIdChannelChoice0));
+  EXPECT_EQ(strip.control(kIdChannel0 + 1).x, 330);
 }
 
 TEST_F(Strip, GoToFrameReadsADecimalNumber) {
