@@ -1,7 +1,8 @@
 #pragma once
 // The windows beside the canvas as the canvas drives them, so the views need
-// nothing of the frame's windows: the top strip shows the analyzer's mode and
-// the capture view's page, the right-hand panel lists the recent files.
+// nothing of the frame's windows: the top strip shows the analyzer's mode,
+// the capture view's page and the time position, the right-hand panel lists
+// the recent files.
 
 namespace nelvo::gui {
 
@@ -11,6 +12,8 @@ class ModeStrip {
   virtual void ShowViewPage5() = 0;
   // Marks the view button of the view shown.
   virtual void SetButtonColours(int /*view*/) {}
+  // The strip's time scroll, after each drawing of the canvas.
+  virtual void SetScrollPosition(int /*position*/, int /*thumb*/, int /*range*/, int /*page*/, bool /*refresh*/) {}
 
  protected:
   ~ModeStrip() = default;

@@ -6,6 +6,9 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/top_strip_paint.h"
 #include "platform/base.h"
 
 namespace settings = nelvo::settings;
@@ -125,6 +128,12 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   mouse_position = ScreenToClient(wxGetMousePosition());
+  // After drawing, the strip's time scroll shows where the views stand in
+  // the trace (unchanged while the trace has no end time).
+  const nelvo::views::ListState& list = nelvo::views::g_listState;
+  const auto position = nelvo::views::TimeScrollPosition(
+      {list.topMs, list.topNs}, {nelvo::TraceEndTime.ms.load(), nelvo::TraceEndTime.ns.load()});
+  if (top_labels_ != nullptr && position) top_labels_->SetScrollPosition(*position, 1, 100, 1, true);
 }
 
 void MyCanvas::OnMouse(wxMouseEvent& event) {

@@ -32,8 +32,13 @@ class MyCanvas : public wxPanel {
   void ZoomOut() { zoom_step_ = std::max(zoom_step_ - 1, 1); }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
-  // Fills the search list; the lists' search comes with the list views.
-  void Search(const std::string&) { Refresh(); }
+  // Fills the search list; the lists' search comes with the list views,
+  // which find the text kept here.
+  void Search(const std::string& text) {
+    search_text_ = text;
+    Refresh();
+  }
+  const std::string& search_text() const { return search_text_; }
 
   // The live display of generator play: shows the capture view; leaving it
   // throws the displayed capture away and starts recording.
@@ -72,4 +77,5 @@ class MyCanvas : public wxPanel {
   int zoom_step_ = 10;
   std::vector<int> active_streams_;
   bool live_display_active_ = false;
+  std::string search_text_;
 };
