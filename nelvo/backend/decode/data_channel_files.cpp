@@ -184,6 +184,7 @@ void DataChannelFiles::Reset() {
   for (auto& m : PortChannelMask) m = 0;
   g_busTables.ClearImages();
   for (auto& def : g_channelDefinitions) def = ChannelDefinition{};
+  UserDataConfigEnable.store(0);
   std::memset(portFlowSeen_, 0, sizeof portFlowSeen_);
   HistoryCount = 0;
 

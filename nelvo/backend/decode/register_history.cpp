@@ -11,6 +11,7 @@
 namespace nelvo {
 
 ChannelDefinition g_channelDefinitions[kChannelDefinitionCount];
+std::atomic<uint8_t> UserDataConfigEnable{0};
 
 namespace {
 

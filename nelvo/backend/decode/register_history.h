@@ -4,6 +4,7 @@
 // snapshot in history.idx that names, for every device and port, the newest
 // image in force. An index record's history index picks the snapshot that
 // applies to its message.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +62,11 @@ ChannelDefinition DeriveChannelDefinition(const RegisterImage& port, int device)
 
 // Program-wide channel definitions; entry 180 is the user data configuration.
 extern ChannelDefinition g_channelDefinitions[kChannelDefinitionCount];
+// The user data configuration's enable flag as the windows read it (the
+// strip's "Data Cfg" mark) while a decode may be resetting the definitions;
+// the data-configuration page sets it with the entry, the reset clears it
+// with the entry.
+extern std::atomic<uint8_t> UserDataConfigEnable;
 
 struct HistorySnapshot {
   uint32_t words[kSnapshotWords] = {};

@@ -375,5 +375,18 @@ TEST(DataChannel, BankSelectReloadsThePortsOfItsDevice) {
   EXPECT_FALSE(files.view().portReloaded[3][3]);
 }
 
+// A decode's reset clears the user configuration, whose enable flag the
+// windows read from their own copy.
+TEST(DataChannel, ResetClearsTheUserConfigurationsEnableFlag) {
+  qvo::test::TempBase base;
+  g_channelDefinitions[kUserChannel].enable = 1;
+  UserDataConfigEnable = 1;
+  DataChannelFiles files;
+  files.Open();
+  files.Reset();
+  EXPECT_EQ(g_channelDefinitions[kUserChannel].enable, 0);
+  EXPECT_EQ(UserDataConfigEnable.load(), 0);
+}
+
 }  // namespace
 }  // namespace nelvo
