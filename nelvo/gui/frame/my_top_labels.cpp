@@ -7,6 +7,7 @@
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/decode/register_history.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
@@ -262,6 +263,7 @@ void MyTopLabels::ApplyMode() {
 void MyTopLabels::ShowTraceButtons(bool show) {
   model_.ShowTraceButtons(show);
   Sync();
+  Refresh();
 }
 
 void MyTopLabels::SetCheckAndEnable(bool enable) {
@@ -274,9 +276,15 @@ void MyTopLabels::SetButtonColours(int view) {
   Sync();
 }
 
+// Thumb and page are always 1. Called from other windows' paints: an
+// unchanged bar is left alone, so it asks for no paint of its own.
 void MyTopLabels::SetScrollPosition(int position, int, int range, int, bool refresh) {
-  if (auto* bar = dynamic_cast<wxScrollBar*>(control(v::kIdTimeScroll)))
-    bar->SetScrollbar(position, 1, range, 1, refresh);
+  auto* bar = dynamic_cast<wxScrollBar*>(control(v::kIdTimeScroll));
+  if (bar == nullptr) return;
+  if (bar->GetThumbPosition() == position && bar->GetRange() == range && bar->GetThumbSize() == 1 &&
+      bar->GetPageSize() == 1)
+    return;
+  bar->SetScrollbar(position, 1, range, 1, refresh);
 }
 
 void MyTopLabels::UpdateTimeScroll() {
@@ -424,6 +432,7 @@ void MyTopLabels::OnPaint(wxPaintEvent&) {
   const bool filterActive = nelvo::Config().MessageFilter().FilterActive != 0;
   dc.SetPen(wxPen(wxColour(200, 200, 100)));
   dc.SetBrush(wxBrush(wxColour(200, 200, 100)));
+  if (nelvo::UserDataConfigEnable.load() != 0) dc.DrawEllipse(65, 145, 10, 10);
   if (filterActive) dc.DrawEllipse(65, 165, 10, 10);
   v::ControlState& hidePing = model_.control(v::kIdHidePing);
   if (filterActive && hidePing.enabled) hidePing.enabled = false;
@@ -568,8 +577,9 @@ void MyTopLabels::SelectMonitorItem(int code) {
   if (monitor_ != nullptr) monitor_->SelectItem(code);
 }
 
-// The monitor panel's port pages have no selectors yet to take the port.
-void MyTopLabels::SetMonitorPort(int, int) {}
+void MyTopLabels::SetMonitorPort(int device, int port) {
+  if (monitor_ != nullptr) monitor_->SetPortValues(device, port);
+}
 
 void MyTopLabels::ReloadListKind() {
   if (monitor_ != nullptr) monitor_->ReloadListKind();
@@ -633,9 +643,12 @@ void MyTopLabels::Search(const std::string& text) {
   if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->canvas()->Search(text);
 }
 
-// The right-hand panel's pages come with the panel; until then the strip
-// only marks the page chosen.
-void MyTopLabels::SetRightPanelMode(int) {}
-void MyTopLabels::SetRightPanelWidth(int) {}
+void MyTopLabels::SetRightPanelMode(int page) {
+  if (right_ != nullptr) right_->SetPanelMode(page);
+}
+
+void MyTopLabels::SetRightPanelWidth(int page) {
+  if (right_ != nullptr) right_->SetPanelWidth(page);
+}
 
 void MyTopLabels::ClearDataName() { nelvo::ProgramNames().current_data_path.clear(); }

@@ -12,10 +12,12 @@
 #include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/decode/register_history.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/backend/views/top_strip_paint.h"
 #include "nelvo/gui/frame/my_app.h"
@@ -194,7 +196,9 @@ TEST_F(TopStrip, ListKindButtonsAreTheOnlyOneSelectedOnScreen) {
       const wxColour want = other.id == b.id ? wxColour(200, 200, 100) : wxColour(255, 255, 255);
       EXPECT_EQ(C(other.id)->GetBackgroundColour(), want) << other.id;
       EXPECT_GT(share(shot, other.id, want), 30) << other.id;
-      if (other.id != b.id) EXPECT_EQ(share(shot, other.id, wxColour(200, 200, 100)), 0) << other.id;
+      if (other.id != b.id) {
+        EXPECT_EQ(share(shot, other.id, wxColour(200, 200, 100)), 0) << other.id;
+      }
     }
   }
 }
@@ -259,6 +263,159 @@ TEST_F(TopStrip, ChannelSlotsOfTwoStreams) {
   EXPECT_EQ(C(v::kIdChannel0 + 2)->GetBackgroundColour(), wxColour(50, 230, 100));
   Click(C(v::kIdHighlight0 + 2));
   EXPECT_EQ(v::g_channelSlots.slotHighlightCode[2], 49);
+}
+
+// "Presets", "Data Cfg" and "Filter" open their page of the right-hand
+// panel at its width, switch pages in one press and close it again; the
+// closed panel keeps its page.
+TEST_F(TopStrip, PageButtonsOpenSwitchAndCloseTheRightPanel) {
+  MyRightLabels* right = frame_->right_labels();
+  EXPECT_EQ(right->GetSize().x, 5);
+  const struct {
+    int button, mode, width;
+  } presses[] = {{v::kIdPresets, 1, 110}, {v::kIdDataCfg, 2, 130}, {v::kIdDataCfg, 2, 5},
+                 {v::kIdFilter, 3, 110},  {v::kIdFilter, 3, 5}};
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.button);
+    Click(C(p.button));
+    EXPECT_EQ(right->mode(), p.mode);
+    EXPECT_EQ(right->GetSize().x, p.width);
+    const bool open = p.width != 5;
+    for (int id : {v::kIdPresets, v::kIdDataCfg, v::kIdFilter}) {
+      const bool selected = open && id == p.button;
+      EXPECT_EQ(C(id)->GetBackgroundColour(), selected ? wxColour(200, 200, 100) : wxColour(255, 255, 255)) << id;
+      EXPECT_EQ(top_->model().right_page_open()[id - v::kIdPresets + 1], selected) << id;
+    }
+  }
+  // The panel stands as high as the canvas beside it.
+  Click(C(v::kIdPresets));
+  EXPECT_EQ(right->GetSize().y, frame_->canvas()->GetClientSize().y);
+}
+
+// The dot beside "Data Cfg" shows while the user data configuration is
+// enabled.
+TEST_F(TopStrip, DataCfgDotFollowsTheUserConfiguration) {
+  auto dot = [&] {
+    top_->Refresh();
+    top_->Update();
+    const wxImage shot = Shot(top_);
+    return shot.IsOk() && shot.GetRed(70, 150) == 200 && shot.GetGreen(70, 150) == 200 && shot.GetBlue(70, 150) == 100;
+  };
+  EXPECT_FALSE(dot());
+  nelvo::UserDataConfigEnable = 1;
+  EXPECT_TRUE(dot());
+  nelvo::UserDataConfigEnable = 0;
+  EXPECT_FALSE(dot());
+}
+
+// "Start" searches for the field's text in the search list; "Script" asks
+// the frame for its "Open Script file" command.
+TEST_F(TopStrip, SearchAndScriptReachTheirTargets) {
+  Click(C(v::kIdErrors));
+  auto* field = dynamic_cast<wxTextCtrl*>(C(v::kIdSearchField));
+  ASSERT_NE(field, nullptr);
+  field->SetValue("Ping");
+  Click(C(v::kIdSearchStart));
+  EXPECT_EQ(frame_->canvas()->search_text(), "Ping");
+  EXPECT_EQ(v::g_listState.listKind, 7);
+  EXPECT_EQ(frame_->canvas()->GetView(), 5);
+  EXPECT_EQ(C(v::kIdSearch)->GetBackgroundColour(), wxColour(200, 200, 100));
+  EXPECT_EQ(C(v::kIdErrors)->GetBackgroundColour(), wxColour(200, 200, 100));  // kept
+  EXPECT_EQ(C(v::kIdSynthetic)->GetBackgroundColour(), wxColour(255, 255, 255));
+  // Enter in the field searches as well.
+  field->SetValue("NAK");
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, v::kIdSearchField);
+  top_->GetEventHandler()->ProcessEvent(enter);
+  EXPECT_EQ(frame_->canvas()->search_text(), "NAK");
+
+  int opened = 0;
+  frame_->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++opened; }, kIdOpenTraffic);
+  Click(C(v::kIdScript));
+  EXPECT_EQ(opened, 1);
+}
+
+// The monitor panel's PxM page moves the channel selectors aside while it is
+// shown; the register page shown after it keeps them, back in their places.
+TEST_F(TopStrip, MonitorPxmPageMovesTheSelectorsAside) {
+  nelvo::g_busTables.portSeen[1][2] = 1;
+  top_->UpdateDataConfig();
+  nelvo::g_busTables.portSeen[1][2] = 0;
+  Click(C(v::kIdConfigure));
+  top_->OnHardwareConnected();
+  Click(C(v::kIdPxmMonitor));
+  EXPECT_EQ(frame_->monitor_panel()->current_item(), v::kItemPcmMonitor);
+  for (int k = 0; k < v::kSlots; ++k) {
+    EXPECT_TRUE(C(v::kIdChannel0 + k)->IsShown()) << k;
+    EXPECT_EQ(C(v::kIdChannel0 + k)->GetPosition(), wxPoint(330 + 100 * k, 140)) << k;
+    EXPECT_EQ(C(v::kIdChannelChoice0 + k)->GetPosition().x, 330 + 100 * k) << k;
+    EXPECT_EQ(C(v::kIdChannel0 + k)->IsEnabled(), k < 2) << k;
+  }
+  Click(C(v::kIdRaw3));
+  ASSERT_EQ(frame_->canvas()->GetView(), 3);
+  for (int k = 0; k < v::kSlots; ++k) {
+    EXPECT_TRUE(C(v::kIdChannel0 + k)->IsShown()) << k;
+    EXPECT_EQ(C(v::kIdChannel0 + k)->GetPosition(), wxPoint(230 + 100 * k, 140)) << k;
+  }
+  // Leaving the page for another configuration item hides them.
+  Click(C(v::kIdConfigure));
+  Click(C(v::kIdPxmMonitor));
+  Click(C(v::kIdPlatform));
+  EXPECT_FALSE(C(v::kIdChannel0)->IsShown());
+  EXPECT_EQ(C(v::kIdChannel0 + 1)->GetPosition(), wxPoint(330, 140));
+}
+
+// The strip's time scroll stands at the views' time position in percent of
+// the trace end: set after the canvas draws, and after the monitor panel
+// draws while it covers the canvas.
+TEST_F(TopStrip, TimeScrollFollowsTheCanvasAndTheMonitorPanel) {
+  auto* bar = dynamic_cast<wxScrollBar*>(C(v::kIdTimeScroll));
+  ASSERT_NE(bar, nullptr);
+  nelvo::TraceEndTime.ms = 1000;
+  nelvo::TraceEndTime.ns = 0;
+  v::g_listState.topMs = 250;
+  v::g_listState.topNs = 0;
+  frame_->canvas()->Refresh();
+  frame_->canvas()->Update();
+  EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 25; }, 40));
+  EXPECT_EQ(bar->GetRange(), 100);
+  Click(C(v::kIdMsg8));  // the monitor panel's script view over the canvas
+  ASSERT_TRUE(frame_->monitor_panel()->shown());
+  ASSERT_FALSE(frame_->canvas()->IsShown());
+  v::g_listState.topMs = 500;
+  frame_->monitor_panel()->Refresh();
+  frame_->monitor_panel()->Update();
+  EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 50; }, 40));
+  nelvo::TraceEndTime.ms = 0;
+  v::g_listState.topMs = 0;
+}
+
+// A channel button gives the monitor panel its device and port; the user
+// configuration's slot gives none.
+TEST_F(TopStrip, ChannelButtonSetsTheMonitorPanelsPort) {
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  nelvo::g_busTables.portSeen[4][7] = 1;
+  top_->UpdateDataConfig();
+  nelvo::g_busTables.portSeen[4][7] = 0;
+  frame_->ShowView(3);
+  Pump();
+  Click(C(v::kIdChannel0 + 1));
+  EXPECT_EQ(monitor->selected_device(), 4);
+  EXPECT_EQ(monitor->selected_port(), 7);
+  // Slot 1 set to the user configuration holds 180: no device 12.
+  auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + 1));
+  choice->SetSelection(0);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, v::kIdChannelChoice0 + 1);
+  top_->GetEventHandler()->ProcessEvent(chosen);
+  ASSERT_EQ(v::g_channelSlots.slotChannel[1], v::kUserChannel);
+  Click(C(v::kIdChannel0 + 1));
+  EXPECT_EQ(v::g_channelSlots.selectedChannel, v::kUserChannel);
+  EXPECT_EQ(monitor->selected_device(), 4);
+  EXPECT_EQ(monitor->selected_port(), 7);
+  // Numbers past the bus are refused by the panel itself.
+  monitor->SetPortValues(12, 0);
+  monitor->SetPortValues(3, 15);
+  EXPECT_EQ(monitor->selected_device(), 4);
+  EXPECT_EQ(monitor->selected_port(), 7);
 }
 
 // The program on the simulated unit: captures, conversions and the
