@@ -113,6 +113,8 @@ class TopStrip : public ::testing::Test {
   void SetUp() override {
     nelvo::gui_test::EnsureWx();
     nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    // No decoded trace: an earlier test's decode leaves the slices valid.
+    nelvo::g_decoderStats.slicesValid = 0;
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
     frame_->status_bar()->timer().Stop();
