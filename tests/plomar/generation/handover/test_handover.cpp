@@ -1,0 +1,331 @@
+// From the script builder's window to the analyzer's generator file: the
+// analyzer runs as its own program on the simulated unit, the script is
+// composed in the main window with real clicks and keys, generated from the
+// window's snapshot and handed over through the command files. The
+// generator file the analyzer compiled is read back with its own readers.
+#include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/core/control_word.h"
+#include "nelvo/backend/core/generator_file.h"
+#include "platform/base.h"
+#include "platform/files.h"
+#include "plomar/generation/analyzer_link.h"
+#include "plomar/generation/generation_run.h"
+#include "plomar/mainwindow/window1.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/script_store.h"
+#include "plomar/ui/controls.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/core/menu_item.h"
+#include "plomar/workspace/command_line.h"
+#include "plomar/workspace/workspace_files.h"
+#include "plomar/workspace/xml_settings.h"
+#include "tests/plomar/generation/handover/x_stack.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/ardix_client.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::generation {
+namespace {
+
+namespace fs = std::filesystem;
+using mainwindow::MainWindow;
+using mainwindow::MainWindowExists;
+using mainwindow::Window1;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+// The analyzer answers on its 200 ms tick; the count only guards a hang.
+AnalyzerPolling Patient() {
+  AnalyzerPolling p;
+  p.periodMs = 100;
+  p.answerPolls = 100;
+  return p;
+}
+
+// The analyzer clears its tmp folder while it starts, a command among the
+// rest: ask again until it answers (the cap only guards a hang).
+int32_t VersionOnceStarted() {
+  AnalyzerPolling p;
+  p.periodMs = 100;
+  p.answerPolls = 4;
+  int32_t got = SendAnalyzerCommand("GetSWVersion,003", p);
+  for (int i = 0; i < 100 && got != 323; ++i) got = SendAnalyzerCommand("GetSWVersion,003", p);
+  return got;
+}
+
+class HandOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The analyzer first, in the fresh base folder.
+    ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+
+    Module1::ResetGlobals();
+    Messages::ResetStore();
+    fs::create_directories(base_ / "program");
+    workspace::SetProgramFolder(base_ / "program");
+    Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
+    ui::SetDialogs(&dialogs_);
+    ui::SetMenuPresenter(&menus_);
+    w_ = &MainWindow();
+    w_->OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
+    ASSERT_TRUE(PumpUntil([this] { return w_->IsVisible() && w_->Frame()->IsShownOnScreen(); }));
+    list_ = w_->FindAs<ui::ListBox>("EventListbox");
+    ASSERT_NE(list_, nullptr);
+
+    // The analyzer answers before its frame is on the screen: once it is,
+    // the script builder's window goes above it, before any click.
+    ASSERT_EQ(VersionOnceStarted(), 323);
+    const std::string title = w_->Frame()->GetTitle().utf8_string();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          const std::vector<test::ShownWindow> shown = test::ShownWindows();
+          bool analyzer = false;
+          for (const auto& s : shown) analyzer = analyzer || (s.title != title && s.height >= 500);
+          if (!analyzer) return false;
+          if (shown.front().title == title) return true;
+          w_->Frame()->Raise();
+          return false;
+        },
+        20000));
+    Pump(50);
+  }
+  void TearDown() override {
+    if (MainWindowExists()) {
+      MainWindow().Props().flgScriptWasEdited = 0;
+      MainWindow().Close();
+      PumpUntil([] { return !MainWindowExists(); });
+      Pump(20);
+    }
+    ui::SetMenuPresenter(nullptr);
+    ui::SetDialogs(nullptr);
+    workspace::SetProgramFolder({});
+    Messages::SetView(nullptr);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+    nelvo_.Stop();
+  }
+
+  ui::RowModel& Rows() { return list_->Rows(); }
+  void ClickAt(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
+    sim_.MouseMove(p);
+    Pump(30);
+    sim_.MouseClick(button);
+    Pump(80);
+  }
+  void ClickControl(const std::string& name) {
+    wxWindow* c = w_->Find(name)->Widget();
+    ClickAt(c->ClientToScreen(wxPoint(c->GetSize().GetWidth() / 2, c->GetSize().GetHeight() / 2)));
+  }
+  // An insert button: the operation lands behind the selection (the one
+  // inserted before), so the script grows in the order of the presses.
+  void Insert(const std::string& button) {
+    const size_t before = Messages::EventList.size();
+    ClickControl(button);
+    ASSERT_TRUE(PumpUntil([before] { return Messages::EventList.size() == before + 1; })) << button;
+  }
+  wxPoint CellPoint(int row, int column, int dx = -1) {
+    int x, y, w, h;
+    EXPECT_TRUE(list_->CellBounds(row, column, x, y, w, h)) << row << "," << column;
+    return list_->Widget()->ClientToScreen(wxPoint(x + (dx < 0 ? w / 2 : dx), y + h / 2));
+  }
+  // The row of operation `op`, opened by a click on its triangle.
+  int Open(size_t op) {
+    int row = -1;
+    for (int r = 0; r < Rows().RowCount() && row < 0; ++r)
+      if (Rows().Cell(r, 0) == std::to_string(op) && Rows().Cell(r, 2) == Messages::EventList[op].Name) row = r;
+    EXPECT_GE(row, 0) << op;
+    if (row < 0) return row;
+    if (!Rows().Expanded(row)) {
+      ClickAt(CellPoint(row, 0, 8));
+      EXPECT_TRUE(PumpUntil([&] { return Rows().Expanded(row); })) << op;
+    }
+    return row;
+  }
+  // The row of a parameter of the operation opened at `row`.
+  int Parameter(int row, const std::string& name) {
+    for (int r = row + 1; r <= row + Rows().DescendantCount(row); ++r)
+      if (Rows().Cell(r, 2) == name) return r;
+    ADD_FAILURE() << name;
+    return -1;
+  }
+  // Types a value into a parameter's cell and ends the edit with Return.
+  void Type(size_t op, const std::string& parameter, const std::string& value) {
+    const int row = Parameter(Open(op), parameter);
+    ASSERT_GE(row, 0);
+    ClickAt(CellPoint(row, 3));
+    ASSERT_TRUE(PumpUntil([&] { return list_->Editing(); })) << parameter;
+    sim_.Text(value.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == value; })) << parameter;
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
+    Pump(30);
+  }
+  // Picks a value from a parameter's contextual menu.
+  void Choose(size_t op, const std::string& parameter, const std::string& item) {
+    const int row = Parameter(Open(op), parameter);
+    ASSERT_GE(row, 0);
+    const size_t offered = menus_.offered.size();
+    menus_.QueueChoice(item);
+    ClickAt(CellPoint(row, 3), wxMOUSE_BTN_RIGHT);
+    ASSERT_EQ(menus_.offered.size(), offered + 1) << parameter;
+  }
+
+  qvo::test::TempBase base_;
+  qvo::test::NelvoProcess nelvo_;
+  ui::ScriptedDialogs dialogs_;
+  ui::ScriptedMenus menus_;
+  Window1* w_ = nullptr;
+  ui::ListBox* list_ = nullptr;
+  wxUIActionSimulator sim_;
+};
+
+// One frame of the generator image as the analyzer's codec reads it.
+struct PlayedFrame {
+  uint32_t rows, cols;
+  uint8_t opCode;
+  uint32_t device, reg, data;
+  bool operator==(const PlayedFrame&) const = default;
+};
+
+void PrintTo(const PlayedFrame& f, std::ostream* os) {
+  *os << f.rows << "x" << f.cols << " op" << int{f.opCode} << " " << f.device << ":" << f.reg << "=" << f.data;
+}
+
+constexpr uint8_t P = nelvo::kOpPing, R = nelvo::kOpRead, W = nelvo::kOpWrite;
+
+// Reads frames of the given shapes from the image behind the
+// preamble; a frame whose static sync is wrong means the shape is.
+std::vector<PlayedFrame> ReadFrames(const nelvo::GeneratorFileContents& tg,
+                                    const std::vector<std::pair<uint32_t, uint32_t>>& shapes, size_t& end) {
+  std::vector<PlayedFrame> out;
+  size_t at = nelvo::kImagePreambleBytes;
+  std::vector<uint8_t> slots(nelvo::kFrameSlots);
+  nelvo::ControlWord codec;
+  codec.SetBuffers(slots.data(), nullptr, nullptr);
+  for (const auto& [rows, cols] : shapes) {
+    const size_t bytes = nelvo::FrameImageBytes(rows, cols, 1);
+    if (at + bytes > tg.imageBytes) break;
+    std::fill(slots.begin(), slots.end(), 0);
+    for (size_t b = 0; b < bytes; ++b) {
+      slots[2 * b] = tg.image[at + b] & 1;
+      slots[2 * b + 1] = (tg.image[at + b] >> 4) & 1;
+    }
+    uint8_t raw[6];
+    if (codec.GatherBits(raw, static_cast<int>(cols)) != 1) break;
+    nelvo::DecodedControlWord word;
+    nelvo::ControlWord::Parse(word, raw);
+    EXPECT_EQ(word.staticSync, nelvo::kStaticSyncValue) << "frame " << out.size();
+    const bool command = word.opCode == R || word.opCode == W;
+    out.push_back({rows, cols, word.opCode, command ? word.deviceAddress : 0u, command ? word.registerAddress : 0u,
+                   command ? word.data : 0u});
+    at += bytes;
+  }
+  end = at;
+  return out;
+}
+
+TEST_F(HandOver, AScriptComposedInTheWindowPlaysAsTheAnalyzerCompiledIt) {
+  // The operations, in the order of the presses.
+  for (const char* button : {"B_SetFrameShape", "B_FrameStart", "B_WriteFrame", "B_FrameStart", "B_ReadFrame",
+                             "B_LoopBegin", "B_FrameStart", "B_WriteFrame", "B_LoopEnd"}) {
+    Insert(button);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(Messages::EventList.size(), 9u);
+
+  // Their values, typed and picked; the last opened first, so that the rows
+  // of the earlier ones stay where they are. The loop body's WRITE keeps
+  // its defaults.
+  Type(5, "Repeat (CNT)", "3");
+  Type(4, "Register Address (RA)", "0x0020");
+  Type(2, "Register Address (RA)", "0x0046");
+  Type(2, "Register Data (D)", "0x12");
+  Type(1, "Repeat", "4");
+  Choose(0, "Row Control (ROW)", "3 - 64 rows");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Messages::EventList[0].ParameterValue[2], "3 - 64 rows");
+  EXPECT_EQ(Messages::EventList[1].ParameterValue[0], "4");
+  EXPECT_EQ(Messages::EventList[2].ParameterValue[2], "0x12");
+  EXPECT_EQ(Messages::EventList[5].ParameterValue[0], "3");
+
+  // PING insertion on, every second command, on the second page.
+  auto* tabs = w_->FindAs<ui::TabPanel>("TabPanel2");
+  ASSERT_NE(tabs, nullptr);
+  tabs->SetValue(1);
+  Pump(100);
+  ClickControl("T_PingFrame");
+  sim_.Char('a', wxMOD_CONTROL);
+  sim_.Text("2");
+  ClickControl("CB_PingInsert");
+  ASSERT_TRUE(PumpUntil([&] { return w_->FindAs<ui::CheckBox>("CB_PingInsert")->Value(); }));
+  ASSERT_EQ(w_->Props().iInsertPing.load(), 2);
+
+  // The window's snapshot, generated into tmp/default.xml.
+  GenerationSettings settings;
+  settings.flgAckAllFrames = w_->Props().flgAckAllFrames;
+  settings.iBootRows = w_->Props().iBootRows;
+  settings.iBootCols = w_->Props().iBootCols;
+  settings.iInsertPing = w_->Props().iInsertPing;
+  GenerationSnapshot snapshot = TakeSnapshot(settings, w_->FindAs<ui::CheckBox>("CB_PingInsert")->Value());
+  snapshot.xml = workspace::XmlSettingsOf(w_->Props());
+  const fs::path xml = platform::Folder("tmp") / "default.xml";
+  GenerationOutput output;
+  ASSERT_EQ(RunGeneration(snapshot, GenerationPath::kFinalizedWindow, TrafficXmlWriter(xml), output), 0)
+      << output.failure;
+
+  // Refused while the analyzer shows its busy flag, nothing written.
+  ASSERT_TRUE(platform::AtomicWrite(AnalyzerBusyFile(), ""));
+  EXPECT_EQ(LoadXmlInAnalyzer(xml, Patient()), kLinkBusy);
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+  platform::Remove(AnalyzerBusyFile());
+
+  // Stale exchange files of an earlier session are cleared by the client.
+  ASSERT_TRUE(platform::AtomicWrite(AnalyzerStatusFile(), "-1\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(AnalyzerReplyFile(), "old"));
+  ASSERT_EQ(LoadXmlInAnalyzer(xml, Patient()), 0)
+      << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
+  EXPECT_FALSE(platform::Exists(AnalyzerStatusFile()));
+  EXPECT_FALSE(platform::Exists(AnalyzerReplyFile()));
+
+  // The compile is done when the generator file stands beside the XML.
+  const fs::path tgPath = platform::Folder("tmp") / "default.tg";
+  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath); }, 30000));
+  nelvo::GeneratorFileContents tg;
+  ASSERT_TRUE(nelvo::ReadGeneratorFile(tgPath, tg));
+
+  // The frame shape is set by a 48 x 2 frame and taken by the frames after
+  // it. Every second command gets a PING frame before its frame, a copy of
+  // the Frame Start before (so the one repeated 4 times repeats its PING
+  // too); the loop body, with its PING, is in the image once.
+  const std::vector<PlayedFrame> want = {
+      {48, 2, W, 15, 0x0060, 0x18},  // SET FRAME SHAPE
+      {48, 2, P, 0, 0, 0},           // inserted
+      {64, 2, W, 0, 0x0046, 0x12},  {64, 2, W, 0, 0x0046, 0x12}, {64, 2, W, 0, 0x0046, 0x12},
+      {64, 2, W, 0, 0x0046, 0x12},  // Frame Start x 4
+      {64, 2, P, 0, 0, 0},          {64, 2, P, 0, 0, 0},         {64, 2, P, 0, 0, 0},
+      {64, 2, P, 0, 0, 0},                                                             // inserted, as its copy
+      {64, 2, R, 0, 0x0020, 0},     {64, 2, P, 0, 0, 0},         {64, 2, W, 0, 0, 0},  // loop body
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> shapes;
+  for (const PlayedFrame& f : want) shapes.emplace_back(f.rows, f.cols);
+  size_t end = 0;
+  EXPECT_EQ(ReadFrames(tg, shapes, end), want);
+  EXPECT_EQ(end, tg.imageBytes) << "the image holds nothing more";
+
+  ASSERT_EQ(tg.header.loops.count, 1);
+  const size_t bodyBytes = 2 * nelvo::FrameImageBytes(64, 2, 1);
+  EXPECT_EQ(tg.header.loops.entries[0].Loops, 3u);
+  EXPECT_EQ(tg.header.loops.entries[0].GoToAddress, tg.imageBytes - bodyBytes);
+  EXPECT_EQ(tg.header.loops.entries[0].CompareAddress, tg.imageBytes);
+}
+
+}  // namespace
+}  // namespace plomar::generation
