@@ -16,6 +16,7 @@
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/parser_teardown.h"
 
 namespace plomar::viewers {
 namespace {
@@ -61,16 +62,7 @@ class FrameViewWindow : public ::testing::Test {
     view_ = FrameViewOf(*w_);
     ASSERT_NE(view_, nullptr);
   }
-  void TearDown() override {
-    if (KtrParserOpen()) {
-      CloseKtrParser();
-      PumpUntil([] { return !KtrParserOpen(); });
-    }
-    Pump(20);
-    Hooks() = {};
-    ui::SetMenuPresenter(nullptr);
-    ui::SetDialogs(nullptr);
-  }
+  void TearDown() override { test::CloseParserAndReset(); }
   TraceModel& M() { return w_->Model(); }
   // A trace built in place, listed as a finished load lists it.
   void Trace(size_t frames, uint16_t rows = 48, uint8_t cols = 2, size_t lanes = 1) {
