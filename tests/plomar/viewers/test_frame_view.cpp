@@ -307,6 +307,14 @@ TEST_F(FrameViewWindow, FullListKeysAndClicksWithRealInput) {
   EXPECT_EQ(w_->ScrollBarFull().Value(), 1);
   EXPECT_EQ(M().iFrameID, static_cast<uint32_t>(rows));
   EXPECT_TRUE(full.Rows().Selected(rows - 1));
+}
+
+TEST_F(FrameViewWindow, FullListBlankRowsAndEscapeWithRealInput) {
+  Trace(40);
+  List();
+  ui::VirtualListBox& full = w_->ListboxFull();
+  w_->TabPanelCmd().SetValue(1);
+  Pump(60);
   // Blank rows below the last frame show nothing.
   w_->ScrollBarFull().SetValue(39);
   Click(full, 0);
@@ -322,6 +330,12 @@ TEST_F(FrameViewWindow, FullListKeysAndClicksWithRealInput) {
   EXPECT_EQ(M().iFullSelected, -1);
   EXPECT_EQ(full.Rows().SelCount(), 0);
   EXPECT_EQ(M().iFrameID, 39u);
+  // With no row selected, up scrolls by one frame and shows the first row.
+  Key(WXK_UP);
+  EXPECT_EQ(M().iFullFrameIndex, 38);
+  EXPECT_EQ(w_->ScrollBarFull().Value(), 38);
+  EXPECT_EQ(M().iFrameID, 38u);
+  EXPECT_TRUE(full.Rows().Selected(0));
 }
 
 TEST_F(FrameViewWindow, FilteredListKeysAndClicksWithRealInput) {
