@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <wx/window.h>
+
 #include "plomar/ui/core/dialogs.h"
 
 namespace plomar::viewers {
@@ -46,6 +48,14 @@ void Wire(KtrParser& parser) {
   canvas.ContextualMenuAction = [view](ui::MenuItem& hit) { return view->ContextualMenuAction(hit); };
   parser.PopupLaneSelect().Change = [view] { view->PopupLaneSelect_Change(); };
   view->ShowDefaultGrid();
+  // With no trace the window's resize step draws nothing: the default grid
+  // follows the canvas's height here.
+  if (wxWindow* area = canvas.Widget()) {
+    area->Bind(wxEVT_SIZE, [weak = std::weak_ptr<FrameView>(view)](wxSizeEvent& e) {
+      e.Skip();
+      if (auto v = weak.lock(); v && v->Parser().Model().Frames.empty()) v->ShowDefaultGrid();
+    });
+  }
 }
 
 }  // namespace

@@ -120,6 +120,11 @@ TEST_F(FrameViewWindow, DefaultGridBeforeAnyTrace) {
   EXPECT_EQ(Rgb(img, 20, static_cast<int>(SlotTop(0))), frame_colors::kControl);
   EXPECT_EQ(Rgb(img, 37, static_cast<int>(SlotTop(0))), frame_colors::kFree);
   EXPECT_EQ(Rgb(img, 2, 2), frame_colors::kBackground);
+  // A taller window: the default grid's scroll range follows the canvas.
+  w_->SetContentSize(1034, 903);
+  PumpUntil([this] { return w_->ScrollFrame().Maximum() == 109; });
+  EXPECT_EQ(w_->ScrollFrame().Maximum(), 109);
+  EXPECT_EQ(M().YScroll, 0);
   // Moving over the canvas with no trace changes nothing.
   view_->MouseMove(30, 30);
   EXPECT_EQ(LabelText("L_BitSlot"), "-");
