@@ -331,12 +331,29 @@ Canvas::Canvas(Window& owner, std::string name) : Control(owner, std::move(name)
     Fire(MouseUp, e.GetX(), e.GetY());
   });
   area_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
+  area_->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { ContextMenuAt(e.GetX(), e.GetY()); });
+  area_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
+    wxPoint p = e.GetPosition();
+    // From the keyboard the event has no position: the canvas's corner then.
+    p = p == wxDefaultPosition ? wxPoint(0, 0) : area_->ScreenToClient(p);
+    ContextMenuAt(p.x, p.y);
+  });
   area_->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
     int steps = e.GetWheelDelta() ? e.GetWheelRotation() / e.GetWheelDelta() : 0;
     int dx = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL ? steps : 0;
     int dy = e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL ? -steps : 0;
     if (!Fire(MouseWheel, e.GetX(), e.GetY(), dx, dy)) e.Skip();
   });
+}
+void Canvas::ContextMenuAt(int x, int y) {
+  MenuItem base;
+  if (!Fire(ConstructContextualMenu, base, x, y) || base.children.empty()) return;
+  MenuPresenter* presenter = GetMenuPresenter();
+  if (!presenter) return;
+  MenuItem* hit = presenter->Popup(area_, base, x, y);
+  if (!hit) return;
+  if (hit->action && Fire(hit->action)) return;
+  Fire(ContextualMenuAction, *hit);
 }
 void Canvas::Invalidate() {
   if (area_) area_->Refresh(false);

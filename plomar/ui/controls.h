@@ -10,6 +10,7 @@
 
 #include <wx/timer.h>
 
+#include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/graphics.h"
 #include "plomar/ui/window.h"
 
@@ -222,6 +223,13 @@ class Canvas : public Control {
   std::function<void(int x, int y)> MouseMove;
   // Positive delta_y scrolls down; true when handled.
   std::function<bool(int x, int y, int delta_x, int delta_y)> MouseWheel;
+  // The contextual menu: the handler fills the empty base menu and returns
+  // true to show it; the chosen item goes to ContextualMenuAction.
+  std::function<bool(MenuItem& base, int x, int y)> ConstructContextualMenu;
+  std::function<bool(MenuItem& hit)> ContextualMenuAction;
+  // Asks for the contextual menu at a point of the canvas (the right button
+  // and the menu key come here).
+  void ContextMenuAt(int x, int y);
 
  private:
   wxWindow* area_;

@@ -37,24 +37,6 @@ ParserHooks& Hooks() {
   return hooks;
 }
 
-// ---- Oval ----
-
-Oval::Oval(ui::Window& owner, std::string name) : ui::Canvas(owner, std::move(name)) {
-  Paint = [this](ui::Graphics& g) {
-    g.SetForeColor(ui::Color::RGB(fill_));
-    g.FillOval(0, 0, g.Width(), g.Height());
-    g.SetForeColor(ui::Color::RGB(border_));
-    g.SetPenWidth(2);
-    g.DrawOval(1, 1, g.Width() - 2, g.Height() - 2);
-  };
-}
-
-void Oval::SetColors(Color fill, Color border) {
-  fill_ = fill;
-  border_ = border;
-  Invalidate();
-}
-
 // ---- Separator ----
 
 Separator::Separator(ui::Window& owner, std::string name) : ui::Canvas(owner, std::move(name)) {
@@ -97,6 +79,7 @@ KtrParser::KtrParser() : ui::Window("ZiravOvor Bit Stream Parser", 1034, 803) {
     if (ParserOptionsOpen()) ParserOptionsWindow().Close();
     return false;
   };
+  if (Hooks().Created) Hooks().Created(*this);
 }
 
 KtrParser::~KtrParser() {
@@ -613,16 +596,7 @@ void KtrParser::ShowFrame(uint32_t frame) {
   if (frame >= model_.Frames.size()) return;
   model_.iFrameID = frame;
   model_.flgShowBitSlot = 0;
-  const FrameContent& f = model_.Frames[frame];
-  // The device status strip follows the PINGs shown.
-  if (f.Command && f.Command->Code == 0) {
-    for (int i = 0; i < 12; ++i) {
-      const uint32_t status = (f.Command->ParameterData[3] >> (2 * i)) & 3U;
-      if (status == 0) O_Dev(i).SetColors(MakeColor(255, 255, 255), MakeColor(192, 192, 192));
-      if (status == 1) O_Dev(i).SetColors(MakeColor(0, 255, 0), MakeColor(0, 192, 0));
-      if (status == 2) O_Dev(i).SetColors(MakeColor(255, 0, 0), MakeColor(192, 0, 0));
-    }
-  }
+  // The frame view also sets the device status strip from the PINGs shown.
   if (Hooks().ShowFrameView) Hooks().ShowFrameView(*this, frame);
 }
 

@@ -15,6 +15,7 @@
 #include "plomar/trace/command_lists.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/controls.h"
+#include "plomar/ui/lamp.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/list_box.h"
 #include "plomar/ui/menu_bar.h"
@@ -48,21 +49,13 @@ struct ParserHooks {
   // The register list and BRA block writers: 0, -1 no file, -2 failure.
   std::function<int64_t(KtrParser&, const std::filesystem::path&)> FileSaveRegisters;
   std::function<int64_t(KtrParser&, const std::filesystem::path&)> FileSaveBRABlocks;
+  // Pages built elsewhere wire their controls once the window has made them.
+  std::function<void(KtrParser&)> Created;
 };
 ParserHooks& Hooks();
 
-// A filled circle with a border, as the device status strip shows them.
-class Oval : public ui::Canvas {
- public:
-  Oval(ui::Window& owner, std::string name);
-  void SetColors(Color fill, Color border);
-  Color Fill() const { return fill_; }
-  Color Border() const { return border_; }
-
- private:
-  Color fill_ = MakeColor(255, 255, 255);
-  Color border_ = MakeColor(192, 192, 192);
-};
+// The lamps of the device status strip.
+using Oval = ui::Lamp;
 
 // A horizontal line between groups of controls.
 class Separator : public ui::Canvas {

@@ -8,6 +8,7 @@
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/app.h"
+#include "plomar/viewers/frame_view.h"
 #include "plomar/workspace/workspace_files.h"
 
 namespace {
@@ -21,6 +22,7 @@ class App : public plomar::ui::Application {
     NonReleaseVersion = 0;
     on_open = [this] {
       wxInitAllImageHandlers();
+      plomar::viewers::InstallFrameView();
       const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
       plomar::workspace::SetProgramFolder(folder);
       plomar::Module1::SetResourcesFolder(folder / "Plomar Resources");

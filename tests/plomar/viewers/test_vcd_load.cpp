@@ -14,6 +14,7 @@
 #include "plomar/workspace/main_actions.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::viewers {
@@ -37,14 +38,7 @@ class VcdLoadWindow : public ::testing::Test {
       CloseVCDLoad();
       PumpUntil([] { return !VCDLoadOpen(); });
     }
-    if (KtrParserOpen()) {
-      CloseKtrParser();
-      PumpUntil([] { return !KtrParserOpen(); });
-    }
-    Pump(20);
-    Hooks() = {};
-    ui::SetMenuPresenter(nullptr);
-    ui::SetDialogs(nullptr);
+    test::CloseParserAndReset();
   }
 
   KtrParser& OpenParser() {

@@ -1,0 +1,22 @@
+#pragma once
+// The end of a trace parser test: the window closed, the hooks and the
+// scripted dialogs and menus taken away.
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/core/menu_item.h"
+#include "plomar/viewers/ktr_parser.h"
+#include "tests/plomar/ui/gui_env.h"
+
+namespace plomar::test {
+
+inline void CloseParserAndReset() {
+  if (viewers::KtrParserOpen()) {
+    viewers::CloseKtrParser();
+    ui::test::PumpUntil([] { return !viewers::KtrParserOpen(); });
+  }
+  ui::test::Pump(20);
+  viewers::Hooks() = {};
+  ui::SetMenuPresenter(nullptr);
+  ui::SetDialogs(nullptr);
+}
+
+}  // namespace plomar::test
