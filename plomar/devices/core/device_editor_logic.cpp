@@ -235,7 +235,7 @@ void DeviceEditorLogic::SetPortControls(bool enabled) {
 
 // ---- List refresh
 
-void DeviceEditorLogic::RefreshListBoxes() {
+void DeviceEditorLogic::EmptyViews() {
   lists_.device.RemoveAllRows();
   lists_.port.RemoveAllRows();
   lists_.range.RemoveAllRows();
@@ -245,6 +245,10 @@ void DeviceEditorLogic::RefreshListBoxes() {
   view_.ShowPicture(Well::Port, "");
   view_.ShowPicture(Well::Range, "");
   ResetIndexes();
+}
+
+void DeviceEditorLogic::RefreshListBoxes() {
+  EmptyViews();
   if (devices_.empty()) return;
 
   for (size_t i = 0; i < devices_.size(); ++i) {
@@ -477,17 +481,9 @@ bool DeviceEditorLogic::FileNewDeviceLibrary() {
 }
 
 void DeviceEditorLogic::NewLibrary() {
-  lists_.device.RemoveAllRows();
-  lists_.port.RemoveAllRows();
-  lists_.reg.RemoveAllRows();
-  lists_.bitField.RemoveAllRows();
-  lists_.range.RemoveAllRows();
-  view_.ShowPicture(Well::Device, "");
-  view_.ShowPicture(Well::Port, "");
-  view_.ShowPicture(Well::Range, "");
+  EmptyViews();
   // The same list object stays: others hold on to it.
   while (!devices_.empty()) devices_.pop_back();
-  ResetIndexes();
   view_.SetPortTypeRow(0);
   // Nothing is current, so nothing of a port or element can be edited.
   SetPortControls(false);

@@ -154,6 +154,8 @@ class DeviceEditorLogic {
  private:
   void Message(const std::string& text) const;
   void ClearElementLists();
+  // Empties the five lists and three wells; nothing is current.
+  void EmptyViews();
   void ResetIndexes();
   void ShowManufacturer(const Device& device);
   void ShowIcon(Well well, const std::string& logo);

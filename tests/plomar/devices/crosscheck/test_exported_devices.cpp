@@ -10,15 +10,13 @@
 namespace plomar::devices::test {
 namespace {
 
-Device Described(const std::string& name, std::array<uint8_t, 6> id, int64_t first_port) {
-  Device d("");
-  d.Name = name;
-  d.SCP_DevID_0 = id[0];
-  d.SCP_DevID_1 = id[1];
-  d.SCP_DevID_2 = id[2];
-  d.SCP_DevID_3 = id[3];
-  d.SCP_DevID_4 = id[4];
-  d.SCP_DevID_5 = id[5];
+class ExportCrossCheck : public DeviceEditorTest {
+ protected:
+  static Device Described(const std::string& name, std::array<uint8_t, 6> id, int64_t first_port);
+};
+
+Device ExportCrossCheck::Described(const std::string& name, std::array<uint8_t, 6> id, int64_t first_port) {
+  Device d = MakeDevice(name, id);
   d.Logo = "/icons/" + name + ".png";
   for (int64_t type = 0; type < 3; ++type) {
     DataPort p;
@@ -45,8 +43,6 @@ Device Described(const std::string& name, std::array<uint8_t, 6> id, int64_t fir
   d.Registers = {r};
   return d;
 }
-
-class ExportCrossCheck : public DeviceEditorTest {};
 
 TEST_F(ExportCrossCheck, AnalyzerStoreReadsWhatTheEditorExported) {
   devices = {Described("Amp", {0x31, 0x01, 0x2A, 0x00, 0x07, 0x05}, 1),
