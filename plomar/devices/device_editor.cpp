@@ -70,7 +70,10 @@ void DeviceEditor::CreateControls() {
     b.Widget()->SetFont(wxFont(wxFontInfo(18)));
     b.SetAcceptFocus(false);
     b.SetEnabled(enabled);
-    b.Action = std::move(action);
+    b.Action = [this, action = std::move(action)] {
+      CommitEdits();
+      if (action) action();
+    };
     return b;
   };
   auto list = [this](int index, int x, int y, int w, int h) -> ListBox& {
@@ -86,24 +89,26 @@ void DeviceEditor::CreateControls() {
     ui::ImageWell& w = Add<ui::ImageWell>(name, x, y, 100, 100);
     // Pictures and files of any type may be dropped.
     w.SetAcceptDrops(true, true);
+    w.DropObject = [this, which](const std::vector<std::string>& files) {
+      CommitEdits();
+      logic_->IconDrop(which, files);
+    };
+    w.ConstructContextualMenu = [this, which](ui::MenuItem& base, int, int) {
+      CommitEdits();
+      return logic_->IconMenu(which, base);
+    };
+    w.ContextualMenuAction = [this, which](ui::MenuItem& hit) { return logic_->IconMenuAction(which, hit); };
     wells_[static_cast<int>(which)] = &w;
     return w;
   };
 
-  ui::ImageWell& dev_logo = well(devices::Well::Device, "ImageWellDevLogo", 598, 50);
-  dev_logo.DropObject = [this](const std::vector<std::string>& files) { logic_->ImageWellDevLogo_DropObject(files); };
-  dev_logo.ConstructContextualMenu = [this](ui::MenuItem& base, int, int) {
-    return logic_->ImageWellDevLogo_ConstructContextualMenu(base);
-  };
-  dev_logo.ContextualMenuAction = [this](ui::MenuItem& hit) {
-    return logic_->ImageWellDevLogo_ContextualMenuAction(hit);
-  };
+  well(devices::Well::Device, "ImageWellDevLogo", 598, 50);
   ListBox& devices = list(0, 40, 50, 546, 130);
   devices.SetAcceptDrops(true, false);
-  devices.CellClick = [this](int row, int column, int, int) { return logic_->ListboxDevice_CellClick(row, column); };
-  devices.CellAction = [this](int row, int column) { logic_->ListboxDevice_CellAction(row, column); };
-  devices.KeyDown = [this](int key) { return logic_->ListboxDevice_KeyDown(key); };
+  Wire(devices, &DeviceEditorLogic::ListboxDevice_CellClick, &DeviceEditorLogic::ListboxDevice_CellAction,
+       &DeviceEditorLogic::ListboxDevice_KeyDown);
   devices.DropObject = [this](const std::vector<std::string>& files, const std::string&, int, int) {
+    CommitEdits();
     logic_->ListboxDevice_DropObject(files);
   };
   bevel("B_AddDevice", 39, 20, "+", true, [this] { logic_->B_AddDevice_Action(); });
@@ -119,41 +124,75 @@ void DeviceEditor::CreateControls() {
   pop_port_type_->AddRows({kPortTypes.begin(), kPortTypes.end()});
   pop_port_type_->SetListIndex(0);
   pop_port_type_->SetEnabled(false);
-  pop_port_type_->Change = [this] { logic_->PopPortType_Change(); };
+  pop_port_type_->Change = [this] {
+    CommitEdits();
+    logic_->PopPortType_Change();
+  };
   l_port_type_ = &Add<Label>("L_PortType", 40, 403, 74, 20, "Port 1 type");
   Add<Label>("L_ManID1", 132, 230, 456, 20, "Port list of the selected device");
-  bevel("B_RemovePort", 79, 230, "-", false);
+  bevel("B_RemovePort", 79, 230, "-", false, [this] { logic_->B_RemovePort_Action(); });
   Add<Label>("Label2", 600, 365, 100, 20, "Port Icon");
   well(devices::Well::Port, "ImageWellPortLogo", 600, 260);
-  bevel("B_AddPort", 39, 230, "+", false);
-  list(1, 40, 260, 548, 129);
+  bevel("B_AddPort", 39, 230, "+", false, [this] { logic_->B_AddPort_Action(); });
+  Wire(list(1, 40, 260, 548, 129), &DeviceEditorLogic::ListboxPort_CellClick,
+       &DeviceEditorLogic::ListboxPort_CellAction, &DeviceEditorLogic::ListboxPort_KeyDown);
   EndTab();
 
   BeginTab(*tabs_, 1);
   Add<Label>("L_ManID1111", 475, 416, 225, 20, "Bit Fields of the selected register");
-  bevel("B_RemoveBitField", 428, 416, "-", false);
-  bevel("B_RemoveRegister", 79, 416, "-", false);
+  bevel("B_RemoveBitField", 428, 416, "-", false, [this] { logic_->B_RemoveBitField_Action(); });
+  bevel("B_RemoveRegister", 79, 416, "-", false, [this] { logic_->B_RemoveRegister_Action(); });
   Add<Label>("L_ManID111", 132, 416, 245, 20, "Register list of the selected device");
-  bevel("B_RemoveRange", 79, 230, "-", false);
+  bevel("B_RemoveRange", 79, 230, "-", false, [this] { logic_->B_RemoveRange_Action(); });
   Add<Label>("L_ManID11", 132, 230, 456, 20, "Register Range list of the selected device");
   Add<Label>("Label3", 600, 365, 100, 20, "Range Icon");
   well(devices::Well::Range, "ImageWellRangeLogo", 600, 260);
-  list(3, 40, 260, 548, 129);
-  bevel("B_AddRange", 39, 230, "+", false);
-  bevel("B_AddRegister", 39, 416, "+", false);
-  list(4, 40, 446, 337, 160);
-  bevel("B_AddBitField", 388, 416, "+", false);
-  list(5, 389, 446, 311, 160);
+  Wire(list(3, 40, 260, 548, 129), &DeviceEditorLogic::ListboxRange_CellClick,
+       &DeviceEditorLogic::ListboxRange_CellAction, &DeviceEditorLogic::ListboxRange_KeyDown);
+  bevel("B_AddRange", 39, 230, "+", false, [this] { logic_->B_AddRange_Action(); });
+  bevel("B_AddRegister", 39, 416, "+", false, [this] { logic_->B_AddRegister_Action(); });
+  Wire(list(4, 40, 446, 337, 160), &DeviceEditorLogic::ListboxRegister_CellClick,
+       &DeviceEditorLogic::ListboxRegister_CellAction, &DeviceEditorLogic::ListboxRegister_KeyDown);
+  bevel("B_AddBitField", 388, 416, "+", false, [this] { logic_->B_AddBitField_Action(); });
+  Wire(list(5, 389, 446, 311, 160), &DeviceEditorLogic::ListboxBitField_CellClick,
+       &DeviceEditorLogic::ListboxBitField_CellAction, &DeviceEditorLogic::ListboxBitField_KeyDown);
   EndTab();
 
   BeginTab(*tabs_, 0);
-  list(2, 40, 436, 548, 170).SetEnabled(false);
+  ListBox& port_regs = list(2, 40, 436, 548, 170);
+  port_regs.SetEnabled(false);
+  // No key of the list changes anything.
+  Wire(port_regs, &DeviceEditorLogic::ListboxPortReg_CellClick, &DeviceEditorLogic::ListboxPortReg_CellAction,
+       nullptr);
   ui::BevelButton& reset = Add<ui::BevelButton>("B_Reset", 508, 402, 80, 22, "Reset");
   reset.SetEnabled(false);
+  reset.Action = [this] {
+    CommitEdits();
+    logic_->B_Reset_Action();
+  };
   EndTab();
   BeginTab(*tabs_, 1);
-  Add<ui::Separator>("Separator2", 40, 396, 660, 12);
+  // The line runs through the middle of its 12-pixel band.
+  Add<ui::Separator>("Separator2", 40, 401, 660, 2);
   EndTab();
+}
+
+void DeviceEditor::Wire(ui::ListBox& list, bool (DeviceEditorLogic::*click)(int64_t, int64_t),
+                        void (DeviceEditorLogic::*action)(int64_t, int64_t), bool (DeviceEditorLogic::*key)(int)) {
+  list.CellClick = [this, &list, click](int row, int column, int, int) {
+    CommitEdits(&list);
+    return (logic_.get()->*click)(row, column);
+  };
+  list.CellAction = [this, action](int row, int column) { (logic_.get()->*action)(row, column); };
+  if (key != nullptr) list.KeyDown = [this, key](int k) { return (logic_.get()->*key)(k); };
+}
+
+void DeviceEditor::CommitEdits(ui::ListBox* except) {
+  // An edit open in one list ends before another list or button changes
+  // what the lists show, so it is stored where it was made.
+  for (ui::ListBox* l : lists_) {
+    if (l != nullptr && l != except && l->Editing()) l->EndEdit(true);
+  }
 }
 
 void DeviceEditor::AddMenuHandlers() {
@@ -161,9 +200,18 @@ void DeviceEditor::AddMenuHandlers() {
     Close();
     return true;
   });
-  menu_->Bind("FileNewDeviceLibrary", [this] { return logic_->FileNewDeviceLibrary(); });
-  menu_->Bind("FileImportDevice", [this] { return logic_->FileImportDevice(); });
-  menu_->Bind("FileExportDevice", [this] { return logic_->FileExportDevice(); });
+  menu_->Bind("FileNewDeviceLibrary", [this] {
+    CommitEdits();
+    return logic_->FileNewDeviceLibrary();
+  });
+  menu_->Bind("FileImportDevice", [this] {
+    CommitEdits();
+    return logic_->FileImportDevice();
+  });
+  menu_->Bind("FileExportDevice", [this] {
+    CommitEdits();
+    return logic_->FileExportDevice();
+  });
   ui::MenuItem& root = menu_->Root();
   root.Find("EditCut")->action = OnFocusedText([](wxTextCtrl& t) { t.Cut(); });
   root.Find("EditCopy")->action = OnFocusedText([](wxTextCtrl& t) { t.Copy(); });

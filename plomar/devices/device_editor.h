@@ -46,6 +46,10 @@ class DeviceEditor : public ui::Window, private DeviceEditorView {
 
  private:
   void CreateControls();
+  // Binds a list's cell clicks, edits and keys (no key handler when null).
+  void Wire(ui::ListBox& list, bool (DeviceEditorLogic::*click)(int64_t, int64_t),
+            void (DeviceEditorLogic::*action)(int64_t, int64_t), bool (DeviceEditorLogic::*key)(int));
+  void CommitEdits(ui::ListBox* except = nullptr);
   void AddMenuHandlers();
   void Event_Open();
 

@@ -141,10 +141,27 @@ Device* DeviceEditorLogic::CurrentDevice() {
   return &devices_[static_cast<size_t>(iCurrentDevice)];
 }
 
+namespace {
+template <class T>
+T* Element(std::vector<T>* items, int64_t index) {
+  if (items == nullptr || index < 0 || index >= static_cast<int64_t>(items->size())) return nullptr;
+  return &(*items)[static_cast<size_t>(index)];
+}
+}  // namespace
+
 DataPort* DeviceEditorLogic::CurrentPort() {
   Device* d = CurrentDevice();
-  if (d == nullptr || iCurrentPort < 0 || iCurrentPort >= static_cast<int64_t>(d->Ports.size())) return nullptr;
-  return &d->Ports[static_cast<size_t>(iCurrentPort)];
+  return Element(d != nullptr ? &d->Ports : nullptr, iCurrentPort);
+}
+
+RegisterRange* DeviceEditorLogic::CurrentRange() {
+  Device* d = CurrentDevice();
+  return Element(d != nullptr ? &d->Ranges : nullptr, iCurrentRange);
+}
+
+Register* DeviceEditorLogic::CurrentRegister() {
+  Device* d = CurrentDevice();
+  return Element(d != nullptr ? &d->Registers : nullptr, iCurrentRegister);
 }
 
 std::filesystem::path DeviceEditorLogic::IconDialogFolder() const {
@@ -407,40 +424,92 @@ void DeviceEditorLogic::ListboxDevice_DropObject(const std::vector<std::string>&
 // ---- Device icon
 
 void DeviceEditorLogic::ImageWellDevLogo_DropObject(const std::vector<std::string>& files) {
-  if (files.empty() || devices_.empty()) return;
-  const std::string file = FullPath(files.front());
-  view_.ShowPicture(Well::Device, file);
-  size_t target = devices_.size() - 1;
-  const int rows = std::min(lists_.device.RowCount(), static_cast<int>(devices_.size()));
-  for (int row = 0; row < rows; ++row) {
-    if (lists_.device.Selected(row)) {
-      target = static_cast<size_t>(row);
-      break;
-    }
-  }
-  devices_[target].Logo = file;
+  IconDrop(Well::Device, files);
 }
 
 bool DeviceEditorLogic::ImageWellDevLogo_ConstructContextualMenu(ui::MenuItem& base) {
-  if (CurrentDevice() == nullptr) return true;
+  return IconMenu(Well::Device, base);
+}
+
+bool DeviceEditorLogic::ImageWellDevLogo_ContextualMenuAction(const ui::MenuItem& hit) {
+  return IconMenuAction(Well::Device, hit);
+}
+
+std::string* DeviceEditorLogic::CurrentLogo(Well well) {
+  switch (well) {
+    case Well::Device: {
+      Device* d = CurrentDevice();
+      return d != nullptr ? &d->Logo : nullptr;
+    }
+    case Well::Port: {
+      DataPort* p = CurrentPort();
+      return p != nullptr ? &p->Logo : nullptr;
+    }
+    case Well::Range: {
+      RegisterRange* r = CurrentRange();
+      return r != nullptr ? &r->Logo : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+// The first selected row that names an element, else the last element;
+// -1 without elements.
+int64_t DropRow(const ui::RowModel& rows, size_t count) {
+  if (count == 0) return -1;
+  const int limit = std::min(rows.RowCount(), static_cast<int>(count));
+  for (int row = 0; row < limit; ++row) {
+    if (rows.Selected(row)) return row;
+  }
+  return static_cast<int64_t>(count) - 1;
+}
+}  // namespace
+
+std::string* DeviceEditorLogic::DropTargetLogo(Well well) {
+  if (well == Well::Device) {
+    const int64_t row = DropRow(lists_.device, devices_.size());
+    return row < 0 ? nullptr : &devices_[static_cast<size_t>(row)].Logo;
+  }
+  Device* d = CurrentDevice();
+  if (d == nullptr) return nullptr;
+  if (well == Well::Port) {
+    const int64_t row = DropRow(lists_.port, d->Ports.size());
+    return row < 0 ? nullptr : &d->Ports[static_cast<size_t>(row)].Logo;
+  }
+  const int64_t row = DropRow(lists_.range, d->Ranges.size());
+  return row < 0 ? nullptr : &d->Ranges[static_cast<size_t>(row)].Logo;
+}
+
+void DeviceEditorLogic::IconDrop(Well well, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  std::string* logo = DropTargetLogo(well);
+  if (logo == nullptr) return;
+  const std::string file = FullPath(files.front());
+  view_.ShowPicture(well, file);
+  *logo = file;
+}
+
+bool DeviceEditorLogic::IconMenu(Well well, ui::MenuItem& base) {
+  if (CurrentLogo(well) == nullptr) return true;
   base.Append(kLoadIcon, kLoadIcon);
   base.Append(kDeleteIcon, kDeleteIcon);
   return true;
 }
 
-bool DeviceEditorLogic::ImageWellDevLogo_ContextualMenuAction(const ui::MenuItem& hit) {
+bool DeviceEditorLogic::IconMenuAction(Well well, const ui::MenuItem& hit) {
   if (hit.caption == kLoadIcon) {
     const std::string chosen = ui::GetDialogs().OpenFile(
         kIconDialogTitle, {{"image", {"png", "gif", "jpg", "bmp"}}}, IconDialogFolder().string());
     if (chosen.empty()) return false;
-    Device* d = CurrentDevice();
-    if (d == nullptr) return false;
+    std::string* logo = CurrentLogo(well);
+    if (logo == nullptr) return false;
     const std::string file = FullPath(chosen);
-    view_.ShowPicture(Well::Device, file);
-    d->Logo = file;
+    view_.ShowPicture(well, file);
+    *logo = file;
   } else if (hit.caption == kDeleteIcon) {
-    view_.ShowPicture(Well::Device, "");
-    if (Device* d = CurrentDevice()) d->Logo.clear();
+    view_.ShowPicture(well, "");
+    if (std::string* logo = CurrentLogo(well)) logo->clear();
   }
   return false;
 }

@@ -129,6 +129,40 @@ class DeviceEditorLogic {
 
   // Port type.
   void PopPortType_Change();
+  void B_Reset_Action();
+
+  // Ports and their registers.
+  void B_AddPort_Action();
+  void B_RemovePort_Action();
+  bool ListboxPort_CellClick(int64_t row, int64_t column);
+  void ListboxPort_CellAction(int64_t row, int64_t column);
+  bool ListboxPort_KeyDown(int key);
+  bool ListboxPortReg_CellClick(int64_t row, int64_t column);
+  void ListboxPortReg_CellAction(int64_t row, int64_t column);
+
+  // Register ranges.
+  void B_AddRange_Action();
+  void B_RemoveRange_Action();
+  bool ListboxRange_CellClick(int64_t row, int64_t column);
+  void ListboxRange_CellAction(int64_t row, int64_t column);
+  bool ListboxRange_KeyDown(int key);
+
+  // Registers and their bit fields.
+  void B_AddRegister_Action();
+  void B_RemoveRegister_Action();
+  bool ListboxRegister_CellClick(int64_t row, int64_t column);
+  void ListboxRegister_CellAction(int64_t row, int64_t column);
+  bool ListboxRegister_KeyDown(int key);
+  void B_AddBitField_Action();
+  void B_RemoveBitField_Action();
+  bool ListboxBitField_CellClick(int64_t row, int64_t column);
+  void ListboxBitField_CellAction(int64_t row, int64_t column);
+  bool ListboxBitField_KeyDown(int key);
+
+  // Port and range icons (the device icon's handlers above serve Well::Device).
+  void IconDrop(Well well, const std::vector<std::string>& files);
+  bool IconMenu(Well well, ui::MenuItem& base);
+  bool IconMenuAction(Well well, const ui::MenuItem& hit);
 
   // File menu.
   bool FileNewDeviceLibrary();
@@ -147,6 +181,8 @@ class DeviceEditorLogic {
   // The element an index names, or nullptr when it names none.
   Device* CurrentDevice();
   DataPort* CurrentPort();
+  RegisterRange* CurrentRange();
+  Register* CurrentRegister();
 
   // The library folder when it exists, else the Documents folder.
   std::filesystem::path IconDialogFolder() const;
@@ -167,6 +203,17 @@ class DeviceEditorLogic {
   void SetPortControls(bool enabled);
   void RemoveSelectedDevice(bool by_button);
   void ReportReadResult(int64_t result) const;
+  // The text of an edited cell when the description file can carry it;
+  // otherwise the cell shows the stored text again and nothing is stored.
+  bool TypedText(ui::RowModel& list, int64_t row, int64_t column, const std::string& stored, std::string& text);
+  void RemovePort(bool by_button);
+  void RemoveRange(bool by_button);
+  void RemoveRegister();
+  void RemoveBitField();
+  // The Logo an icon well shows: of the current element, or of the drop
+  // target (first selected row, else the last element).
+  std::string* CurrentLogo(Well well);
+  std::string* DropTargetLogo(Well well);
 
   DeviceEditorLists lists_;
   DeviceEditorView& view_;

@@ -313,3 +313,75 @@ TEST_F(DeviceEditorWindowTest, TheScriptReaderRefreshesAndClosesAnOpenEditorOnly
 
 }  // namespace
 }  // namespace plomar::devices::test
+
+namespace plomar::devices::test {
+namespace {
+
+Device FullDevice() {
+  Device d = MakeDevice("Codec", 0x01, 0x2A);
+  d.SCP_DevID_4 = 0x07;
+  for (int64_t type = 0; type < 3; ++type) {
+    DataPort p;
+    p.ID = type + 1;
+    p.Type = type;
+    p.Name = std::string(kPortTypes[static_cast<size_t>(type)]) + " port";
+    d.Ports.push_back(p);
+  }
+  d.Ports[0].PortRegEdited[3] = 1;
+  d.Ports[0].PortRegPreset[3] = 0x12;
+  d.Ranges = {{0x2000, 0xFFFF, "Main", ""}, {0x12345, 0xFFFFFFFF, "High", ""}};
+  Register ctrl;
+  ctrl.Address = 0x40;
+  ctrl.RW = "RW";
+  ctrl.Name = "CTRL";
+  ctrl.BitFieldName = {"MODE", "GAIN"};
+  ctrl.BitFieldStartBit = {3, 0};
+  ctrl.BitFieldStopBit = {7, 2};
+  Register status = ctrl;
+  status.Address = 0x41;
+  status.RW = "R";
+  status.Name = "STATUS";
+  status.BitFieldName = {"READY"};
+  status.BitFieldStartBit = {0};
+  status.BitFieldStopBit = {0};
+  d.Registers = {ctrl, status};
+  return d;
+}
+
+TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
+  Module1::Devices = {FullDevice()};
+  DeviceEditor& w = Open();
+  // The first port is current after the refresh; its registers are shown.
+  EXPECT_EQ(w.ListboxPort().Rows().RowCount(), 3);
+  EXPECT_EQ(w.L_PortType().Text(), "Port 1 type");
+  EXPECT_EQ(w.ListboxPortReg().Rows().Cell(3, 3), "0x12");
+  // A real click on the Reduced port shows its type and defaults.
+  Click(CellPoint(w.ListboxPort(), 1, 0));
+  EXPECT_EQ(w.Logic().iCurrentPort, 1);
+  EXPECT_EQ(w.PopPortType().ListIndex(), 1);
+  EXPECT_TRUE(w.PopPortType().Enabled());
+  EXPECT_EQ(w.ListboxPortReg().Rows().Cell(6, 3), "0x0F");
+  EXPECT_FALSE(w.ListboxPortReg().Rows().CellCheck(3, 2));
+  EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_ports.png")));
+
+  w.TabPanel1().SetValue(1);
+  Pump(100);
+  Click(CellPoint(w.ListboxRegister(), 0, 0));
+  ASSERT_EQ(w.ListboxBitField().Rows().RowCount(), 2);
+  EXPECT_EQ(w.ListboxBitField().Rows().Cell(0, 3), "MODE");
+  EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_registers.png")));
+
+  // A bit-field name being edited when another register is clicked is
+  // stored in the bit field that was edited.
+  Click(CellPoint(w.ListboxBitField(), 1, 3));
+  ASSERT_TRUE(w.ListboxBitField().Editing());
+  w.ListboxBitField().SetActiveCellText("LEVEL");
+  Click(CellPoint(w.ListboxRegister(), 1, 0));
+  EXPECT_EQ(Module1::Devices[0].Registers[0].BitFieldName, (Strings{"MODE", "LEVEL"}));
+  EXPECT_EQ(Module1::Devices[0].Registers[1].BitFieldName, Strings{"READY"});
+  ASSERT_EQ(w.ListboxBitField().Rows().RowCount(), 1);
+  EXPECT_EQ(w.ListboxBitField().Rows().Cell(0, 3), "READY");
+}
+
+}  // namespace
+}  // namespace plomar::devices::test
