@@ -17,6 +17,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
 #include "tests/plomar/tools/x_screen.h"
+#include "tests/plomar/devices/core/device_records.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
@@ -330,21 +331,8 @@ Device FullDevice() {
   d.Ports[0].PortRegEdited[3] = 1;
   d.Ports[0].PortRegPreset[3] = 0x12;
   d.Ranges = {{0x2000, 0xFFFF, "Main", ""}, {0x12345, 0xFFFFFFFF, "High", ""}};
-  Register ctrl;
-  ctrl.Address = 0x40;
-  ctrl.RW = "RW";
-  ctrl.Name = "CTRL";
-  ctrl.BitFieldName = {"MODE", "GAIN"};
-  ctrl.BitFieldStartBit = {3, 0};
-  ctrl.BitFieldStopBit = {7, 2};
-  Register status = ctrl;
-  status.Address = 0x41;
-  status.RW = "R";
-  status.Name = "STATUS";
-  status.BitFieldName = {"READY"};
-  status.BitFieldStartBit = {0};
-  status.BitFieldStopBit = {0};
-  d.Registers = {ctrl, status};
+  d.Registers = {MakeRegister(0x40, "RW", "CTRL", {{"MODE", 3, 7}, {"GAIN", 0, 2}}),
+                 MakeRegister(0x41, "R", "STATUS", {{"READY", 0, 0}})};
   return d;
 }
 

@@ -5,6 +5,7 @@
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "tests/plomar/devices/core/device_editor_fixture.h"
+#include "tests/plomar/devices/core/device_records.h"
 
 namespace plomar::devices::test {
 namespace {
@@ -233,15 +234,8 @@ TEST_F(ElementsTest, RegistersAndTheirBitFields) {
 }
 
 TEST_F(ElementsTest, RemovingARegisterLeavesNoForeignBitFieldReachable) {
-  Register a;
-  a.Name = "A";
-  a.BitFieldName = {"A0", "A1"};
-  a.BitFieldStartBit = {0, 1};
-  a.BitFieldStopBit = {0, 1};
-  Register b = a;
-  b.Name = "B";
-  b.BitFieldName = {"B0", "B1"};
-  Dev().Registers = {a, b};
+  Dev().Registers = {MakeRegister(0, "RW", "A", {{"A0", 0, 0}, {"A1", 1, 1}}),
+                     MakeRegister(1, "RW", "B", {{"B0", 0, 0}, {"B1", 1, 1}})};
   logic.ListboxDevice_CellClick(0, 0);
   logic.ListboxRegister_CellClick(0, 0);
   logic.ListboxBitField_CellClick(1, 0);

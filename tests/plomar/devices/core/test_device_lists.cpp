@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/plomar/devices/core/device_editor_fixture.h"
+#include "tests/plomar/devices/core/device_records.h"
 
 namespace plomar::devices::test {
 namespace {
@@ -62,20 +63,8 @@ class RefreshTest : public DeviceEditorTest {
     p12.Name = "Out";
     first.Ports = {p1, p12};
     first.Ranges = {{0x2000, 0xFFFF, "Range Name", ""}, {0x12345, 0xFFFFFFFF, "Top", ""}};
-    Register r0;
-    r0.Address = 0;
-    r0.RW = "RW";
-    r0.Name = "Register";
-    r0.BitFieldName = {"Bit Field", "MODE"};
-    r0.BitFieldStartBit = {0, 3};
-    r0.BitFieldStopBit = {7, 15};
-    Register r1;
-    r1.Address = 1;
-    r1.RW = "R";
-    r1.Name = "Second";
-    r1.BitFieldName = {"ONLY"};
-    r1.BitFieldStartBit = {1};
-    r1.BitFieldStopBit = {1};
+    const Register r0 = MakeRegister(0, "RW", "Register", {{"Bit Field", 0, 7}, {"MODE", 3, 15}});
+    const Register r1 = MakeRegister(1, "R", "Second", {{"ONLY", 1, 1}});
     first.Registers = {r0, r1};
     Device second = MakeDevice("Second", {0x10, 0x99, 0x99, 0, 0, 0});
     second.Manufacturer = "also stale";

@@ -6,6 +6,7 @@
 
 #include "nelvo/backend/decode/component.h"
 #include "tests/plomar/devices/core/device_editor_fixture.h"
+#include "tests/plomar/devices/core/device_records.h"
 
 namespace plomar::devices::test {
 namespace {
@@ -33,14 +34,7 @@ Device ExportCrossCheck::Described(const std::string& name, std::array<uint8_t, 
     d.Ports.push_back(p);
   }
   d.Ranges = {{0x2000, 0xFFFF, "Main", "/icons/range.png"}, {0x12345, 0xFFFFFFFF, "High", ""}};
-  Register r;
-  r.Address = 0x40;
-  r.RW = "RW";
-  r.Name = "CTRL";
-  r.BitFieldName = {"GAIN", "MODE"};
-  r.BitFieldStartBit = {0, 3};
-  r.BitFieldStopBit = {2, 7};
-  d.Registers = {r};
+  d.Registers = {MakeRegister(0x40, "RW", "CTRL", {{"GAIN", 0, 2}, {"MODE", 3, 7}})};
   return d;
 }
 
