@@ -350,6 +350,15 @@ TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
   EXPECT_TRUE(w.PopPortType().Enabled());
   EXPECT_EQ(w.ListboxPortReg().Rows().Cell(6, 3), "0x0F");
   EXPECT_FALSE(w.ListboxPortReg().Rows().CellCheck(3, 2));
+  // Rows the program fills mark nothing edited; the user's own toggle does.
+  const DataPort& reduced = Module1::Devices[0].Ports[1];
+  for (int k = 0; k < kPortRegisterCount; ++k) EXPECT_EQ(reduced.PortRegEdited[k], 0) << k;
+  int x, y, cw, ch;
+  ASSERT_TRUE(w.ListboxPortReg().CellBounds(6, 2, x, y, cw, ch));
+  Click(w.ListboxPortReg().Widget()->ClientToScreen(wxPoint(x + 7, y + ch / 2)));
+  EXPECT_TRUE(w.ListboxPortReg().Rows().CellCheck(6, 2));
+  EXPECT_EQ(reduced.PortRegImpl[6], 1);
+  EXPECT_EQ(reduced.PortRegEdited[6], 1);
   EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_ports.png")));
 
   w.TabPanel1().SetValue(1);
