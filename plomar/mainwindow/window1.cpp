@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "plomar/devices/device_editor.h"
 #include "plomar/files/script_file.h"
 #include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
@@ -91,7 +92,8 @@ const std::set<std::string>& Window1::PendingMenuItems() {
     std::set<std::string> s(workspace::MainMenuHandlerNames().begin(), workspace::MainMenuHandlerNames().end());
     s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
-                             "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate"}) {
+                             "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
+                             "ToolsDeviceLibraryEditor"}) {
       s.erase(done);
     }
     return s;
@@ -199,6 +201,13 @@ void Window1::BindToolWindows() {
   // The update check stays open when the main window closes.
   BindMenuBody("HelpCheckForUpdate", [] {
     tools::CheckUpdate::Instance().Show();
+    return true;
+  });
+  BindMenuBody("ToolsDeviceLibraryEditor", [] {
+    devices::DeviceEditor::remote_command_running = [] {
+      return MainWindowExists() && MainWindow().RemoteCommandRunning();
+    };
+    devices::DeviceEditor::Instance().Show();
     return true;
   });
   BindMenuBody("ToolsKTRCaptureParsing", [] {
@@ -596,7 +605,7 @@ scriptfile::ScriptDocument Window1::CurrentScript() {
   return doc;
 }
 
-void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const scriptfile::LoadResult&, bool) {
+void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const scriptfile::LoadResult& result, bool) {
   TrafficPage::QuietScope quiet(*page_);
   // The selector's channel belongs to the script being replaced.
   if (FeedSelector* open = FeedSelectorWindow()) open->Close();
@@ -638,6 +647,7 @@ void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const script
   RebuildEventRows();
   RebuildStreamRows();
   RefreshInitControls();
+  if (result.DevicesReplaced) devices::DevicesReplaced();
   SpotErrors();
 }
 

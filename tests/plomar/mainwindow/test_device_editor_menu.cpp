@@ -1,0 +1,67 @@
+// The main window's Tools entry of the device library editor, and the
+// script reader closing the editor when a script brings its own devices.
+#include <wx/toplevel.h>
+
+#include "plomar/devices/device_editor.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+using devices::DeviceEditor;
+
+int EditorFrames() {
+  int n = 0;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (w->GetLabel() == "Device Library Editor" && !w->IsBeingDeleted()) ++n;
+  return n;
+}
+
+class DeviceEditorMenuTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    if (DeviceEditor* e = DeviceEditor::IfOpen()) e->Close();
+    PumpUntil([] { return DeviceEditor::IfOpen() == nullptr; });
+    MainWindowTest::TearDown();
+  }
+};
+
+TEST_F(DeviceEditorMenuTest, ToolsOpensOneWindowAndAScriptWithDevicesClosesIt) {
+  Window1& w = Start({"/opt/Plomar"});
+  Module1::Devices = {Device("Amp"), Device("Mic")};
+  ASSERT_TRUE(w.MenuBar1().Find("ToolsDeviceLibraryEditor")->enabled);
+  EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+  DeviceEditor* editor = DeviceEditor::IfOpen();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PumpUntil([editor] { return editor->Frame()->IsShownOnScreen(); }));
+  editor->Logic().ListboxDevice_CellClick(1, 0);
+  EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+  Pump(50);
+  EXPECT_EQ(DeviceEditor::IfOpen(), editor);
+  EXPECT_EQ(EditorFrames(), 1);
+  EXPECT_EQ(editor->Logic().iCurrentDevice, 1) << "the selection stays";
+  EXPECT_TRUE(w.IsVisible()) << "not modal: the main window stays";
+
+  // A script with a device section closes the open editor.
+  const fs::path with = base_ / "with devices.lst";
+  ASSERT_EQ(w.FileSave(&with), 0);
+  EXPECT_EQ(w.LoadScript(with), 0);
+  EXPECT_TRUE(PumpUntil([] { return DeviceEditor::IfOpen() == nullptr; }));
+  EXPECT_EQ(Module1::Devices.size(), 2u);
+  // Loaded while the editor is closed: it stays closed.
+  EXPECT_EQ(w.LoadScript(with), 0);
+  Pump(50);
+  EXPECT_EQ(DeviceEditor::IfOpen(), nullptr);
+
+  // Without devices the script has no device section: the editor stays.
+  Module1::Devices.clear();
+  const fs::path without = base_ / "without devices.lst";
+  ASSERT_EQ(w.FileSave(&without), 0);
+  EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+  EXPECT_EQ(w.LoadScript(without), 0);
+  Pump(50);
+  EXPECT_NE(DeviceEditor::IfOpen(), nullptr);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
