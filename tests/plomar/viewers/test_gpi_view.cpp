@@ -225,6 +225,10 @@ TEST_F(GpiViewWindowTest, OpensFromBothCommandsAndClosesWithANewTrace) {
   EXPECT_EQ(again.fZoom, 1.0);
   EXPECT_EQ(again.iCursor2Pos, 299);
   EXPECT_EQ(again.ScrollBarGPI().Maximum(), 0);
+  // Closing the parser closes the view too.
+  CloseKtrParser();
+  PumpUntil([] { return !GpiViewOpen() && !KtrParserOpen(); });
+  EXPECT_FALSE(GpiViewOpen());
 }
 
 TEST_F(GpiViewWindowTest, CursorsFollowShiftAndCtrlPresses) {
