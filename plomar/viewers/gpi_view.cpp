@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <wx/font.h>
+
 #include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/keys.h"
@@ -109,6 +111,9 @@ void GpiView::CreateControls() {
   list_->SetHasHeading(true);
   list_->SetHierarchical(false);
   list_->SetDragReorderRows(true);
+  for (ui::BevelButton* b : {zoom_in_, zoom_out_}) {
+    b->Widget()->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Verdana"));
+  }
   separator_->Paint = [](ui::Graphics& g) {
     g.SetForeColor(ui::Color::RGB(0xA0A0A0));
     g.DrawLine(g.Width() / 2, 0, g.Width() / 2, g.Height());

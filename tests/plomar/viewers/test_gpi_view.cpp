@@ -196,8 +196,10 @@ TEST_F(GpiViewWindowTest, OpensFromBothCommandsAndClosesWithANewTrace) {
   EXPECT_TRUE(v.CB_Transition().Value());
   EXPECT_FALSE(v.L_SearchID().Visible());
   EXPECT_FALSE(v.ProgressBarSearch().Visible());
-  EXPECT_EQ(v.C_LogicAnalyzer().Width(), 668);
-  EXPECT_EQ(v.C_LogicAnalyzer().Height(), 250);
+  EXPECT_EQ(v.C_LogicAnalyzer().Widget()->GetSize(), wxSize(668, 250));
+  // The first tick, with no search started, stops the timer.
+  EXPECT_TRUE(PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; }, 3000));
+  EXPECT_FALSE(v.B_SearchNext().Visible());
 
   // From the command list at the selected frame: the same window, zoom kept.
   v.B_ZoomOut_Action();
