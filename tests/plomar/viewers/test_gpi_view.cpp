@@ -589,6 +589,7 @@ TEST_F(GpiViewWindowTest, CanvasPictures) {
   v.BuildTraces();
   v.FullRedraw();
   Pump(200);
+  ASSERT_TRUE(ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("gpi_view_window.png"), wxBITMAP_TYPE_PNG));
   wxImage four = CanvasShot(v);
   four.SaveFile(ui::test::ShotPath("gpi_view_four_signals.png"), wxBITMAP_TYPE_PNG);
   // The red overflow triangle in the bottom-left corner.
