@@ -236,13 +236,12 @@ void ScrollBar::Sync() {
   bar_->SetScrollbar(value_ - min_, 1, range + 1, std::max(page_, 1));
 }
 void ScrollBar::SetRange(int minimum, int maximum) {
+  // The value follows a narrower range without notifying: a handler that
+  // sets the range while it draws must not be re-entered.
   min_ = minimum;
   max_ = std::max(minimum, maximum);
-  int v = std::clamp(value_, min_, max_);
-  bool changed = v != value_;
-  value_ = v;
+  value_ = std::clamp(value_, min_, max_);
   Sync();
-  if (changed && !Building()) Fire(ValueChanged);
 }
 void ScrollBar::SetSteps(int line_step, int page_step) {
   line_ = std::max(line_step, 1);
@@ -313,13 +312,18 @@ Canvas::Canvas(Window& owner, std::string name) : Control(owner, std::move(name)
     if (backdrop_) g.DrawPicture(*backdrop_, 0, 0);
     Fire(Paint, g);
   });
-  area_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+  // The second press of a double click is a press like any other.
+  auto press = [this](wxMouseEvent& e) {
     area_->SetFocus();
+    shift_press_ = e.ShiftDown();
+    control_press_ = e.ControlDown() || e.RawControlDown();
     if (Fire(MouseDown, e.GetX(), e.GetY())) {
       dragging_ = true;
       if (!area_->HasCapture()) area_->CaptureMouse();
     }
-  });
+  };
+  area_->Bind(wxEVT_LEFT_DOWN, press);
+  area_->Bind(wxEVT_LEFT_DCLICK, press);
   area_->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
     if (dragging_) Fire(MouseDrag, e.GetX(), e.GetY());
     else Fire(MouseMove, e.GetX(), e.GetY());

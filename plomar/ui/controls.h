@@ -163,6 +163,7 @@ class ScrollBar : public Control {
   void SetRange(int minimum, int maximum);
   void SetSteps(int line_step, int page_step);
   int Value() const;
+  // Only an assigned value notifies, not one a new range clamps.
   void SetValue(int value);  // runs ValueChanged when the value changes
   std::function<void()> ValueChanged;
 
@@ -218,6 +219,9 @@ class Canvas : public Control {
   void SetBackdrop(std::shared_ptr<Picture> picture);
   std::function<void(Graphics& g)> Paint;
   std::function<bool(int x, int y)> MouseDown;
+  // While MouseDown runs: the Shift and Ctrl keys at the press.
+  bool ShiftPress() const { return shift_press_; }
+  bool ControlPress() const { return control_press_; }
   std::function<void(int x, int y)> MouseDrag;
   std::function<void(int x, int y)> MouseUp;
   std::function<void(int x, int y)> MouseMove;
@@ -235,6 +239,8 @@ class Canvas : public Control {
   wxWindow* area_;
   std::shared_ptr<Picture> backdrop_;
   bool dragging_ = false;
+  bool shift_press_ = false;
+  bool control_press_ = false;
 };
 
 }  // namespace plomar::ui

@@ -283,7 +283,10 @@ class ListBody : public wxVScrolledWindow {
     if (!was_dragging || from < 0 || to < 0) return;
     RowModel& m = list_.Rows();
     int parent = to < m.RowCount() ? m.ParentRow(to) : -1;
-    if (Fire(list_.DragReorder, to, parent)) return;
+    list_.dragged_row_ = from;
+    const bool handled = Fire(list_.DragReorder, to, parent);
+    list_.dragged_row_ = -1;
+    if (handled) return;
     ProgramLockGuard hold;
     if (to >= m.RowCount() || to == from) return;
     m.MoveRow(from, to);

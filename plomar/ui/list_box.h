@@ -90,6 +90,8 @@ class ListBox : public Control {
   // New position and the row the drop lands under (-1 for the top level);
   // true when the handler moved the row itself.
   std::function<bool(int new_position, int parent_row)> DragReorder;
+  // While DragReorder runs: the row being dragged.
+  int DraggedRow() const { return dragged_row_; }
   std::function<void(const std::vector<std::string>& files, const std::string& text, int x, int y)> DropObject;
   std::function<bool(int column)> HeaderPressed;
   std::function<void()> Change;
@@ -117,6 +119,7 @@ class ListBox : public Control {
   bool hierarchical_ = true;
   bool drag_reorder_ = false;
   bool secondary_press_ = false;
+  int dragged_row_ = -1;
   int row_height_ = 20;
   double text_size_ = 0;
   int last_count_ = -1;

@@ -112,9 +112,9 @@ TEST_F(ControlsTest, SettingValuesFromCodeRunsChangeHandlers) {
   win->bar->SetValue(500);  // clamped to the maximum
   EXPECT_EQ(win->bar->Value(), 100);
   EXPECT_EQ(win->bar_changes, 1);
-  win->bar->SetRange(0, 50);  // the value follows the range
+  win->bar->SetRange(0, 50);  // the value follows the range without notifying
   EXPECT_EQ(win->bar->Value(), 50);
-  EXPECT_EQ(win->bar_changes, 2);
+  EXPECT_EQ(win->bar_changes, 1);
 
   win->tabs->SetValue(1);
   EXPECT_EQ(win->tab_changes, 1);
