@@ -8,16 +8,11 @@
 
 #include "plomar/model/device_file.h"
 
-#if __has_include("nelvo/backend/component.h")
 #include "nelvo/backend/decode/component.h"
-#define QVO_HAVE_DEVICE_STORE 1
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef QVO_HAVE_DEVICE_STORE
 
 TEST(DeviceFileCrossCheck, AnalyzerStoreReadsTheGoldenFile) {
   const fs::path folder = fs::path(QVO_TEST_DATA) / "plomar_model";
@@ -76,13 +71,5 @@ TEST(DeviceFileCrossCheck, AnalyzerStoreReadsTheGoldenFile) {
     }
   }
 }
-
-#else
-
-TEST(DeviceFileCrossCheck, AnalyzerStoreReadsTheGoldenFile) {
-  GTEST_SKIP() << "the analyzer's device description store is not built yet";
-}
-
-#endif
 
 }  // namespace
