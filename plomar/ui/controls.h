@@ -222,8 +222,14 @@ class Canvas : public Control {
   std::function<void(int x, int y)> MouseMove;
   // Positive delta_y scrolls down; true when handled.
   std::function<bool(int x, int y, int delta_x, int delta_y)> MouseWheel;
+  // A key pressed while the canvas has the focus, as its RAD code (Escape 27);
+  // true when handled.
+  std::function<bool(int key)> KeyDown;
+  // Whether Shift was held at the latest press, drag or release.
+  bool ShiftDown() const { return shift_; }
 
  private:
+  bool shift_ = false;
   wxWindow* area_;
   std::shared_ptr<Picture> backdrop_;
   bool dragging_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcgraph.h>
 #include <wx/image.h>
 
 namespace plomar::ui {
@@ -93,6 +94,23 @@ void Graphics::DrawRect(int x, int y, int w, int h) {
 
 void Graphics::FillRect(int x, int y, int w, int h) {
   ApplyPen(true);
+  dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
+}
+
+void Graphics::FillRectTranslucent(int x, int y, int w, int h, Color c, uint8_t transparency) {
+  const wxColour colour(c.r, c.g, c.b, static_cast<unsigned char>(255 - transparency));
+  // Blending needs a graphics context; an off-screen picture has one to give.
+  if (auto* memory = dynamic_cast<wxMemoryDC*>(&dc_)) {
+    wxGCDC gc(*memory);
+    const wxRect& clip = clips_.back();
+    if (!clip.IsEmpty()) gc.SetClippingRegion(clip);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(colour));
+    gc.DrawRectangle(ox_ + x, oy_ + y, w, h);
+    return;
+  }
+  dc_.SetPen(*wxTRANSPARENT_PEN);
+  dc_.SetBrush(wxBrush(colour));
   dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
 }
 

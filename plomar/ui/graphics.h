@@ -51,6 +51,9 @@ class Graphics {
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRect(int x, int y, int w, int h);
   void FillRect(int x, int y, int w, int h);
+  // Filled in colour c at the given transparency (0 opaque, 255 invisible),
+  // blended over what the area already shows.
+  void FillRectTranslucent(int x, int y, int w, int h, Color c, uint8_t transparency);
   void DrawOval(int x, int y, int w, int h);
   void FillOval(int x, int y, int w, int h);
   // Points as x0, y0, x1, y1, ...
