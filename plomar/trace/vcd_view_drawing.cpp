@@ -158,8 +158,9 @@ void DrawCursor(Painter& p, const WaveInput& in, int64_t cursor, Color color) {
   p.DrawText(label, Trunc(static_cast<double>(x) - w / 2), in.height - 24);
 }
 
-// The step line of one trace, one horizontal run per level and at most one
-// vertical per pixel column.
+// The step line of one trace: one horizontal per level run and at most one
+// vertical per pixel column; neighbouring columns that each swing between
+// both levels are filled as one block, as their verticals would cover it.
 void DrawLevels(Painter& p, const VcdSlots& rec, const WaveInput& in, size_t trace, int64_t first, int64_t last) {
   const TraceList& list = *in.traces;
   const int64_t wire = list.order[trace];
@@ -170,25 +171,51 @@ void DrawLevels(Painter& p, const VcdSlots& rec, const WaveInput& in, size_t tra
   int64_t prevY = base - 22 * Level(rec, first, wire);
   int64_t runX = 0;  // where the horizontal at prevY began
   int64_t colLo = prevY, colHi = prevY;
+  bool busy = false;  // a block of swinging columns from busyFrom to busyTo
+  int64_t busyFrom = 0, busyTo = 0;
+  auto flushBusy = [&] {
+    if (!busy) return;
+    if (busyFrom == busyTo) {
+      p.DrawLine(busyFrom, base - 22, busyFrom, base);
+    } else {
+      p.FillRect(busyFrom, base - 22, busyTo - busyFrom + 1, 22);
+    }
+    busy = false;
+  };
+  auto closeColumn = [&] {
+    if (colLo == colHi) return;
+    if (busy && prevX == busyTo + 1) {
+      busyTo = prevX;
+      return;
+    }
+    flushBusy();
+    busy = true;
+    busyFrom = busyTo = prevX;
+  };
   // Sample times never decrease, so x does not either: a column is done once
   // a sample lies right of it.
   for (int64_t n = first + 1; n <= last; ++n) {
     const int64_t x = TraceX(SampleTime(rec, n), v.position, v.span, in.width);
     const int64_t y = base - 22 * Level(rec, n, wire);
     if (x != prevX) {
-      if (colLo != colHi) p.DrawLine(prevX, colLo, prevX, colHi);
+      closeColumn();
       colLo = colHi = prevY;
       prevX = x;
     }
     if (y != prevY) {
-      if (x != runX) p.DrawLine(runX, prevY, x, prevY);
+      // Between two neighbouring swinging columns the block covers the step.
+      if (x != runX && !(busy && runX == busyTo && x == runX + 1)) {
+        flushBusy();
+        p.DrawLine(runX, prevY, x, prevY);
+      }
       runX = x;
       colLo = std::min(colLo, y);
       colHi = std::max(colHi, y);
       prevY = y;
     }
   }
-  if (colLo != colHi) p.DrawLine(prevX, colLo, prevX, colHi);
+  closeColumn();
+  flushBusy();
   if (prevX != runX) p.DrawLine(runX, prevY, prevX, prevY);
 }
 

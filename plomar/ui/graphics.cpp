@@ -52,6 +52,11 @@ void Graphics::SetTextFont(const std::string& face) {
 }
 
 void Graphics::ApplyPen(bool fill) {
+  if (pen_applied_ && applied_fill_ == fill && applied_color_ == fore_ && (fill || applied_width_ == pen_width_)) return;
+  pen_applied_ = true;
+  applied_fill_ = fill;
+  applied_color_ = fore_;
+  applied_width_ = pen_width_;
   if (fill) {
     dc_.SetPen(*wxTRANSPARENT_PEN);
     dc_.SetBrush(wxBrush(fore_.Wx()));
@@ -109,12 +114,14 @@ void Graphics::FillRectTranslucent(int x, int y, int w, int h, Color c, uint8_t 
     gc.DrawRectangle(ox_ + x, oy_ + y, w, h);
     return;
   }
+  ForgetPen();
   dc_.SetPen(*wxTRANSPARENT_PEN);
   dc_.SetBrush(wxBrush(colour));
   dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
 }
 
 void Graphics::ClearRect(int x, int y, int w, int h) {
+  ForgetPen();
   dc_.SetPen(*wxTRANSPARENT_PEN);
   dc_.SetBrush(*wxWHITE_BRUSH);
   dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);

@@ -74,6 +74,8 @@ class Graphics {
 
  private:
   void ApplyPen(bool fill);
+  // Drops what ApplyPen last set on the context (after another pen or brush).
+  void ForgetPen() { pen_applied_ = false; }
   void ApplyFont();
   void ApplyClip();
   wxDC& dc_;
@@ -81,6 +83,12 @@ class Graphics {
   Color fore_;
   bool fore_set_ = false;
   int pen_width_ = 1;
+  // What the context holds from the last ApplyPen: making pens and brushes
+  // for every line of a long drawing costs more than the lines.
+  bool pen_applied_ = false;
+  bool applied_fill_ = false;
+  Color applied_color_;
+  int applied_width_ = 0;
   double text_size_ = 0;  // 0: the system size
   bool bold_ = false;
   std::string font_;

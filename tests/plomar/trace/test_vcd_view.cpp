@@ -541,6 +541,17 @@ TEST(VcdViewWave, AFrameShowsItsRowsColumnsAndControlWordNames) {
   EXPECT_NE(p.Text("2183 ns - frame 2 >"), nullptr);
 }
 
+// The waveform input over a record, frames and traces, from time 0.
+WaveInput Wave(const VcdSlots& r, const FrameList& frames, const TraceList& traces, int64_t w, int64_t h) {
+  WaveInput in;
+  in.record = &r;
+  in.frames = &frames;
+  in.traces = &traces;
+  in.width = w;
+  in.height = h;
+  return in;
+}
+
 TEST(VcdViewWave, ClockEdgesFarEnoughApartAreMarkedWithTheLaneBits) {
   // Edges at 100, 111 (11 px after: not marked) and 123 (12 px after).
   std::vector<uint64_t> times{0, 100, 111, 123, 200};
@@ -551,13 +562,8 @@ TEST(VcdViewWave, ClockEdgesFarEnoughApartAreMarkedWithTheLaneBits) {
   traces.pos = {138, 166};
   traces.color = {0x111111, 0x222222};
   FrameList frames;
-  WaveInput in;
-  in.record = &r;
-  in.frames = &frames;
-  in.traces = &traces;
+  WaveInput in = Wave(r, frames, traces, 1000, 300);
   in.view.span = 1000;
-  in.width = 1000;
-  in.height = 300;
   RecordingPainter p;
   DrawTraceBackground(p, in);
   std::vector<int64_t> marks;
@@ -609,12 +615,7 @@ TEST(VcdViewWave, AnEmptyRecordLeavesTheWaveformAreaEmpty) {
   traces.order = {0};
   traces.pos = {138};
   traces.color = {0xFFFFFF};
-  WaveInput in;
-  in.record = &empty;
-  in.frames = &frames;
-  in.traces = &traces;
-  in.width = 500;
-  in.height = 200;
+  WaveInput in = Wave(empty, frames, traces, 500, 200);
   in.view.cursor1 = 10;
   in.view.cursor2 = 30;
   RecordingPainter p;
@@ -641,14 +642,9 @@ TEST(VcdViewWave, StepLinesDrawAtMostOneStepPerPixelColumn) {
   }
   traces.nbrOfSwData = 0;
   FrameList frames;
-  WaveInput in;
-  in.record = &r;
-  in.frames = &frames;
-  in.traces = &traces;
+  WaveInput in = Wave(r, frames, traces, 500, 1300);
   in.view.position = 1000;
   in.view.span = 50'000;
-  in.width = 500;
-  in.height = 1300;
   RecordingPainter p;
   DrawTraceBackground(p, in);
   std::map<Color, size_t> perTrace;
@@ -665,12 +661,7 @@ TEST(VcdViewWave, WiresPastThirtyTwoAreDrawnFromTheirOwnLevels) {
   traces.color = {0x010101, 0x353535, 0x707070};
   traces.nbrOfSwData = 0;
   FrameList frames;
-  WaveInput in;
-  in.record = &r;
-  in.frames = &frames;
-  in.traces = &traces;
-  in.width = 1000;
-  in.height = 300;
+  WaveInput in = Wave(r, frames, traces, 1000, 300);
   RecordingPainter p;
   DrawTraceBackground(p, in);
   auto rises = [&](Color c, int64_t x, int64_t pos) {

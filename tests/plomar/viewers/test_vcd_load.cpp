@@ -13,6 +13,7 @@
 #include "plomar/viewers/vcd_load.h"
 #include "plomar/workspace/main_actions.h"
 #include "tests/plomar/trace/vcd_fixture.h"
+#include "tests/plomar/viewers/parser_windows.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
@@ -33,15 +34,7 @@ class VcdLoadWindow : public ::testing::Test {
     Hooks().ShowFrameView = [this](KtrParser&, uint32_t frame) { shown_.push_back(frame); };
   }
   void TearDown() override {
-    if (VCDLoadOpen()) {
-      CloseVCDLoad();
-      PumpUntil([] { return !VCDLoadOpen(); });
-    }
-    if (KtrParserOpen()) {
-      CloseKtrParser();
-      PumpUntil([] { return !KtrParserOpen(); });
-    }
-    Pump(20);
+    test::CloseParserWindows();
     Hooks() = {};
     ui::SetMenuPresenter(nullptr);
     ui::SetDialogs(nullptr);

@@ -19,6 +19,7 @@
 #include "plomar/workspace/main_properties.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/vcd_fixture.h"
+#include "tests/plomar/viewers/parser_windows.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
@@ -62,19 +63,7 @@ class VcdViewWindow : public ::testing::Test {
     Hooks() = {};
   }
   void TearDown() override {
-    if (VCDViewOpen()) {
-      CloseVCDView();
-      PumpUntil([] { return !VCDViewOpen(); });
-    }
-    if (VCDLoadOpen()) {
-      CloseVCDLoad();
-      PumpUntil([] { return !VCDLoadOpen(); });
-    }
-    if (KtrParserOpen()) {
-      CloseKtrParser();
-      PumpUntil([] { return !KtrParserOpen(); });
-    }
-    Pump(20);
+    test::CloseParserWindows();
     Hooks() = {};
     ui::SetMenuPresenter(nullptr);
     ui::SetDialogs(nullptr);
