@@ -170,6 +170,9 @@ TEST_F(VcdViewWindow, ACompletedImportOpensTheViewerAtTheHeightOfItsRows) {
   EXPECT_EQ(again.View.span, 1000);
   EXPECT_EQ(again.View.cursor1, -1);
   EXPECT_EQ(parser.Model().flgShowVCD, 1);
+  // Closing the parser closes the viewer.
+  CloseKtrParser();
+  EXPECT_TRUE(PumpUntil([] { return !VCDViewOpen() && !KtrParserOpen(); }));
 }
 
 TEST_F(VcdViewWindow, AFrameChosenInTheParsersListsMovesTheViewer) {
