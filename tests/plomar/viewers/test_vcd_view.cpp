@@ -175,6 +175,36 @@ TEST_F(VcdViewWindow, ACompletedImportOpensTheViewerAtTheHeightOfItsRows) {
   EXPECT_TRUE(PumpUntil([] { return !VCDViewOpen() && !KtrParserOpen(); }));
 }
 
+// After a completed import, an import of a file without samples stops with
+// "No sync found" and leaves the parser an empty record. Should the Tools
+// item be left enabled over it, the viewer opens with an empty waveform area.
+TEST_F(VcdViewWindow, TheToolsMenuOpensTheViewerOverARecordWithoutSamples) {
+  Import(OneNanosecondFile());
+  KtrParser& parser = KtrParserWindow();
+  const fs::path empty = base_ / "empty.vcd";
+  std::string text = test::VcdText({});
+  text = text.substr(0, text.find("#0"));
+  test::WriteText(empty, text);
+  EXPECT_TRUE(parser.Menu().Dispatch("FileImportVCDtrace"));
+  VCDLoad& w = VCDLoadWindow();
+  PumpUntil([&w] { return w.IsVisible(); });
+  dialogs_.QueuePath(empty.string());
+  w.B_BrowseVCD().Push();
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return !VCDViewOpen(); }));
+  parser.Model().flgVCDLoaded = 1;
+  ASSERT_EQ(vcdview::SampleCount(parser.Model().VcdRecord.get()), 0U);
+  EXPECT_TRUE(parser.Menu().Dispatch("ToolsVCDTraceViewer"));
+  ASSERT_TRUE(VCDViewOpen());
+  VCDView& view = VCDViewWindow();
+  PumpUntil([&view] { return view.IsVisible(); });
+  Pump(200);
+  const wxImage shot = Shot(view.CanvasTraces());
+  EXPECT_EQ(Count(shot, 120, shot.GetHeight() - 30, Module1::ColorSet[0]), 0) << "no wire";
+  EXPECT_GT(Count(shot, 48, 48, 0x909090), 100) << "the separator";
+}
+
 TEST_F(VcdViewWindow, AFrameChosenInTheParsersListsMovesTheViewer) {
   VCDView& view = Import(OneNanosecondFile());
   KtrParser& parser = KtrParserWindow();
