@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   for (uint64_t n = 0; n < kSamples; ++n) {
     record->sampleTimeNs.push_back(n * kEdgeNs / 2);
     if (n % 2 == 0) {
-      levels ^= 1;  // the clock
+      levels ^= 1;                // the clock
       levels ^= (rng() & 0x1FE);  // lanes change before every other edge
     }
     if (n % 5 == 0) levels ^= (rng() & (((uint64_t{1} << kWires) - 1) & ~uint64_t{0x1FF}));

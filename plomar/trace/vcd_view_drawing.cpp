@@ -234,7 +234,8 @@ void DrawWires(Painter& p, const WaveInput& in, int64_t first, int64_t last) {
   int64_t lastEdgeX = TraceX(SampleTime(rec, ref), v.position, v.span, w);
   int lastClock = Level(rec, ref, clock);
   std::array<int, 9> lastLanes{};
-  for (int64_t j = 0; j < lanes; ++j) lastLanes[static_cast<size_t>(j)] = Level(rec, ref, list.order[static_cast<size_t>(j + 1)]);
+  for (int64_t j = 0; j < lanes; ++j)
+    lastLanes[static_cast<size_t>(j)] = Level(rec, ref, list.order[static_cast<size_t>(j + 1)]);
   for (int64_t n = first; n <= last; ++n) {
     const int clock_level = Level(rec, n, clock);
     if (clock_level == lastClock) continue;
@@ -258,7 +259,6 @@ void DrawWires(Painter& p, const WaveInput& in, int64_t first, int64_t last) {
     lastClock = clock_level;
   }
   for (size_t i = 0; i < list.order.size(); ++i) DrawLevels(p, rec, in, i, first, last);
-
 }
 
 }  // namespace

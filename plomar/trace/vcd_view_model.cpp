@@ -8,9 +8,13 @@ namespace plomar::vcdview {
 
 namespace {
 
-int64_t Mid(int64_t lo, int64_t hi) { return static_cast<int64_t>((static_cast<double>(lo) + static_cast<double>(hi)) / 2.0); }
+int64_t Mid(int64_t lo, int64_t hi) {
+  return static_cast<int64_t>((static_cast<double>(lo) + static_cast<double>(hi)) / 2.0);
+}
 
-int64_t Stamp(const FrameList& frames, int64_t i) { return static_cast<int64_t>(frames[static_cast<size_t>(i)].TimeStamp); }
+int64_t Stamp(const FrameList& frames, int64_t i) {
+  return static_cast<int64_t>(frames[static_cast<size_t>(i)].TimeStamp);
+}
 
 // Clamp of a window start against the record's end, then against 0.
 int64_t ClampStart(int64_t position, int64_t span, int64_t end) {
@@ -69,19 +73,17 @@ int64_t FramePtrSearch(const FrameList& frames, int64_t t) {
 std::string GetCWBitName(const FrameContent& frame, int64_t row) {
   if (row < 0 || row > 47) return "";
   static constexpr const char* kCommon[48] = {
-      "PREQ", "CMD2", "CMD1", "CMD0", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+      "PREQ",  "CMD2",  "CMD1",  "CMD0",  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-      "STA7", "STA6", "STA5", "STA4", "STA3", "STA2", "STA1", "STA0", "PHY", nullptr, nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, "DYN3", "DYN2", "DYN1", "DYN0", "PAR", "NAK", "ACK"};
+      "STA7",  "STA6",  "STA5",  "STA4",  "STA3",  "STA2",  "STA1",  "STA0",  "PHY",   nullptr, nullptr, nullptr,
+      nullptr, nullptr, nullptr, nullptr, nullptr, "DYN3",  "DYN2",  "DYN1",  "DYN0",  "PAR",   "NAK",   "ACK"};
   // Rows 4 to 23, then 33 to 40.
-  static constexpr const char* kPing[28] = {"RSVD", "SSP",  "BREQ", "BREL", "SL11", "SL11", "SL10",
-                                            "SL10", "SL9",  "SL9",  "SL8",  "SL8",  "SL7",  "SL7",
-                                            "SL6",  "SL6",  "SL5",  "SL5",  "SL4",  "SL4",  "SL3",
-                                            "SL3",  "SL2",  "SL2",  "SL1",  "SL1",  "SL0",  "SL0"};
-  static constexpr const char* kAccess[28] = {"DEV3", "DEV2", "DEV1", "DEV0", "REGF", "REGE", "REGD",
-                                              "REGC", "REGB", "REGA", "REG9", "REG8", "REG7", "REG6",
-                                              "REG5", "REG4", "REG3", "REG2", "REG1", "REG0", "DAT7",
-                                              "DAT6", "DAT5", "DAT4", "DAT3", "DAT2", "DAT1", "DAT0"};
+  static constexpr const char* kPing[28] = {"RSVD", "SSP", "BREQ", "BREL", "SL11", "SL11", "SL10", "SL10", "SL9", "SL9",
+                                            "SL8",  "SL8", "SL7",  "SL7",  "SL6",  "SL6",  "SL5",  "SL5",  "SL4", "SL4",
+                                            "SL3",  "SL3", "SL2",  "SL2",  "SL1",  "SL1",  "SL0",  "SL0"};
+  static constexpr const char* kAccess[28] = {
+      "DEV3", "DEV2", "DEV1", "DEV0", "REGF", "REGE", "REGD", "REGC", "REGB", "REGA", "REG9", "REG8", "REG7", "REG6",
+      "REG5", "REG4", "REG3", "REG2", "REG1", "REG0", "DAT7", "DAT6", "DAT5", "DAT4", "DAT3", "DAT2", "DAT1", "DAT0"};
   const std::string level = Module1::Bit_Test(frame.iCmd, 47 - row) == 1 ? "H" : "L";
   if (const char* name = kCommon[row]) return level + name;
   const size_t k = static_cast<size_t>(row <= 23 ? row - 4 : row - 33 + 20);
@@ -159,8 +161,8 @@ void BuildTraceList(const TraceSource& source, TraceList& list) {
 
 int64_t StripScale::X(int64_t t) const {
   if (!Usable()) return 0;
-  const double x = static_cast<double>(t) / static_cast<double>(m) * static_cast<double>(width - 32) /
-                   static_cast<double>(n);
+  const double x =
+      static_cast<double>(t) / static_cast<double>(m) * static_cast<double>(width - 32) / static_cast<double>(n);
   // Far outside the strip a time still maps to a pixel the picture clips.
   if (x > 1e9) return 1'000'000'000;
   if (x < -1e9) return -1'000'000'000;
@@ -213,8 +215,8 @@ int64_t WheelSpan(int64_t span, int deltaY) {
 
 Redraw TracesWheel(ViewState& v, int64_t x, int deltaY, int64_t w, int64_t end) {
   if (w <= 0) return Redraw::kNone;
-  const auto tp = static_cast<int64_t>(static_cast<double>(v.position) +
-                                       static_cast<double>(v.span * x) / static_cast<double>(w));
+  const auto tp =
+      static_cast<int64_t>(static_cast<double>(v.position) + static_cast<double>(v.span * x) / static_cast<double>(w));
   v.span = WheelSpan(v.span, deltaY);
   const int64_t s = v.span;
   const auto xp = static_cast<int64_t>(static_cast<double>((tp - v.position) * w) / static_cast<double>(s));

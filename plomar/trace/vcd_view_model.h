@@ -26,7 +26,8 @@ inline int64_t SampleTime(const VcdSlots& record, int64_t n) {
 // Level (0 or 1) of wire w at sample n; 0 for a wire the record has no level of.
 inline int Level(const VcdSlots& record, int64_t n, int64_t w) {
   if (w < 0 || static_cast<size_t>(w / 64) >= record.wordsPerSample) return 0;
-  const uint64_t word = record.sampleLevels[static_cast<size_t>(n) * record.wordsPerSample + static_cast<size_t>(w / 64)];
+  const uint64_t word =
+      record.sampleLevels[static_cast<size_t>(n) * record.wordsPerSample + static_cast<size_t>(w / 64)];
   return static_cast<int>((word >> (w % 64)) & 1U);
 }
 
@@ -67,9 +68,9 @@ struct TraceList {
   std::vector<Color> color;
   std::vector<std::string> label;  // name with its role, as the column shows it
   int64_t nbrOfSwData = 1;
-  int64_t extraTraceID = -1;       // keeps the first value a build gave it
-  int64_t extraSeparatorY = -1;    // y of the line above the other wires; -1 none
-  int64_t endY = kNamesFirstY;     // the running y after the last trace
+  int64_t extraTraceID = -1;     // keeps the first value a build gave it
+  int64_t extraSeparatorY = -1;  // y of the line above the other wires; -1 none
+  int64_t endY = kNamesFirstY;   // the running y after the last trace
 };
 // Colour of trace k: the palette entry, the palette repeated past its end.
 Color TraceColorOf(int64_t k);

@@ -34,9 +34,7 @@ class GraphicsPainter : public vcdview::Painter {
     const int x1 = C(x), x2 = C(x + w), y1 = C(y), y2 = C(y + h);
     g_.FillRectTranslucent(x1, y1, x2 - x1, y2 - y1, ui::Color::RGB(c), t);
   }
-  void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2) override {
-    g_.DrawLine(C(x1), C(y1), C(x2), C(y2));
-  }
+  void DrawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2) override { g_.DrawLine(C(x1), C(y1), C(x2), C(y2)); }
   void FillTriangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2) override {
     g_.FillPolygon({C(x0), C(y0), C(x1), C(y1), C(x2), C(y2)});
   }
@@ -121,7 +119,9 @@ VCDView::VCDView() : ui::Window("VCD Trace Viewer", 800, 600) {
     strip(vcdview::StripDown(View, Scale(), x, vcdview::RecordEndNs(), parser ? parser->Model().Frames : kNone));
     return true;
   };
-  scroll_->MouseDrag = [this, strip](int x, int) { strip(vcdview::StripDrag(View, Scale(), x, vcdview::RecordEndNs())); };
+  scroll_->MouseDrag = [this, strip](int x, int) {
+    strip(vcdview::StripDrag(View, Scale(), x, vcdview::RecordEndNs()));
+  };
   scroll_->MouseUp = [this](int, int) {
     vcdview::StripUp(View);
     DrawTraceBackground();

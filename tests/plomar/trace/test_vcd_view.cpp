@@ -21,7 +21,7 @@ using test::SetStamps;
 
 TEST(VcdViewLookup, TimePtrSearchFindsTheLastSampleBeforeTheTime) {
   const VcdSlots r = MakeRecord({0, 10, 20, 30});
-  const std::vector<std::pair<int64_t, int64_t>> cases = {{-1, 0}, {0, 0},  {1, 0},  {10, 0}, {11, 1},  {20, 1},
+  const std::vector<std::pair<int64_t, int64_t>> cases = {{-1, 0}, {0, 0},  {1, 0},  {10, 0}, {11, 1},       {20, 1},
                                                           {21, 2}, {30, 2}, {31, 2}, {99, 2}, {1LL << 40, 2}};
   for (const auto& [t, want] : cases) EXPECT_EQ(TimePtrSearch(&r, t), want) << "t " << t;
   const VcdSlots one = MakeRecord({5});
@@ -42,7 +42,7 @@ TEST(VcdViewLookup, FramePtrSearchFindsTheFrameThatHoldsTheTime) {
                                                          {30, 2},  {31, 3}, {39, 3}, {40, 3}, {41, -1}};
   for (const auto& [t, want] : four) EXPECT_EQ(FramePtrSearch(frames, t), want) << "t " << t;
   SetStamps(frames, {0, 10, 20, 30, 40, 50, 60, 70});
-  const std::vector<std::pair<int64_t, int64_t>> eight = {{0, 0},  {10, 1}, {20, 1}, {30, 2}, {40, 3}, {50, 5},
+  const std::vector<std::pair<int64_t, int64_t>> eight = {{0, 0},  {10, 1}, {20, 1}, {30, 2}, {40, 3},  {50, 5},
                                                           {60, 5}, {70, 6}, {75, 7}, {80, 7}, {81, -1}, {55, 5}};
   for (const auto& [t, want] : eight) EXPECT_EQ(FramePtrSearch(frames, t), want) << "t " << t;
 }
@@ -82,10 +82,17 @@ TEST(VcdViewNames, ControlWordRowsNameTheirFieldBits) {
     const char* reserved;
   };
   const std::vector<Row> rows = {
-      {0, "HPREQ", "HPREQ", "HPREQ"}, {4, "HRSVD", "HDEV3", ""},     {8, "HSL11", "HREGF", ""},
-      {9, "LSL11", "LREGE", ""},      {23, "LSL4", "LREG0", ""},     {24, "HSTA7", "HSTA7", "HSTA7"},
-      {33, "LSL3", "LDAT7", ""},      {40, "HSL0", "HDAT0", ""},     {47, "LACK", "LACK", "LACK"},
-      {48, "", "", ""},               {-1, "", "", ""},
+      {0, "HPREQ", "HPREQ", "HPREQ"},
+      {4, "HRSVD", "HDEV3", ""},
+      {8, "HSL11", "HREGF", ""},
+      {9, "LSL11", "LREGE", ""},
+      {23, "LSL4", "LREG0", ""},
+      {24, "HSTA7", "HSTA7", "HSTA7"},
+      {33, "LSL3", "LDAT7", ""},
+      {40, "HSL0", "HDAT0", ""},
+      {47, "LACK", "LACK", "LACK"},
+      {48, "", "", ""},
+      {-1, "", "", ""},
   };
   const FrameContent ping = Frame(0, cw), read = Frame(2, cw), write = Frame(3, cw), reserved = Frame(5, cw);
   for (const Row& r : rows) {
@@ -300,7 +307,7 @@ TEST(VcdViewStrip, TheMarkerIsTranslucentCyanAndAtLeastTwoPixelsWide) {
 
 TEST(VcdViewHandlers, TheWheelScalesTheSpanWithinItsLimits) {
   const std::vector<std::tuple<int64_t, int, int64_t>> cases = {
-      {1000, 1, 1090}, {1000, -1, 917}, {21, -1, 21}, {22, -1, 20}, {23, -1, 21},
+      {1000, 1, 1090},           {1000, -1, 917},         {21, -1, 21},   {22, -1, 20}, {23, -1, 21},
       {1'000'000, 1, 1'000'000}, {999'999, 1, 1'090'498}, {1000, 0, 1000}};
   for (const auto& [span, delta, want] : cases) EXPECT_EQ(WheelSpan(span, delta), want) << span << " " << delta;
 }

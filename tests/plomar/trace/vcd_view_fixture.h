@@ -20,8 +20,7 @@ inline VcdSlots MakeRecord(const std::vector<uint64_t>& times, const std::vector
   return r;
 }
 
-inline void SetStamps(FrameList& frames, const std::vector<uint64_t>& stamps, uint16_t rows = 48,
-                      uint8_t columns = 2) {
+inline void SetStamps(FrameList& frames, const std::vector<uint64_t>& stamps, uint16_t rows = 48, uint8_t columns = 2) {
   frames.clear();
   for (const uint64_t s : stamps) {
     FrameContent f;

@@ -19,8 +19,8 @@
 #include "plomar/workspace/main_properties.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/vcd_fixture.h"
-#include "tests/plomar/viewers/parser_windows.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/parser_windows.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::viewers {
