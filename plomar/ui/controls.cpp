@@ -317,6 +317,7 @@ Canvas::Canvas(Window& owner, std::string name) : Control(owner, std::move(name)
     area_->SetFocus();
     shift_press_ = e.ShiftDown();
     control_press_ = e.ControlDown() || e.RawControlDown();
+    shift_ = e.ShiftDown();
     if (Fire(MouseDown, e.GetX(), e.GetY())) {
       dragging_ = true;
       if (!area_->HasCapture()) area_->CaptureMouse();
@@ -325,14 +326,19 @@ Canvas::Canvas(Window& owner, std::string name) : Control(owner, std::move(name)
   area_->Bind(wxEVT_LEFT_DOWN, press);
   area_->Bind(wxEVT_LEFT_DCLICK, press);
   area_->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+    shift_ = e.ShiftDown();
     if (dragging_) Fire(MouseDrag, e.GetX(), e.GetY());
     else Fire(MouseMove, e.GetX(), e.GetY());
   });
   area_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
     if (!dragging_) return;
     dragging_ = false;
+    shift_ = e.ShiftDown();
     if (area_->HasCapture()) area_->ReleaseMouse();
     Fire(MouseUp, e.GetX(), e.GetY());
+  });
+  area_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    if (!KeyDown || !Fire(KeyDown, RadKeyCode(e))) e.Skip();
   });
   area_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
   area_->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { ContextMenuAt(e.GetX(), e.GetY()); });

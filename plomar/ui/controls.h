@@ -234,8 +234,14 @@ class Canvas : public Control {
   // Asks for the contextual menu at a point of the canvas (the right button
   // and the menu key come here).
   void ContextMenuAt(int x, int y);
+  // A key pressed while the canvas has the focus, as its RAD code (Escape 27);
+  // true when handled.
+  std::function<bool(int key)> KeyDown;
+  // Whether Shift was held at the latest press, drag or release.
+  bool ShiftDown() const { return shift_; }
 
  private:
+  bool shift_ = false;
   wxWindow* area_;
   std::shared_ptr<Picture> backdrop_;
   bool dragging_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcgraph.h>
 #include <wx/image.h>
 
 namespace plomar::ui {
@@ -51,6 +52,11 @@ void Graphics::SetTextFont(const std::string& face) {
 }
 
 void Graphics::ApplyPen(bool fill) {
+  if (pen_applied_ && applied_fill_ == fill && applied_color_ == fore_ && (fill || applied_width_ == pen_width_)) return;
+  pen_applied_ = true;
+  applied_fill_ = fill;
+  applied_color_ = fore_;
+  applied_width_ = pen_width_;
   if (fill) {
     dc_.SetPen(*wxTRANSPARENT_PEN);
     dc_.SetBrush(wxBrush(fore_.Wx()));
@@ -96,7 +102,26 @@ void Graphics::FillRect(int x, int y, int w, int h) {
   dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
 }
 
+void Graphics::FillRectTranslucent(int x, int y, int w, int h, Color c, uint8_t transparency) {
+  const wxColour colour(c.r, c.g, c.b, static_cast<unsigned char>(255 - transparency));
+  // Blending needs a graphics context; an off-screen picture has one to give.
+  if (auto* memory = dynamic_cast<wxMemoryDC*>(&dc_)) {
+    wxGCDC gc(*memory);
+    const wxRect& clip = clips_.back();
+    if (!clip.IsEmpty()) gc.SetClippingRegion(clip);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(colour));
+    gc.DrawRectangle(ox_ + x, oy_ + y, w, h);
+    return;
+  }
+  ForgetPen();
+  dc_.SetPen(*wxTRANSPARENT_PEN);
+  dc_.SetBrush(wxBrush(colour));
+  dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);
+}
+
 void Graphics::ClearRect(int x, int y, int w, int h) {
+  ForgetPen();
   dc_.SetPen(*wxTRANSPARENT_PEN);
   dc_.SetBrush(*wxWHITE_BRUSH);
   dc_.DrawRectangle(ox_ + x, oy_ + y, w, h);

@@ -51,6 +51,9 @@ class Graphics {
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRect(int x, int y, int w, int h);
   void FillRect(int x, int y, int w, int h);
+  // Filled in colour c at the given transparency (0 opaque, 255 invisible),
+  // blended over what the area already shows.
+  void FillRectTranslucent(int x, int y, int w, int h, Color c, uint8_t transparency);
   void DrawOval(int x, int y, int w, int h);
   void FillOval(int x, int y, int w, int h);
   // Points as x0, y0, x1, y1, ...
@@ -71,6 +74,8 @@ class Graphics {
 
  private:
   void ApplyPen(bool fill);
+  // Drops what ApplyPen last set on the context (after another pen or brush).
+  void ForgetPen() { pen_applied_ = false; }
   void ApplyFont();
   void ApplyClip();
   wxDC& dc_;
@@ -78,6 +83,12 @@ class Graphics {
   Color fore_;
   bool fore_set_ = false;
   int pen_width_ = 1;
+  // What the context holds from the last ApplyPen: making pens and brushes
+  // for every line of a long drawing costs more than the lines.
+  bool pen_applied_ = false;
+  bool applied_fill_ = false;
+  Color applied_color_;
+  int applied_width_ = 0;
   double text_size_ = 0;  // 0: the system size
   bool bold_ = false;
   std::string font_;

@@ -12,6 +12,7 @@
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/keys.h"
 #include "plomar/viewers/vcd_load.h"
+#include "plomar/viewers/vcd_view.h"
 
 namespace plomar::viewers {
 
@@ -57,6 +58,7 @@ KtrParser::KtrParser() : ui::Window("ZiravOvor Bit Stream Parser", 1034, 803) {
   // The menu bar takes its height from the frame: the content keeps its size.
   SetContentSize(1034, 803);
   model_.Open();
+  InstallVCDViewHooks();
   on_open = [this] {
     // The icon (kept as it is when the file is missing), headings, tables
     // and the full list's rows; the manufacturer table comes with the
@@ -598,6 +600,7 @@ void KtrParser::ShowFrame(uint32_t frame) {
   model_.flgShowBitSlot = 0;
   // The frame view also sets the device status strip from the PINGs shown.
   if (Hooks().ShowFrameView) Hooks().ShowFrameView(*this, frame);
+  if (model_.flgShowVCD == 1 && Hooks().MoveVCDView) Hooks().MoveVCDView(*this, frame);
 }
 
 bool KtrParser::ConstructContextualMenu(ui::VirtualListBox& list, ui::MenuItem& base, int x, int y) {

@@ -46,6 +46,8 @@ struct ParserHooks {
   // The frame view and frame information of a frame; an open VCD viewer
   // follows it.
   std::function<void(KtrParser&, uint32_t frame)> ShowFrameView;
+  // Moves an open VCD trace viewer to the frame selected in the lists.
+  std::function<void(KtrParser&, uint32_t frame)> MoveVCDView;
   // The register list and BRA block writers: 0, -1 no file, -2 failure.
   std::function<int64_t(KtrParser&, const std::filesystem::path&)> FileSaveRegisters;
   std::function<int64_t(KtrParser&, const std::filesystem::path&)> FileSaveBRABlocks;

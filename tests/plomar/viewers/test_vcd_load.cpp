@@ -34,10 +34,6 @@ class VcdLoadWindow : public ::testing::Test {
     Hooks().ShowFrameView = [this](KtrParser&, uint32_t frame) { shown_.push_back(frame); };
   }
   void TearDown() override {
-    if (VCDLoadOpen()) {
-      CloseVCDLoad();
-      PumpUntil([] { return !VCDLoadOpen(); });
-    }
     test::CloseParserAndReset();
   }
 

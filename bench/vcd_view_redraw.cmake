@@ -1,0 +1,1 @@
+qvo_bench(bench_vcd_view_redraw vcd_view_redraw.cpp DEPS plomar_viewers)
