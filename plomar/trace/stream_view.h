@@ -12,8 +12,28 @@
 #include "plomar/model/device.h"
 #include "plomar/model/stream.h"
 #include "plomar/trace/stream_samples.h"
+#include "plomar/trace/trace_model.h"
 
 namespace plomar {
+
+// ---- The stream shown ----
+
+// A stream of the trace parser's model by device, port and stream index.
+struct StreamRef {
+  int8_t slave = -1;
+  int8_t port = -1;
+  int8_t stream = -1;
+  bool operator==(const StreamRef&) const = default;
+};
+StreamRef SelectedStreamRef(const TraceModel& model);
+struct StreamPlace {
+  Device* device = nullptr;
+  DataPort* port = nullptr;
+  Stream* stream = nullptr;
+};
+// The device, port and stream a reference names; all nullptr when it names
+// none (a negative index or one past its array).
+StreamPlace FindStream(TraceModel& model, StreamRef ref);
 
 // ---- Opening ----
 

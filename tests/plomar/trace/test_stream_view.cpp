@@ -38,6 +38,25 @@ TEST(StreamView, HeadingsWidthsAndTestModeTexts) {
   EXPECT_EQ(FrameDuration(64, 8, 0), 0.0);
 }
 
+TEST(StreamView, StreamReferenceNamesOnlyAnExistingStream) {
+  TraceModel model;
+  model.CapturedDevices.resize(2);
+  model.CapturedDevices[1].Ports.resize(1);
+  model.CapturedDevices[1].Ports[0].Streams.resize(3);
+  const StreamPlace found = FindStream(model, {1, 0, 2});
+  ASSERT_NE(found.stream, nullptr);
+  EXPECT_EQ(found.stream, &model.CapturedDevices[1].Ports[0].Streams[2]);
+  EXPECT_EQ(found.device, &model.CapturedDevices[1]);
+  for (const StreamRef ref : {StreamRef{-1, 0, 0}, StreamRef{1, -1, 0}, StreamRef{1, 0, -1}, StreamRef{2, 0, 0},
+                              StreamRef{0, 0, 0}, StreamRef{1, 1, 0}, StreamRef{1, 0, 3}}) {
+    EXPECT_EQ(FindStream(model, ref).stream, nullptr) << int{ref.slave} << int{ref.port} << int{ref.stream};
+  }
+  model.iAxSlaveID = 1;
+  model.iAxPortID = 0;
+  model.iAxStreamID = 2;
+  EXPECT_EQ(SelectedStreamRef(model), (StreamRef{1, 0, 2}));
+}
+
 TEST(StreamView, StageTextsOfTheTwoTimers) {
   const std::vector<std::string> all = {"",
                                         "PCM Sample Processing...",
