@@ -15,6 +15,7 @@
 #include "plomar/script/scriptfile_store.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
+#include "plomar/viewers/data_stream_view.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/event_list.h"
@@ -202,6 +203,7 @@ void Window1::BindToolWindows() {
     return true;
   });
   BindMenuBody("ToolsKTRCaptureParsing", [] {
+    viewers::InstallDataStreamViewHooks();
     viewers::KtrParserWindow();
     // Closed with the main window, in its place among the other windows.
     workspace::RegisterOtherWindow(workspace::OtherWindow::KtrParser, [] { viewers::CloseKtrParser(); });

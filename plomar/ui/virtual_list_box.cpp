@@ -212,6 +212,13 @@ std::vector<int> VirtualListBox::ColumnWidthsActual() const {
   return ComputeColumnWidths(width_spec_, columns_, total);
 }
 
+void VirtualListBox::SetColumnCount(int columns) {
+  columns_ = std::clamp(columns, 1, RowModel::kMaxColumns);
+  bold_.resize(static_cast<size_t>(columns_), false);
+  if (header_) header_->Refresh(false);
+  Invalidate();
+}
+
 void VirtualListBox::SetHasHeading(bool has) {
   has_heading_ = has;
   LayoutParts();

@@ -43,6 +43,8 @@ class VirtualListBox : public Control {
   VirtualRows& Rows() { return rows_; }
   const VirtualRows& Rows() const { return rows_; }
   int ColumnCount() const { return columns_; }
+  // Changes the number of columns; bold marks of the columns kept stay.
+  void SetColumnCount(int columns);
 
   // Layout.
   void SetColumnWidths(const std::string& spec);  // "60,32,*"
