@@ -46,8 +46,10 @@ DataStreamView::DataStreamView() : ui::Window("Data Stream View", 824, 720) {
   CreateControls1();
   EndBuild();
   CreateMenuBar();
-  // The menu bar takes its height from the frame: the content keeps its size.
+  // The menu bar takes its height from the frame: the content keeps its
+  // size, and its smallest size is set again below the bar.
   SetContentSize(824, 720);
+  Layout();
   on_open = [this] { Event_Open(); };
   on_cancel_close = [this] { return Event_CancelClose(); };
   on_resized = [this] { Event_Resized(); };
@@ -399,17 +401,21 @@ void DataStreamView::Event_Resized() {
 
 // ---- Processing ----
 
-void DataStreamView::Timer1_Action() {
+bool DataStreamView::PollWorker(const ui::Task& task, bool decimationTimer) {
+  // The label changes only with the stage; the bar on every tick.
   const int64_t stage = samples_.flgActivity.load();
   if (stage != flgActivityOld) {
-    const std::string text = StageText(stage, false);
+    const std::string text = StageText(stage, decimationTimer);
     if (!text.empty()) activity_->SetText(text);
     flgActivityOld = stage;
   }
   progress_->SetMaximum(static_cast<int>(samples_.iSampleMaximum.load()));
   progress_->SetValue(static_cast<int>(samples_.iSampleUpdate.load()));
-  if (process_task_->GetState() != ui::Thread::State::NotRunning) return;
-  EndOfProcessing();
+  return task.GetState() == ui::Thread::State::NotRunning;
+}
+
+void DataStreamView::Timer1_Action() {
+  if (PollWorker(*process_task_, false)) EndOfProcessing();
 }
 
 void DataStreamView::EndOfProcessing() {
@@ -483,15 +489,7 @@ void DataStreamView::CB_ConvertPDM_Action() {
 }
 
 void DataStreamView::Timer2_Action() {
-  const int64_t stage = samples_.flgActivity.load();
-  if (stage != flgActivityOld) {
-    const std::string text = StageText(stage, true);
-    if (!text.empty()) activity_->SetText(text);
-    flgActivityOld = stage;
-  }
-  progress_->SetMaximum(static_cast<int>(samples_.iSampleMaximum.load()));
-  progress_->SetValue(static_cast<int>(samples_.iSampleUpdate.load()));
-  if (decimate_task_->GetState() != ui::Thread::State::NotRunning) return;
+  if (!PollWorker(*decimate_task_, true)) return;
   timer2_->SetMode(ui::Timer::Mode::Off);
   convert_pdm_->SetEnabled(true);
   activity_->SetVisible(false);

@@ -125,6 +125,8 @@ class DataStreamView : public ui::Window {
   // Writes the scroll bar and refills the table from `index` on.
   void MoveListTo(int64_t index);
   void EndOfProcessing();
+  // A timer's tick: stage text and progress; true once the worker has ended.
+  bool PollWorker(const ui::Task& task, bool decimationTimer);
   bool Export(const std::string& typeName, const std::vector<std::string>& extensions, const std::string& proposed,
               int64_t (*writer)(const StreamSamples&, const std::filesystem::path&));
 

@@ -573,6 +573,28 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(DataStreamViewTest, ResizeFollowsTheEdgeLocksAndRebuildsTheTable) {
+  File({AddPcmStream(Model(), PcmSpec{})});
+  DataStreamView& v = Extract();
+  const wxSize list = v.ListboxData().Widget()->GetSize();
+  const wxSize errors = v.ScrollBarSampleID().Widget()->GetSize();
+  const wxPoint activity = v.L_Activity().Widget()->GetPosition();
+  const wxPoint group = v.L_SlaveAddr().Widget()->GetPosition();
+  v.SetContentSize(924, 800);
+  ASSERT_TRUE(PumpUntil([&] { return v.ListboxData().Widget()->GetSize().GetHeight() == list.GetHeight() + 80; }));
+  EXPECT_EQ(v.ListboxData().Widget()->GetSize().GetWidth(), list.GetWidth() + 100);
+  EXPECT_EQ(v.ScrollBarSampleID().Widget()->GetSize().GetWidth(), errors.GetWidth() + 100);
+  EXPECT_EQ(v.L_Activity().Widget()->GetPosition(), activity + wxPoint(0, 80));
+  EXPECT_EQ(v.L_SlaveAddr().Widget()->GetPosition(), group);
+  // 553 pixels of 20-pixel rows, filled again from the same block.
+  EXPECT_EQ(v.TableRows(), 26);
+  EXPECT_EQ(v.RowCells(25)[0], "25");
+  EXPECT_TRUE(v.ListboxData().Rows().Selected(0));
+
+  // The design size is the smallest the window manager is asked to allow.
+  EXPECT_EQ(v.Frame()->GetMinClientSize(), wxSize(824, 720));
+}
+
 TEST_F(DataStreamViewTest, MenuExportsAndAFailedWriteKeepsTheOldFile) {
   File({AddPcmStream(Model(), PcmSpec{})});
   DataStreamView& v = Extract();
