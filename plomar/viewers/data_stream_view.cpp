@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/files.h"
 #include "plomar/model/module1.h"
+#include "plomar/trace/bit_usage.h"
 #include "plomar/trace/command_lists.h"
 #include "plomar/trace/sample_exports.h"
 #include "plomar/ui/core/dialogs.h"
@@ -395,8 +397,73 @@ void DataStreamView::RefreshStreamInfo() {
 }
 
 void DataStreamView::Event_Resized() {
+  if (samples_.flgPCM == 1 && !Busy()) DrawBitUsage();
   InitSampleTable();
   ShowSamples();
+}
+
+void DataStreamView::DrawBitUsage() {
+  const int width = bit_usage_->Widget() ? bit_usage_->Widget()->GetSize().GetWidth() : bit_usage_->Width();
+  const int height = bit_usage_->Widget() ? bit_usage_->Widget()->GetSize().GetHeight() : bit_usage_->Height();
+  if (width <= 0 || height <= 0) return;
+  const BitUsageChart t = LayoutBitUsage(width, height, samples_.iPortEnable, samples_.iSampleBitUsage,
+                                         samples_.fValMax, samples_.iNbrOfChannels);
+  auto picture = std::make_shared<ui::Picture>(width, height);
+  ui::Graphics& g = picture->GetGraphics();
+  const auto b = static_cast<int>(t.b);
+  const auto c = static_cast<int>(t.c);
+  g.SetForeColor(ui::Color::RGB(0xE7E7E7));
+  g.FillRect(0, 0, width, height);
+  for (int band = 0; band < 4; ++band) {
+    g.SetForeColor(ui::Color::RGB(band % 2 == 0 ? 0xE6D9E6 : 0xD9E6E6));
+    g.FillRect(8 * b * band + 35, 5, 8 * b, height - 10);
+  }
+  g.SetForeColor(ui::Color::RGB(0x000000));
+  const std::vector<std::tuple<const char*, int, int>> headers = {
+      {"MSB", 37, 15},          {"31", 37, 30},          {"24", 8 * b + 20, 30},  {"23", 8 * b + 37, 30},
+      {"16", 16 * b + 20, 30},  {"15", 16 * b + 37, 30}, {"8", 24 * b + 24, 30},  {"7", 24 * b + 39, 30},
+      {"0", 32 * b + 25, 30},   {"LSB", 32 * b + 12, 15}, {"Peak Level", 32 * b + 42, 15},
+      {"(dBFs)", 32 * b + 52, 28}};
+  for (const auto& [text, x, y] : headers) g.DrawString(text, x, y);
+  const ui::Color grey = ui::Color::RGB(0xA0A0A0);
+  const ui::Color outline = ui::Color::RGB(0x707070);
+  for (int i = 0; i < 8; ++i) {
+    const BitUsageSlot& slot = t.slots[static_cast<size_t>(i)];
+    g.SetForeColor(slot.enabled ? ui::Color::RGB(0x000000) : grey);
+    g.DrawString("Ch " + std::to_string(i + 1), 5, c * (i + 1) + 30);
+    g.DrawString(slot.levelText, 32 * b + 48, c * (i + 1) + 30);
+    for (int l = 0; l < 32; ++l) {
+      const int x = 36 + b * l;
+      const int y = 35 + c * i;
+      if (slot.enabled) {
+        g.SetForeColor(ui::Color::RGB(((slot.usage >> (31 - l)) & 1U) != 0 ? 0x00FF00 : 0xD0D0D0));
+        g.FillRect(x, y, b - 3, c - 3);
+        g.SetForeColor(outline);
+      } else {
+        g.SetForeColor(grey);
+      }
+      g.DrawRect(x, y, b - 3, c - 3);
+    }
+  }
+  if (t.bars) {
+    const auto x0 = static_cast<int>(t.x0);
+    // The frame keeps the colour of the last cell outline.
+    g.DrawRect(x0, 32, static_cast<int>(t.w) + 1, static_cast<int>(t.h));
+    for (int j = 0; j < 8; ++j) {
+      const BitUsageSlot& slot = t.slots[static_cast<size_t>(j)];
+      if (slot.bar <= 0) continue;
+      g.SetForeColor(ui::Color::RGB(cChannelColor[static_cast<size_t>(j)]));
+      g.FillRect(x0, 35 + c * j, static_cast<int>(slot.bar), c - 3);
+    }
+    g.SetForeColor(grey);
+    for (size_t n = 0; n < t.gridX.size(); ++n) {
+      const auto px = static_cast<int>(t.gridX[n]);
+      g.DrawLine(px, 32, px, 32 + static_cast<int>(t.h));
+      g.DrawString(std::to_string(t.gridValue[n]), px - 5, 30);
+    }
+  }
+  pBitUsage = picture;
+  bit_usage_->SetBackdrop(picture);
 }
 
 // ---- Processing ----
@@ -426,6 +493,7 @@ void DataStreamView::EndOfProcessing() {
   scroll_samples_->SetValue(0);
   FillFFTSizes();
   fft_size_->SetListIndex(0);
+  if (samples_.flgPCM == 1) DrawBitUsage();
   ShowErrors();
   // The panel again, now with the flow mode and rate the processing found.
   RefreshStreamInfo();

@@ -74,6 +74,9 @@ class DataStreamView : public ui::Window {
   void InitSampleTable();
   void ShowSamples();
   void RefreshStreamInfo();
+  // The bit-usage chart of a PCM stream, made anew for the canvas's size.
+  void DrawBitUsage();
+  std::shared_ptr<ui::Picture> pBitUsage;
   // The cells of a table row as last filled.
   const std::vector<std::string>& RowCells(int64_t row) const;
   int64_t TableRows() const { return static_cast<int64_t>(cells_.size()); }

@@ -573,6 +573,38 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(DataStreamViewTest, BitUsageChartShowsTheBitsAndLevelsOfEachChannel) {
+  PcmSpec spec;
+  // Channel 1 is negative in one block (bit 31); channel 3 only ever sets
+  // its top 8 bits. Peaks of 63 x 256 / 32768: -6.3 dBFS.
+  spec.value = [](int b, int k) { return k == 0 ? (b == 5 ? 0xFF00U : static_cast<uint32_t>(b * 0x100)) : 0x3F00U; };
+  File({AddPcmStream(Model(), spec)});
+  DataStreamView& v = Extract();
+  ASSERT_TRUE(v.pBitUsage);
+  ui::Picture& chart = *v.pBitUsage;
+  ASSERT_EQ(chart.Width(), 588);
+  ASSERT_EQ(chart.Height(), 160);
+  chart.Save(ui::test::ShotPath("data_stream_bit_usage.png"));
+  const auto cell = [&](int slot, int column) { return chart.Pixel(36 + 15 * column + 5, 35 + 15 * slot + 5).Value(); };
+  EXPECT_EQ(chart.Pixel(2, 2).Value(), 0xE7E7E7U);
+  EXPECT_EQ(chart.Pixel(40, 154).Value(), 0xE6D9E6U);
+  EXPECT_EQ(chart.Pixel(8 * 15 + 40, 154).Value(), 0xD9E6E6U);
+  EXPECT_EQ(cell(0, 0), 0x00FF00U);   // bit 31 of channel 1
+  EXPECT_EQ(cell(0, 31), 0xD0D0D0U);  // bit 0 never set
+  EXPECT_EQ(cell(2, 0), 0xD0D0D0U);   // channel 3's sign bit
+  EXPECT_EQ(cell(2, 2), 0x00FF00U);   // 0x3F00 left-aligned: bits 29 to 24
+  EXPECT_EQ(cell(2, 8), 0xD0D0D0U);
+  EXPECT_EQ(cell(1, 0), 0xE6D9E6U);   // a disabled slot shows the band
+
+  // Wider than 668 pixels: the level bars in the channel colours.
+  v.SetContentSize(924, 720);
+  ASSERT_TRUE(PumpUntil([&v] { return v.pBitUsage && v.pBitUsage->Width() == 688; }));
+  ui::Picture& wide = *v.pBitUsage;
+  EXPECT_EQ(wide.Pixel(586, 40).Value(), 0x80FF80U);
+  EXPECT_EQ(wide.Pixel(586, 35 + 30 + 5).Value(), 0xFFCCFFU);
+  EXPECT_EQ(wide.Pixel(586, 35 + 15 + 5).Value(), 0xE7E7E7U);
+}
+
 TEST_F(DataStreamViewTest, ResizeFollowsTheEdgeLocksAndRebuildsTheTable) {
   File({AddPcmStream(Model(), PcmSpec{})});
   DataStreamView& v = Extract();
