@@ -307,6 +307,16 @@ TEST_F(DataStreamViewTest, FlowControlledStreamKeepsItsOwnStreamWhenTheSelection
   EXPECT_EQ(v.RowCells(2)[1], "R-");
   EXPECT_EQ(v.RowCells(3)[1], "--");
   EXPECT_EQ(v.RowCells(4)[1], "RT");
+
+  // A second extraction while the viewer is open brings the same window to
+  // the front, still on its stream.
+  ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
+  ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }, 5000));
+  Pump(50);
+  EXPECT_EQ(DataStreamViewIfOpen(), &v);
+  EXPECT_EQ(v.Shown(), (StreamRef{0, 0, 0}));
+  EXPECT_EQ(StreamOf(1).flgPCM, 1);
+  EXPECT_EQ(Model().flgShowDataStream, 1);
 }
 
 TEST_F(DataStreamViewTest, PdmStreamShowsItsBitsAndDecimatesOnRequest) {
