@@ -84,6 +84,8 @@ void DataStreamView::CreateControls0() {
   list_->SetColumnWidths("80,30,80,80,80,80,80,80,80,80");
   list_->SetHasHeading(true);
   list_->SetRowHeight(20);
+  // Eight channels of PCM words are wider than the list.
+  list_->SetHorizontalScrollBar(true);
   bit_usage_ = &Add<ui::Canvas>("CanvasBitUsage", 212, 537, 588, 160);
   bit_usage_->SetLocks(kLockLeft | kLockRight | kLockBottom);
   scroll_samples_ = &Add<ui::ScrollBar>("ScrollBarSamples", 773, 52, 17, 473, true);

@@ -87,5 +87,28 @@ TEST(RectangleTest, VirtualListColumnsFollowTheCountAndTabbedHeadings) {
   EXPECT_EQ(w.list->ColumnCount(), 1);
 }
 
+TEST(RectangleTest, VirtualListScrollsColumnsWiderThanItself) {
+  RectWindow w;
+  w.Show();
+  test::PumpUntil([&w] { return w.IsVisible(); });
+  w.list->SetHorizontalScrollBar(true);
+  w.list->SetColumnWidths("80,30,74,74");
+  test::Pump(50);
+  EXPECT_EQ(w.list->HorizontalPosition(), 0);
+  w.list->SetHorizontalPosition(50);
+  EXPECT_EQ(w.list->HorizontalPosition(), 0);  // the columns fit: no scrolling
+  w.list->SetColumnCount(6);
+  w.list->SetColumnWidths("80,30,74,74,74,74");
+  test::Pump(50);
+  w.list->SetHorizontalPosition(100);
+  EXPECT_EQ(w.list->HorizontalPosition(), 100);
+  // x 5 of the list lies at 105 of the columns: the second column.
+  EXPECT_EQ(w.list->ColumnFromXY(5, 30), 1);
+  w.list->SetHorizontalPosition(100000);
+  const int page = w.list->Body()->GetClientSize().GetWidth();
+  EXPECT_EQ(w.list->HorizontalPosition(), 406 - page);
+  EXPECT_EQ(w.list->ColumnFromXY(page - 1, 30), 5);
+}
+
 }  // namespace
 }  // namespace plomar::ui

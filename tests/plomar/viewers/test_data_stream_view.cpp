@@ -615,6 +615,26 @@ TEST_F(DataStreamViewTest, BitUsageChartShowsTheBitsAndLevelsOfEachChannel) {
   EXPECT_EQ(wide.Pixel(586, 35 + 15 + 5).Value(), 0xE7E7E7U);
 }
 
+TEST_F(DataStreamViewTest, EightChannelsScrollSidewaysInTheTable) {
+  PcmSpec spec;
+  spec.enable = 0xFF;
+  spec.length = 8;
+  spec.value = [](int b, int k) { return static_cast<uint32_t>((b + k) & 0xFF); };
+  File({AddPcmStream(Model(), spec)});
+  DataStreamView& v = Extract();
+  ui::VirtualListBox& list = v.ListboxData();
+  ASSERT_EQ(list.ColumnCount(), 10);
+  EXPECT_EQ(list.Heading(9), "Ch 8");
+  EXPECT_EQ(v.RowCells(1)[9], "0x8000000");
+  // 80 + 30 + 8 x 74 = 702 pixels of columns in a narrower list.
+  list.SetHorizontalPosition(1000);
+  const int page = list.Body()->GetClientSize().GetWidth();
+  EXPECT_EQ(list.HorizontalPosition(), 702 - page);
+  EXPECT_EQ(list.ColumnFromXY(page - 5, 30), 9);
+  Pump(50);
+  ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("data_stream_view_eight.png"), wxBITMAP_TYPE_PNG);
+}
+
 TEST_F(DataStreamViewTest, ResizeFollowsTheEdgeLocksAndRebuildsTheTable) {
   File({AddPcmStream(Model(), PcmSpec{})});
   DataStreamView& v = Extract();
