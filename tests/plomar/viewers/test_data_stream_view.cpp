@@ -580,6 +580,16 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
     w.Close();
   }
   ASSERT_TRUE(PumpUntil([] { return !DataStreamViewOpen(); }));
+
+  // Closing the parser closes the processing viewer first.
+  ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
+  ASSERT_TRUE(PumpUntil([] { return DataStreamViewOpen(); }, 5000));
+  {
+    ui::ProgramLockGuard hold;
+    EXPECT_TRUE(DataStreamViewIfOpen()->Busy());
+    CloseKtrParser();
+  }
+  ASSERT_TRUE(PumpUntil([] { return !DataStreamViewOpen() && !KtrParserOpen(); }));
   EXPECT_TRUE(Messages().empty());
 }
 
