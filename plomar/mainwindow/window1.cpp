@@ -16,6 +16,7 @@
 #include "plomar/script/scriptfile_store.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
+#include "plomar/viewers/data_stream_view.h"
 #include "plomar/viewers/gpi_view.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/command_line.h"
@@ -213,6 +214,7 @@ void Window1::BindToolWindows() {
   });
   BindMenuBody("ToolsKTRCaptureParsing", [] {
     viewers::InstallGpiViewHooks();
+    viewers::InstallDataStreamViewHooks();
     viewers::KtrParserWindow();
     // Closed with the main window, in its place among the other windows.
     workspace::RegisterOtherWindow(workspace::OtherWindow::KtrParser, [] { viewers::CloseKtrParser(); });

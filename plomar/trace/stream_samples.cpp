@@ -276,10 +276,19 @@ void StreamSamples::LPF6() {
 
   // Channels are independent: each gets a thread of its own, and the caller's
   // thread (the one that may give the program lock up) filters channel 0.
+  // A kill ends channel 0 at a yield: the helpers are joined on the way out
+  // all the same, so none outlives the arrays it writes.
   std::vector<std::thread> helpers;
+  struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+      for (auto& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+  } join_all{helpers};
   for (int64_t c = 1; c < channels; ++c) helpers.emplace_back(filter, c, false);
   if (channels > 0) filter(0, true);
-  for (auto& t : helpers) t.join();
   iSampleUpdate.store(std::max<int64_t>(n - 6, 0) * channels >> 12);
 }
 

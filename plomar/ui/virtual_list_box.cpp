@@ -21,12 +21,12 @@ constexpr int kRowsPerNotch = 3;
 }  // namespace
 
 void PaintColumnHeadings(wxWindow& header, const std::vector<int>& widths,
-                         const std::function<std::string(int)>& heading) {
+                         const std::function<std::string(int)>& heading, int scrolled) {
   wxAutoBufferedPaintDC dc(&header);
   dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
   dc.Clear();
   const int h = header.GetClientSize().GetHeight();
-  int x = 0;
+  int x = -scrolled;
   for (size_t c = 0; c < widths.size(); ++c) {
     wxRect r(x, 0, widths[c], h);
     wxRendererNative::Get().DrawHeaderButton(&header, dc, r);
@@ -43,14 +43,15 @@ class VirtualHeader : public wxWindow {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-      const int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX());
+      const int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX() + list_.HorizontalPosition());
       if (col >= 0) Fire(list_.SortColumn, col);
     });
   }
 
  private:
   void Paint() {
-    PaintColumnHeadings(*this, list_.ColumnWidthsActual(), [this](int c) { return list_.Heading(c); });
+    PaintColumnHeadings(*this, list_.ColumnWidthsActual(), [this](int c) { return list_.Heading(c); },
+                        list_.HorizontalPosition());
   }
   VirtualListBox& list_;
 };
@@ -134,7 +135,7 @@ class VirtualBody : public wxWindow {
       cells.clear();
       if (rows.texts) rows.texts(row, cells);
       const bool selected = rows.Selected(row);
-      int x = 0;
+      int x = -list_.left_;
       for (int col = 0; col < static_cast<int>(widths.size()); x += widths[static_cast<size_t>(col)], ++col) {
         const int w = widths[static_cast<size_t>(col)];
         if (w <= 0) continue;
@@ -156,7 +157,7 @@ class VirtualBody : public wxWindow {
       }
       // Thin dotted lines between the columns.
       dc.SetPen(wxPen(wxColour(200, 200, 200), 1, wxPENSTYLE_DOT));
-      int gx = 0;
+      int gx = -list_.left_;
       for (size_t c = 0; c + 1 < widths.size(); ++c) {
         gx += widths[c];
         dc.DrawLine(gx - 1, static_cast<int>(y), gx - 1, static_cast<int>(y) + rh);
@@ -186,6 +187,16 @@ VirtualListBox::VirtualListBox(Window& owner, std::string name, int columns)
   bar_->Bind(wxEVT_SCROLL_LINEDOWN, on_scroll);
   bar_->Bind(wxEVT_SCROLL_PAGEUP, on_scroll);
   bar_->Bind(wxEVT_SCROLL_PAGEDOWN, on_scroll);
+  hbar_ = new wxScrollBar(frame_box_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+  hbar_->Hide();
+  const auto on_hscroll = [this](wxScrollEvent& e) {
+    ProgramLockGuard hold;
+    SetHorizontalPosition(e.GetPosition());
+  };
+  for (const auto& type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                           wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN}) {
+    hbar_->Bind(type, on_hscroll);
+  }
   Attach(frame_box_);
   frame_box_->Bind(wxEVT_SIZE, [this](wxSizeEvent&) { LayoutParts(); });
   StartDrag = [this](const DragItem& item) {
@@ -204,12 +215,21 @@ wxWindow* VirtualListBox::Body() const { return body_; }
 
 void VirtualListBox::SetColumnWidths(const std::string& spec) {
   width_spec_ = spec;
+  if (own_hbar_) LayoutParts();
   Invalidate();
 }
 
 std::vector<int> VirtualListBox::ColumnWidthsActual() const {
   const int total = body_ ? body_->GetClientSize().GetWidth() : Width();
   return ComputeColumnWidths(width_spec_, columns_, total);
+}
+
+void VirtualListBox::SetColumnCount(int columns) {
+  columns_ = std::clamp(columns, 1, RowModel::kMaxColumns);
+  bold_.resize(static_cast<size_t>(columns_), false);
+  if (own_hbar_) LayoutParts();
+  if (header_) header_->Refresh(false);
+  Invalidate();
 }
 
 void VirtualListBox::SetHasHeading(bool has) {
@@ -249,15 +269,43 @@ void VirtualListBox::SetOwnScrollBar(bool on) {
   LayoutParts();
 }
 
+void VirtualListBox::SetHorizontalScrollBar(bool on) {
+  own_hbar_ = on;
+  LayoutParts();
+}
+
+void VirtualListBox::SetHorizontalPosition(int pixels) {
+  int most = 0;
+  if (hbar_ && hbar_->IsShown()) most = std::max(0, hbar_->GetRange() - hbar_->GetThumbSize());
+  left_ = std::clamp(pixels, 0, most);
+  if (hbar_ && hbar_->IsShown() && hbar_->GetThumbPosition() != left_) hbar_->SetThumbPosition(left_);
+  header_->Refresh(false);
+  body_->Refresh(false);
+}
+
 void VirtualListBox::LayoutParts() {
   if (!Widget()) return;
   const wxSize s = frame_box_->GetClientSize();
+  // Fixed column widths may add up to more than the list shows.
+  int columns_width = 0;
+  for (int w : ComputeColumnWidths(width_spec_, columns_, s.GetWidth())) columns_width += w;
+  const bool need_hbar = own_hbar_ && columns_width > s.GetWidth();
+  const int bh = need_hbar ? wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, frame_box_) : 0;
   const int hh = HeaderHeight();
-  const bool need_bar = own_bar_ && rows_.RowCount() > VisibleRowCountFor(s.GetHeight() - hh);
+  const bool need_bar = own_bar_ && rows_.RowCount() > VisibleRowCountFor(s.GetHeight() - hh - bh);
   const int bw = need_bar ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame_box_) : 0;
   header_->SetSize(0, 0, s.GetWidth() - bw, hh);
   header_->Show(hh > 0);
-  body_->SetSize(0, hh, std::max(0, s.GetWidth() - bw), std::max(0, s.GetHeight() - hh));
+  body_->SetSize(0, hh, std::max(0, s.GetWidth() - bw), std::max(0, s.GetHeight() - hh - bh));
+  hbar_->Show(need_hbar);
+  if (need_hbar) {
+    const int page = std::max(1, s.GetWidth() - bw);
+    hbar_->SetSize(0, s.GetHeight() - bh, s.GetWidth() - bw, bh);
+    left_ = std::clamp(left_, 0, std::max(0, columns_width - page));
+    hbar_->SetScrollbar(left_, page, columns_width, page);
+  } else {
+    left_ = 0;
+  }
   bar_->Show(need_bar);
   if (need_bar) bar_->SetSize(s.GetWidth() - bw, 0, bw, s.GetHeight());
   top_ = std::clamp<int64_t>(top_, 0, MaxTop());
@@ -331,7 +379,7 @@ int64_t VirtualListBox::RowFromXY(int x, int y) const {
   return row < rows_.RowCount() ? row : -1;
 }
 
-int VirtualListBox::ColumnFromXY(int x, int) const { return ColumnAt(ColumnWidthsActual(), x); }
+int VirtualListBox::ColumnFromXY(int x, int) const { return ColumnAt(ColumnWidthsActual(), x + left_); }
 
 void VirtualListBox::ClickAt(int x, int y, bool ctrl, bool shift) {
   const int64_t row = RowFromXY(x, y);

@@ -29,7 +29,7 @@ inline constexpr const char* kPrivateTextFormat = "application/x-plomar-private-
 // Paints the column headings of a list's header strip (shared by both list
 // kinds): one header button per column, its text clipped to it.
 void PaintColumnHeadings(wxWindow& header, const std::vector<int>& widths,
-                         const std::function<std::string(int)>& heading);
+                         const std::function<std::string(int)>& heading, int scrolled = 0);
 
 struct DragItem {
   std::string private_text;
@@ -43,6 +43,8 @@ class VirtualListBox : public Control {
   VirtualRows& Rows() { return rows_; }
   const VirtualRows& Rows() const { return rows_; }
   int ColumnCount() const { return columns_; }
+  // Changes the number of columns; bold marks of the columns kept stay.
+  void SetColumnCount(int columns);
 
   // Layout.
   void SetColumnWidths(const std::string& spec);  // "60,32,*"
@@ -57,6 +59,12 @@ class VirtualListBox : public Control {
   void SetBoldColumn(int column, bool bold);
   // A scroll bar of its own (shown only while needed), or none.
   void SetOwnScrollBar(bool on);
+  // A horizontal scroll bar, shown only while the columns are wider than
+  // the list.
+  void SetHorizontalScrollBar(bool on);
+  // Pixels the columns are scrolled to the left.
+  int HorizontalPosition() const { return left_; }
+  void SetHorizontalPosition(int pixels);
   void SetMultipleSelection(bool on) { multiple_ = on; }
   void SetAllowDragOut(bool on) { drag_out_ = on; }
 
@@ -117,6 +125,9 @@ class VirtualListBox : public Control {
   wxWindow* header_ = nullptr;
   VirtualBody* body_ = nullptr;
   wxScrollBar* bar_ = nullptr;
+  wxScrollBar* hbar_ = nullptr;
+  bool own_hbar_ = false;
+  int left_ = 0;
   std::string width_spec_ = "*";
   std::vector<std::string> headings_;
   std::vector<bool> bold_;

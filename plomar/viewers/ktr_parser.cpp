@@ -85,7 +85,8 @@ KtrParser::KtrParser() : ui::Window("ZiravOvor Bit Stream Parser", 1034, 803) {
 }
 
 KtrParser::~KtrParser() {
-  // The worker reads and writes the model: it ends before the model goes.
+  // The workers read and write the model: they end before the model goes.
+  JoinSampleExtraction();
   StopLoad();
   if (timer1_) timer1_->SetMode(ui::Timer::Mode::Off);
 }
@@ -317,6 +318,11 @@ void KtrParser::CreateControls() {
   timer1_ = std::make_unique<ui::Timer>();
   timer1_->SetPeriod(25);
   timer1_->Action = [this] { Timer1_Action(); };
+  extract_task_ = std::make_unique<ui::Task>();
+  extract_progress_ = std::make_unique<ExtractionProgress>();
+  timer2_ = std::make_unique<ui::Timer>();
+  timer2_->SetPeriod(50);
+  timer2_->Action = [this] { Timer2_Action(); };
   task_->OnUpdateUI = [this](const ui::Dictionary& args) { TaskLoadKtr_UpdateUI(args); };
 
   WireLists();
@@ -447,7 +453,7 @@ void KtrParser::CreateMenuBar() {
 
 void KtrParser::EnableMenuItems() {
   menu_->SetEnabled("ToolsGPILogicAnalyzer", model_.flgFileDecoded == 1);
-  menu_->SetEnabled("ToolsDataStreamViewer", data_port_->Rows().SelCount() > 0);
+  menu_->SetEnabled("ToolsDataStreamViewer", data_port_->Rows().SelCount() > 0 && !SampleExtractionRunning());
   menu_->SetEnabled("ToolsVCDTraceViewer", model_.flgVCDLoaded == 1);
 }
 
@@ -737,6 +743,11 @@ void KtrParser::TaskLoadKtr_UpdateUI(const ui::Dictionary& args) {
 }
 
 void KtrParser::StopLoad() {
+  // An extraction reads the frames and streams that a load replaces.
+  if (JoinSampleExtraction()) {
+    progress_import_->SetVisible(false);
+    progress_text_->SetVisible(false);
+  }
   if (!task_ || task_->GetState() == ui::Thread::State::NotRunning) return;
   task_->Kill();
   task_->Join();

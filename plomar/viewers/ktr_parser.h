@@ -13,6 +13,8 @@
 #include <string>
 
 #include "plomar/trace/command_lists.h"
+#include "plomar/trace/sample_extraction.h"
+#include "plomar/trace/stream_view.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/lamp.h"
@@ -96,6 +98,8 @@ class KtrParser : public ui::Window {
   ui::ListBox& ListboxStats() { return *stats_; }
   ui::Task& TaskLoadKtr() { return *task_; }
   ui::Timer& Timer1() { return *timer1_; }
+  ui::Task& TaskExtractSample() { return *extract_task_; }
+  ui::Timer& Timer2() { return *timer2_; }
 
   // ---- Methods ----
   void InitFullList();
@@ -133,10 +137,20 @@ class KtrParser : public ui::Window {
   void TaskLoadKtr_UpdateUI(const ui::Dictionary& args);
   void B_Filter_Action();
   void Event_Resized();
-  // Stops a running load and waits for it, so no worker outlives the model.
+  // Stops a running load or sample extraction and waits for it, so no
+  // worker outlives the model.
   void StopLoad();
   // Loads model_.TargetKtrFile after closing viewers and any load in progress.
   void LoadTarget();
+
+  // ---- Sample extraction (sample_extraction_task.cpp) ----
+  // Extracts the selected stream on TaskExtractSample; refused while one
+  // runs or when the selection names no stream.
+  void StartSampleExtraction();
+  bool SampleExtractionRunning() const;
+  void Timer2_Action();
+  // The stream the last extraction was started on.
+  StreamRef ExtractedStream() const { return extract_ref_; }
 
  private:
   void Layout();
@@ -159,8 +173,16 @@ class KtrParser : public ui::Window {
   bool SaveList(const std::string& proposed, const std::function<int64_t(const std::filesystem::path&)>& writer,
                 const std::string& typeName);
 
+  void TaskExtractSample_Run(ui::Task& task, StreamRef ref);
+  // Kills a running extraction and waits for it; true when its timer ran.
+  bool JoinSampleExtraction();
+
   TraceModel model_;
   std::unique_ptr<ui::MenuBar> menu_;
+  std::unique_ptr<ui::Task> extract_task_;
+  std::unique_ptr<ui::Timer> timer2_;
+  std::unique_ptr<ExtractionProgress> extract_progress_;
+  StreamRef extract_ref_;
   std::unique_ptr<ui::Task> task_;
   std::unique_ptr<ui::Timer> timer1_;
   int64_t load_generation_ = 0;

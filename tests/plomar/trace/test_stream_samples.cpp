@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plomar/trace/stream_samples.h"
+#include "plomar/ui/core/task.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar {
@@ -164,6 +165,28 @@ TEST(StreamSamples, DecimationGivesOneOutputPer64BitsAndASpareRowForAnOddGroup) 
   v->BuildSamples(1);
   v->BuildSamples(0);
   for (int n = 0; n < 64; ++n) EXPECT_EQ(v->Value(n, 1), before[static_cast<size_t>(n)]);
+}
+
+// A kill that ends the decimation at a yield of channel 0 waits for the
+// other channels' filters, which write the same traces.
+TEST(StreamSamples, KilledDecimationEndsWithAllItsChannelFilters) {
+  auto v = PdmView(Pdm(4, std::vector<uint32_t>(4 * 2000, 0xA5A5A5A5U)), 0);
+  ui::Task task;
+  bool ended = false;
+  task.OnRun = [&](ui::Task& t) {
+    v->Worker = &t;
+    t.Kill();
+    try {
+      v->BuildSamples(1);
+    } catch (const ui::ThreadKilled&) {
+      ended = true;
+      throw;
+    }
+  };
+  task.Start();
+  task.Join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(task.GetState(), ui::Thread::State::NotRunning);
 }
 
 // The bits the reference script draws, from the same generator.
