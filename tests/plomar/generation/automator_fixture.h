@@ -49,6 +49,27 @@ struct StoreHost : generation::AutomatorHost {
   std::vector<std::string> failures;
 };
 
+// A script of one frame with a WRITE whose values are the given texts (tags
+// stand where values do), written as the script writer does.
+inline std::string TemplateScript(const std::string& device, const std::string& reg, const std::string& data) {
+  Messages::ResetStore();
+  Messages::CreatePrototypes();
+  Messages::F_FrameBegin();
+  Messages::F_Write();
+  Messages::EventList[1].ParameterValue[0] = device;
+  Messages::EventList[1].ParameterValue[1] = reg;
+  Messages::EventList[1].ParameterValue[2] = data;
+  // The two port contents every new script has.
+  Messages::ChannelContent = scriptfile::StoreReadOptions(0, {}).DefaultPortContents();
+  Messages::iStreamCount = static_cast<int64_t>(Messages::ChannelContent.size());
+  scriptfile::ScriptDocument doc;
+  scriptfile::ScriptFromStore(doc);
+  std::string text;
+  for (const std::string& line : scriptfile::ScriptToLines(doc)) text += line + "\r\n";
+  Messages::ResetStore();
+  return text;
+}
+
 class AutomatorTest : public GenerationTest {
  protected:
   void SetUp() override {
@@ -59,25 +80,6 @@ class AutomatorTest : public GenerationTest {
     host_ = std::make_shared<StoreHost>();
   }
   static void Write(const fs::path& file, const std::string& text) { ASSERT_TRUE(platform::AtomicWrite(file, text)); }
-  // A script of one frame with a WRITE whose values are the given texts.
-  static std::string ScriptText(const std::string& device, const std::string& reg, const std::string& data) {
-    Messages::ResetStore();
-    Messages::CreatePrototypes();
-    Messages::F_FrameBegin();
-    Messages::F_Write();
-    Messages::EventList[1].ParameterValue[0] = device;
-    Messages::EventList[1].ParameterValue[1] = reg;
-    Messages::EventList[1].ParameterValue[2] = data;
-    // The two port contents every new script has.
-    Messages::ChannelContent = scriptfile::StoreReadOptions(0, {}).DefaultPortContents();
-    Messages::iStreamCount = static_cast<int64_t>(Messages::ChannelContent.size());
-    scriptfile::ScriptDocument doc;
-    scriptfile::ScriptFromStore(doc);
-    std::string text;
-    for (const std::string& line : scriptfile::ScriptToLines(doc)) text += line + "\r\n";
-    Messages::ResetStore();
-    return text;
-  }
   generation::AutomatorSettings Settings(bool xml) {
     Module1::TemplateDir = templates_;
     Module1::TargetDir = target_;

@@ -162,8 +162,8 @@ TEST_F(AutomatorTest, ARunCopiesTheTemplatesWithTheirTagsReplaced) {
 TEST_F(AutomatorTest, EachCopiedScriptGetsItsXmlBesideIt) {
   target_ = base_ / "lstout";
   fs::create_directories(target_);
-  Write(templates_ / "Init.lst", ScriptText("%DA1", "%RA1", "%RD1"));
-  Write(templates_ / "Second.LST", ScriptText("%DA2", "0x0050", "%RD2"));
+  Write(templates_ / "Init.lst", TemplateScript("%DA1", "%RA1", "%RD1"));
+  Write(templates_ / "Second.LST", TemplateScript("%DA2", "0x0050", "%RD2"));
   Write(templates_ / "broken.lst", "not a script\r\n");
   Write(templates_ / "p.XML", "<x/>\r\n");
   Write(templates_ / "q.SLB", "lib\r\n");
@@ -246,7 +246,7 @@ class AutomatorWorker : public AutomatorTest {
 };
 
 TEST_F(AutomatorWorker, StepsRunOnTheUiThreadOneRunAtATime) {
-  Write(templates_ / "Init.lst", ScriptText("%DA1", "%RA1", "%RD1"));
+  Write(templates_ / "Init.lst", TemplateScript("%DA1", "%RA1", "%RD1"));
   Write(templates_ / "b.xml", "x\r\n");
   Automator automator(*host_);
   ASSERT_TRUE(automator.Begin(Settings(true)));
