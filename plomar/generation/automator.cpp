@@ -147,6 +147,9 @@ class Automator::Guarded : public AutomatorHost {
   void EndRun() override {
     if (!*stopped_) host_.EndRun();
   }
+  void RunEnded() override {
+    if (!*stopped_) host_.RunEnded();
+  }
 
  private:
   AutomatorHost& host_;
@@ -174,7 +177,9 @@ void Automator::StopAndJoin() {
 
 void Automator::Event_Run() {
   // The guard holds the flag itself: posted steps may outlive this run.
-  RunAutomator(settings_, std::make_shared<Guarded>(host_, stopped_), stopped_.get());
+  auto host = std::make_shared<Guarded>(host_, stopped_);
+  RunAutomator(settings_, host, stopped_.get());
+  ui::CallOnUiThread([host] { host->RunEnded(); });
 }
 
 }  // namespace plomar::generation

@@ -65,6 +65,8 @@ class AutomatorHost {
   virtual void WriteXml(const std::filesystem::path& xml) = 0;
   // Closes the finalized-script window and leaves the main window blank.
   virtual void EndRun() = 0;
+  // The worker's run is over, however it ended (not after a stop).
+  virtual void RunEnded() {}
 };
 
 // Status texts of a run besides "<i> : <name>" and "<n> files processed".
