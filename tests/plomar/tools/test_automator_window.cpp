@@ -113,6 +113,51 @@ TEST_F(AutomatorWindowTest, OpensWithTheTableAndResetRestoresTheFixedRows) {
   EXPECT_TRUE(SaveWindowShot(w_->Frame(), ui::test::ShotPath("plomar_automator.png")));
 }
 
+TEST_F(AutomatorWindowTest, OneClickEditsTheCellsTheUserMayChange) {
+  struct Case {
+    int row, column;
+    bool edits;
+  };
+  for (const Case& c :
+       {Case{0, 0, false}, Case{13, 2, false}, Case{0, 1, true}, Case{20, 0, true}, Case{50, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+    w_->TagList_CellClick(c.row, c.column);
+    EXPECT_EQ(w_->TagList().Editing(), c.edits);
+    if (w_->TagList().Editing()) w_->TagList().EndEdit(false);
+  }
+}
+
+TEST_F(AutomatorWindowTest, DefinitionButtonsSaveAndRefill) {
+  Module1::TemplateDir = templates_;
+  ASSERT_TRUE(platform::AtomicWrite(templates_ / "a.lst", "x"));
+  Module1::strAutomator[30] = {"%T", "v", "c", ""};
+  props_.flgAutomatorReplace = 1;
+  const fs::path file = base_ / "Automator.adf";
+  dialogs_.QueuePath(file.string());
+  w_->B_SaveDefinition().Push();
+  ASSERT_EQ(dialogs_.requests().back().proposed_name, "Automator.adf");
+  ASSERT_TRUE(fs::exists(file));
+
+  generation::SetDefaultAutomatorTable();
+  Module1::TemplateDir.clear();
+  props_.flgAutomatorReplace = 0;
+  dialogs_.QueuePath(file.string());
+  w_->B_LoadDefinition().Push();
+  EXPECT_EQ(w_->TagList().Rows().Cell(30, 0), "%T");
+  EXPECT_EQ(w_->TagList().Rows().RowCount(), 51);
+  EXPECT_TRUE(w_->CB_EnableAutomatorReplace().Value());
+  EXPECT_EQ(w_->T_TemplateDir().Text(), templates_.string());
+  EXPECT_EQ(Module1::TemplateDirItemCount, 1);
+
+  // A save that cannot be written says so.
+  fs::create_directories(base_ / "blocked" / "inside");
+  dialogs_.QueuePath((base_ / "blocked").string());
+  w_->B_SaveDefinition().Push();
+  EXPECT_TRUE(
+      Messaged("The file is unavailble for write transactions.  Check if it is not Read-Only or locked by "
+               "another application."));
+}
+
 TEST_F(AutomatorWindowTest, FolderChoicesAndTheirMessages) {
   ASSERT_TRUE(platform::AtomicWrite(base_ / "file.txt", "x"));
   fs::create_directories(base_ / "empty");
