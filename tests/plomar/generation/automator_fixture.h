@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,16 +50,12 @@ struct StoreHost : generation::AutomatorHost {
   std::vector<std::string> failures;
 };
 
-// A script of one frame with a WRITE whose values are the given texts (tags
-// stand where values do), written as the script writer does.
-inline std::string TemplateScript(const std::string& device, const std::string& reg, const std::string& data) {
+// The script text of the operations `build` puts into an empty store, as
+// the script writer writes it; the store is left empty.
+inline std::string ScriptTextOf(const std::function<void()>& build) {
   Messages::ResetStore();
   Messages::CreatePrototypes();
-  Messages::F_FrameBegin();
-  Messages::F_Write();
-  Messages::EventList[1].ParameterValue[0] = device;
-  Messages::EventList[1].ParameterValue[1] = reg;
-  Messages::EventList[1].ParameterValue[2] = data;
+  build();
   // The two port contents every new script has.
   Messages::ChannelContent = scriptfile::StoreReadOptions(0, {}).DefaultPortContents();
   Messages::iStreamCount = static_cast<int64_t>(Messages::ChannelContent.size());
@@ -68,6 +65,18 @@ inline std::string TemplateScript(const std::string& device, const std::string& 
   for (const std::string& line : scriptfile::ScriptToLines(doc)) text += line + "\r\n";
   Messages::ResetStore();
   return text;
+}
+
+// A script of one frame with a WRITE whose values are the given texts (tags
+// stand where values do).
+inline std::string TemplateScript(const std::string& device, const std::string& reg, const std::string& data) {
+  return ScriptTextOf([&] {
+    Messages::F_FrameBegin();
+    Messages::F_Write();
+    Messages::EventList[1].ParameterValue[0] = device;
+    Messages::EventList[1].ParameterValue[1] = reg;
+    Messages::EventList[1].ParameterValue[2] = data;
+  });
 }
 
 class AutomatorTest : public GenerationTest {

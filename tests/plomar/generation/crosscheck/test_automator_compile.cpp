@@ -21,31 +21,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace plomar;
 
-// Frames, a loop, a reset and a PING around the tagged WRITE.
+// Frames, a loop, a reset and a PING around a tagged WRITE; the loop count
+// is a tag too.
 std::string LoopScript() {
-  Messages::ResetStore();
-  Messages::CreatePrototypes();
-  Messages::F_FrameBegin();
-  Messages::F_Write();
-  Messages::F_LoopBegin();
-  Messages::F_FrameBegin();
-  Messages::F_Read();
-  Messages::F_LoopEnd();
-  Messages::F_BusReset();
-  Messages::F_FrameBegin();
-  Messages::F_Ping();
-  Messages::EventList[1].ParameterValue[0] = "%DA2";
-  Messages::EventList[1].ParameterValue[1] = "%RA2";
-  Messages::EventList[2].ParameterValue[0] = "%COL1";
-  Messages::EventList[4].ParameterValue[1] = "0x0020";
-  Messages::ChannelContent = scriptfile::StoreReadOptions(0, {}).DefaultPortContents();
-  Messages::iStreamCount = static_cast<int64_t>(Messages::ChannelContent.size());
-  scriptfile::ScriptDocument doc;
-  scriptfile::ScriptFromStore(doc);
-  std::string text;
-  for (const std::string& line : scriptfile::ScriptToLines(doc)) text += line + "\r\n";
-  Messages::ResetStore();
-  return text;
+  return test::ScriptTextOf([] {
+    Messages::F_FrameBegin();
+    Messages::F_Write();
+    Messages::F_LoopBegin();
+    Messages::F_FrameBegin();
+    Messages::F_Read();
+    Messages::F_LoopEnd();
+    Messages::F_BusReset();
+    Messages::F_FrameBegin();
+    Messages::F_Ping();
+    Messages::EventList[1].ParameterValue[0] = "%DA2";
+    Messages::EventList[1].ParameterValue[1] = "%RA2";
+    Messages::EventList[2].ParameterValue[0] = "%COL1";
+    Messages::EventList[4].ParameterValue[1] = "0x0020";
+  });
 }
 
 class AutomatorCompile : public nelvo::test::CompilerFixture {
