@@ -23,7 +23,9 @@
 #include "plomar/workspace/event_list.h"
 #include "plomar/workspace/event_list_refresh.h"
 #include "plomar/workspace/init_controls.h"
+#include "plomar/generation/automator.h"
 #include "plomar/tools/about.h"
+#include "plomar/tools/automator_window.h"
 #include "plomar/tools/check_update.h"
 #include "plomar/tools/data_file_generator.h"
 #include "plomar/tools/register_command.h"
@@ -33,6 +35,7 @@
 #include "plomar/workspace/open_recent.h"
 #include "plomar/workspace/script_check.h"
 #include "plomar/workspace/update_event_list.h"
+#include "plomar/workspace/xml_settings.h"
 
 namespace plomar::mainwindow {
 namespace fs = std::filesystem;
@@ -95,7 +98,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
     s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
                              "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
-                             "ToolsDeviceLibraryEditor"}) {
+                             "ToolsDeviceLibraryEditor", "ToolsAutomator"}) {
       s.erase(done);
     }
     return s;
@@ -210,6 +213,37 @@ void Window1::BindToolWindows() {
       return MainWindowExists() && MainWindow().RemoteCommandRunning();
     };
     devices::DeviceEditor::Instance().Show();
+    return true;
+  });
+  BindMenuBody("ToolsAutomator", [this] {
+    tools::AutomatorMainWindow main;
+    main.props = &props_;
+    main.load = [this](const fs::path& copy) {
+      // A refused copy is reported in the automator's status line, not in a
+      // message box that would hold the run; only a whole load takes the
+      // copy as the script.
+      const int64_t remote = props_.flgRemoteCommandRunning;
+      props_.flgRemoteCommandRunning = 1;
+      const bool loaded = LoadScript(copy) == 0 && props_.FileToSave && *props_.FileToSave == copy;
+      props_.flgRemoteCommandRunning = remote;
+      return loaded;
+    };
+    main.write_xml = [this](const fs::path& xml) {
+      generation::GenerationSettings settings;
+      settings.flgAckAllFrames = props_.flgAckAllFrames;
+      settings.iBootRows = props_.iBootRows;
+      settings.iBootCols = props_.iBootCols;
+      generation::WriteStoreScriptXml(xml, settings, workspace::XmlSettingsOf(props_));
+    };
+    main.end_run = [this] { EventEditor().NewEventList(); };
+    main.script_edited = [this] { return props_.flgScriptWasEdited == 1; };
+    main.hold_script = [this](bool hold) {
+      if (Frame()) Frame()->Enable(!hold);
+    };
+    tools::AutomatorWindow::Bind(std::move(main));
+    tools::ShowAutomator();
+    // Closed with the main window: a run stops and is joined first.
+    RegisterOtherWindow(OtherWindow::Automator, [] { tools::CloseAutomator(); });
     return true;
   });
   BindMenuBody("ToolsKTRCaptureParsing", [] {

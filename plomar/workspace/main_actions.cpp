@@ -25,7 +25,7 @@ void WithdrawOtherWindow(OtherWindow which) { OtherWindows().erase(which); }
 
 std::vector<OtherWindow> CloseRegisteredWindows() {
   std::vector<OtherWindow> closed;
-  for (int i = static_cast<int>(OtherWindow::About); i <= static_cast<int>(OtherWindow::VCDLoad); ++i) {
+  for (int i = static_cast<int>(OtherWindow::About); i <= static_cast<int>(OtherWindow::Automator); ++i) {
     const auto which = static_cast<OtherWindow>(i);
     if (which == OtherWindow::EditBlockList && Module1::flgShowBlockOpen != 1) continue;
     if (which == OtherWindow::ShowScriptCriterions && Module1::flgShowCriterionOpen != 1) continue;

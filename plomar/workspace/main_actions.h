@@ -64,6 +64,7 @@ enum class OtherWindow {
   EditBlockList,
   ShowScriptCriterions,
   VCDLoad,
+  Automator,
 };
 
 // A window registers its close while it is open (a later registration

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "plomar/generation/automator_definition.h"
+
 namespace plomar::workspace {
 
 inline constexpr std::string_view kAutomatorFile = "PLMSW_Automator.txt";
@@ -24,11 +26,13 @@ std::filesystem::path ProgramFolder();
 // that name in the program's folder. Decided afresh on every call.
 std::filesystem::path LocateFixedFile(std::string_view name, std::string_view folder = "tmp");
 
-// The main window's automator options.
-struct AutomatorOptions {
-  int64_t flgAutomatorReplace = 0;
-  int64_t flgAutomatorXML = 0;
-};
+// The automator definition file belongs to the automator.
+using generation::AutomatorOptions;
+using generation::FileDefinitionLoad;
+using generation::FileDefinitionSave;
+using generation::kAutomatorFileLines;
+using generation::kAutomatorRows;
+using generation::SetDefaultAutomatorTable;
 
 // The main window's support files; "none" is an empty optional.
 struct SupportFiles {
@@ -38,20 +42,6 @@ struct SupportFiles {
   std::optional<std::filesystem::path> fileUserDLL;
   std::optional<std::filesystem::path> fileUserRegister;
 };
-
-inline constexpr int kAutomatorRows = 51;
-inline constexpr int kAutomatorFileLines = kAutomatorRows * 3 + 4;
-
-// The 14 tag rows a first run starts with; rows 14-50 empty.
-void SetDefaultAutomatorTable();
-
-// 0, or -4 when f is none or missing (nothing changed). Reads the table and
-// the options that follow it; lines missing at the end leave texts empty and
-// options as they were. Folders that no longer exist become none.
-int64_t FileDefinitionLoad(const std::filesystem::path* f, AutomatorOptions& options);
-// Writes the 157 lines atomically; 0 always (a failed write keeps the old
-// file). Without a file nothing is written.
-int64_t FileDefinitionSave(const std::filesystem::path* f, const AutomatorOptions& options);
 
 // Start-up: the located automator file, or the default table when it is missing.
 void ReadAutomatorAtStartup(AutomatorOptions& options);

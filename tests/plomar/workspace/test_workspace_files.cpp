@@ -156,7 +156,7 @@ TEST_F(WorkspaceTest, MissingDefinitionFileChangesNothing) {
   // A save that cannot replace the target keeps the old file whole.
   const fs::path blocked = base_ / "blocked";
   fs::create_directories(blocked / "inside");
-  EXPECT_EQ(FileDefinitionSave(&blocked, options), 0);
+  EXPECT_EQ(FileDefinitionSave(&blocked, options), generation::kDefinitionUnreadable);
   EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
 

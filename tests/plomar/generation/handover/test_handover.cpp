@@ -83,19 +83,27 @@ class HandOver : public ::testing::Test {
     // The analyzer answers before its frame is on the screen: once it is,
     // the script builder's window goes above it, before any click.
     ASSERT_EQ(VersionOnceStarted(), 323);
-    const std::string title = w_->Frame()->GetTitle().utf8_string();
     ASSERT_TRUE(PumpUntil(
         [&] {
-          const std::vector<test::ShownWindow> shown = test::ShownWindows();
+          const std::string title = w_->Frame()->GetTitle().utf8_string();
           bool analyzer = false;
-          for (const auto& s : shown) analyzer = analyzer || (s.title != title && s.height >= 500);
-          if (!analyzer) return false;
-          if (shown.front().title == title) return true;
+          for (const auto& s : test::ShownWindows()) analyzer = analyzer || (s.title != title && s.height >= 500);
+          return analyzer;
+        },
+        20000));
+    ASSERT_TRUE(OnTop());
+  }
+  // Raises the script builder's window until the X server shows it above
+  // every other (the analyzer may map a window of its own at any time).
+  bool OnTop() {
+    return PumpUntil(
+        [&] {
+          const std::vector<test::ShownWindow> shown = test::ShownWindows();
+          if (!shown.empty() && shown.front().title == w_->Frame()->GetTitle().utf8_string()) return true;
           w_->Frame()->Raise();
           return false;
         },
-        20000));
-    Pump(50);
+        10000);
   }
   void TearDown() override {
     if (MainWindowExists()) {
@@ -115,6 +123,7 @@ class HandOver : public ::testing::Test {
 
   ui::RowModel& Rows() { return list_->Rows(); }
   void ClickAt(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
+    EXPECT_TRUE(OnTop());
     sim_.MouseMove(p);
     Pump(30);
     sim_.MouseClick(button);

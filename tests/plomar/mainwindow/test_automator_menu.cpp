@@ -1,0 +1,109 @@
+// Tools > Script Automator from the main window: a run loads each copy into
+// the main window, writes its XML, and leaves a blank script; the main
+// window takes no input while the run lasts, and closing the main window
+// stops a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "plomar/generation/automator_xmp.h"
+#include "plomar/tools/automator_window.h"
+#include "tests/plomar/generation/automator_fixture.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+class AutomatorMenuTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    fs::create_directories(templates_);
+    fs::create_directories(target_);
+  }
+  void TearDown() override {
+    tools::CloseAutomator();
+    PumpUntil([] { return tools::AutomatorWindow::IfOpen() == nullptr; });
+    MainWindowTest::TearDown();
+  }
+  tools::AutomatorWindow& Open(Window1& w) {
+    EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsAutomator"));
+    tools::AutomatorWindow* a = tools::AutomatorWindow::IfOpen();
+    EXPECT_NE(a, nullptr);
+    PumpUntil([a] { return a->Frame()->IsShownOnScreen(); });
+    return *a;
+  }
+  void Templates(int count) {
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(platform::AtomicWrite(templates_ / ("S" + std::to_string(10 + i) + ".lst"),
+                                        plomar::test::TemplateScript("%DA1", "%RA1", "%RD1")));
+    Module1::TemplateDir = templates_;
+    Module1::TemplateDirItemCount = count;
+    Module1::TargetDir = target_;
+  }
+
+  fs::path templates_ = base_ / "templates";
+  fs::path target_ = base_ / "out";
+};
+
+TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
+  Window1& w = Start({"/opt/Plomar", script_.string()});
+  ASSERT_FALSE(Messages::EventList.empty());
+  Templates(2);
+  ASSERT_TRUE(platform::AtomicWrite(templates_ / "broken.lst", "no script\r\n"));
+  Module1::TemplateDirItemCount = 3;
+  Module1::strAutomator[8][1] = "0x5A";
+  tools::AutomatorWindow& a = Open(w);
+  a.CB_GenerateXML().SetValue(true);
+  EXPECT_EQ(w.Props().flgAutomatorXML, 1);
+  ASSERT_TRUE(a.CB_GenerateXML().Value());
+  w.Props().flgScriptWasEdited = 0;
+  a.B_Generate().Push();
+  EXPECT_TRUE(a.Running());
+  EXPECT_FALSE(w.Frame()->IsEnabled()) << "the main window leaves its script alone meanwhile";
+  ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }, 30000));
+  Pump(50);
+  EXPECT_EQ(a.L_Status().Text(), "3 files processed");
+  for (const char* name : {"S10.xml", "S11.xml"}) {
+    const std::string xml = platform::ReadFile(target_ / name).value_or("");
+    EXPECT_NE(xml.find("DeviceAddress=\"1\" RegisterAddress=\"0x0000\" Data=\"0x5A\""), std::string::npos)
+        << name << xml.substr(0, 3000);
+  }
+  EXPECT_FALSE(fs::exists(target_ / "broken.xml"));
+  EXPECT_TRUE(fs::exists(target_ / "Automator.xmp"));
+  EXPECT_TRUE(Messages::EventList.empty());
+  EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
+  EXPECT_TRUE(Messages().empty()) << "the refused copy shows no message box";
+}
+
+TEST_F(AutomatorMenuTest, ARunWaitsForUnsavedChanges) {
+  Window1& w = Start({"/opt/Plomar"});
+  Templates(1);
+  tools::AutomatorWindow& a = Open(w);
+  w.Props().flgScriptWasEdited = 1;
+  a.B_Generate().Push();
+  EXPECT_FALSE(a.Running());
+  EXPECT_EQ(a.L_Status().Text(), tools::kAutomatorUnsavedScript);
+  EXPECT_TRUE(fs::is_empty(target_));
+}
+
+TEST_F(AutomatorMenuTest, ClosingTheMainWindowStopsARun) {
+  Window1& w = Start({"/opt/Plomar"});
+  Templates(40);
+  tools::AutomatorWindow& a = Open(w);
+  a.CB_GenerateXML().SetValue(true);
+  w.Props().flgScriptWasEdited = 0;
+  a.B_Generate().Push();
+  ASSERT_TRUE(a.Running());
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(target_ / "S11.lst"); }, 20000));
+  w.Close();
+  ASSERT_TRUE(PumpUntil([] { return !MainWindowExists() && tools::AutomatorWindow::IfOpen() == nullptr; }));
+  Pump(200);
+  EXPECT_LT(plomar::generation::FolderItemsByName(target_).size(), 80u);
+  EXPECT_FALSE(fs::exists(target_ / "Automator.xmp"));
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
