@@ -1,6 +1,7 @@
 #include "plomar/trace/stream_definition.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -163,6 +164,21 @@ std::vector<StreamRow> StreamRows(TraceModel& model) {
   return rows;
 }
 
+// ---- Page state ----
+
+const char* PanelCaption(PanelMode mode) { return mode == PanelMode::Update ? kUpdateCaption : kCreateCaption; }
+
+PanelMode ModeForMark(std::string_view mark) { return mark == "M" ? PanelMode::Update : PanelMode::Create; }
+
+std::vector<std::string> RowMenuItems(std::string_view description) {
+  std::vector<std::string> items{kAddToLibraryItem};
+  std::string upper(description);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (upper.find("BRA") == std::string::npos) items.emplace_back(kShowContentItem);
+  return items;
+}
+
 // ---- Figures of the definition ----
 
 std::optional<StreamSpan> SpanOf(int64_t rows, int64_t columns, int64_t interval) {
@@ -247,6 +263,15 @@ void SetPackingMode(Stream& working, int64_t mode) {
     working.iBlockOffset += 256 * working.iSubBlockOffset;
     working.iSubBlockOffset = 0;
   }
+}
+
+void ApplyPortZero(Stream& working, int64_t intervalField) {
+  working.iPortFlowMode = 0;
+  SetPackingMode(working, 0);
+  working.iNbrOfChannels = 1;
+  working.iPortEnable = ChannelMask(1);
+  working.iBlockGroupCount = 1;
+  working.iSampleInterval = IntervalFromField(intervalField, 1);
 }
 
 // ---- Filing ----

@@ -80,6 +80,20 @@ std::string StreamDescription(uint8_t portNumber, Stream& stream);
 // stream's Name becomes its description.
 std::vector<StreamRow> StreamRows(TraceModel& model);
 
+// ---- Page state ----
+// The button files a new stream, or rewrites the selected hand-made one.
+enum class PanelMode { Create, Update };
+inline constexpr const char* kCreateCaption = "Create New Stream Definition";
+inline constexpr const char* kUpdateCaption = "Update Stream Definition";
+const char* PanelCaption(PanelMode mode);
+// The mode after a click on a row with the mark of column 2.
+PanelMode ModeForMark(std::string_view mark);
+inline constexpr const char* kAddToLibraryItem = "Add definition to Stream Library";
+inline constexpr const char* kShowContentItem = "Show Stream Content";
+// The row menu: the library item always, the content item unless the row's
+// description names a BRA stream.
+std::vector<std::string> RowMenuItems(std::string_view description);
+
 // ---- Figures of the definition ----
 struct StreamSpan {
   int64_t blocks = 0;
@@ -114,6 +128,9 @@ std::optional<double> RefreshSampleRate(const TraceModel& model, Stream& working
 // Block-per-Channel splits the block offset into its low byte and the rest
 // as sub-block offset; Block-per-Port joins them back.
 void SetPackingMode(Stream& working, int64_t mode);
+// Choosing data port 0: Isochronous, Block-per-Port with the offsets joined,
+// one channel and group count 1, the interval taken again from its field.
+void ApplyPortZero(Stream& working, int64_t intervalField);
 
 // ---- Filing ----
 // What the page's controls hold when the button is pressed.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <locale>
 
@@ -88,6 +89,37 @@ TEST_F(StreamDefinitionTest, TwoFramePeriod) {
   EXPECT_EQ(info.blockSize, "11 to 12 bytes");
   EXPECT_EQ(info.bandwidth, "48 kBps");
   EXPECT_EQ(StreamDescription(0, s), "BRA : 1.5 data bytes/frame");
+}
+
+struct ReferenceCase {
+  int64_t rows, cols, interval, enable, length, group, packing, sub, flow, offset, hstart, hstop;
+  std::vector<uint16_t> counts;
+};
+
+TEST_F(StreamDefinitionTest, CountsMatchASlotBySlotCount) {
+  const ReferenceCase cases[] = {
+#include "capacity_reference.inc"
+  };
+  for (const ReferenceCase& c : cases) {
+    Stream s;
+    s.iFrameRows = static_cast<uint16_t>(c.rows);
+    s.iFrameCols = static_cast<uint8_t>(c.cols);
+    s.iSampleInterval = c.interval;
+    s.iPortEnable = c.enable;
+    s.iSampleLength = c.length;
+    s.iBlockGroupCount = c.group;
+    s.iBlockPackingMode = c.packing;
+    s.iSubBlockOffset = c.sub;
+    s.iPortFlowMode = c.flow;
+    s.iBlockOffset = c.offset;
+    s.iHStart = c.hstart;
+    s.iHStop = c.hstop;
+    std::vector<uint16_t> counts;
+    const uint32_t packed = GetCapacity(s, counts);
+    ASSERT_EQ(counts, c.counts) << c.rows << "x" << c.cols << " interval " << c.interval;
+    const auto [lo, hi] = std::minmax_element(c.counts.begin(), c.counts.end());
+    EXPECT_EQ(packed, *lo + *hi * 65536u);
+  }
 }
 
 TEST_F(StreamDefinitionTest, BraNetFigure) {
@@ -194,6 +226,20 @@ TEST_F(StreamDefinitionTest, PositionsPast127StayReachable) {
   EXPECT_EQ(SelectedStream(m), (StreamRef{0, 0, 150}));
 }
 
+// ---- Page state ----
+
+TEST_F(StreamDefinitionTest, ModesAndRowMenu) {
+  EXPECT_EQ(ModeForMark("M"), PanelMode::Update);
+  EXPECT_EQ(ModeForMark("A"), PanelMode::Create);
+  EXPECT_STREQ(PanelCaption(PanelMode::Update), "Update Stream Definition");
+  EXPECT_STREQ(PanelCaption(PanelMode::Create), "Create New Stream Definition");
+  const std::vector<std::string> both{"Add definition to Stream Library", "Show Stream Content"};
+  EXPECT_EQ(RowMenuItems("Audio : 2 channels, 16 bit / 48 kHz"), both);
+  EXPECT_EQ(RowMenuItems("BRA : 2 data bytes/frame"), std::vector<std::string>{both[0]});
+  EXPECT_EQ(RowMenuItems("bra"), std::vector<std::string>{both[0]});
+  EXPECT_EQ(RowMenuItems(""), both);  // no row under the pointer
+}
+
 // ---- Figures of the definition ----
 
 TEST_F(StreamDefinitionTest, SpanAndRates) {
@@ -236,6 +282,23 @@ TEST_F(StreamDefinitionTest, FieldEdits) {
   SetPackingMode(w, 0);
   EXPECT_EQ(w.iBlockOffset, 300);
   EXPECT_EQ(w.iSubBlockOffset, 0);
+
+  // Data port 0 resets the port parameters and keeps the rate.
+  w.iPortFlowMode = 2;
+  w.iNbrOfChannels = 4;
+  w.iPortEnable = 15;
+  w.iBlockGroupCount = 3;
+  w.fSampleRate = 44.1;
+  SetPackingMode(w, 1);
+  ApplyPortZero(w, 100);
+  EXPECT_EQ(w.iPortFlowMode, 0);
+  EXPECT_EQ(w.iBlockPackingMode, 0);
+  EXPECT_EQ(w.iBlockOffset, 300);
+  EXPECT_EQ(w.iNbrOfChannels, 1);
+  EXPECT_EQ(w.iPortEnable, 1);
+  EXPECT_EQ(w.iBlockGroupCount, 1);
+  EXPECT_EQ(w.iSampleInterval, 100);
+  EXPECT_EQ(w.fSampleRate, 44.1);
 }
 
 TEST_F(StreamDefinitionTest, StartFrameOutsideTheTraceKeepsTheShape) {
