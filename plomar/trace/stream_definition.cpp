@@ -170,6 +170,17 @@ const char* PanelCaption(PanelMode mode) { return mode == PanelMode::Update ? kU
 
 PanelMode ModeForMark(std::string_view mark) { return mark == "M" ? PanelMode::Update : PanelMode::Create; }
 
+void StreamsPageState::Click(TraceModel& model, const StreamRow& row) {
+  SelectStream(model, row.ref);
+  mode_ = ModeForMark(row.mark);
+}
+
+DeleteResult StreamsPageState::Delete(TraceModel& model, const StreamRow& row, bool extractionRunning) {
+  const DeleteResult result = DeleteManualStream(model, row.ref, extractionRunning);
+  if (result == DeleteResult::Deleted) mode_ = PanelMode::Create;
+  return result;
+}
+
 std::vector<std::string> RowMenuItems(std::string_view description) {
   std::vector<std::string> items{kAddToLibraryItem};
   std::string upper(description);

@@ -81,6 +81,7 @@ std::string StreamDescription(uint8_t portNumber, Stream& stream);
 std::vector<StreamRow> StreamRows(TraceModel& model);
 
 // ---- Page state ----
+enum class DeleteResult { Deleted, NotManual, NoStream, ExtractionRunning };
 // The button files a new stream, or rewrites the selected hand-made one.
 enum class PanelMode { Create, Update };
 inline constexpr const char* kCreateCaption = "Create New Stream Definition";
@@ -88,6 +89,24 @@ inline constexpr const char* kUpdateCaption = "Update Stream Definition";
 const char* PanelCaption(PanelMode mode);
 // The mode after a click on a row with the mark of column 2.
 PanelMode ModeForMark(std::string_view mark);
+
+// The selection and button mode of the page as the list's events change
+// them; the arrow keys show a neighbour's definition and change neither.
+class StreamsPageState {
+ public:
+  PanelMode Mode() const { return mode_; }
+  // A click on a row (or its "En" box): its stream becomes the selection.
+  void Click(TraceModel& model, const StreamRow& row);
+  // Escape, a press below the rows, and a new load: back to create mode, so
+  // a stale update cannot overwrite a stream of the new trace.
+  void Reset() { mode_ = PanelMode::Create; }
+  // Delete or Backspace on a row: hand-made rows only, never while a sample
+  // extraction runs; a deletion clears the selection and the update mode.
+  DeleteResult Delete(TraceModel& model, const StreamRow& row, bool extractionRunning);
+
+ private:
+  PanelMode mode_ = PanelMode::Create;
+};
 inline constexpr const char* kAddToLibraryItem = "Add definition to Stream Library";
 inline constexpr const char* kShowContentItem = "Show Stream Content";
 // The row menu: the library item always, the content item unless the row's
@@ -163,7 +182,6 @@ struct FileResult {
 // stream changes nothing.
 FileResult FileStreamDefinition(TraceModel& model, const PanelValues& values, bool update);
 
-enum class DeleteResult { Deleted, NotManual, NoStream, ExtractionRunning };
 // Removes a hand-made stream from its port; refused while a sample
 // extraction runs. A deletion clears the selection.
 DeleteResult DeleteManualStream(TraceModel& model, const StreamRef& ref, bool extractionRunning);

@@ -240,6 +240,35 @@ TEST_F(StreamDefinitionTest, ModesAndRowMenu) {
   EXPECT_EQ(RowMenuItems(""), both);  // no row under the pointer
 }
 
+TEST_F(StreamDefinitionTest, PageStateFollowsTheListEvents) {
+  AddClockedFrames(1, 48, 2);
+  m.Open();
+  test::AddDevice(m, 1, 1, {Stream{}});
+  PanelValues v;
+  v.deviceAddress = 1;
+  FileStreamDefinition(m, v, false);
+  const auto rows = StreamRows(m);
+  ASSERT_EQ(rows.size(), 2u);
+  StreamsPageState page;
+  EXPECT_EQ(page.Mode(), PanelMode::Create);
+  page.Click(m, rows[1]);  // "M"
+  EXPECT_EQ(page.Mode(), PanelMode::Update);
+  EXPECT_EQ(SelectedStream(m), rows[1].ref);
+  page.Reset();  // Escape, a press below the rows or a new load
+  EXPECT_EQ(page.Mode(), PanelMode::Create);
+  page.Click(m, rows[0]);  // "A"
+  EXPECT_EQ(page.Mode(), PanelMode::Create);
+  EXPECT_EQ(SelectedStream(m), rows[0].ref);
+  EXPECT_EQ(page.Delete(m, rows[0], false), DeleteResult::NotManual);
+  page.Click(m, rows[1]);
+  EXPECT_EQ(page.Delete(m, rows[1], true), DeleteResult::ExtractionRunning);
+  EXPECT_EQ(page.Mode(), PanelMode::Update);
+  EXPECT_EQ(page.Delete(m, rows[1], false), DeleteResult::Deleted);
+  EXPECT_EQ(page.Mode(), PanelMode::Create);
+  EXPECT_EQ(SelectedStream(m), StreamRef{});
+  EXPECT_EQ(StreamRows(m).size(), 1u);
+}
+
 // ---- Figures of the definition ----
 
 TEST_F(StreamDefinitionTest, SpanAndRates) {
