@@ -195,9 +195,9 @@ class TraceModel {
   int64_t flgShowBlockInFrame = 0;
 
   // ---- Page selections ----
-  int8_t iAxSlaveID = -1;
-  int8_t iAxPortID = -1;
-  int8_t iAxStreamID = -1;
+  int32_t iAxSlaveID = -1;
+  int32_t iAxPortID = -1;
+  int32_t iAxStreamID = -1;
   int64_t iDumSlaveAddr = 0;
   int64_t iDumPortNbr = 0;
   int8_t iBraSlaveID = -1;
