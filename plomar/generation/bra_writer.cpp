@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -48,13 +49,12 @@ class FrameRenderer {
     out.resize(start + static_cast<size_t>(rows_) * 2, 0);
     uint8_t* frame = out.data() + start;
     const size_t used = std::min(total, slots.size());
-    // A zero byte sets no slot: idle blocks and zero data cost nothing.
+    // Only the set bits are visited (bit 7 of a byte is its first slot):
+    // idle blocks and zero data cost nothing.
     for (size_t first = 0; first < used; first += 8) {
-      const uint8_t byte = bits_[first >> 3];
-      if (byte == 0) continue;
-      const size_t end = std::min(used, first + 8);
-      for (size_t p = first; p < end; ++p) {
-        if (byte >> (7 - (p & 7)) & 1) frame[slots[p].byte] |= slots[p].mask;
+      for (unsigned rest = bits_[first >> 3]; rest != 0; rest &= rest - 1) {
+        const size_t p = first + 7 - static_cast<size_t>(std::countr_zero(rest));
+        if (p < used) frame[slots[p].byte] |= slots[p].mask;
       }
     }
     return true;
