@@ -60,29 +60,34 @@ int main() {
     const char* name;
     int64_t rowCode, columnCode, rows, columns;
   } shapes[] = {{"48x2", 0, 0, 48, 2}, {"64x8", 3, 3, 64, 8}};
+  // Each shape three times: the first run takes fresh pages from the system,
+  // the later ones reuse what the first gave back.
   for (const Shape& s : shapes) {
-    SetUpStream(s.rowCode, s.columnCode, s.rows * s.columns, s.columns);
-    const double cpu0 = bench::CpuSeconds();
-    const long faults0 = bench::MinorFaults();
-    const auto t0 = Clock::now();
-    if (Module1::LoadBRAPackets(txn) != 0) return 1;
-    const auto t1 = Clock::now();
-    if (Module1::BuildBRABlocks("A0", 0) != 0 || !Module1::PrepareSlotMap("A0")) return 1;
-    const auto t2 = Clock::now();
-    const auto bra = dir / "regs-A0.bra";
-    if (Module1::SaveBRAFile(bra) != 0) return 1;
-    const auto t3 = Clock::now();
-    const double cpu = bench::CpuSeconds() - cpu0;
-    const long faults = bench::MinorFaults() - faults0;
-    size_t payload = 0;
-    for (const BRA& p : Module1::BRAPacket) payload += p.NB;
-    auto sec = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
-    const double total = sec(t0, t3);
-    std::printf(
-        "%s: %zu payload bytes, %zu blocks, %.1f MB file; read %.3f s, build %.3f s, write %.3f s; "
-        "%.1f MB/s payload (%.3f s processor, %ld page faults)\n",
-        s.name, payload, Module1::BRABlocks.size(), static_cast<double>(std::filesystem::file_size(bra)) / 1e6,
-        sec(t0, t1), sec(t1, t2), sec(t2, t3), static_cast<double>(payload) / 1e6 / total, cpu, faults);
+    for (int run = 1; run <= 3; ++run) {
+      SetUpStream(s.rowCode, s.columnCode, s.rows * s.columns, s.columns);
+      const double cpu0 = bench::CpuSeconds();
+      const long faults0 = bench::MinorFaults();
+      const auto t0 = Clock::now();
+      if (Module1::LoadBRAPackets(txn) != 0) return 1;
+      const auto t1 = Clock::now();
+      if (Module1::BuildBRABlocks("A0", 0) != 0 || !Module1::PrepareSlotMap("A0")) return 1;
+      const auto t2 = Clock::now();
+      const auto bra = dir / "regs-A0.bra";
+      if (Module1::SaveBRAFile(bra) != 0) return 1;
+      const auto t3 = Clock::now();
+      const double cpu = bench::CpuSeconds() - cpu0;
+      const long faults = bench::MinorFaults() - faults0;
+      size_t payload = 0;
+      for (const BRA& p : Module1::BRAPacket) payload += p.NB;
+      auto sec = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+      const double total = sec(t0, t3);
+      std::printf(
+          "%s run %d: %zu payload bytes, %zu blocks, %.1f MB file; read %.3f s, build %.3f s, write %.3f s; "
+          "%.1f MB/s payload (%.3f s processor, %ld page faults)\n",
+          s.name, run, payload, Module1::BRABlocks.size(),
+          static_cast<double>(std::filesystem::file_size(bra)) / 1e6, sec(t0, t1), sec(t1, t2), sec(t2, t3),
+          static_cast<double>(payload) / 1e6 / total, cpu, faults);
+    }
   }
   bench::PrintPeak("bra", 0);
   std::filesystem::remove_all(dir);

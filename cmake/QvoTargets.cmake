@@ -42,7 +42,7 @@ endfunction()
 
 # qvo_test_suite(<name> [GUI] [DEPS <targets>...] [PROPERTIES <test properties>...])
 # One GoogleTest executable from every *.cpp of the calling test folder.
-# GUI suites run under the display that the test command provides (Xvfb).
+# GUI suites run each test on a display of its own (see qvo_gui_tests).
 # PROPERTIES are given to every test of the suite (e.g. FIXTURES_REQUIRED).
 function(qvo_test_suite name)
   cmake_parse_arguments(ARG "GUI" "" "DEPS;PROPERTIES" ${ARGN})
@@ -58,15 +58,24 @@ function(qvo_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qvo_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  set(props "")
   if(ARG_GUI)
     qvo_use_wx(${name})
-    # GTK keeps caches alive until exit; leak reports there are not ours.
-    # Windows share one display and its pointer: GUI tests never overlap.
-    set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui RESOURCE_LOCK display)
+    qvo_gui_tests(${name} PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
   endif()
-  list(APPEND props ${ARG_PROPERTIES})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# qvo_gui_tests(<executable> [PROPERTIES <test properties>...])
+# The tests of an executable that opens windows. Each test runs on an X
+# server of its own (tools/with-own-display), so they run side by side like
+# all others and never share a pointer or the keyboard focus.
+function(qvo_gui_tests name)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/with-own-display")
+  # GTK keeps caches alive until exit; leak reports there are not ours.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui ${ARG_PROPERTIES})
 endfunction()
 
 # Suites that load the simulated unit by name, as the analyzer does.

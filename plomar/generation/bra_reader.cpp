@@ -150,15 +150,17 @@ int64_t ParseBRAPackets(std::string_view text, std::vector<BRA>& packets) {
   };
 
   ForEachLine(text, [&](std::string_view line) {
+    // 1. A value line: the text before "//", unchanged, as a number. Every
+    // tag starts with '<': a line without one is nothing else.
+    if (line.find('<') == std::string_view::npos) {
+      if (list_open && !packets.empty()) {
+        const size_t comment = line.find("//");
+        add(static_cast<uint8_t>(StringValue(comment == std::string_view::npos ? line : line.substr(0, comment))));
+      }
+      return !failed;
+    }
     const std::string upper_text = Upper(line);
     const std::string_view upper = upper_text;
-    const bool has_lt = line.find('<') != std::string_view::npos;
-
-    // 1. A value line: the text before "//", unchanged, as a number.
-    if (list_open && !has_lt && !packets.empty()) {
-      const size_t comment = line.find("//");
-      add(static_cast<uint8_t>(StringValue(comment == std::string_view::npos ? line : line.substr(0, comment))));
-    }
 
     // 2. Tags of an open packet.
     if (packet_open) {

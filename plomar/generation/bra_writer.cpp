@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -48,8 +49,13 @@ class FrameRenderer {
     out.resize(start + static_cast<size_t>(rows_) * 2, 0);
     uint8_t* frame = out.data() + start;
     const size_t used = std::min(total, slots.size());
-    for (size_t p = 0; p < used; ++p) {
-      if (bits_[p >> 3] >> (7 - (p & 7)) & 1) frame[slots[p].byte] |= slots[p].mask;
+    // Only the set bits are visited (bit 7 of a byte is its first slot):
+    // idle blocks and zero data cost nothing.
+    for (size_t first = 0; first < used; first += 8) {
+      for (unsigned rest = bits_[first >> 3]; rest != 0; rest &= rest - 1) {
+        const size_t p = first + 7 - static_cast<size_t>(std::countr_zero(rest));
+        if (p < used) frame[slots[p].byte] |= slots[p].mask;
+      }
     }
     return true;
   }
@@ -114,12 +120,14 @@ int64_t SaveBRAFile(const std::filesystem::path& file) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     ok = static_cast<bool>(out);
-    // Written a megabyte at a time from one buffer, sized once.
+    // Written 256 KB at a time from one buffer, sized once: few system
+    // calls, and few fresh pages to touch.
+    constexpr size_t kChunk = size_t{1} << 18;
     std::vector<uint8_t> chunk;
-    chunk.reserve((size_t{1} << 20) + static_cast<size_t>(std::max<int64_t>(iFrameRows, 0)) * 2);
+    chunk.reserve(kChunk + static_cast<size_t>(std::max<int64_t>(iFrameRows, 0)) * 2);
     for (size_t i = 0; ok && i < BRABlocks.size(); ++i) {
       ok = renderer.Render(BRABlocks[i], i, chunk);
-      if (ok && (chunk.size() >= (size_t{1} << 20) || i + 1 == BRABlocks.size())) {
+      if (ok && (chunk.size() >= kChunk || i + 1 == BRABlocks.size())) {
         out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
         chunk.clear();
         ok = static_cast<bool>(out);

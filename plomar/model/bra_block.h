@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "plomar/model/byte_list.h"
+
 namespace plomar {
 
 struct BRABlock {
   // Byte 0: header type (7-6), target device (5-2), opcode (1, 1 = write),
   // byte-count bit 8 (0); byte 1: byte count bits 7-0; bytes 2-5: start
   // address, most significant byte first.
-  std::vector<uint8_t> Header = std::vector<uint8_t>(6, 0);
-  std::vector<uint8_t> DataBytes;
+  ByteList Header = ByteList(6, 0);
+  ByteList DataBytes;
   int64_t Frame = 0;
   // The one-byte fields last: a long list of blocks takes no padding.
   uint8_t HeaderCRC = 0xFF;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <locale>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ class RowSource {
 int64_t FindRow(int64_t event, const RowSource& list);
 
 // CRC-8 of bulk register access: polynomial 0x4D, preset 0xFF, MSB first.
-uint8_t GetCRC(const std::vector<uint8_t>& bytes);
+uint8_t GetCRC(std::span<const uint8_t> bytes);
 
 // ---- Frame shapes, capacity, slot colours ----
 int64_t GetRows(int64_t rowCode);

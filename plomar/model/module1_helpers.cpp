@@ -164,7 +164,7 @@ int64_t FindRow(int64_t event, const RowSource& list) {
   return -1;
 }
 
-uint8_t GetCRC(const std::vector<uint8_t>& bytes) {
+uint8_t GetCRC(std::span<const uint8_t> bytes) {
   // The eight shifts of each byte, worked out once for every byte value.
   static constexpr std::array<uint8_t, 256> kTable = [] {
     std::array<uint8_t, 256> t{};
