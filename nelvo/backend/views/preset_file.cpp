@@ -273,4 +273,28 @@ PresetFileKind HistoryKindOf(std::string_view path) {
   }
 }
 
+std::optional<PresetLink> LinkForLastFile(std::string_view lastFile, int set) {
+  const size_t dot = lastFile.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 >= lastFile.size()) return std::nullopt;
+  if (lastFile[dot + 1] != 'x' && lastFile[dot + 1] != 'X') return std::nullopt;
+  const std::string_view stem = lastFile.substr(0, dot);
+  PresetLink link;
+  switch (set) {
+    case kSetTg:
+      link.path = std::string(stem) + ".tg";
+      break;
+    case kSetXml:
+      link.path = std::string(lastFile);
+      break;
+    case kSetTrace:
+      link.path = std::string(stem) + ".vmt";
+      break;
+    default:
+      return std::nullopt;
+  }
+  const size_t slash = stem.find_last_of("\\/");
+  link.label = std::string(slash == std::string_view::npos ? stem : stem.substr(slash + 1));
+  return link;
+}
+
 }  // namespace nelvo::views

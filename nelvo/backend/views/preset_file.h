@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,5 +75,15 @@ std::string HistoryDisplayName(std::string_view path);
 // What a click on a History button opens, by the file's extension.
 enum class PresetFileKind { kNone, kGenerator, kTrace, kViewerFile, kTraffic };
 PresetFileKind HistoryKindOf(std::string_view path);
+
+// The play-button editor's "Add last loaded file": for the last traffic XML
+// opened, the file a button of set `set` runs (its generator file, itself,
+// or its trace) and the label it gets. None for another kind of file or a
+// set without files.
+struct PresetLink {
+  std::string path;
+  std::string label;
+};
+std::optional<PresetLink> LinkForLastFile(std::string_view lastFile, int set);
 
 }  // namespace nelvo::views

@@ -21,7 +21,10 @@
 #include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/dialogs/vcd_label_sel.h"
+#include "nelvo/backend/views/preset_file.h"
 #include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/preset_dialogs.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
@@ -96,6 +99,8 @@ void FileMenu::Bind() {
   on(&FileMenu::OnOpenGrabData, kIdOpenGrabData);
   on(&FileMenu::OnSaveDataProfile, kIdSaveDataProfile);
   on(&FileMenu::OnOpenDataProfile, kIdOpenDataProfile);
+  for (int id = kIdOpenXmlPresets; id <= kIdOpenDataPresets; ++id) on(&FileMenu::OnOpenPresetFile, id);
+  on(&FileMenu::OnCreatePresetFile, kIdCreatePresetFile);
   on(&FileMenu::OnReadSettings, kIdReadSettings);
   on(&FileMenu::OnWriteSettings, kIdWriteSettings);
   on(&FileMenu::OnConfigIO, kIdConfigIO);
@@ -352,6 +357,38 @@ void FileMenu::OnOpenDataProfile(wxCommandEvent&) {
     if (!data_profile::Load(path)) Tell(Text("The data profile %s could not be read.", path), path);
   }
   ShowImported(false);
+}
+
+void FileMenu::OnOpenPresetFile(wxCommandEvent& event) {
+  auto& s = settings::Program();
+  struct Kind {
+    const char* title;
+    const char* wildcard;
+    std::string* file;
+    int set;
+  };
+  const Kind kinds[] = {
+      {"Open XML script Play Buttons file", "XML script Play Buttons file (.xmp)|*.xmp", &s.xml_play_file,
+       views::kSetXml},
+      {"Open KTR Preset Buttons file", "KTR Preset Buttons file (.ktp)|*.ktp;*.vmp", &s.vmt_preset_file,
+       views::kSetTrace},
+      {"Open binary TG Play Buttons file", "TG Play Buttons file (.tgp)|*.tgp", &s.tg_play_file, views::kSetTg},
+      {"Open Data Configuration Presets file", "Data Configuration Presets file (.dtp)|*.dtp", &s.data_preset_file,
+       views::kSetData},
+  };
+  const int index = event.GetId() - kIdOpenXmlPresets;
+  if (index < 0 || index > 3) return;
+  const Kind& kind = kinds[index];
+  const std::string path = Choose({kind.title, platform::Folder("libs").string(), "", kind.wildcard});
+  if (path.empty()) return;
+  *kind.file = path;
+  if (MyRightLabels* right = frame_.right_labels()) right->ReloadSet(kind.set);
+  if (MyCanvas* canvas = frame_.canvas()) canvas->WriteSettings();
+}
+
+void FileMenu::OnCreatePresetFile(wxCommandEvent&) {
+  CreatePresetFileDlg dialog(nullptr, "Preset File Creation", wxDefaultPosition, wxSize(300, 160));
+  Prompts().ShowModal(dialog);
 }
 
 void FileMenu::OnReadSettings(wxCommandEvent&) {

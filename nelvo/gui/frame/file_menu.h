@@ -58,6 +58,7 @@ enum FileMenuId {
   kIdOpenTracePresets = 1098,
   kIdOpenTgPresets = 1099,
   kIdOpenDataPresets = 1100,
+  kIdCreatePresetFile = 1101,
   kIdReadSettings = 1067,
   kIdWriteSettings = 1068,
   kIdHelp = 1083,
@@ -91,6 +92,7 @@ class FileMenu {
   void OnSaveDataProfile(wxCommandEvent& event);
   void OnOpenDataProfile(wxCommandEvent& event);
   void OnOpenPresetFile(wxCommandEvent& event);
+  void OnCreatePresetFile(wxCommandEvent& event);
   void OnReadSettings(wxCommandEvent& event);
   void OnWriteSettings(wxCommandEvent& event);
   void OnConfigIO(wxCommandEvent& event);

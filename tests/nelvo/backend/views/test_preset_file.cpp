@@ -224,5 +224,28 @@ TEST(PresetHistory, PageAndClickKinds) {
   for (const auto& c : cases) EXPECT_EQ(HistoryKindOf(c.path), c.kind) << c.path;
 }
 
+TEST(PresetEditor, LinkForLastFile) {
+  const struct {
+    const char* last;
+    int set;
+    std::optional<std::string> path;
+    const char* label;
+  } cases[] = {
+      {"c:\\s\\default.xml", kSetTg, "c:\\s\\default.tg", "default"},
+      {"/s/default.XML", kSetXml, "/s/default.XML", "default"},
+      {"run.xml", kSetTrace, "run.vmt", "run"},
+      {"run.xml", kSetHistory, std::nullopt, ""},
+      {"c:\\t\\trace.ktr", kSetTg, std::nullopt, ""},
+      {"noext", kSetXml, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto link = LinkForLastFile(c.last, c.set);
+    ASSERT_EQ(link.has_value(), c.path.has_value()) << c.last;
+    if (!link) continue;
+    EXPECT_EQ(link->path, *c.path);
+    EXPECT_EQ(link->label, c.label);
+  }
+}
+
 }  // namespace
 }  // namespace nelvo::views
