@@ -65,6 +65,8 @@ MyRightLabels::MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos
     presets_[static_cast<size_t>(k)]->SetToolTip("tooltip");
     presets_[static_cast<size_t>(k)]->Hide();
   }
+  filter_ = std::make_unique<nelvo::gui::FilterPage>(this);
+  inject_ = std::make_unique<nelvo::gui::InjectPage>(this);
   Bind(wxEVT_BUTTON, &MyRightLabels::OnButton, this);
   Bind(wxEVT_PAINT, &MyRightLabels::OnPaint, this);
   Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) {});
@@ -111,6 +113,8 @@ void MyRightLabels::SetPanelMode(int page) {
   ClearPresetButtons();
   // The other pages' controls come with their own pages.
   ShowPresetControls(page == v::kPanelPresets);
+  filter_->Show(page == v::kPanelFilter);
+  inject_->Show(page == v::kPanelInject);
   mode_ = page;
   if (page == v::kPanelPresets) {
     set_page_[static_cast<size_t>(current_set_)] = 0;
@@ -346,6 +350,12 @@ void MyRightLabels::OnButton(wxCommandEvent& event) {
     OnNextPage();
   } else if (id == kIdEdit) {
     OnEditOrClear();
+  } else if (id >= v::kIdFilterDevice0 && id <= v::kIdFilterOff) {
+    filter_->OnApplyFilter(id);
+  } else if (id == nelvo::gui::InjectPage::kIdInjectFile) {
+    inject_->OnInjectFile();
+  } else if (id == nelvo::gui::InjectPage::kIdInject) {
+    inject_->OnInject();
   } else {
     event.Skip();
   }
@@ -354,6 +364,11 @@ void MyRightLabels::OnButton(wxCommandEvent& event) {
 void MyRightLabels::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   LayoutButtons();
+  if (mode_ == v::kPanelFilter) {
+    dc.SetPen(wxPen(wxColour(170, 170, 170)));
+    dc.SetBrush(wxBrush(wxColour(170, 170, 170)));
+    for (int y : {60, 418, 490}) dc.DrawRectangle(10, y, 90, 2);
+  }
   if (mode_ != v::kPanelPresets) return;
   dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
   dc.SetPen(*wxBLACK_PEN);

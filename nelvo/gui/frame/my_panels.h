@@ -7,10 +7,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "nelvo/backend/views/preset_file.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
@@ -55,6 +57,8 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   bool linked(int k) const { return slots_[static_cast<size_t>(k)].linked; }
   // The page's number text, "page/pages".
   wxString PageText() const;
+  nelvo::gui::FilterPage& filter_page() { return *filter_; }
+  nelvo::gui::InjectPage& inject_page() { return *inject_; }
 
  private:
   void ClearPresetButtons();
@@ -79,4 +83,6 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   int slots_per_page_ = 0;    // slot lines per page in the set's file
   int selected_slot_ = -1;
   int layout_height_ = 0;
+  std::unique_ptr<nelvo::gui::FilterPage> filter_;
+  std::unique_ptr<nelvo::gui::InjectPage> inject_;
 };

@@ -2,11 +2,15 @@
 // preset-file creation dialog, in the real program on the simulated unit.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <string>
+#include <vector>
 
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/views/preset_file.h"
 #include "nelvo/backend/views/right_panel.h"
+#include "nelvo/backend/unit/board_config.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
 #include "platform/files.h"
@@ -169,4 +173,58 @@ TEST_F(RightPanelOnUnit, AddLastLoadedFileBySet) {
     Click(&editor, TGPlayDlg::kIdAddLast);
     EXPECT_EQ(editor.GetFileName(), "");
   }
+}
+
+namespace {
+
+// The grabber filter values the unit was given, from its register log.
+std::vector<uint32_t> GrabFilterWrites() {
+  void* sim = nelvo::gui_test::Sim().handle;
+  auto size = reinterpret_cast<int (*)()>(::dlsym(sim, "qvosim_LogSize"));
+  auto entry = reinterpret_cast<int (*)(int, char*, uint32_t*, uint32_t*)>(::dlsym(sim, "qvosim_LogEntry"));
+  std::vector<uint32_t> values;
+  for (int i = 0; i < size(); ++i) {
+    char kind = 0;
+    uint32_t address = 0, value = 0;
+    entry(i, &kind, &address, &value);
+    if (kind == 'W' && address == 228) values.push_back(value);
+  }
+  return values;
+}
+
+}  // namespace
+
+// Include with "Read" and devices 1 and 2 programs their selection into the
+// unit's grabber; Exclude programs no filter.
+TEST_F(RightPanelOnUnit, FilterProgramsTheGrabber) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  void* sim = nelvo::gui_test::Sim().handle;
+  reinterpret_cast<void (*)(int)>(::dlsym(sim, "qvosim_SetLogging"))(1);
+  reinterpret_cast<void (*)()>(::dlsym(sim, "qvosim_ClearLog"))();
+  Panel()->SetPanelMode(v::kPanelFilter);
+  nelvo::gui::FilterPage& page = Panel()->filter_page();
+  dynamic_cast<wxCheckBox*>(page.control(6069))->SetValue(true);
+  Click(Panel(), v::kIdFilterDevice0 + 1);
+  Click(Panel(), v::kIdFilterDevice0 + 2);
+  Click(Panel(), v::kIdFilterDevice0 + 2);
+  Click(Panel(), v::kIdFilterDevice0 + 2);
+  EXPECT_EQ(page.control(v::kIdFilterDevice0 + 2)->GetBackgroundColour(), wxColour(200, 200, 100));
+  EXPECT_EQ(page.control(v::kIdFilterDevice0 + 3)->GetBackgroundColour(), wxColour(230, 230, 230));
+  reinterpret_cast<void (*)()>(::dlsym(sim, "qvosim_ClearLog"))();
+  Click(Panel(), v::kIdFilterInclude);
+  EXPECT_EQ(GrabFilterWrites(), (std::vector<uint32_t>{0x20006}));
+  EXPECT_EQ(nelvo::Config().MessageFilter().FilterActive, 1);
+  reinterpret_cast<void (*)()>(::dlsym(sim, "qvosim_ClearLog"))();
+  Click(Panel(), v::kIdFilterExclude);
+  EXPECT_EQ(GrabFilterWrites(), (std::vector<uint32_t>{0}));
+  Click(Panel(), v::kIdFilterOff);
+  EXPECT_EQ(nelvo::Config().MessageFilter().FilterActive, 0);
+  reinterpret_cast<void (*)(int)>(::dlsym(sim, "qvosim_SetLogging"))(0);
+}
+
+TEST_F(RightPanelOnUnit, InjectFileMissingIsTold) {
+  Panel()->SetPanelMode(v::kPanelInject);
+  Click(Panel(), nelvo::gui::InjectPage::kIdInjectFile);
+  ASSERT_EQ(prompts_.told.size(), 1u);
+  EXPECT_NE(prompts_.told[0].find("inject.txt"), std::string::npos);
 }
