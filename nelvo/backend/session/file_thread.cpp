@@ -212,49 +212,48 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
 
 int FileThread::ConvertRecording() {
   SetActivity(Activity::kDecoding);
+  const std::filesystem::path trace = TakeRecordTrace();
+  for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
+  // The abort flag is cleared by the loop when this job ends.
+  return DecodeRecordTrace(trace);
+}
+
+std::filesystem::path FileThread::TakeRecordTrace() {
   const std::filesystem::path trace = RecordTracePath();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = trace;
   }
   SetCurrentTracePath(trace);
-  for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
+  return trace;
+}
+
+int FileThread::DecodeRecordTrace(const std::filesystem::path& trace) {
   const int result = host_->ParseTrace(trace);
   host_->ApplyMode(3);
   ProgressPercent.store(100);
   ProgressDetail.store(-1);
   SetActivity(Activity::kProcessing);
-  // The abort flag is cleared by the loop when this job ends.
   return result;
 }
 
 int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
+  // An unreadable choice leaves the current trace as it was.
+  std::FILE* in = platform::Open(raw, "rb");
+  if (in == nullptr) return kRawFileUnreadable;
   SetActivity(Activity::kConverting);
-  const std::filesystem::path trace = RecordTracePath();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    tracePath_ = trace;
-  }
-  SetCurrentTracePath(trace);
+  const std::filesystem::path trace = TakeRecordTrace();
   ProgressPercent.store(0);
+  bool opened;
   {
-    std::FILE* in = platform::Open(raw, "rb");
-    if (in == nullptr) return kRawFileUnreadable;
     RawConverter converter;
-    const bool opened = converter.Open(trace);
-    if (opened && std::fseek(in, static_cast<long>(kRawHeaderBytes), SEEK_SET) == 0) {
-      converter.ConvertLastPart(in);
-    }
-    std::fclose(in);
-    if (!opened) return kRawFileUnreadable;
+    opened = converter.Open(trace);
+    if (opened && std::fseek(in, static_cast<long>(kRawHeaderBytes), SEEK_SET) == 0) converter.ConvertLastPart(in);
   }
+  std::fclose(in);
+  if (!opened) return kRawFileUnreadable;
   SetActivity(Activity::kDecoding);
-  const int result = host_->ParseTrace(trace);
-  host_->ApplyMode(3);
-  ProgressPercent.store(100);
-  ProgressDetail.store(-1);
-  SetActivity(Activity::kProcessing);
-  return result;
+  return DecodeRecordTrace(trace);
 }
 
 }  // namespace nelvo

@@ -93,6 +93,9 @@ class FileThread {
   void ImportTraffic(const std::filesystem::path& path);
   int ConvertRecording();
   int ConvertRawFile(const std::filesystem::path& raw);
+  // The recording's trace becomes the current one; then its decode.
+  std::filesystem::path TakeRecordTrace();
+  int DecodeRecordTrace(const std::filesystem::path& trace);
 
   WriteThread* writer_;
   BoardThread* board_;
