@@ -151,13 +151,28 @@ int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dat
   if (reader.Open(vcd) != 1) return kNoFile;
   reader.SetDataSignalId(dataId);
   reader.SetClockSignalId(clockId);
+  return ImportVcdSamples(reader, vcd);
+}
+
+int ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd) {
   fs::path name = vcd;
   name.replace_extension("si1");
   reader.ReadSamples(name);
   reader.Close();
   name.replace_extension();
   Sig2Bin converter;
-  const int converted = converter.ConvertSamples(name.string());
+  return DecodeImport(name, converter.ConvertSamples(name.string()));
+}
+
+int ProgramCommandBackend::ImportLa(const fs::path& text) {
+  if (FileThreadBusy()) return kBusy;
+  fs::path name = text;
+  name.replace_extension();
+  Sig2Bin converter;
+  return DecodeImport(name, converter.ConvertLa(name.string()));
+}
+
+int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
   // Samples whose times are all 0 still make a trace; other failures leave
   // none, and an older trace of that name must not be decoded in its place.
   if (converted < 0 && converted != kSigNoTime) return converted;

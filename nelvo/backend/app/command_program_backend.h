@@ -14,6 +14,8 @@
 
 namespace nelvo {
 
+class Vcd2Sig;
+
 // The end of a file job: the trace it opened or converted is decoded into
 // the tmp folder, and the mode it leaves is published.
 // The windows' own calls go on to the host the program sets.
@@ -79,11 +81,20 @@ class ProgramCommandBackend : public BoardCommandBackend {
   int InjectFile(const std::filesystem::path& path) override;
   int InjectWord(uint32_t high, uint32_t low) override;
 
+  // The menu's imports: samples of a VCD whose signals the reader has set,
+  // and a logic-analyser text file; each is converted beside its source
+  // and decoded as the current trace. The decoder's result, the converter's
+  // failure, or -8 while a file job runs.
+  int ImportVcdSamples(Vcd2Sig& reader, const std::filesystem::path& vcd);
+  int ImportLa(const std::filesystem::path& text);
+  // Whether a file job runs or waits: the trace files are then in use.
+  bool FileThreadBusy() const;
+
   // The generator file that playing loads: the one of the last compile.
   const std::filesystem::path& traffic_file() const { return tg_path_; }
 
  private:
-  bool FileThreadBusy() const;
+  int DecodeImport(const std::filesystem::path& name, int converted);
   int StartGenerator(const std::filesystem::path& tg);
 
   FileThread* files_;

@@ -183,8 +183,11 @@ void DataChannelFiles::Reset() {
   Close();
   for (auto& m : PortChannelMask) m = 0;
   g_busTables.ClearImages();
-  for (auto& def : g_channelDefinitions) def = ChannelDefinition{};
-  UserDataConfigEnable.store(0);
+  {
+    std::lock_guard<std::mutex> lock(ChannelDefinitionsMutex);
+    for (auto& def : g_channelDefinitions) def = ChannelDefinition{};
+    UserDataConfigEnable.store(0);
+  }
   std::memset(portFlowSeen_, 0, sizeof portFlowSeen_);
   HistoryCount = 0;
 

@@ -12,6 +12,7 @@ namespace nelvo {
 
 ChannelDefinition g_channelDefinitions[kChannelDefinitionCount];
 std::atomic<uint8_t> UserDataConfigEnable{0};
+std::mutex ChannelDefinitionsMutex;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "nelvo/backend/decode/bus_state.h"
 
@@ -67,6 +68,9 @@ extern ChannelDefinition g_channelDefinitions[kChannelDefinitionCount];
 // the data-configuration page sets it with the entry, the reset clears it
 // with the entry.
 extern std::atomic<uint8_t> UserDataConfigEnable;
+// Held while the definitions are cleared and while the user entry is read
+// or written from another thread than the decoding one.
+extern std::mutex ChannelDefinitionsMutex;
 
 struct HistorySnapshot {
   uint32_t words[kSnapshotWords] = {};

@@ -17,6 +17,11 @@
 
 namespace nelvo {
 
+namespace {
+// As the decoder answers for a trace it cannot open.
+constexpr int kRawFileUnreadable = -4;
+}  // namespace
+
 FileThread::FileThread(WriteThread* writer, BoardThread* board, FileJobHost* host)
     : writer_(writer), board_(board), host_(host != nullptr ? host : &nullHost_) {}
 
@@ -58,7 +63,9 @@ int FileThread::Pending() const {
 }
 
 bool FileThread::Abort() {
-  auto decodes = [](int code) { return code == kFileJobOpenTrace || code == kFileJobConvertRecording; };
+  auto decodes = [](int code) {
+    return code == kFileJobOpenTrace || code == kFileJobConvertRecording || code == kFileJobConvertRawFile;
+  };
   std::lock_guard<std::mutex> lock(mutex_);
   bool marked = false;
   if (decodes(currentJob_.load())) {
@@ -96,7 +103,7 @@ void FileThread::Run() {
     }
     if (job.code != 0) {
       // A code nobody serves is cleared too, so it cannot block the thread.
-      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobConvertRecording;
+      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobConvertRawFile;
       const int result = served ? RunJob(job.code, job.path) : 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -139,6 +146,15 @@ int FileThread::RunJob(int job, const std::filesystem::path& path) {
       }
       if (writer_ != nullptr) writer_->CloseRecordWriteFile();
       result = ConvertRecording();
+      break;
+    case kFileJobConvertRawFile:
+      // The converted trace is the recording's: a recording started since
+      // the request owns it now.
+      if (board_ != nullptr && board_->Recording()) {
+        result = kDecodeAborted;
+        break;
+      }
+      result = ConvertRawFile(path);
       break;
     default:
       break;
@@ -196,20 +212,48 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
 
 int FileThread::ConvertRecording() {
   SetActivity(Activity::kDecoding);
+  const std::filesystem::path trace = TakeRecordTrace();
+  for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
+  // The abort flag is cleared by the loop when this job ends.
+  return DecodeRecordTrace(trace);
+}
+
+std::filesystem::path FileThread::TakeRecordTrace() {
   const std::filesystem::path trace = RecordTracePath();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = trace;
   }
   SetCurrentTracePath(trace);
-  for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
+  return trace;
+}
+
+int FileThread::DecodeRecordTrace(const std::filesystem::path& trace) {
   const int result = host_->ParseTrace(trace);
   host_->ApplyMode(3);
   ProgressPercent.store(100);
   ProgressDetail.store(-1);
   SetActivity(Activity::kProcessing);
-  // The abort flag is cleared by the loop when this job ends.
   return result;
+}
+
+int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
+  // An unreadable choice leaves the current trace as it was.
+  std::FILE* in = platform::Open(raw, "rb");
+  if (in == nullptr) return kRawFileUnreadable;
+  SetActivity(Activity::kConverting);
+  const std::filesystem::path trace = TakeRecordTrace();
+  ProgressPercent.store(0);
+  bool opened;
+  {
+    RawConverter converter;
+    opened = converter.Open(trace);
+    if (opened && std::fseek(in, static_cast<long>(kRawHeaderBytes), SEEK_SET) == 0) converter.ConvertLastPart(in);
+  }
+  std::fclose(in);
+  if (!opened) return kRawFileUnreadable;
+  SetActivity(Activity::kDecoding);
+  return DecodeRecordTrace(trace);
 }
 
 }  // namespace nelvo

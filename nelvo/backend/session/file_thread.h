@@ -25,6 +25,9 @@ enum FileJobCode : int32_t {
   kFileJobCompile = 2,
   kFileJobNothing = 3,
   kFileJobConvertRecording = 4,
+  // A raw capture file the user chose, converted on its own into the
+  // recording's trace and decoded; the write thread's files stay untouched.
+  kFileJobConvertRawFile = 5,
 };
 
 // What the jobs ask of the windows; the GUI marshals these to its thread.
@@ -89,6 +92,10 @@ class FileThread {
   int OpenTrace(const std::filesystem::path& path);
   void ImportTraffic(const std::filesystem::path& path);
   int ConvertRecording();
+  int ConvertRawFile(const std::filesystem::path& raw);
+  // The recording's trace becomes the current one; then its decode.
+  std::filesystem::path TakeRecordTrace();
+  int DecodeRecordTrace(const std::filesystem::path& trace);
 
   WriteThread* writer_;
   BoardThread* board_;

@@ -11,6 +11,7 @@
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
 #include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/my_release.h"
@@ -154,6 +155,8 @@ MyFrame::MyFrame()
 
   RefreshTopStrip();
 
+  file_menu_ = std::make_unique<nelvo::gui::FileMenu>(*this);
+  file_menu_->Bind();
   Bind(wxEVT_MENU, &MyFrame::OnRunBatch, this, kIdRunBatch);
   Bind(wxEVT_MENU, &MyFrame::OnPreferences, this, kIdPreferences);
   Bind(wxEVT_MENU, &MyFrame::OnExit, this, kIdExit);
@@ -405,10 +408,9 @@ void MyFrame::OnBlankView(wxCommandEvent&) {
   canvas_->Update();
 }
 
-// The exports report nothing: a failed export shows only as a missing file.
-void MyFrame::OnExportMsg(wxCommandEvent&) { RunExportMsg(this); }
-void MyFrame::OnExportData(wxCommandEvent&) { RunExportData(this); }
-void MyFrame::OnExportStats(wxCommandEvent&) { RunExportStats(this); }
+void MyFrame::OnExportMsg(wxCommandEvent&) { nelvo::gui::ReportExport(this, RunExportMsg(this)); }
+void MyFrame::OnExportData(wxCommandEvent&) { nelvo::gui::ReportExport(this, RunExportData(this)); }
+void MyFrame::OnExportStats(wxCommandEvent&) { nelvo::gui::ReportExport(this, RunExportStats(this)); }
 
 void MyFrame::OnExportRaw(wxCommandEvent&) {
   std::string trace = commands_ != nullptr ? commands_->CurrentTracePath().string()

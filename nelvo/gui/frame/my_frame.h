@@ -17,6 +17,9 @@ class MyScrolledWindow;
 class MyTopLabels;
 class MyRightLabels;
 class MyMonitorPanel;
+namespace nelvo::gui {
+class FileMenu;
+}
 
 enum MenuId {
   kIdReadVsf = 1013,
@@ -70,6 +73,8 @@ class MyFrame : public wxFrame {
   MyRightLabels* right_labels() const { return right_labels_; }
   MyMonitorPanel* monitor_panel() const { return monitor_panel_; }
   nelvo::Batch& batch() { return batch_; }
+  // The file, traffic and information commands.
+  nelvo::gui::FileMenu& file_menu() { return *file_menu_; }
   // The command executor's operations; null without a board thread.
   nelvo::gui::FrameCommands* commands() const { return commands_.get(); }
 
@@ -110,5 +115,6 @@ class MyFrame : public wxFrame {
   // Served once the canvas has its board thread.
   std::unique_ptr<nelvo::gui::FrameCommands> commands_;
   std::unique_ptr<nelvo::CommandExecutor> executor_;
+  std::unique_ptr<nelvo::gui::FileMenu> file_menu_;
   nelvo::settings::UpdateCheck update_check_;
 };

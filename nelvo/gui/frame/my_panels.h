@@ -1,16 +1,28 @@
 #pragma once
-// The right-hand panel as far as the main window, its status tick, the top
-// strip and the canvas use it; its pages' controls come with its own window.
+// The right-hand panel: its preset page of play buttons in sets (the recent
+// files, and sets read from preset-button files), shown beside the canvas
+// at the width of the page the top strip opened.
 // The top strip is MyTopLabels.
 #include <wx/wx.h>
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "nelvo/backend/views/preset_file.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
  public:
+  static constexpr int kIdEdit = 6002;
+  static constexpr int kIdPreset0 = 5000;
+  static constexpr int kIdHistory = 6015;  // then TG, XML, KTR, Data Cfg, Platform
+  static constexpr int kIdPrevPage = 6021;
+  static constexpr int kIdNextPage = 6022;
+
   MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
   void RefreshPresetPage() override;
 
@@ -24,7 +36,53 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   // The page last switched to, -1 before the first.
   int mode() const { return mode_; }
 
+  // Fills the preset buttons with page `page` of set `set`.
+  void LoadPresetSet(int page, int set);
+  // After the user chose a set's file: that set at its first page.
+  void ReloadSet(int set);
+  // The button clicks, as the toolkit sends them.
+  void OnSelectSet(int set);
+  void OnPrevPage();
+  void OnNextPage();
+  void OnEditOrClear();
+  void OnPresetButton(int id);
+
+  int current_set() const { return current_set_; }
+  int set_page(int set) const { return set_page_[static_cast<size_t>(set)]; }
+  int set_pages(int set) const { return set_pages_[static_cast<size_t>(set)]; }
+  bool edit_mode() const { return edit_mode_; }
+  wxButton* preset_button(int k) const { return presets_[static_cast<size_t>(k)]; }
+  wxButton* control(int id) const { return dynamic_cast<wxButton*>(FindWindow(id)); }
+  const std::string& slot_path(int k) const { return slots_[static_cast<size_t>(k)].path; }
+  bool linked(int k) const { return slots_[static_cast<size_t>(k)].linked; }
+  // The page's number text, "page/pages".
+  wxString PageText() const;
+  nelvo::gui::FilterPage& filter_page() { return *filter_; }
+  nelvo::gui::InjectPage& inject_page() { return *inject_; }
+
  private:
+  void ClearPresetButtons();
+  void ShowPresetControls(bool show);
+  void MarkSetButton(int set);
+  void ShowSlot(int k, const nelvo::views::PresetSlot& slot);
+  void ConfigurePreset();
+  void WritePresetTemp();
+  void LayoutButtons();
+  void OnButton(wxCommandEvent& event);
+  void OnPaint(wxPaintEvent& event);
+
   std::function<int()> height_;
   int mode_ = -1;
+  std::array<wxButton*, nelvo::views::kPresetButtons> presets_{};
+  std::array<nelvo::views::PresetSlot, nelvo::views::kPresetButtons> slots_{};
+  std::array<int, nelvo::views::kPresetSets> set_page_{};
+  std::array<int, nelvo::views::kPresetSets> set_pages_{0, 0, 1, 0, 0, 0};
+  int current_set_ = nelvo::views::kSetHistory;
+  bool edit_mode_ = false;
+  int buttons_per_page_ = 0;  // buttons of the loaded page
+  int slots_per_page_ = 0;    // slot lines per page in the set's file
+  int selected_slot_ = -1;
+  int layout_height_ = 0;
+  std::unique_ptr<nelvo::gui::FilterPage> filter_;
+  std::unique_ptr<nelvo::gui::InjectPage> inject_;
 };

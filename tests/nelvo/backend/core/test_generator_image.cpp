@@ -186,6 +186,26 @@ TEST_F(GeneratorFileRead, RefusesLoopCountsTheUnitCannotHold) {
   EXPECT_EQ(c.imageBytes, 0u);
 }
 
+// Image past 64 MiB is cut; a sparse file keeps the test quick.
+TEST_F(GeneratorFileRead, ImageCutAt64MiB) {
+  const auto p = Write("\x22");
+  std::filesystem::resize_file(p, kMaxImageBytes + 1000);
+  GeneratorFileContents c;
+  ASSERT_TRUE(ReadGeneratorFile(p, c));
+  EXPECT_EQ(c.imageBytes, kMaxImageBytes);
+  EXPECT_EQ(c.image.size(), kMaxImageBytes + kTgReadPadding);
+  EXPECT_EQ(c.image[0], 0x22);
+}
+
+// Loading only reads the file, so a read-only one plays like any other.
+TEST_F(GeneratorFileRead, ReadOnlyFileLoads) {
+  const auto p = Write("\x22\x31");
+  std::filesystem::permissions(p, std::filesystem::perms::owner_read);
+  GeneratorFileContents c;
+  ASSERT_TRUE(ReadGeneratorFile(p, c));
+  EXPECT_EQ(c.imageBytes, 2u);
+}
+
 TEST_F(GeneratorFileRead, MissingFileFails) {
   GeneratorFileContents c;
   EXPECT_FALSE(ReadGeneratorFile(base_ / "none.tg", c));

@@ -100,6 +100,31 @@ TEST_F(FileThreadTest, ConvertJobClosesTheRecordingFirst) {
   EXPECT_TRUE(platform::Exists(RecordTracePath()));
 }
 
+// A chosen raw capture is converted on its own: the recording the write
+// thread holds open stays open and its file keeps its bytes.
+TEST_F(FileThreadTest, RawFileJobLeavesTheRecordingAlone) {
+  CountingHost host;
+  WriteThread writer;
+  writer.CreateRecordFile();
+  const auto raw = base_.path() / "copy.bin";
+  ASSERT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0')));
+  FileThread files(&writer, nullptr, &host);
+  files.Start();
+  ASSERT_TRUE(files.Post(kFileJobConvertRawFile, raw));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1; }));
+  EXPECT_EQ(RecordClosed.load(), 0);
+  EXPECT_EQ(host.parsed, (std::vector<std::filesystem::path>{RecordTracePath()}));
+  EXPECT_EQ(host.modes, (std::vector<int>{3}));
+  EXPECT_GT(platform::FileSize(RecordTracePath()), 0);
+  EXPECT_EQ(files.LastResult(), 0);
+  // A file that cannot be read decodes nothing.
+  ASSERT_TRUE(files.Post(kFileJobConvertRawFile, base_.path() / "none.bin"));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 2; }));
+  EXPECT_EQ(files.LastResult(), -4);
+  EXPECT_EQ(host.parsed.size(), 1u);
+  writer.CloseRecordWriteFile();
+}
+
 // A data profile saved after a compile holds the streams of that compile
 // (stream "A1" is entry 1).
 TEST_F(FileThreadTest, CompileJobPublishesItsStreamTable) {

@@ -1,99 +1,22 @@
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-#include <wx/wx.h>
+#include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 
-#include <climits>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/session/board_thread.h"
-#include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/gui/views/my_canvas.h"
-#include "nelvo/backend/app/canvas_board_backend.h"
-#include "nelvo/backend/app/command_program_backend.h"
-#include "nelvo/backend/server/command_files.h"
-#include "nelvo/gui/frame/my_app.h"
-#include "nelvo/gui/frame/my_frame.h"
-#include "nelvo/gui/frame/my_panels.h"
-#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
-#include "platform/services.h"
-#include "tests/nelvo/gui/gui_fixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The simulated unit's hot-plug controls, bound by name.
-struct SimControls {
-  SimControls() {
-    handle = ::dlopen(QVO_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;
-    power_on = reinterpret_cast<void (*)()>(::dlsym(handle, "qvosim_PowerOn"));
-    attach = reinterpret_cast<void (*)()>(::dlsym(handle, "qvosim_Attach"));
-    detach = reinterpret_cast<void (*)()>(::dlsym(handle, "qvosim_Detach"));
-  }
-  bool ok() const { return power_on && attach && detach; }
-  void* handle = nullptr;
-  void (*power_on)() = nullptr;
-  void (*attach)() = nullptr;
-  void (*detach)() = nullptr;
-};
-
-SimControls& Sim() {
-  static SimControls sim;
-  return sim;
-}
-
-class SimulatedUnit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    ASSERT_TRUE(Sim().ok());
-    ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
-    fs::path source = fs::path(QVO_TEST_DATA).parent_path().parent_path() / "nelvo" / "data" / "qvo.bit";
-    fs::copy_file(source, base_ / "libs" / "qvo.bit");
-    Sim().power_on();
-    nelvo::canvas::SetBackendFactory(Factory());
-    MyApp::InitDefaults();
-    frame_ = new MyFrame();
-    frame_->Show(true);
-    frame_->Maximize(false);
-    frame_->SetClientSize(1200, 1000);
-    frame_->status_bar()->timer().Stop();
-  }
-  virtual nelvo::canvas::BackendFactory Factory() const { return &nelvo::canvas::MakeBoardBackend; }
-  void TearDown() override {
-    if (frame_ != nullptr) {
-      frame_->Destroy();  // joins the board thread
-      nelvo::gui_test::Pump();
-    }
-    nelvo::canvas::SetBackendFactory(nullptr);
-    ::unsetenv("QVO_UNIT_LIBRARY");
-  }
-  // Ticks until cond holds; the cap only guards against a hang.
-  bool TickUntil(const std::function<bool()>& cond) {
-    for (int i = 0; i < 300; ++i) {
-      frame_->status_bar()->OnTick();
-      nelvo::gui_test::Pump(1);
-      if (cond()) return true;
-      platform::SleepMs(50);
-    }
-    return false;
-  }
-  wxButton* Hw() { return frame_->status_bar()->hardware_indicator(); }
-  bool Green() { return Hw()->IsEnabled() && Hw()->GetBackgroundColour() == wxColour(0, 170, 0); }
-
-  qvo::test::TempBase base_;
-  MyFrame* frame_ = nullptr;
-};
-
-}  // namespace
+using nelvo::gui_test::ProgramOnSimulatedUnit;
+using nelvo::gui_test::Frame;
+using nelvo::gui_test::Sim;
+using nelvo::gui_test::SimulatedUnit;
 
 TEST_F(SimulatedUnit, TickOpensUnitAndShowsBusClock) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
@@ -135,43 +58,6 @@ TEST_F(SimulatedUnit, DetachAndAttachAreSeenByTheTick) {
   EXPECT_EQ(nelvo::g_boardIsOpen.load(), 1);
 }
 
-namespace {
-
-// The program's own back end (with the file thread) on the simulated unit,
-// driven through the command files as the automation library drives it.
-class ProgramOnSimulatedUnit : public SimulatedUnit {
- protected:
-  nelvo::canvas::BackendFactory Factory() const override { return &nelvo::MakeProgramBackend; }
-
-  // One command line; the status tick runs it. INT_MIN when no answer came.
-  int Command(const std::string& line) {
-    platform::Remove(nelvo::StatusFilePath());
-    EXPECT_TRUE(platform::AtomicWrite(nelvo::CommandFilePath(), line));
-    if (!TickUntil([] { return platform::Exists(nelvo::StatusFilePath()); })) return INT_MIN;
-    const std::string status = platform::ReadFile(nelvo::StatusFilePath()).value_or("");
-    platform::Remove(nelvo::StatusFilePath());
-    return std::atoi(status.c_str());
-  }
-  // Repeats a command that is refused while a file job runs.
-  int CommandUntilDone(const std::string& line) {
-    int result = Command(line);
-    for (int i = 0; i < 100 && result != 0; ++i) {
-      platform::SleepMs(100);
-      result = Command(line);
-    }
-    return result;
-  }
-  nelvo::FileThread& Files() {
-    return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread();
-  }
-};
-
-std::string Frame(const std::string& cw, const std::string& extra = "") {
-  return "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" " + extra +
-         " >\r\n   <controlword " + cw + " />\r\n</Swframe>\r\n";
-}
-
-}  // namespace
 
 // A recording of known traffic, saved and opened again through the command
 // file, shows as the Synthetic list: one row per frame in play order, the

@@ -1,0 +1,52 @@
+#pragma once
+// The right-hand panel's message filter page and inject page: their
+// controls, built hidden on the panel, and their handlers.
+#include <wx/wx.h>
+
+#include <vector>
+
+#include "nelvo/backend/views/filter_page.h"
+
+class MyFrame;
+
+namespace nelvo::gui {
+
+class FilterPage {
+ public:
+  explicit FilterPage(wxWindow* panel);
+  void Show(bool show);
+  // A button, box or combo of the page changed.
+  void OnApplyFilter(int id);
+  const views::FilterState& state() const { return state_; }
+  wxWindow* control(int id) const { return panel_->FindWindow(id); }
+
+ private:
+  views::FilterControls ReadControls() const;
+  bool Ticked(int id) const;
+  void Colour();
+
+  wxWindow* panel_;
+  std::vector<wxWindow*> controls_;
+  views::FilterState state_;
+};
+
+class InjectPage {
+ public:
+  static constexpr int kIdInjectFile = 6081;
+  static constexpr int kIdInject = 6082;
+  static constexpr int kIdMsb = 6083;
+  static constexpr int kIdLsb = 6084;
+
+  explicit InjectPage(wxWindow* panel);
+  void Show(bool show);
+  void OnInjectFile();
+  void OnInject();
+
+ private:
+  MyFrame* Frame() const;
+
+  wxWindow* panel_;
+  std::vector<wxWindow*> controls_;
+};
+
+}  // namespace nelvo::gui

@@ -1,0 +1,189 @@
+// The File menu's commands in the real program on the simulated unit; the
+// test answers the file dialogs and reads the messages.
+#include "tests/nelvo/gui/frame/file_menu_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/gui/dialogs/export_dialogs.h"
+#include "nelvo/gui/frame/my_top_labels.h"
+#include "platform/files.h"
+#include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
+
+namespace fs = std::filesystem;
+using nelvo::gui_test::FileMenuOnUnit;
+
+// A VCD imported through the label selector is the current trace; saving,
+// writing a viewer file and reading it back, and opening the saved trace
+// all show the same frames.
+TEST_F(FileMenuOnUnit, TraceFilesRoundTrip) {
+  const fs::path trace = ImportVcdFixture();
+  ASSERT_TRUE(platform::Exists(trace));
+  EXPECT_EQ(nelvo::views::g_listState.listKind, 4);
+  EXPECT_EQ(frame_->canvas()->GetView(), 5);
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 1);
+  EXPECT_TRUE(TitleEndsWith("frames.vcd"));
+  const double frames = nelvo::g_decoderStats.frameCount.load();
+  ASSERT_GT(frames, 0);
+
+  // Only the presence of ".ktr" counts.
+  prompts_.answers = {Base("trace1").string()};
+  Menu(kIdSaveTrace);
+  EXPECT_EQ(platform::FileSize(Base("trace1.ktr")), platform::FileSize(trace));
+  prompts_.answers = {Base("a.ktr.old").string()};
+  Menu(kIdSaveTrace);
+  EXPECT_TRUE(platform::Exists(Base("a.ktr.old")));
+  EXPECT_FALSE(platform::Exists(Base("a.ktr.old.ktr")));
+  // An existing file is kept unless the user agrees.
+  prompts_.yes = false;
+  ASSERT_TRUE(platform::AtomicWrite(Base("keep.ktr"), "old"));
+  prompts_.answers = {Base("keep").string()};
+  Menu(kIdSaveTrace);
+  EXPECT_EQ(prompts_.confirms.size(), 1u);
+  EXPECT_EQ(platform::ReadFile(Base("keep.ktr")).value_or(""), "old");
+  prompts_.yes = true;
+
+  prompts_.answers = {Base("view").string()};
+  Menu(kIdWriteVsf);
+  ASSERT_TRUE(platform::Exists(Base("view.vsf")));
+  prompts_.answers = {Base("view.vsf").string()};
+  MenuAndWait(kIdReadVsf);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_TRUE(TitleEndsWith("view.vsf"));
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), frames);
+
+  prompts_.answers = {Base("trace1.ktr").string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_TRUE(TitleEndsWith("trace1.ktr"));
+  EXPECT_EQ(frame_->canvas()->GetView(), 5);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), frames);
+  const auto& settings = nelvo::settings::Program();
+  ASSERT_FALSE(settings.recent_files.empty());
+  EXPECT_EQ(settings.recent_files.front(), Base("trace1.ktr").string());
+  EXPECT_EQ(fs::path(settings.vmt_path), base_.path());
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+TEST_F(FileMenuOnUnit, LiveDataAndBadViewerFilesAreRefused) {
+  ImportVcdFixture();
+  for (int mode : {4, 6, 10}) {
+    nelvo::canvas::AnalyzerMode = mode;
+    prompts_.told.clear();
+    prompts_.asked.clear();
+    Menu(kIdSaveTrace);
+    EXPECT_EQ(prompts_.told, (std::vector<std::string>{"No saving of ktr trace possible in Live View\n"}));
+    EXPECT_TRUE(prompts_.asked.empty());
+  }
+  nelvo::canvas::AnalyzerMode = 1;
+  prompts_.told.clear();
+  ASSERT_TRUE(platform::AtomicWrite(Base("bad.vsf"), "short"));
+  prompts_.answers = {Base("bad.vsf").string()};
+  Menu(kIdReadVsf);
+  EXPECT_EQ(prompts_.told, (std::vector<std::string>{"Failed to import vsf file\n"}));
+}
+
+TEST_F(FileMenuOnUnit, LaImportDecodesItsFrames) {
+  namespace t = nelvo::test;
+  t::Stream s;
+  int dyn = s.AddRun(3, 2, 48, t::Ping(), 1);
+  dyn = s.AddRun(1, 2, 48, t::Write(0x60, 0x21), dyn);
+  dyn = s.AddRun(4, 4, 75, t::Ping(), dyn);
+  dyn = s.AddRun(1, 4, 75, t::Write(0x70, 0x00), dyn);
+  s.AddRun(17, 2, 48, t::Ping(), dyn);
+  nelvo::test::WriteLaText(Base("la.txt"), s.bits);
+  prompts_.answers = {Base("la.txt").string()};
+  Menu(kIdImportLa);
+  ASSERT_TRUE(platform::Exists(Base("la.ktr")));
+  nelvo::test::ExpectFrames(nelvo::test::ReadTrace(Base("la.ktr")), s);
+  EXPECT_GT(nelvo::g_decoderStats.frameCount.load(), 0);
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 1);
+  EXPECT_TRUE(TitleEndsWith("la.txt"));
+}
+
+// Open Script shows view 8 at once and compiles on the file thread; the
+// stream table it leaves is what a data profile saves and loads back.
+TEST_F(FileMenuOnUnit, ScriptCompilesAndDataProfileRoundTrips) {
+  const fs::path xml = Base("traffic.xml");
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n"
+           "</Init>\r\n" +
+               nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"") + "</Generate>\r\n"));
+  prompts_.answers = {xml.string()};
+  MenuAndWait(kIdOpenTraffic);
+  EXPECT_EQ(frame_->canvas()->GetView(), 8);
+  EXPECT_TRUE(platform::Exists(Base("traffic.tg")));
+  EXPECT_EQ(fs::path(nelvo::settings::Program().script_path), base_.path());
+
+  prompts_.answers = {Base("profile").string()};
+  Menu(nelvo::gui::kIdSaveDataProfile);
+  ASSERT_TRUE(platform::Exists(Base("profile.sdp")));
+  const auto saved = platform::ReadFile(Base("profile.sdp"));
+  nelvo::data_profile::Publish(nelvo::StreamTable{});
+  prompts_.answers = {Base("profile.sdp").string()};
+  Menu(nelvo::gui::kIdOpenDataProfile);
+  ASSERT_TRUE(nelvo::data_profile::Save(Base("again.sdp")));
+  EXPECT_EQ(platform::ReadFile(Base("again.sdp")), saved);
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// The chosen capture file is converted on its own; the recording's files
+// are left alone, and while a recording runs the command is refused.
+TEST_F(FileMenuOnUnit, GrabDataConvertsTheChosenFile) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ASSERT_TRUE(platform::AtomicWrite(Base("copy.bin"), std::string(16, '\0')));
+  prompts_.answers = {Base("copy.bin").string()};
+  MenuAndWait(nelvo::gui::kIdOpenGrabData);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_TRUE(TitleEndsWith("grabdata.bin"));
+  EXPECT_TRUE(platform::Exists(nelvo::RecordTracePath()));
+
+  frame_->top_labels()->StartFullRecording();
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  const int finished = Files().Finished();
+  prompts_.answers = {Base("copy.bin").string()};
+  Menu(nelvo::gui::kIdOpenGrabData);
+  EXPECT_EQ(prompts_.told, (std::vector<std::string>{nelvo::gui::kBusyMessage}));
+  EXPECT_EQ(Files().Pending(), 0);
+  EXPECT_EQ(Files().Finished(), finished);
+  frame_->top_labels()->StopRecording();
+}
+
+// Help, manuals and dumps whose files are missing say so; nothing fails.
+TEST_F(FileMenuOnUnit, MissingHelpManualsAndDumpInputsAreTold) {
+  for (int id : {nelvo::gui::kIdHelp, nelvo::gui::kIdManual1, nelvo::gui::kIdManual2, nelvo::gui::kIdDumpHistory,
+                 nelvo::gui::kIdDumpHistoryIndex}) {
+    prompts_.told.clear();
+    Menu(id);
+    EXPECT_EQ(prompts_.told.size(), 1u) << id;
+  }
+  prompts_.told.clear();
+  Menu(nelvo::gui::kIdListErrors);
+  ASSERT_EQ(prompts_.told.size(), 1u);
+  EXPECT_NE(prompts_.told[0].find("Parity errors"), std::string::npos);
+  prompts_.told.clear();
+  Menu(kIdAbout);
+  EXPECT_EQ(prompts_.told.size(), 1u);
+}
+
+// An export that cannot write its file says which file.
+TEST_F(FileMenuOnUnit, FailedExportNamesItsFile) {
+  ImportVcdFixture();
+  const std::string target = Base("no/such/folder/m.csv").string();
+  ExportDialogRunner() = [&](wxDialog& dialog) {
+    if (auto* msg = dynamic_cast<ExportMsgDlg*>(&dialog)) msg->path()->SetValue(target);
+    return wxID_OK;
+  };
+  Menu(kIdExportMsg);
+  ExportDialogRunner() = nullptr;
+  ASSERT_EQ(prompts_.told.size(), 1u);
+  EXPECT_NE(prompts_.told[0].find(target), std::string::npos);
+}
