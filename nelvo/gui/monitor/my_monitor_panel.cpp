@@ -50,6 +50,7 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   SetMinSize(wxSize(5000, 3000));
   SetBackgroundColour(wxColour(220, 220, 220));
   CreateControls();
+  BindHardwarePages();
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -327,6 +328,7 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
 
 void MyMonitorPanel::Draw(wxDC& dc) {
   if (views::ItemRow(items_.current()) == views::kItemList) DrawList(dc);
+  if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {

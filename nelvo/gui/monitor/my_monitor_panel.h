@@ -19,6 +19,9 @@
 #include "nelvo/gui/monitor/screen_painter.h"
 
 class MyCanvas;
+namespace nelvo {
+class BoardThread;
+}
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
 class MyDataPortsPanel;
@@ -45,7 +48,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int SelectStatisticsView();
   int SelectScriptView();
   void RefreshItem();
-  void RefreshHardwareControls() { Refresh(); }
+  // Writes the unit configuration into the hardware page's controls.
+  void RefreshHardwareControls();
   // The device and port the port pages show; numbers past the bus's
   // devices or a device's ports are ignored.
   void SetPortValues(int device, int port);
@@ -86,6 +90,12 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void Enter(int row) override;
 
   void CreateControls();
+  // The unit settings pages (monitor_hardware_pages.cpp).
+  void BindHardwarePages();
+  nelvo::BoardThread* BoardThreadOrNull() const;
+  void DrawHardwarePage(wxDC& dc);
+  void ApplyHardwareSettings();
+  void OnHardwareControl(wxCommandEvent& event);
   void CreateNotebooks();
   template <typename T>
   T* Keep(int id, T* control) {
