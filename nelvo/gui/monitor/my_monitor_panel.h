@@ -9,10 +9,12 @@
 #include <wx/wx.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "nelvo/backend/views/gpi_states.h"
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
@@ -84,6 +86,10 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   MyDataMemoryPanel* memory_panel() const { return memoryPanel_; }
   MyDataComponentPanel* component_panel() const { return componentPanel_; }
   MyDataPortsPanel* ports_panel() const { return portsPanel_; }
+  // A GPI column's state table to and from a GPI state file.
+  bool SaveGpiStates(int column, const std::filesystem::path& path);
+  bool LoadGpiStates(int column, const std::filesystem::path& path);
+  const nelvo::views::GpiTables& gpi_tables() const { return gpiTables_; }
 
  private:
   void Leave(int row) override;
@@ -96,6 +102,19 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void DrawHardwarePage(wxDC& dc);
   void ApplyHardwareSettings();
   void OnHardwareControl(wxCommandEvent& event);
+  // The GPI page (monitor_gpi_page.cpp).
+  void BindGpiPage();
+  void RebuildGpiTables();
+  void FillGpiTables();
+  void GpiChanged();
+  void OnGpiEnable(wxCommandEvent& event);
+  void OnGpiColour(wxCommandEvent& event);
+  void OnGpiName(wxCommandEvent& event);
+  void OnGpiWires(wxCommandEvent& event);
+  void OnGpiCellChanged(wxGridEvent& event);
+  void OnGpiLoad(wxCommandEvent& event);
+  void OnGpiSave(wxCommandEvent& event);
+  void OnGpiClear(wxCommandEvent& event);
   void CreateNotebooks();
   template <typename T>
   T* Keep(int id, T* control) {
@@ -147,4 +166,5 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   nelvo::gui::LogoCache logos_;
   nelvo::gui::TextWidthCache widths_;
   nelvo::views::GpiColumns gpi_;
+  nelvo::views::GpiTables gpiTables_;
 };

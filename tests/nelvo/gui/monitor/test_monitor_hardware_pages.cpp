@@ -7,15 +7,23 @@
 #include <set>
 
 #include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/views/list_state.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
+#include "platform/files.h"
 #include "platform/services.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +140,100 @@ TEST_F(UnitPages, UnitReportRefreshesTheHardwareFields) {
   ASSERT_TRUE(TickUntil([&] { return Control<wxTextCtrl>(8898)->GetValue() == "1.800"; }));
   EXPECT_EQ(Control<wxComboBox>(9157)->GetValue(), "3.072");
   EXPECT_EQ(Control<wxComboBox>(9156)->GetSelection(), 0);
+}
+
+// The GPI page on a fake back end.
+class GpiPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    views::g_listState = views::ListState{};
+    nelvo::settings::ListText().text_size = 0;
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 900);
+    frame_->status_bar()->timer().Stop();
+    Pump();
+    panel_ = frame_->monitor_panel();
+  }
+  void TearDown() override {
+    views::g_listState = views::ListState{};
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  template <typename T>
+  T* Control(int id) {
+    return dynamic_cast<T*>(panel_->controls(id).front());
+  }
+  void Send(wxEventType type, int id) {
+    wxCommandEvent e(type, id);
+    e.SetEventObject(panel_->controls(id).front());
+    panel_->GetEventHandler()->ProcessEvent(e);
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+TEST_F(GpiPage, WiresCoverTheNextColumns) {
+  panel_->SetShown(true);
+  panel_->SelectItem(views::kItemGpiConfig);
+  Pump();
+  // Only the "Enable" boxes can be used at first.
+  EXPECT_TRUE(Control<wxCheckBox>(8832)->IsEnabled());
+  EXPECT_FALSE(Control<wxComboBox>(8856)->IsEnabled());
+  EXPECT_EQ(Control<wxGrid>(8863)->GetCellValue(1, 1), "On");
+
+  Control<wxCheckBox>(8832)->SetValue(true);
+  Send(wxEVT_CHECKBOX, 8832);
+  ASSERT_TRUE(Control<wxComboBox>(8856)->IsEnabled());
+  Control<wxComboBox>(8856)->SetSelection(2);
+  Send(wxEVT_COMBOBOX, 8856);
+  EXPECT_FALSE(Control<wxCheckBox>(8833)->IsEnabled());
+  EXPECT_FALSE(Control<wxCheckBox>(8834)->IsEnabled());
+  EXPECT_TRUE(Control<wxCheckBox>(8835)->IsEnabled());
+  EXPECT_EQ(Control<wxGrid>(8864)->GetNumberRows(), 8);
+  EXPECT_EQ(Control<wxGrid>(8864)->GetCellValue(7, 0), "0x07");
+  EXPECT_EQ(panel_->gpi_tables().column(1).lineMask, 0x0E);
+}
+
+TEST_F(GpiPage, ListShowsStateNamesOfALoadedFile) {
+  using namespace nelvo;
+  for (auto& device : g_busTables.devices) device = DeviceEntry{};
+  const fs::path trace = platform::Folder("tmp") / "gpi.ktr";
+  {
+    test::TraceBuilder t(trace);
+    t.Frame(test::Ping({1}));
+    t.gpi = 0x0A;
+    t.Frame(test::Ping({1}));
+    t.End();
+    t.Close();
+    Bin2Message decoder;
+    ASSERT_EQ(decoder.ParseRec(trace), 0);
+  }
+  const fs::path file = platform::Folder("tmp") / "bus.csv";
+  ASSERT_TRUE(platform::AtomicWrite(file, "name,Mode;\r\nwires,3;\r\n0, Idle;\r\n5, Busy;\r\n"));
+  ASSERT_TRUE(panel_->LoadGpiStates(1, file));
+  EXPECT_EQ(Control<wxTextCtrl>(8848)->GetValue(), "Mode");
+  EXPECT_EQ(Control<wxComboBox>(8856)->GetSelection(), 2);
+  Control<wxCheckBox>(8832)->SetValue(true);
+  Send(wxEVT_CHECKBOX, 8832);
+
+  views::g_listState.showGpi = true;
+  frame_->top_labels()->ShowViewPage5();
+  Pump();
+  panel_->Refresh();
+  panel_->Update();
+  Pump();
+  std::vector<std::string> values;
+  for (const views::Item& i : panel_->last_screen().items)
+    if (i.label.rfind("Mode", 0) == 0) values.push_back(i.value);
+  ASSERT_GE(values.size(), 2u);
+  EXPECT_EQ(values[0], "Idle (0x00)");
+  EXPECT_EQ(values[1], "Idle -> Busy (0x05)");
 }
 
 }  // namespace
