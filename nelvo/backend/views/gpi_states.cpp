@@ -34,9 +34,7 @@ bool GpiTables::SetWireCount(int k, int count) {
   return true;
 }
 
-void GpiTables::SetName(int k, std::string_view name) {
-  columns_[k].name = std::string(name.substr(0, kGpiNameMax));
-}
+void GpiTables::SetName(int k, std::string_view name) { columns_[k].name = std::string(name.substr(0, kGpiNameMax)); }
 
 void GpiTables::SetStateName(int k, int state, std::string_view name) {
   if (state < 0 || state >= kGpiStates) return;
@@ -104,8 +102,7 @@ void ReadGpiStateText(std::string_view text, int k, GpiTables& tables) {
     } else {
       const uint32_t state = ParseNumber(key);
       if (state < kGpiStates) {
-        tables.SetStateName(k, static_cast<int>(state),
-                            !value.empty() && value[0] == ' ' ? value.substr(1) : value);
+        tables.SetStateName(k, static_cast<int>(state), !value.empty() && value[0] == ' ' ? value.substr(1) : value);
       }
     }
   }

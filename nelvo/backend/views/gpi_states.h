@@ -12,8 +12,8 @@ namespace nelvo::views {
 
 inline constexpr int kGpiColumns = 7;
 inline constexpr int kGpiStates = 128;
-inline constexpr size_t kGpiNameMax = 127;       // a column's name
-inline constexpr size_t kGpiStateNameMax = 79;   // a state's name
+inline constexpr size_t kGpiNameMax = 127;      // a column's name
+inline constexpr size_t kGpiStateNameMax = 79;  // a state's name
 
 struct GpiColumn {
   bool enabled = false;

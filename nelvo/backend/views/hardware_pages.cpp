@@ -74,8 +74,7 @@ uint32_t TriggerFilter(const TriggerSetup& s, bool secondTrigger) {
   return f;
 }
 
-TriggerRegisters ComposeTriggerRegisters(const TriggerSetup& t1, const TriggerSetup& t2,
-                                         uint32_t trigger1OutCount) {
+TriggerRegisters ComposeTriggerRegisters(const TriggerSetup& t1, const TriggerSetup& t2, uint32_t trigger1OutCount) {
   TriggerRegisters r;
   r.data1 = uint32_t{t1.dataValue} * 256 + t1.dataMask;
   r.data2 = uint32_t{t2.dataValue} * 256 + t2.dataMask;
@@ -94,23 +93,40 @@ TriggerRegisters ComposeTriggerRegisters(const TriggerSetup& t1, const TriggerSe
 
 int DividerCode(int divider) {
   switch (divider) {
-    case 1: return 16;
-    case 2: return 17;
-    case 4: return 18;
-    case 8: return 19;
-    case 16: return 20;
-    case 32: return 21;
-    case 64: return 22;
-    case 3: return 9;
-    case 6: return 10;
-    case 12: return 11;
-    case 24: return 12;
-    case 48: return 13;
-    case 96: return 14;
-    case 25: return 4;
-    case 50: return 5;
-    case 100: return 6;
-    default: return -1;
+    case 1:
+      return 16;
+    case 2:
+      return 17;
+    case 4:
+      return 18;
+    case 8:
+      return 19;
+    case 16:
+      return 20;
+    case 32:
+      return 21;
+    case 64:
+      return 22;
+    case 3:
+      return 9;
+    case 6:
+      return 10;
+    case 12:
+      return 11;
+    case 24:
+      return 12;
+    case 48:
+      return 13;
+    case 96:
+      return 14;
+    case 25:
+      return 4;
+    case 50:
+      return 5;
+    case 100:
+      return 6;
+    default:
+      return -1;
   }
 }
 
@@ -164,9 +180,8 @@ PcmClockResult ComputePcmClock(PcmReference reference, int64_t busHz, int64_t bu
         u = 256;
         valid = false;
       }
-      r.dividerWord = valid ? 0x30000u | (static_cast<uint32_t>(u - 1) & 0xFF) << 8 |
-                                  (static_cast<uint32_t>(rr - 1) & 0xFF)
-                            : 0;
+      r.dividerWord =
+          valid ? 0x30000u | (static_cast<uint32_t>(u - 1) & 0xFF) << 8 | (static_cast<uint32_t>(rr - 1) & 0xFF) : 0;
       break;
     }
     case PcmReference::kPll: {
@@ -245,9 +260,12 @@ PcmPlan PlanPcmOutput(const PcmPageInput& in, const PcmOutputRegisters& current)
     } else if (clock.badField == PcmField::kNone) {
       r.pcmDcm = 0;
       r.pcmCtrl = clock.control;
-      if (in.reference == PcmReference::kPll) r.pcmCtrl |= 0x20;
-      else if (in.reference == PcmReference::kMclk) r.pcmCtrl |= 0x60;
-      else r.pcmDcm = clock.dividerWord;
+      if (in.reference == PcmReference::kPll)
+        r.pcmCtrl |= 0x20;
+      else if (in.reference == PcmReference::kMclk)
+        r.pcmCtrl |= 0x60;
+      else
+        r.pcmDcm = clock.dividerWord;
     }
     r.connectorMode = 3;
     r.gpiDirection = 7;

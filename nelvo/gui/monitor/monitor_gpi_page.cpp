@@ -170,8 +170,8 @@ void MyMonitorPanel::OnGpiSave(wxCommandEvent& event) {
 void MyMonitorPanel::OnGpiLoad(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8871);
   if (k < 0) return;
-  wxFileDialog dialog(this, "Load Gpi states into table", wxString::FromUTF8(nelvo::settings::Program().vmt_path),
-                      "", kGpiFileTypes, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  wxFileDialog dialog(this, "Load Gpi states into table", wxString::FromUTF8(nelvo::settings::Program().vmt_path), "",
+                      kGpiFileTypes, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() == wxID_OK) LoadGpiStates(k, dialog.GetPath().utf8_string());
   GpiChanged();
 }

@@ -89,7 +89,8 @@ void MyMonitorPanel::RefreshHardwareControls() {
   setText(8898, views::FormatVolts(static_cast<int>(hw.PhyLevel)));
   setText(8900, views::FormatVolts(static_cast<int>(hw.TrigLevel)));
   setText(8899, views::FormatVolts(static_cast<int>(hw.ExtClockLevel)));
-  if (auto* aux = First<wxComboBox>(controls(9157))) aux->ChangeValue(views::FormatMegahertz(static_cast<int>(hw.AuxClock)));
+  if (auto* aux = First<wxComboBox>(controls(9157)))
+    aux->ChangeValue(views::FormatMegahertz(static_cast<int>(hw.AuxClock)));
   auto setCheck = [this](int id, uint8_t value) {
     if (auto* c = First<wxCheckBox>(controls(id))) c->SetValue(value != 0);
   };

@@ -101,7 +101,8 @@ TEST_F(GpiFile, LinesAsTheReaderTakesThem) {
       "; 7, skipped;\r\n"
       "no comma here\r\n"
       "200, too far;\r\n"
-      "9, " + std::string(200, 'x') + ";\r\n",
+      "9, " +
+          std::string(200, 'x') + ";\r\n",
       4, t);
   const GpiColumn& c = t.column(4);
   EXPECT_EQ(c.stateNames[5], "Idle");

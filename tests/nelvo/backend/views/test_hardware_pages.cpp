@@ -18,12 +18,24 @@ TEST(HardwareFields, VoltsAndMegahertz) {
     int volts, megahertz;
   };
   const Case cases[] = {
-      {"1.8", 1800, 1800000},         {"1.80", 1800, 1800000},        {"1.805", 1805, 1805000},
-      {"1.8059", 1805, 1805900},      {"3", 3000, 3000000},           {"1.", 1000, 1000000},
-      {"", 0, 0},                     {"12.288", 12288, 12288000},    {"9.6", 9600, 9600000},
-      {"2.400", 2400, 2400000},       {"2.8824", 2882, 2882400},      {"5.6448", 5644, 5644800},
-      {"11.2896", 11289, 11289600},   {"1.2345678", 1234, 1234567},   {"1.8V", 1800, 1800000},
-      {"xyz.", 0, 0},                 {"V", 0, 0},                    {"99999", 99999000, 2147483647},
+      {"1.8", 1800, 1800000},
+      {"1.80", 1800, 1800000},
+      {"1.805", 1805, 1805000},
+      {"1.8059", 1805, 1805900},
+      {"3", 3000, 3000000},
+      {"1.", 1000, 1000000},
+      {"", 0, 0},
+      {"12.288", 12288, 12288000},
+      {"9.6", 9600, 9600000},
+      {"2.400", 2400, 2400000},
+      {"2.8824", 2882, 2882400},
+      {"5.6448", 5644, 5644800},
+      {"11.2896", 11289, 11289600},
+      {"1.2345678", 1234, 1234567},
+      {"1.8V", 1800, 1800000},
+      {"xyz.", 0, 0},
+      {"V", 0, 0},
+      {"99999", 99999000, 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -98,11 +110,11 @@ TEST(TriggerRegisterWords, EachConditionItsBit) {
     int bit;
   };
   const Case cases[] = {
-      {&TriggerSetup::write, 16},       {&TriggerSetup::read, 17},        {&TriggerSetup::pingAll, 18},
-      {&TriggerSetup::pingRelevant, 19}, {&TriggerSetup::pingSsp, 20},    {&TriggerSetup::preq, 21},
-      {&TriggerSetup::syncFound, 22},   {&TriggerSetup::syncLost, 23},    {&TriggerSetup::lostStatic, 25},
-      {&TriggerSetup::lostDynamic, 26}, {&TriggerSetup::parityError, 27}, {&TriggerSetup::ack, 29},
-      {&TriggerSetup::nak, 30},         {&TriggerSetup::noAck, 31},
+      {&TriggerSetup::write, 16},        {&TriggerSetup::read, 17},        {&TriggerSetup::pingAll, 18},
+      {&TriggerSetup::pingRelevant, 19}, {&TriggerSetup::pingSsp, 20},     {&TriggerSetup::preq, 21},
+      {&TriggerSetup::syncFound, 22},    {&TriggerSetup::syncLost, 23},    {&TriggerSetup::lostStatic, 25},
+      {&TriggerSetup::lostDynamic, 26},  {&TriggerSetup::parityError, 27}, {&TriggerSetup::ack, 29},
+      {&TriggerSetup::nak, 30},          {&TriggerSetup::noAck, 31},
   };
   for (const Case& c : cases) {
     TriggerSetup s;
@@ -192,8 +204,7 @@ TEST(PcmClock, BusClockSweepAgainstExactFractions) {
       "  n+=1\n"
       "assert n>1000,n\n";
   ASSERT_TRUE(platform::AtomicWrite(tmp / "check.py", script));
-  const std::string command =
-      "/usr/bin/python3 " + (tmp / "check.py").string() + " " + (tmp / "clock.txt").string();
+  const std::string command = "/usr/bin/python3 " + (tmp / "check.py").string() + " " + (tmp / "clock.txt").string();
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
