@@ -50,6 +50,8 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   SetMinSize(wxSize(5000, 3000));
   SetBackgroundColour(wxColour(220, 220, 220));
   CreateControls();
+  BindHardwarePages();
+  BindGpiPage();
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -299,8 +301,8 @@ void MyMonitorPanel::Enter(int row) {
       break;
     }
     case views::kItemGpiConfig:
-      for (int n = 0; n < 7; ++n)
-        ShowIds({8831 + n, 8839 + n, 8871 + n, 8879 + n, 8887 + n, 8863 + n, 8847 + n, 8855 + n}, true, true);
+      RebuildGpiTables();
+      FillGpiTables();
       break;
     case views::kItemRegisterList:
     case views::kItemRegisterMap:
@@ -327,6 +329,7 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
 
 void MyMonitorPanel::Draw(wxDC& dc) {
   if (views::ItemRow(items_.current()) == views::kItemList) DrawList(dc);
+  if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {

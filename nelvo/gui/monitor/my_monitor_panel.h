@@ -9,16 +9,21 @@
 #include <wx/wx.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "nelvo/backend/views/gpi_states.h"
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
 class MyCanvas;
+namespace nelvo {
+class BoardThread;
+}
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
 class MyDataPortsPanel;
@@ -45,7 +50,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int SelectStatisticsView();
   int SelectScriptView();
   void RefreshItem();
-  void RefreshHardwareControls() { Refresh(); }
+  // Writes the unit configuration into the hardware page's controls.
+  void RefreshHardwareControls();
   // The device and port the port pages show; numbers past the bus's
   // devices or a device's ports are ignored.
   void SetPortValues(int device, int port);
@@ -80,12 +86,35 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   MyDataMemoryPanel* memory_panel() const { return memoryPanel_; }
   MyDataComponentPanel* component_panel() const { return componentPanel_; }
   MyDataPortsPanel* ports_panel() const { return portsPanel_; }
+  // A GPI column's state table to and from a GPI state file.
+  bool SaveGpiStates(int column, const std::filesystem::path& path);
+  bool LoadGpiStates(int column, const std::filesystem::path& path);
+  const nelvo::views::GpiTables& gpi_tables() const { return gpiTables_; }
 
  private:
   void Leave(int row) override;
   void Enter(int row) override;
 
   void CreateControls();
+  // The unit settings pages (monitor_hardware_pages.cpp).
+  void BindHardwarePages();
+  nelvo::BoardThread* BoardThreadOrNull() const;
+  void DrawHardwarePage(wxDC& dc);
+  void ApplyHardwareSettings();
+  void OnHardwareControl(wxCommandEvent& event);
+  // The GPI page (monitor_gpi_page.cpp).
+  void BindGpiPage();
+  void RebuildGpiTables();
+  void FillGpiTables();
+  void GpiChanged();
+  void OnGpiEnable(wxCommandEvent& event);
+  void OnGpiColour(wxCommandEvent& event);
+  void OnGpiName(wxCommandEvent& event);
+  void OnGpiWires(wxCommandEvent& event);
+  void OnGpiCellChanged(wxGridEvent& event);
+  void OnGpiLoad(wxCommandEvent& event);
+  void OnGpiSave(wxCommandEvent& event);
+  void OnGpiClear(wxCommandEvent& event);
   void CreateNotebooks();
   template <typename T>
   T* Keep(int id, T* control) {
@@ -137,4 +166,5 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   nelvo::gui::LogoCache logos_;
   nelvo::gui::TextWidthCache widths_;
   nelvo::views::GpiColumns gpi_;
+  nelvo::views::GpiTables gpiTables_;
 };

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/app/command_program_backend.h"
@@ -688,4 +689,73 @@ TEST_F(StripOnUnit, TrafficWithTwoStreamsFillsEveryChoice) {
   EXPECT_EQ(C(v::kIdChannel0 + 1)->GetLabel(), "Dev 1 Port 2");
   EXPECT_TRUE(C(v::kIdChannel0 + 2)->IsEnabled());
   EXPECT_FALSE(C(v::kIdChannel0 + 3)->IsEnabled());
+}
+
+namespace {
+
+// The monitor panel's unit pages on the simulated unit.
+template <typename T>
+T* MonitorControl(MyMonitorPanel* monitor, int id) {
+  return dynamic_cast<T*>(monitor->controls(id).front());
+}
+
+void ChooseOnMonitor(MyMonitorPanel* monitor, int id, int index) {
+  auto* combo = MonitorControl<wxComboBox>(monitor, id);
+  combo->SetSelection(index);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, id);
+  chosen.SetEventObject(combo);
+  monitor->GetEventHandler()->ProcessEvent(chosen);
+}
+
+void SimPicSettings(uint32_t out[12]) {
+  static auto* settings = reinterpret_cast<void (*)(uint32_t*)>(
+      ::dlsym(::dlopen(QVO_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL), "qvosim_PicSettings"));
+  settings(out);
+}
+
+}  // namespace
+
+TEST_F(StripOnUnit, HardwarePageShowsItsControlsAndSendsTheWholeConfiguration) {
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  ASSERT_TRUE(TickUntil([&] { return Board().BoardOpen() && Board().Action() == 0; }));
+  monitor->SetShown(true);
+  monitor->SelectItem(v::kItemHardware);
+  Pump();
+  const std::vector<int> shown = monitor->ShownControlIds();
+  EXPECT_EQ(std::set<int>(shown.begin(), shown.end()),
+            (std::set<int>{8898, 8899, 8900, 8914, 8915, 8916, 8920, 9156, 9157, 9158}));
+
+  MonitorControl<wxTextCtrl>(monitor, 8898)->ChangeValue("1.2");
+  MonitorControl<wxTextCtrl>(monitor, 8900)->ChangeValue("2.5");
+  MonitorControl<wxTextCtrl>(monitor, 8899)->ChangeValue("3.05");
+  MonitorControl<wxComboBox>(monitor, 9157)->SetValue("11.2896");
+  MonitorControl<wxCheckBox>(monitor, 8914)->SetValue(true);
+  ChooseOnMonitor(monitor, 9156, 1);
+  Pump();
+  uint32_t pic[12] = {};
+  ASSERT_TRUE(TickUntil([&] {
+    SimPicSettings(pic);
+    return pic[7] == 1;
+  }));
+  EXPECT_EQ(pic[0], 1200u);      // phy level
+  EXPECT_EQ(pic[1], 1u);         // bus hold
+  EXPECT_EQ(pic[2], 2500u);      // GPI level
+  EXPECT_EQ(pic[4], 3050u);      // external clock level
+  EXPECT_EQ(pic[10], 11289600u); // auxiliary clock, to the hertz
+
+  monitor->SelectItem(v::kItemList);
+  Pump();
+  for (int id : {8898, 8899, 8900, 8914, 8915, 8916, 8920, 9156, 9157, 9158})
+    EXPECT_FALSE(monitor->controls(id).front()->IsShown()) << id;
+}
+
+TEST_F(StripOnUnit, UnitReportRefreshesTheHardwareFields) {
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  ASSERT_TRUE(TickUntil([&] { return Board().BoardOpen() && Board().Action() == 0; }));
+  monitor->SetShown(true);
+  monitor->SelectItem(v::kItemHardware);
+  // The unit reports its settings after opening: 1800 mV and 3.072 MHz.
+  ASSERT_TRUE(TickUntil([&] { return MonitorControl<wxTextCtrl>(monitor, 8898)->GetValue() == "1.800"; }));
+  EXPECT_EQ(MonitorControl<wxComboBox>(monitor, 9157)->GetValue(), "3.072");
+  EXPECT_EQ(MonitorControl<wxComboBox>(monitor, 9156)->GetSelection(), 0);
 }

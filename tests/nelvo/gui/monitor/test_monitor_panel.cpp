@@ -18,6 +18,7 @@
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
+#include "platform/files.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 
@@ -247,6 +248,75 @@ TEST_F(MonitorPanel, SetShownFalseLeavesNoWidth) {
   EXPECT_FALSE(panel_->shown());
   EXPECT_EQ(panel_->GetSize().x, 0);
   EXPECT_EQ(panel_->GetMaxSize().x, 0);
+}
+
+template <typename T>
+T* GpiControl(MyMonitorPanel* panel, int id) {
+  return dynamic_cast<T*>(panel->controls(id).front());
+}
+
+void SendToPanel(MyMonitorPanel* panel, wxEventType type, int id) {
+  wxCommandEvent e(type, id);
+  e.SetEventObject(panel->controls(id).front());
+  panel->GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(MonitorPanel, WiresCoverTheNextColumns) {
+  panel_->SetShown(true);
+  panel_->SelectItem(views::kItemGpiConfig);
+  Pump();
+  // Only the "Enable" boxes can be used at first.
+  EXPECT_TRUE(GpiControl<wxCheckBox>(panel_, 8832)->IsEnabled());
+  EXPECT_FALSE(GpiControl<wxComboBox>(panel_, 8856)->IsEnabled());
+  EXPECT_EQ(GpiControl<wxGrid>(panel_, 8863)->GetCellValue(1, 1), "On");
+
+  GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
+  SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
+  ASSERT_TRUE(GpiControl<wxComboBox>(panel_, 8856)->IsEnabled());
+  GpiControl<wxComboBox>(panel_, 8856)->SetSelection(2);
+  SendToPanel(panel_, wxEVT_COMBOBOX, 8856);
+  EXPECT_FALSE(GpiControl<wxCheckBox>(panel_, 8833)->IsEnabled());
+  EXPECT_FALSE(GpiControl<wxCheckBox>(panel_, 8834)->IsEnabled());
+  EXPECT_TRUE(GpiControl<wxCheckBox>(panel_, 8835)->IsEnabled());
+  EXPECT_EQ(GpiControl<wxGrid>(panel_, 8864)->GetNumberRows(), 8);
+  EXPECT_EQ(GpiControl<wxGrid>(panel_, 8864)->GetCellValue(7, 0), "0x07");
+  EXPECT_EQ(panel_->gpi_tables().column(1).lineMask, 0x0E);
+}
+
+TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
+  using namespace nelvo;
+  for (auto& device : g_busTables.devices) device = DeviceEntry{};
+  const std::filesystem::path trace = platform::Folder("tmp") / "gpi.ktr";
+  {
+    test::TraceBuilder t(trace);
+    t.Frame(test::Ping({1}));
+    t.gpi = 0x0A;
+    t.Frame(test::Ping({1}));
+    t.End();
+    t.Close();
+    Bin2Message decoder;
+    ASSERT_EQ(decoder.ParseRec(trace), 0);
+  }
+  const std::filesystem::path file = platform::Folder("tmp") / "bus.csv";
+  ASSERT_TRUE(platform::AtomicWrite(file, "name,Mode;\r\nwires,3;\r\n0, Idle;\r\n5, Busy;\r\n"));
+  ASSERT_TRUE(panel_->LoadGpiStates(1, file));
+  EXPECT_EQ(GpiControl<wxTextCtrl>(panel_, 8848)->GetValue(), "Mode");
+  EXPECT_EQ(GpiControl<wxComboBox>(panel_, 8856)->GetSelection(), 2);
+  GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
+  SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
+
+  views::g_listState.showGpi = true;
+  frame_->top_labels()->ShowViewPage5();
+  Pump();
+  panel_->Refresh();
+  panel_->Update();
+  Pump();
+  std::vector<std::string> values;
+  for (const views::Item& i : panel_->last_screen().items)
+    if (i.label.rfind("Mode", 0) == 0) values.push_back(i.value);
+  ASSERT_GE(values.size(), 2u);
+  EXPECT_EQ(values[0], "Idle (0x00)");
+  EXPECT_EQ(values[1], "Idle -> Busy (0x05)");
 }
 
 }  // namespace
