@@ -81,6 +81,14 @@ void ChannelSamples::Add(int channel, double value) {
 
 void ChannelSamples::End() { available_ = *std::max_element(std::begin(counts_), std::end(counts_)); }
 
+void CollectBlockSamples(const SampleBlock& block, ChannelSamples& samples) {
+  for (const SampleEntry& e : block.entries) {
+    if (samples.stopped()) return;
+    if (e.wide() || e.channel() >= ChannelSamples::kChannels) continue;
+    samples.Add(e.channel(), SampleFraction(e));
+  }
+}
+
 std::vector<int32_t> SpectrumLevels(const std::complex<double>* samples, std::size_t n, std::size_t points) {
   if (points == 0 || !std::has_single_bit(points)) return {};
   std::vector<std::complex<double>> x(points);

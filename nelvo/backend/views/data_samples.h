@@ -87,6 +87,10 @@ class ChannelSamples {
   bool stopped_ = false;
 };
 
+// Copies a block's samples, as fractions of full scale, into the table;
+// values wider than 4 bytes are skipped.
+void CollectBlockSamples(const SampleBlock& block, ChannelSamples& samples);
+
 // Spectrum of a channel's first n samples (Hann window, zero-padded) with a
 // points-point transform, points a power of two: dB per bin relative to a
 // sine of amplitude 1, -192 for an empty bin, truncated towards zero. Empty

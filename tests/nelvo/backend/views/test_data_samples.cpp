@@ -127,6 +127,27 @@ TEST(ChannelSamples, KthSampleAtEntryKMinusOneAndStopsPastTheRequest) {
   EXPECT_DOUBLE_EQ(s.real(2, 65535), 65535.0);
 }
 
+TEST(ChannelSamples, CollectsBlocksAndSkipsWideValues) {
+  SampleBlock block;
+  auto entry = [](int channel, int sizeCode, uint32_t value) {
+    SampleEntry e = Entry(sizeCode, value);
+    e.descriptor = uint32_t(channel) << 12;
+    return e;
+  };
+  block.entries = {entry(0, 1, 0x4000), entry(1, 1, 0xC000), entry(2, 6, 0), entry(0, kOneBitSizeCode, 0x80000001),
+                   entry(9, 1, 1)};
+  ChannelSamples s;
+  s.Begin(10);
+  CollectBlockSamples(block, s);
+  s.End();
+  EXPECT_EQ(s.count(0), 2u);
+  EXPECT_EQ(s.count(1), 1u);
+  EXPECT_EQ(s.count(2), 0u);
+  EXPECT_DOUBLE_EQ(s.real(0, 0), 0.25);
+  EXPECT_DOUBLE_EQ(s.real(1, 0), -0.25);
+  EXPECT_DOUBLE_EQ(s.real(0, 1), 0.0);
+}
+
 TEST(SpectrumLevels, SilenceAndNoSamplesGiveTheFloor) {
   std::vector<cd> zero(2048);
   for (const std::vector<int32_t>& levels : {SpectrumLevels(zero.data(), 2048), SpectrumLevels(zero.data(), 0),
