@@ -96,6 +96,7 @@ void CollectBlockSamples(const SampleBlock& block, ChannelSamples& samples);
 // sine of amplitude 1, -192 for an empty bin, truncated towards zero. Empty
 // for a bad point count.
 inline constexpr std::size_t kSpectrumPoints = 2048;
-std::vector<int32_t> SpectrumLevels(const std::complex<double>* samples, std::size_t n, std::size_t points = kSpectrumPoints);
+std::vector<int32_t> SpectrumLevels(const std::complex<double>* samples, std::size_t n,
+                                    std::size_t points = kSpectrumPoints);
 
 }  // namespace nelvo

@@ -6,13 +6,39 @@
 namespace nelvo {
 
 const char* const kPortRegisterChoices[kPortRegisterChoiceCount] = {
-    "None",         "IntStat",          "IntClear",          "IntLastAccessed",       "IntMask",
-    "PortCtrl",     "BlockCtrl1",       "Prepare_Status",    "Prepare_Ctrl",          "ChannelEn",
-    "BlockCtrl2",   "SampleCtrl1",      "SampleCtrl2",       "OffsetCtrl1",           "OffsetCtrl2",
-    "HCtrl",        "BlockCtrl3",       "LaneCtrl",          "Inverted Bank",         "Port Data Mode",
-    "Port Flow Mode", "BPT Payload Type", "Word Length",     "Block Packing Mode",    "Block Grouping Control",
-    "Sampling Interval", "Offset",      "HStart",            "HStop",                 "HWidth",
-    "Channel Enable", "Channel Prepare", "Channel Ready",
+    "None",
+    "IntStat",
+    "IntClear",
+    "IntLastAccessed",
+    "IntMask",
+    "PortCtrl",
+    "BlockCtrl1",
+    "Prepare_Status",
+    "Prepare_Ctrl",
+    "ChannelEn",
+    "BlockCtrl2",
+    "SampleCtrl1",
+    "SampleCtrl2",
+    "OffsetCtrl1",
+    "OffsetCtrl2",
+    "HCtrl",
+    "BlockCtrl3",
+    "LaneCtrl",
+    "Inverted Bank",
+    "Port Data Mode",
+    "Port Flow Mode",
+    "BPT Payload Type",
+    "Word Length",
+    "Block Packing Mode",
+    "Block Grouping Control",
+    "Sampling Interval",
+    "Offset",
+    "HStart",
+    "HStop",
+    "HWidth",
+    "Channel Enable",
+    "Channel Prepare",
+    "Channel Ready",
 };
 
 int PortRegisterChoiceIndex(const std::string& text) {
@@ -70,9 +96,7 @@ void ChannelButtons::ShowNone() {
 
 int ChannelButtons::shownCount() const { return static_cast<int>(std::count(shown.begin(), shown.end(), true)); }
 
-void DataViewToolbar::SetZoomPosition(int position) {
-  zoom = int64_t{1} << std::clamp(position, 0, kMaxZoomPosition);
-}
+void DataViewToolbar::SetZoomPosition(int position) { zoom = int64_t{1} << std::clamp(position, 0, kMaxZoomPosition); }
 
 bool DataViewToolbar::SetGainPosition(int position) {
   const int64_t g = int64_t{1} << std::clamp(position, 0, kMaxGainPosition);

@@ -65,8 +65,8 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
   const bool port0 = port == 0;
 
   cell(kUsedBank, 0).text = Format("%d", banks.used);
-  cell(kUsedBank, 3).text = Format("Indicated Bank (%d) ^ Inverted Bank (%d) = Used Bank (%d)", banks.indicated,
-                                   banks.inverted, banks.used);
+  cell(kUsedBank, 3).text =
+      Format("Indicated Bank (%d) ^ Inverted Bank (%d) = Used Bank (%d)", banks.indicated, banks.inverted, banks.used);
   grey(kUsedBank, {1, 2});
   for (int row = kPacking; row < kPortPropertyRows; ++row) cell(row, 1 + u).shade = CellShade::kGreen;
 
@@ -128,8 +128,8 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
                            : Format("0x%04x", (r[18 + b] << 8) + r[16 + b]);
   });
   if (packing(u) == 1) {
-    cell(kOffset, 3).text = Format("Offset = %d (0x%02x) Sub Offset = %d (0x%02x)", r[16 + u], r[16 + u], r[18 + u],
-                                   r[18 + u]);
+    cell(kOffset, 3).text =
+        Format("Offset = %d (0x%02x) Sub Offset = %d (0x%02x)", r[16 + u], r[16 + u], r[18 + u], r[18 + u]);
   } else {
     const int v = (r[18 + u] << 8) + r[16 + u];
     cell(kOffset, 3).text = Format("Offset = %d (0x%04x)", v, v);

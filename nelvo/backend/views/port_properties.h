@@ -31,8 +31,7 @@ struct PortBanks {
 
 // The grid for data port `port` (0-14) of an image with its banks and word
 // length.
-PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const PortBanks& banks,
-                                     uint32_t wordLength);
+PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const PortBanks& banks, uint32_t wordLength);
 // Every cell "-" on white: the user data configuration while it is disabled,
 // or a pick that names no data port.
 PortPropertyGrid DashPortProperties();

@@ -34,13 +34,12 @@ bool MyDataSignalPanelBase::Create(wxWindow* parent, wxWindowID id, const wxPoin
   span_ = new wxSlider(this, kDataPanelSpanSliderId, 8, 0, 16, wxPoint(800, 2), wxSize(200, -1));
   level_ = new wxSlider(this, kDataPanelLevelSliderId, nelvo::kInitialLevel, 0, 24, wxPoint(10, 120), wxSize(40, 160),
                         wxSL_VERTICAL);
-  offset_ = new wxSlider(this, kDataPanelOffsetSliderId, 0, 0, 800, wxPoint(50, 25), wxSize(20, 300),
-                         wxSL_VERTICAL);
+  offset_ = new wxSlider(this, kDataPanelOffsetSliderId, 0, 0, 800, wxPoint(50, 25), wxSize(20, 300), wxSL_VERTICAL);
   if (ScopeStyle()) linkAll_ = new wxCheckBox(this, kDataPanelLinkAllId, "", wxPoint(10, 290));
   Bind(wxEVT_PAINT, &MyDataSignalPanelBase::OnPaint, this);
-  Bind(wxEVT_BUTTON, &MyDataSignalPanelBase::OnChannelButton, this, kDataPanelFirstChannelId,
-       kDataPanelSpareButtonId);
-  Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Refresh(); }, kDataPanelComboId);
+  Bind(wxEVT_BUTTON, &MyDataSignalPanelBase::OnChannelButton, this, kDataPanelFirstChannelId, kDataPanelSpareButtonId);
+  Bind(
+      wxEVT_COMBOBOX, [this](wxCommandEvent&) { Refresh(); }, kDataPanelComboId);
   Bind(wxEVT_SLIDER, &MyDataSignalPanelBase::OnSpanSlider, this, kDataPanelSpanSliderId);
   Bind(wxEVT_SLIDER, &MyDataSignalPanelBase::OnLevelSlider, this, kDataPanelLevelSliderId);
   Bind(wxEVT_SLIDER, &MyDataSignalPanelBase::OnOffsetSlider, this, kDataPanelOffsetSliderId);
@@ -201,7 +200,8 @@ void MyDataScopePanel::DrawPlot(wxDC& dc) {
   dc.SetFont(wxFont(7, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
   dc.SetPen(wxPen(kGrid));
   const int rowStep = std::max(h / 8, 1);
-  for (int j = 0; j * rowStep <= h; ++j) dc.DrawLine(kPlotLeft, kPlotTop + j * rowStep, w + kPlotLeft, kPlotTop + j * rowStep);
+  for (int j = 0; j * rowStep <= h; ++j)
+    dc.DrawLine(kPlotLeft, kPlotTop + j * rowStep, w + kPlotLeft, kPlotTop + j * rowStep);
   for (int k = 0; 40 * k <= w; ++k) dc.DrawLine(kPlotLeft + 40 * k, kPlotTop, kPlotLeft + 40 * k, h + kPlotTop);
   dc.SetPen(*wxWHITE_PEN);
   dc.SetTextForeground(*wxBLACK);

@@ -164,8 +164,15 @@ TEST(PagePicks, OnlyDataPortsAreRead) {
 }
 
 TEST(StreamNumbers, EqualActivePortsShareANumber) {
-  StreamPort a{.code = 16, .active = true, .interval = 64, .offset = 3, .hStart = 0, .hStop = 1, .wordLength = 16,
-               .groupCount = 1, .lane = 2};
+  StreamPort a{.code = 16,
+               .active = true,
+               .interval = 64,
+               .offset = 3,
+               .hStart = 0,
+               .hStop = 1,
+               .wordLength = 16,
+               .groupCount = 1,
+               .lane = 2};
   StreamPort b = a;
   b.code = 31;
   StreamPort c = a;  // another lane: another stream

@@ -30,8 +30,8 @@ TEST(FftRadix2, MatchesReferenceValues) {
   cd x[8];
   for (int j = 0; j < 8; ++j) x[j] = {j * 0.5 - 1, double(j % 3) - 1};
   ASSERT_TRUE(FftRadix2(x, 8));
-  const cd want[8] = {{6, -1},       {-1.41421356, 3.82842712}, {0, 1},  {-5.41421356, -0.17157288},
-                      {-2, -1},      {1.41421356, -1.82842712}, {-4, -3}, {-2.58578644, -5.82842712}};
+  const cd want[8] = {{6, -1},  {-1.41421356, 3.82842712}, {0, 1},   {-5.41421356, -0.17157288},
+                      {-2, -1}, {1.41421356, -1.82842712}, {-4, -3}, {-2.58578644, -5.82842712}};
   for (int k = 0; k < 8; ++k) {
     EXPECT_NEAR(x[k].real(), want[k].real(), 1e-7) << k;
     EXPECT_NEAR(x[k].imag(), want[k].imag(), 1e-7) << k;
@@ -150,8 +150,8 @@ TEST(ChannelSamples, CollectsBlocksAndSkipsWideValues) {
 
 TEST(SpectrumLevels, SilenceAndNoSamplesGiveTheFloor) {
   std::vector<cd> zero(2048);
-  for (const std::vector<int32_t>& levels : {SpectrumLevels(zero.data(), 2048), SpectrumLevels(zero.data(), 0),
-                                             SpectrumLevels(nullptr, 100)}) {
+  for (const std::vector<int32_t>& levels :
+       {SpectrumLevels(zero.data(), 2048), SpectrumLevels(zero.data(), 0), SpectrumLevels(nullptr, 100)}) {
     ASSERT_EQ(levels.size(), 2048u);
     for (int32_t l : levels) ASSERT_EQ(l, -192);
   }
@@ -183,8 +183,8 @@ TEST(ReadSampleBlock, ReadsEachWidthAndStopsOnShortBlocks) {
   qvo::test::TempBase base;
   const auto path = base / "b.bin";
   // At 0: two 2-byte entries; at 14: a 6-byte entry (wide); at 26: cut short.
-  WriteBytes(path, {0x02, 0x10, 0x05, 0x10, 0x02, 0x00, 0x34, 0x12, 0x07, 0x00, 0x00, 0x00, 0xFF, 0xFF,
-                    0x01, 0x50, 0x01, 0x20, 0x00, 0x00, 1, 2, 3, 4, 5, 6,  //
+  WriteBytes(path, {0x02, 0x10, 0x05, 0x10, 0x02, 0x00, 0x34, 0x12, 0x07, 0x00, 0x00, 0x00, 0xFF,
+                    0xFF, 0x01, 0x50, 0x01, 0x20, 0x00, 0x00, 1,    2,    3,    4,    5,    6,  //
                     0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x11});
   std::FILE* f = std::fopen(path.c_str(), "rb");
   SampleBlock b;
