@@ -48,7 +48,7 @@ ChannelDefinition DeriveChannelDefinition(const RegisterImage& port, int device)
     def.subBlockOffset = r[18 + b];
     def.interval = sampleCtrl;
   }
-  def.lane = r[24 + b] & 1;
+  def.lane = r[24 + b] & 7;
   def.flowMode = r[kPortControl] & 3;
   def.dataMode = (r[kPortControl] >> 2) & 3;
   def.device = static_cast<uint8_t>(device);
