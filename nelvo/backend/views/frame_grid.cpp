@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "nelvo/backend/core/trace_file.h"
+
 namespace nelvo::views {
 namespace {
 
@@ -157,6 +159,27 @@ FrameGridScene LayoutFrameGrid(const FrameGridInput& in) {
     if (line == 47 || r == rows - 1) numbers(r, xr, y + p + 4, false);
   }
   return scene;
+}
+
+FrameEntryStatus ReadFrameEntry(std::FILE* trace, uint64_t offset, FrameEntry& entry) {
+  entry = FrameEntry{};
+  uint8_t head[kTraceHeadSize];
+  if (trace == nullptr || fseeko(trace, static_cast<off_t>(offset), SEEK_SET) != 0 ||
+      std::fread(head, 1, sizeof head, trace) != sizeof head) {
+    return FrameEntryStatus::kUnreadable;
+  }
+  const TraceRecordHead h = DecodeTraceHead(head);
+  entry.columns = h.columns;
+  entry.rows = static_cast<int>(std::min<uint32_t>(h.rows, 1u << 20));
+  entry.bitCount = h.payloadLength;
+  if (entry.bitCount == 0) return FrameEntryStatus::kUnreadable;
+  if (entry.bitCount > kFrameSlots) return FrameEntryStatus::kTooLarge;
+  entry.bits.resize(entry.bitCount);
+  if (std::fread(entry.bits.data(), 1, entry.bitCount, trace) != entry.bitCount) return FrameEntryStatus::kUnreadable;
+  if (uint64_t{h.rows} * h.columns > kFrameSlots) return FrameEntryStatus::kTooLarge;
+  // The grid reads rows x columns slots: a shorter block reads as zeros.
+  entry.bits.resize(kFrameSlots, 0);
+  return FrameEntryStatus::kRead;
 }
 
 std::array<std::string, 2> LostFrameDump(const uint8_t* bytes, uint32_t count) {

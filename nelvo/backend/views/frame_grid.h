@@ -5,6 +5,7 @@
 // what is laid out here.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,21 @@ struct FrameGridInput {
   int top = 0;
   FrameViewSizes sizes{};
 };
+
+// A frame's entry in the trace file: the 40-byte head and the bit block,
+// one byte per slot in row order.
+struct FrameEntry {
+  int columns = 0;
+  int rows = 0;
+  uint32_t bitCount = 0;
+  std::vector<uint8_t> bits;
+};
+enum class FrameEntryStatus {
+  kUnreadable,  // the head or the bytes could not be read, or the block is empty
+  kTooLarge,    // more than 4096 bytes or slots: no grid
+  kRead,
+};
+FrameEntryStatus ReadFrameEntry(std::FILE* trace, uint64_t offset, FrameEntry& entry);
 
 // Lays out the grid; rows * columns must be at most 4096.
 FrameGridScene LayoutFrameGrid(const FrameGridInput& in);

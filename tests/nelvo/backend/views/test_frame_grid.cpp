@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/views/frame_grid.h"
 #include "nelvo/backend/views/slot_walk.h"
 
@@ -331,4 +334,43 @@ TEST(FrameGrid, LostFrameDumpHasTwoLinesOfFiftyBytes) {
   EXPECT_TRUE(d[1].empty());
   d = LostFrameDump(bytes.data(), 5000);
   EXPECT_TRUE(d[0].empty());
+}
+
+TEST(FrameGrid, FrameEntriesFromTheTraceFile) {
+  char name[] = "/tmp/frame_entry_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::FILE* f = fdopen(fd, "w+b");
+  auto put = [&](uint8_t columns, uint32_t rows, uint32_t count, size_t written) {
+    TraceRecordHead h;
+    h.kind = kKindFrame;
+    h.columns = columns;
+    h.rows = rows;
+    h.payloadLength = count;
+    uint8_t head[kTraceHeadSize];
+    EncodeTraceHead(h, head);
+    const long at = std::ftell(f);
+    std::fwrite(head, 1, sizeof head, f);
+    std::vector<uint8_t> bits(written, 1);
+    if (written != 0) std::fwrite(bits.data(), 1, bits.size(), f);
+    return static_cast<uint64_t>(at);
+  };
+  const uint64_t good = put(16, 48, 768, 768);
+  const uint64_t empty = put(16, 48, 0, 0);
+  const uint64_t tooMany = put(16, 48, 5000, 5000);
+  const uint64_t tooManySlots = put(16, 300, 100, 100);
+  const uint64_t cut = put(16, 48, 768, 10);
+  std::fflush(f);
+  FrameEntry e;
+  EXPECT_EQ(ReadFrameEntry(f, good, e), FrameEntryStatus::kRead);
+  EXPECT_EQ(e.columns, 16);
+  EXPECT_EQ(e.rows, 48);
+  EXPECT_EQ(e.bits[767], 1);
+  EXPECT_EQ(ReadFrameEntry(f, empty, e), FrameEntryStatus::kUnreadable);
+  EXPECT_EQ(ReadFrameEntry(f, tooMany, e), FrameEntryStatus::kTooLarge);
+  EXPECT_EQ(ReadFrameEntry(f, tooManySlots, e), FrameEntryStatus::kTooLarge);
+  EXPECT_EQ(ReadFrameEntry(f, cut, e), FrameEntryStatus::kUnreadable);
+  EXPECT_EQ(ReadFrameEntry(f, 1u << 30, e), FrameEntryStatus::kUnreadable);
+  std::fclose(f);
+  std::remove(name);
 }
