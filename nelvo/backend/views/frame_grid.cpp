@@ -92,7 +92,7 @@ GridText Slot(const FrameGridInput& in, int row, int column, int x, int y) {
     t.fill = in.codeColours != nullptr && code < kChannelDefinitionCount ? in.codeColours[code] : kGrey235;
   }
   if (v & (kSlotFlowFirstBit | kSlotFlowSecondBit)) {
-    t.text = (v & kSlotFlowFirstBit) ? "R" : "T";
+    t.text.assign(1, (v & kSlotFlowFirstBit) ? 'R' : 'T');
     if (byte == 1) {
       t.text_colour = kWhite;
       t.fill = kFlowOn;
