@@ -1,5 +1,6 @@
 #include "nelvo/backend/app/canvas_board_backend.h"
 
+#include "nelvo/backend/app/debug_dump.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_generator.h"
@@ -41,7 +42,10 @@ void BoardBackend::Stop() {
 
 void BoardBackend::RequestConfig() { thread_->RequestConfig(); }
 
-void BoardBackend::StartRecording() { thread_->StartRecording(); }
+void BoardBackend::StartRecording() {
+  // The statistics page shows the timing of this recording only.
+  if (thread_->StartRecording()) nelvo::ResetRecordingCounters();
+}
 
 void BoardBackend::StartLiveView() { thread_->StartLiveView(); }
 

@@ -230,4 +230,44 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
   row.NewRow();
 }
 
+
+void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx) {
+  ResponseTag(row, cw);
+  if (cw.opCode == kOpWrite || cw.opCode == kOpRead) {
+    const bool read = cw.opCode == kOpRead;
+    MeaningTags(row, cw);
+    PreqBadge(row, cw);
+    row.Tag(read ? 79 : 80, read ? "Read" : "Write", "");
+    row.Skip(1);
+    row.Cell(4, "Device Address", Fmt("%d (0x%x)", cw.deviceAddress, cw.deviceAddress));
+    row.Skip(1);
+    row.Cell(4, "RegisterAddress", Fmt("0x%04x", cw.registerAddress));
+    row.Skip(1);
+    // A script's read has no answer yet.
+    if (read) cw.data = 0;
+    row.Cell(4, "Data", read ? " ?? " : Fmt("0x%02x", cw.data));
+    row.Skip(1);
+    DrawRegisterCells(row, cw, false, ctx);
+  } else if (cw.opCode == kOpPing) {
+    row.Tag(78, "Ping", "");
+    row.Skip(1);
+    if (cw.ssp) {
+      row.Cell(4, "SSP", Fmt("%d", cw.ssp));
+      row.Skip(1);
+    }
+    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+    row.Skip(1);
+    row.Cell(4, "Phy sync", Fmt("%d", cw.phySync));
+    row.Skip(1);
+    for (int s = 0; s < 12; ++s) {
+      const int st = cw.slaveStatus[s] & 3;
+      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+    }
+  } else {
+    ReservedFull(row, cw);
+  }
+  row.NewRow();
+}
+
 }  // namespace nelvo::views

@@ -37,6 +37,10 @@ void DrawBitFieldCells(RowBuilder& row, const DecodedControlWord& cw, const Regi
 // cw.errors after the "PREQ" cell and ends the row.
 void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexRecord& record);
 
+// The command of a generator script's frame row, every piece at the current
+// x; ends the row.
+void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx);
+
 // True when the file starts like a GIF picture (other formats draw nothing).
 bool LooksLikeGif(const std::string& path);
 

@@ -127,6 +127,7 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  if (current_view_ == 4) DrawStatistics(dc);
   mouse_position = ScreenToClient(wxGetMousePosition());
   // After drawing, the strip's time scroll shows where the views stand in
   // the trace (unchanged while the trace has no end time).

@@ -20,6 +20,8 @@ class MyCanvas : public wxPanel {
 
   int GetView() const { return current_view_; }
   void SetView(int view);
+  // View 4's sheet of capture timing counters.
+  void DrawStatistics(wxDC& dc);
   void ResetCounters();
   void ClearDeviceFlags() {}
   // Takes the active data channels of the decoded trace, before a view

@@ -13,6 +13,8 @@
 #include "nelvo/backend/session/write_thread.h"
 #include "platform/fakes.h"
 #include "platform/services.h"
+#include "nelvo/backend/app/debug_dump.h"
+#include "tests/support/temp_base.h"
 
 namespace t = nelvo::tick;
 using nelvo::settings::RecordingLimits;
@@ -355,5 +357,25 @@ TEST(CanvasBoardBackend, StartsAndJoinsTheTriggerThreads) {
   ASSERT_EQ(beeps.size(), 2u);
   EXPECT_EQ(beeps[0], std::make_pair(3000, 300));
   EXPECT_EQ(beeps[1], std::make_pair(5000, 300));
+  nelvo::ExitRequest = false;
+}
+
+// A recording start resets the statistics page's capture timing: samples 1,
+// every other value 0.
+TEST(CanvasBoardBackend, RecordingStartResetsTheCaptureTiming) {
+  qvo::test::TempBase base;
+  nelvo::g_recordingCounters.grabSamples = 9;
+  nelvo::g_recordingCounters.grabGlobalTime = 40;
+  nelvo::g_recordingCounters.boundaryConfigurations = 2;
+  platform::ScopedServices services;
+  nelvo::canvas::BoardBackend board(std::make_unique<nelvo::BoardThread>(
+      std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
+  board.Start();
+  board.StartRecording();
+  EXPECT_EQ(nelvo::g_recordingCounters.grabSamples.load(), 1u);
+  EXPECT_EQ(nelvo::g_recordingCounters.grabGlobalTime.load(), 0u);
+  EXPECT_EQ(nelvo::g_recordingCounters.boundaryConfigurations.load(), 0u);
+  board.StopRecording();
+  board.Stop();
   nelvo::ExitRequest = false;
 }

@@ -390,3 +390,23 @@ TEST(DataChannel, ResetClearsTheUserConfigurationsEnableFlag) {
 
 }  // namespace
 }  // namespace nelvo
+
+TEST(DataChannel, PortLaneIsTheThreeBitLaneField) {
+  struct Case {
+    uint8_t bankState, laneBank0, laneBank1;
+    int lane;
+  };
+  const Case cases[] = {
+      {0, 0x05, 0x00, 5},  // lanes 2-6 keep their number
+      {0, 0x02, 0x00, 2},
+      {0, 0xFE, 0x00, 6},  // bits above the field are not the lane
+      {4, 0x01, 0x03, 3},  // the active bank's field
+  };
+  for (const Case& c : cases) {
+    nelvo::RegisterImage image;
+    image.bytes[nelvo::kPortBankState] = c.bankState;
+    image.bytes[24] = c.laneBank0;
+    image.bytes[25] = c.laneBank1;
+    EXPECT_EQ(nelvo::DeriveChannelDefinition(image, 1).lane, c.lane) << int(c.laneBank0);
+  }
+}
