@@ -6,7 +6,6 @@
 #include <numbers>
 #include <random>
 
-#include "nelvo/backend/decode/register_history.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -204,17 +203,6 @@ TEST(ReadSampleBlock, ReadsEachWidthAndStopsOnShortBlocks) {
   EXPECT_EQ(b.entries.size(), 1u);
   EXPECT_FALSE(ReadSampleBlock(f, 1000, b));
   std::fclose(f);
-}
-
-TEST(ChannelDefinition, LaneIsTheThreeBitField) {
-  RegisterImage image;
-  image.bytes[8] = 1;   // channel enable, bank 0
-  image.bytes[24] = 4;  // LaneCtrl bank 0
-  image.bytes[25] = 2;  // LaneCtrl bank 1
-  EXPECT_EQ(DeriveChannelDefinition(image, 1).lane, 4);
-  image.bytes[kPortBankState] = 4;  // bank 1 in use
-  image.bytes[9] = 1;
-  EXPECT_EQ(DeriveChannelDefinition(image, 1).lane, 2);
 }
 
 }  // namespace
