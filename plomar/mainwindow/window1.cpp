@@ -29,6 +29,7 @@
 #include "plomar/tools/check_update.h"
 #include "plomar/tools/data_file_generator.h"
 #include "plomar/tools/register_command.h"
+#include "plomar/tools/search_panel.h"
 #include "plomar/tools/support_files.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
@@ -98,7 +99,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
     s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
                              "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
-                             "ToolsDeviceLibraryEditor", "ToolsAutomator"}) {
+                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch"}) {
       s.erase(done);
     }
     return s;
@@ -200,6 +201,18 @@ void Window1::BindToolWindows() {
     tools::About::Instance().Show();
     RegisterOtherWindow(OtherWindow::About, [] {
       if (auto* w = tools::About::IfOpen()) w->Close();
+    });
+    return true;
+  });
+  BindMenuBody("EditSearch", [this] {
+    tools::SearchPanel::SetEventList(event_list_);
+    tools::SearchPanel::RemoteCommandRunning = [] { return MainWindowExists() && MainWindow().RemoteCommandRunning(); };
+    tools::SearchPanel& panel = tools::SearchPanel::Instance();
+    panel.SetTriangleOpen(true);
+    panel.Show();
+    panel.Frame()->Raise();
+    RegisterOtherWindow(OtherWindow::SearchPanel, [] {
+      if (auto* p = tools::SearchPanel::IfOpen()) p->Close();
     });
     return true;
   });

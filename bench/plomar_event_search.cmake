@@ -1,0 +1,1 @@
+qvo_bench(bench_plomar_event_search plomar_event_search.cpp DEPS plomar_workspace)
