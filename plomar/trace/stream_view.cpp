@@ -41,9 +41,9 @@ std::pair<int64_t, int64_t> FFTExponents(bool pcm, uint8_t pdmMode) {
 StreamRef SelectedStreamRef(const TraceModel& model) { return {model.iAxSlaveID, model.iAxPortID, model.iAxStreamID}; }
 
 StreamPlace FindStream(TraceModel& model, StreamRef ref) {
-  if (ref.slave < 0 || ref.port < 0 || ref.stream < 0) return {};
-  if (static_cast<size_t>(ref.slave) >= model.CapturedDevices.size()) return {};
-  Device& device = model.CapturedDevices[static_cast<size_t>(ref.slave)];
+  if (ref.device < 0 || ref.port < 0 || ref.stream < 0) return {};
+  if (static_cast<size_t>(ref.device) >= model.CapturedDevices.size()) return {};
+  Device& device = model.CapturedDevices[static_cast<size_t>(ref.device)];
   if (static_cast<size_t>(ref.port) >= device.Ports.size()) return {};
   DataPort& port = device.Ports[static_cast<size_t>(ref.port)];
   if (static_cast<size_t>(ref.stream) >= port.Streams.size()) return {};

@@ -12,19 +12,15 @@
 #include "plomar/model/device.h"
 #include "plomar/model/stream.h"
 #include "plomar/trace/stream_samples.h"
+#include "plomar/trace/stream_definition.h"
 #include "plomar/trace/trace_model.h"
 
 namespace plomar {
 
 // ---- The stream shown ----
 
-// A stream of the trace parser's model by device, port and stream index.
-struct StreamRef {
-  int8_t slave = -1;
-  int8_t port = -1;
-  int8_t stream = -1;
-  bool operator==(const StreamRef&) const = default;
-};
+// The stream the parser's selection names (StreamRef: device, port and
+// stream positions).
 StreamRef SelectedStreamRef(const TraceModel& model);
 struct StreamPlace {
   Device* device = nullptr;

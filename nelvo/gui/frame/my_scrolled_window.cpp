@@ -13,7 +13,12 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoin
   monitor_->Attach(canvas_, [this] { return top_->GetClientSize().x - right_->GetClientSize().x; });
   top_->SetMonitorPanel(monitor_);
   monitor_->SetStrip(top_);
-  right_->SetHeightSource([this] { return canvas_->GetClientSize().y; });
+  right_->SetHeightSource([this] { return canvas_ ? canvas_->GetClientSize().y : 0; });
+  // The canvas can go before its siblings: nothing reaches it afterwards.
+  canvas_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == canvas_) canvas_ = nullptr;
+    e.Skip();
+  });
   // Shrunk until a strip page gives it its width.
   monitor_->SetShown(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));
@@ -51,6 +56,7 @@ void MyScrolledWindow::OnSize(wxSizeEvent&) {
 }
 
 void MyScrolledWindow::OnMouseWheel(wxMouseEvent& event) {
+  if (!canvas_) return;
   wxClientDC dc(this);
   canvas_->mouse_position = event.GetLogicalPosition(dc);
   int steps = WheelSteps(event.GetWheelRotation(), event.GetWheelDelta());

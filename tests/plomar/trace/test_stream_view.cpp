@@ -49,7 +49,7 @@ TEST(StreamView, StreamReferenceNamesOnlyAnExistingStream) {
   EXPECT_EQ(found.device, &model.CapturedDevices[1]);
   for (const StreamRef ref : {StreamRef{-1, 0, 0}, StreamRef{1, -1, 0}, StreamRef{1, 0, -1}, StreamRef{2, 0, 0},
                               StreamRef{0, 0, 0}, StreamRef{1, 1, 0}, StreamRef{1, 0, 3}}) {
-    EXPECT_EQ(FindStream(model, ref).stream, nullptr) << int{ref.slave} << int{ref.port} << int{ref.stream};
+    EXPECT_EQ(FindStream(model, ref).stream, nullptr) << ref.device << ref.port << ref.stream;
   }
   model.iAxSlaveID = 1;
   model.iAxPortID = 0;
