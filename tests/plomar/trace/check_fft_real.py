@@ -1,9 +1,11 @@
 """The stream viewer's transform against n * numpy.fft.ifft (positive
-exponent, no scaling) on random input, every power of two from 2 to 262144."""
+exponent, no scaling) on random input, every power of two from 2 to 262144,
+and its windows against the scipy windows they equal."""
 import subprocess
 import sys
 
 import numpy as np
+from scipy.signal import windows
 
 
 def main(tool):
@@ -26,7 +28,39 @@ def main(tool):
         print("output length differs")
         failed += 1
     print(f"{len(sizes) - failed} of {len(sizes)} sizes match")
-    return 1 if failed else 0
+    return 1 if failed + check_windows(tool) else 0
+
+
+def scipy_windows(n):
+    return {
+        "Box": windows.boxcar(n),
+        "Hamming": windows.general_hamming(n, 0.53836),
+        "Hanning": windows.hann(n),
+        "Bartlett": windows.bartlett(n),
+        "Bartlett-Hanning": windows.barthann(n),
+        "Blackman": windows.blackman(n),
+        "Blackman-Harris": windows.blackmanharris(n),
+        "Blackman-Nuttall": windows.general_cosine(n, [0.3635819, 0.4891775, 0.1365995, 0.0106411]),
+        "Nutall": windows.general_cosine(n, [0.355768, 0.487396, 0.144232, 0.012604]),
+        "Flat Top": windows.general_cosine(n, [1, 1.93, 1.29, 0.388, 0.032]),
+        "Gauss": windows.gaussian(n, std=0.4 * (n - 1) / 2),
+    }
+
+
+def check_windows(tool):
+    failed = 0
+    for n in (8, 9, 1024, 16385):
+        expected = scipy_windows(n)
+        payload = b"".join(np.int64(-n).tobytes() + np.int64(len(name)).tobytes() + name.encode()
+                           for name in expected)
+        out = subprocess.run([tool], input=payload, capture_output=True, check=True).stdout
+        got = np.frombuffer(out, dtype=np.float64).reshape(len(expected), n)
+        for row, (name, want) in zip(got, expected.items()):
+            if not np.allclose(row, want, rtol=1e-14, atol=1e-14):
+                print(f"{name} of {n}: largest difference {np.abs(row - want).max()}")
+                failed += 1
+    print(f"windows: {failed} differ")
+    return failed
 
 
 if __name__ == "__main__":
