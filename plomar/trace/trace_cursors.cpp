@@ -16,12 +16,6 @@ std::string Fixed(double v, int decimals, const char* unit) {
   return text;
 }
 
-int64_t Truncated(double v) {
-  constexpr double kFar = 1.0e7;
-  if (std::isnan(v)) return static_cast<int64_t>(kFar);
-  return static_cast<int64_t>(std::trunc(std::fmax(-kFar, std::fmin(v, kFar))));
-}
-
 }  // namespace
 
 double StripTickStep(double d) {
@@ -47,18 +41,18 @@ std::vector<StripTick> StripTicks(double duration, int64_t width) {
     const double t = static_cast<double>(i) * s;
     char label[32];
     std::snprintf(label, sizeof label, "%.10g", (static_cast<double>(i) * 1000.0) * s);
-    ticks.push_back({Truncated(40.0 + (t * a) / duration), label});
+    ticks.push_back({PixelOf(40.0 + (t * a) / duration), label});
   }
   return ticks;
 }
 
-std::string StripEndLabel(double duration) { return std::to_string(Truncated(1000.0 * duration)); }
+std::string StripEndLabel(double duration) { return std::to_string(PixelOf(1000.0 * duration)); }
 
 std::optional<StripBrackets> StripWindow(double start, double length, double duration, int64_t width) {
   if (!(duration > 0.0)) return std::nullopt;
   const double a = static_cast<double>(width - 60);
-  return StripBrackets{Truncated(40.0 + start * a / duration - 1.0),
-                       Truncated(40.0 + (start + length) * a / duration - 1.0)};
+  return StripBrackets{PixelOf(40.0 + start * a / duration - 1.0),
+                       PixelOf(40.0 + (start + length) * a / duration - 1.0)};
 }
 
 int64_t ClampTimeCursor(int64_t x, int64_t width) {
@@ -83,7 +77,7 @@ std::string CursorTimeText(double ms) { return Fixed(ms, 4, ""); }
 
 int64_t CursorFrame(int64_t startFrame, double ms, double frameDuration) {
   if (!(frameDuration > 0.0)) return startFrame;
-  return Truncated(static_cast<double>(startFrame) + ms / (1000.0 * frameDuration));
+  return PixelOf(static_cast<double>(startFrame) + ms / (1000.0 * frameDuration));
 }
 
 std::string CursorLevelText(int64_t y, int64_t height, double zoomY) {

@@ -6,17 +6,11 @@
 
 namespace plomar {
 
-namespace {
-
-// A real turned into a pixel: truncated, and kept far outside any canvas
-// when it is not a number or too large, so nothing overflows downstream.
-int64_t Pixel(double v) {
+int64_t PixelOf(double v) {
   constexpr double kFar = 1.0e7;
   if (std::isnan(v)) return static_cast<int64_t>(kFar);
   return static_cast<int64_t>(std::trunc(std::clamp(v, -kFar, kFar)));
 }
-
-}  // namespace
 
 int64_t TraceHalfHeight(int64_t height) { return (height - 60) / 2; }
 
@@ -27,8 +21,8 @@ std::vector<LevelLine> TraceLevelLines(int64_t height, double zoomY) {
   for (double s : {1.0, 0.707106, 0.5, 0.25}) {
     const double db = std::trunc(20.0 * std::log10(s * zoomY));
     const std::string label = (std::isfinite(db) ? std::to_string(static_cast<int64_t>(db)) : std::string("-inf")) + "dB";
-    lines.push_back({Pixel(s * static_cast<double>(hh) + ym), label});
-    lines.push_back({Pixel(ym - s * static_cast<double>(hh)), label});
+    lines.push_back({PixelOf(s * static_cast<double>(hh) + ym), label});
+    lines.push_back({PixelOf(ym - s * static_cast<double>(hh)), label});
   }
   return lines;
 }
@@ -59,7 +53,7 @@ std::vector<TimeLine> TraceTimeLines(double start, double duration, int64_t widt
   const double span = static_cast<double>(width - 65);
   for (int64_t i = from; i <= to; ++i) {
     const double t = static_cast<double>(i) * steps.minor;
-    const int64_t x = Pixel(40.0 + (t - start) * span / duration);
+    const int64_t x = PixelOf(40.0 + (t - start) * span / duration);
     if (x <= 40 || x >= width - 25) continue;
     const double q = t / steps.major;
     const bool major = std::abs(q - std::round(q)) < 0.001;
@@ -71,16 +65,16 @@ std::vector<TimeLine> TraceTimeLines(double start, double duration, int64_t widt
 FrameSpan TraceFrameSpan(int64_t startFrame, double start, double duration, double frameDuration) {
   if (!(frameDuration > 0.0)) return {startFrame, startFrame};
   const double base = static_cast<double>(startFrame);
-  return {Pixel(base + start / frameDuration), Pixel(base + (start + duration) / frameDuration)};
+  return {PixelOf(base + start / frameDuration), PixelOf(base + (start + duration) / frameDuration)};
 }
 
-int64_t ShowBlockID(double sampleRateKHz, double start) { return Pixel(sampleRateKHz * start * 1000.0); }
+int64_t ShowBlockID(double sampleRateKHz, double start) { return PixelOf(sampleRateKHz * start * 1000.0); }
 
 int64_t TraceMapping::X(int64_t sample) const {
-  return Pixel((static_cast<double>(sample - first) * period - offset) * rate);
+  return PixelOf((static_cast<double>(sample - first) * period - offset) * rate);
 }
 
-int64_t TraceMapping::Y(double value) const { return Pixel(static_cast<double>(hh) - value * scale); }
+int64_t TraceMapping::Y(double value) const { return PixelOf(static_cast<double>(hh) - value * scale); }
 
 TraceMapping MapTraceWindow(double start, double duration, double graphFreq, int64_t validSamples, int64_t width,
                             int64_t height, double zoomY) {

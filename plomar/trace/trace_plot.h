@@ -9,6 +9,10 @@
 
 namespace plomar {
 
+// A real turned into a pixel: truncated toward zero, and kept far outside
+// any canvas when it is not a number or too large, so nothing overflows.
+int64_t PixelOf(double v);
+
 // Half the plot height, trunc((H - 60) / 2); the middle line is at 30 + hh.
 int64_t TraceHalfHeight(int64_t height);
 
