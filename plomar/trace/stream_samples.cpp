@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "plomar/ui/core/task.h"
 
@@ -317,6 +318,14 @@ double StreamSamples::Value(int64_t row, int64_t channel) const {
 }
 
 int64_t StreamSamples::ValueRows() const { return iNbrOfValidSamples; }
+
+void StreamSamples::LoadValues(SampleTable<double> values, int64_t fftRows) {
+  pdm_bits_.clear();
+  iNbrOfValidSamples = values.Rows();
+  iNbrOfChannels = values.Channels();
+  values_ = std::move(values);
+  SizeFFT(fftRows);
+}
 
 // ---------------------------------------------------------------- Checks
 

@@ -89,6 +89,9 @@ class StreamSamples {
   double Value(int64_t row, int64_t channel) const;
   // Rows of fTraces that carry a value.
   int64_t ValueRows() const;
+  // Takes ready per-channel samples as the values of fTraces (all rows
+  // valid) and sizes the spectrum store for `fftRows` rows.
+  void LoadValues(SampleTable<double> values, int64_t fftRows);
 
   // Facts of the stream.
   int64_t flgPCM = 0;

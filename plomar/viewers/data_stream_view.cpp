@@ -12,6 +12,7 @@
 #include "plomar/trace/bit_usage.h"
 #include "plomar/trace/command_lists.h"
 #include "plomar/trace/sample_exports.h"
+#include "plomar/trace/spectrum.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/keys.h"
 #include "plomar/viewers/ktr_parser.h"
@@ -511,9 +512,7 @@ void DataStreamView::FillFFTSizes() {
 void DataStreamView::PopFFTSize_Change() {
   if (Busy()) return;
   const std::string choice = fft_size_->Text();
-  samples_.iNbrOfFFTPts = choice == "Auto" || choice.empty()
-                              ? AutoFFTSize(samples_.iNbrOfSamples, samples_.flgPCM == 1, samples_.iPdmMode)
-                              : std::stoll(choice);
+  samples_.iNbrOfFFTPts = ChosenFFTSize(choice, samples_);
   iAverage = 1;
 }
 
