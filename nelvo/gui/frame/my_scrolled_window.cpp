@@ -14,11 +14,6 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoin
   top_->SetMonitorPanel(monitor_);
   monitor_->SetStrip(top_);
   right_->SetHeightSource([this] { return canvas_ ? canvas_->GetClientSize().y : 0; });
-  // The canvas can go before its siblings: nothing reaches it afterwards.
-  canvas_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == canvas_) canvas_ = nullptr;
-    e.Skip();
-  });
   // Shrunk until a strip page gives it its width.
   monitor_->SetShown(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));

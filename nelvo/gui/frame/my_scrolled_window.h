@@ -2,9 +2,11 @@
 // The main frame's client area: builds and lays out the top strip, the
 // right-hand panel, the monitor panel and the canvas, and hands them to the
 // frame through its accessors.
+#include <wx/weakref.h>
 #include <wx/wx.h>
 
-class MyCanvas;
+#include "nelvo/gui/views/my_canvas.h"
+
 class MyMonitorPanel;
 class MyRightLabels;
 class MyTopLabels;
@@ -13,7 +15,7 @@ class MyScrolledWindow : public wxWindow {
  public:
   MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
-  MyCanvas* canvas() const { return canvas_; }
+  MyCanvas* canvas() const { return canvas_.get(); }
   MyTopLabels* top_labels() const { return top_; }
   MyRightLabels* right_labels() const { return right_; }
   MyMonitorPanel* monitor_panel() const { return monitor_; }
@@ -30,5 +32,6 @@ class MyScrolledWindow : public wxWindow {
   MyTopLabels* top_;
   MyRightLabels* right_;
   MyMonitorPanel* monitor_;
-  MyCanvas* canvas_;
+  // The canvas can go before its siblings: nothing reaches it afterwards.
+  wxWeakRef<MyCanvas> canvas_;
 };
