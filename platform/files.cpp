@@ -134,4 +134,20 @@ bool AtomicFile::Commit() {
   return !ec;
 }
 
+bool CopyReplacing(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::path part = to;
+  part += ".part";
+  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(part, ec);
+    return false;
+  }
+  fs::rename(part, to, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

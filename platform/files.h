@@ -33,6 +33,10 @@ long long FileSize(const std::filesystem::path& path);
 // over the target, so a failed save never leaves a truncated file.
 bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes);
 
+// Copies `from` over `to` under a temporary name beside the target first, so
+// a failed copy leaves the old target and no stub. Paths are used as given.
+bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The same for writers that stream: write to file(), then Commit(). Without a
 // successful Commit the temporary file is removed and the target is untouched.
 class AtomicFile {

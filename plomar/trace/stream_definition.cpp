@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/numbers.h"
 #include "plomar/model/device.h"
 #include "plomar/model/module1.h"
 
@@ -26,12 +27,6 @@ std::optional<int64_t> CellNumber(std::string_view text) {
 }
 
 }  // namespace
-
-std::string StreamRealText(double value) {
-  char text[40];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
 
 // ---- Stream positions ----
 
@@ -120,7 +115,7 @@ BraInfo ShowBRAInfo(Stream& stream, const FrameList& frames) {
     // A period exists, so the frame shape has slots.
     const double slots = static_cast<double>(stream.iFrameRows) * stream.iFrameCols;
     const double frameRate = 2.0 * frames[stream.iStartFrame].BusFrequency / slots;
-    info.bandwidth = StreamRealText(frameRate * *net / 1000.0) + " kBps";
+    info.bandwidth = platform::FormatReal(frameRate * *net / 1000.0) + " kBps";
   }
   return info;
 }
@@ -132,10 +127,10 @@ std::string StreamDescription(uint8_t portNumber, Stream& stream) {
     std::vector<uint16_t> counts;
     GetCapacity(stream, counts);
     const std::optional<double> net = BraNetBytes(counts);
-    return "BRA : " + (net ? StreamRealText(*net) : std::string("-")) + " data bytes/frame";
+    return "BRA : " + (net ? platform::FormatReal(*net) : std::string("-")) + " data bytes/frame";
   }
   return "Audio : " + Decimal(stream.iNbrOfChannels) + " channels, " + Decimal(stream.iSampleLength) + " bit / " +
-         StreamRealText(stream.fSampleRate) + " kHz";
+         platform::FormatReal(stream.fSampleRate) + " kHz";
 }
 
 std::vector<StreamRow> StreamRows(TraceModel& model) {
@@ -212,10 +207,10 @@ std::optional<double> SampleRateKHz(uint32_t busFrequency, int64_t groupCount, i
   return 0.002 * busFrequency * static_cast<double>(groupCount) / static_cast<double>(interval);
 }
 
-std::string RateText(std::optional<double> kHz) { return kHz ? StreamRealText(*kHz) + " kHz" : std::string("-"); }
+std::string RateText(std::optional<double> kHz) { return kHz ? platform::FormatReal(*kHz) + " kHz" : std::string("-"); }
 
 std::string PayloadRateText(double sampleRate, int64_t groupCount, int64_t interval) {
-  const std::string rate = groupCount > 0 ? StreamRealText(sampleRate / static_cast<double>(groupCount)) : "-";
+  const std::string rate = groupCount > 0 ? platform::FormatReal(sampleRate / static_cast<double>(groupCount)) : "-";
   return rate + " kHz (interval=" + Decimal(interval) + ")";
 }
 

@@ -16,10 +16,6 @@
 
 namespace plomar {
 
-// Default text of a real number: shortest form that reads back, with "."
-// whatever the user's locale.
-std::string StreamRealText(double value);
-
 // ---- Stream positions ----
 // A stream of the capture by its positions in CapturedDevices, the device's
 // Ports and the port's Streams. 32-bit: lists past 127 entries stay reachable.

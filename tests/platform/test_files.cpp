@@ -91,3 +91,19 @@ TEST(AtomicSave, WritesThroughCaseInsensitiveName) {
                !fs::equivalent(base.path() / "libs/dev_0001_0002.xml", base.path() / "libs/Dev_0001_0002.xml"));
   EXPECT_EQ(platform::FileSize(base.path() / "LIBS/DEV_0001_0002.XML"), 2);
 }
+
+TEST(CopyReplacing, ReplacesTheTargetOrLeavesItWhole) {
+  qvo::test::TempBase base;
+  const fs::path from = base.path() / "from.bin", to = base.path() / "to.bin";
+  ASSERT_TRUE(platform::AtomicWrite(from, "new"));
+  ASSERT_TRUE(platform::AtomicWrite(to, "old"));
+  EXPECT_TRUE(platform::CopyReplacing(from, to));
+  EXPECT_EQ(platform::ReadFile(to).value_or(""), "new");
+  EXPECT_EQ(platform::ReadFile(from).value_or(""), "new");
+
+  // A missing source leaves the target and no temporary beside it.
+  ASSERT_TRUE(platform::AtomicWrite(to, "old"));
+  EXPECT_FALSE(platform::CopyReplacing(base.path() / "missing.bin", to));
+  EXPECT_EQ(platform::ReadFile(to).value_or(""), "old");
+  EXPECT_FALSE(fs::exists(base.path() / "to.bin.part"));
+}

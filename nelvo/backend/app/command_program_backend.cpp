@@ -122,20 +122,7 @@ int ProgramCommandBackend::SaveTraceAs(const fs::path& target) {
   const fs::path from = platform::Resolve(CurrentTracePath());
   std::error_code ec;
   if (fs::equivalent(from, to, ec)) return 0;
-  // Copied under a temporary name first, so a failed copy leaves the old
-  // target and no stub.
-  fs::path part = to;
-  part += ".part";
-  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(part, ec);
-    return kCopyFailed;
-  }
-  fs::rename(part, to, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    return kCopyFailed;
-  }
-  return 0;
+  return platform::CopyReplacing(from, to) ? 0 : kCopyFailed;
 }
 
 int ProgramCommandBackend::OpenTrace(const fs::path& path) {

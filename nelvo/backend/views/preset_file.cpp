@@ -132,18 +132,8 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
   if (!ec) return true;
-  // Another file system: copied beside the target first, then renamed.
-  fs::path part = to;
-  part += ".part";
-  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(part, ec);
-    return false;
-  }
-  fs::rename(part, to, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    return false;
-  }
+  // Another file system: copied over the target, then the temporary removed.
+  if (!platform::CopyReplacing(from, to)) return false;
   fs::remove(from, ec);
   return true;
 }
