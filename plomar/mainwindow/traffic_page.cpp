@@ -225,7 +225,8 @@ void TrafficPage::ConnectorModeChanged() {
   }
   ApplyConnectorMode(p.iPDMSetup, Messages::ChannelContent, w_.FindAs<ListBox>("StreamListBox")->Rows());
   RefreshPcmoClock();
-  w_.SpotErrors();
+  // A batch that set the mode checks the script once at its end.
+  if (p.flgSpotError == 1) w_.SpotErrors();
 }
 
 void TrafficPage::ClockChoice() {

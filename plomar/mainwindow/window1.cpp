@@ -9,6 +9,7 @@
 #include "plomar/files/script_file.h"
 #include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
+#include "plomar/mainwindow/register_generation_host.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
@@ -127,9 +128,11 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   on_resized = [this] {
     if (Frame()) Frame()->Refresh(true);
   };
+  InstallGenerationHost(*this);
 }
 
 Window1::~Window1() {
+  RemoveGenerationHost(*this);
   if (Messages::View() == this) Messages::SetView(nullptr);
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 using Instance = SingleInstance<RegisterCommand>;
 
+GenerationHost* g_generation_host = nullptr;
+
 constexpr int kWidth = 672;
 constexpr int kHeight = 583;
 constexpr int kMinHeight = 435;
@@ -89,14 +91,13 @@ void RegisterCommand::CreateControls() {
   frameCtrl.SetValue(true);
   BevelButton& generate = Add<BevelButton>("B_Generate", 20, 538, 146, 25, "Generate Event List");
   generate.SetLocks(kLockLeft | kLockBottom);
-  // Generation from the rows is not built yet.
-  generate.SetEnabled(false);
   BevelButton& cancel = Add<BevelButton>("B_Cancel", 564, 538, 88, 25, "Cancel");
   cancel.SetLocks(kLockLeft | kLockBottom);
 
   comments.Action = [this] { CB_AddComment_Action(); };
   frameCtrl.Action = [this] { CB_SCP_FrameCtrl_Action(); };
   cancel.Action = [this] { B_Cancel_Action(); };
+  generate.Action = [this] { B_Generate_Action(); };
   RegisterList_Open();
 }
 
@@ -110,6 +111,26 @@ void RegisterCommand::RegisterList_Open() {
 void RegisterCommand::CB_SCP_FrameCtrl_Action() { Module1::flgUseBroadcastAddress = CB_SCP_FrameCtrl().Value() ? 1 : 0; }
 
 void RegisterCommand::B_Cancel_Action() { CloseRegisterCommand(); }
+
+GenerationOutcome RegisterCommand::GenerateMessageList() {
+  GenerationHost* host = g_generation_host;
+  if (host == nullptr) return {GenerationOutcome::kFailed, "There is no event list to generate into."};
+  GenerationInput in;
+  const RowModel& rows = RegisterList().Rows();
+  in.rows.reserve(static_cast<size_t>(std::max(rows.RowCount(), 0)));
+  for (int r = 0; r < rows.RowCount(); ++r)
+    in.rows.push_back({rows.Cell(r, 0), rows.Cell(r, 1), rows.Cell(r, 2), rows.Cell(r, 3)});
+  in.defaultSlave = std::max(PopDeviceAddr().ListIndex(), 0);
+  in.addComments = CB_AddComment().Value();
+  in.bootFreq = iBootFreq;
+  GenerationOutcome out = plomar::GenerateMessageList(in, *host);
+  if (out.result == 0) CloseRegisterCommand();
+  return out;
+}
+
+void SetGenerationHost(GenerationHost* host) { g_generation_host = host; }
+
+GenerationHost* CurrentGenerationHost() { return g_generation_host; }
 
 void RegisterCommand::AddRow(RegisterRow row) {
   RowModel& rows = RegisterList().Rows();

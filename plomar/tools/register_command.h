@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "plomar/script/register_generation.h"
 #include "plomar/script/register_import.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/list_box.h"
@@ -39,6 +40,11 @@ class RegisterCommand : public ui::Window, public RegisterRowSink {
   void CB_SCP_FrameCtrl_Action();
   void CB_AddComment_Action() {}
   void B_Cancel_Action();
+  void B_Generate_Action() { GenerateMessageList(); }
+
+  // The rows become script operations in the main window; the window closes
+  // when that succeeded and stays open with its rows when it failed.
+  GenerationOutcome GenerateMessageList();
 
   // RegisterRowSink: rows go to the list, directive lines to the text area.
   void AddRow(RegisterRow row) override;
@@ -58,6 +64,10 @@ RegisterCommand& RegisterCommandWindow();
 RegisterCommand* OpenRegisterCommand();
 // Closes the window when one is open (its rows go with it).
 void CloseRegisterCommand();
+
+// The main window's side of generation; null when there is no main window.
+void SetGenerationHost(GenerationHost* host);
+GenerationHost* CurrentGenerationHost();
 
 struct RegisterImportOutcome {
   int64_t result = 0;   // 0 read, RegisterImport::kFailed otherwise

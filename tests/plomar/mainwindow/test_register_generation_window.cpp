@@ -1,0 +1,152 @@
+// "Generate Event List" in the real main window under Xvfb: a register file
+// with its RegPref.txt becomes operations, rows and traffic settings, the
+// check runs once, the list window closes and the script saves and loads
+// back the same; and code 7's answers.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base.h"
+#include "plomar/mainwindow/register_generation_host.h"
+#include "plomar/tools/register_command.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+using ui::ComboBox;
+using ui::ListBox;
+
+const fs::path kData = fs::path(QVO_TEST_DATA) / "plomar_script/registers";
+
+// One line per operation: its name, parameters in use and their values.
+std::vector<std::string> Script() {
+  std::vector<std::string> ops;
+  for (const MsgEvent& e : Messages::EventList) {
+    std::string line = e.Name + " (" + std::to_string(e.ParameterCount) + ")";
+    for (int64_t p = 0; p < e.ParameterCount && p < MsgEvent::kParameterSlots; ++p)
+      line += " | " + e.ParameterValue[static_cast<size_t>(p)];
+    ops.push_back(line);
+  }
+  return ops;
+}
+
+class RegisterGenerationWindow : public MainWindowTest {
+ protected:
+  Window1& Ready() {
+    fs::create_directories(platform::Folder("libs"));
+    fs::copy_file(kData / "RegPref.txt", platform::Folder("libs") / "RegPref.txt", fs::copy_options::overwrite_existing);
+    Window1& w = Start({"Plomar"});
+    Module1::flgShowCriterionOpen = 1;  // each check then refreshes the criteria
+    w.refresh_criterions = [this] { ++checks_; };
+    return w;
+  }
+  int checks_ = 0;
+};
+
+TEST_F(RegisterGenerationWindow, GenerateEventListFromAnImportedFile) {
+  Window1& w = Ready();
+  ASSERT_EQ(w.ImportRegisterConfiguration(kData / "codec.csv"), 0);
+  tools::RegisterCommand* list = tools::OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->B_Generate().Enabled());
+  checks_ = 0;
+  list->B_Generate().Push();
+  PumpUntil([] { return tools::OpenRegisterCommand() == nullptr; });
+  EXPECT_EQ(tools::OpenRegisterCommand(), nullptr);
+  EXPECT_EQ(checks_, 1);
+
+  const std::vector<std::string> names = {
+      "RESET", "Frame Start", "DEVICE ENUMERATION", "WRITE", "WRITE", "WRITE", "WRITE", "READ", "SET FRAME SHAPE",
+      "Frame Start", "Start Stream", "Frame Start", "PDM Enable", "Comment", "Frame Start", "PING", "READ",
+      "Comment", "Loop Begin", "Frame Start", "Loop End"};
+  ASSERT_EQ(Messages::EventList.size(), names.size());
+  ListBox& rows = *w.FindAs<ListBox>("EventListbox");
+  ASSERT_EQ(rows.Rows().RowCount(), static_cast<int>(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const MsgEvent& e = Messages::EventList[i];
+    EXPECT_EQ(e.Name, names[i]) << i;
+    EXPECT_EQ(rows.Rows().Cell(static_cast<int>(i), 0), std::to_string(i)) << i;
+    EXPECT_EQ(rows.Rows().Cell(static_cast<int>(i), 2), names[i]) << i;
+    EXPECT_EQ(rows.Rows().Cell(static_cast<int>(i), 3), e.Summary()) << i;
+  }
+  EXPECT_EQ(Messages::EventList[1].ParameterValue[0], "100");
+  EXPECT_EQ(Messages::EventList[3].ParameterValue[0], "1");
+  EXPECT_EQ(Messages::EventList[8].ParameterValue[4], "25");
+  EXPECT_EQ(Messages::EventList[10].ParameterValue[0], "A1 - Slave 1, Port 2");
+  EXPECT_EQ(Messages::EventList[10].ParameterCount, 3);
+  // 64 x 8 slots at 9.6 MHz: 26.67 us a frame, 37 of them in 1 ms.
+  EXPECT_EQ(Messages::EventList[14].ParameterValue[0], "38");
+  EXPECT_EQ(Messages::EventList[17].ParameterValue[0], "The script will stop after 45 frames");
+  EXPECT_EQ(rows.Rows().ListIndex(), 10);
+
+  // The page's handlers stored what the controls were set to.
+  const auto& p = w.Props();
+  EXPECT_EQ(p.iBootFrequency, 9'600'000);
+  EXPECT_EQ(p.iSWLevel, 1200);
+  EXPECT_EQ(p.iExtClockLevel, 2500);
+  EXPECT_EQ(p.iGPILevel, 1800);
+  EXPECT_EQ(p.iClockSource, 1);
+  EXPECT_EQ(p.iClockOutput, 1);
+  EXPECT_EQ(p.iPllBypass, 1);
+  EXPECT_EQ(p.iClkZin, 0);
+  EXPECT_EQ(p.flgPxMOTrack, 1);
+  EXPECT_EQ(p.iTrackAddress, 15);
+  EXPECT_EQ(p.iTrackPort, 5);
+  EXPECT_EQ(p.iPDMSetup, 4);
+  EXPECT_EQ(p.flgSpotError, 1);
+  EXPECT_EQ(p.flgScriptWasEdited, 1);
+  EXPECT_EQ(w.FindAs<ComboBox>("ComboTrackAddress")->Text(), "15");
+
+  ASSERT_EQ(Messages::ChannelContent.size(), 3u);
+  EXPECT_EQ(Messages::ChannelContent[0].ParameterValue[0], "A0 - Slave 1, Port 2");
+  EXPECT_EQ(Messages::ChannelContent[0].ParameterValue[1], "1");
+  EXPECT_EQ(Messages::ChannelContent[2].ParameterValue[0], "A1 - Slave 1, Port 2");
+  ListBox& streams = *w.FindAs<ListBox>("StreamListBox");
+  ASSERT_EQ(streams.Rows().RowCount(), 3);
+  EXPECT_EQ(streams.Rows().Cell(0, 2), Messages::ChannelContent[0].Summary());
+  EXPECT_EQ(streams.Rows().Cell(2, 2), Messages::ChannelContent[2].Summary());
+
+  // Saved and loaded again: the same script.
+  const std::vector<std::string> generated = Script();
+  const fs::path saved = base_.path() / "generated.lst";
+  ASSERT_EQ(w.FileSave(&saved), 0);
+  ASSERT_EQ(w.LoadScript(saved), 0);
+  EXPECT_EQ(Script(), generated);
+  ASSERT_EQ(Messages::ChannelContent.size(), 3u);
+  EXPECT_EQ(Messages::ChannelContent[2].ParameterValue[0], "A1 - Slave 1, Port 2");
+}
+
+TEST_F(RegisterGenerationWindow, CodeSevenAnswersTheGenerationsResult) {
+  Window1& w = Ready();
+  EXPECT_EQ(ImportAndGenerate(w, "", "1"), RegisterImport::kFailed);
+  EXPECT_EQ(ImportAndGenerate(w, (base_.path() / "missing.csv").string(), "1"), RegisterImport::kFailed);
+  tools::CloseRegisterCommand();
+  PumpUntil([] { return tools::OpenRegisterCommand() == nullptr; });
+
+  // Without the main window's side a generation fails: code 7 says so and
+  // the list stays open with its rows.
+  w.Props().flgRemoteCommandRunning = 1;
+  tools::SetGenerationHost(nullptr);
+  EXPECT_LT(ImportAndGenerate(w, (kData / "codec.csv").string(), "0x03"), 0);
+  tools::RegisterCommand* list = tools::OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->PopDeviceAddr().ListIndex(), 3);
+  EXPECT_TRUE(Messages::EventList.empty());
+  tools::CloseRegisterCommand();
+  PumpUntil([] { return tools::OpenRegisterCommand() == nullptr; });
+
+  InstallGenerationHost(w);
+  checks_ = 0;
+  EXPECT_EQ(ImportAndGenerate(w, (kData / "codec.csv").string(), "3"), 0);
+  PumpUntil([] { return tools::OpenRegisterCommand() == nullptr; });
+  EXPECT_EQ(tools::OpenRegisterCommand(), nullptr);
+  EXPECT_EQ(checks_, 1);
+  ASSERT_EQ(Messages::EventList.size(), 21u);
+  EXPECT_EQ(Messages::EventList[7].ParameterValue[0], "3");  // the READ without a slave
+  // Only the missing file was reported: code 7's generation failure was not.
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
