@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -130,6 +131,25 @@ class SpotErrorPause {
 };
 
 enum Kind { kPdmIn = 0, kPdmOut = 1, kPcmIn = 2, kPcmOut = 3 };
+
+// How many operations the rows give at most.
+size_t OperationsFor(const GenerationInput& in) {
+  size_t n = 2;  // the port streams' start
+  for (const RegisterRow& row : in.rows) {
+    const std::string keyword = Trim(Upper(row.command));
+    if (keyword == "LOOP") {
+      n += 4;
+    } else if (keyword == "DELAY_MS" || keyword == "DELAY_US") {
+      n += 3;
+    } else if (keyword == "BOOT" || keyword == "TG STREAM") {
+      n += 2;
+    } else if (keyword == "ENUM" || keyword == "REG_WRITE" || keyword == "REG_READ" ||
+               (keyword == "COMMENT" && in.addComments)) {
+      n += 1;
+    }
+  }
+  return n;
+}
 
 class Generation {
  public:
@@ -505,22 +525,21 @@ void Generation::InsertAfter(int64_t start, std::initializer_list<void (*)()> bu
   int64_t afterRow = inside ? RowOfOperation(start) : -1;
   if (inside && afterRow >= 0 && events_.IsExpanded(afterRow)) events_.SetExpanded(afterRow, false);
   if (afterRow < 0) afterRow = events_.RowCount() - 1;
-  int64_t at = inside ? start + 1 : static_cast<int64_t>(list.size());
-  Deselect();
-  for (void (*build)() : builders) {
-    build();
-    // The builder left its operation last; it moves behind the place, and
-    // the operations there keep their block numbers (the check renumbers).
-    const auto place = list.begin() + at;
-    std::vector<int64_t> blocks;
-    for (auto it = place; it != list.end() - 1; ++it) blocks.push_back(it->InBlock);
-    MsgEvent moving = std::move(list.back());
-    std::move_backward(place, list.end() - 1, list.end());
-    *place = std::move(moving);
-    for (size_t i = 0; i < blocks.size(); ++i) (place + 1 + static_cast<int64_t>(i))->InBlock = blocks[i];
-    ++rowsShown_;
+  const int64_t at = inside ? start + 1 : static_cast<int64_t>(list.size());
+  const size_t before = list.size();
+  for (void (*build)() : builders) build();
+  // The builders left their operations last; they go behind the place in one
+  // step, which moves the operations there once (block numbers go with their
+  // operations; the check renumbers).
+  std::vector<MsgEvent> made(std::make_move_iterator(list.begin() + static_cast<int64_t>(before)),
+                             std::make_move_iterator(list.end()));
+  list.erase(list.begin() + static_cast<int64_t>(before), list.end());
+  list.insert(list.begin() + at, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+  rowsShown_ = list.size();
 
-    const MsgEvent& e = list[static_cast<size_t>(at)];
+  Deselect();
+  for (int64_t k = 0; k < static_cast<int64_t>(list.size() - before); ++k) {
+    const MsgEvent& e = list[static_cast<size_t>(at + k)];
     const int64_t row = afterRow + 1;
     events_.InsertFolderRow(row, "*");
     events_.SetCellBold(row, 2, true);
@@ -528,10 +547,11 @@ void Generation::InsertAfter(int64_t start, std::initializer_list<void (*)()> bu
     events_.SetCellText(row, 3, e.Summary());
     if (afterRow >= 0) events_.SetSelected(afterRow, false);
     events_.SetSelected(row, true);
-    if (firstInserted_ < 0 || at < firstInserted_) firstInserted_ = at;
-    selectedOperation_ = at;
     afterRow = row;
-    ++at;
+  }
+  if (list.size() > before) {
+    if (firstInserted_ < 0 || at < firstInserted_) firstInserted_ = at;
+    selectedOperation_ = at + static_cast<int64_t>(list.size() - before) - 1;
   }
 }
 
@@ -620,6 +640,9 @@ void Generation::Run(SpotErrorPause& pause) {
   defaultSlave_ = std::to_string(in_.defaultSlave);
   PreScan();
 
+  // The script grows in one step instead of moving its operations again and
+  // again as it fills.
+  Messages::EventList.reserve(before + OperationsFor(in_));
   for (const RegisterRow& row : in_.rows) Row(row);
   AppendPendingRows();
   // The traffic page follows the rows in their order, once the event list

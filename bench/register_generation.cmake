@@ -1,0 +1,1 @@
+qvo_bench(bench_register_generation register_generation.cpp DEPS plomar_workspace)
