@@ -117,6 +117,45 @@ TEST_F(RegisterGenerationWindow, GenerateEventListFromAnImportedFile) {
   EXPECT_EQ(Messages::ChannelContent[2].ParameterValue[0], "A1 - Slave 1, Port 2");
 }
 
+TEST_F(RegisterGenerationWindow, InitAndTrackRowsSetTheTrafficPage) {
+  Window1& w = Ready();
+  GenerationHost* host = tools::CurrentGenerationHost();
+  ASSERT_NE(host, nullptr);
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(decimal);
+    Module1::strDecimalSeparator = decimal;
+    Module1::strThousandSeparator = std::string(decimal) == "." ? "," : ".";
+    // Other values first, so that each handler has something to change.
+    w.FindAs<ComboBox>("PopBootFrequency")->SetText("13");
+    for (const char* field : {"T_SWLevel", "T_ClkLevel", "T_GPILevel"}) w.FindAs<ui::TextField>(field)->SetText("0");
+    w.FindAs<ui::PopupMenu>("PopClkSource")->SetListIndex(0);
+    w.FindAs<ui::CheckBox>("CB_BypassPLL")->SetValue(true);
+    w.FindAs<ui::CheckBox>("CB_PCMOTrack")->SetValue(false);
+    GenerationInput in;
+    in.rows = {{"INIT", "BUSCLK=12.288;VBUS=1.2;VCLK=3.3;VIO=1.8;CLKSRC=1;PLLBYP=2;", "", ""},
+               {"TRACK", "", "5", "2"}};
+    in.bootFreq = 12'288'000;
+    checks_ = 0;
+    ASSERT_EQ(GenerateMessageList(in, *host).result, 0);
+    const auto& p = w.Props();
+    EXPECT_EQ(p.iBootFrequency, 12'288'000);
+    EXPECT_EQ(w.FindAs<ComboBox>("PopBootFrequency")->Text(), std::string("12") + decimal + "288");
+    EXPECT_EQ(p.iSWLevel, 1200);
+    EXPECT_EQ(p.iExtClockLevel, 3300);
+    EXPECT_EQ(p.iGPILevel, 1800);
+    EXPECT_EQ(p.iClockSource, 1);
+    EXPECT_EQ(w.FindAs<ui::PopupMenu>("PopClkSource")->Text(), "External");
+    EXPECT_EQ(p.iPllBypass, 0);
+    EXPECT_FALSE(w.FindAs<ui::CheckBox>("CB_BypassPLL")->Value());
+    EXPECT_EQ(p.flgPxMOTrack, 1);
+    EXPECT_EQ(p.iTrackAddress, 2);
+    EXPECT_EQ(p.iTrackPort, 5);
+    EXPECT_TRUE(w.FindAs<ComboBox>("ComboTrackAddress")->Enabled());
+    EXPECT_EQ(checks_, 1);
+    EXPECT_TRUE(Messages::EventList.empty());
+  }
+}
+
 TEST_F(RegisterGenerationWindow, CodeSevenAnswersTheGenerationsResult) {
   Window1& w = Ready();
   EXPECT_EQ(ImportAndGenerate(w, "", "1"), RegisterImport::kFailed);
