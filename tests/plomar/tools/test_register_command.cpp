@@ -124,7 +124,10 @@ TEST_F(RegisterCommandTest, FormAndControlsStandWhereTheyBelongWithTheirTexts) {
   EXPECT_EQ(w.CB_SCP_FrameCtrl().Widget()->GetLabel(), "Use address 15 on every SCP_FrameCtrl register access");
   EXPECT_EQ(w.B_Generate().Caption(), "Generate Event List");
   EXPECT_EQ(w.B_Cancel().Caption(), "Cancel");
-  EXPECT_FALSE(w.B_Generate().Enabled()) << "generation comes later";
+  EXPECT_TRUE(w.B_Generate().Enabled());
+  // Without a main window there is nothing to generate into: the list stays.
+  EXPECT_LT(w.GenerateMessageList().result, 0);
+  EXPECT_NE(OpenRegisterCommand(), nullptr);
 
   std::vector<std::string> entries;
   for (int i = 0; i < w.PopDeviceAddr().ListCount(); ++i) entries.push_back(w.PopDeviceAddr().List(i));
