@@ -107,7 +107,7 @@ double Generate(int count) {
 
 double Best(int count) {
   double best = 0;
-  for (int i = 0; i < 3; ++i) best = std::max(best, Generate(count));
+  for (int i = 0; i < 7; ++i) best = std::max(best, Generate(count));
   return best;
 }
 
@@ -121,7 +121,7 @@ int main() {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   Generate(20000);
-  std::printf("reused memory, best of three:\n");
+  std::printf("reused memory, best of seven:\n");
   const double small = Best(2000);
   const double large = Best(20000);
   const double larger = Best(60000);

@@ -643,8 +643,12 @@ void Generation::Run(SpotErrorPause& pause) {
   // The script grows in one step instead of moving its operations again and
   // again as it fills.
   Messages::EventList.reserve(before + OperationsFor(in_));
-  for (const RegisterRow& row : in_.rows) Row(row);
-  AppendPendingRows();
+  // Each row's operations get their rows while they are still in cache; the
+  // frozen list repaints once, when the batch ends.
+  for (const RegisterRow& row : in_.rows) {
+    Row(row);
+    AppendPendingRows();
+  }
   // The traffic page follows the rows in their order, once the event list
   // shows every new operation (a clock change rewrites the rows).
   for (const auto& apply : controls_) apply();
