@@ -136,6 +136,20 @@ TEST_F(CriteriaWindowTest, EditMenuOpensOneWindowThatClosesWithTheMainWindow) {
       if (image.GetRed(x, y) == 0xFF && image.GetGreen(x, y) == 0xE0 && image.GetBlue(x, y) == 0xE0) ++pink;
   EXPECT_GT(pink, 500) << "the macro row's background";
 
+  // Only the height changes: the lists grow, the rows above them stay.
+  const wxSize min = first->Frame()->GetMinClientSize(), max = first->Frame()->GetMaxClientSize();
+  EXPECT_EQ(min.GetWidth(), ShowScriptCriterions::kWidth);
+  EXPECT_EQ(max.GetWidth(), ShowScriptCriterions::kWidth);
+  EXPECT_EQ(min.GetHeight(), 400);
+  EXPECT_EQ(max.GetHeight(), 32000);
+  const int list_h = List().Widget()->GetSize().GetHeight();
+  const int script_h = first->ListboxScriptCriterion().Widget()->GetSize().GetHeight();
+  const int box_y = first->CB_ShowCriterions().Widget()->GetPosition().y;
+  first->SetContentSize(ShowScriptCriterions::kWidth, ShowScriptCriterions::kHeight + 100);
+  ASSERT_TRUE(PumpUntil([&] { return List().Widget()->GetSize().GetHeight() == list_h + 100; }));
+  EXPECT_EQ(first->ListboxScriptCriterion().Widget()->GetSize().GetHeight(), script_h + 100);
+  EXPECT_EQ(first->CB_ShowCriterions().Widget()->GetPosition().y, box_y);
+
   // The main window closes it, without a question.
   w.Props().flgScriptWasEdited = 0;
   w.Close();
