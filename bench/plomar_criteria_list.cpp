@@ -65,7 +65,8 @@ int main() {
   event_model.SetColumnCount(4);
   bench::ModelRows events(event_model);
   for (size_t i = 0; i < Messages::EventList.size(); ++i)
-    AddEntryRow(events, true, static_cast<int64_t>(i), 2, Messages::EventList[i].Name, Messages::EventList[i].Summary());
+    AddEntryRow(events, true, static_cast<int64_t>(i), 2, Messages::EventList[i].Name,
+                Messages::EventList[i].Summary());
 
   ui::RowModel rows;
   rows.SetColumnCount(kCritColumns);
@@ -81,9 +82,10 @@ int main() {
       const auto start = std::chrono::steady_clock::now();
       list.RefreshCriterions();
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      std::printf("rebuild of %d operations (filter %d): %d rows in %.1f ms (cpu %.1f ms, check %.1f ms), %.0f rows/s\n",
-                  kOperations, filter, rows.RowCount(), ms, (bench::CpuSeconds() - cpu) * 1000.0, around.check_ms,
-                  rows.RowCount() / (ms / 1000.0));
+      std::printf(
+          "rebuild of %d operations (filter %d): %d rows in %.1f ms (cpu %.1f ms, check %.1f ms), %.0f rows/s\n",
+          kOperations, filter, rows.RowCount(), ms, (bench::CpuSeconds() - cpu) * 1000.0, around.check_ms,
+          rows.RowCount() / (ms / 1000.0));
     }
   }
   std::printf("peak resident %.0f MB\n", bench::PeakResidentMb());

@@ -19,7 +19,9 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-bool Contains(std::string_view text, std::string_view word) { return Upper(text).find(Upper(word)) != std::string::npos; }
+bool Contains(std::string_view text, std::string_view word) {
+  return Upper(text).find(Upper(word)) != std::string::npos;
+}
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -384,9 +386,12 @@ bool CriteriaList::FieldStep(const std::string& text) {
   Criterion* c = TargetCriterion();
   if (c == nullptr) return false;
   rows_.SetCell(static_cast<int>(iCellRow), col, text);
-  if (col == kCritType) c->Type = Module1::GetTypeID(text);
-  else if (col == kCritParameter) c->Parameter = Module1::GetParameterID(text);
-  else c->Operation = Module1::GetOperationID(text);
+  if (col == kCritType)
+    c->Type = Module1::GetTypeID(text);
+  else if (col == kCritParameter)
+    c->Parameter = Module1::GetParameterID(text);
+  else
+    c->Operation = Module1::GetOperationID(text);
   services_.SetScriptEdited();
   return true;
 }
@@ -399,8 +404,10 @@ void CriteriaList::CellAction(int row, int column) {
   Criterion* c = TargetCriterion();
   if (c == nullptr) return;
   const int64_t value = static_cast<int64_t>(Module1::StringValue(text));
-  if (column == kCritData) c->Data = value;
-  else c->Mask = value;
+  if (column == kCritData)
+    c->Data = value;
+  else
+    c->Mask = value;
 }
 
 std::optional<uint32_t> CriteriaList::TextColour(int row, int column) const {

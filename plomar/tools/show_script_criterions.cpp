@@ -37,9 +37,9 @@ const ui::Picture& ValueMarker() {
     auto picture = std::make_unique<ui::Picture>(image.GetWidth(), image.GetHeight());
     for (int y = 0; y < image.GetHeight(); ++y)
       for (int x = 0; x < image.GetWidth(); ++x)
-        picture->SetPixel(x, y, ui::Color::RGB(static_cast<uint32_t>(image.GetRed(x, y)) << 16 |
-                                               static_cast<uint32_t>(image.GetGreen(x, y)) << 8 |
-                                               image.GetBlue(x, y)));
+        picture->SetPixel(x, y,
+                          ui::Color::RGB(static_cast<uint32_t>(image.GetRed(x, y)) << 16 |
+                                         static_cast<uint32_t>(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y)));
     return picture;
   }();
   return *marker;

@@ -106,7 +106,8 @@ TEST_F(CriteriaWindowTest, EditMenuOpensOneWindowThatClosesWithTheMainWindow) {
   EXPECT_EQ(first->ContentWidth(), ShowScriptCriterions::kWidth);
   EXPECT_EQ(Module1::flgShowCriterionOpen, 1);
   for (int c = 0; c < kCritColumns; ++c)
-    EXPECT_EQ(List().Heading(c), std::vector<std::string>({"ID", "Command", "Type", "Parameter", "Op", "Data", "Mask"})[c]);
+    EXPECT_EQ(List().Heading(c),
+              std::vector<std::string>({"ID", "Command", "Type", "Parameter", "Op", "Data", "Mask"})[c]);
   EXPECT_EQ(first->TabPanel1().Value(), 0);
   // PING, its two criteria, the macro and its three frames; no comment.
   ASSERT_EQ(Rows().RowCount(), 6);
@@ -202,8 +203,8 @@ TEST_F(CriteriaWindowTest, EventListMenuAddsACriterionAndOpensTheWindow) {
   Click(ListPoint(*events, frame_row, 2), wxMOUSE_BTN_RIGHT);
   ASSERT_TRUE(PumpUntil([] { return Messages::EventList[1].Frames[2].TestCriterions.size() == 1; }));
   EXPECT_TRUE(Messages::EventList[1].TestCriterions.empty());
-  const int listed = RowOf("- " + Messages::EventList[1].Frames[2].Name + " (" +
-                           Messages::EventList[1].Frames[2].Summary() + ")");
+  const int listed =
+      RowOf("- " + Messages::EventList[1].Frames[2].Name + " (" + Messages::EventList[1].Frames[2].Summary() + ")");
   ASSERT_GE(listed, 0);
   EXPECT_TRUE(Rows().Expanded(listed));
   EXPECT_EQ(Rows().Cell(listed + 1, kCritCommand), "Criterion 0");

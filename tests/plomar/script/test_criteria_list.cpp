@@ -290,11 +290,11 @@ TEST_F(CriteriaListTest, CriterionRowTextsAlignmentsAndColours) {
     std::vector<uint32_t> fills;
     bool marker;
   } paints[] = {
-      {0, kCritNavy, {}, false},                        // READ with criteria
-      {1, kCritMaroon, {}, true},                       // its criterion rows
-      {3, kCritDarkGreen, {}, false},                   // PING with criteria
-      {5, kCritGrey, {kCritLavender}, false},           // WRITE without, marked
-      {6, kCritGrey, {kCritPink}, false},               // the macro row
+      {0, kCritNavy, {}, false},               // READ with criteria
+      {1, kCritMaroon, {}, true},              // its criterion rows
+      {3, kCritDarkGreen, {}, false},          // PING with criteria
+      {5, kCritGrey, {kCritLavender}, false},  // WRITE without, marked
+      {6, kCritGrey, {kCritPink}, false},      // the macro row
   };
   for (const Paint& p : paints) {
     SCOPED_TRACE(p.row);
@@ -372,7 +372,8 @@ TEST_F(CriteriaListTest, ContextMenuEntriesByRowAndColumn) {
 
   // The menu kinds themselves.
   const std::vector<size_t> counts = {0, 1, 1, 5, 15, 4, 3, 4, 0};
-  for (int64_t kind = 0; kind <= 8; ++kind) EXPECT_EQ(BuildCriterionMenu(kind)->children.size(), counts[static_cast<size_t>(kind)]);
+  for (int64_t kind = 0; kind <= 8; ++kind)
+    EXPECT_EQ(BuildCriterionMenu(kind)->children.size(), counts[static_cast<size_t>(kind)]);
   EXPECT_EQ(BuildCriterionMenu(4)->children[12]->caption, "PREQ");
   EXPECT_EQ(BuildCriterionMenu(4)->children[14]->caption, "ACK");
 }
@@ -464,8 +465,12 @@ TEST_F(CriteriaListTest, StaleIndexesChangeNothing) {
     int64_t event, frame, criterion, col;
     std::string text;
   } cases[] = {
-      {7, -1, -1, 1, "Add Criterion"}, {1, 4, -1, 1, "Add Criterion"},    {0, -1, 2, 1, "Delete Criterion"},
-      {0, -1, 5, 2, "Any Of B"},       {1, 0, 0, 3, "NAK"},               {9, -1, 0, 4, ">"},
+      {7, -1, -1, 1, "Add Criterion"},
+      {1, 4, -1, 1, "Add Criterion"},
+      {0, -1, 2, 1, "Delete Criterion"},
+      {0, -1, 5, 2, "Any Of B"},
+      {1, 0, 0, 3, "NAK"},
+      {9, -1, 0, 4, ">"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -549,9 +554,12 @@ TEST_F(CriteriaListTest, FieldStepStoresTheCodeOfTheChosenText) {
     int64_t Criterion::*field;
     int64_t code;
   } cases[] = {
-      {2, kCritType, "Any Of C", &Criterion::Type, 3},        {2, kCritParameter, "Slv_Stat07", &Criterion::Parameter, 7},
-      {1, kCritParameter, "DATA", &Criterion::Parameter, 15}, {1, kCritOp, ">", &Criterion::Operation, 3},
-      {1, kCritType, "Single", &Criterion::Type, 0},          {1, kCritOp, "=", &Criterion::Operation, 0},
+      {2, kCritType, "Any Of C", &Criterion::Type, 3},
+      {2, kCritParameter, "Slv_Stat07", &Criterion::Parameter, 7},
+      {1, kCritParameter, "DATA", &Criterion::Parameter, 15},
+      {1, kCritOp, ">", &Criterion::Operation, 3},
+      {1, kCritType, "Single", &Criterion::Type, 0},
+      {1, kCritOp, "=", &Criterion::Operation, 0},
       {2, kCritParameter, "no such name", &Criterion::Parameter, 0},
       {5, kCritType, "Any Of A", &Criterion::Type, 1},
   };
@@ -677,8 +685,15 @@ TEST_F(CriteriaListTest, DataAndMaskEntry) {
     std::string text;
     int64_t value;
   } cases[] = {
-      {"0x1F", 31},        {" 0x1F ", 31},        {"zzx10", 16}, {"0x1FF", 511}, {"x100000000", 4294967296},
-      {"xFFFFFFFFFFFFFFFF", -1}, {"31", 31},      {"", 0},       {"x1F", 31},
+      {"0x1F", 31},
+      {" 0x1F ", 31},
+      {"zzx10", 16},
+      {"0x1FF", 511},
+      {"x100000000", 4294967296},
+      {"xFFFFFFFFFFFFFFFF", -1},
+      {"31", 31},
+      {"", 0},
+      {"x1F", 31},
   };
   for (int column : {kCritData, kCritMask}) {
     for (const Case& c : cases) {
@@ -772,9 +787,12 @@ TEST_F(ScriptCriteriaTest, AddingShowsOneRowPerCriterion) {
     int64_t data;
     std::string text;
   } cases[] = {
-      {0, 0, "0x00", 0, "Nbr of ACK = 0x00"},           {17, 3, "x10", 16, "Nbr of Slave 11 alerts > 0x10"},
-      {3, 1, "12", 12, "Nbr of PREQ <> 0x0C"},          {0, 0, "0x1f", 31, "Nbr of ACK = 0x1F"},
-      {9, 2, "0x100", 256, "Nbr of Slave 3 alerts < 0x0100"}, {0, 0, "", 0, "Nbr of ACK = 0x00"},
+      {0, 0, "0x00", 0, "Nbr of ACK = 0x00"},
+      {17, 3, "x10", 16, "Nbr of Slave 11 alerts > 0x10"},
+      {3, 1, "12", 12, "Nbr of PREQ <> 0x0C"},
+      {0, 0, "0x1f", 31, "Nbr of ACK = 0x1F"},
+      {9, 2, "0x100", 256, "Nbr of Slave 3 alerts < 0x0100"},
+      {0, 0, "", 0, "Nbr of ACK = 0x00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
