@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "model_rows.h"
 #include "plomar/model/module1.h"
 #include "plomar/model/stream_collection.h"
 #include "plomar/script/catalogue.h"
@@ -22,36 +23,10 @@
 
 namespace {
 
+using bench::ModelRows;
 using plomar::ListRows;
 using plomar::MsgEvent;
 namespace Messages = plomar::Messages;
-
-// The event list's rows over the toolkit's headless row model.
-class ModelRows : public ListRows {
- public:
-  explicit ModelRows(plomar::ui::RowModel& m) : m_(m) {}
-  void AddFolderRow(const std::string& column0) override { m_.AddFolder(column0); }
-  void AddPlainRow(const std::string& column0) override { m_.AddRow(column0); }
-  int64_t LastAddedRow() const override { return m_.LastAddedRow(); }
-  void SetCellText(int64_t row, int column, const std::string& text) override {
-    m_.SetCell(static_cast<int>(row), column, text);
-  }
-  std::string CellText(int64_t row, int column) const override { return m_.Cell(static_cast<int>(row), column); }
-  void SetCellBold(int64_t row, int column, bool bold) override { m_.SetCellBold(static_cast<int>(row), column, bold); }
-  int64_t RowCount() const override { return m_.RowCount(); }
-  int64_t FirstSelectedRow() const override { return m_.ListIndex(); }
-  void SetSelected(int64_t row, bool selected) override { m_.SetSelected(static_cast<int>(row), selected); }
-  bool IsExpanded(int64_t row) const override { return m_.Expanded(static_cast<int>(row)); }
-  void SetExpanded(int64_t row, bool expanded) override { m_.SetExpanded(static_cast<int>(row), expanded); }
-  void InsertFolderRow(int64_t row, const std::string& column0) override {
-    m_.InsertFolder(static_cast<int>(row), column0);
-  }
-  void RemoveRow(int64_t row) override { m_.RemoveRow(static_cast<int>(row)); }
-  void SetTopRow(int64_t) override {}
-
- private:
-  plomar::ui::RowModel& m_;
-};
 
 void Set(size_t slot, const char* value) { Messages::EventList.back().ParameterValue[slot] = value; }
 

@@ -5,6 +5,7 @@
 
 #include "plomar/mainwindow/window1.h"
 #include "plomar/script/catalogue.h"
+#include "plomar/tools/show_script_criterions.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/event_list_paint.h"
 
@@ -132,6 +133,22 @@ int EventListBinding::ValueColumnLeft() const {
 ui::MenuItem* EventListBinding::PopupMenu(ui::MenuItem& menu, int x, int y) {
   ui::MenuPresenter* presenter = ui::GetMenuPresenter();
   return presenter != nullptr ? presenter->Popup(list_.Body(), menu, x, y) : nullptr;
+}
+
+// The criteria window is reached afresh for every step, as a step may be
+// the one that makes it.
+void EventListBinding::AddTestCriterion(int64_t event, int64_t frame) {
+  using tools::ShowScriptCriterions;
+  ShowScriptCriterions::Instance().Criteria().iCellEvent = event;
+  ShowScriptCriterions::Instance().Criteria().iCellFrame = frame;
+  ShowScriptCriterions::Instance().AddTestCriterion();
+}
+
+void EventListBinding::EditTestCriterion(int64_t event, int64_t frame) {
+  using tools::ShowScriptCriterions;
+  ShowScriptCriterions::Instance().Criteria().iCellEvent = event;
+  ShowScriptCriterions::Instance().Criteria().iCellFrame = frame;
+  ShowScriptCriterions::Instance().RefreshCriterions();
 }
 
 void EventListBinding::RefreshInitControls() { window_.RefreshInitControls(); }

@@ -36,6 +36,9 @@ class EventListBinding : public workspace::EventListServices {
   bool EditorOpen() const override { return list_.Editing(); }
   void OpenEditor(int row, int column) override { list_.EditCell(row, column); }
   void SetEditorText(const std::string& text) override { list_.SetActiveCellText(text); }
+  bool CriteriaWindowAvailable() const override { return true; }
+  void AddTestCriterion(int64_t event, int64_t frame) override;
+  void EditTestCriterion(int64_t event, int64_t frame) override;
   void RefreshInitControls() override;
   void SetTitle(const std::string& title) override;
   void SetScriptTexts(const std::string& creator, const std::string& description) override;

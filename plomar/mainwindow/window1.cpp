@@ -31,6 +31,7 @@
 #include "plomar/tools/data_file_generator.h"
 #include "plomar/tools/register_command.h"
 #include "plomar/tools/search_panel.h"
+#include "plomar/tools/show_script_criterions.h"
 #include "plomar/tools/support_files.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
@@ -100,7 +101,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
     s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
                              "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
-                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch"}) {
+                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch", "EditTestCriterions"}) {
       s.erase(done);
     }
     return s;
@@ -217,6 +218,19 @@ void Window1::BindToolWindows() {
     RegisterOtherWindow(OtherWindow::SearchPanel, [] {
       if (auto* p = tools::SearchPanel::IfOpen()) p->Close();
     });
+    return true;
+  });
+  // The criteria window follows every check of the script while it is open;
+  // neither the check nor the closing ever makes one.
+  refresh_criterions = [] {
+    if (auto* w = tools::ShowScriptCriterions::IfOpen()) w->RefreshCriterions();
+  };
+  tools::ShowScriptCriterions::redraw_event_list = [] {
+    if (MainWindowExists()) MainWindow().event_list_->Invalidate();
+  };
+  BindMenuBody("EditTestCriterions", [] {
+    tools::ShowScriptCriterions& w = tools::ShowScriptCriterions::Instance();
+    w.Show();
     return true;
   });
   // The update check stays open when the main window closes.

@@ -1,0 +1,1 @@
+qvo_bench(bench_plomar_criteria_list plomar_criteria_list.cpp DEPS plomar_script plomar_ui_core)
