@@ -49,6 +49,7 @@ PcmPage::PcmPage(MyMonitorPanel& panel) : panel_(panel) {
   panel_.Bind(wxEVT_TEXT_ENTER, &PcmPage::OnControl, this, kInterval, kWordLength);
   panel_.Bind(wxEVT_BUTTON, &PcmPage::OnControl, this, kFirstStreamButton, kFirstStreamButton + kStreamButtons - 1);
   panel_.Bind(wxEVT_BUTTON, &PcmPage::OnMonitor, this, kMonitorButton);
+  for (wxWindow* w : panel_.controls(kMonitorButton)) w->SetBackgroundColour(kMonitorOff);
 }
 
 void PcmPage::FillStreamButtons() {

@@ -161,8 +161,7 @@ TEST_F(UnitPages, TriggerDiagramShowsActiveLinesInGreen) {
   EXPECT_EQ(Pixel(shot, 720, 200), green);  // trigger output
   EXPECT_EQ(Pixel(shot, 600, 255), grey);   // events, nothing set
   EXPECT_EQ(Pixel(shot, 640, 145 + 280), grey);  // trigger 2's gate
-  const char* dir = std::getenv("QVO_SHOT_DIR");
-  if (dir != nullptr) {
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
     EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/trigger_page.png").c_str()));
   }
 }
@@ -180,6 +179,9 @@ TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
   for (int id : panel_->ShownControlIds())
     if (id >= 8814 && id <= 8829) shown.insert(id);
   EXPECT_EQ(shown, (std::set<int>{8814, 8815}));
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/pcm_page.png").c_str()));
+  }
 
   panel_->SelectItem(views::kItemTrigger);
   for (int d = 0; d < 3; ++d)
@@ -374,6 +376,23 @@ TEST_F(PagesOnUnit, MonitorProgramsTheOutputAndOffReturnsToGpiInputs) {
   ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
   EXPECT_EQ(Writes({reg::PCM_CTRL_REG, reg::PCM_DCM_REG, reg::PDM_OUTPUT_PORT3_REG}),
             (std::vector<Write>{{reg::PCM_CTRL_REG, 0xB3}, {reg::PCM_DCM_REG, 0}, {reg::PDM_OUTPUT_PORT3_REG, 1}}));
+
+  // Track Port: the unit follows slave 5 port 3, as shown, whatever the
+  // reference; back to the parameters, the MCLK divider 25 gives 0x64.
+  ClearLog();
+  Control<wxComboBox>(panel_, 8805, 0)->SetSelection(4);
+  Control<wxComboBox>(panel_, 8805, 1)->SetSelection(2);
+  Pick(panel_, 8802);
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::SW_DEVICE_ID_REG}).size() == 1; }));
+  EXPECT_EQ(Writes({reg::PCM_CTRL_REG, reg::SW_DEVICE_ID_REG}),
+            (std::vector<Write>{{reg::PCM_CTRL_REG, 0xC0000000}, {reg::SW_DEVICE_ID_REG, 0x53}}));
+  ClearLog();
+  Control<wxComboBox>(panel_, 8805, 2)->SetSelection(9);
+  Control<wxRadioButton>(panel_, 8809)->SetValue(true);
+  Pick(panel_, 8804);
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::SW_DEVICE_ID_REG}).size() == 1; }));
+  EXPECT_EQ(Writes({reg::PCM_CTRL_REG}), (std::vector<Write>{{reg::PCM_CTRL_REG, 0x64}}));
+  EXPECT_NE(panel_->controls(8812)[0]->GetBackgroundColour(), wxColour(255, 120, 120));
 
   ClearLog();
   Click(panel_, 9177);
