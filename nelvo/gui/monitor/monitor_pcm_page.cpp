@@ -54,10 +54,18 @@ PcmPage::PcmPage(MyMonitorPanel& panel) : panel_(panel) {
 
 void PcmPage::FillStreamButtons() {
   const std::vector<int> active = nelvo::canvas::ActiveStreams();
+  std::array<int, kStreamButtons> codes{};
   // More ports than buttons: the first sixteen get one.
+  for (int i = 0; i < kStreamButtons && i < static_cast<int>(active.size()); ++i) codes[i] = active[i];
+  if (codes != codes_) {
+    // Another trace: no button stands for the port picked before.
+    pressed_ = -1;
+    for (int i = 0; i < kStreamButtons; ++i)
+      for (wxWindow* w : panel_.controls(kFirstStreamButton + i)) w->SetBackgroundColour(kNotPicked);
+  }
+  codes_ = codes;
   for (int i = 0; i < kStreamButtons; ++i) {
     const bool used = i < static_cast<int>(active.size());
-    codes_[i] = used ? active[i] : 0;
     for (wxWindow* w : panel_.controls(kFirstStreamButton + i)) {
       if (used) w->SetLabel(wxString::Format("Dev %d Port %d", codes_[i] / 15, codes_[i] % 15));
       w->Enable(used);

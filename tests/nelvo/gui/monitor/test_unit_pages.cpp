@@ -183,6 +183,9 @@ TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
     EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/pcm_page.png").c_str()));
   }
 
+  // A port picked here has no button once another trace fills them.
+  Click(panel_, 8815);
+  EXPECT_NE(panel_->controls(8815)[0]->GetBackgroundColour(), wxColour(230, 230, 230));
   panel_->SelectItem(views::kItemTrigger);
   for (int d = 0; d < 3; ++d)
     for (int p = 0; p < nelvo::kDevicePorts; ++p) nelvo::g_busTables.portSeen[d][p] = 1;
@@ -191,6 +194,7 @@ TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
   for (int i = 0; i < 16; ++i) {
     EXPECT_TRUE(panel_->controls(8814 + i)[0]->IsShown()) << i;
     EXPECT_EQ(Control<wxButton>(panel_, 8814 + i)->GetLabel(), wxString::Format("Dev %d Port %d", i / 15, i % 15));
+    EXPECT_EQ(panel_->controls(8814 + i)[0]->GetBackgroundColour(), wxColour(230, 230, 230)) << i;
   }
   panel_->SelectItem(views::kItemTrigger);
   for (int i = 8814; i <= 8829; ++i) EXPECT_FALSE(panel_->controls(i)[0]->IsShown()) << i;
