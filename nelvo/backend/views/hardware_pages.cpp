@@ -247,6 +247,37 @@ PcmPortParams PortParamsFromBank(const DataPortBank& b, int dataLane) {
   return p;
 }
 
+DataPortBank PortBankOfImage(const uint8_t (&r)[32]) {
+  const int b = (r[26] >> 2) & 1;  // the bank in use
+  DataPortBank bank;
+  bank.blockCtrl1 = r[5];
+  bank.channelEn = r[8 + b];
+  bank.blockCtrl2 = r[10 + b];
+  bank.sampleCtrl1 = r[12 + b];
+  bank.sampleCtrl2 = r[14 + b];
+  bank.offsetCtrl1 = r[16 + b];
+  bank.offsetCtrl2 = r[18 + b];
+  bank.hCtrl = r[20 + b];
+  bank.blockCtrl3 = r[22 + b];
+  return bank;
+}
+
+int ParseDecimalField(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{INT_MAX} + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
 PcmPlan PlanPcmOutput(const PcmPageInput& in, const PcmOutputRegisters& current) {
   PcmPlan plan;
   plan.registers = current;

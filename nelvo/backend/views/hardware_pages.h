@@ -98,6 +98,14 @@ struct DataPortBank {
 };
 // The port parameters of a stream; the data lane stays as it was.
 PcmPortParams PortParamsFromBank(const DataPortBank& bank, int dataLane);
+// The registers of the bank a data port works in, from the decoder's 32-byte
+// port image (word length at byte 5, bank 0 and bank 1 bytes of each banked
+// register from byte 8, the bank state at byte 26).
+DataPortBank PortBankOfImage(const uint8_t (&image)[32]);
+
+// A decimal field of the PCM page: an optional sign and the digits up to the
+// first other character; no digits give 0. Clamped to the int range.
+int ParseDecimalField(std::string_view text);
 
 // What the PCM page hands the unit.
 struct PcmOutputRegisters {

@@ -8,6 +8,8 @@
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/list_state.h"
+#include "nelvo/gui/monitor/monitor_pcm_page.h"
+#include "nelvo/gui/monitor/monitor_trigger_page.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
@@ -52,6 +54,8 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   CreateControls();
   BindHardwarePages();
   BindGpiPage();
+  triggerPage_ = std::make_unique<nelvo::gui::TriggerPage>(*this);
+  pcmPage_ = std::make_unique<nelvo::gui::PcmPage>(*this);
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -291,7 +295,7 @@ void MyMonitorPanel::Enter(int row) {
               true);
       ShowRange(9169, 9176, true, true);
       ShowIds({8810, 8811, 8812}, true, false);
-      ShowRange(8814, 8829, true, true);  // the stream buttons' fill comes with the port editor
+      pcmPage_->FillStreamButtons();
       if (strip_ != nullptr) strip_->ShowTraceButtons(true);
       break;
     case views::kItemPlatform: {
@@ -330,6 +334,8 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
 void MyMonitorPanel::Draw(wxDC& dc) {
   if (views::ItemRow(items_.current()) == views::kItemList) DrawList(dc);
   if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
+  if (items_.current() == views::kItemTrigger) triggerPage_->Draw(dc);
+  if (items_.current() == views::kItemPcmMonitor) pcmPage_->Draw(dc);
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {

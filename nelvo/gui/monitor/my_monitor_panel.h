@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "nelvo/backend/views/gpi_states.h"
@@ -27,6 +28,7 @@ class BoardThread;
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
 class MyDataPortsPanel;
+namespace nelvo::gui { class TriggerPage; class PcmPage; }
 
 class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
  public:
@@ -37,6 +39,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   // takes when shown (the strip's width less the right-hand panel's).
   void Attach(MyCanvas* canvas, std::function<int()> shownWidth);
   void SetStrip(nelvo::gui::MonitorStrip* strip) { strip_ = strip; }
+  MyCanvas* canvas() const { return canvas_; }
+  nelvo::gui::MonitorStrip* strip() const { return strip_; }
 
   void SetShown(bool show);
   bool shown() const { return shown_; }
@@ -167,4 +171,6 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   nelvo::gui::TextWidthCache widths_;
   nelvo::views::GpiColumns gpi_;
   nelvo::views::GpiTables gpiTables_;
+  std::unique_ptr<nelvo::gui::TriggerPage> triggerPage_;
+  std::unique_ptr<nelvo::gui::PcmPage> pcmPage_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -315,6 +316,37 @@ TEST(PcmOutput, PlanOnOffTrackAndRefusedRate) {
   plan = PlanPcmOutput(in, PcmOutputRegisters{});
   EXPECT_EQ(plan.registers.pcmCtrl, 1u);
   EXPECT_EQ(plan.registers.pcmDcm, 1u);
+}
+
+// A port image as the decoder keeps it: the registers of the bank in use
+// (bit 2 of the bank state) are the ones a picked stream copies.
+TEST(PcmOutput, BankInUseOfAPortImage) {
+  uint8_t image[32] = {};
+  image[5] = 0x0F;  // word length, not banked
+  for (int reg = 0; reg < 9; ++reg) {
+    image[8 + 2 * reg] = static_cast<uint8_t>(0x10 + reg);  // bank 0
+    image[9 + 2 * reg] = static_cast<uint8_t>(0x20 + reg);  // bank 1
+  }
+  for (const auto& [state, base] : {std::pair{0x00, 0x10}, std::pair{0x03, 0x10}, std::pair{0x04, 0x20}}) {
+    image[26] = static_cast<uint8_t>(state);
+    const DataPortBank b = PortBankOfImage(image);
+    EXPECT_EQ(b.blockCtrl1, 0x0F) << state;
+    EXPECT_EQ(b.channelEn, base + 0) << state;
+    EXPECT_EQ(b.blockCtrl2, base + 1) << state;
+    EXPECT_EQ(b.sampleCtrl1, base + 2) << state;
+    EXPECT_EQ(b.sampleCtrl2, base + 3) << state;
+    EXPECT_EQ(b.offsetCtrl1, base + 4) << state;
+    EXPECT_EQ(b.offsetCtrl2, base + 5) << state;
+    EXPECT_EQ(b.hCtrl, base + 6) << state;
+    EXPECT_EQ(b.blockCtrl3, base + 7) << state;
+  }
+}
+
+TEST(PcmOutput, DecimalFields) {
+  const std::pair<const char*, int> cases[] = {{"48000", 48000},       {"", 0},          {"abc", 0},
+                                               {"-5", -5},             {" 12x", 12},     {"0x10", 0},
+                                               {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimalField(text), value) << text;
 }
 
 }  // namespace

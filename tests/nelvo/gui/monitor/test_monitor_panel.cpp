@@ -4,6 +4,7 @@
 #include <wx/wx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -164,6 +165,7 @@ TEST_F(MonitorPanel, NotebookCollapsesToHideAndOpensOnAPage) {
 }
 
 TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
+  std::memset(nelvo::g_busTables.portSeen, 0, sizeof nelvo::g_busTables.portSeen);
   frame_->top_labels()->ShowViewPage5();
   Pump();
   auto shown = [&] {
@@ -193,7 +195,7 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   std::set<int> pcm = {8802, 8804, 8805, 8807, 8808, 8809, 8810, 8811, 8812, 9159, 9160, 9161,
                        9162, 9163, 9165, 9166, 9167, 9168, 9177};
   range(pcm, 9169, 9176);
-  range(pcm, 8814, 8829);
+  // The stream buttons show the active data ports, none here.
   EXPECT_EQ(shown(), pcm);
   for (wxWindow* w : panel_->controls(8805)) EXPECT_TRUE(w->IsShown());
   EXPECT_EQ(panel_->controls(8805).size(), 3u);

@@ -1,0 +1,39 @@
+#pragma once
+// The monitor panel's trigger page: the controls of the unit's two triggers
+// (made hidden by the panel) read into their setups, composed into the
+// trigger registers and handed to the board thread, and the two logic
+// diagrams drawn under the controls.
+#include <wx/wx.h>
+
+#include "nelvo/backend/views/hardware_pages.h"
+
+class MyMonitorPanel;
+
+namespace nelvo::gui {
+
+class TriggerPage {
+ public:
+  explicit TriggerPage(MyMonitorPanel& panel);
+  TriggerPage(const TriggerPage&) = delete;
+  TriggerPage& operator=(const TriggerPage&) = delete;
+
+  void Draw(wxDC& dc);
+  const views::TriggerSetup& setup(int trigger) const { return setups_[trigger]; }
+  uint32_t trigger1_out_count() const { return outCount_; }
+
+ private:
+  void OnControl(wxCommandEvent& event);
+  // Reads the fields, combo boxes and flags that every change takes along
+  // and stores the ten register values.
+  void Compose();
+  // Has the board thread write the registers; waits for it only while a
+  // unit is open.
+  void SendToUnit();
+  void ColourDeviceButtons();
+
+  MyMonitorPanel& panel_;
+  views::TriggerSetup setups_[2];
+  uint32_t outCount_ = 0;
+};
+
+}  // namespace nelvo::gui

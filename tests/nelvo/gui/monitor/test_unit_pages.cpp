@@ -1,0 +1,437 @@
+// The monitor panel's trigger and PxM monitor pages: in the real program on
+// a fake back end (controls, colours, the diagram on screen) and on the
+// simulated unit (what reaches the unit's registers).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/unit/board_config.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
+#include "nelvo/backend/unit/board_registers.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/monitor_items.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "platform/fakes.h"
+#include "platform/files.h"
+#include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace views = nelvo::views;
+namespace reg = nelvo::reg;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+template <typename T>
+T* Control(MyMonitorPanel* panel, int id, size_t n = 0) {
+  return dynamic_cast<T*>(panel->controls(id).at(n));
+}
+
+// What a click, a check or a choice sends the panel.
+void Send(MyMonitorPanel* panel, wxEventType type, int id, size_t n = 0) {
+  wxCommandEvent e(type, id);
+  e.SetEventObject(panel->controls(id).at(n));
+  if (type == wxEVT_CHECKBOX) e.SetInt(Control<wxCheckBox>(panel, id, n)->GetValue() ? 1 : 0);
+  panel->GetEventHandler()->ProcessEvent(e);
+}
+void Click(MyMonitorPanel* panel, int id) { Send(panel, wxEVT_BUTTON, id); }
+void Check(MyMonitorPanel* panel, int id, bool on) {
+  Control<wxCheckBox>(panel, id)->SetValue(on);
+  Send(panel, wxEVT_CHECKBOX, id);
+}
+void Pick(MyMonitorPanel* panel, int id) {
+  Control<wxRadioButton>(panel, id)->SetValue(true);
+  Send(panel, wxEVT_RADIOBUTTON, id);
+}
+void Type(MyMonitorPanel* panel, int id, const char* text) {
+  Control<wxTextCtrl>(panel, id)->ChangeValue(text);
+  Send(panel, wxEVT_TEXT_ENTER, id);
+}
+
+void ClearPorts() {
+  std::memset(nelvo::g_busTables.portSeen, 0, sizeof nelvo::g_busTables.portSeen);
+  for (auto& device : nelvo::g_busTables.deviceImages)
+    for (auto& image : device) image = nelvo::RegisterImage{};
+}
+
+// The real program on a fake back end.
+class UnitPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    views::g_listState = views::ListState{};
+    nelvo::Config().ResetAll();
+    ClearPorts();
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 1000);
+    frame_->status_bar()->timer().Stop();
+    Pump();
+    panel_ = frame_->monitor_panel();
+    panel_->SetShown(true);
+    platform::SetBeeper(&beeper_);
+  }
+  void TearDown() override {
+    platform::SetBeeper(nullptr);
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+    nelvo::Config().ResetAll();
+    ClearPorts();
+  }
+  wxColour Pixel(const wxImage& shot, int x, int y) {
+    return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+  }
+
+  qvo::test::TempBase base_;
+  platform::RecordingBeeper beeper_;
+  MyFrame* frame_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+TEST_F(UnitPages, TriggerDeviceButtonsLightAndComposeTheFilter) {
+  panel_->SelectItem(views::kItemTrigger);
+  Pump();
+  Click(panel_, 9198);  // "All"
+  panel_->Update();
+  Pump();
+  for (int n = 0; n < 16; ++n) EXPECT_EQ(panel_->controls(9181 + n)[0]->GetBackgroundColour(), wxColour(200, 200, 100)) << n;
+  EXPECT_EQ(nelvo::Config().Triggers().Filter1 & 0xFFFF, 0xFFFFu);
+  Click(panel_, 9197);  // "Clear"
+  panel_->Update();
+  Pump();
+  for (int n = 0; n < 16; ++n) EXPECT_EQ(panel_->controls(9181 + n)[0]->GetBackgroundColour(), wxColour(230, 230, 230)) << n;
+  EXPECT_EQ(nelvo::Config().Triggers().Filter1, 0u);
+  EXPECT_EQ(nelvo::Config().Triggers().Control, 0u);
+
+  // Only frame sync found on trigger 1, pulse output checked from the start.
+  Check(panel_, 9234, true);
+  EXPECT_EQ(nelvo::Config().Triggers().Filter1, 0x400000u);
+  EXPECT_EQ(nelvo::Config().Triggers().Control, 0x2905u);
+  Check(panel_, 9234, false);
+  // "Broadcast" and "Write" of trigger 2.
+  Click(panel_, 9215);
+  Check(panel_, 9279, true);
+  EXPECT_EQ(nelvo::Config().Triggers().Filter2, 0x18000u);
+  EXPECT_EQ(nelvo::Config().Triggers().Control, 0x29050000u);
+  // The typed words go with any change; a register area changes the diagram only.
+  Control<wxTextCtrl>(panel_, 9219)->ChangeValue("0xFFFF");
+  Control<wxTextCtrl>(panel_, 9220)->ChangeValue("0x0050");
+  Control<wxTextCtrl>(panel_, 9221)->ChangeValue("0xF0");
+  Type(panel_, 9222, "0x10");
+  EXPECT_EQ(nelvo::Config().Triggers().Address1, 0x0050FFFFu);
+  EXPECT_EQ(nelvo::Config().Triggers().Data1, 0x10F0u);
+  Control<wxComboBox>(panel_, 9287)->SetSelection(2);
+  Send(panel_, wxEVT_COMBOBOX, 9287);
+  EXPECT_EQ(nelvo::Config().Triggers().Address1, 0x0050FFFFu);
+  // "Start Recording" arms the recording behind the trigger.
+  Check(panel_, 9280, true);
+  EXPECT_EQ(nelvo::Config().Triggers().Trigger2Enabled, 1);
+  // The beeps sound when checked.
+  Check(panel_, 9256, true);
+  Check(panel_, 9282, true);
+  EXPECT_EQ(beeper_.beeps(), (std::vector<std::pair<int, int>>{{1000, 400}, {3000, 300}, {3000, 300}}));
+}
+
+// Device 2 and "Write" close the gate of trigger 1: the command bus and the
+// gate's output are drawn green, the unused event line grey.
+TEST_F(UnitPages, TriggerDiagramShowsActiveLinesInGreen) {
+  panel_->SelectItem(views::kItemTrigger);
+  Pump();
+  Click(panel_, 9183);
+  Check(panel_, 9253, true);
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  ASSERT_GT(shot.GetWidth(), 740);
+  ASSERT_GT(shot.GetHeight(), 540);
+  const wxColour green(0, 200, 0), grey(140, 140, 140);
+  EXPECT_EQ(Pixel(shot, 250, 180), green);  // command bus
+  EXPECT_EQ(Pixel(shot, 640, 145), green);  // gate output
+  EXPECT_EQ(Pixel(shot, 720, 200), green);  // trigger output
+  EXPECT_EQ(Pixel(shot, 600, 255), grey);   // events, nothing set
+  EXPECT_EQ(Pixel(shot, 640, 145 + 280), grey);  // trigger 2's gate
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/trigger_page.png").c_str()));
+  }
+}
+
+// Ports 1 and 3 of device 2 get the first two stream buttons; the rest hide.
+// Of more than sixteen active ports, the first sixteen get a button.
+TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
+  nelvo::g_busTables.portSeen[2][1] = 1;
+  nelvo::g_busTables.portSeen[2][3] = 1;
+  panel_->SelectItem(views::kItemPcmMonitor);
+  Pump();
+  EXPECT_EQ(Control<wxButton>(panel_, 8814)->GetLabel(), "Dev 2 Port 1");
+  EXPECT_EQ(Control<wxButton>(panel_, 8815)->GetLabel(), "Dev 2 Port 3");
+  std::set<int> shown;
+  for (int id : panel_->ShownControlIds())
+    if (id >= 8814 && id <= 8829) shown.insert(id);
+  EXPECT_EQ(shown, (std::set<int>{8814, 8815}));
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/pcm_page.png").c_str()));
+  }
+
+  // A port picked here has no button once another trace fills them.
+  Click(panel_, 8815);
+  EXPECT_NE(panel_->controls(8815)[0]->GetBackgroundColour(), wxColour(230, 230, 230));
+  panel_->SelectItem(views::kItemTrigger);
+  for (int d = 0; d < 3; ++d)
+    for (int p = 0; p < nelvo::kDevicePorts; ++p) nelvo::g_busTables.portSeen[d][p] = 1;
+  panel_->SelectItem(views::kItemPcmMonitor);
+  Pump();
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_TRUE(panel_->controls(8814 + i)[0]->IsShown()) << i;
+    EXPECT_EQ(Control<wxButton>(panel_, 8814 + i)->GetLabel(), wxString::Format("Dev %d Port %d", i / 15, i % 15));
+    EXPECT_EQ(panel_->controls(8814 + i)[0]->GetBackgroundColour(), wxColour(230, 230, 230)) << i;
+  }
+  panel_->SelectItem(views::kItemTrigger);
+  for (int i = 8814; i <= 8829; ++i) EXPECT_FALSE(panel_->controls(i)[0]->IsShown()) << i;
+}
+
+// A pressed stream button copies the port it shows, found by the button
+// pressed, from the bank the port works in; other controls copy nothing.
+TEST_F(UnitPages, StreamButtonCopiesItsPortParameters) {
+  for (int p = 0; p < nelvo::kDevicePorts; ++p) nelvo::g_busTables.portSeen[0][p] = 1;
+  nelvo::g_busTables.portSeen[1][9] = 1;  // the tenth button
+  uint8_t* image = nelvo::g_busTables.Port(1, 9).bytes;
+  image[5] = 15;         // word length: 16-bit samples
+  image[26] = 0x04;      // bank 1 in use
+  image[8 + 1] = 0x03;   // channels 1 and 2
+  image[10 + 1] = 1;     // group count 2
+  image[12 + 1] = 0xFF;  // sample control 0x00FF
+  image[16 + 1] = 0x34;
+  image[18 + 1] = 0x01;
+  image[20 + 1] = 0x2A;  // HStart 2, HStop 10
+  panel_->SelectItem(views::kItemPcmMonitor);
+  Pump();
+  ASSERT_EQ(Control<wxButton>(panel_, 8814 + 15)->GetLabel(), "Dev 1 Port 9");
+  Click(panel_, 8814 + 15);
+  EXPECT_EQ(Control<wxTextCtrl>(panel_, 9163)->GetValue(), "512");  // (0xFF + 1) x 2
+  EXPECT_EQ(Control<wxTextCtrl>(panel_, 9167)->GetValue(), "16");
+  EXPECT_EQ(Control<wxTextCtrl>(panel_, 9165)->GetValue(), "308");  // 0x134
+  EXPECT_EQ(Control<wxComboBox>(panel_, 9159)->GetSelection(), 1);
+  EXPECT_EQ(Control<wxComboBox>(panel_, 9161)->GetSelection(), 2);
+  EXPECT_EQ(Control<wxComboBox>(panel_, 9162)->GetSelection(), 10);
+  EXPECT_TRUE(Control<wxCheckBox>(panel_, 9170)->GetValue());
+  EXPECT_FALSE(Control<wxCheckBox>(panel_, 9171)->GetValue());
+  EXPECT_NE(panel_->controls(8814 + 15)[0]->GetBackgroundColour(), wxColour(230, 230, 230));
+  EXPECT_EQ(panel_->controls(8814)[0]->GetBackgroundColour(), wxColour(230, 230, 230));
+
+  // Typing a sample length of 24 gives word length 23; another control
+  // keeps the typed fields instead of copying the port again.
+  Type(panel_, 9167, "24");
+  Control<wxComboBox>(panel_, 9168)->SetSelection(3);
+  Send(panel_, wxEVT_COMBOBOX, 9168);
+  EXPECT_EQ(Control<wxTextCtrl>(panel_, 9167)->GetValue(), "24");
+  EXPECT_EQ(Control<wxComboBox>(panel_, 9168)->GetSelection(), 3);
+}
+
+// The simulated unit's register log.
+struct Write {
+  uint32_t address, value;
+  bool operator==(const Write&) const = default;
+};
+void PrintTo(const Write& w, std::ostream* os) { *os << reg::RegisterName(w.address) << "=0x" << std::hex << w.value; }
+
+class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
+ protected:
+  void SetUp() override {
+    nelvo::Config().ResetAll();
+    ProgramOnSimulatedUnit::SetUp();
+    ASSERT_TRUE(TickUntil([&] { return Green() && Board().BoardOpen() && Board().Action() == 0; }));
+    panel_ = frame_->monitor_panel();
+    panel_->SetShown(true);
+    Call<void (*)(int)>("qvosim_SetLogging")(1);
+    ClearLog();
+  }
+  void TearDown() override {
+    Call<void (*)(int)>("qvosim_SetLogging")(0);
+    ProgramOnSimulatedUnit::TearDown();
+    nelvo::Config().ResetAll();
+  }
+  template <typename F>
+  F Call(const char* name) {
+    return reinterpret_cast<F>(::dlsym(nelvo::gui_test::Sim().handle, name));
+  }
+  void ClearLog() { Call<void (*)()>("qvosim_ClearLog")(); }
+  // Writes of these registers since the log was cleared, in order.
+  std::vector<Write> Writes(std::set<uint32_t> addresses) {
+    auto size = Call<int (*)()>("qvosim_LogSize");
+    auto entry = Call<int (*)(int, char*, uint32_t*, uint32_t*)>("qvosim_LogEntry");
+    std::vector<Write> out;
+    for (int i = 0; i < size(); ++i) {
+      char kind = 0;
+      uint32_t address = 0, value = 0;
+      entry(i, &kind, &address, &value);
+      if (kind == 'W' && addresses.count(address) != 0) out.push_back({address, value});
+    }
+    return out;
+  }
+  uint32_t PicFunction() {
+    uint32_t pic[12] = {};
+    Call<void (*)(uint32_t*)>("qvosim_PicSettings")(pic);
+    return pic[3];
+  }
+  nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
+
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+// Trigger 1 on writes to device 2 with "Start Recording": the unit's trigger
+// is armed, the write in the played traffic fires it, and the recording
+// begins at that frame.
+TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
+  panel_->SelectItem(views::kItemTrigger);
+  Pump();
+  Click(panel_, 9183);
+  Check(panel_, 9253, true);
+  Check(panel_, 9254, true);
+  const std::set<uint32_t> trig = {reg::TRIG1_FILTER_REG, reg::TRIG_CONTROL_REG};
+  ASSERT_TRUE(TickUntil([&] { return Writes(trig).size() >= 9; }));
+  const std::vector<Write> all = Writes(trig);
+  const std::vector<Write> last(all.end() - 3, all.end());
+  EXPECT_EQ(last, (std::vector<Write>{{reg::TRIG1_FILTER_REG, 0x10004}, {reg::TRIG_CONTROL_REG, 0x2905},
+                                      {reg::TRIG_CONTROL_REG, 0x2907}}));
+  EXPECT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+
+  const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  std::string body;
+  for (int i = 0; i < 5; ++i) body += nelvo::gui_test::Frame(write1);
+  body += nelvo::gui_test::Frame(write2) + nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(ping);
+  const std::filesystem::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                         "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+                                             body + "</Generate>\r\n"));
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  platform::SleepMs(300);
+  ASSERT_TRUE(TickUntil([&] { return (nelvo::TriggerFired.load() & 1) != 0; }));
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  const std::filesystem::path sf = base_.path() / "tmp" / "sf.idx";
+  ASSERT_TRUE(TickUntil([&] {
+    return !Board().Recording() && Files().Pending() == 0 && Files().CurrentJob() == 0 && platform::FileSize(sf) > 0;
+  }));
+  const std::string bytes = platform::ReadFile(sf).value_or("");
+  std::vector<int> types;
+  std::vector<uint8_t> firstBytes;
+  for (size_t at = 0; at + nelvo::kIndexRecordSize <= bytes.size(); at += nelvo::kIndexRecordSize) {
+    const nelvo::IndexRecord r = nelvo::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+    types.push_back(r.type);
+    if (r.type == 2) firstBytes.push_back(r.controlBytes[0]);
+  }
+  // The trigger record, then the write to device 2 and the two pings.
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(types.front(), 33);
+  ASSERT_EQ(firstBytes.size(), 3u);
+  EXPECT_EQ(firstBytes[0], 0x32);  // write, device 2
+  EXPECT_EQ(firstBytes[1] >> 4, 0);
+}
+
+// "Monitor" on programs the PCM output and puts the connector into its
+// output mode; a PLL rate of 0 marks its field and keeps the clock values;
+// "Monitor" off returns the connector to GPI inputs.
+TEST_F(PagesOnUnit, MonitorProgramsTheOutputAndOffReturnsToGpiInputs) {
+  panel_->SelectItem(views::kItemPcmMonitor);
+  Pump();
+  const std::set<uint32_t> output = {reg::PCM_CTRL_REG,         reg::PCM_DCM_REG,          reg::PDM_OUTPUT_PORT1_REG,
+                                     reg::PDM_OUTPUT_PORT2_REG, reg::PDM_OUTPUT_PORT3_REG, reg::GPI_DIRECTION_REG};
+  // While the output is off and the connector in GPI mode, nothing is sent.
+  Pick(panel_, 8807);
+  Control<wxTextCtrl>(panel_, 9163)->ChangeValue("256");
+  Check(panel_, 9169, true);
+  Pump();
+  EXPECT_TRUE(Writes(output).empty());
+
+  Click(panel_, 9177);
+  EXPECT_TRUE(panel_->controls(9177)[0]->GetBackgroundColour() == wxColour(200, 200, 100));
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
+  EXPECT_EQ(Writes(output), (std::vector<Write>{{reg::PCM_CTRL_REG, 0xB3},
+                                                {reg::PCM_DCM_REG, 0},
+                                                {reg::PDM_OUTPUT_PORT1_REG, 0xFF},
+                                                {reg::PDM_OUTPUT_PORT2_REG, 0x01},
+                                                {reg::PDM_OUTPUT_PORT3_REG, 0},
+                                                {reg::GPI_DIRECTION_REG, 7}}));
+  EXPECT_EQ(PicFunction(), 3u);
+
+  // The PLL chosen with a rate of 0: the field is marked, the clock values
+  // stay, the port fields still apply.
+  ClearLog();
+  Control<wxTextCtrl>(panel_, 8812)->ChangeValue("0");
+  Control<wxTextCtrl>(panel_, 9163)->ChangeValue("512");
+  Pick(panel_, 8808);
+  EXPECT_EQ(panel_->controls(8812)[0]->GetBackgroundColour(), wxColour(255, 120, 120));
+  EXPECT_NE(panel_->controls(8811)[0]->GetBackgroundColour(), wxColour(255, 120, 120));
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
+  EXPECT_EQ(Writes({reg::PCM_CTRL_REG, reg::PCM_DCM_REG, reg::PDM_OUTPUT_PORT3_REG}),
+            (std::vector<Write>{{reg::PCM_CTRL_REG, 0xB3}, {reg::PCM_DCM_REG, 0}, {reg::PDM_OUTPUT_PORT3_REG, 1}}));
+
+  // Track Port: the unit follows slave 5 port 3, as shown, whatever the
+  // reference; back to the parameters, the MCLK divider 25 gives 0x64.
+  ClearLog();
+  Control<wxComboBox>(panel_, 8805, 0)->SetSelection(4);
+  Control<wxComboBox>(panel_, 8805, 1)->SetSelection(2);
+  Pick(panel_, 8802);
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::SW_DEVICE_ID_REG}).size() == 1; }));
+  EXPECT_EQ(Writes({reg::PCM_CTRL_REG, reg::SW_DEVICE_ID_REG}),
+            (std::vector<Write>{{reg::PCM_CTRL_REG, 0xC0000000}, {reg::SW_DEVICE_ID_REG, 0x53}}));
+  ClearLog();
+  Control<wxComboBox>(panel_, 8805, 2)->SetSelection(9);
+  Control<wxRadioButton>(panel_, 8809)->SetValue(true);
+  Pick(panel_, 8804);
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::SW_DEVICE_ID_REG}).size() == 1; }));
+  EXPECT_EQ(Writes({reg::PCM_CTRL_REG}), (std::vector<Write>{{reg::PCM_CTRL_REG, 0x64}}));
+  EXPECT_NE(panel_->controls(8812)[0]->GetBackgroundColour(), wxColour(255, 120, 120));
+
+  ClearLog();
+  Click(panel_, 9177);
+  EXPECT_EQ(panel_->controls(9177)[0]->GetBackgroundColour(), wxColour(255, 255, 255));
+  ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
+  EXPECT_EQ(Writes({reg::PDM_OUTPUT_PORT1_REG, reg::PDM_OUTPUT_PORT2_REG, reg::PDM_OUTPUT_PORT3_REG,
+                    reg::GPI_DIRECTION_REG}),
+            (std::vector<Write>{{reg::PDM_OUTPUT_PORT1_REG, 0},
+                                {reg::PDM_OUTPUT_PORT2_REG, 0},
+                                {reg::PDM_OUTPUT_PORT3_REG, 0},
+                                {reg::GPI_DIRECTION_REG, 0}}));
+  EXPECT_EQ(PicFunction(), 0u);
+  // Off again while the connector is already in GPI mode sends nothing.
+  ClearLog();
+  Pick(panel_, 8807);
+  Pump();
+  EXPECT_TRUE(Writes({reg::GPI_DIRECTION_REG}).empty());
+}
+
+// With the unit unplugged nobody takes the trigger request: a change does
+// not hold the window, and the registers reach the unit when it is back.
+TEST_F(PagesOnUnit, TriggerChangeWithoutAUnitDoesNotWait) {
+  nelvo::gui_test::Sim().detach();
+  ASSERT_TRUE(TickUntil([&] { return nelvo::g_boardIsOpen.load() == 0; }));
+  panel_->SelectItem(views::kItemTrigger);
+  Pump();
+  const int64_t before = platform::MonotonicMs();
+  Check(panel_, 9234, true);
+  EXPECT_LT(platform::MonotonicMs() - before, 1000);  // not the 2 s of a request nobody takes
+  ClearLog();
+  nelvo::gui_test::Sim().attach();
+  ASSERT_TRUE(TickUntil([&] {
+    return nelvo::g_boardIsOpen.load() == 1 && !Writes({reg::TRIG1_FILTER_REG}).empty();
+  }));
+  EXPECT_EQ(Writes({reg::TRIG1_FILTER_REG}).back().value, 0x400000u);
+}
+
+}  // namespace
