@@ -328,7 +328,7 @@ void StreamsPage::RefreshStreamDef(int row) {
   Label("L_YFrames").SetText(FramesText(span));
   if (port != 0) {
     ShowBraView(false);
-    Label("L_SampleRate").SetText(RateText(s.fSampleRate));
+    Label("L_SampleRate").SetText(RateText(std::optional<double>(s.fSampleRate)));
   } else {
     ShowBraView(true);
     // The figures measure a copy: the listed stream keeps its slot map.
