@@ -608,6 +608,33 @@ TEST_F(StreamsPageTest, DeletingClosesTheViewerOnIt) {
   EXPECT_EQ(Rows().RowCount(), 2);
 }
 
+TEST_F(StreamsPageTest, NothingChangesTheModelWhileALoadFillsIt) {
+  Load();
+  FileStream(2, 1, 6, 512);
+  ASSERT_EQ(Rows().RowCount(), 3);
+  // As from the start of a load until its pages are refreshed.
+  M().flgResultsPending = 1;
+  PressButton();
+  ClickRow(1);
+  Key(WXK_DELETE);
+  menus_.QueueChoice("AddToStreamLibrary");
+  ClickRow(1, 150, true);
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams.size(), 2U);
+  EXPECT_EQ(Rows().RowCount(), 3);
+  EXPECT_TRUE(library_shown_.empty());
+  EXPECT_TRUE(Module1::Streams[0]->DataStream.empty());
+  EXPECT_EQ(menus_.offered.size(), 1U);
+  // Once the pages are refreshed, the same input acts.
+  M().flgResultsPending = 0;
+  ClickRow(0);  // two right clicks in a row would be a double click
+  menus_.QueueChoice("AddToStreamLibrary");
+  ClickRow(1, 150, true);
+  EXPECT_EQ(library_shown_, (std::vector<int64_t>{0}));
+  ClickRow(1);
+  Key(WXK_DELETE);
+  EXPECT_EQ(Rows().RowCount(), 2);
+}
+
 TEST_F(StreamsPageTest, Screenshot) {
   Load();
   FileStream(2, 2, 6, 512);
