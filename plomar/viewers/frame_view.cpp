@@ -24,14 +24,6 @@ Registry& TheRegistry() {
   return registry;
 }
 
-template <class F, class G>
-void Chain(std::function<F>& hook, G mine) {
-  hook = [before = std::move(hook), mine = std::move(mine)](auto&&... args) {
-    if (before) before(args...);
-    mine(args...);
-  };
-}
-
 void Wire(KtrParser& parser) {
   auto view = std::make_shared<FrameView>(parser);
   TheRegistry() = {&parser, view};
@@ -68,11 +60,11 @@ FrameView* FrameViewOf(KtrParser& parser) {
 
 void InstallFrameView() {
   ParserHooks& hooks = Hooks();
-  Chain(hooks.Created, [](KtrParser& p) { Wire(p); });
-  Chain(hooks.ShowFrameView, [](KtrParser& p, uint32_t frame) {
+  ChainHook(hooks.Created, [](KtrParser& p) { Wire(p); });
+  ChainHook(hooks.ShowFrameView, [](KtrParser& p, uint32_t frame) {
     if (FrameView* v = FrameViewOf(p)) v->ShowFrameView(frame);
   });
-  Chain(hooks.RefreshPages, [](KtrParser& p) {
+  ChainHook(hooks.RefreshPages, [](KtrParser& p) {
     if (FrameView* v = FrameViewOf(p)) v->RefreshPages();
   });
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "plomar/trace/command_lists.h"
 #include "plomar/trace/sample_extraction.h"
@@ -45,6 +46,10 @@ struct ParserHooks {
   // BRA page's reset when a load starts.
   std::function<void(KtrParser&)> RefreshPages;
   std::function<void(KtrParser&)> ClearBRAControls;
+  // The BRA page's choice of data port 0 streams, after a stream was filed.
+  std::function<void(KtrParser&)> RefreshDP0List;
+  // The stream library editor on the set a stream was just filed into.
+  std::function<void(KtrParser&, int64_t set)> ShowStreamLibrary;
   // The frame view and frame information of a frame; an open VCD viewer
   // follows it.
   std::function<void(KtrParser&, uint32_t frame)> ShowFrameView;
@@ -57,6 +62,15 @@ struct ParserHooks {
   std::function<void(KtrParser&)> Created;
 };
 ParserHooks& Hooks();
+
+// Makes a hook run `mine` after whatever it already did.
+template <class F, class G>
+void ChainHook(std::function<F>& hook, G mine) {
+  hook = [before = std::move(hook), mine = std::move(mine)](auto&&... args) {
+    if (before) before(args...);
+    mine(args...);
+  };
+}
 
 // The lamps of the device status strip.
 using Oval = ui::Lamp;

@@ -9,6 +9,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/ui/app.h"
 #include "plomar/viewers/frame_view.h"
+#include "plomar/viewers/streams_page.h"
 #include "plomar/workspace/workspace_files.h"
 
 namespace {
@@ -23,6 +24,7 @@ class App : public plomar::ui::Application {
     on_open = [this] {
       wxInitAllImageHandlers();
       plomar::viewers::InstallFrameView();
+      plomar::viewers::InstallStreamsPage();
       const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
       plomar::workspace::SetProgramFolder(folder);
       plomar::Module1::SetResourcesFolder(folder / "Plomar Resources");

@@ -1,0 +1,656 @@
+// The trace parser's "Data Streams" page under Xvfb, on a capture loaded
+// through the window's own File menu: the list's clicks, keys and row menu
+// with real input, the swatches read back from the X server, the "En" box
+// redrawing the frame, the definition panel's worked examples and handler
+// cascades, filing and updating hand-made streams, and a screenshot.
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plomar/model/module1.h"
+#include "plomar/trace/frame_view.h"
+#include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/core/menu_item.h"
+#include "plomar/viewers/data_stream_view.h"
+#include "plomar/viewers/frame_view.h"
+#include "plomar/viewers/ktr_parser.h"
+#include "plomar/viewers/streams_page.h"
+#include "tests/plomar/mainwindow/screen_grab.h"
+#include "tests/plomar/trace/ktr_fixture.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/parser_teardown.h"
+#include "tests/support/temp_base.h"
+
+namespace plomar::viewers {
+namespace {
+
+namespace fs = std::filesystem;
+using plomar::test::Cw;
+using plomar::test::KtrRecord;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+constexpr double kClock = 12'288'000.0;
+
+uint64_t Write(uint64_t dev, uint64_t reg, uint64_t data) {
+  return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
+}
+
+// 40 frames at 12.288 MHz: device 2 sets up data port 1 (two 16-bit channels
+// every 512 slots, column 1 only) in frames 1 to 5 and data port 0 in frame
+// 6; frames 30 to 39 are 48 x 16, the rest 48 x 2.
+std::string Capture() {
+  const std::vector<uint64_t> setup = {
+      Cw{.code = 0}.Word(),      Write(2, 0x0103, 0x0F), Write(2, 0x0122, 0xFF), Write(2, 0x0123, 0x01),
+      Write(2, 0x0126, 0x11),    Write(2, 0x0120, 0x03), Write(2, 0x0020, 0x01)};
+  std::vector<KtrRecord> records;
+  double ns = 0;
+  for (int i = 0; i < 40; ++i) {
+    KtrRecord r;
+    r.columns = i >= 30 ? 16 : 2;
+    r.rows = 48;
+    ns += r.rows * r.columns * 500'000'000.0 / kClock;
+    r.ns = static_cast<uint32_t>(std::llround(ns));
+    r.cw = i < static_cast<int>(setup.size()) ? setup[static_cast<size_t>(i)] : Cw{.code = 0}.Word();
+    records.push_back(r);
+  }
+  return plomar::test::KtrBytes(records);
+}
+
+uint32_t Rgb(const wxImage& img, int x, int y) {
+  return MakeColor(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
+}
+
+class StreamsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::SetDialogs(&dialogs_);
+    ui::SetMenuPresenter(&menus_);
+    Hooks() = {};
+    Module1::ResetGlobals();
+    for (int i = 0; i < 257; ++i) Module1::ColorSet[static_cast<size_t>(i)] = MakeColor(i, 100, 200);
+    for (int k = 0; k < 4; ++k) Module1::Streams[static_cast<size_t>(k)] = std::make_unique<StreamCollection>();
+    InstallFrameView();
+    InstallDataStreamViewHooks();
+    InstallStreamsPage();
+    Hooks().ShowStreamLibrary = [this](KtrParser&, int64_t set) { library_shown_.push_back(set); };
+    Hooks().RefreshDP0List = [this](KtrParser&) { ++dp0_refreshes_; };
+    w_ = &KtrParserWindow();
+    PumpUntil([this] { return w_->IsVisible(); });
+    page_ = StreamsPageOf(*w_);
+    ASSERT_NE(page_, nullptr);
+    w_->TabPanelAnalyzer().SetValue(2);
+    Pump(100);
+  }
+  void TearDown() override {
+    CloseDataStreamView();
+    PumpUntil([] { return !DataStreamViewOpen(); });
+    test::CloseParserAndReset();
+    Module1::ResetGlobals();
+  }
+  TraceModel& M() { return w_->Model(); }
+  ui::ListBox& List() { return w_->ListboxDataPort(); }
+  ui::RowModel& Rows() { return List().Rows(); }
+
+  void Load() {
+    const fs::path path = base_.path() / "streams.ktr";
+    plomar::test::WriteBytes(path, Capture());
+    dialogs_.QueuePath(path.string());
+    ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
+    PumpUntil(
+        [this] {
+          return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
+                 M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
+        },
+        20000);
+    Pump(100);
+  }
+
+  std::string Text(const char* name) {
+    if (auto* l = w_->FindAs<ui::Label>(name)) return l->Text();
+    if (auto* t = w_->FindAs<ui::TextField>(name)) return t->Text();
+    if (auto* p = w_->FindAs<ui::PopupMenu>(name)) return p->Text();
+    return "?";
+  }
+  std::string Caption() { return w_->FindAs<ui::BevelButton>("B_CreateNewStream")->Caption(); }
+  bool ChoicesEnabled() { return w_->Find("PopDevAddr")->Enabled() && w_->Find("PopPortNbr")->Enabled(); }
+  bool Shown(const char* name) { return w_->Find(name)->Visible(); }
+  ui::PopupMenu& Popup(const char* name) { return *w_->FindAs<ui::PopupMenu>(name); }
+  Stream& Working() { return *M().dumManualStream; }
+  StreamRef Selected() { return SelectedStream(M()); }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& r : dialogs_.requests())
+      if (r.kind == "message") texts.push_back(r.text);
+    return texts;
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    for (int r = 0; r < Rows().RowCount(); ++r) out.push_back(Rows().Cell(r, column));
+    return out;
+  }
+
+  // ---- Real input ----
+  wxPoint RowPoint(int row, int x) {
+    return List().Body()->ClientToScreen(wxPoint(x, row * List().RowHeight() + List().RowHeight() / 2));
+  }
+  void ClickAt(const wxPoint& screen, bool right = false) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    Pump(30);
+    sim.MouseClick(right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
+    Pump(100);
+  }
+  void ClickRow(int row, int x = 150, bool right = false) { ClickAt(RowPoint(row, x), right); }
+  void Key(int key) {
+    List().SetFocus();
+    Pump(30);
+    wxUIActionSimulator sim;
+    sim.Char(key);
+    Pump(80);
+  }
+  // Selects a field's text and types over it.
+  void Type(const char* field, const std::string& text) {
+    wxWindow* widget = w_->Find(field)->Widget();
+    ClickAt(widget->ClientToScreen(wxPoint(10, widget->GetClientSize().GetHeight() / 2)));
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_CONTROL);
+    Pump(30);
+    if (text.empty()) {
+      sim.Char(WXK_BACK);
+    } else {
+      sim.Text(text.c_str());
+    }
+    Pump(80);
+  }
+  void PressButton() {
+    wxWindow* b = w_->Find("B_CreateNewStream")->Widget();
+    ClickAt(b->ClientToScreen(wxPoint(b->GetClientSize().GetWidth() / 2, b->GetClientSize().GetHeight() / 2)));
+  }
+  // Files a hand-made stream from the panel as it stands, on device and port.
+  void FileStream(int device, int port, int startFrame, int interval) {
+    Key(WXK_ESCAPE);
+    Popup("PopDevAddr").SetListIndex(device - 1);
+    Popup("PopPortNbr").SetListIndex(port);
+    Type("T_StartFrame", std::to_string(startFrame));
+    Type("T_SampleInterval", std::to_string(interval));
+    PressButton();
+  }
+  int RowOf(const std::string& address, const std::string& port, const std::string& index) {
+    for (int r = 0; r < Rows().RowCount(); ++r)
+      if (Rows().Cell(r, 3) == address && Rows().Cell(r, 4) == port && Rows().Cell(r, 6) == index) return r;
+    return -1;
+  }
+
+  // A slot of the shown frame owned by the stream (device, port number,
+  // stream index); false when it owns none.
+  bool OwnedSlot(int device, int port, int stream, int& row, int& column) {
+    for (size_t r = 0; r < M().iBitUsage.size(); ++r)
+      for (size_t c = 0; c < M().iBitUsage[r].size(); ++c)
+        for (int i = 0; i < M().iBitUsage[r][c]; ++i) {
+          const uint16_t owner = M().iBitOwner[r][c][static_cast<size_t>(i)];
+          if ((owner & 0xF) == device && ((owner >> 4) & 0xF) == port && (owner >> 8) == stream) {
+            row = static_cast<int>(r);
+            column = static_cast<int>(c);
+            return true;
+          }
+        }
+    return false;
+  }
+  // Whether some pixel of the slot in the frame picture has the colour.
+  bool SlotShows(int row, int column, Color colour) {
+    const wxImage img = FrameViewOf(*w_)->FramePicture()->Bitmap().ConvertToImage();
+    const int left = static_cast<int>(SlotLeft(column, M().HSize)), top = static_cast<int>(SlotTop(row));
+    for (int y = top; y < top + 15; ++y)
+      for (int x = left; x < left + M().HSize - 2; ++x)
+        if (Rgb(img, x, y) == (colour & 0xFFFFFF)) return true;
+    return false;
+  }
+
+  ui::ScriptedDialogs dialogs_;
+  ui::ScriptedMenus menus_;
+  qvo::test::TempBase base_;
+  KtrParser* w_ = nullptr;
+  StreamsPage* page_ = nullptr;
+  std::vector<int64_t> library_shown_;
+  int dp0_refreshes_ = 0;
+};
+
+TEST_F(StreamsPageTest, FreshWindowAndLoadedCapture) {
+  EXPECT_EQ(Rows().RowCount(), 0);
+  EXPECT_EQ(List().Heading(7), "Description");
+  EXPECT_EQ(Text("T_StartFrame"), "0");
+  EXPECT_EQ(Text("L_StartShape"), "-");
+  EXPECT_EQ(Caption(), "Create New Stream Definition");
+  EXPECT_EQ(Text("L_SR1"), "Sampling Rate :");
+  EXPECT_FALSE(Shown("L_BRACapacity"));
+  Load();
+  ASSERT_EQ(Rows().RowCount(), 2);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"A", "A"}));
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"2", "2"}));
+  EXPECT_EQ(Column(4), (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(Column(7), (std::vector<std::string>{"Audio : 2 channels, 16 bit / 48 kHz", "BRA : 2 data bytes/frame"}));
+  EXPECT_TRUE(Rows().CellCheck(0, 1));
+  // Row 0 is shown after the load: the worked example of 48 kHz over 3
+  // blocks in 16 frames.
+  EXPECT_EQ(Text("T_StartFrame"), "6");
+  EXPECT_EQ(Text("L_StartShape"), "48 x 2");
+  EXPECT_EQ(Text("T_EndFrame"), "40");
+  EXPECT_EQ(Text("PopDevAddr"), "2");
+  EXPECT_EQ(Text("PopPortNbr"), "1");
+  EXPECT_EQ(Text("T_SampleSize"), "16");
+  EXPECT_EQ(Text("T_SampleInterval"), "512");
+  EXPECT_EQ(Text("PopActiveChannels"), "2");
+  EXPECT_EQ(Text("L_XBlocks"), "3 blocks");
+  EXPECT_EQ(Text("L_YFrames"), "16 frames");
+  EXPECT_EQ(Text("L_SampleRate"), "48 kHz");
+  EXPECT_EQ(Text("L_PayloadRate"), "48 kHz (interval=512)");
+  EXPECT_EQ(Working().iPortEnable, 3);
+  EXPECT_TRUE(Messages().empty());
+  // A heading click leaves the order.
+  wxWindow* header = List().Body()->GetParent();
+  ClickAt(header->ClientToScreen(wxPoint(250, 5)));
+  EXPECT_EQ(Column(4), (std::vector<std::string>{"1", "0"}));
+}
+
+TEST_F(StreamsPageTest, StateTableWithRealInput) {
+  Load();
+  FileStream(2, 1, 6, 512);
+  ASSERT_EQ(Rows().RowCount(), 3);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"A", "M", "A"}));
+  EXPECT_EQ(Column(6), (std::vector<std::string>{"0", "1", "0"}));
+  EXPECT_EQ(dp0_refreshes_, 1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* caption;
+  };
+  const char* create = "Create New Stream Definition";
+  const char* update = "Update Stream Definition";
+  const std::vector<Step> steps = {
+      {"click M", [&] { ClickRow(1); }, update},
+      {"click A", [&] { ClickRow(0); }, create},
+      {"click M again", [&] { ClickRow(1); }, update},
+      {"Escape", [&] { Key(WXK_ESCAPE); }, create},
+      {"click M", [&] { ClickRow(1); }, update},
+      {"press below the rows", [&] { ClickRow(6); }, create},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(Caption(), s.caption) << s.what;
+    EXPECT_EQ(ChoicesEnabled(), std::string(s.caption) == create) << s.what;
+  }
+  EXPECT_EQ(Rows().SelCount(), 0);  // Escape and the press below left none
+
+  // Arrows show the neighbours but keep the selected stream and the mode.
+  ClickRow(1);
+  ASSERT_EQ(Selected(), (StreamRef{0, 0, 1}));
+  Key(WXK_DOWN);
+  EXPECT_EQ(Text("PopPortNbr"), "0");
+  EXPECT_EQ(Text("L_SR1"), "Max BRA net bandwidth :");
+  EXPECT_TRUE(Rows().Selected(2));
+  Key(WXK_DOWN);
+  EXPECT_TRUE(Rows().Selected(2));
+  Key(WXK_UP);
+  Key(WXK_UP);
+  Key(WXK_UP);
+  EXPECT_TRUE(Rows().Selected(0));
+  EXPECT_EQ(Text("PopPortNbr"), "1");
+  EXPECT_EQ(Selected(), (StreamRef{0, 0, 1}));
+  EXPECT_EQ(Caption(), update);
+
+  // Delete on an A row: nothing.
+  ClickRow(0);
+  Key(WXK_DELETE);
+  EXPECT_EQ(Rows().RowCount(), 3);
+  EXPECT_EQ(Caption(), create);
+  // Delete on the M row: gone, create mode, no selection left on it.
+  ClickRow(1);
+  Key(WXK_BACK);
+  EXPECT_EQ(Rows().RowCount(), 2);
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"A", "A"}));
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams.size(), 1U);
+  EXPECT_EQ(Caption(), create);
+  EXPECT_TRUE(ChoicesEnabled());
+  EXPECT_EQ(Selected(), StreamRef{});
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(StreamsPageTest, SwatchOnlyInColumnZero) {
+  Load();
+  M().CapturedDevices[0].Ports[0].Streams[0].SlotColor = 0x20C040;
+  M().CapturedDevices[0].Ports[1].Streams[0].SlotColor = 0xC02080;
+  Key(WXK_ESCAPE);
+  List().Invalidate();
+  Pump(150);
+  const wxPoint origin = List().Body()->ClientToScreen(wxPoint(0, 0));
+  const int rh = List().RowHeight();
+  const wxImage img = mainwindow::test::GrabScreen(origin.x, origin.y, 390, 4 * rh);
+  const std::vector<int> widths = List().ColumnWidthsActual();
+  for (int row = 0; row < 3; ++row) {
+    const uint32_t want = row == 0 ? 0x20C040u : row == 1 ? 0xC02080u : 0xFFFFFFu;
+    EXPECT_EQ(Rgb(img, 12, row * rh + rh / 2), want) << row;
+    EXPECT_EQ(Rgb(img, 4, row * rh + 3), want) << row;        // 3 right, 2 down
+    EXPECT_EQ(Rgb(img, 1, row * rh + rh / 2), 0xFFFFFFu) << row;  // outside the swatch
+    int x = widths[0];
+    for (int c = 1; c < 8; ++c) {
+      // Every other column has white around its content.
+      EXPECT_EQ(Rgb(img, x + widths[static_cast<size_t>(c)] - 2, row * rh + 2), 0xFFFFFFu) << row << "," << c;
+      x += widths[static_cast<size_t>(c)];
+    }
+  }
+  // A row whose stream went away: no swatch, one message after the paints.
+  M().CapturedDevices[0].Ports[1].Streams.clear();
+  for (int i = 0; i < 4; ++i) {
+    List().Invalidate();
+    Pump(60);
+  }
+  Pump(100);
+  const wxImage after = mainwindow::test::GrabScreen(origin.x, origin.y, 40, 2 * rh);
+  EXPECT_EQ(Rgb(after, 12, rh + rh / 2), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(after, 12, rh / 2), 0x20C040u);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Error in ListBoxDataPort_CellBackGroundPaint"}));
+}
+
+TEST_F(StreamsPageTest, EnBoxRedrawsTheFrame) {
+  Load();
+  w_->ShowFrame(6);
+  int row = 0, column = 0;
+  ASSERT_TRUE(OwnedSlot(2, 1, 0, row, column));
+  const Color colour = M().CapturedDevices[0].Ports[0].Streams[0].SlotColor;
+  EXPECT_TRUE(SlotShows(row, column, colour));
+  ClickRow(1);  // another stream selected first
+  ClickRow(0, List().ColumnWidthsActual()[0] + 9);
+  EXPECT_FALSE(Rows().CellCheck(0, 1));
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams[0].Enable, 0);
+  EXPECT_EQ(Selected(), (StreamRef{0, 0, 0}));
+  EXPECT_TRUE(Rows().Selected(0));
+  EXPECT_EQ(Text("PopPortNbr"), "1");
+  EXPECT_EQ(M().iFrameID, 6U);
+  EXPECT_FALSE(OwnedSlot(2, 1, 0, row, column));
+  EXPECT_FALSE(SlotShows(row, column, colour));
+  ClickRow(0, List().ColumnWidthsActual()[0] + 9);
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams[0].Enable, 1);
+  EXPECT_TRUE(SlotShows(row, column, colour));
+}
+
+TEST_F(StreamsPageTest, WorkedExamplesOfThePanel) {
+  Load();
+  // Group count 2 and an interval of 513 show 256; 96 slots in a 48 x 2
+  // frame are 1 blocks over 1 frames.
+  Stream& s = M().CapturedDevices[0].Ports[0].Streams[0];
+  s.iBlockGroupCount = 2;
+  s.iSampleInterval = 513;
+  s.fSampleRate = 96;
+  ClickRow(0);
+  EXPECT_EQ(Text("T_SampleInterval"), "256");
+  EXPECT_EQ(Text("PopBlockGroupCount"), "2");
+  EXPECT_EQ(Text("L_SampleRate"), "96 kHz");
+  EXPECT_EQ(Text("L_PayloadRate"), "48 kHz (interval=513)");
+  EXPECT_EQ(Working().iSampleInterval, 512);  // the field times the group
+  s.iBlockGroupCount = 1;
+  s.iSampleInterval = 96;
+  ClickRow(0);
+  EXPECT_EQ(Text("L_XBlocks"), "1 blocks");
+  EXPECT_EQ(Text("L_YFrames"), "1 frames");
+  // Typing keeps the span, and the rate follows the interval.
+  Type("T_SampleInterval", "256");
+  EXPECT_EQ(Text("L_XBlocks"), "1 blocks");
+  EXPECT_EQ(Text("L_SampleRate"), "96 kHz");
+  EXPECT_EQ(Text("L_PayloadRate"), "96 kHz (interval=256)");
+  // A start frame outside the trace leaves shape, rates and definition.
+  Type("T_StartFrame", "400");
+  EXPECT_EQ(Text("L_StartShape"), "48 x 2");
+  EXPECT_EQ(Text("L_SampleRate"), "96 kHz");
+  EXPECT_EQ(Working().iFrameRows, 48);
+  Type("T_StartFrame", "31");
+  EXPECT_EQ(Text("L_StartShape"), "48 x 16");
+  EXPECT_EQ(Working().iFrameCols, 16);
+  // The BRA row: block size and bandwidth.
+  ClickRow(1);
+  EXPECT_EQ(Text("L_SR1"), "Max BRA net bandwidth :");
+  EXPECT_TRUE(Shown("L_BRACapacity"));
+  EXPECT_EQ(Text("L_BRACapacity"), "12 bytes (2 Data bytes)");
+  EXPECT_EQ(Text("L_SampleRate"), "512 kBps");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(StreamsPageTest, HandlerCascades) {
+  Load();
+  ClickRow(0);
+  // Port 0 resets the four choices and turns to the BRA figures.
+  Popup("PopPortFlowMode").SetListIndex(2);
+  Popup("PopBlockGroupCount").SetListIndex(2);
+  Popup("PopActiveChannels").SetListIndex(3);
+  const double rate = Working().fSampleRate;
+  Popup("PopPortNbr").SetListIndex(0);
+  for (const char* name : {"PopPortFlowMode", "PopBlockPackingMode", "PopActiveChannels", "PopBlockGroupCount"})
+    EXPECT_EQ(Popup(name).ListIndex(), 0) << name;
+  EXPECT_EQ(Working().iPortEnable, 1);
+  EXPECT_EQ(Working().iBlockGroupCount, 1);
+  EXPECT_EQ(Working().fSampleRate, rate);
+  EXPECT_EQ(Text("L_SR1"), "Max BRA net bandwidth :");
+  EXPECT_TRUE(Shown("L_SR2"));
+  // Port 2: the sampling rate again, the choices stay.
+  Popup("PopPortNbr").SetListIndex(2);
+  EXPECT_EQ(Text("L_SR1"), "Sampling Rate :");
+  EXPECT_FALSE(Shown("L_BRACapacity"));
+  EXPECT_EQ(Text("L_SampleRate"), "48 kHz");
+  EXPECT_EQ(Popup("PopActiveChannels").ListIndex(), 0);
+  // Offset 300 splits into 44 and 1 and joins back.
+  Type("T_BlockOffset", "300");
+  EXPECT_EQ(Working().iBlockOffset, 300);
+  EXPECT_FALSE(Shown("T_SubBlockOffset"));
+  Popup("PopBlockPackingMode").SetListIndex(1);
+  EXPECT_EQ(Text("T_BlockOffset"), "44");
+  EXPECT_EQ(Text("T_SubBlockOffset"), "1");
+  EXPECT_TRUE(Shown("T_SubBlockOffset"));
+  EXPECT_TRUE(Shown("Label20"));
+  Popup("PopBlockPackingMode").SetListIndex(0);
+  EXPECT_EQ(Working().iBlockOffset, 300);
+  EXPECT_EQ(Working().iSubBlockOffset, 0);
+  EXPECT_EQ(Text("T_BlockOffset"), "300");
+  EXPECT_FALSE(Shown("Label25"));
+  // Size 0 or nothing gives "1".
+  for (const char* typed : {"0", ""}) {
+    Type("T_SampleSize", typed);
+    EXPECT_EQ(Text("T_SampleSize"), "1") << typed;
+    EXPECT_EQ(Working().iSampleLength, 1) << typed;
+  }
+  Type("T_SampleSize", "24");
+  EXPECT_EQ(Working().iSampleLength, 24);
+  // Group count 3 with 100 typed: interval 300, the payload a third.
+  Type("T_SampleInterval", "100");
+  const std::string sampling = Text("L_SampleRate");
+  Popup("PopBlockGroupCount").SetListIndex(2);
+  EXPECT_EQ(Working().iSampleInterval, 300);
+  EXPECT_EQ(Text("L_SampleRate"), sampling);
+  const std::string payload = Text("L_PayloadRate");
+  EXPECT_EQ(payload.substr(payload.find(" kHz")), " kHz (interval=300)");
+  EXPECT_NEAR(std::stod(payload), 245.76 / 3, 1e-9);
+  // Four channels: mask 15.
+  Popup("PopActiveChannels").SetListIndex(3);
+  EXPECT_EQ(Working().iPortEnable, 15);
+}
+
+TEST_F(StreamsPageTest, CreatesUpdatesAndSpan) {
+  Load();
+  // Two creates give two colours; port 2 is made on device 2.
+  FileStream(2, 2, 6, 512);
+  FileStream(2, 2, 6, 512);
+  ASSERT_EQ(Rows().RowCount(), 4);
+  Device& d = M().CapturedDevices[0];
+  ASSERT_EQ(d.Ports.size(), 3U);
+  EXPECT_EQ(d.Ports[2].Number, 2);
+  ASSERT_EQ(d.Ports[2].Streams.size(), 2U);
+  EXPECT_NE(d.Ports[2].Streams[0].SlotColor, d.Ports[2].Streams[1].SlotColor);
+  EXPECT_EQ(d.Ports[2].Streams[0].Mode, 1);
+  EXPECT_EQ(d.Ports[2].Streams[0].iEndFrame, 40U);
+
+  // The filed stream shows in the frame view's ownership map of its frames
+  // (the detected streams and the second copy, on the same slots, switched
+  // off).
+  d.Ports[0].Streams[0].Enable = 0;
+  d.Ports[1].Streams[0].Enable = 0;
+  d.Ports[2].Streams[1].Enable = 0;
+  w_->ShowFrame(6);
+  int slotRow = 0, slotColumn = 0;
+  ASSERT_TRUE(OwnedSlot(2, 2, 0, slotRow, slotColumn));
+  EXPECT_TRUE(SlotShows(slotRow, slotColumn, d.Ports[2].Streams[0].SlotColor));
+  w_->ShowFrame(3);
+  EXPECT_FALSE(OwnedSlot(2, 2, 0, slotRow, slotColumn));
+
+  // An update keeps colour and BRA blocks and loses the samples.
+  Stream& first = d.Ports[2].Streams[0];
+  const Color colour = first.SlotColor;
+  first.BRABlocks.resize(3);
+  first.flgPCM = 1;
+  first.iSamplesPCM = {1, 2, 3};
+  const int row = RowOf("2", "2", "0");
+  ClickRow(row);
+  ASSERT_EQ(Caption(), "Update Stream Definition");
+  Type("T_SampleSize", "24");
+  PressButton();
+  Stream& updated = M().CapturedDevices[0].Ports[2].Streams[0];
+  EXPECT_EQ(updated.SlotColor, colour);
+  EXPECT_EQ(updated.BRABlocks.size(), 3U);
+  EXPECT_EQ(updated.iSampleLength, 24);
+  EXPECT_EQ(updated.flgPCM, 0);
+  EXPECT_TRUE(updated.iSamplesPCM.empty());
+  EXPECT_EQ(Rows().RowCount(), 4);
+
+  // Span 125 with 96,000 slot words in 48 x 16 frames.
+  FileStream(3, 4, 30, 1000);
+  const int32_t device = FindDevice(M(), 3);
+  ASSERT_GE(device, 0);
+  const Stream& wide = M().CapturedDevices[static_cast<size_t>(device)].Ports.at(0).Streams.at(0);
+  EXPECT_EQ(wide.iFrameCols, 16);
+  EXPECT_EQ(wide.iNbrOfFrames, 125);
+  EXPECT_EQ(wide.iFrameBits.size(), 96000U);
+  EXPECT_EQ(RowOf("3", "4", "0"), 4);  // the new device's row comes last
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(StreamsPageTest, NewLoadReturnsToCreateMode) {
+  Load();
+  FileStream(2, 1, 6, 512);
+  ClickRow(1);
+  ASSERT_EQ(Caption(), "Update Stream Definition");
+  Load();
+  EXPECT_EQ(Caption(), "Create New Stream Definition");
+  EXPECT_TRUE(ChoicesEnabled());
+  // The button now files a new stream and leaves the detected ones alone.
+  const Stream before = M().CapturedDevices[0].Ports[0].Streams[0];
+  PressButton();
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams[0].Mode, 0);
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams[0].SlotColor, before.SlotColor);
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams.size(), 2U);
+}
+
+TEST_F(StreamsPageTest, RowMenuWithRealRightClicks) {
+  Load();
+  // Right click on the BRA row after a left click on the audio row: the
+  // menu offers the library only, and it acts on the BRA row's stream.
+  ClickRow(0);
+  menus_.QueueChoice("AddToStreamLibrary");
+  ClickRow(1, 150, true);
+  ASSERT_EQ(menus_.offered.size(), 1U);
+  EXPECT_EQ(menus_.offered[0], (std::vector<std::string>{"Add definition to Stream Library"}));
+  EXPECT_EQ(Selected(), (StreamRef{0, 1, 0}));
+  EXPECT_EQ(Text("PopPortNbr"), "0");
+  ASSERT_EQ(library_shown_, (std::vector<int64_t>{0}));
+  const StreamCollection& set = *Module1::Streams[0];
+  ASSERT_EQ(set.DataStream.size(), 1U);
+  EXPECT_EQ(set.DataStream[0].Name, "BRA : 2 data bytes/frame");
+  EXPECT_EQ(set.iBusFrequency, 12288000);
+  EXPECT_EQ(set.iFrameRows, 0);  // 48 rows
+  EXPECT_EQ(set.iFrameColumns, 0);
+  // Below the rows both items are offered, and the selection stays.
+  ClickRow(5, 150, true);
+  ASSERT_EQ(menus_.offered.size(), 2U);
+  EXPECT_EQ(menus_.offered[1].size(), 2U);
+  EXPECT_EQ(Selected(), (StreamRef{0, 1, 0}));
+  // The audio row offers both; "Show Stream Content" extracts its samples
+  // and opens the viewer on it.
+  menus_.QueueChoice("ShowStreamContent");
+  ClickRow(0, 150, true);
+  ASSERT_EQ(menus_.offered.size(), 3U);
+  EXPECT_EQ(menus_.offered[2],
+            (std::vector<std::string>{"Add definition to Stream Library", "Show Stream Content"}));
+  EXPECT_EQ(Selected(), (StreamRef{0, 0, 0}));
+  PumpUntil([] { return DataStreamViewOpen(); }, 10000);
+  EXPECT_TRUE(DataStreamViewOpen());
+  EXPECT_EQ(w_->ExtractedStream(), (StreamRef{0, 0, 0}));
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams[0].flgPCM, 1);
+}
+
+TEST_F(StreamsPageTest, DeletingClosesTheViewerOnIt) {
+  Load();
+  FileStream(2, 1, 6, 512);
+  menus_.QueueChoice("ShowStreamContent");
+  ClickRow(1, 150, true);
+  PumpUntil([] { return DataStreamViewOpen(); }, 10000);
+  ASSERT_EQ(M().flgShowDataStream, 1);
+  ClickRow(1);
+  Key(WXK_DELETE);
+  PumpUntil([] { return !DataStreamViewOpen(); });
+  EXPECT_FALSE(DataStreamViewOpen());
+  EXPECT_EQ(M().flgShowDataStream, 0);
+  EXPECT_EQ(Selected(), StreamRef{});
+  EXPECT_EQ(Rows().RowCount(), 2);
+}
+
+TEST_F(StreamsPageTest, NothingChangesTheModelWhileALoadFillsIt) {
+  Load();
+  FileStream(2, 1, 6, 512);
+  ASSERT_EQ(Rows().RowCount(), 3);
+  // As from the start of a load until its pages are refreshed.
+  M().flgResultsPending = 1;
+  PressButton();
+  ClickRow(1);
+  Key(WXK_DELETE);
+  menus_.QueueChoice("AddToStreamLibrary");
+  ClickRow(1, 150, true);
+  EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams.size(), 2U);
+  EXPECT_EQ(Rows().RowCount(), 3);
+  EXPECT_TRUE(library_shown_.empty());
+  EXPECT_TRUE(Module1::Streams[0]->DataStream.empty());
+  EXPECT_EQ(menus_.offered.size(), 1U);
+  // Once the pages are refreshed, the same input acts.
+  M().flgResultsPending = 0;
+  ClickRow(0);  // two right clicks in a row would be a double click
+  menus_.QueueChoice("AddToStreamLibrary");
+  ClickRow(1, 150, true);
+  EXPECT_EQ(library_shown_, (std::vector<int64_t>{0}));
+  ClickRow(1);
+  Key(WXK_DELETE);
+  EXPECT_EQ(Rows().RowCount(), 2);
+}
+
+TEST_F(StreamsPageTest, Screenshot) {
+  Load();
+  FileStream(2, 2, 6, 512);
+  ClickRow(0);
+  Pump(200);
+  wxWindow* frame = w_->Find("TabPanelAnalyzer")->Widget();
+  const wxPoint origin = frame->GetScreenPosition();
+  const wxSize size = frame->GetSize();
+  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page.png"), wxBITMAP_TYPE_PNG));
+  // The swatch of the unselected hand-made row is on screen.
+  const wxPoint row = List().Body()->ClientToScreen(wxPoint(12, 2 * List().RowHeight() + List().RowHeight() / 2));
+  EXPECT_EQ(Rgb(shot, row.x - origin.x, row.y - origin.y),
+            M().CapturedDevices[0].Ports[2].Streams[0].SlotColor);
+}
+
+}  // namespace
+}  // namespace plomar::viewers
