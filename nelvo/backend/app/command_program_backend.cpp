@@ -172,6 +172,21 @@ int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
   return result;
 }
 
+int ProgramCommandBackend::ExtractUserDataConfig(uint32_t beginFrame, uint32_t endFrame) {
+  if (files_ == nullptr) return kNotServed;
+  const fs::path trace = nelvo::CurrentTracePath();
+  if (trace.empty()) return kNoFile;
+  return files_->PostUserDataConfig(trace, beginFrame, endFrame) ? 0 : kBusy;
+}
+
+int ProgramCommandBackend::ImportSignalData(const fs::path& raw) {
+  if (files_ == nullptr) return kNotServed;
+  if (!platform::Exists(raw)) return kNoFile;
+  // A running capture owns the trace the conversion writes.
+  if (thread().Recording() || thread().LiveView() || canvas::LiveViewRunning.load()) return kBusy;
+  return files_->Post(kFileJobImportSignalData, raw) ? 0 : kBusy;
+}
+
 int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
   ExportSettings& s = CurrentExportSettings();
   s.kind = request.kind;

@@ -87,6 +87,15 @@ class ProgramCommandBackend : public BoardCommandBackend {
   // failure, or -8 while a file job runs.
   int ImportVcdSamples(Vcd2Sig& reader, const std::filesystem::path& vcd);
   int ImportLa(const std::filesystem::path& text);
+  // The data-configuration page's "Apply": the user data configuration
+  // extracted from the current trace's decode by the file thread. 0 queued,
+  // -2 without a file thread, -4 without a current trace, -8 while a file
+  // job runs.
+  int ExtractUserDataConfig(uint32_t beginFrame, uint32_t endFrame);
+  // A stand-alone raw signal capture converted into the recording's trace
+  // and decoded by the file thread. 0 queued, -2 without a file thread, -4
+  // when the file is missing, -8 while a file job or a capture runs.
+  int ImportSignalData(const std::filesystem::path& raw);
   // Whether a file job runs or waits: the trace files are then in use.
   bool FileThreadBusy() const;
 

@@ -8,6 +8,7 @@
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/decode/user_data_extraction.h"
 #include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/compiler/stream_generators.h"
@@ -56,6 +57,13 @@ bool FileThread::Post(int job, const std::filesystem::path& path) {
   return true;
 }
 
+bool FileThread::PostUserDataConfig(const std::filesystem::path& trace, uint32_t beginFrame, uint32_t endFrame) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (currentJob_.load() != 0 || !queue_.empty()) return false;
+  queue_.push_back({kFileJobUserDataConfig, trace, false, beginFrame, endFrame});
+  return true;
+}
+
 int FileThread::Pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (currentJob_.load() != 0) return currentJob_.load();
@@ -64,7 +72,8 @@ int FileThread::Pending() const {
 
 bool FileThread::Abort() {
   auto decodes = [](int code) {
-    return code == kFileJobOpenTrace || code == kFileJobConvertRecording || code == kFileJobConvertRawFile;
+    return code == kFileJobOpenTrace || code == kFileJobConvertRecording || code == kFileJobConvertRawFile ||
+           code == kFileJobUserDataConfig || code == kFileJobImportSignalData;
   };
   std::lock_guard<std::mutex> lock(mutex_);
   bool marked = false;
@@ -103,8 +112,8 @@ void FileThread::Run() {
     }
     if (job.code != 0) {
       // A code nobody serves is cleared too, so it cannot block the thread.
-      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobConvertRawFile;
-      const int result = served ? RunJob(job.code, job.path) : 0;
+      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobImportSignalData;
+      const int result = served ? RunJob(job) : 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         lastResult_.store(currentAborted_ ? kDecodeAborted : result);
@@ -125,7 +134,9 @@ void FileThread::Run() {
   }
 }
 
-int FileThread::RunJob(int job, const std::filesystem::path& path) {
+int FileThread::RunJob(const Job& next) {
+  const int job = next.code;
+  const std::filesystem::path& path = next.path;
   if (job == kFileJobNothing) return 0;
   int result = 0;
   host_->EnableControls(false);
@@ -155,6 +166,17 @@ int FileThread::RunJob(int job, const std::filesystem::path& path) {
         break;
       }
       result = ConvertRawFile(path);
+      break;
+    case kFileJobImportSignalData:
+      // A capture running owns the trace the conversion writes.
+      if (board_ != nullptr && (board_->Recording() || board_->LiveView())) {
+        result = kDecodeAborted;
+        break;
+      }
+      result = ImportSignalData(path);
+      break;
+    case kFileJobUserDataConfig:
+      result = ExtractUserData(next);
       break;
     default:
       break;
@@ -254,6 +276,30 @@ int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
   if (!opened) return kRawFileUnreadable;
   SetActivity(Activity::kDecoding);
   return DecodeRecordTrace(trace);
+}
+
+int FileThread::ImportSignalData(const std::filesystem::path& raw) {
+  // The conversion recreates the recording's trace before it reads: a file
+  // that cannot be read must not cost the current trace.
+  std::FILE* in = platform::Open(raw, "rb");
+  if (in == nullptr) return kRawFileUnreadable;
+  std::fclose(in);
+  SetActivity(Activity::kConverting);
+  ProgressPercent.store(0);
+  if (!RawConverter::ConvertStandalone(raw, RecordTracePath())) return kRawFileUnreadable;
+  const std::filesystem::path trace = TakeRecordTrace();
+  SetActivity(Activity::kDecoding);
+  const int result = host_->ParseMessages(trace);
+  host_->ApplyMode(3);
+  ProgressPercent.store(100);
+  ProgressDetail.store(-1);
+  return result;
+}
+
+int FileThread::ExtractUserData(const Job& job) {
+  SetActivity(Activity::kProcessing);
+  ProgressPercent.store(0);
+  return ExtractUserDataConfig(job.path, job.beginFrame, job.endFrame, {&ProgressPercent, &ProgressDetail, &AbortAll});
 }
 
 }  // namespace nelvo

@@ -1,6 +1,7 @@
 #pragma once
 // The file thread runs the long file jobs of the main frame (open a trace,
-// compile traffic XML, finish and decode a stopped recording) one at a time.
+// compile traffic XML, finish and decode a stopped recording, convert a raw
+// capture, extract the user data configuration) one at a time.
 // An open or a compile is posted only while the thread is idle: its poster
 // is told when another job is running or waiting, so no job is silently
 // replaced. The conversion of a stopped recording is never refused: it waits
@@ -28,6 +29,12 @@ enum FileJobCode : int32_t {
   // A raw capture file the user chose, converted on its own into the
   // recording's trace and decoded; the write thread's files stay untouched.
   kFileJobConvertRawFile = 5,
+  // The user data configuration extracted from the current decode
+  // (PostUserDataConfig).
+  kFileJobUserDataConfig = 6,
+  // A stand-alone raw signal capture converted as it was stored (no frame
+  // recovery) into the recording's trace and decoded.
+  kFileJobImportSignalData = 7,
 };
 
 // What the jobs ask of the windows; the GUI marshals these to its thread.
@@ -58,6 +65,10 @@ class FileThread {
   // A conversion (job 4) is always taken: it waits behind the jobs before it,
   // and one conversion waiting serves any further one.
   bool Post(int job, const std::filesystem::path& path);
+  // Posts the extraction of the user data configuration from `trace` (its
+  // decode in the tmp folder) for the frames beginFrame..endFrame; false
+  // as Post.
+  bool PostUserDataConfig(const std::filesystem::path& trace, uint32_t beginFrame, uint32_t endFrame);
   // The job running, else the one waiting next, else 0.
   int Pending() const;
   int CurrentJob() const { return currentJob_.load(); }
@@ -85,14 +96,17 @@ class FileThread {
     int code = 0;
     std::filesystem::path path;
     bool aborted = false;
+    uint32_t beginFrame = 0, endFrame = 0;
   };
 
   void Run();
-  int RunJob(int job, const std::filesystem::path& path);
+  int RunJob(const Job& job);
   int OpenTrace(const std::filesystem::path& path);
   void ImportTraffic(const std::filesystem::path& path);
   int ConvertRecording();
   int ConvertRawFile(const std::filesystem::path& raw);
+  int ImportSignalData(const std::filesystem::path& raw);
+  int ExtractUserData(const Job& job);
   // The recording's trace becomes the current one; then its decode.
   std::filesystem::path TakeRecordTrace();
   int DecodeRecordTrace(const std::filesystem::path& trace);

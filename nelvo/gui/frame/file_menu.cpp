@@ -22,6 +22,7 @@
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/dialogs/vcd_label_sel.h"
 #include "nelvo/backend/views/preset_file.h"
+#include "nelvo/gui/frame/import_commands.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
@@ -101,6 +102,7 @@ void FileMenu::Bind() {
   on(&FileMenu::OnOpenDataProfile, kIdOpenDataProfile);
   for (int id = kIdOpenXmlPresets; id <= kIdOpenDataPresets; ++id) on(&FileMenu::OnOpenPresetFile, id);
   on(&FileMenu::OnCreatePresetFile, kIdCreatePresetFile);
+  BindImportCommands(frame_);
   on(&FileMenu::OnReadSettings, kIdReadSettings);
   on(&FileMenu::OnWriteSettings, kIdWriteSettings);
   on(&FileMenu::OnConfigIO, kIdConfigIO);

@@ -305,7 +305,8 @@ void MyFrame::FinishFileJob(int job, int result) {
   if (top == nullptr || canvas == nullptr) return;
   top->EnableControls(true);
   if (right_labels_ != nullptr) right_labels_->Enable(true);
-  const bool decodes = job == nelvo::kFileJobOpenTrace || job == nelvo::kFileJobConvertRecording;
+  const bool decodes = job == nelvo::kFileJobOpenTrace || job == nelvo::kFileJobConvertRecording ||
+                       job == nelvo::kFileJobImportSignalData;
   if (decodes && result == nelvo::kDecodeAborted) {
     // ABORT emptied the view while the decode still held its files; what it
     // wrote until it stopped goes now. A conversion refused for a running
@@ -331,6 +332,11 @@ void MyFrame::FinishFileJob(int job, int result) {
         top->ApplyMode();
         top->ShowViewPage8();
         canvas->ResetCounters();
+        break;
+      case nelvo::kFileJobImportSignalData:
+        top->UpdateDataConfig();
+        canvas->ResetCounters();
+        top->ApplyMode();
         break;
       case nelvo::kFileJobConvertRecording:
         top->UpdateDataConfig();

@@ -65,6 +65,7 @@ MyRightLabels::MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos
     presets_[static_cast<size_t>(k)]->SetToolTip("tooltip");
     presets_[static_cast<size_t>(k)]->Hide();
   }
+  data_config_ = std::make_unique<nelvo::gui::DataConfigPage>(this);
   filter_ = std::make_unique<nelvo::gui::FilterPage>(this);
   inject_ = std::make_unique<nelvo::gui::InjectPage>(this);
   Bind(wxEVT_BUTTON, &MyRightLabels::OnButton, this);
@@ -113,6 +114,7 @@ void MyRightLabels::SetPanelMode(int page) {
   ClearPresetButtons();
   // The other pages' controls come with their own pages.
   ShowPresetControls(page == v::kPanelPresets);
+  data_config_->Show(page == v::kPanelDataConfig);
   filter_->Show(page == v::kPanelFilter);
   inject_->Show(page == v::kPanelInject);
   mode_ = page;
@@ -350,6 +352,8 @@ void MyRightLabels::OnButton(wxCommandEvent& event) {
     OnNextPage();
   } else if (id == kIdEdit) {
     OnEditOrClear();
+  } else if (id == nelvo::gui::DataConfigPage::kIdApply) {
+    data_config_->OnApplyDataConfig();
   } else if (id >= v::kIdFilterDevice0 && id <= v::kIdFilterOff) {
     filter_->OnApplyFilter(id);
   } else if (id == nelvo::gui::InjectPage::kIdInjectFile) {

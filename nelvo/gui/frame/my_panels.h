@@ -11,6 +11,7 @@
 #include <string>
 
 #include "nelvo/backend/views/preset_file.h"
+#include "nelvo/gui/frame/data_config_page.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/views/canvas_strips.h"
@@ -58,6 +59,7 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   // The page's number text, "page/pages".
   wxString PageText() const;
   nelvo::gui::FilterPage& filter_page() { return *filter_; }
+  nelvo::gui::DataConfigPage& data_config_page() { return *data_config_; }
   nelvo::gui::InjectPage& inject_page() { return *inject_; }
 
  private:
@@ -84,5 +86,6 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   int selected_slot_ = -1;
   int layout_height_ = 0;
   std::unique_ptr<nelvo::gui::FilterPage> filter_;
+  std::unique_ptr<nelvo::gui::DataConfigPage> data_config_;
   std::unique_ptr<nelvo::gui::InjectPage> inject_;
 };

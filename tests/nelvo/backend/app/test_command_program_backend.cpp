@@ -190,6 +190,31 @@ TEST(ProgramCommandsWithoutFileThread, FileJobsAreNotServed) {
   EXPECT_EQ(commands.OpenTraffic(base.path() / "t.xml"), -2);
   EXPECT_EQ(commands.OpenTrace(base.path() / "t.xml"), -2);
   EXPECT_EQ(commands.PlayTrafficFile(), -4);
+  EXPECT_EQ(commands.ExtractUserDataConfig(1, 2), -2);
+  EXPECT_EQ(commands.ImportSignalData(base.path() / "t.xml"), -2);
+}
+
+// "Apply" needs a current trace; the signal import its capture file; each is
+// queued once and refused while a job waits.
+TEST_F(ProgramCommands, PanelJobsAreQueuedOnce) {
+  EXPECT_EQ(commands_.ExtractUserDataConfig(1, 10), -4);
+  EXPECT_EQ(commands_.ImportSignalData(Tmp() / "grab.raw"), -4);
+  EXPECT_EQ(files_.Pending(), 0);
+  nelvo::SetCurrentTracePath(Tmp() / "grabdata.ktr");
+  EXPECT_EQ(commands_.ExtractUserDataConfig(1, 10), 0);
+  EXPECT_EQ(files_.Pending(), nelvo::kFileJobUserDataConfig);
+  ASSERT_TRUE(platform::AtomicWrite(Tmp() / "grab.raw", std::string(16, '\0')));
+  EXPECT_EQ(commands_.ImportSignalData(Tmp() / "grab.raw"), -8);
+  EXPECT_EQ(commands_.ExtractUserDataConfig(1, 10), -8);
+}
+
+TEST_F(ProgramCommands, SignalImportIsRefusedDuringLiveView) {
+  ASSERT_TRUE(platform::AtomicWrite(Tmp() / "grab.raw", std::string(16, '\0')));
+  nelvo::canvas::LiveViewRunning = true;
+  EXPECT_EQ(commands_.ImportSignalData(Tmp() / "grab.raw"), -8);
+  nelvo::canvas::LiveViewRunning = false;
+  EXPECT_EQ(commands_.ImportSignalData(Tmp() / "grab.raw"), 0);
+  EXPECT_EQ(files_.Pending(), nelvo::kFileJobImportSignalData);
 }
 
 }  // namespace

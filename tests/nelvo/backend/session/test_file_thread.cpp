@@ -16,6 +16,9 @@
 #include "platform/fakes.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
+#include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -123,6 +126,81 @@ TEST_F(FileThreadTest, RawFileJobLeavesTheRecordingAlone) {
   EXPECT_EQ(files.LastResult(), -4);
   EXPECT_EQ(host.parsed.size(), 1u);
   writer.CloseRecordWriteFile();
+}
+
+// A raw signal capture is converted as stored (no frame recovery, the reset
+// bit kept) into the recording's trace, which is then opened; a capture that
+// cannot be read leaves the trace that is there untouched.
+TEST_F(FileThreadTest, SignalDataImportConvertsTheCaptureAsStored) {
+  CountingHost host;
+  FileThread files(nullptr, nullptr, &host);
+  files.Start();
+  ASSERT_TRUE(platform::AtomicWrite(RecordTracePath(), "kept"));
+  ASSERT_TRUE(files.Post(kFileJobImportSignalData, base_.path() / "none.raw"));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1; }));
+  EXPECT_EQ(files.LastResult(), -4);
+  EXPECT_EQ(platform::ReadFile(RecordTracePath()).value_or(""), "kept");
+  EXPECT_TRUE(host.opened.empty());
+
+  uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+  const std::string records = test::RawRecord(1, 10, 48, 2, test::FrameBits(48, 2, cw, 1), cw, 0x80) +
+                              test::RawRecord(2, 20, 48, 2, test::FrameBits(48, 2, cw, 2), cw);
+  const auto raw = base_.path() / "tmp" / "grab.raw";
+  ASSERT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + records));
+  ASSERT_TRUE(files.Post(kFileJobImportSignalData, raw));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 2; }));
+  EXPECT_EQ(files.LastResult(), 0);
+  EXPECT_EQ(host.opened, (std::vector<std::filesystem::path>{RecordTracePath()}));
+  EXPECT_EQ(host.modes, (std::vector<int>{3}));
+  EXPECT_EQ(files.CurrentTracePath(), RecordTracePath());
+  TraceReader reader;
+  ASSERT_TRUE(reader.Open(RecordTracePath()));
+  TraceRecord rec;
+  std::vector<uint8_t> statuses;
+  while (reader.Next(rec) == TraceReadStatus::kRecord) {
+    if (rec.head.kind == kKindFrame) statuses.push_back(rec.head.status);
+  }
+  EXPECT_EQ(statuses, (std::vector<uint8_t>{0x80, 0}));
+}
+
+// "Apply" of the data configuration: the user entry is read when the job
+// runs, only the frames of its range get samples, and no other job is taken
+// meanwhile.
+TEST_F(FileThreadTest, UserDataConfigJobExtractsTheEntryForItsFrames) {
+  const auto trace = base_.path() / "tmp" / "user.ktr";
+  const uint32_t first = test::WriteUserPortTrace(trace, 3);
+  ASSERT_EQ(DecodeTraceFile(trace), 0);
+  CountingHost host;
+  FileThread files(nullptr, nullptr, &host);
+  files.Start();
+  host.hold = true;
+  ASSERT_TRUE(files.Post(kFileJobOpenTrace, trace));
+  ASSERT_TRUE(WaitFor([&] { return files.CurrentJob() == kFileJobOpenTrace; }));
+  EXPECT_FALSE(files.PostUserDataConfig(trace, first, first + 1));
+  host.hold = false;
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 1 && files.Pending() == 0; }));
+
+  {
+    std::lock_guard<std::mutex> lock(ChannelDefinitionsMutex);
+    g_channelDefinitions[kUserChannel] = test::UserPortEntry();
+  }
+  ASSERT_TRUE(files.PostUserDataConfig(trace, first, first + 1));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 2; }));
+  EXPECT_EQ(files.LastResult(), 0);
+  const uint32_t word = test::kUserPortWord;
+  EXPECT_EQ(test::UserPortSamples(base_.path() / "tmp"),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{first, word}, {first + 1, word}}));
+  EXPECT_EQ(ReadDataChannelIndex(base_.path() / "tmp" / "datacfg.idx").size(), first + 2u);
+  EXPECT_EQ(ProgressDetail.load(), -1);
+
+  // Without its decode there is nothing to walk; the files are emptied.
+  platform::Remove(base_.path() / "tmp" / "sf.idx");
+  ASSERT_TRUE(files.PostUserDataConfig(trace, first, first + 1));
+  ASSERT_TRUE(WaitFor([&] { return files.Finished() == 3; }));
+  EXPECT_EQ(files.LastResult(), -4);
+  EXPECT_TRUE(test::UserPortSamples(base_.path() / "tmp").empty());
+  std::lock_guard<std::mutex> lock(ChannelDefinitionsMutex);
+  g_channelDefinitions[kUserChannel] = ChannelDefinition{};
 }
 
 // A data profile saved after a compile holds the streams of that compile

@@ -1,0 +1,19 @@
+#pragma once
+// The frame's bound import commands without a menu entry: the raw signal
+// data of the tmp folder and the library files.
+#include <filesystem>
+
+class MyFrame;
+
+namespace nelvo::gui {
+
+inline constexpr int kIdImportLibraries = 1096;
+
+// Binds the signal-data import and the library import on the frame.
+void BindImportCommands(MyFrame& frame);
+
+// Queues the conversion and decode of a raw signal capture; the user is
+// told when the file is missing or the analyzer is busy. True when queued.
+bool ImportSignalData(MyFrame& frame, const std::filesystem::path& raw);
+
+}  // namespace nelvo::gui
