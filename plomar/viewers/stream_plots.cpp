@@ -1,6 +1,7 @@
 #include "plomar/viewers/stream_plots.h"
 
 #include <wx/cursor.h>
+#include <wx/graphics.h>
 #include <wx/window.h>
 
 #include <cmath>
@@ -29,9 +30,18 @@ Size SizeOf(const ui::Control& c) {
   return {std::max(s.GetWidth(), 1), std::max(s.GetHeight(), 1)};
 }
 
+// The drawing context of a picture with every pixel either set or not: the
+// plots place their lines pixel for pixel, and a line drawn twice must look
+// like a line drawn once.
+ui::Graphics& Pen(ui::Picture& p) {
+  ui::Graphics& g = p.GetGraphics();
+  if (wxGraphicsContext* gc = g.dc().GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
+  return g;
+}
+
 std::shared_ptr<ui::Picture> Blank(int w, int h) {
   auto p = std::make_shared<ui::Picture>(w, h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   g.SetForeColor(Color::RGB(0x000000));
   g.FillRect(0, 0, p->Width(), p->Height());
   return p;
@@ -39,7 +49,7 @@ std::shared_ptr<ui::Picture> Blank(int w, int h) {
 
 std::shared_ptr<ui::Picture> CopyOf(const std::shared_ptr<ui::Picture>& from, int w, int h) {
   auto p = Blank(w, h);
-  if (from) p->GetGraphics().DrawPicture(*from, 0, 0);
+  if (from) Pen(*p).DrawPicture(*from, 0, 0);
   return p;
 }
 
@@ -119,7 +129,7 @@ void StreamPlots::Show(ui::Canvas& canvas, const std::shared_ptr<ui::Picture>& p
 std::shared_ptr<ui::Picture> StreamPlots::DrawTraceGrid(double, double) {
   const Size s = SizeOf(view_.CanvasWaveForm());
   auto p = Blank(s.w, s.h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   g.SetForeColor(Color::RGB(0xA0A0A0));
   g.DrawRect(40, 30, std::abs(s.w - 65) + 1, std::abs(s.h - 60) + 1);
   AxisFont(g);
@@ -146,7 +156,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawTracesBySegment(const std::shared_
 std::shared_ptr<ui::Picture> StreamPlots::DrawTracesWith(const std::shared_ptr<ui::Picture>& grid, bool merged) {
   const Size s = SizeOf(view_.CanvasWaveForm());
   auto p = CopyOf(grid, s.w, s.h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   const StreamSamples& samples = view_.Samples();
   const double start = windows.fTstartTrace;
   const double span = windows.fTraceDuration;
@@ -203,7 +213,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawTracesWith(const std::shared_ptr<u
 void StreamPlots::DrawTraceCursors(const std::shared_ptr<ui::Picture>& traces) {
   const Size s = SizeOf(view_.CanvasWaveForm());
   auto p = CopyOf(traces, s.w, s.h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   const double start = windows.fTstartTrace;
   const double span = windows.fTraceDuration;
   iTraceCursorX1 = ClampTimeCursor(iTraceCursorX1, s.w);
@@ -270,7 +280,7 @@ void StreamPlots::RebuildTraceGridAndTraces() {
 std::shared_ptr<ui::Picture> StreamPlots::DrawZoomGrid() {
   const Size s = SizeOf(view_.CanvasZoom());
   auto p = Blank(s.w, s.h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   const double duration = view_.Samples().fDuration;
   const int ym = s.h / 2;
   g.SetForeColor(Color::RGB(0xFFFFFF));
@@ -289,7 +299,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawZoomGrid() {
 void StreamPlots::DrawZoomCursor(const std::shared_ptr<ui::Picture>& grid) {
   const Size s = SizeOf(view_.CanvasZoom());
   auto p = CopyOf(grid, s.w, s.h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   const double duration = view_.Samples().fDuration;
   g.SetPenWidth(2);
   const auto bracket = [&](double start, double length, uint32_t colour, int top) {
@@ -322,9 +332,9 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
   const int h = grid->Height();
   pFFTXaxis = Blank(w, 29);
   pFFTYaxis = Blank(29, h);
-  ui::Graphics& g = grid->GetGraphics();
-  ui::Graphics& gx = pFFTXaxis->GetGraphics();
-  ui::Graphics& gy = pFFTYaxis->GetGraphics();
+  ui::Graphics& g = Pen(*grid);
+  ui::Graphics& gx = Pen(*pFFTXaxis);
+  ui::Graphics& gy = Pen(*pFFTYaxis);
   g.SetForeColor(Color::RGB(0xA0A0A0));
   g.DrawRect(0, 0, w, h);
   AxisFont(gx);
@@ -361,7 +371,7 @@ void StreamPlots::DrawSpectrumLine(ui::Graphics& g, int channel, int64_t count, 
 std::shared_ptr<ui::Picture> StreamPlots::CalcAllFFT(const std::shared_ptr<ui::Picture>& grid) {
   if (!grid) return nullptr;
   auto p = CopyOf(grid, grid->Width(), grid->Height());
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   SpectrumState state;
   state.fTstartFFT = windows.fTstartFFT;
   state.iAverage = view_.iAverage;
@@ -382,7 +392,7 @@ std::shared_ptr<ui::Picture> StreamPlots::CalcAllFFT(const std::shared_ptr<ui::P
 std::shared_ptr<ui::Picture> StreamPlots::DrawAllFFT(const std::shared_ptr<ui::Picture>& grid) {
   if (!grid) return nullptr;
   auto p = CopyOf(grid, grid->Width(), grid->Height());
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   SpectrumState state;
   for (int j = 0; j < 8; ++j) state.checked[static_cast<size_t>(j)] = view_.CB_Channel(j)->Value();
   StoredSpectra(view_.Samples(), state,
@@ -393,7 +403,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawAllFFT(const std::shared_ptr<ui::P
 void StreamPlots::DrawFFTCanvas(const std::shared_ptr<ui::Picture>& spectrum, int64_t xoffset, int64_t yoffset) {
   const Size s = SizeOf(view_.CanvasFFT());
   auto p = Blank(s.w, s.h);
-  ui::Graphics& g = p->GetGraphics();
+  ui::Graphics& g = Pen(*p);
   g.PushClip(30, 15, s.w - 45, s.h - 45);
   if (spectrum) g.DrawPicture(*spectrum, 30 + I(xoffset), 15 + I(yoffset));
   g.SetForeColor(Color::RGB(0xA0A0A0));
