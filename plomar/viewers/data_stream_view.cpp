@@ -534,8 +534,12 @@ void DataStreamView::CB_ConvertPDM_Action() {
   if (Busy()) return;
   const int64_t mode = convert_pdm_->Value() ? 1 : 0;
   convert_pdm_->SetEnabled(false);
-  iFFTGridWidth = fft_->Width() - 45;
-  iFFTGridHeight = fft_->Height() - 45;
+  // The spectrum's zoom and pan start afresh at the canvas's present size.
+  const wxSize canvas = fft_->Widget() ? fft_->Widget()->GetSize() : wxSize(fft_->Width(), fft_->Height());
+  iFFTGridWidth = canvas.GetWidth() - 45;
+  iFFTGridHeight = canvas.GetHeight() - 45;
+  plots_->iFFTXoffset = 0;
+  plots_->iFFTYoffset = 0;
   freq_->SetText("");
   amplitude_->SetText("");
   iAverage = 1;
