@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "bench/bench_support.h"
+#include "plomar/trace/stream_plot_view.h"
 #include "plomar/model/module1.h"
 #include "plomar/viewers/data_stream_view.h"
 #include "plomar/viewers/stream_plots.h"
@@ -70,6 +71,23 @@ int main(int argc, char** argv) {
               static_cast<long long>(kBits));
   measure("per pixel column", true, 50);
   measure("every segment", false, 5);
+  {
+    // The walk over the samples alone, without drawing.
+    const TraceMapping m = MapTraceWindow(0.0, 0.064, kRate, samples.iNbrOfValidSamples, 588, 226, 1.0);
+    constexpr int kWalks = 50;
+    size_t lines = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kWalks; ++i) {
+      for (int64_t k = 0; k < 8; ++k) {
+        TraceLines out;
+        TraceChannelLines(m, samples, k, false, true, out);
+        lines += out.segments.size();
+      }
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%-22s %5d walks    %8.2f ms each  (%zu lines a redraw)\n", "samples walk only", kWalks,
+                s / kWalks * 1e3, lines / kWalks);
+  }
   view->Frame()->Destroy();
   return 0;
 }

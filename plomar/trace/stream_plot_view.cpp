@@ -352,13 +352,28 @@ void Dot(TraceLines& out, int64_t x, int64_t y) {
 
 }  // namespace
 
-void TraceChannelLines(const TraceMapping& m, const StreamSamples& samples, int64_t column, bool dots,
+void TraceChannelLines(const TraceMapping& m, const StreamSamples& samples, int64_t column, bool dots, bool thin,
                        TraceLines& out) {
   if (m.last <= m.first) return;
   int64_t x0 = m.X(m.first);
   int64_t y0 = m.Y(samples.Value(m.first, column));
-  // The open pixel column: its x and the span of its samples.
+  // The open pixel column: its x and the span of its samples; the column
+  // before it and the segment that joins the two, not drawn yet.
   int64_t cx = x0, lo = y0, hi = y0;
+  int64_t prevLo = 0, prevHi = 0;
+  std::optional<Segment> joint;
+  const auto closeColumn = [&] {
+    if (lo != hi) out.segments.push_back({cx, lo, cx, hi});
+    if (!joint) return;
+    // A 1-pixel segment from one column to the next sets pixels of those two
+    // columns only, in the rows between its ends: when both spans hold both
+    // ends those pixels are set already.
+    const auto inside = [](int64_t y, int64_t a, int64_t b) { return a < b && a <= y && y <= b; };
+    const bool covered = thin && inside(joint->y1, prevLo, prevHi) && inside(joint->y2, prevLo, prevHi) &&
+                         inside(joint->y1, lo, hi) && inside(joint->y2, lo, hi) && joint->x2 - joint->x1 == 1;
+    if (!covered) out.segments.push_back(*joint);
+    joint.reset();
+  };
   for (int64_t l = m.first + 1; l <= m.last; ++l) {
     const int64_t x1 = m.X(l);
     const int64_t y1 = m.Y(samples.Value(l, column));
@@ -367,15 +382,17 @@ void TraceChannelLines(const TraceMapping& m, const StreamSamples& samples, int6
       lo = std::min(lo, y1);
       hi = std::max(hi, y1);
     } else {
-      if (lo != hi) out.segments.push_back({cx, lo, cx, hi});
-      out.segments.push_back({x0, y0, x1, y1});
+      closeColumn();
+      joint = Segment{x0, y0, x1, y1};
+      prevLo = lo;
+      prevHi = hi;
       cx = x1;
       lo = hi = y1;
     }
     x0 = x1;
     y0 = y1;
   }
-  if (lo != hi) out.segments.push_back({cx, lo, cx, hi});
+  closeColumn();
 }
 
 void TraceChannelSegments(const TraceMapping& m, const StreamSamples& samples, int64_t column, bool dots,

@@ -140,8 +140,10 @@ struct TraceLines {
 // One channel column of the samples over a mapped window, in plot
 // coordinates. Where several samples fall in one pixel column their
 // segments inside it are one vertical line over their span: the same pixels
-// as every segment drawn on its own.
-void TraceChannelLines(const TraceMapping& m, const StreamSamples& samples, int64_t column, bool dots,
+// as every segment drawn on its own. With a 1-pixel pen (`thin`) a segment
+// between two neighbouring columns is left out when both spans already
+// cover its rows, as they do for dense PDM bits.
+void TraceChannelLines(const TraceMapping& m, const StreamSamples& samples, int64_t column, bool dots, bool thin,
                        TraceLines& out);
 // The same, one segment per pair of neighbouring samples.
 void TraceChannelSegments(const TraceMapping& m, const StreamSamples& samples, int64_t column, bool dots,

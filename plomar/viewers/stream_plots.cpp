@@ -197,7 +197,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawTracesWith(const std::shared_ptr<u
     lines.segments.clear();
     lines.dots.clear();
     const bool dots = flgShowSamplePoints == 1;
-    if (merged) TraceChannelLines(m, samples, column, dots, lines);
+    if (merged) TraceChannelLines(m, samples, column, dots, view_.TraceBold[j] != 1, lines);
     else TraceChannelSegments(m, samples, column, dots, lines);
     g.SetForeColor(Color::RGB(view_.cChannelColor[j]));
     g.SetPenWidth(view_.TraceBold[j] == 1 ? 3 : 1);

@@ -325,29 +325,32 @@ TEST_F(StreamPlotsTest, ChannelControlsAndAveraging) {
 TEST_F(StreamPlotsTest, MergedColumnsDrawTheSamePixelsAsEverySegment) {
   DataStreamView& v = OpenSine();
   StreamPlots& p = v.Plots();
-  // Dense random samples: about 23 per pixel column over a 4 ms window.
+  // Channel 1: a slow sine with noise; channel 2: PDM-like bits of +-0.5.
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> value(-0.5, 0.5);
   SampleTable<double> t;
   t.Resize(40000, 2);
   for (int64_t r = 0; r < t.Rows(); ++r) {
-    const double slow = 0.3 * std::sin(static_cast<double>(r) / 300.0);
-    t(r, 0) = slow + 0.2 * value(rng);
-    t(r, 1) = value(rng);
+    t(r, 0) = 0.3 * std::sin(static_cast<double>(r) / 300.0) + 0.2 * value(rng);
+    t(r, 1) = value(rng) < 0.1 ? 0.5 : -0.5;
   }
   v.Samples().LoadValues(std::move(t), 32768);
-  v.Samples().fGraphFreq = 3072000.0;
   p.windows.fTstartTrace = 0.0013;
   p.windows.fTraceDuration = 0.004;
-  for (int bold = 0; bold < 2; ++bold) {
-    v.TraceBold[0] = bold;
-    const auto grid = p.DrawTraceGrid(-1, 1);
-    const wxImage merged = Image(p.DrawTraces(grid));
-    const wxImage each = Image(p.DrawTracesBySegment(grid));
-    int differ = 0;
-    for (int y = 0; y < merged.GetHeight(); ++y)
-      for (int x = 0; x < merged.GetWidth(); ++x) differ += At(merged, x, y) != At(each, x, y);
-    EXPECT_EQ(differ, 0) << "bold " << bold;
+  // About 23 samples a pixel column, then about one.
+  for (const double rate : {3072000.0, 96000.0, 130000.0}) {
+    v.Samples().fGraphFreq = rate;
+    for (int bold = 0; bold < 2; ++bold) {
+      v.TraceBold[0] = bold;
+      v.TraceBold[1] = bold;
+      const auto grid = p.DrawTraceGrid(-1, 1);
+      const wxImage merged = Image(p.DrawTraces(grid));
+      const wxImage each = Image(p.DrawTracesBySegment(grid));
+      int differ = 0;
+      for (int y = 0; y < merged.GetHeight(); ++y)
+        for (int x = 0; x < merged.GetWidth(); ++x) differ += At(merged, x, y) != At(each, x, y);
+      EXPECT_EQ(differ, 0) << rate << " bold " << bold;
+    }
   }
 }
 
