@@ -186,6 +186,33 @@ TEST_F(StreamPlotsTest, StripTicksFollowTheDuration) {
   }
 }
 
+TEST_F(StreamPlotsTest, SpectrumGridPicturesAndAxisStrips) {
+  DataStreamView& v = OpenSine();
+  StreamPlots& p = v.Plots();
+  // 543 x 255 at 48 kHz: 1 kHz lines, 10 dB levels, the outline in A0A0A0.
+  const wxImage linear = Image(p.DrawFFTGrid(0, 48000, 543, 255));
+  EXPECT_EQ(At(linear, 22, 100), 0x808080U);   // 1 kHz
+  EXPECT_EQ(At(linear, 100, 12), 0x808080U);   // -10 dB
+  EXPECT_EQ(At(linear, 0, 100), 0xA0A0A0U);
+  EXPECT_EQ(At(linear, 100, 100), 0x000000U);
+  EXPECT_EQ(p.pFFTXaxis->Width(), 543);
+  EXPECT_EQ(p.pFFTXaxis->Height(), 29);
+  EXPECT_EQ(p.pFFTYaxis->Height(), 255);
+  // 571 high: 5 dB steps, the odd ones minor.
+  const wxImage fine = Image(p.DrawFFTGrid(0, 48000, 543, 571));
+  const int minus195 = static_cast<int>(571 - 571 * 5 / 200.0);
+  EXPECT_EQ(At(fine, 100, minus195), 0x606060U);
+  // Logarithmic: the 10 Hz line covers the outline's left edge.
+  const wxImage log = Image(p.DrawFFTGrid(1, 48000, 543, 255));
+  EXPECT_EQ(At(log, 0, 100), 0x808080U);
+  // Each strip carries white labels.
+  const wxImage xs = Image(p.pFFTXaxis);
+  int white = 0;
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 543; ++x) white += At(xs, x, y) == 0xFFFFFFU;
+  EXPECT_GT(white, 50);
+}
+
 TEST_F(StreamPlotsTest, CursorsAndTracesFollowTheMouse) {
   DataStreamView& v = OpenSine();
   StreamPlots& p = v.Plots();
