@@ -615,6 +615,7 @@ bool StreamPlots::CanvasFFT_MouseDown(int x, int y, bool zoomKey) {
   if (w != nullptr) w->SetCursor(wxCursor(zoomKey ? wxCURSOR_MAGNIFIER : wxCURSOR_HAND));
   iXinit = x;
   iYinit = y;
+  rectangle_drawn_ = false;
   return true;
 }
 
@@ -630,6 +631,7 @@ void StreamPlots::CanvasFFT_MouseDrag(int x, int y) {
   } else if (flgFFTZoom == 1) {
     iFFTXRectZoom = x;
     iFFTYRectZoom = y;
+    rectangle_drawn_ = true;
     Compose();
   }
 }
@@ -641,7 +643,9 @@ void StreamPlots::CanvasFFT_MouseUp() {
     SpectrumGeometry g = Geometry();
     const int pw = pFFTTraces ? pFFTTraces->Width() : 1;
     const int ph = pFFTTraces ? pFFTTraces->Height() : 1;
-    if (Ready() && RectangleZoom(g, iXinit, iYinit, iFFTXRectZoom, iFFTYRectZoom, s.w, s.h, pw, ph)) {
+    // A click without a drag has no rectangle of its own: no zoom.
+    if (rectangle_drawn_ && Ready() &&
+        RectangleZoom(g, iXinit, iYinit, iFFTXRectZoom, iFFTYRectZoom, s.w, s.h, pw, ph)) {
       SetGeometry(g);
       Redraw();
       OffsetRule();

@@ -116,6 +116,8 @@ class StreamPlots {
 
   DataStreamView& view_;
   std::unique_ptr<ui::Timer> resize_;
+  // A zoom press zooms only once a drag has drawn its rectangle.
+  bool rectangle_drawn_ = false;
 };
 
 }  // namespace plomar::viewers

@@ -302,6 +302,20 @@ TEST_F(StreamPlotsTest, SpectrumZoomPanReadOutAndResize) {
   EXPECT_EQ(p.pTraceAll->Height(), 226);
   EXPECT_EQ(p.pZoom->Width(), 688);
 
+  // Alt zooms as well; a zoom click without a drag keeps the view.
+  sim.KeyDown(WXK_ALT);
+  Pump(30);
+  Drag(sim, On(fft, 100, 100), On(fft, 200, 150));
+  sim.KeyUp(WXK_ALT);
+  Pump(30);
+  EXPECT_EQ(v.iFFTGridWidth, 643 * 643 / 100);
+  EXPECT_EQ(v.iFFTGridHeight, 335 * 335 / 50);
+  p.CanvasFFT_MouseDown(120, 120, true);
+  p.CanvasFFT_MouseUp();
+  EXPECT_EQ(v.iFFTGridWidth, 643 * 643 / 100);
+  v.SetContentSize(924, 800 + 1);
+  ASSERT_TRUE(PumpUntil([&] { return v.iFFTGridWidth == 643 && v.iFFTGridHeight == 336; }));
+
   // The read-out under the real mouse: 10 Hz at the log axis's left column.
   v.FindAs<ui::CheckBox>("CB_XScaleLog")->SetValue(true);
   Pump(50);
