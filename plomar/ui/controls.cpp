@@ -317,6 +317,7 @@ Canvas::Canvas(Window& owner, std::string name) : Control(owner, std::move(name)
     area_->SetFocus();
     shift_press_ = e.ShiftDown();
     control_press_ = e.ControlDown() || e.RawControlDown();
+    alt_press_ = e.AltDown();
     shift_ = e.ShiftDown();
     if (Fire(MouseDown, e.GetX(), e.GetY())) {
       dragging_ = true;

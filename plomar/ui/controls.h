@@ -219,9 +219,10 @@ class Canvas : public Control {
   void SetBackdrop(std::shared_ptr<Picture> picture);
   std::function<void(Graphics& g)> Paint;
   std::function<bool(int x, int y)> MouseDown;
-  // While MouseDown runs: the Shift and Ctrl keys at the press.
+  // While MouseDown runs: the Shift, Ctrl and Alt keys at the press.
   bool ShiftPress() const { return shift_press_; }
   bool ControlPress() const { return control_press_; }
+  bool AltPress() const { return alt_press_; }
   std::function<void(int x, int y)> MouseDrag;
   std::function<void(int x, int y)> MouseUp;
   std::function<void(int x, int y)> MouseMove;
@@ -247,6 +248,7 @@ class Canvas : public Control {
   bool dragging_ = false;
   bool shift_press_ = false;
   bool control_press_ = false;
+  bool alt_press_ = false;
 };
 
 }  // namespace plomar::ui

@@ -16,6 +16,7 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/keys.h"
 #include "plomar/viewers/ktr_parser.h"
+#include "plomar/viewers/stream_plots.h"
 
 namespace plomar::viewers {
 
@@ -53,6 +54,7 @@ DataStreamView::DataStreamView() : ui::Window("Data Stream View", 824, 720) {
   // size, and its smallest size is set again below the bar.
   SetContentSize(824, 720);
   Layout();
+  plots_ = std::make_unique<StreamPlots>(*this);
   on_open = [this] { Event_Open(); };
   on_cancel_close = [this] { return Event_CancelClose(); };
   on_resized = [this] { Event_Resized(); };
@@ -149,17 +151,11 @@ void DataStreamView::CreateControls1() {
     r.SetBorderWidth(2);
     r.SetTopLeftColor(ui::Color::RGB(0xC0C0C0));
     r.SetBottomRightColor(ui::Color::RGB(0x616161));
-    r.Press = [this, i](int, int) {
-      TraceBold[static_cast<size_t>(i)] = TraceBold[static_cast<size_t>(i)] == 0 ? 1 : 0;
-      rect_channel_.At(i)->SetBorderWidth(TraceBold[static_cast<size_t>(i)] == 1 ? 4 : 2);
-      return true;
-    };
     rect_channel_.Add(r);
   }
   for (int i = 0; i < 8; ++i) {
     ui::CheckBox& box =
         Add<ui::CheckBox>("CB_Channel" + std::to_string(i), 82, 279 + 32 * i, 51, 20, "Ch " + std::to_string(i + 1));
-    box.Action = [this, i] { iTraceEnable[static_cast<size_t>(i)] = cb_channel_.At(i)->Value() ? 1 : 0; };
     cb_channel_.Add(box);
   }
   convert_pdm_ = &Add<ui::CheckBox>("CB_ConvertPDM", 20, 553, 170, 20, "Show decimated traces");
@@ -401,6 +397,7 @@ void DataStreamView::RefreshStreamInfo() {
 
 void DataStreamView::Event_Resized() {
   if (samples_.flgPCM == 1 && !Busy()) DrawBitUsage();
+  if (plots_) plots_->Resized();
   InitSampleTable();
   ShowSamples();
 }
@@ -495,6 +492,7 @@ void DataStreamView::EndOfProcessing() {
   scroll_samples_->SetRange(0, static_cast<int>(std::max<int64_t>(LastSampleRow(samples_), 0)));
   scroll_samples_->SetValue(0);
   FillFFTSizes();
+  plots_->RebuildSpectrumGrid();
   fft_size_->SetListIndex(0);
   if (samples_.flgPCM == 1) DrawBitUsage();
   ShowErrors();
@@ -509,12 +507,7 @@ void DataStreamView::FillFFTSizes() {
   fft_size_->AddRows(FFTSizeChoices(samples_.iNbrOfSamples, samples_.flgPCM == 1, samples_.iPdmMode));
 }
 
-void DataStreamView::PopFFTSize_Change() {
-  if (Busy()) return;
-  const std::string choice = fft_size_->Text();
-  samples_.iNbrOfFFTPts = ChosenFFTSize(choice, samples_);
-  iAverage = 1;
-}
+void DataStreamView::PopFFTSize_Change() { plots_->PopFFTSize_Change(); }
 
 void DataStreamView::ShowErrors() {
   const auto& errors = samples_.TestErrors;
@@ -541,8 +534,12 @@ void DataStreamView::CB_ConvertPDM_Action() {
   if (Busy()) return;
   const int64_t mode = convert_pdm_->Value() ? 1 : 0;
   convert_pdm_->SetEnabled(false);
-  iFFTGridWidth = fft_->Width() - 45;
-  iFFTGridHeight = fft_->Height() - 45;
+  // The spectrum's zoom and pan start afresh at the canvas's present size.
+  const wxSize canvas = fft_->Widget() ? fft_->Widget()->GetSize() : wxSize(fft_->Width(), fft_->Height());
+  iFFTGridWidth = canvas.GetWidth() - 45;
+  iFFTGridHeight = canvas.GetHeight() - 45;
+  plots_->iFFTXoffset = 0;
+  plots_->iFFTYoffset = 0;
   freq_->SetText("");
   amplitude_->SetText("");
   iAverage = 1;
@@ -565,6 +562,7 @@ void DataStreamView::Timer2_Action() {
   progress_->SetVisible(false);
   MoveListTo(0);
   FillFFTSizes();
+  plots_->RebuildSpectrumGrid();
   fft_size_->SetListIndex(0);
 }
 

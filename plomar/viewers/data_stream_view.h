@@ -22,6 +22,7 @@
 namespace plomar::viewers {
 
 class KtrParser;
+class StreamPlots;
 
 class DataStreamView : public ui::Window {
  public:
@@ -69,6 +70,8 @@ class DataStreamView : public ui::Window {
   ui::Task& TaskDecimateSamples() { return *decimate_task_; }
   ui::Timer& Timer1() { return *timer1_; }
   ui::Timer& Timer2() { return *timer2_; }
+  // The plots of the Waveforms page with their state and handlers.
+  StreamPlots& Plots() { return *plots_; }
 
   // ---- Methods ----
   void InitSampleTable();
@@ -172,6 +175,8 @@ class DataStreamView : public ui::Window {
   ui::Label* errors_ = nullptr;
   ui::ScrollBar* scroll_errors_ = nullptr;
   ui::Label* sample_id_ = nullptr;
+  // Last: it goes first, before the controls its handlers draw on.
+  std::unique_ptr<StreamPlots> plots_;
 };
 
 // The open viewer, or nullptr.
