@@ -287,6 +287,14 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
       tb.channels.present[i] = tb.channels.shown[i] = tb.channels.visible[i] = on;
       tb.channels.look[i] = ChannelButtonLook::kStreamColour;
     }
+    // A channel chosen after the trace was read selects its first channel,
+    // as a new trace does: the gain slider needs one.
+    int& sel = tb.channels.selected;
+    if (sel < 0 || sel >= 8 || !tb.channels.present[size_t(sel)]) {
+      sel = kNoChannel;
+      for (int i = 0; i < 8 && sel == kNoChannel; ++i)
+        if (tb.channels.present[size_t(i)]) sel = i;
+    }
     state.dataViewChannel = code;
   } else if (user && !in.userConfigEnabled) {
     // Unchanged and still off: the text stays, nothing else is drawn.

@@ -9,6 +9,7 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
+#include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
@@ -52,6 +53,7 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   CreateControls();
   BindHardwarePages();
   BindGpiPage();
+  portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(*this);
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -149,6 +151,7 @@ void MyMonitorPanel::SetPortValues(int device, int port) {
   if (device < 0 || device >= nelvo::kBusDevices || port < 0 || port >= nelvo::kDevicePorts) return;
   selectedDevice_ = device;
   selectedPort_ = port;
+  portDetail_->SetPageValues(device, port);
   Refresh();
 }
 
@@ -201,6 +204,7 @@ void MyMonitorPanel::Leave(int row) {
       LeaveListItem();
       break;
     case views::kItemPortDetail:
+      portDetail_->Leave();
       LeaveListItem();
       ShowRange(9116, 9123, false, false);
       ShowIds({9144, 9145, 9146, 9147, 9148, 9149, 9150, 9151, 9153, 9154, 9155}, false, false);
@@ -263,7 +267,10 @@ void MyMonitorPanel::Enter(int row) {
       if (canvas_ != nullptr) canvas_->Hide();
       dataNotebook_->Show();
       scrollBar_->Show();
-      if (row == views::kItemPortDetail) ShowIds({9144, 9145, 9155}, true, true);
+      if (row == views::kItemPortDetail) {
+        ShowIds({9144, 9145, 9155}, true, true);
+        portDetail_->Enter();
+      }
       SyncAndRepaint();
       break;
     case views::kItemHardware:
@@ -330,6 +337,7 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
 void MyMonitorPanel::Draw(wxDC& dc) {
   if (views::ItemRow(items_.current()) == views::kItemList) DrawList(dc);
   if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
+  if (items_.current() == views::kItemPortDetail) portDetail_->Draw(dc);
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {
@@ -409,7 +417,8 @@ void MyMonitorPanel::RefreshVisiblePage() {
     case 4:
       portsPanel_->RepaintNow();
       break;
-    default:  // the grids' fill routines come with their pages
+    default:
+      portDetail_->FillPage(notebookPage_);
       break;
   }
 }

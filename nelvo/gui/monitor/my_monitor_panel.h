@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "nelvo/backend/views/gpi_states.h"
@@ -23,6 +24,9 @@
 class MyCanvas;
 namespace nelvo {
 class BoardThread;
+}
+namespace nelvo::gui {
+class PortDetailView;
 }
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
@@ -86,12 +90,14 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   MyDataMemoryPanel* memory_panel() const { return memoryPanel_; }
   MyDataComponentPanel* component_panel() const { return componentPanel_; }
   MyDataPortsPanel* ports_panel() const { return portsPanel_; }
+  nelvo::gui::PortDetailView* port_detail() const { return portDetail_.get(); }
   // A GPI column's state table to and from a GPI state file.
   bool SaveGpiStates(int column, const std::filesystem::path& path);
   bool LoadGpiStates(int column, const std::filesystem::path& path);
   const nelvo::views::GpiTables& gpi_tables() const { return gpiTables_; }
 
  private:
+  friend class nelvo::gui::PortDetailView;
   void Leave(int row) override;
   void Enter(int row) override;
 
@@ -167,4 +173,5 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   nelvo::gui::TextWidthCache widths_;
   nelvo::views::GpiColumns gpi_;
   nelvo::views::GpiTables gpiTables_;
+  std::unique_ptr<nelvo::gui::PortDetailView> portDetail_;
 };

@@ -84,8 +84,11 @@ TEST_F(DataView, OverviewDrawsOneBarPerActivePort) {
 
 TEST_F(DataView, TwoChannelsDrawTwoTracesInTheirColours) {
   nelvo::test::WriteDataTrace(folder_, spec_);
+  toolbar_.channels.Reset(0);  // chosen while the overview was shown
   const views::DataViewOutput out = Build(Input(kPortA));
   EXPECT_TRUE(out.relaid);
+  EXPECT_EQ(toolbar_.channels.selected, 0);
+  EXPECT_TRUE(toolbar_.channels.shown[1]);
   // Two shown channels in 390 pixels: rows of 195, 185 high.
   EXPECT_EQ(out.rowHeight, 185);
   EXPECT_EQ(out.baselines[0], 157);
