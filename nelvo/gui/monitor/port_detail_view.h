@@ -60,7 +60,6 @@ class PortDetailView {
   void OnGainSlider(wxCommandEvent& event);
   void OnLinkAll(wxCommandEvent& event);
   void OnPageComboChosen(wxCommandEvent& event);
-  void Paint(wxDC& dc, const nelvo::views::Drawing& drawing);
 
   void FillStatistics();
   void FillPortProperties();
