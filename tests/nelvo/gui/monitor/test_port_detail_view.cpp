@@ -4,7 +4,10 @@
 #include <wx/slider.h>
 #include <wx/wx.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <numbers>
 
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/index_files.h"
@@ -17,6 +20,7 @@
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/monitor/my_data_signal_panels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "platform/base.h"
@@ -182,6 +186,43 @@ TEST_F(PortDetail, PageCombosStayInStepAndTheGridsFollow) {
   Pump();
   Shot();
   EXPECT_EQ(view().grid(7)->GetCellValue(0, 0), "-");
+}
+
+TEST_F(PortDetail, SpectrumPanelReadsTheSamplesTheViewCopied) {
+  // A 1 kHz sine at 48 kHz, one sample per frame, on channel 1.
+  nelvo::test::DataTraceSpec spec;
+  spec.frames = 5000;
+  spec.ports = {{1, 2, 0b11, 2, 0}, {3, 4, 0b1, 2, 0}};
+  spec.value = [](size_t, int c, uint32_t f) {
+    const double v = c == 0 ? 8000 * std::sin(2 * std::numbers::pi * 1000.0 * f / 48000.0) : 0.0;
+    return uint32_t(int32_t(std::lround(v))) & 0xFFFF;
+  };
+  nelvo::test::WriteDataTrace(platform::Folder("tmp"), spec);
+  nelvo::g_indexCounts.messages = spec.frames;
+
+  auto* host = new wxFrame(nullptr, wxID_ANY, "spectrum", wxDefaultPosition, wxSize(1200, 700));
+  wxObject* made = wxCreateDynamicObject("MyDataFFTPanel");
+  auto* spectrum = wxDynamicCast(made, MyDataFFTPanel);
+  ASSERT_NE(spectrum, nullptr);
+  spectrum->Create(host, wxID_ANY, wxPoint(0, 0), wxSize(1100, 600));
+  spectrum->LayoutChannels();  // asks for 2048 samples a channel
+
+  Press(frame_->top_labels(), views::kIdData);
+  Press(frame_->top_labels(), views::kIdChannel0 + 1);
+  auto* zoom = dynamic_cast<wxSlider*>(panel_->controls(9144)[0]);
+  zoom->SetValue(11);  // 2048 slots a pixel: about 3600 frames on screen
+  Press(panel_, 9144, wxEVT_SLIDER);
+  Shot();
+  const nelvo::ChannelSamples& samples = nelvo::SharedDataPanelSource().samples;
+  ASSERT_GE(samples.count(0), 2048u);
+  EXPECT_NEAR(samples.real(0, 0), 8000 * std::sin(2 * std::numbers::pi / 48.0) / 65536.0, 1e-4);
+
+  spectrum->ComputeSpectrum(2048, 0);
+  const std::vector<int32_t>& l = spectrum->levels(0);
+  ASSERT_EQ(l.size(), 2048u);
+  const size_t peak = size_t(std::max_element(l.begin(), l.begin() + 1024) - l.begin());
+  EXPECT_NEAR(double(peak) * 48000.0 / 2048.0, 1000.0, 48000.0 / 2048.0);
+  host->Destroy();
 }
 
 }  // namespace
