@@ -466,6 +466,7 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
   dc.SetTextBackground(wxColour(220, 220, 220));
   dc.SetTextForeground(wxColour(20, 20, 85));
+  portDetail_->TakeReload();
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   RefreshVisiblePage();

@@ -33,6 +33,7 @@ constexpr int kAllButton = 9146, kNoneButton = 9147;
 constexpr int kRowButtons[] = {9148, 9149, 9150, 9151, -1, 9153};  // by DataViewRow
 constexpr int kRegisterCombo = 9154, kZoomSlider = 9144, kGainSlider = 9145, kLinkAll = 9155;
 constexpr int kPageCombo0 = 9293;  // device/port pairs of pages 5, 6, 7
+constexpr int kDeviceButton0 = 8767, kPortButton0 = 8784;
 
 const wxColour kOnColour(200, 200, 100);
 const wxColour kOffColour(230, 230, 230);
@@ -107,6 +108,28 @@ void PortDetailView::Bind() {
   panel_.Bind(wxEVT_SLIDER, &PortDetailView::OnGainSlider, this, kGainSlider);
   panel_.Bind(wxEVT_CHECKBOX, &PortDetailView::OnLinkAll, this, kLinkAll);
   panel_.Bind(wxEVT_COMBOBOX, &PortDetailView::OnPageComboChosen, this, kPageCombo0, kPageCombo0 + 5);
+  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnDeviceButton, this, kDeviceButton0, kDeviceButton0 + 16);
+  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnPortButton, this, kPortButton0, kPortButton0 + 16);
+}
+
+void PortDetailView::OnDeviceButton(wxCommandEvent& event) {
+  const int n = event.GetId() - kDeviceButton0;
+  if (n < 0 || n >= 16) return;  // 8783 carries no button
+  for (int k = 0; k < 16; ++k)
+    for (wxWindow* w : panel_.controls(kDeviceButton0 + k)) w->SetBackgroundColour(k == n ? kOnColour : kOffColour);
+  panel_.selectedDevice_ = n;
+  panel_.RefreshItem();
+  panel_.Refresh(true);
+}
+
+void PortDetailView::OnPortButton(wxCommandEvent& event) {
+  const int n = event.GetId() - kPortButton0;
+  if (n < 0 || n >= 16) return;  // 8800 carries no button
+  for (int k = 0; k < 16; ++k)
+    for (wxWindow* w : panel_.controls(kPortButton0 + k)) w->SetBackgroundColour(k == n ? kOnColour : kOffColour);
+  panel_.selectedPort_ = n;
+  panel_.RefreshItem();
+  panel_.Refresh(true);
 }
 
 // --- toolbar ---
@@ -230,6 +253,12 @@ void PortDetailView::ShowActiveStreams() {
   panel_.Refresh(true);
 }
 
+void PortDetailView::TakeReload() {
+  if ((nelvo::ViewReloadFlags.load() & 3) == 0) return;
+  ShowActiveStreams();
+  nelvo::ViewReloadFlags.fetch_and(~3u);
+}
+
 // --- the view ---
 
 void PortDetailView::Draw(wxDC& dc) {
@@ -240,10 +269,7 @@ void PortDetailView::Draw(wxDC& dc) {
   dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
   dc.SetTextBackground(wxColour(220, 220, 220));
   dc.SetTextForeground(wxColour(20, 20, 85));
-  if ((nelvo::ViewReloadFlags.load() & 3) != 0) {
-    ShowActiveStreams();
-    nelvo::ViewReloadFlags.fetch_and(~3u);
-  }
+  TakeReload();
 
   views::DataViewInput in;
   in.folder = platform::Folder("tmp");

@@ -31,6 +31,8 @@ class PortDetailView {
   void Leave();
   // A new trace or data channel: zoom and gains 1, channels from the mask.
   void ShowActiveStreams();
+  // After a new trace, once: ShowActiveStreams (the views' paints run it).
+  void TakeReload();
   // The device and port of the three page pairs.
   void SetPageValues(int device, int port);
   void SetPageDevice(int device);
@@ -60,6 +62,9 @@ class PortDetailView {
   void OnGainSlider(wxCommandEvent& event);
   void OnLinkAll(wxCommandEvent& event);
   void OnPageComboChosen(wxCommandEvent& event);
+  // The device and port button rows of the register views.
+  void OnDeviceButton(wxCommandEvent& event);
+  void OnPortButton(wxCommandEvent& event);
 
   void FillStatistics();
   void FillPortProperties();

@@ -188,6 +188,27 @@ TEST_F(PortDetail, PageCombosStayInStepAndTheGridsFollow) {
   EXPECT_EQ(view().grid(7)->GetCellValue(0, 0), "-");
 }
 
+TEST_F(PortDetail, DeviceAndPortButtonsChooseForTheRegisterViews) {
+  panel_->SelectItem(0x400);
+  panel_->SelectItem(0x401);  // the register map: devices only
+  ASSERT_FALSE(panel_->controls(8784)[0]->IsShown());
+  Press(panel_, 8767 + 3);
+  EXPECT_EQ(panel_->selected_device(), 3);
+  EXPECT_EQ(panel_->controls(8767 + 3)[0]->GetBackgroundColour(), wxColour(200, 200, 100));
+  EXPECT_EQ(panel_->controls(8767)[0]->GetBackgroundColour(), wxColour(230, 230, 230));
+  EXPECT_FALSE(panel_->controls(8784)[0]->IsShown());
+  panel_->SelectItem(0x400);
+  Press(panel_, 8784 + 7);
+  EXPECT_EQ(panel_->selected_port(), 7);
+  EXPECT_TRUE(panel_->controls(8784)[0]->IsShown());
+  EXPECT_EQ(panel_->controls(8784 + 7)[0]->GetBackgroundColour(), wxColour(200, 200, 100));
+  // Ids inside the ranges that no button carries change nothing.
+  Press(panel_, 8783);
+  Press(panel_, 8800);
+  EXPECT_EQ(panel_->selected_device(), 3);
+  EXPECT_EQ(panel_->selected_port(), 7);
+}
+
 TEST_F(PortDetail, SpectrumPanelReadsTheSamplesTheViewCopied) {
   // A 1 kHz sine at 48 kHz, one sample per frame, on channel 1.
   nelvo::test::DataTraceSpec spec;
