@@ -28,16 +28,7 @@ class DataStreamPanels : public ::testing::Test {
   }
   template <class Panel>
   Panel* Make(const char* name) {
-    wxObject* made = wxCreateDynamicObject(name);
-    Panel* panel = wxDynamicCast(made, Panel);
-    if (panel == nullptr) {
-      delete made;
-      return nullptr;
-    }
-    panel->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(800, 600));
-    frame_->Show();
-    Pump();
-    return panel;
+    return nelvo::gui_test::MakeByName<Panel>(name, frame_, wxSize(800, 600));
   }
   static void Repaint(wxWindow* w) {
     w->Refresh();

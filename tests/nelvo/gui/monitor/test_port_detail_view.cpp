@@ -222,10 +222,8 @@ TEST_F(PortDetail, SpectrumPanelReadsTheSamplesTheViewCopied) {
   nelvo::g_indexCounts.messages = spec.frames;
 
   auto* host = new wxFrame(nullptr, wxID_ANY, "spectrum", wxDefaultPosition, wxSize(1200, 700));
-  wxObject* made = wxCreateDynamicObject("MyDataFFTPanel");
-  auto* spectrum = wxDynamicCast(made, MyDataFFTPanel);
+  auto* spectrum = nelvo::gui_test::MakeByName<MyDataFFTPanel>("MyDataFFTPanel", host, wxSize(1100, 600));
   ASSERT_NE(spectrum, nullptr);
-  spectrum->Create(host, wxID_ANY, wxPoint(0, 0), wxSize(1100, 600));
   spectrum->LayoutChannels();  // asks for 2048 samples a channel
 
   Press(frame_->top_labels(), views::kIdData);
