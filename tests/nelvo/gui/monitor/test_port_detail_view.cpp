@@ -242,6 +242,13 @@ TEST_F(PortDetail, SpectrumPanelReadsTheSamplesTheViewCopied) {
   const size_t peak = size_t(std::max_element(l.begin(), l.begin() + 1024) - l.begin());
   EXPECT_NEAR(double(peak) * 48000.0 / 2048.0, 1000.0, 48000.0 / 2048.0);
   host->Destroy();
+
+  // A new trace puts zoom and its slider back to 1.
+  nelvo::ViewReloadFlags = ~0u;
+  Shot();
+  EXPECT_EQ(view().toolbar().zoom, 1);
+  EXPECT_EQ(zoom->GetValue(), 0);
+  EXPECT_EQ(nelvo::ViewReloadFlags.load() & 3u, 0u);
 }
 
 }  // namespace
