@@ -189,6 +189,7 @@ void DataChannelFiles::Reset() {
     UserDataConfigEnable.store(0);
   }
   std::memset(portFlowSeen_, 0, sizeof portFlowSeen_);
+  for (auto& m : PortFlowModes) m = 0;
   HistoryCount = 0;
 
   // Files the analyzer creates empty beside the history.
@@ -217,6 +218,7 @@ void DataChannelFiles::RecordPortState(int device, int port) {
   if (!history_.IsOpen()) return;
   const RegisterImage& image = g_busTables.Port(device, port);
   portFlowSeen_[device][port] |= image.bytes[kPortControl] & 3;
+  PortFlowModes[device * kDevicePorts + port] = portFlowSeen_[device][port];
   history_.RecordPort(device, port, image);
   HistoryCount.store(history_.count(), std::memory_order_relaxed);
 }
@@ -534,6 +536,7 @@ int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath
   FinishProgress(progress);
   Close();
   ShownHistoryIndex = -1;
+  ViewReloadFlags = ~0u;
   return result;
 }
 

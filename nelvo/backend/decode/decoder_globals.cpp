@@ -10,5 +10,7 @@ DecoderStatistics g_decoderStats;
 std::atomic<double> ChannelSampleCount[181];
 std::atomic<uint8_t> PortChannelMask[180];
 std::atomic<int> ActivePortCount{0};
+std::atomic<uint8_t> PortFlowModes[180];
+std::atomic<uint32_t> ViewReloadFlags{0};
 
 }  // namespace nelvo

@@ -78,5 +78,11 @@ extern std::atomic<double> ChannelSampleCount[181];
 extern std::atomic<uint8_t> PortChannelMask[180];
 // Ports marked in PortSeen at the last extraction.
 extern std::atomic<int> ActivePortCount;
+// Non-zero for a port (device x 15 + port) that used a flow mode other than
+// isochronous since the last history reset.
+extern std::atomic<uint8_t> PortFlowModes[180];
+// Set to all ones when an extraction has ended (a trace was read, imported
+// or converted); the views clear the bits they have acted on.
+extern std::atomic<uint32_t> ViewReloadFlags;
 
 }  // namespace nelvo

@@ -91,12 +91,17 @@ void CollectBlockSamples(const SampleBlock& block, ChannelSamples& samples) {
 
 std::vector<int32_t> SpectrumLevels(const std::complex<double>* samples, std::size_t n, std::size_t points) {
   if (points == 0 || !std::has_single_bit(points)) return {};
+  // The window of the last size, kept per thread: the panels redraw
+  // spectra of one size over and over.
+  thread_local std::vector<double> window;
+  if (window.size() != points) {
+    window.resize(points);
+    for (std::size_t j = 0; j < points; ++j)
+      window[j] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(j) / double(points));
+  }
   std::vector<std::complex<double>> x(points);
   const std::size_t used = samples == nullptr ? 0 : std::min(n, points);
-  for (std::size_t j = 0; j < used; ++j) {
-    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(j) / double(points));
-    x[j] = {samples[j].real() * w, 0.0};
-  }
+  for (std::size_t j = 0; j < used; ++j) x[j] = {samples[j].real() * window[j], 0.0};
   FftRadix2(x.data(), points);
   // A sine of amplitude 1 through the Hann window peaks at 0 dB.
   const double ref = 20 * std::log10(double(points)) - 12.0412;

@@ -11,6 +11,7 @@
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
+#include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
@@ -56,6 +57,7 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   BindGpiPage();
   triggerPage_ = std::make_unique<nelvo::gui::TriggerPage>(*this);
   pcmPage_ = std::make_unique<nelvo::gui::PcmPage>(*this);
+  portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(*this);
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
@@ -153,6 +155,7 @@ void MyMonitorPanel::SetPortValues(int device, int port) {
   if (device < 0 || device >= nelvo::kBusDevices || port < 0 || port >= nelvo::kDevicePorts) return;
   selectedDevice_ = device;
   selectedPort_ = port;
+  portDetail_->SetPageValues(device, port);
   Refresh();
 }
 
@@ -205,6 +208,7 @@ void MyMonitorPanel::Leave(int row) {
       LeaveListItem();
       break;
     case views::kItemPortDetail:
+      portDetail_->Leave();
       LeaveListItem();
       ShowRange(9116, 9123, false, false);
       ShowIds({9144, 9145, 9146, 9147, 9148, 9149, 9150, 9151, 9153, 9154, 9155}, false, false);
@@ -267,7 +271,10 @@ void MyMonitorPanel::Enter(int row) {
       if (canvas_ != nullptr) canvas_->Hide();
       dataNotebook_->Show();
       scrollBar_->Show();
-      if (row == views::kItemPortDetail) ShowIds({9144, 9145, 9155}, true, true);
+      if (row == views::kItemPortDetail) {
+        ShowIds({9144, 9145, 9155}, true, true);
+        portDetail_->Enter();
+      }
       SyncAndRepaint();
       break;
     case views::kItemHardware:
@@ -336,6 +343,7 @@ void MyMonitorPanel::Draw(wxDC& dc) {
   if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
   if (items_.current() == views::kItemTrigger) triggerPage_->Draw(dc);
   if (items_.current() == views::kItemPcmMonitor) pcmPage_->Draw(dc);
+  if (items_.current() == views::kItemPortDetail) portDetail_->Draw(dc);
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {
@@ -415,7 +423,8 @@ void MyMonitorPanel::RefreshVisiblePage() {
     case 4:
       portsPanel_->RepaintNow();
       break;
-    default:  // the grids' fill routines come with their pages
+    default:
+      portDetail_->FillPage(notebookPage_);
       break;
   }
 }
@@ -463,6 +472,7 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
   dc.SetTextBackground(wxColour(220, 220, 220));
   dc.SetTextForeground(wxColour(20, 20, 85));
+  portDetail_->TakeReload();
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   RefreshVisiblePage();

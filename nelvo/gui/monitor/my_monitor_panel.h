@@ -25,6 +25,9 @@ class MyCanvas;
 namespace nelvo {
 class BoardThread;
 }
+namespace nelvo::gui {
+class PortDetailView;
+}
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
 class MyDataPortsPanel;
@@ -90,12 +93,14 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   MyDataMemoryPanel* memory_panel() const { return memoryPanel_; }
   MyDataComponentPanel* component_panel() const { return componentPanel_; }
   MyDataPortsPanel* ports_panel() const { return portsPanel_; }
+  nelvo::gui::PortDetailView* port_detail() const { return portDetail_.get(); }
   // A GPI column's state table to and from a GPI state file.
   bool SaveGpiStates(int column, const std::filesystem::path& path);
   bool LoadGpiStates(int column, const std::filesystem::path& path);
   const nelvo::views::GpiTables& gpi_tables() const { return gpiTables_; }
 
  private:
+  friend class nelvo::gui::PortDetailView;
   void Leave(int row) override;
   void Enter(int row) override;
 
@@ -173,4 +178,5 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   nelvo::views::GpiTables gpiTables_;
   std::unique_ptr<nelvo::gui::TriggerPage> triggerPage_;
   std::unique_ptr<nelvo::gui::PcmPage> pcmPage_;
+  std::unique_ptr<nelvo::gui::PortDetailView> portDetail_;
 };

@@ -81,6 +81,23 @@ void EnsureWx();
 // Lets the toolkit run pending events.
 void Pump(int rounds = 3);
 
+// A window class registered by name, made through its name and created on
+// the frame at (0, 0) in the size; the frame is shown. Null when the name
+// is not registered or names another class.
+template <class Panel>
+Panel* MakeByName(const char* name, wxFrame* frame, wxSize size) {
+  wxObject* made = wxCreateDynamicObject(name);
+  Panel* panel = wxDynamicCast(made, Panel);
+  if (panel == nullptr) {
+    delete made;
+    return nullptr;
+  }
+  panel->Create(frame, wxID_ANY, wxPoint(0, 0), size);
+  frame->Show();
+  Pump();
+  return panel;
+}
+
 // What a shown window shows in its client area, after a repaint, read from
 // the window (for pixel checks).
 wxImage Screenshot(wxWindow* window);

@@ -123,8 +123,13 @@ TEST(DataChannel, LowPassCoefficientsAreButterworth) {
 
 TEST(DataChannel, PcmPortsAreExtractedBitExact) {
   Extract e;
+  ViewReloadFlags = 0;
   ASSERT_EQ(e.Run(), 0);
   EXPECT_EQ(ActivePortCount.load(), 4);
+  // The views learn of the new trace; port 3 used a flow mode, port 1 did not.
+  EXPECT_EQ(ViewReloadFlags.load(), ~0u);
+  EXPECT_NE(PortFlowModes[1 * 15 + 3].load(), 0);
+  EXPECT_EQ(PortFlowModes[1 * 15 + 1].load(), 0);
   EXPECT_EQ(e.percent.load(), 100);
   EXPECT_EQ(e.detail.load(), -1);
   EXPECT_EQ(ShownHistoryIndex.load(), -1);

@@ -30,16 +30,7 @@ class DataSignalPanels : public ::testing::Test {
   }
   template <class Panel>
   Panel* Make(const char* name) {
-    wxObject* made = wxCreateDynamicObject(name);
-    Panel* panel = wxDynamicCast(made, Panel);
-    if (panel == nullptr) {
-      delete made;
-      return nullptr;
-    }
-    panel->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(1300, 800));
-    frame_->Show();
-    Pump();
-    return panel;
+    return nelvo::gui_test::MakeByName<Panel>(name, frame_, wxSize(1300, 800));
   }
   void Click(wxWindow* panel, int id) {
     wxCommandEvent e(wxEVT_BUTTON, id);
