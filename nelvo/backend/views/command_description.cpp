@@ -31,8 +31,9 @@ void PreqBadge(RowBuilder& row, const DecodedControlWord& cw) {
   row.Skip(1);
 }
 
-// Meaning tags of the Enumeration, Errors and Synthetic builders.
-void MeaningTags(RowBuilder& row, const DecodedControlWord& cw) {
+// Meaning tags of the Enumeration, Errors and Synthetic builders; the script
+// view writes the control port's tag on two lines.
+void MeaningTags(RowBuilder& row, const DecodedControlWord& cw, bool twoLineControlPort = false) {
   const uint32_t a = cw.registerAddress;
   if (a >= 0x1000) return;
   const bool write = cw.opCode == kOpWrite, read = cw.opCode == kOpRead;
@@ -41,6 +42,7 @@ void MeaningTags(RowBuilder& row, const DecodedControlWord& cw) {
   else if ((write && a == 0x46 && cw.deviceAddress == 0) || (read && a >= 0x50 && a <= 0x55 && cw.deviceAddress == 0))
     row.Tag(71, "ENUMERATION", "");
   else if ((a & 0xFF) < 0x40) row.Tag(86, "DATA", Fmt("PORT %d", int(a >> 8)));
+  else if (a >= 0x40 && a <= 0x7F && twoLineControlPort) row.Tag(87, "CONTROL", "PORT");
   else if (a >= 0x40 && a <= 0x7F) row.Tag(50, "CONTROL PORT", "");
   else return;
   row.Skip(1);
@@ -270,7 +272,7 @@ void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const Describ
   ResponseTag(row, cw);
   if (cw.opCode == kOpWrite || cw.opCode == kOpRead) {
     const bool read = cw.opCode == kOpRead;
-    MeaningTags(row, cw);
+    MeaningTags(row, cw, true);
     PreqBadge(row, cw);
     row.Tag(read ? 79 : 80, read ? "Read" : "Write", "");
     row.Skip(1);
