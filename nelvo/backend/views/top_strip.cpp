@@ -306,7 +306,11 @@ void TopStrip::ShowGroup(Group g, bool touchMonitor) {
       Show(kIdGoToFrame, true, true);
       Show(kIdFrameNumber, true, true);
       Show(kIdOverview, true, true);
-      for (int k = 0; k < kLanes; ++k) Show(kIdLane0 + k, true, true);
+      // A recording start puts the lane back to 0 while the buttons are hidden.
+      for (int k = 0; k < kLanes; ++k) {
+        Show(kIdLane0 + k, true, true);
+        Paint(kIdLane0 + k, k == g_channelSlots.shownDataLane ? kSelectedColour : kWhiteColour);
+      }
       ShowSlots(true);
       slotGroupShown_ = true;
       break;

@@ -419,6 +419,11 @@ TEST_F(Strip, LaneAndStatisticsButtons) {
   EXPECT_EQ(Colour(kIdLane0), kWhiteColour);
   strip.ShowViewPage(9);
   EXPECT_FALSE(Shown(kIdLane0 + 5));
+  g_channelSlots.shownDataLane = 0;  // as a recording start leaves it
+  strip.ShowViewPage(3);
+  EXPECT_EQ(Colour(kIdLane0), kSelectedColour);
+  EXPECT_EQ(Colour(kIdLane0 + 5), kWhiteColour);
+  strip.ShowViewPage(9);
   for (int id : {kIdStatistics, kIdStatisticsMode1, kIdStatisticsMode1 + 2}) EXPECT_TRUE(Shown(id) && Enabled(id));
   strip.SelectStatistics();
   EXPECT_EQ(host.items.back(), 0x20000000);
