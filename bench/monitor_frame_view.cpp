@@ -120,9 +120,10 @@ int main(int argc, char** argv) {
     for (const auto& g : out.grids) slots += g.slots.size();
   }
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("frame view screens, 16 x 256 frames, eight ports: %d screens (%zu frames, %zu slots) of %ld records "
-              "in %.2f s: %.0f screens/s\n",
-              kScreens, grids, slots, frames, s, kScreens / s);
+  std::printf(
+      "frame view screens, 16 x 256 frames, eight ports: %d screens (%zu frames, %zu slots) of %ld records "
+      "in %.2f s: %.0f screens/s\n",
+      kScreens, grids, slots, frames, s, kScreens / s);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -51,8 +51,7 @@ void PaintDump(wxDC& dc, const views::LostFrameDumpBox& box) {
   for (int line = 0; line < 2; ++line) {
     const std::string& digits = box.lines[line];
     for (size_t i = 0; i < digits.size(); ++i)
-      dc.DrawText(wxString(digits[i]), box.x + 2 + static_cast<int>(i) * box.digitStep,
-                  box.y + line * box.linePitch);
+      dc.DrawText(wxString(digits[i]), box.x + 2 + static_cast<int>(i) * box.digitStep, box.y + line * box.linePitch);
   }
 }
 

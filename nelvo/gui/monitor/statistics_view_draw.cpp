@@ -4,8 +4,8 @@
 
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/statistics_view.h"
-#include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
 
 namespace views = nelvo::views;
 

@@ -94,7 +94,9 @@ class FrameView : public ::testing::Test {
   views::FixedMeasurer measure_;
 };
 
-const views::GridText& SlotAt(const views::FrameGridScene& g, int row, int column) { return g.slots[row * 16 + column]; }
+const views::GridText& SlotAt(const views::FrameGridScene& g, int row, int column) {
+  return g.slots[row * 16 + column];
+}
 
 // Each frame gets its head, control-word and command rows, then its grid;
 // a port owns its slots on its own lane only.
@@ -221,7 +223,8 @@ TEST(FrameCommand, ReadAndWriteEndWithTheRegisterCells) {
   views::DescribeFrameCommand(row, w, {});
   const auto texts = screen.Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Data|0xa5"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Data Port 0|Bank 0"), texts.end()) << ::testing::PrintToString(texts);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Data Port 0|Bank 0"), texts.end())
+      << ::testing::PrintToString(texts);
   EXPECT_EQ(screen.FindLabel("DATA"), nullptr);  // no data-port meaning tag here
   EXPECT_EQ(row.y, 10 + views::MetricsForSize(0).rowPitch());
 }

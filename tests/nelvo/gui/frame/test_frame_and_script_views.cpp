@@ -21,8 +21,8 @@ namespace {
 
 std::string Write(int device, int reg, int data) {
   char cw[120];
-  std::snprintf(cw, sizeof cw, "opcode=\"write\" DeviceAddress=\"%d\" RegisterAddress=\"0x%04x\" Data=\"0x%02x\"", device,
-                reg, data);
+  std::snprintf(cw, sizeof cw, "opcode=\"write\" DeviceAddress=\"%d\" RegisterAddress=\"0x%04x\" Data=\"0x%02x\"",
+                device, reg, data);
   return Frame(cw);
 }
 
@@ -31,9 +31,10 @@ class StripViews : public ProgramOnSimulatedUnit {
   // Compiles the traffic through the command file and waits for the file job.
   void Compile(const std::string& body, const std::string& init = "") {
     const fs::path xml = base_.path() / "traffic.xml";
-    ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
-                                           "<Clock freq=\"3072000\" />\r\n" +
-                                               init + "</Init>\r\n" + body + "</Generate>\r\n"));
+    ASSERT_TRUE(platform::AtomicWrite(xml,
+                                      "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                      "<Clock freq=\"3072000\" />\r\n" +
+                                          init + "</Init>\r\n" + body + "</Generate>\r\n"));
     const int finished = Files().Finished();
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
@@ -69,9 +70,9 @@ TEST_F(StripViews, RawShowsTheStreamSlotsInItsColourAndLanesChangeTheColouring) 
   std::string setup;
   for (int port : {1, 2}) {
     const int p = port << 8;
-    setup += Write(1, p + 0x03, 7);     // eight-bit words
-    setup += Write(1, p + 0x22, 47);    // a sample every 48 slots
-    setup += Write(1, p + 0x26, 0x11);  // column 1
+    setup += Write(1, p + 0x03, 7);                 // eight-bit words
+    setup += Write(1, p + 0x22, 47);                // a sample every 48 slots
+    setup += Write(1, p + 0x26, 0x11);              // column 1
     if (port == 2) setup += Write(1, p + 0x24, 8);  // after the first port's bits
     setup += Write(1, p + 0x28, port == 2 ? 2 : 0);
   }
