@@ -31,8 +31,9 @@ void PreqBadge(RowBuilder& row, const DecodedControlWord& cw) {
   row.Skip(1);
 }
 
-// Meaning tags of the Enumeration, Errors and Synthetic builders.
-void MeaningTags(RowBuilder& row, const DecodedControlWord& cw) {
+// Meaning tags of the Enumeration, Errors and Synthetic builders; the script
+// view writes the control port's tag on two lines.
+void MeaningTags(RowBuilder& row, const DecodedControlWord& cw, bool twoLineControlPort = false) {
   const uint32_t a = cw.registerAddress;
   if (a >= 0x1000) return;
   const bool write = cw.opCode == kOpWrite, read = cw.opCode == kOpRead;
@@ -41,6 +42,7 @@ void MeaningTags(RowBuilder& row, const DecodedControlWord& cw) {
   else if ((write && a == 0x46 && cw.deviceAddress == 0) || (read && a >= 0x50 && a <= 0x55 && cw.deviceAddress == 0))
     row.Tag(71, "ENUMERATION", "");
   else if ((a & 0xFF) < 0x40) row.Tag(86, "DATA", Fmt("PORT %d", int(a >> 8)));
+  else if (a >= 0x40 && a <= 0x7F && twoLineControlPort) row.Tag(87, "CONTROL", "PORT");
   else if (a >= 0x40 && a <= 0x7F) row.Tag(50, "CONTROL PORT", "");
   else return;
   row.Skip(1);
@@ -230,12 +232,47 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
   row.NewRow();
 }
 
+void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  ResponseTag(row, cw);
+  PreqBadge(row, cw);
+  if (cw.opCode == kOpPing) {
+    row.Tag(78, "Ping", "");
+    row.Skip(1);
+    if (cw.ssp) {
+      row.Cell(4, "SSP", Fmt("%d", cw.ssp));
+      row.Skip(1);
+    }
+    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+    row.Skip(1);
+    for (int s = 0; s < 12; ++s) {
+      const int st = cw.slaveStatus[s] & 3;
+      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+    }
+  } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
+    // Only the bank switch and enumeration meanings here.
+    const uint32_t a = cw.registerAddress;
+    const bool write = cw.opCode == kOpWrite;
+    if (write && a == 0x60) row.Tag(71, "BANK SWITCH", "--> 0"), row.Skip(1);
+    else if (write && a == 0x70) row.Tag(71, "BANK SWITCH", "--> 1"), row.Skip(1);
+    else if (cw.deviceAddress == 0 && ((write && a == 0x46) || (!write && a >= 0x50 && a <= 0x55)))
+      row.Tag(71, "ENUMERATION", ""), row.Skip(1);
+    row.Tag(write ? 80 : 79, write ? "Write" : "Read", "");
+    row.Skip(1);
+    AddressCells(row, cw);
+    row.Skip(1);
+    DrawRegisterCells(row, cw, false, ctx);
+  } else {
+    ReservedFull(row, cw);
+  }
+  row.NewRow();
+}
 
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx) {
   ResponseTag(row, cw);
   if (cw.opCode == kOpWrite || cw.opCode == kOpRead) {
     const bool read = cw.opCode == kOpRead;
-    MeaningTags(row, cw);
+    MeaningTags(row, cw, true);
     PreqBadge(row, cw);
     row.Tag(read ? 79 : 80, read ? "Read" : "Write", "");
     row.Skip(1);

@@ -37,6 +37,11 @@ void DrawBitFieldCells(RowBuilder& row, const DecodedControlWord& cw, const Regi
 // cw.errors after the "PREQ" cell and ends the row.
 void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexRecord& record);
 
+// The command of a frame view's frame row: the Exploded description (opcode
+// tag, address cells, all slave cells of a ping) and, for reads and writes,
+// the register cells without the device address. Ends the row.
+void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
+
 // The command of a generator script's frame row, every piece at the current
 // x; ends the row.
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx);

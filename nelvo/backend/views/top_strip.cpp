@@ -18,6 +18,7 @@ constexpr int kListKindIds[] = {kIdErrors,   kIdEnumeration, kIdInterrupt,   kId
                                 kIdDetailed, kIdSynthetic,   kIdApplication, kIdSearch};
 
 constexpr int kConfigIds[] = {kIdHwConfig, kIdTrigger, kIdPxmMonitor, kIdPlatform, kIdGpiConfig, kIdDebug};
+constexpr int kStatisticsIds[] = {kIdStatistics, kIdStatisticsMode1, kIdStatisticsMode1 + 1, kIdStatisticsMode1 + 2};
 
 int ListKindOf(int id) {
   switch (id) {
@@ -103,11 +104,17 @@ std::vector<StripControl> MakeControls() {
       {kIdPlatform, K::kButton, "Platform", 190, 120, 100, 20},
       {kIdGpiConfig, K::kButton, "GPI Config", 190, 140, 100, 20},
       {kIdDebug, K::kButton, "Debug", 190, 160, 100, 20},
+      {kIdStatistics, K::kButton, "Statistics", 290, 120, 100, 20},
+      {kIdStatisticsMode1, K::kButton, "1", 290, 140, 33, 20},
+      {kIdStatisticsMode1 + 1, K::kButton, "2", 323, 140, 33, 20},
+      {kIdStatisticsMode1 + 2, K::kButton, "3", 356, 140, 34, 20},
       {kIdPresets, K::kButton, "Presets", 1, 120, 60, 20},
       {kIdDataCfg, K::kButton, "Data Cfg", 1, 140, 60, 20},
       {kIdFilter, K::kButton, "Filter", 1, 160, 60, 20},
   };
   c.insert(c.end(), rest.begin(), rest.end());
+  for (int k = 0; k < kLanes; ++k)
+    c.push_back({kIdLane0 + k, K::kButton, std::to_string(k), 80 + 22 * (k % 4), 142 + 19 * (k / 4), 22, 18});
   return c;
 }
 
@@ -157,6 +164,7 @@ TopStrip::TopStrip(TopStripHost& host) : host_(host) {
   list.showGpi = false;
   ChannelSlots& slots = g_channelSlots;
   slots.dataConfigCount = 0;
+  slots.shownDataLane = 0;
   control(kIdOverview).tooltip = "Show overview of all available channels";
   Paint(kIdOverview, kNeutralColour);
   Show(kIdOverview, false, true);
@@ -189,6 +197,8 @@ TopStrip::TopStrip(TopStripHost& host) : host_(host) {
   Paint(kIdPlatform, kSelectedColour);
 
   for (int id : {kIdPresets, kIdDataCfg, kIdFilter}) Paint(id, kWhiteColour);
+  for (int k = 0; k < kLanes; ++k) Paint(kIdLane0 + k, k == slots.shownDataLane ? kSelectedColour : kWhiteColour);
+  for (int id : kStatisticsIds) Paint(id, id == kIdStatisticsMode1 ? kSelectedColour : kWhiteColour);
   rightPageOpen_.fill(false);
   for (int i = 0; i < 180; ++i) slots.channelColour[i] = PackedColour(SlotColour(i));
 
@@ -289,12 +299,18 @@ void TopStrip::ShowGroup(Group g, bool touchMonitor) {
       const bool open = host_.BoardIsOpen();
       for (int id : {kIdHwConfig, kIdTrigger, kIdPxmMonitor}) Show(id, true, open);
       for (int id : {kIdPlatform, kIdGpiConfig}) Show(id, true, true);
+      for (int id : kStatisticsIds) Show(id, true, true);
       break;
     }
     case kRegisterGroup:
       Show(kIdGoToFrame, true, true);
       Show(kIdFrameNumber, true, true);
       Show(kIdOverview, true, true);
+      // A recording start puts the lane back to 0 while the buttons are hidden.
+      for (int k = 0; k < kLanes; ++k) {
+        Show(kIdLane0 + k, true, true);
+        Paint(kIdLane0 + k, k == g_channelSlots.shownDataLane ? kSelectedColour : kWhiteColour);
+      }
       ShowSlots(true);
       slotGroupShown_ = true;
       break;
@@ -332,10 +348,14 @@ void TopStrip::HideGroup(Group g) {
       break;
     case kConfigGroup:
       ids.assign(std::begin(kConfigIds), std::end(kConfigIds));
+      ids.insert(ids.end(), std::begin(kStatisticsIds), std::end(kStatisticsIds));
       break;
     case kRegisterGroup:
     case kDeviceGroup:
-      if (g == kRegisterGroup) ids = {kIdGoToFrame, kIdFrameNumber};
+      if (g == kRegisterGroup) {
+        ids = {kIdGoToFrame, kIdFrameNumber};
+        for (int k = 0; k < kLanes; ++k) ids.push_back(kIdLane0 + k);
+      }
       ids.push_back(kIdOverview);
       slotGroupShown_ = false;
       for (int k = 0; k < kSlots; ++k) {
@@ -575,8 +595,29 @@ void TopStrip::SelectConfigItem(int id) {
     for (int other : {kIdHwConfig, kIdTrigger, kIdPxmMonitor, kIdPlatform, kIdGpiConfig, kIdDebug}) {
       Paint(other, other == id ? kSelectedColour : kWhiteColour);
     }
+    Paint(kIdStatistics, kWhiteColour);
     return;
   }
+}
+
+void TopStrip::SelectLane(int id) {
+  if (id < kIdLane0 || id >= kIdLane0 + kLanes) return;
+  g_channelSlots.shownDataLane = id - kIdLane0;
+  for (int k = 0; k < kLanes; ++k) Paint(kIdLane0 + k, kIdLane0 + k == id ? kSelectedColour : kWhiteColour);
+  host_.RepaintMonitor();
+}
+
+void TopStrip::SelectStatistics() {
+  host_.SelectMonitorItem(0x20000000);
+  for (int id : kConfigIds) Paint(id, kWhiteColour);
+  Paint(kIdStatistics, kSelectedColour);
+}
+
+void TopStrip::SetStatisticsMode(int id) {
+  const int mode = id - kIdStatisticsMode1 + 1;
+  if (mode < 1 || mode > 3) return;
+  for (int k = 0; k < 3; ++k) Paint(kIdStatisticsMode1 + k, k + 1 == mode ? kSelectedColour : kWhiteColour);
+  host_.SetStatisticsMode(mode);
 }
 
 void TopStrip::ToggleRightPage(int page) {

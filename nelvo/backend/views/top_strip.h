@@ -64,6 +64,12 @@ inline constexpr int kIdOverview = 2149;
 inline constexpr int kIdChannel0 = 2160;    // .. 2167
 inline constexpr int kIdHighlight0 = 2169;  // .. 2176
 inline constexpr int kIdTimeScroll = 2019;
+// The frame view's data lane (register group) and the statistics item with
+// its three display modes (configuration group).
+inline constexpr int kIdLane0 = 2153;  // .. 2159
+inline constexpr int kLanes = 7;
+inline constexpr int kIdStatistics = 2150;
+inline constexpr int kIdStatisticsMode1 = 2115;  // .. 2117
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -124,6 +130,8 @@ struct ChannelSlots {
   std::array<int, kSlots> slotHighlightCodeMonitor{-1, -1, -1, -1, -1, -1, -1, -1};
   int selectedChannel = kOverviewChannel;
   std::array<uint32_t, 181> channelColour{};
+  // The data lane (0-6) whose slots the frame view colours.
+  int shownDataLane = 0;
 };
 extern ChannelSlots g_channelSlots;
 
@@ -140,6 +148,9 @@ class TopStripHost {
   virtual void SelectDeviceItem() {}
   virtual void SelectListItem() {}
   virtual void SelectMonitorItem(int /*code*/) {}
+  virtual void SetStatisticsMode(int /*mode*/) {}
+  // The frame view's lane changed.
+  virtual void RepaintMonitor() {}
   virtual void SetMonitorPort(int /*device*/, int /*port*/) {}
   virtual void ReloadListKind() {}
   virtual void ReadListIndex(uint32_t /*frame*/) {}
@@ -204,6 +215,9 @@ class TopStrip {
   void SelectListKind(int id);
   void StartSearch(const std::string& text);
   void SelectConfigItem(int id);
+  void SelectLane(int id);
+  void SelectStatistics();
+  void SetStatisticsMode(int id);
   void ToggleRightPage(int page);  // 1-4
   void SetHidePing(bool on);
   void SetShowGpi(bool on);

@@ -169,6 +169,12 @@ void MyTopLabels::OnButton(wxCommandEvent& event) {
     model_.SelectListKind(id);
   } else if (id >= v::kIdHwConfig && id <= v::kIdDebug) {
     model_.SelectConfigItem(id);
+  } else if (id >= v::kIdLane0 && id < v::kIdLane0 + v::kLanes) {
+    model_.SelectLane(id);
+  } else if (id == v::kIdStatistics) {
+    model_.SelectStatistics();
+  } else if (id >= v::kIdStatisticsMode1 && id < v::kIdStatisticsMode1 + 3) {
+    model_.SetStatisticsMode(id);
   } else if (id >= v::kIdPresets && id <= v::kIdInjectPage) {
     model_.ToggleRightPage(id - v::kIdPresets + 1);
     if (right_ != nullptr) right_->Refresh();
@@ -575,6 +581,13 @@ void MyTopLabels::SelectListItem() {
 }
 void MyTopLabels::SelectMonitorItem(int code) {
   if (monitor_ != nullptr) monitor_->SelectItem(code);
+}
+
+void MyTopLabels::SetStatisticsMode(int mode) {
+  if (monitor_ != nullptr) monitor_->SetStatisticsMode(mode);
+}
+void MyTopLabels::RepaintMonitor() {
+  if (monitor_ != nullptr) monitor_->Refresh();
 }
 
 void MyTopLabels::SetMonitorPort(int device, int port) {

@@ -88,6 +88,8 @@ class MyTopLabels : public wxWindow,
   void SelectDeviceItem() override;
   void SelectListItem() override;
   void SelectMonitorItem(int code) override;
+  void SetStatisticsMode(int mode) override;
+  void RepaintMonitor() override;
   void SetMonitorPort(int device, int port) override;
   void ReloadListKind() override;
   void ReadListIndex(uint32_t frame) override;

@@ -255,7 +255,7 @@ void MyMonitorPanel::Leave(int row) {
 void MyMonitorPanel::Enter(int row) {
   switch (row) {
     case views::kItemStatistics:
-      if (canvas_ != nullptr) canvas_->Hide();
+      EnterStatisticsItem();
       Refresh(true);
       break;
     case views::kItemScript:
@@ -339,7 +339,11 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
 }
 
 void MyMonitorPanel::Draw(wxDC& dc) {
-  if (views::ItemRow(items_.current()) == views::kItemList) DrawList(dc);
+  const int row = views::ItemRow(items_.current());
+  if (row == views::kItemList) DrawList(dc);
+  if (row == views::kItemFrameView) DrawFrameView(dc);
+  if (row == views::kItemScript) DrawScriptView(dc);
+  if (items_.current() == views::kItemStatistics) DrawStatistics(dc);
   if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
   if (items_.current() == views::kItemTrigger) triggerPage_->Draw(dc);
   if (items_.current() == views::kItemPcmMonitor) pcmPage_->Draw(dc);

@@ -17,6 +17,7 @@
 
 #include "nelvo/backend/views/gpi_states.h"
 #include "nelvo/backend/views/monitor_items.h"
+#include "nelvo/backend/views/statistics_view.h"
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
@@ -24,6 +25,9 @@
 class MyCanvas;
 namespace nelvo {
 class BoardThread;
+namespace views {
+struct FrameViewOutput;
+}
 }
 namespace nelvo::gui {
 class PortDetailView;
@@ -78,6 +82,21 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   // Draws the current item (the paint handler's work).
   void Draw(wxDC& dc);
   void DrawList(wxDC& dc);
+  // The frame view, the generator script view and the statistics comparison
+  // (frame_view_draw.cpp, script_view_draw.cpp, statistics_view_draw.cpp).
+  void DrawFrameView(wxDC& dc);
+  void DrawScriptView(wxDC& dc);
+  void DrawStatistics(wxDC& dc);
+  // The strip's statistics-mode buttons: modes 2 and 3 show nothing.
+  void SetStatisticsMode(int mode);
+  void SetStatisticsMode1() { SetStatisticsMode(1); }
+  void SetStatisticsMode2() { SetStatisticsMode(2); }
+  void SetStatisticsMode3() { SetStatisticsMode(3); }
+  int statistics_mode() const { return statisticsMode_; }
+  // What the last paints of these views laid out.
+  const nelvo::views::FrameViewOutput* last_frame_view() const { return lastFrameView_.get(); }
+  const std::vector<wxRect>& last_script_bars() const { return lastScriptBars_; }
+  const std::vector<nelvo::views::StatisticsCell>& last_statistics() const { return lastStatistics_; }
 
   // For the windows around it and for tests.
   wxScrollBar* scroll_bar() const { return scrollBar_; }
@@ -148,6 +167,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void LeaveListItem();
   void ApplyShownSize();
   void DrawSyntheticList(wxDC& dc, bool searchList);
+  void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;
   nelvo::gui::MonitorStrip* strip_ = nullptr;
@@ -172,6 +192,10 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int selectedDevice_ = 0, selectedPort_ = 0;
   std::map<int, std::vector<wxWindow*>> byId_;
   nelvo::views::Screen lastScreen_;
+  std::shared_ptr<nelvo::views::FrameViewOutput> lastFrameView_;
+  std::vector<wxRect> lastScriptBars_;
+  std::vector<nelvo::views::StatisticsCell> lastStatistics_;
+  int statisticsMode_ = 1;
   nelvo::gui::LogoCache logos_;
   nelvo::gui::TextWidthCache widths_;
   nelvo::views::GpiColumns gpi_;

@@ -8,6 +8,7 @@
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/top_strip.h"
 #include "nelvo/backend/views/top_strip_paint.h"
 #include "platform/base.h"
 
@@ -69,7 +70,10 @@ void MyCanvas::SetView(int view) {
   Refresh();
 }
 
-void MyCanvas::ResetCounters() { list_start = 0; }
+void MyCanvas::ResetCounters() {
+  list_start = 0;
+  nelvo::views::g_channelSlots.shownDataLane = 0;
+}
 
 void MyCanvas::BeginLiveDisplay() {
   if (live_display_active_) return;
@@ -128,6 +132,7 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (current_view_ == 4) DrawStatistics(dc);
+  if (current_view_ == 7 || current_view_ == 8) DrawScriptView(dc);
   mouse_position = ScreenToClient(wxGetMousePosition());
   // After drawing, the strip's time scroll shows where the views stand in
   // the trace (unchanged while the trace has no end time).

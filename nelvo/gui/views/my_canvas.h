@@ -22,6 +22,10 @@ class MyCanvas : public wxPanel {
   void SetView(int view);
   // View 4's sheet of capture timing counters.
   void DrawStatistics(wxDC& dc);
+  // Views 7 and 8: the generator script view's twin (bands and text lines).
+  void DrawScriptView(wxDC& dc);
+  int script_bands() const { return script_bands_; }
+  int script_texts() const { return script_texts_; }
   void ResetCounters();
   void ClearDeviceFlags() {}
   // Takes the active data channels of the decoded trace, before a view
@@ -80,4 +84,5 @@ class MyCanvas : public wxPanel {
   std::vector<int> active_streams_;
   bool live_display_active_ = false;
   std::string search_text_;
+  int script_bands_ = 0, script_texts_ = 0;
 };

@@ -164,5 +164,26 @@ TEST(ScriptPayload, TextsStayWithinTheirFields) {
   EXPECT_EQ(s.vcdFile.size(), 82u);
 }
 
+// A script's access to the control port carries the two-line tag; the
+// Synthetic list keeps its one-line form.
+TEST(ScriptCommand, ControlPortTagHasTwoLines) {
+  DecodedControlWord w;
+  w.opCode = kOpWrite;
+  w.deviceAddress = 3;
+  w.registerAddress = 0x0044;
+  w.data = 1;
+  views::FixedMeasurer measure;
+  views::Screen script, synthetic;
+  views::RowBuilder a(script, measure, 2000, 0), b(synthetic, measure, 2000, 0);
+  views::DescribeScriptCommand(a, w, {});
+  views::DescribeSyntheticCommand(b, w, IndexRecord{}, {});
+  const views::Item* tag = script.FindLabel("CONTROL");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->value, "PORT");
+  EXPECT_EQ(tag->style, 87);
+  EXPECT_EQ(script.FindLabel("CONTROL PORT"), nullptr);
+  EXPECT_NE(synthetic.FindLabel("CONTROL PORT"), nullptr);
+}
+
 }  // namespace
 }  // namespace nelvo::test

@@ -98,10 +98,10 @@ TEST_F(Strip, ControlsAtTheirPlacesInCreationOrder) {
   std::set<int> ids;
   for (const auto& c : controls) EXPECT_TRUE(ids.insert(c.id).second) << c.id;
   // 19 upper controls, 8 x 3 slot controls, scroll bar, choice, 15 list,
-  // 6 configuration and 3 page controls.
-  EXPECT_EQ(controls.size(), 19u + 24u + 2u + 15u + 6u + 3u);
+  // 6 configuration, 4 statistics, 3 page and 7 lane controls.
+  EXPECT_EQ(controls.size(), 19u + 24u + 2u + 15u + 6u + 4u + 3u + 7u);
   EXPECT_EQ(controls.front().id, kIdRecIndicator);
-  EXPECT_EQ(controls.back().id, kIdFilter);
+  EXPECT_EQ(controls.back().id, kIdLane0 + 6);
   struct Place {
     int id, x, y, w, h;
     const char* label;
@@ -402,6 +402,38 @@ TEST_F(Strip, ConfigurationItemsSelectTheirMonitorItem) {
     EXPECT_EQ(host.items.back(), 0x01000100 + 0x100 * k);
     for (int id : ids) EXPECT_EQ(Colour(id), id == ids[k] ? kSelectedColour : kWhiteColour);
   }
+}
+
+// The lane buttons stand in the register group and choose the frame view's
+// lane; the statistics button and its modes stand in the configuration group.
+TEST_F(Strip, LaneAndStatisticsButtons) {
+  EXPECT_EQ(g_channelSlots.shownDataLane, 0);
+  EXPECT_EQ(Colour(kIdLane0), kSelectedColour);
+  EXPECT_FALSE(Shown(kIdLane0 + 3));
+  strip.ShowViewPage(3);
+  for (int k = 0; k < kLanes; ++k) EXPECT_TRUE(Shown(kIdLane0 + k) && Enabled(kIdLane0 + k)) << k;
+  EXPECT_FALSE(Shown(kIdStatistics));
+  strip.SelectLane(kIdLane0 + 5);
+  EXPECT_EQ(g_channelSlots.shownDataLane, 5);
+  EXPECT_EQ(Colour(kIdLane0 + 5), kSelectedColour);
+  EXPECT_EQ(Colour(kIdLane0), kWhiteColour);
+  strip.ShowViewPage(9);
+  EXPECT_FALSE(Shown(kIdLane0 + 5));
+  g_channelSlots.shownDataLane = 0;  // as a recording start leaves it
+  strip.ShowViewPage(3);
+  EXPECT_EQ(Colour(kIdLane0), kSelectedColour);
+  EXPECT_EQ(Colour(kIdLane0 + 5), kWhiteColour);
+  strip.ShowViewPage(9);
+  for (int id : {kIdStatistics, kIdStatisticsMode1, kIdStatisticsMode1 + 2}) EXPECT_TRUE(Shown(id) && Enabled(id));
+  strip.SelectStatistics();
+  EXPECT_EQ(host.items.back(), 0x20000000);
+  EXPECT_EQ(Colour(kIdStatistics), kSelectedColour);
+  strip.SelectConfigItem(kIdPlatform);
+  EXPECT_EQ(Colour(kIdStatistics), kWhiteColour);
+  EXPECT_EQ(Colour(kIdStatisticsMode1), kSelectedColour);
+  strip.SetStatisticsMode(kIdStatisticsMode1 + 2);
+  EXPECT_EQ(Colour(kIdStatisticsMode1 + 2), kSelectedColour);
+  EXPECT_EQ(Colour(kIdStatisticsMode1), kWhiteColour);
 }
 
 TEST_F(Strip, RightPanelPagesOpenSwitchAndClose) {

@@ -233,7 +233,11 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   EXPECT_EQ(shown(), (std::set<int>{0}));  // the overview grid
 
   panel_->SelectItem(views::kItemStatistics);
-  EXPECT_TRUE(shown().empty());
+  std::set<int> criteria;  // thirteen rows of criteria controls
+  range(criteria, 9303, 9315);
+  range(criteria, 9319, 9331);
+  range(criteria, 9335, 9347);
+  EXPECT_EQ(shown(), criteria);
   panel_->SelectItem(views::kItemPortDetail);
   EXPECT_EQ(shown(), (std::set<int>{8896, 9064, 9144, 9145, 9155}));
   panel_->SelectItem(views::kItemFrameView);

@@ -1,0 +1,1 @@
+qvo_bench(bench_monitor_frame_view monitor_frame_view.cpp DEPS nelvo_views)

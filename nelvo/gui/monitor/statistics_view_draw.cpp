@@ -1,0 +1,57 @@
+// The monitor panel's statistics comparison: the decoder's counters against
+// their references, in display mode 1; modes 2 and 3 show nothing.
+#include <wx/dc.h>
+
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/views/statistics_view.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
+
+namespace views = nelvo::views;
+
+namespace {
+
+wxColour Wx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
+
+// A box with a light grey border and its text 10 pixels in.
+void DrawCellBox(wxDC& dc, const views::StatisticsCell& c) {
+  dc.SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  dc.SetPen(wxPen(wxColour(200, 200, 200), 1));
+  dc.SetTextBackground(Wx(c.fill));
+  dc.SetBrush(wxBrush(Wx(c.fill)));
+  dc.DrawRectangle(c.x, c.y, c.width, c.height);
+  dc.SetTextForeground(Wx(c.textColour));
+  dc.DrawText(wxString::FromUTF8(c.text), c.x + 10, c.y);
+}
+
+}  // namespace
+
+void MyMonitorPanel::SetStatisticsMode(int mode) {
+  if (mode < 1 || mode > 3) return;
+  statisticsMode_ = mode;
+  Refresh(true);
+}
+
+void MyMonitorPanel::EnterStatisticsItem() {
+  if (canvas_ != nullptr) canvas_->Hide();
+  for (const views::CriteriaPlace& p : views::CriteriaPlaces(statisticsMode_)) {
+    const struct {
+      int id, x;
+    } controls[] = {{9319 + p.row, p.firstX}, {9303 + p.row, p.choiceX}, {9335 + p.row, p.secondX}};
+    for (const auto& c : controls)
+      for (wxWindow* w : this->controls(c.id)) {
+        w->Move(c.x, p.y);
+        w->Show();
+        w->Enable();
+      }
+  }
+}
+
+void MyMonitorPanel::DrawStatistics(wxDC& dc) {
+  const std::vector<views::StatisticsCell> cells = views::LayoutStatisticsCompare(
+      views::CurrentStatistics(nelvo::g_decoderStats), views::StatisticsReference{}, statisticsMode_);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+  for (const views::StatisticsCell& c : cells) DrawCellBox(dc, c);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  lastStatistics_ = cells;
+}

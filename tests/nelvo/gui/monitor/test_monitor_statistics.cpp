@@ -1,0 +1,113 @@
+// The configuration page's "Statistics": the decoder's counters against
+// their references, with the three display modes of the strip.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/monitor_items.h"
+#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "platform/base.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace views = nelvo::views;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+class MonitorStatistics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 900);
+    frame_->status_bar()->timer().Stop();
+    Pump();
+    panel_ = frame_->monitor_panel();
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  void Press(int id) {
+    MyTopLabels* strip = frame_->top_labels();
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(strip->control(id));
+    strip->GetEventHandler()->ProcessEvent(click);
+    Pump();
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+  }
+  int ShownCriteriaRows() const {
+    const std::vector<int> ids = panel_->ShownControlIds();
+    return static_cast<int>(std::count_if(ids.begin(), ids.end(), [](int id) { return id >= 9303 && id <= 9318; }));
+  }
+  wxColour At(int x, int y) {
+    const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+    return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+TEST_F(MonitorStatistics, LostFramesReadNokAndModesTwoAndThreeShowNothing) {
+  const auto trace = platform::Folder("tmp") / "lost.ktr";
+  {
+    nelvo::test::TraceBuilder t(trace);
+    t.Frame(nelvo::test::Ping());
+    t.Event(nelvo::kIdxLostFrame, 7);
+    t.Frame(nelvo::test::Ping());
+    t.End();
+    t.Close();
+  }
+  nelvo::Bin2Message decoder;
+  ASSERT_EQ(decoder.ParseRec(trace), 0);
+
+  frame_->top_labels()->ShowViewPage9();
+  Pump();
+  Press(views::kIdStatistics);
+  ASSERT_TRUE(panel_->shown());
+  ASSERT_EQ(panel_->current_item(), views::kItemStatistics);
+  const auto& cells = panel_->last_statistics();
+  const int lostRow = 50 + 22 * 3;
+  auto cell = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.x == 650 && c.y == lostRow; });
+  ASSERT_NE(cell, cells.end());
+  EXPECT_EQ(cell->text, "NOK");
+  EXPECT_EQ(At(652, lostRow + 2), wxColour(255, 0, 0));
+  EXPECT_EQ(At(652, 50 + 22 * 6 + 2), wxColour(0, 140, 0));  // no parity errors
+  // Thirteen rows of criteria controls, three controls each.
+  EXPECT_EQ(ShownCriteriaRows(), 13);
+
+  // Mode 2 draws nothing; entering the item again shows no criteria.
+  Press(views::kIdStatisticsMode1 + 1);
+  EXPECT_EQ(panel_->statistics_mode(), 2);
+  EXPECT_TRUE(panel_->last_statistics().empty());
+  EXPECT_NE(At(652, lostRow + 2), wxColour(255, 0, 0));
+  Press(views::kIdPlatform);
+  Press(views::kIdStatistics);
+  EXPECT_EQ(ShownCriteriaRows(), 0);
+  Press(views::kIdStatisticsMode1 + 2);
+  EXPECT_TRUE(panel_->last_statistics().empty());
+  // Back to mode 1: the table again, the criteria at the next entry.
+  Press(views::kIdStatisticsMode1);
+  EXPECT_FALSE(panel_->last_statistics().empty());
+  Press(views::kIdPlatform);
+  Press(views::kIdStatistics);
+  EXPECT_EQ(ShownCriteriaRows(), 13);
+}
+
+}  // namespace
