@@ -12,6 +12,7 @@
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/monitor/port_detail_view.h"
 #include "platform/base.h"
 
 namespace views = nelvo::views;
@@ -59,6 +60,9 @@ void PaintDump(wxDC& dc, const views::LostFrameDumpBox& box) {
 
 void MyMonitorPanel::DrawFrameView(wxDC& dc) {
   LayoutNotebook();
+  // A new decode changes which ports are active: the data toolbar follows
+  // here as it does in the port detail view.
+  if (portDetail_) portDetail_->TakeReload();
   views::ListState& s = views::g_listState;
   s.viewFirstFrame = 1;
   s.lastFrame = 2;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/frame_view.h"
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/top_strip.h"
@@ -101,9 +102,15 @@ TEST_F(StripViews, RawShowsTheStreamSlotsInItsColourAndLanesChangeTheColouring) 
   ASSERT_EQ(Files().LastResult(), 0);
 
   MyMonitorPanel* panel = frame_->monitor_panel();
+  // As the data-channel extraction of a decode leaves them (the list paint
+  // has taken the first one already).
+  nelvo::ViewReloadFlags = ~0u;
   Press(views::kIdRaw3);
   ASSERT_TRUE(panel->shown());
   ASSERT_EQ(panel->current_item(), views::kItemFrameView);
+  Repaint();
+  // The frame view takes the reload: the data toolbar shows the decoded ports.
+  EXPECT_EQ(nelvo::ViewReloadFlags.load() & 3, 0u);
 
   const views::ChannelSlots& slots = views::g_channelSlots;
   auto colourOf = [&](int code) {
