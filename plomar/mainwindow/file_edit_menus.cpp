@@ -1,5 +1,6 @@
 #include "plomar/mainwindow/file_edit_menus.h"
 
+#include <wx/textentry.h>
 #include <wx/window.h>
 
 #include <ctime>
@@ -63,9 +64,24 @@ void FileEditMenus::Bind() {
   body("FileOpenStreamLibrary", [this] { return files_.OpenStreamLibrary(); });
   body("FileSaveStreamLibrary", [this] { return files_.SaveStreamLibrary(); });
   body("FileSaveAsStreamLibrary", [this] { return files_.SaveStreamLibraryAs(); });
-  body("EditCopyEvent", [this] { return clipboard_->Copy(); });
-  body("EditCutEvent", [this] { return clipboard_->Cut(); });
-  body("EditPasteEvent", [this] { return clipboard_->Paste(); });
+  // Outside the list the shortcuts are the focused text field's own: the
+  // menu's accelerator took the key, so the field gets its edit command.
+  auto text_field = [] { return dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()); };
+  body("EditCopyEvent", [this, text_field] {
+    if (clipboard_->Copy()) return true;
+    if (wxTextEntry* t = text_field()) t->Copy();
+    return false;
+  });
+  body("EditCutEvent", [this, text_field] {
+    if (clipboard_->Cut()) return true;
+    if (wxTextEntry* t = text_field()) t->Cut();
+    return false;
+  });
+  body("EditPasteEvent", [this, text_field] {
+    if (clipboard_->Paste()) return true;
+    if (wxTextEntry* t = text_field()) t->Paste();
+    return false;
+  });
 
   body("EditColapseAll", [this, &list] {
     workspace::CollapseAllEvents(list.Rows(), window_.Props(), [this](bool on) { window_.event_binding_->SetDragReorder(on); });

@@ -3,6 +3,7 @@
 // drops on the event list and a real mouse drag of a row.
 #include <gtest/gtest.h>
 
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
@@ -137,10 +138,19 @@ TEST_F(FileEditMenusTest, CopyPutsTheRowsTypeOnTheSystemClipboard) {
   ASSERT_NE(creator, nullptr);
   creator->Widget()->SetFocus();
   PumpUntil([creator] { return wxWindow::FindFocus() == creator->Widget(); });
+  list_->Rows().ClearSelection();
   list_->Rows().SetSelected(0, true);
   EXPECT_FALSE(w_->MenuBar1().Dispatch("EditCutEvent"));
   EXPECT_FALSE(w_->MenuBar1().Dispatch("EditCopyEvent"));
   EXPECT_EQ(ScriptNames().size(), 6u);
+  // The shortcut's menu command falls through to the text field's own.
+  creator->SetText("typed text");
+  static_cast<wxTextCtrl*>(creator->Widget())->SelectAll();
+  EXPECT_FALSE(w_->MenuBar1().Dispatch("EditCopyEvent"));
+  std::string text;
+  EXPECT_TRUE(PumpUntil([&] { return ui::GetClipboardText(text) && text == "typed text"; })) << text;
+  EXPECT_EQ(ScriptNames().size(), 6u);
+  EXPECT_EQ(list_->Rows().SelCount(), 1);
 }
 
 class FakeParser : public workspace::CapturedFrameSource {
