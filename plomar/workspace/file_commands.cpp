@@ -156,7 +156,8 @@ bool FileMenuCommands::OpenStreamLibrary() {
   const std::optional<fs::path> file = OpenDialog(kLibraryType);
   if (!file) return true;
   services_.SetMenuItemEnabled("FileSaveStreamLibrary", CanWriteFile(*file));
-  props_.StreamLibFileToSave = file;
+  // As with scripts: only a library that loaded becomes the save target
+  // (the reader sets it), so a refused file is never overwritten.
   ShowLoadResult(services_.LoadStreamLibrary(*file));
   return true;
 }

@@ -43,7 +43,9 @@ class FakeFiles : public FileMenuServices {
   }
   int64_t LoadStreamLibrary(const fs::path& file) override {
     calls.push_back("library " + file.filename().string());
-    return load_results.count(file.filename().string()) ? load_results[file.filename().string()] : 0;
+    const int64_t result = load_results.count(file.filename().string()) ? load_results[file.filename().string()] : 0;
+    if (result == 0) props_.StreamLibFileToSave = file;
+    return result;
   }
   int64_t SaveStreamLibrary(const fs::path* file) override {
     calls.push_back("save library " + Name(file));
@@ -316,6 +318,7 @@ TEST_F(FileCommandsTest, StreamLibraryOpenSaveAndSaveAs) {
   commands.OpenStreamLibrary();
   EXPECT_FALSE(files.enabled.at("FileSaveStreamLibrary"));
   EXPECT_EQ(Asked().back(), "message File Format revision not supported.");
+  EXPECT_FALSE(props.StreamLibFileToSave) << "a refused library is not where Save writes";
 }
 
 TEST_F(FileCommandsTest, DroppedFiles) {
