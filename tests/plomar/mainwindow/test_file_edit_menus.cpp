@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plomar/mainwindow/file_edit_menus.h"
+#include "plomar/tools/check_update.h"
 #include "plomar/model/frame_content.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/ui/clipboard.h"
@@ -217,6 +218,30 @@ TEST_F(FileEditMenusTest, ARowDraggedWithTheMouse) {
   EXPECT_TRUE(w_->MenuBar1().Dispatch("EditColapseAll"));
   EXPECT_TRUE(list_->DragReorderRows());
   EXPECT_EQ(list_->Rows().RowCount(), 5);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
+
+namespace plomar::mainwindow::test {
+namespace {
+
+TEST_F(FileEditMenusTest, WindowCommandsShowOneInstanceAndBraFilesReset) {
+  for (const char* item : {"menuHelpAbout", "FileSupportFiles", "ToolsDataFileGenerator", "HelpCheckForUpdate"}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(w_->MenuBar1().Dispatch(item));
+    Pump(30);
+    const size_t once = wxTopLevelWindows.GetCount();
+    ASSERT_TRUE(w_->MenuBar1().Dispatch(item));
+    Pump(30);
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), once);
+  }
+  if (auto* update = tools::CheckUpdate::IfOpen()) update->Close();
+
+  Messages::ChannelContent.resize(2);
+  for (auto& c : Messages::ChannelContent) c.flgFileIsGenerated = 1;
+  EXPECT_TRUE(w_->MenuBar1().Dispatch("ToolsClearAllBRAFiles"));
+  for (auto& c : Messages::ChannelContent) EXPECT_EQ(c.flgFileIsGenerated, 0);
 }
 
 }  // namespace
