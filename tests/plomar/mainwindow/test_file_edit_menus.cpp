@@ -15,6 +15,7 @@
 
 #include "plomar/mainwindow/file_edit_menus.h"
 #include "plomar/tools/check_update.h"
+#include "plomar/viewers/ktr_parser.h"
 #include "plomar/model/frame_content.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/ui/clipboard.h"
@@ -242,6 +243,39 @@ TEST_F(FileEditMenusTest, WindowCommandsShowOneInstanceAndBraFilesReset) {
   for (auto& c : Messages::ChannelContent) c.flgFileIsGenerated = 1;
   EXPECT_TRUE(w_->MenuBar1().Dispatch("ToolsClearAllBRAFiles"));
   for (auto& c : Messages::ChannelContent) EXPECT_EQ(c.flgFileIsGenerated, 0);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
+
+namespace plomar::mainwindow::test {
+namespace {
+
+// The parser window's own filtered list and frames behind the drop.
+TEST_F(FileEditMenusTest, FramesFromTheOpenParserWindow) {
+  viewers::KtrParser& parser = viewers::KtrParserWindow();
+  auto& model = parser.Model();
+  for (uint8_t code : {uint8_t{3}, uint8_t{0}, uint8_t{2}}) {
+    FrameContent frame;
+    CmdEvent command;
+    command.Code = code;
+    command.ParameterData = {15, 5, 7, 0, 0};
+    frame.Command = command;
+    model.Frames.push_back(frame);
+  }
+  model.Frames.push_back(FrameContent());  // no command
+  model.iFilteredID = {0, 1, 2, 3};
+  parser.ShowFiltered(false);
+  ui::VirtualRows& rows = parser.ListboxFiltered().Rows();
+  ASSERT_EQ(rows.RowCount(), 4);
+  EXPECT_EQ(rows.Cell(2, 0), "2");
+  for (int64_t r : {0, 2, 3}) rows.SetSelected(r, true);
+  list_->DropObject({}, "FI:2\r\n", 10, 10);
+  Texts names;
+  for (const auto& e : Messages::EventList) names.push_back(e.Name);
+  EXPECT_EQ(names, (Texts{"WRITE", "READ"}));
+  viewers::CloseKtrParser();
+  Pump(20);
 }
 
 }  // namespace
