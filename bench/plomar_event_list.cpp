@@ -1,7 +1,10 @@
 // The event list on a 10,000-operation script: inserting behind the first
-// operation, expanding and collapsing every operation, deleting 1,000.
+// operation, expanding and collapsing every operation, deleting 1,000, and
+// pasting 1,000 copied operations behind the first one with the real checker.
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "plomar/model/module1.h"
@@ -9,8 +12,10 @@
 #include "plomar/script/script_store.h"
 #include "plomar/script/script_view.h"
 #include "plomar/ui/core/row_model.h"
+#include "plomar/workspace/event_clipboard.h"
 #include "plomar/workspace/event_list.h"
 #include "plomar/workspace/main_properties.h"
+#include "plomar/workspace/script_check.h"
 
 using namespace plomar;
 
@@ -42,6 +47,71 @@ class View : public ScriptView {
   MacroSettings settings;
 };
 
+// The window's view: the real checker, on while flgSpotError is 1.
+class CheckedView : public View {
+ public:
+  CheckedView(ui::RowModel& events, ui::RowModel& streams, workspace::MainProperties& p) : View(events, streams), props(p) {}
+  bool SpotErrorsOn() const override { return props.flgSpotError == 1; }
+  void SpotErrors() override {
+    ++checks;
+    workspace::SpotErrors(props, event_rows);
+  }
+  workspace::MainProperties& props;
+  int checks = 0;
+};
+
+class Clipboard : public workspace::EventClipboardServices {
+ public:
+  bool ListHasFocus() const override { return true; }
+  void PutRowsMarker(const std::string&) override {}
+  bool HasRowsMarker() const override { return true; }
+};
+
+void (*const kBuilders[])() = {Messages::F_Write,      Messages::F_Read,          Messages::F_Ping,
+                               Messages::F_FrameBegin, Messages::F_SetFrameShape, Messages::F_DataPortSetup,
+                               Messages::F_AddComment, Messages::F_StartStream};
+
+// Column 1 (the checker's marks) of every row after `copied` operations of a
+// script of `operations` were pasted behind its first row, checked once per
+// paste or once per operation.
+std::vector<std::string> PastedMarks(int operations, int copied, bool once, int* checks, double* seconds) {
+  Messages::ResetStore();
+  ui::RowModel rows, streams;
+  rows.SetColumnCount(4);
+  workspace::MainProperties props;
+  Services services;
+  workspace::EventListEditor editor(rows, props, services);
+  CheckedView view(rows, streams, props);
+  Messages::SetView(&view);
+  props.flgSpotError = 0;
+  for (int i = 0; i < operations; ++i) kBuilders[i % 8]();
+  props.flgSpotError = 1;
+  Clipboard marker;
+  workspace::EventClipboard clipboard(rows, props, editor, marker);
+  for (int r = 0; r < copied; ++r) rows.SetSelected(r, true);
+  clipboard.Copy();
+  rows.SetListIndex(0);
+  view.checks = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (once) {
+    clipboard.Paste();
+  } else {
+    // Each copy pasted by itself, as the insert buttons place theirs.
+    const std::vector<MsgEvent> all = Messages::CopyList;
+    for (const MsgEvent& e : all) {
+      Messages::CopyList.assign(1, MsgEvent());
+      Messages::CopyList[0].CopyFrom(e);
+      clipboard.Paste();
+    }
+  }
+  *seconds = Seconds(t0);
+  *checks = view.checks;
+  std::vector<std::string> marks;
+  for (int r = 0; r < rows.RowCount(); ++r) marks.push_back(rows.Cell(r, 0) + "|" + rows.Cell(r, 1));
+  Messages::SetView(nullptr);
+  return marks;
+}
+
 }  // namespace
 
 int main() {
@@ -60,11 +130,8 @@ int main() {
   View view(rows, streams);
   Messages::SetView(&view);
 
-  void (*const builders[])() = {Messages::F_Write,    Messages::F_Read,         Messages::F_Ping,
-                                Messages::F_FrameBegin, Messages::F_SetFrameShape, Messages::F_DataPortSetup,
-                                Messages::F_AddComment, Messages::F_StartStream};
   auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kOperations; ++i) builders[i % 8]();
+  for (int i = 0; i < kOperations; ++i) kBuilders[i % 8]();
   std::printf("build: %d operations appended in %.3f s\n", kOperations, Seconds(t0));
 
   const double cpu0 = bench::CpuSeconds();
@@ -102,7 +169,20 @@ int main() {
   s = Seconds(t0);
   std::printf("delete %d selected operations: %.3f s, %.0f operations/s; %zu left\n", selected, s, selected / s,
               Messages::EventList.size());
-  bench::PrintPeak("event list", 0);
   Messages::SetView(nullptr);
-  return 0;
+
+  int checks = 0;
+  double seconds = 0;
+  PastedMarks(kOperations, kInsertions, true, &checks, &seconds);
+  std::printf("paste %d copied operations behind the first of %d: %.3f s, %.0f operations/s, %d check(s)\n",
+              kInsertions, kOperations, seconds, kInsertions / seconds, checks);
+  // The single check leaves the marks a check after every operation leaves.
+  int checks_each = 0;
+  double seconds_each = 0;
+  const bool same = PastedMarks(400, 100, true, &checks, &seconds) ==
+                    PastedMarks(400, 100, false, &checks_each, &seconds_each);
+  std::printf("100 pasted into 400: marks %s with %d check(s) as with %d\n", same ? "the same" : "DIFFER", checks,
+              checks_each);
+  bench::PrintPeak("event list", 0);
+  return same ? 0 : 1;
 }

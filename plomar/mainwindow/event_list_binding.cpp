@@ -110,6 +110,11 @@ void EventListBinding::RowsReplaced() {
   SetDragReorder(window_.Props().flgAllCollapsed == 0);
 }
 
+void EventListBinding::AllowScriptReorder() {
+  reorders_script_ = true;
+  SetDragReorder(window_.Props().flgAllCollapsed == 0);
+}
+
 void EventListBinding::SpotErrors() { window_.SpotErrors(); }
 
 void EventListBinding::SetEventComment(const std::string& text) {

@@ -23,6 +23,9 @@ class EventListBinding : public workspace::EventListServices {
   void Bind();
   // After the list was filled anew: every row is collapsed.
   void RowsReplaced();
+  // A drag body that moves the operations with their rows is bound: the
+  // list may be reordered by dragging while every row is collapsed.
+  void AllowScriptReorder();
 
   // EventListServices
   void SpotErrors() override;

@@ -9,6 +9,7 @@
 #include "plomar/files/script_file.h"
 #include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
+#include "plomar/mainwindow/file_edit_menus.h"
 #include "plomar/mainwindow/register_generation_host.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
@@ -101,7 +102,11 @@ const std::set<std::string>& Window1::PendingMenuItems() {
     s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
                              "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
-                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch", "EditTestCriterions"}) {
+                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch", "menuFileLoad",
+                             "FileAppendEventList", "menuFileSave", "menuFileSaveAs", "FileExportEventListasCSV",
+                             "FileOpenStreamLibrary", "FileSaveStreamLibrary", "FileSaveAsStreamLibrary",
+                             "EditCopyEvent", "EditCutEvent", "EditPasteEvent", "EditColapseAll", "EditExpendAll",
+                             "ToolsClearAllBRAFiles", "EditTestCriterions"}) {
       s.erase(done);
     }
     return s;
@@ -119,6 +124,8 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   page_->Bind();
   BindEventList();
   BindToolWindows();
+  file_edit_menus_ = std::make_unique<FileEditMenus>(*this);
+  file_edit_menus_->Bind();
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();

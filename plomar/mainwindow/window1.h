@@ -28,6 +28,7 @@ class EventListEditor;
 namespace plomar::mainwindow {
 
 class EventListBinding;
+class FileEditMenus;
 
 // ListRows over a toolkit list box.
 class ListBoxRows : public ListRows {
@@ -149,6 +150,7 @@ class Window1 : public ui::Window,
 
  private:
   friend class TrafficPage;
+  friend class FileEditMenus;
   void CreateControls();
   void CreateMenuBar();
   void BindEventList();
@@ -185,6 +187,7 @@ class Window1 : public ui::Window,
   std::unique_ptr<TrafficPage> page_;
   std::unique_ptr<ui::Task> task_finalize_;
   std::unique_ptr<EventListBinding> event_binding_;
+  std::unique_ptr<FileEditMenus> file_edit_menus_;
 };
 
 // The single main window: made (and opened) on first use.

@@ -60,4 +60,18 @@ bool GetClipboardRows(std::vector<std::vector<std::string>>& rows) {
   return DecodeRows(text, rows);
 }
 
+bool SetClipboardRaw(const std::string& type, const std::string& content) {
+  wxClipboardLocker lock;
+  if (!lock) return false;
+  auto* raw = new wxCustomDataObject(wxDataFormat(type));
+  raw->SetData(content.size(), content.data());
+  return wxTheClipboard->SetData(raw);
+}
+
+bool ClipboardHasType(const std::string& type) {
+  wxClipboardLocker lock;
+  if (!lock) return false;
+  return wxTheClipboard->IsSupported(wxDataFormat(type));
+}
+
 }  // namespace plomar::ui

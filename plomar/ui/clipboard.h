@@ -14,4 +14,9 @@ bool SetClipboardRows(const std::vector<std::vector<std::string>>& rows);
 // False when the clipboard holds no rows (or malformed ones).
 bool GetClipboardRows(std::vector<std::vector<std::string>>& rows);
 
+// One raw entry of a named type, replacing the clipboard's content; other
+// programs see the type among the clipboard's targets.
+bool SetClipboardRaw(const std::string& type, const std::string& content);
+bool ClipboardHasType(const std::string& type);
+
 }  // namespace plomar::ui

@@ -299,9 +299,9 @@ TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
   EXPECT_EQ(w_->FindAs<ui::TextField>("T_Creator")->Text(), "");
   EXPECT_EQ(w_->Title(), "Qvo ZiravOvor Plomar");
   EXPECT_EQ(w_->FindAs<ui::ListBox>("StreamListBox")->Rows().RowCount(), 2);  // the two ports
-  // No body moves the operations with their rows yet, so the list must not
-  // move rows by itself.
-  EXPECT_FALSE(list_->DragReorderRows());
+  // Every row collapsed: rows can be dragged; the handler moves the
+  // operations with them.
+  EXPECT_TRUE(list_->DragReorderRows());
 }
 
 TEST_F(EventListWindowTest, RowsArePaintedByKind) {

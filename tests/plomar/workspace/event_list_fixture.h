@@ -101,7 +101,8 @@ class ModelView : public ScriptView {
   ListRows& EventRows() override { return event_rows; }
   ListRows& StreamRows() override { return stream_rows; }
   void SetScriptEdited() override { edited = true; }
-  bool SpotErrorsOn() const override { return spot_on; }
+  // As the window: the properties' flgSpotError when they are given.
+  bool SpotErrorsOn() const override { return spot_on && (props == nullptr || props->flgSpotError == 1); }
   void SpotErrors() override { ++spot_errors; }
   const MacroSettings& Settings() const override { return settings; }
 
@@ -109,6 +110,7 @@ class ModelView : public ScriptView {
   RowModelRows stream_rows;
   bool edited = false;
   bool spot_on = true;
+  const MainProperties* props = nullptr;
   int spot_errors = 0;
   MacroSettings settings;
 };
