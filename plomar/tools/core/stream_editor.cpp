@@ -381,6 +381,11 @@ bool StreamEditor::DeleteStream(int64_t row) {
   return true;
 }
 
+bool StreamEditor::KeyDown(int64_t selectedRow, int key, bool cellEditing) {
+  if (cellEditing || selectedRow < 0 || (key != 127 && key != 8)) return false;
+  return DeleteStream(selectedRow);
+}
+
 // ---- add / update ----
 
 bool StreamEditor::AddOrUpdate() {

@@ -143,6 +143,9 @@ class StreamEditor {
   // Delete or Backspace on the selected row. False when nothing was deleted
   // (no row, the user declined).
   bool DeleteStream(int64_t row);
+  // A key in the stream list: Delete (127) or Backspace (8) delete the
+  // selected row, but not while a cell is being edited.
+  bool KeyDown(int64_t selectedRow, int key, bool cellEditing);
 
   // ---- add / update ----
   // False when the set is full (kMaxEditorStreams) and nothing was added.

@@ -1,5 +1,6 @@
 #include "plomar/tools/core/stream_rates.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,9 +16,16 @@ std::string NumberText(double value, std::string_view decimal) {
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
     return std::to_string(static_cast<int64_t>(value));
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  // 15 significant digits, never in exponent form, so the text reads back.
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  const int decimals = std::clamp(14 - magnitude, 0, 30);
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   std::string text(buffer);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
   if (!decimal.empty() && decimal != ".") text = ui::ReplaceAll(text, ".", decimal);
   return text;
 }
