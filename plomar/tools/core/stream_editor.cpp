@@ -286,6 +286,7 @@ void StreamEditor::RefreshStreamList(int64_t set) {
   iFrameCols = Module1::GetColumns(c.columns);
   c.frameRate = NumberText(FrameRate(s.iBusFrequency, iFrameRows, iFrameCols), decimal);
   SelectionLost();
+  if (onStreamListRefilled) onStreamListRefilled();
   DrawStreams(0);
 }
 

@@ -29,6 +29,8 @@ class EditorHost {
   virtual void SetMacroParameters(MsgEvent& operation) = 0;
   // Deleting a stream that the script names; true goes on.
   virtual bool ConfirmDeletion(const std::string& question) = 0;
+  // The main window's note that the editor is open.
+  virtual void SetFrameViewerOpen(bool open) { (void)open; }
 };
 
 // The most streams the editor keeps in one set: one palette colour each.
@@ -58,10 +60,10 @@ struct EditorControls {
   bool braLineVisible = false;
   // Derived labels.
   std::string sr1 = "Sampling Rate";
-  std::string sampleRate;
-  std::string payloadRate;
+  std::string sampleRate = "0 kHz";
+  std::string payloadRate = "0 kHz";
   std::string sampleWarning;
-  std::string braCapacity;
+  std::string braCapacity = "14 to 15 bytes";
   // Bus configuration.
   int64_t rows = 0;
   int64_t columns = 0;
@@ -106,6 +108,8 @@ class StreamEditor {
   // the stream under edit).
   std::function<void()> onDrawGrid;
   std::function<void(int64_t mode)> onDrawStreams;
+  // Set by the window: the stream list was filled again from the set.
+  std::function<void()> onStreamListRefilled;
 
   StreamCollection& Set();
 
