@@ -10,6 +10,7 @@
 #include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/mainwindow/register_generation_host.h"
+#include "plomar/mainwindow/stream_editor_host.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
@@ -101,7 +102,8 @@ const std::set<std::string>& Window1::PendingMenuItems() {
     s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
                              "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
-                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch", "EditTestCriterions"}) {
+                             "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch", "EditTestCriterions",
+                             "ToolsStreamLibraryEditor"}) {
       s.erase(done);
     }
     return s;
@@ -238,6 +240,7 @@ void Window1::BindToolWindows() {
     tools::CheckUpdate::Instance().Show();
     return true;
   });
+  BindMenuBody("ToolsStreamLibraryEditor", [] { return ShowStreamLibraryEditor(); });
   BindMenuBody("ToolsDeviceLibraryEditor", [] {
     devices::DeviceEditor::remote_command_running = [] {
       return MainWindowExists() && MainWindow().RemoteCommandRunning();
