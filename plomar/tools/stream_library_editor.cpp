@@ -1,10 +1,12 @@
 #include "plomar/tools/stream_library_editor.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <wx/font.h>
 #include <wx/window.h>
 
+#include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/row_model.h"
 #include "plomar/workspace/main_actions.h"
@@ -295,6 +297,9 @@ void FrameView::BindHandlers() {
 }
 
 void FrameView::Event_Open() {
+  // A missing icon leaves the platform's own, without a message.
+  const std::filesystem::path icon = Module1::ResourcesFolder() / "Plomar.ico";
+  if (!Module1::ResourcesFolder().empty() && platform::Exists(icon)) SetIconFile(icon.string());
   SetTitle(kWindowTitle);
   if (host) host->SetFrameViewerOpen(true);
   list_->SetHeading(0, " ");
