@@ -6,6 +6,7 @@
 #include "plomar/mainwindow/window1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/show_script_criterions.h"
+#include "plomar/tools/stream_library_editor.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/event_list_paint.h"
 
@@ -187,5 +188,8 @@ bool EventListBinding::PaintText(ui::Graphics& g, int row, int column) {
   if (auto colour = workspace::EventCellTextColour(rows, row, column)) g.SetForeColor(ui::Color::RGB(*colour));
   return false;
 }
+
+// Only an open editor is closed: a new script makes none.
+void EventListBinding::CloseStreamLibraryEditor() { tools::FrameView::CloseIfOpen(); }
 
 }  // namespace plomar::mainwindow

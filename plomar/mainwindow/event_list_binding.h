@@ -45,6 +45,7 @@ class EventListBinding : public workspace::EventListServices {
   void RefreshInitControls() override;
   void SetTitle(const std::string& title) override;
   void SetScriptTexts(const std::string& creator, const std::string& description) override;
+  void CloseStreamLibraryEditor() override;
 
  private:
   bool PaintBackground(ui::Graphics& g, int row);

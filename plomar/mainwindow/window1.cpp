@@ -11,6 +11,7 @@
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/mainwindow/file_edit_menus.h"
 #include "plomar/mainwindow/register_generation_host.h"
+#include "plomar/mainwindow/stream_editor_host.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
@@ -106,7 +107,8 @@ const std::set<std::string>& Window1::PendingMenuItems() {
                              "FileAppendEventList", "menuFileSave", "menuFileSaveAs", "FileExportEventListasCSV",
                              "FileOpenStreamLibrary", "FileSaveStreamLibrary", "FileSaveAsStreamLibrary",
                              "EditCopyEvent", "EditCutEvent", "EditPasteEvent", "EditColapseAll", "EditExpendAll",
-                             "ToolsClearAllBRAFiles", "EditTestCriterions"}) {
+                             "ToolsClearAllBRAFiles", "EditTestCriterions",
+                             "ToolsStreamLibraryEditor"}) {
       s.erase(done);
     }
     return s;
@@ -245,6 +247,7 @@ void Window1::BindToolWindows() {
     tools::CheckUpdate::Instance().Show();
     return true;
   });
+  BindMenuBody("ToolsStreamLibraryEditor", [] { return ShowStreamLibraryEditor(); });
   BindMenuBody("ToolsDeviceLibraryEditor", [] {
     devices::DeviceEditor::remote_command_running = [] {
       return MainWindowExists() && MainWindow().RemoteCommandRunning();

@@ -1,0 +1,176 @@
+// The stream library editor under Xvfb: opening, its size, the frame
+// picture and its counter, "Test", and a picture of a conflict.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plomar/model/module1.h"
+#include "plomar/tools/stream_library_editor.h"
+#include "tests/plomar/tools/x_screen.h"
+#include "tests/plomar/ui/gui_env.h"
+
+namespace plomar::tools::test {
+namespace {
+
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+class NoMainWindow : public streameditor::EditorHost {
+ public:
+  std::vector<MsgEvent>& Operations() override { return operations; }
+  std::vector<Content>& GeneratorContents() override { return contents; }
+  void StreamListRefresh() override {}
+  void UpdateEventList() override {}
+  void EventListRefresh() override {}
+  void SetMacroParameters(MsgEvent&) override {}
+  bool ConfirmDeletion(const std::string&) override { return true; }
+  void SetFrameViewerOpen(bool open) override { viewer_open = open; }
+  std::vector<MsgEvent> operations;
+  std::vector<Content> contents;
+  bool viewer_open = false;
+};
+
+class StreamLibraryEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module1::Streams.clear();
+    Module1::Streams.resize(5);
+    for (int s = 0; s < 4; ++s) Module1::Streams[static_cast<size_t>(s)] = std::make_unique<StreamCollection>();
+    Module1::ColorSet.assign(257, 0);
+    Module1::ColorSet[0] = MakeColor(166, 237, 167);
+    Module1::ColorSet[1] = MakeColor(255, 255, 135);
+    FrameView::host = &host_;
+  }
+  void TearDown() override {
+    FrameView::CloseIfOpen();
+    PumpUntil([] { return FrameView::IfOpen() == nullptr; });
+    FrameView::host = nullptr;
+  }
+  static void AddStream(int64_t interval, int64_t length, Color color) {
+    StreamCollection& set = *Module1::Streams[0];
+    Stream s;
+    s.iSampleInterval = interval;
+    s.iSampleLength = length;
+    s.ID = static_cast<uint8_t>(set.DataStream.size());
+    s.Enable = 1;
+    s.SlotColor = color;
+    set.DataStream.push_back(s);
+    set.iNumberOfStream = static_cast<int64_t>(set.DataStream.size());
+  }
+  static wxImage Image(const ui::Picture& p) { return p.Bitmap().ConvertToImage(); }
+  // The cross is drawn smoothed: its pixels are red, not all pure red.
+  static bool HasRed(const wxImage& image, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80) return true;
+    return false;
+  }
+  static bool HasPixel(const wxImage& image, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b) return true;
+    return false;
+  }
+
+  NoMainWindow host_;
+};
+
+TEST_F(StreamLibraryEditorTest, OpensOnceWithTheDefaultClockInEverySet) {
+  Module1::Streams[2]->iBusFrequency = 24576000;
+  FrameView& w = FrameView::Instance();
+  Pump();
+  EXPECT_EQ(&FrameView::Instance(), &w);
+  EXPECT_EQ(w.Title(), "ZiravOvor Data Stream Library Editor");
+  for (int s : {0, 1, 3}) EXPECT_EQ(Module1::Streams[static_cast<size_t>(s)]->iBusFrequency, 12288000);
+  EXPECT_EQ(Module1::Streams[2]->iBusFrequency, 24576000);
+  EXPECT_TRUE(host_.viewer_open);
+  EXPECT_FALSE(w.ScrollOverFrames().Visible());
+  EXPECT_FALSE(w.L_FrameCounter().Visible());
+  // The window cannot be made smaller than its design size.
+  w.Frame()->SetSize(wxSize(300, 300));
+  Pump();
+  EXPECT_GE(w.ContentWidth(), 780);
+  EXPECT_GE(w.ContentHeight(), 711);
+  w.Close();
+  PumpUntil([] { return FrameView::IfOpen() == nullptr; });
+  EXPECT_FALSE(host_.viewer_open);
+  // Closing-only callers make no editor.
+  FrameView::CloseIfOpen();
+  EXPECT_EQ(FrameView::IfOpen(), nullptr);
+}
+
+TEST_F(StreamLibraryEditorTest, A48RowFrameFillsTheCanvasWithoutScrollBar) {
+  FrameView& w = FrameView::Instance();
+  Pump();
+  ASSERT_TRUE(w.FramePicture());
+  EXPECT_EQ(w.FramePicture()->Height(), 644);
+  EXPECT_EQ(w.C_FramePicture().Height(), 644);
+  EXPECT_FALSE(w.ScrollFrame().Visible());
+}
+
+TEST_F(StreamLibraryEditorTest, FrameCounterStepsThroughThePattern) {
+  AddStream(64, 4, Module1::ColorSet[0]);
+  AddStream(40, 4, Module1::ColorSet[1]);
+  FrameView& w = FrameView::Instance();
+  Pump();
+  EXPECT_TRUE(w.ScrollOverFrames().Visible());
+  EXPECT_EQ(w.L_FrameCounter().Text(), "Frame 1/5");
+  EXPECT_EQ(w.ScrollOverFrames().Maximum(), 4);
+  w.ScrollOverFrames().SetValue(2);
+  EXPECT_EQ(w.L_FrameCounter().Text(), "Frame 3/5");
+  EXPECT_EQ(w.Editor().iFrameID, 2);
+}
+
+// Two streams on the same slots: the later one's colour with red crosses;
+// "Test" lays the stream under edit over them in its pink.
+TEST_F(StreamLibraryEditorTest, PictureOfTwoStreamsWithAConflict) {
+  AddStream(96, 3, Module1::ColorSet[0]);
+  AddStream(96, 6, Module1::ColorSet[1]);
+  FrameView& w = FrameView::Instance();
+  Pump();
+  ASSERT_TRUE(w.FramePicture());
+  wxImage image = Image(*w.FramePicture());
+  const int hsize = (w.C_FramePicture().Width() - 76) / 16;
+  const int x0 = 20 + hsize;  // column 1
+  // Rows 0-2 are shared (red crosses), rows 3-5 are the second stream's alone.
+  EXPECT_TRUE(HasRed(image, x0, 10, x0 + hsize, 10 + 11));
+  EXPECT_FALSE(HasRed(image, x0, 10 + 13 * 4, x0 + hsize, 10 + 13 * 4 + 11));
+  EXPECT_TRUE(HasPixel(image, x0, 10 + 13 * 4, x0 + hsize, 10 + 13 * 4 + 11, 255, 255, 135));
+  EXPECT_TRUE(w.FramePicture()->Save(ui::test::ShotPath("stream_library_editor_conflict.png")));
+  SaveWindowShot(w.Frame(), ui::test::ShotPath("stream_library_editor_window.png"));
+
+  w.Editor().ClickStream(0);
+  ASSERT_TRUE(w.B_Test().MouseDown);
+  EXPECT_TRUE(w.B_Test().MouseDown(5, 5));
+  image = Image(*w.FramePicture());
+  EXPECT_TRUE(HasPixel(image, x0, 10, x0 + hsize, 10 + 11, 255, 160, 160));
+  w.B_Test().MouseUp(5, 5);
+  image = Image(*w.FramePicture());
+  EXPECT_FALSE(HasPixel(image, x0, 10, x0 + hsize, 10 + 11, 255, 160, 160));
+}
+
+// Values the program shows run no handler: a set switch with the same shape
+// runs only the switch, and loading a stream leaves it as stored.
+TEST_F(StreamLibraryEditorTest, ShowingValuesRunsNoHandler) {
+  AddStream(7, 4, Module1::ColorSet[0]);
+  Module1::Streams[0]->DataStream[0].iBlockGroupCount = 2;
+  FrameView& w = FrameView::Instance();
+  Pump();
+  w.Editor().handlersRun.clear();
+  w.Segment(1).Push();
+  EXPECT_EQ(w.Editor().handlersRun, std::vector<std::string>{"SegCtrlLibrarySet_Action"});
+  w.Segment(0).Push();
+  w.Editor().handlersRun.clear();
+  w.ListDataStream().CellClick(0, 1, 0, 0);
+  EXPECT_TRUE(w.Editor().handlersRun.empty());
+  EXPECT_EQ(w.Editor().DumStream.iSampleInterval, 7);
+  EXPECT_EQ(w.B_Add().Caption(), "Update");
+}
+
+}  // namespace
+}  // namespace plomar::tools::test
