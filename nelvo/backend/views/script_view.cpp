@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "nelvo/backend/core/compiler_streams.h"
 #include "nelvo/backend/core/control_word.h"
@@ -318,6 +319,12 @@ ScriptScreen BuildScriptView(const ScriptViewInput& in, const TextMeasurer& meas
     }
   }
   return out;
+}
+
+uint64_t ScriptRecordCount(const std::filesystem::path& idx) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(idx, ec);
+  return ec ? 0 : size / kIndex;
 }
 
 }  // namespace nelvo::views

@@ -114,4 +114,7 @@ struct ScriptViewInput {
 
 ScriptScreen BuildScriptView(const ScriptViewInput& in, const TextMeasurer& measure, const DescribeContext& ctx);
 
+// Records in script.idx: the scroll range of both script views.
+uint64_t ScriptRecordCount(const std::filesystem::path& idx);
+
 }  // namespace nelvo::views

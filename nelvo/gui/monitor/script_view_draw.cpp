@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <system_error>
 
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/views/list_state.h"
@@ -17,12 +16,6 @@ namespace views = nelvo::views;
 
 namespace {
 
-uint64_t ScriptRecordCount(const std::filesystem::path& idx) {
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(idx, ec);
-  return ec ? 0 : size / 136;
-}
-
 views::ScriptScreen PaintScriptView(wxDC& dc, const wxSize& size, int64_t listStart, nelvo::gui::TextWidthCache& widths,
                                     nelvo::gui::LogoCache& logos, uint64_t* recordCount) {
   const std::filesystem::path tmp = platform::Folder("tmp");
@@ -33,7 +26,7 @@ views::ScriptScreen PaintScriptView(wxDC& dc, const wxSize& size, int64_t listSt
   in.width = size.x;
   in.height = size.y;
   in.listTextSize = nelvo::settings::ListText().text_size;
-  if (recordCount != nullptr) *recordCount = ScriptRecordCount(in.idxPath);
+  if (recordCount != nullptr) *recordCount = views::ScriptRecordCount(in.idxPath);
 
   dc.SetPen(wxPen(wxColour(255, 255, 235), 1));
   dc.SetBrush(wxBrush(wxColour(255, 255, 235)));

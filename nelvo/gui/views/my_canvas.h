@@ -64,6 +64,12 @@ class MyCanvas : public wxPanel {
   void LoadDeviceTable(const std::string& path);
 
   int64_t list_start = 0;  // record number; x 136 passes 32 bits
+  // What the view drawn last asks of the scroll bar (the script views set
+  // them; the canvas's scrolling applies them).
+  int64_t ScrollPosition = 0;
+  int ScrollThumb = 0;
+  int64_t ScrollRange = 0;
+  int ScrollPage = 0;
   wxPoint mouse_position;
   int last_wheel_direction = 0;
   int zoom_step() const { return zoom_step_; }

@@ -45,6 +45,10 @@ void MyCanvas::DrawScriptView(wxDC& dc) {
   for (const views::ScriptTextLine& t : s.texts) dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
   dc.SetPen(*wxBLACK_PEN);
 
+  ScrollRange = static_cast<int64_t>(views::ScriptRecordCount(in.idxPath));
+  ScrollThumb = ScrollPage = size.y / 200;
+  if (s.stepsShown > 0) ScrollPosition = list_start;
+
   views::ListState& list = views::g_listState;
   if (s.stepsShown > 0) {
     list.topMs = list.viewStartMs = s.firstMs;

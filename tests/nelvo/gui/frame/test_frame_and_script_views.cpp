@@ -11,6 +11,7 @@
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "platform/base.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 
 namespace fs = std::filesystem;
@@ -212,6 +213,13 @@ TEST_F(StripViews, ScriptCompileThenMsgShowsTheStepsAndTheLoopBar) {
   frame_->canvas()->Update();
   nelvo::gui_test::Pump();
   EXPECT_GE(frame_->canvas()->script_texts(), 1);
+  // Its scroll values: one step per script record, a thumb of h / 200.
+  const MyCanvas* canvas = frame_->canvas();
+  EXPECT_EQ(canvas->ScrollRange, static_cast<int64_t>(fs::file_size(platform::Folder("tmp") / "script.idx") / 136));
+  EXPECT_GT(canvas->ScrollRange, 0);
+  EXPECT_EQ(canvas->ScrollThumb, canvas->GetClientSize().y / 200);
+  EXPECT_EQ(canvas->ScrollPage, canvas->ScrollThumb);
+  EXPECT_EQ(canvas->ScrollPosition, canvas->list_start);
 }
 
 }  // namespace
