@@ -1,0 +1,197 @@
+// A data port end to end in the real program on the simulated unit: traffic
+// with a sine on a two-channel 16-bit port is compiled, played, recorded and
+// decoded; the Samples page's rows hold the compiler's values and the
+// spectrum panel, made by name, finds the tone.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/core/generator_file.h"
+#include "nelvo/backend/decode/data_channel_files.h"
+#include "nelvo/backend/views/data_pages.h"
+#include "nelvo/backend/views/data_panel_state.h"
+#include "nelvo/backend/views/data_samples.h"
+#include "nelvo/gui/monitor/my_data_signal_panels.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDataFrames = 350;  // six samples a channel each: over 2,048
+
+std::string Shape(int cols, const std::string& inner) {
+  return "<Swframe rows=\"48\" cols=\"" + std::to_string(cols) + "\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n" +
+         inner + "</Swframe>\r\n";
+}
+
+std::string Write(int device, int reg, int data) {
+  char cw[160];
+  std::snprintf(cw, sizeof cw,
+                "   <controlword opcode=\"write\" DeviceAddress=\"%d\" RegisterAddress=\"0x%04x\" Data=\"0x%02x\" />\r\n",
+                device, reg, data);
+  return cw;
+}
+
+// A 1 kHz sine at -6 dBFS on both channels of device 1's port 2: 16-bit
+// samples, one every 128 slots in columns 2-15 of 48 x 16 frames, which at a
+// 3.072 MHz clock is 48,000 samples a second. The bus starts in 48 x 2
+// frames, so the first frame announces the wider shape as a bus manager
+// does, by a write of the frame control register; capture follows the
+// shape only from that write.
+std::string SineTraffic() {
+  const std::string ping = "   <controlword opcode=\"ping\" />\r\n";
+  std::string body = Shape(2, Write(15, 0x0060, 0x07));
+  // Word length 16, both channels, sample interval 128, columns 2 to 15.
+  for (auto [reg, data] : {std::pair{0x0203, 15}, {0x0222, 127}, {0x0223, 0}, {0x0226, 0x2F}, {0x0220, 0x03}})
+    body += Shape(16, Write(1, reg, data));
+  body += Shape(16, ping + "<DataStream Id=\"A1\">\r\n<Start ChannelEnable=\"0x03\" />\r\n</DataStream>\r\n");
+  // Written out one by one: a repeated frame is one compiled frame replayed.
+  for (int i = 0; i < kDataFrames; ++i) body += Shape(16, ping);
+  body += Shape(16, ping + "<DataStream Id=\"A1\">\r\n<Stop />\r\n</DataStream>\r\n");
+  const std::string init =
+      "<Clock freq=\"3072000\" />\r\n<DataStream Id=\"A1\">\r\n"
+      "  <Structure Channels=\"2\" Interval=\"128\" Hstart=\"2\" Hstop=\"15\" Offset=\"0\" Length=\"16\" Protocol=\"0\" "
+      "BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+      "  <Content ChID=\"0\" Wave=\"sine\" freq=\"1000\" amplitude=\"-6\" />\r\n"
+      "  <Content ChID=\"1\" Wave=\"sine\" freq=\"1000\" amplitude=\"-6\" />\r\n"
+      "</DataStream>\r\n";
+  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" + body +
+         "</Generate>\r\n";
+}
+
+// Checks the rows' two channel values (hex, one row a line) against the
+// compiler's sine: phase in degrees stepped by freq x 360 / rate from 0,
+// v = M x (a x sin + n / 2^15) with dither n in [-1, 1], truncated towards
+// zero, so a value lies between trunc(x - 1) and trunc(x + 1).
+constexpr const char* kCheckScript = R"(import sys
+import numpy as np
+v = np.array([[int(x, 16) for x in l.split()] for l in open(sys.argv[1]) if l.strip()], dtype=np.int64)
+v = np.where(v >= 32768, v - 65536, v)
+a = float(np.float32(10) ** (np.float32(-6) / np.float32(20)))
+rate = 2 * 3072000 / 128
+step, p = 1000 * 360 / rate, 0.0
+phase = []
+for _ in range(len(v)):
+    phase.append(p)
+    p += step
+    while p > 360:
+        p -= 360
+x = 0x7FFF * a * np.sin(np.array(phase) * np.pi / 180)
+lo = np.trunc(x - 1 - 1e-6)[:, None]
+hi = np.trunc(x + 1 + 1e-6)[:, None]
+bad = np.argwhere((v < lo) | (v > hi))
+if len(bad):
+    r, c = bad[0]
+    print("row %d channel %d: %d, expected %.3f +- 1" % (r, c, v[r, c], x[r]))
+    sys.exit(1)
+if v.shape[1] != 2 or np.max(v) < 16000 or np.min(v) > -16000:
+    print("not a full sine:", v.shape, np.min(v), np.max(v))
+    sys.exit(1)
+)";
+
+class PortDataEndToEnd : public nelvo::gui_test::ProgramOnSimulatedUnit {
+ protected:
+  void TearDown() override {
+    nelvo::DataPanelSource& source = nelvo::SharedDataPanelSource();
+    source.samples.Begin(0);
+    source.samples.End();
+    source.channelMask = 0;
+    source.requestCount = 0;
+    ProgramOnSimulatedUnit::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFrequency) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "sine.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic()));
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  // Play answers busy until the compile has written the generator file.
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // The unit plays in real time: the frames take 45 ms.
+  platform::SleepMs(300);
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  const fs::path saved = base_.path() / "saved.ktr";
+  ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+
+  // Every compiled frame was captured, in its own shape.
+  const fs::path tmp = base_.path() / "tmp";
+  nelvo::GeneratorProgram program;
+  ASSERT_TRUE(nelvo::LoadGeneratorProgram(base_.path() / "sine.tg", program));
+  const std::vector<qvo::test::BusFrame> expected = qvo::test::EmittedFrames(tmp, program);
+  ASSERT_EQ(expected.size(), size_t{1 + 5 + 1 + kDataFrames + 1});
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(saved);
+  ASSERT_EQ(trace.frames.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(trace.frames[i], expected[i]) << "frame " << i;
+  // None lost between them: the only bits outside a frame are the few the
+  // zero padding of the image clocks out after the last one.
+  size_t frameHeads = 0;
+  for (const nelvo::TraceRecordHead& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame) ++frameHeads;
+    if (h.kind == nelvo::kKindUnframed) EXPECT_EQ(frameHeads, expected.size()) << "unframed bits inside the play";
+  }
+
+  // The Samples page's rows for the port from the first frame on; the
+  // decoder writes the port files after the conversion.
+  const fs::path idx = tmp / nelvo::PortFileName(1, 2, ".idx");
+  const fs::path bin = tmp / nelvo::PortFileName(1, 2, ".bin");
+  std::vector<nelvo::SampleRow> rows;
+  ASSERT_TRUE(TickUntil([&] {
+    rows = nelvo::BuildSampleRows(idx, bin, 1, 100000, 16);
+    return rows.size() == size_t{nelvo::kSampleRowLimit};
+  }));
+  std::string text;
+  for (const nelvo::SampleRow& r : rows) text += r[4] + " " + r[5] + "\n";
+  const fs::path values = base_.path() / "values.txt";
+  const fs::path script = base_.path() / "check.py";
+  ASSERT_TRUE(platform::AtomicWrite(values, text));
+  ASSERT_TRUE(platform::AtomicWrite(script, kCheckScript));
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + script.string() + " " + values.string()).c_str()), 0) << text;
+
+  // The spectrum panel over the port's samples as the data view hands them
+  // on: both channels peak in the bin of 1 kHz.
+  nelvo::DataPanelSource& source = nelvo::SharedDataPanelSource();
+  source.channelMask = 0b11;
+  source.samples.Begin(nelvo::kSpectrumPoints);
+  std::FILE* file = std::fopen(bin.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  for (const nelvo::DataBlockRef& ref : nelvo::ReadDataChannelIndex(idx)) {
+    nelvo::SampleBlock block;
+    if (ref.hasData && nelvo::ReadSampleBlock(file, ref.offset, block)) nelvo::CollectBlockSamples(block, source.samples);
+  }
+  std::fclose(file);
+  source.samples.End();
+  ASSERT_GE(source.samples.count(0), uint32_t{nelvo::kSpectrumPoints});
+  wxFrame* window = new wxFrame(nullptr, wxID_ANY, "spectrum", wxDefaultPosition, wxSize(1400, 900));
+  auto* panel = nelvo::gui_test::MakeByName<MyDataFFTPanel>("MyDataFFTPanel", window, wxSize(1300, 800));
+  ASSERT_NE(panel, nullptr);
+  panel->LayoutChannels();
+  for (int channel : {0, 1}) {
+    panel->ComputeSpectrum(nelvo::kSpectrumPoints, channel);
+    const std::vector<int32_t>& l = panel->levels(channel);
+    ASSERT_EQ(l.size(), nelvo::kSpectrumPoints);
+    const auto half = l.begin() + nelvo::kSpectrumPoints / 2;
+    const size_t peak = size_t(std::max_element(l.begin(), half) - l.begin());
+    EXPECT_NEAR(double(peak) * 48000.0 / nelvo::kSpectrumPoints, 1000.0, 48000.0 / nelvo::kSpectrumPoints) << channel;
+    // About -6 dB of a full-scale sine at the peak (the window spreads it).
+    EXPECT_GT(l[peak], -20) << channel;
+  }
+  window->Destroy();
+  nelvo::gui_test::Pump();
+}
