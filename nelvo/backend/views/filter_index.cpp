@@ -35,21 +35,26 @@ class File {
   std::FILE* f_ = nullptr;
 };
 
-bool Digits(const char* p, int n) {
-  for (int i = 0; i < n; ++i)
-    if (p[i] < '0' || p[i] > '9') return false;
-  return true;
+// Leading digits of `line` from `at` (at least `least`), then `end`; the
+// position after `end`, or 0 when the field is not there.
+size_t Field(std::string_view line, size_t at, size_t least, char end, uint64_t* value) {
+  size_t i = at;
+  uint64_t v = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - at < 20) v = v * 10 + uint64_t(line[i++] - '0');
+  if (i - at < least || i >= line.size() || line[i] != end) return 0;
+  if (value != nullptr) *value = v;
+  return i + 1;
 }
 
-// "%08d-%06d;%08d;" at the start of the line; the offset is its third field.
-bool ParseSearchLine(std::string_view line, uint64_t& offset) {
-  if (line.size() < 25) return false;
-  const char* p = line.data();
-  if (!Digits(p, 8) || p[8] != '-' || !Digits(p + 9, 6) || p[15] != ';' || !Digits(p + 16, 8) || p[24] != ';')
-    return false;
-  offset = 0;
-  for (int i = 16; i < 24; ++i) offset = offset * 10 + uint64_t(p[i] - '0');
-  return true;
+// "%08u-%06u;%08llu;" at the start of the line: the sf.idx offset and where
+// the item text starts (column 25, later when a number outgrew its width,
+// as offsets past 99,999,999 do).
+bool ParseSearchLine(std::string_view line, uint64_t& offset, size_t& textAt) {
+  size_t at = Field(line, 0, 8, '-', nullptr);
+  if (at != 0) at = Field(line, at, 6, ';', nullptr);
+  if (at != 0) at = Field(line, at, 8, ';', &offset);
+  textAt = at;
+  return at != 0;
 }
 
 }  // namespace
@@ -142,8 +147,9 @@ SearchResult BuildSearchFile(const std::filesystem::path& searchTxt, const std::
   auto take = [&](std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     uint64_t offset;
-    if (!ParseSearchLine(line, offset)) return;
-    if (line.substr(25).find(text) == std::string_view::npos) return;
+    size_t textAt;
+    if (!ParseSearchLine(line, offset, textAt)) return;
+    if (line.substr(textAt).find(text) == std::string_view::npos) return;
     if (offset % kIndexRecordSize != 0 || sfSize < 0 || offset + kIndexRecordSize > uint64_t(sfSize)) return;
     uint8_t rec[kIndexRecordSize];
     if (fseeko(sf.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||

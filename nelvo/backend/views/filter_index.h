@@ -42,7 +42,8 @@ struct SearchResult {
 // Writes `out` (search_sfsmc.idx) with one copy of the sf.idx record per
 // line of `searchTxt` whose item text (from column 25) holds `text`. Only
 // whole lines of the decoder's form count, and only when their offset names
-// a whole record of sf.idx.
+// a whole record of sf.idx; an offset wider than its 8 columns (sf.idx past
+// 100 MB) still counts, its text starting that much later.
 SearchResult BuildSearchFile(const std::filesystem::path& searchTxt, const std::filesystem::path& sfIdx,
                              const std::filesystem::path& out, std::string_view text,
                              const std::atomic<bool>* cancel = nullptr);

@@ -258,6 +258,27 @@ TEST_F(SearchFile, LinesNotOfTheDecodersFormOrOutsideTheIndexAreSkipped) {
   EXPECT_EQ(Search(""), (std::vector<uint32_t>{9, 2, 1}));
 }
 
+TEST_F(SearchFile, OffsetsPastEightDigitsStillCount) {
+  // sf.idx past 100 MB (sparse here): the decoder writes the offset with nine
+  // digits and the text one column later.
+  const uint64_t at = 735295 * kIndexRecordSize;  // 100,000,120
+  std::filesystem::resize_file(sf, at);
+  {
+    std::FILE* f = std::fopen(sf.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    uint8_t b[kIndexRecordSize];
+    EncodeIndexRecord(Frame(77, kMsgWrite), b);
+    std::fseek(f, static_cast<long>(at), SEEK_SET);
+    std::fwrite(b, 1, sizeof b, f);
+    std::fclose(f);
+  }
+  std::ofstream(txt) << Line(1, 0, At(4), "write near") << CrLf(Line(2, 0, at, "write far"))
+                     << Line(3, 0, at, "read far");
+  EXPECT_EQ(Search("write"), (std::vector<uint32_t>{4, 77}));
+  EXPECT_EQ(Search("far"), (std::vector<uint32_t>{77, 77}));
+  EXPECT_EQ(Search("0"), (std::vector<uint32_t>{}));  // the offset's ninth digit is no text
+}
+
 TEST_F(SearchFile, MissingFilesLeaveNoHits) {
   std::ofstream(txt) << Line(1, 0, At(1), "write");
   EXPECT_EQ(BuildSearchFile(tmp / "none.txt", sf, out, "write").count, 0u);
