@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "nelvo/backend/views/search_list.h"
@@ -76,7 +77,8 @@ TEST_F(SearchList, RowsByRecordType) {
   EXPECT_EQ(lost->value, "Lost");
   EXPECT_EQ(lost->shape, Shape::kTag);
   EXPECT_EQ(Bands(s), (std::vector<uint32_t>{Bgr(255, 100, 100), Bgr(255, 255, 100)}));
-  EXPECT_NE(std::find(s.Texts().begin(), s.Texts().end(), "Timestamp|3.000.000.004 ns"), s.Texts().end());
+  const std::vector<std::string> texts = s.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Timestamp|0.003.000.004 ns"), texts.end());
   EXPECT_EQ(Count(s, "BOOT") + Count(s, "RESET") + Count(s, "PAUSE"), 3);
   EXPECT_EQ(Count(s, "BUS RESET"), 1);
   EXPECT_EQ(Count(s, "TRIG"), 0);  // triggers have no row here
