@@ -9,6 +9,7 @@
 
 #include "nelvo/backend/views/filter_index.h"
 #include "nelvo/backend/views/filter_page.h"
+#include "nelvo/backend/views/list_files.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
@@ -285,6 +286,21 @@ TEST_F(SearchFile, MissingFilesLeaveNoHits) {
   EXPECT_EQ(BuildSearchFile(txt, tmp / "none.idx", out, "write").count, 0u);
   EXPECT_EQ(BuildSearchFile(txt, {}, out, "write").count, 0u);
   EXPECT_EQ(BuildSearchFile(txt, sf, out, "write").count, 1u);
+}
+
+TEST_F(FilterFiles, CountsReachTheListsAndAParseClearsThem) {
+  PublishFilterCounts(BuildFilterFiles(sf, tmp, {kFilterExclude, 0, 0}));
+  PublishSearchCount({3, true});
+  ListCounts c = CurrentCounts();
+  EXPECT_EQ(c.filter, 9u);
+  EXPECT_EQ(c.filterSsp, 2u);
+  EXPECT_EQ(c.filterEnumeration, 1u);
+  EXPECT_EQ(c.filterInterrupt, 1u);
+  EXPECT_EQ(g_indexCounts.search.load(), 3u);
+  g_indexCounts.Reset();
+  c = CurrentCounts();
+  EXPECT_EQ(c.filter + c.filterSsp + c.filterEnumeration + c.filterInterrupt + c.filterErrors, 0u);
+  EXPECT_EQ(g_indexCounts.search.load(), 0u);
 }
 
 }  // namespace
