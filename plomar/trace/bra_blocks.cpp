@@ -1,6 +1,7 @@
 #include "plomar/trace/bra_blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -18,12 +19,18 @@ namespace {
 constexpr size_t kBufferBytes = (80 + 8 * 511 + 7) / 8;
 static_assert(kBufferBytes * 8 >= kBRABitPositions);
 
-// For every pattern frame, the stream's slots in slot order (row << 8 |
-// column), at most kBRABitPositions of them: the frames then read only the
-// slots they need instead of walking the whole slot map.
+// For every pattern frame, the stream's slots in slot order as runs of
+// neighbouring columns of one row, at most kBRABitPositions slots in all: a
+// frame then takes a run's bits from its row word at once instead of walking
+// the whole slot map bit by bit.
+struct SlotRun {
+  uint32_t row;
+  uint8_t column;
+  uint8_t length;  // 1 to 16
+};
 struct SlotPattern {
-  std::vector<uint32_t> start;  // period + 1 offsets into slots
-  std::vector<uint32_t> slots;
+  std::vector<uint32_t> start;  // period + 1 offsets into runs
+  std::vector<SlotRun> runs;
 };
 
 SlotPattern BuildPattern(const Stream& s) {
@@ -35,19 +42,83 @@ SlotPattern BuildPattern(const Stream& s) {
   const size_t mapSize = s.iFrameBits.size();
   pattern.start.assign(period + 1, 0);
   for (size_t p = 0; p < period; ++p) {
-    pattern.start[p] = static_cast<uint32_t>(pattern.slots.size());
+    pattern.start[p] = static_cast<uint32_t>(pattern.runs.size());
     // Full-width positions: long patterns pass 65,536 map entries.
     const size_t base = p * perFrame;
     size_t taken = 0;
+    bool open = false;
     for (size_t i = 0; i < perFrame && base + i < mapSize && taken < kBRABitPositions; ++i) {
-      if ((s.iFrameBits[base + i] & 0xFFFFU) == 0) continue;
-      pattern.slots.push_back(static_cast<uint32_t>(((i / cols) << 8) | (i % cols)));
+      if ((s.iFrameBits[base + i] & 0xFFFFU) == 0) {
+        open = false;
+        continue;
+      }
+      const auto row = static_cast<uint32_t>(i / cols);
+      const auto column = static_cast<uint8_t>(i % cols);
+      SlotRun* last = pattern.runs.size() > pattern.start[p] ? &pattern.runs.back() : nullptr;
+      if (open && last != nullptr && last->row == row && last->length < 16 && column != 0) {
+        ++last->length;
+      } else {
+        pattern.runs.push_back({row, column, 1});
+      }
+      open = true;
       ++taken;
     }
   }
-  pattern.start[period] = static_cast<uint32_t>(pattern.slots.size());
+  pattern.start[period] = static_cast<uint32_t>(pattern.runs.size());
   return pattern;
 }
+
+constexpr std::array<uint8_t, 256> kReversed = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned v = 0; v < 256; ++v) {
+    unsigned r = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1U) << (7 - bit);
+    t[v] = static_cast<uint8_t>(r);
+  }
+  return t;
+}();
+
+// Appends the runs of one frame to the MSB-first bit buffer, as far as asked.
+class Gatherer {
+ public:
+  Gatherer(const FrameContent& frame, size_t laneBase, const SlotRun* run, const SlotRun* last, uint8_t* buffer)
+      : frame_(frame), laneBase_(laneBase), run_(run), last_(last), buffer_(buffer) {}
+
+  void GatherTo(size_t positions) {
+    for (; run_ != last_ && count_ < positions; ++run_) {
+      if (run_->row != row_) {
+        row_ = run_->row;
+        word_ = frame_.Bits.Get(laneBase_ + row_);
+      }
+      const unsigned n = run_->length;
+      const uint32_t bits = run_->column < 16 ? (word_ >> run_->column) & ((1U << n) - 1) : 0;
+      // Column order puts the run's first column first: reverse the run.
+      const uint32_t reversed = ((uint32_t{kReversed[bits & 0xFF]} << 8) | kReversed[bits >> 8]) >> (16 - n);
+      acc_ = (acc_ << n) | reversed;
+      accBits_ += n;
+      count_ += n;
+      while (accBits_ >= 8) {
+        accBits_ -= 8;
+        buffer_[byte_++] = static_cast<uint8_t>(acc_ >> accBits_);
+      }
+    }
+    // The partial byte is readable now and rewritten in full later.
+    if (accBits_ > 0) buffer_[byte_] = static_cast<uint8_t>(acc_ << (8 - accBits_));
+  }
+
+ private:
+  const FrameContent& frame_;
+  size_t laneBase_;
+  const SlotRun* run_;
+  const SlotRun* last_;
+  uint8_t* buffer_;
+  uint32_t row_ = ~uint32_t{0};
+  uint32_t word_ = 0;
+  uint64_t acc_ = 0;
+  unsigned accBits_ = 0;
+  size_t byte_ = 0;
+  size_t count_ = 0;
+};
 
 void ReadBlock(const uint8_t* buffer, BRABlock& block) {
   for (size_t k = 0; k < 6; ++k) block.Header[k] = buffer[k];
@@ -84,20 +155,12 @@ void ExtractBRABlocks(const FrameList& frames, uint8_t address, Stream& s) {
     const FrameContent* frame = j < available ? &frames[j] : nullptr;
     if (frame != nullptr && (frame->SSP & sspBit) != 0) phase = 0;
     if (frame != nullptr && period > 0) {
-      const uint32_t* slot = pattern.slots.data() + pattern.start[phase];
-      const uint32_t* last = pattern.slots.data() + pattern.start[phase + 1];
-      size_t count = 0;
-      size_t row = ~size_t{0};
-      uint32_t word = 0;
-      for (; slot != last; ++slot, ++count) {
-        const size_t r = *slot >> 8;
-        const uint32_t c = *slot & 0xFF;
-        if (r != row) {
-          row = r;
-          word = frame->Bits.Get(laneBase + r);
-        }
-        if (c < 16 && ((word >> c) & 1U) != 0) buffer[count >> 3] |= static_cast<uint8_t>(0x80U >> (count & 7));
-      }
+      const SlotRun* runs = pattern.runs.data();
+      Gatherer gather(*frame, laneBase, runs + pattern.start[phase], runs + pattern.start[phase + 1], buffer);
+      // Only the positions the block reads are gathered: the header first,
+      // then as far as the header's byte count reaches.
+      gather.GatherTo(48);
+      if ((buffer[0] & 0xC0) != 0) gather.GatherTo(80 + 8 * (256 * size_t{buffer[0] & 0x01U} + buffer[1]));
     }
     BRABlock& block = s.BRABlocks.emplace_back();
     block.Frame = j;
