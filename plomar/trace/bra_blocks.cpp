@@ -194,6 +194,40 @@ bool CutBRAStream(TraceModel& model, int64_t slave, int64_t port, int64_t stream
   return true;
 }
 
+// ---- Stream choice ----
+
+std::vector<std::string> DP0StreamRows(const TraceModel& model) {
+  std::vector<std::string> rows;
+  for (const Device& d : model.CapturedDevices) {
+    std::string ea;
+    for (uint8_t b : {d.SCP_DevID_0, d.SCP_DevID_1, d.SCP_DevID_2, d.SCP_DevID_3, d.SCP_DevID_4, d.SCP_DevID_5}) {
+      ea += Module1::CHex(b);
+    }
+    for (const DataPort& p : d.Ports) {
+      if (p.Number != 0) continue;
+      for (size_t k = 0; k < p.Streams.size(); ++k) {
+        rows.push_back("Slave " + std::to_string(d.Address) + " (Ea=0x" + ea + "), Stream " + std::to_string(k));
+      }
+    }
+  }
+  return rows;
+}
+
+std::optional<BRAChoice> ResolveDP0Row(const TraceModel& model, const std::string& text) {
+  const size_t slave = text.find("Slave");
+  const size_t streamAt = text.find("Stream");
+  if (slave == std::string::npos || streamAt == std::string::npos) return std::nullopt;
+  const size_t open = text.find('(', slave);
+  const std::string number = text.substr(slave + 5, open == std::string::npos ? std::string::npos : open - slave - 5);
+  BRAChoice choice;
+  choice.slave = model.GetSlaveID(static_cast<uint8_t>(Module1::LeadingDecimal(number)));
+  if (choice.slave < 0) return std::nullopt;
+  choice.port = model.GetDataPortID(choice.slave, 0);
+  choice.stream = static_cast<int8_t>(static_cast<uint8_t>(Module1::LeadingDecimal(text.substr(streamAt + 6))));
+  if (FindBRAStream(model, choice.slave, choice.port, choice.stream) == nullptr) return std::nullopt;
+  return choice;
+}
+
 // ---- Class choice ----
 
 namespace {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ const Stream* FindBRAStream(const TraceModel& model, int64_t slave, int64_t port
 // Cuts the named stream once (while its flgBRA is 0) and sorts its blocks
 // into classes. False, and nothing changed, when the indexes name no stream.
 bool CutBRAStream(TraceModel& model, int64_t slave, int64_t port, int64_t stream);
+
+// ---- Stream choice ----
+// "Slave n (Ea=0x<six ID bytes>), Stream k" for every stream of every port
+// numbered 0, devices, ports and streams in model order.
+std::vector<std::string> DP0StreamRows(const TraceModel& model);
+struct BRAChoice {
+  int8_t slave = -1;
+  int8_t port = -1;
+  int8_t stream = -1;
+};
+// The indexes a row text names: the device by its number, its first port
+// numbered 0 and the stream index. Nothing when they name no stream (a row
+// of an earlier trace, say).
+std::optional<BRAChoice> ResolveDP0Row(const TraceModel& model, const std::string& text);
 
 // ---- Class choice ----
 // "All (n)" always, then one row per class that is not empty.

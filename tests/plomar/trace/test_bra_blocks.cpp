@@ -329,6 +329,39 @@ TEST(BraExtraction, CutOnceThroughThePageIndexes) {
   }
 }
 
+TEST(BraStreamChoice, RowsOfPortZeroStreamsAndTheirIndexes) {
+  TraceModel model;
+  Device& other = model.CapturedDevices.emplace_back();
+  other.Address = 4;
+  other.Ports.emplace_back().Number = 1;
+  other.Ports.back().Streams.resize(2);
+  Device& d = model.CapturedDevices.emplace_back();
+  d.Address = 11;
+  d.SCP_DevID_0 = 0x10;
+  d.SCP_DevID_1 = 0x02;
+  d.SCP_DevID_2 = 0x05;
+  d.SCP_DevID_3 = 0xAB;
+  d.SCP_DevID_4 = 0x00;
+  d.SCP_DevID_5 = 0x01;
+  d.Ports.emplace_back().Number = 2;
+  d.Ports.emplace_back().Number = 0;
+  d.Ports.back().Streams.resize(3);
+  const auto rows = DP0StreamRows(model);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Slave 11 (Ea=0x100205AB0001), Stream 0",
+                                            "Slave 11 (Ea=0x100205AB0001), Stream 1",
+                                            "Slave 11 (Ea=0x100205AB0001), Stream 2"}));
+  const auto choice = ResolveDP0Row(model, rows[2]);
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->slave, 1);
+  EXPECT_EQ(choice->port, 1);
+  EXPECT_EQ(choice->stream, 2);
+  // Rows that name no stream of this trace are ignored.
+  for (const char* text : {"Slave 11 (Ea=0x100205AB0001), Stream 3", "Slave 5 (Ea=0x00), Stream 0",
+                           "Slave 4 (Ea=0x00), Stream 0", "Stream 0", "", "Slave 11 (Ea=0x), Stream 255"}) {
+    EXPECT_FALSE(ResolveDP0Row(model, text).has_value()) << text;
+  }
+}
+
 // ---- CRC ----
 
 struct CrcCase {
