@@ -343,6 +343,7 @@ void MyMonitorPanel::Draw(wxDC& dc) {
   if (row == views::kItemList) DrawList(dc);
   if (row == views::kItemFrameView) DrawFrameView(dc);
   if (row == views::kItemScript) DrawScriptView(dc);
+  if (row == views::kItemRegisterList || row == views::kItemRegisterMap) DrawRegisterView(dc);
   if (items_.current() == views::kItemStatistics) DrawStatistics(dc);
   if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
   if (items_.current() == views::kItemTrigger) triggerPage_->Draw(dc);

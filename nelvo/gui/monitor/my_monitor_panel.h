@@ -87,6 +87,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void DrawFrameView(wxDC& dc);
   void DrawScriptView(wxDC& dc);
   void DrawStatistics(wxDC& dc);
+  void DrawRegisterView(wxDC& dc);
   // The strip's statistics-mode buttons: modes 2 and 3 show nothing.
   void SetStatisticsMode(int mode);
   void SetStatisticsMode1() { SetStatisticsMode(1); }
