@@ -232,13 +232,20 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
   row.NewRow();
 }
 
-void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+namespace {
+
+// The frame view's and the Detailed list's descriptions: they differ only in
+// the ping tag's text and in how the SSP bit shows.
+void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, bool detailed) {
   ResponseTag(row, cw);
   PreqBadge(row, cw);
   if (cw.opCode == kOpPing) {
-    row.Tag(78, "Ping", "");
+    row.Tag(78, detailed ? "Ping " : "Ping", "");
     row.Skip(1);
-    if (cw.ssp) {
+    if (detailed && cw.ssp) {
+      row.Badge(91, "SSP");
+      row.Skip(1);
+    } else if (detailed || cw.ssp) {
       row.Cell(4, "SSP", Fmt("%d", cw.ssp));
       row.Skip(1);
     }
@@ -266,6 +273,16 @@ void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const D
     ReservedFull(row, cw);
   }
   row.NewRow();
+}
+
+}  // namespace
+
+void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, false);
+}
+
+void DescribeDetailedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, true);
 }
 
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx) {

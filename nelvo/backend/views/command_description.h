@@ -42,6 +42,11 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
 // the register cells without the device address. Ends the row.
 void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
 
+// The second row of a Detailed list frame: as the frame view's, with the
+// ping tag "Ping " and the SSP bit always shown (badge when set, else a cell
+// with 0). Ends the row.
+void DescribeDetailedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
+
 // The command of a generator script's frame row, every piece at the current
 // x; ends the row.
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx);

@@ -69,7 +69,8 @@ void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t p
   }
 }
 
-SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
+                                       const MonitorListRows& rows) {
   SyntheticOutput out;
   out.listStart = in.listStart;
   out.previousListStart = in.previousListStart;
@@ -78,7 +79,7 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
   RowBuilder row(out.screen, measure, in.width, in.listTextSize);
 
   ListSettings s = in.settings;
-  s.kind = kListSynthetic;
+  s.kind = rows.kind;
   const ListFile file = MonitorListFile(s, in.counts);
   out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
   auto scroll = [&] {
@@ -87,8 +88,11 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
   scroll();
   if (!in.fileNameKnown || file.name.empty()) return out;
 
-  const int direction = in.previousListStart > in.listStart ? -1 : in.previousListStart < in.listStart ? 1 : 0;
-  out.previousListStart = in.listStart;
+  const int direction = !rows.skipLostAtTop                   ? 0
+                        : in.previousListStart > in.listStart ? -1
+                        : in.previousListStart < in.listStart ? 1
+                                                              : 0;
+  if (rows.skipLostAtTop) out.previousListStart = in.listStart;
   out.viewListStart = in.listStart;
 
   Reader reader;
@@ -169,6 +173,11 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
         row.Skip(1);
         row.Cell(1, "Timestamp", time);
+        if (rows.frameTail) {
+          rows.frameTail(row, cw, r);
+          row.rowError = false;
+          break;
+        }
         if (row.rowError && (merged & ~0x8u) != 0) {
           row.Skip(1);
           if (merged & 0x4) {
@@ -229,11 +238,16 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         row.NewRow();
         break;
       default:
+        if (rows.otherRecord) rows.otherRecord(row, r, time);
         break;
     }
     if (in.showGpi) previousGpi = r.gpi;
   }
   return out;
+}
+
+SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+  return BuildMonitorListScreen(in, measure, MonitorListRows{});
 }
 
 DescribeContext ProgramDescribeContext() {
