@@ -69,23 +69,41 @@ void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t p
   }
 }
 
+void DrawFrameErrorCells(RowBuilder& row, uint32_t errors) {
+  if (errors & 0x4) {
+    row.Cell(54, "Static Sync lost once", "");
+    row.Skip(1);
+  } else if (errors & 0x1) {
+    row.Cell(54, "Static Sync", "");
+    row.Skip(1);
+  }
+  if (errors & 0x2) {
+    row.Cell(54, "Dynamic Sync", "");
+    row.Skip(1);
+  }
+  if (errors & 0x10) {
+    row.Cell(54, "Parity Error", "");
+    row.Skip(1);
+  }
+}
+
 SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
                                        const MonitorListRows& rows) {
   SyntheticOutput out;
   out.listStart = in.listStart;
   out.previousListStart = in.previousListStart;
   out.viewListStart = in.listStart;
-  out.listPageRows = ((in.height / 70) * 70) / 100;
+  out.listPageRows = ((in.height / rows.pageRowsDivisor) * 70) / 100;
   RowBuilder row(out.screen, measure, in.width, in.listTextSize);
 
   ListSettings s = in.settings;
   s.kind = rows.kind;
   const ListFile file = MonitorListFile(s, in.counts);
   out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
-  auto scroll = [&] {
-    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, 10});
+  auto scroll = [&](int page = 10) {
+    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page});
   };
-  scroll();
+  scroll(s.analyzerMode == 6 ? rows.modeSixPage : 10);
   if (!in.fileNameKnown || file.name.empty()) return out;
 
   const int direction = !rows.skipLostAtTop                   ? 0
@@ -180,21 +198,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
         }
         if (row.rowError && (merged & ~0x8u) != 0) {
           row.Skip(1);
-          if (merged & 0x4) {
-            row.Cell(54, "Static Sync lost once", "");
-            row.Skip(1);
-          } else if (merged & 0x1) {
-            row.Cell(54, "Static Sync", "");
-            row.Skip(1);
-          }
-          if (merged & 0x2) {
-            row.Cell(54, "Dynamic Sync", "");
-            row.Skip(1);
-          }
-          if (merged & 0x10) {
-            row.Cell(54, "Parity Error", "");
-            row.Skip(1);
-          }
+          DrawFrameErrorCells(row, merged);
           row.rowError = false;
         }
         DrawControlWordFields(row, cw, r);
