@@ -125,6 +125,55 @@ void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, con
   row.NewRow();
 }
 
+void DescribeApplicationCommand(RowBuilder& row, const DecodedControlWord& cw, int listTextSize,
+                                const DescribeContext& ctx) {
+  const int L = row.leftMargin;
+  const int a = L + (listTextSize == 1 ? 235 : listTextSize == 2 ? 185 : 285);
+  const int b = L + (listTextSize == 1 ? 270 : listTextSize == 2 ? 225 : 320);
+  const int c = L + (listTextSize == 1 ? 295 : listTextSize == 2 ? 265 : 355);
+  ResponseTag(row, cw);
+  if (cw.opCode == kOpPing) {
+    if (cw.ssp) {
+      At(row, a);
+      row.Badge(91, "SSP");
+      row.Skip(1);
+    }
+    At(row, b);
+    PreqBadge(row, cw);
+    At(row, c);
+    row.Tag(78, "Ping ", "");
+    row.Skip(1);
+    if (cw.breq || cw.brel) {
+      row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+      row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+      row.Skip(1);
+    }
+    // Only the slaves that are there and well or asking for attention.
+    for (int s = 0; s < 12; ++s) {
+      const int st = cw.slaveStatus[s] & 3;
+      if (st == 1 || st == 2) row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+    }
+  } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
+    // A named message replaces the description (flag 1) or comes first on a
+    // row of its own (flag 3).
+    const uint32_t flag = DrawMessageCell(row, cw, ctx);
+    if (flag != 0 && (flag & 2) == 0) return;
+    MeaningTags(row, cw, true);
+    At(row, b);
+    PreqBadge(row, cw);
+    At(row, c);
+    row.Tag(cw.opCode == kOpRead ? 79 : 80, cw.opCode == kOpRead ? "Read" : "Write", "");
+    row.Skip(1);
+    DrawRegisterCells(row, cw, true, ctx);
+  } else {
+    At(row, b);
+    PreqBadge(row, cw);
+    At(row, c);
+    ReservedFull(row, cw);
+  }
+  row.NewRow();
+}
+
 uint32_t DrawMessageCell(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
   if (ctx.messages == nullptr) return 0;
   const DebugMessageTable& t = *ctx.messages;
@@ -232,13 +281,20 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
   row.NewRow();
 }
 
-void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+namespace {
+
+// The frame view's and the Detailed list's descriptions: they differ only in
+// the ping tag's text and in how the SSP bit shows.
+void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, bool detailed) {
   ResponseTag(row, cw);
   PreqBadge(row, cw);
   if (cw.opCode == kOpPing) {
-    row.Tag(78, "Ping", "");
+    row.Tag(78, detailed ? "Ping " : "Ping", "");
     row.Skip(1);
-    if (cw.ssp) {
+    if (detailed && cw.ssp) {
+      row.Badge(91, "SSP");
+      row.Skip(1);
+    } else if (detailed || cw.ssp) {
       row.Cell(4, "SSP", Fmt("%d", cw.ssp));
       row.Skip(1);
     }
@@ -266,6 +322,16 @@ void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const D
     ReservedFull(row, cw);
   }
   row.NewRow();
+}
+
+}  // namespace
+
+void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, false);
+}
+
+void DescribeDetailedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, true);
 }
 
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx) {

@@ -69,26 +69,48 @@ void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t p
   }
 }
 
-SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+void DrawFrameErrorCells(RowBuilder& row, uint32_t errors) {
+  if (errors & 0x4) {
+    row.Cell(54, "Static Sync lost once", "");
+    row.Skip(1);
+  } else if (errors & 0x1) {
+    row.Cell(54, "Static Sync", "");
+    row.Skip(1);
+  }
+  if (errors & 0x2) {
+    row.Cell(54, "Dynamic Sync", "");
+    row.Skip(1);
+  }
+  if (errors & 0x10) {
+    row.Cell(54, "Parity Error", "");
+    row.Skip(1);
+  }
+}
+
+SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
+                                       const MonitorListRows& rows) {
   SyntheticOutput out;
   out.listStart = in.listStart;
   out.previousListStart = in.previousListStart;
   out.viewListStart = in.listStart;
-  out.listPageRows = ((in.height / 70) * 70) / 100;
+  out.listPageRows = ((in.height / rows.pageRowsDivisor) * 70) / 100;
   RowBuilder row(out.screen, measure, in.width, in.listTextSize);
 
   ListSettings s = in.settings;
-  s.kind = kListSynthetic;
+  s.kind = rows.kind;
   const ListFile file = MonitorListFile(s, in.counts);
   out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
-  auto scroll = [&] {
-    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, 10});
+  auto scroll = [&](int page = 10) {
+    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page});
   };
-  scroll();
+  scroll(s.analyzerMode == 6 ? rows.modeSixPage : 10);
   if (!in.fileNameKnown || file.name.empty()) return out;
 
-  const int direction = in.previousListStart > in.listStart ? -1 : in.previousListStart < in.listStart ? 1 : 0;
-  out.previousListStart = in.listStart;
+  const int direction = !rows.skipLostAtTop                   ? 0
+                        : in.previousListStart > in.listStart ? -1
+                        : in.previousListStart < in.listStart ? 1
+                                                              : 0;
+  if (rows.skipLostAtTop) out.previousListStart = in.listStart;
   out.viewListStart = in.listStart;
 
   Reader reader;
@@ -169,23 +191,14 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
         row.Skip(1);
         row.Cell(1, "Timestamp", time);
+        if (rows.frameTail) {
+          rows.frameTail(row, cw, r);
+          row.rowError = false;
+          break;
+        }
         if (row.rowError && (merged & ~0x8u) != 0) {
           row.Skip(1);
-          if (merged & 0x4) {
-            row.Cell(54, "Static Sync lost once", "");
-            row.Skip(1);
-          } else if (merged & 0x1) {
-            row.Cell(54, "Static Sync", "");
-            row.Skip(1);
-          }
-          if (merged & 0x2) {
-            row.Cell(54, "Dynamic Sync", "");
-            row.Skip(1);
-          }
-          if (merged & 0x10) {
-            row.Cell(54, "Parity Error", "");
-            row.Skip(1);
-          }
+          DrawFrameErrorCells(row, merged);
           row.rowError = false;
         }
         DrawControlWordFields(row, cw, r);
@@ -229,11 +242,16 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         row.NewRow();
         break;
       default:
+        if (rows.otherRecord) rows.otherRecord(row, r, time);
         break;
     }
     if (in.showGpi) previousGpi = r.gpi;
   }
   return out;
+}
+
+SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+  return BuildMonitorListScreen(in, measure, MonitorListRows{});
 }
 
 DescribeContext ProgramDescribeContext() {

@@ -59,6 +59,31 @@ struct SyntheticOutput {
 
 SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure);
 
+// The error cells of a frame row (static sync, dynamic sync, parity), each
+// followed by a skip; the caller decides whether the row shows them.
+void DrawFrameErrorCells(RowBuilder& row, uint32_t errors);
+
+// What sets one monitor list kind apart from the Synthetic list in the
+// common paint loop (file choice, GPI rows, event rows, bus frequency rows,
+// frame numbers, frame head and time cell are shared).
+struct MonitorListRows {
+  int kind = kListSynthetic;
+  // Lost-frame records at the top are skipped in the scroll direction, and
+  // the previous list start follows the list start.
+  bool skipLostAtTop = true;
+  // ListPageRows is (height / divisor) x 70 / 100.
+  int pageRowsDivisor = 70;
+  // The scroll bar's page size in analyzer mode 6 (else 10).
+  int modeSixPage = 10;
+  // The rest of a frame row after its head and time cell; ends the row.
+  // Empty: the Synthetic row.
+  std::function<void(RowBuilder&, DecodedControlWord&, const IndexRecord&)> frameTail;
+  // Records of the types the common loop draws nothing for.
+  std::function<void(RowBuilder&, const IndexRecord&, const std::string& time)> otherRecord;
+};
+SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
+                                       const MonitorListRows& rows);
+
 // What the program's lists describe commands with: the decoder's message
 // library and register images, and the logos of the device descriptions.
 DescribeContext ProgramDescribeContext();

@@ -480,10 +480,11 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   portDetail_->TakeReload();
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
+  DrawMessageListKinds(dc);
   RefreshVisiblePage();
 }
 
-void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
+void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, decltype(&views::BuildSyntheticScreen) build) {
   views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;
@@ -501,7 +502,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
   in.describe = views::ProgramDescribeContext();
 
   nelvo::gui::WxMeasurer measure(dc, widths_);
-  views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
+  views::SyntheticOutput out = build(in, measure);
 
   SetListStart(out.listStart);
   previousListStart_ = out.previousListStart;

@@ -167,7 +167,11 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void SyncAndRepaint();
   void LeaveListItem();
   void ApplyShownSize();
-  void DrawSyntheticList(wxDC& dc, bool searchList);
+  // The Synthetic list's paint; the Detailed and Application lists paint the
+  // same way from their own screen builders.
+  void DrawSyntheticList(wxDC& dc, bool searchList,
+                         decltype(&nelvo::views::BuildSyntheticScreen) build = nelvo::views::BuildSyntheticScreen);
+  void DrawMessageListKinds(wxDC& dc);  // Detailed and Application
   void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;

@@ -12,6 +12,7 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -326,3 +327,45 @@ TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
 }
 
 }  // namespace
+
+// The strip's Detailed and Application buttons switch the monitor panel to
+// those lists.
+TEST_F(MonitorPanel, StripButtonsShowTheDetailedAndApplicationLists) {
+  Decode();
+  ShowList();
+  auto choose = [&](int id) {
+    wxWindow* button = frame_->top_labels()->control(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(e);
+    Pump();
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+  };
+  choose(views::kIdDetailed);
+  ASSERT_EQ(views::g_listState.listKind, views::kListDetailed);
+  const views::Screen& s = panel_->last_screen();
+  ASSERT_NE(s.FindLabel("Frame shape"), nullptr);
+  EXPECT_NE(s.FindLabel("Control Word"), nullptr);
+  std::vector<int> headYs;
+  for (const views::Item& i : s.items)
+    if (i.shape == views::Shape::kRowHead && i.label == "Frame") headYs.push_back(i.y);
+  ASSERT_GE(headYs.size(), 2u);
+  EXPECT_GE(headYs[1] - headYs[0], 2 * views::MetricsForSize(0).rowPitch());  // two rows a frame
+  // The parity frame is red on both rows.
+  int red = 0;
+  for (const views::Item& i : s.items) red += i.shape == views::Shape::kBand && i.colours[0] == views::Bgr(255, 100, 100);
+  EXPECT_GE(red, 4);  // the NAK frame and the parity frame, two rows each
+
+  choose(views::kIdApplication);
+  ASSERT_EQ(views::g_listState.listKind, views::kListApplication);
+  const views::Screen& a = panel_->last_screen();
+  EXPECT_EQ(a.FindLabel("Control Word"), nullptr);
+  ASSERT_NE(a.FindLabel("ENUMERATION"), nullptr);
+  ASSERT_NE(a.FindLabel("DA"), nullptr);
+  EXPECT_EQ(a.FindLabel("DA")->value, "0");
+  ASSERT_NE(a.FindLabel("Parity Error"), nullptr);
+  EXPECT_EQ(a.FindLabel("Parity Error")->style, 54);
+}
