@@ -86,10 +86,25 @@ std::optional<uint64_t> FindViewStart(const ViewStart& vs, ListSettings settings
   return FindKindStart(settings, target, fallback);
 }
 
-int64_t LastPageStart(double frameCount, int pageRows) {
-  const auto n = static_cast<uint64_t>(frameCount > 0 ? frameCount : 0);
+int64_t LastPageStart(double recordCount, int pageRows) {
+  const auto n = static_cast<uint64_t>(recordCount > 0 ? recordCount : 0);
   const auto rows = static_cast<uint64_t>(std::max(pageRows, 0));
   return n < rows ? 0 : static_cast<int64_t>(n - rows);
+}
+
+int64_t ReloadListStart(const ListSettings& settings, const ListCounts& counts, int pageRows) {
+  return LastPageStart(static_cast<double>(MonitorListFile(settings, counts).count), pageRows);
+}
+
+ListSettings SettingsOf(const ListState& state, int analyzerMode, const std::filesystem::path& folder) {
+  ListSettings out;
+  out.kind = state.listKind;
+  out.filterOn = state.filterOn;
+  out.filterMask = state.filterMask;
+  out.hidePing = state.hidePing;
+  out.analyzerMode = analyzerMode;
+  out.folder = folder;
+  return out;
 }
 
 ScrollBarPlace PlaceScrollBar(int w, int h) { return {w - 18, 0, 20, h}; }

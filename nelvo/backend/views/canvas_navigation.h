@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "nelvo/backend/views/list_files.h"
+#include "nelvo/backend/views/list_state.h"
 #include "nelvo/backend/views/top_strip.h"
 
 namespace nelvo::views {
@@ -50,7 +51,13 @@ std::optional<uint64_t> FindViewStart(const ViewStart& vs, ListSettings settings
                                       const StartTarget& target, uint64_t fallback);
 
 // After a load the list opens on its last page (entry 0 when shorter).
-int64_t LastPageStart(double frameCount, int pageRows);
+int64_t LastPageStart(double recordCount, int pageRows);
+// The same for the file the list of the settings shows: with "Hide Ping" or
+// a filter it holds fewer records than the trace has frames.
+int64_t ReloadListStart(const ListSettings& settings, const ListCounts& counts, int pageRows);
+
+// The list settings of the shared list state.
+ListSettings SettingsOf(const ListState& state, int analyzerMode, const std::filesystem::path& folder);
 
 // The canvas's own scroll bar: at the right edge, 20 wide, full height.
 struct ScrollBarPlace {

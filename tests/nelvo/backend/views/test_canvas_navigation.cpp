@@ -102,6 +102,25 @@ TEST(CanvasNavigation, BackgroundScrollBarPlaceLastPageAndStrip) {
   EXPECT_EQ(StripPosition(4000000000u, 0, 4000000000u, 0), 100);
 }
 
+TEST(CanvasNavigation, ReloadOpensTheLastPageOfTheFileShown) {
+  ListCounts c;
+  c.messages = 100;
+  c.noPing = 30;
+  c.noLost = 95;
+  c.filter = 12;
+  ListSettings s;
+  s.kind = kListSynthetic;
+  EXPECT_EQ(ReloadListStart(s, c, 20), 75);
+  s.hidePing = true;  // sf_noping.bin: not the frame count less a page
+  EXPECT_EQ(ReloadListStart(s, c, 20), 10);
+  s.filterOn = true;  // filter.idx, shorter than a page
+  EXPECT_EQ(ReloadListStart(s, c, 20), 0);
+  ListCounts five;
+  five.noLost = 5;
+  s = {};
+  EXPECT_EQ(ReloadListStart(s, five, 20), 0);
+}
+
 class ViewStartFiles : public ::testing::Test {
  protected:
   qvo::test::TempBase base;
