@@ -68,6 +68,17 @@ void ReservedFull(RowBuilder& row, const DecodedControlWord& cw) {
 
 const char* const kSlaveStatus[4] = {"Not_Present", "Attached_OK", "Alert", "Reserved"};
 
+// A ping's bus request and release and the twelve slaves' status.
+void BusRequestAndSlaves(RowBuilder& row, const DecodedControlWord& cw) {
+  row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+  row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+  row.Skip(1);
+  for (int s = 0; s < 12; ++s) {
+    const int st = cw.slaveStatus[s] & 3;
+    row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+  }
+}
+
 }  // namespace
 
 bool LooksLikeGif(const std::string& path) {
@@ -99,13 +110,7 @@ void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, con
       row.Cell(4, "SSP", Fmt("%d", cw.ssp));
       row.Skip(1);
     }
-    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
-    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
-    row.Skip(1);
-    for (int s = 0; s < 12; ++s) {
-      const int st = cw.slaveStatus[s] & 3;
-      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
-    }
+    BusRequestAndSlaves(row, cw);
   } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
     MeaningTags(row, cw);
     At(row, L + (cw.opCode == kOpRead ? 325 : 320));
@@ -298,13 +303,7 @@ void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const D
       row.Cell(4, "SSP", Fmt("%d", cw.ssp));
       row.Skip(1);
     }
-    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
-    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
-    row.Skip(1);
-    for (int s = 0; s < 12; ++s) {
-      const int st = cw.slaveStatus[s] & 3;
-      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
-    }
+    BusRequestAndSlaves(row, cw);
   } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
     // Only the bank switch and enumeration meanings here.
     const uint32_t a = cw.registerAddress;

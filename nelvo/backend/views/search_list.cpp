@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/views/synthetic_list.h"
 #include "platform/files.h"
 
 namespace nelvo::views {
@@ -32,25 +33,6 @@ class Reader {
  private:
   std::FILE* f_ = nullptr;
 };
-
-void ErrorCells(RowBuilder& row, uint32_t merged) {
-  row.Skip(1);
-  if (merged & 0x4) {
-    row.Cell(54, "Static Sync lost once", "");
-    row.Skip(1);
-  } else if (merged & 0x1) {
-    row.Cell(54, "Static Sync", "");
-    row.Skip(1);
-  }
-  if (merged & 0x2) {
-    row.Cell(54, "Dynamic Sync", "");
-    row.Skip(1);
-  }
-  if (merged & 0x10) {
-    row.Cell(54, "Parity Error", "");
-    row.Skip(1);
-  }
-}
 
 void MessageRow(RowBuilder& row, const IndexRecord& record, const std::string& time, const DescribeContext& d) {
   DecodedControlWord cw;
@@ -83,7 +65,8 @@ void MessageRow(RowBuilder& row, const IndexRecord& record, const std::string& t
   row.Skip(1);
   row.Cell(1, "Timestamp", time);
   if (row.rowError && (merged & ~0x8u) != 0) {
-    ErrorCells(row, merged);
+    row.Skip(1);
+    DrawFrameErrorCells(row, merged);
     row.rowError = false;
     row.Skip(1);
     DrawControlWordFields(row, cw, record);
