@@ -288,8 +288,8 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
 
 namespace {
 
-// The frame view's and the Detailed list's descriptions: they differ only in
-// the ping tag's text and in how the SSP bit shows.
+// The frame view's, the Detailed and the Exploded list's descriptions: they differ
+// in the ping tag's text, how the SSP bit shows and whether register cells follow.
 void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, bool detailed,
                           bool registerCells = true) {
   ResponseTag(row, cw);
