@@ -80,6 +80,10 @@ struct MonitorListRows {
   std::function<void(RowBuilder&, DecodedControlWord&, const IndexRecord&)> frameTail;
   // Records of the types the common loop draws nothing for.
   std::function<void(RowBuilder&, const IndexRecord&, const std::string& time)> otherRecord;
+  // Set: draws every record in place of the shared rows (no bus frequency
+  // rows, no frame bookkeeping); returning false ends the paint.
+  std::function<bool(RowBuilder&, const IndexRecord&)> drawRecord;
+  int topY = 10;  // y of the first row
 };
 SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
                                        const MonitorListRows& rows);

@@ -1,5 +1,5 @@
-// The Detailed and Application lists in the monitor panel: laid out by their
-// headless builders, painted like the Synthetic list.
+// The Detailed, Application and Exploded lists in the monitor panel: laid out
+// by their headless builders, painted like the Synthetic list.
 #include "nelvo/backend/views/application_list.h"
 #include "nelvo/backend/views/detailed_list.h"
 #include "nelvo/backend/views/list_state.h"
@@ -11,4 +11,5 @@ void MyMonitorPanel::DrawMessageListKinds(wxDC& dc) {
   const int kind = views::g_listState.listKind;
   if (kind == views::kListDetailed) DrawSyntheticList(dc, false, views::BuildDetailedScreen);
   if (kind == views::kListApplication) DrawSyntheticList(dc, false, views::BuildApplicationScreen);
+  if (kind == views::kListExploded) DrawExplodedList(dc);
 }

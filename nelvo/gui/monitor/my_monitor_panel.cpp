@@ -484,7 +484,7 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   RefreshVisiblePage();
 }
 
-void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, decltype(&views::BuildSyntheticScreen) build) {
+void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilder build) {
   views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;
