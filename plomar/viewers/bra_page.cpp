@@ -43,7 +43,7 @@ void InstallBraPage() {
     page->Wire();
   });
   // After the Data Streams page's list, as the analysis refreshes its pages.
-  ChainHook(hooks.RefreshPages, [](KtrParser& p) { WithPage(p, &BraPage::RefreshDP0List); });
+  ChainHook(hooks.RefreshPages, [](KtrParser& p) { WithPage(p, &BraPage::RefreshPages); });
   ChainHook(hooks.RefreshDP0List, [](KtrParser& p) { WithPage(p, &BraPage::RefreshDP0List); });
   ChainHook(hooks.ClearBRAControls, [](KtrParser& p) { WithPage(p, &BraPage::ClearBRAControls); });
   hooks.FileSaveBRABlocks = [](KtrParser& p, const std::filesystem::path& file) -> int64_t {
@@ -75,6 +75,13 @@ void BraPage::RefreshDP0List() {
   } catch (const std::exception&) {
     ui::MsgBox("Error in RefreshDP0List");
   }
+}
+
+void BraPage::RefreshPages() {
+  // A stream chosen while an import ran names a stream of the capture it
+  // replaced.
+  if (M().iBraSlaveID >= 0) ClearBRAControls();
+  RefreshDP0List();
 }
 
 void BraPage::ShowNoBlock() {

@@ -31,6 +31,9 @@ class BraPage : public std::enable_shared_from_this<BraPage> {
   // Before a capture loads: the block display emptied, the choice of class
   // and the scroll bar disabled, and the chosen stream forgotten.
   void ClearBRAControls();
+  // After a load or an import: the page reset when a stream was chosen
+  // meanwhile, and the stream rows of the new capture.
+  void RefreshPages();
   void RefreshBRAStats(int8_t slave, int8_t port, int8_t stream);
   void ShowBRABlock(const BRABlock& block, uint32_t index);
   // The chosen stream's blocks as CSV: 0, -1 no file, -2 failure.

@@ -430,6 +430,21 @@ TEST_F(BraPageTest, NewLoadResetsThePage) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(BraPageTest, ImportEndingAfterAChoiceResetsIt) {
+  Populate();
+  // An import keeps the old capture until its end, and its rows stay
+  // offered meanwhile: a choice then names a stream of the replaced capture.
+  Hooks().ClearBRAControls(*w_);
+  Choose(0);
+  ASSERT_EQ(M().iBraSlaveID, 1);
+  Hooks().RefreshPages(*w_);
+  EXPECT_EQ(M().iBraSlaveID, -1);
+  EXPECT_TRUE(Items("PopBRAStats").empty());
+  EXPECT_FALSE(Blocks().Enabled());
+  EXPECT_EQ(Text("L_FrameID"), "");
+  EXPECT_EQ(Items("PopDeviceDP0").size(), 4U);
+}
+
 TEST_F(BraPageTest, ExportThroughTheFileMenu) {
   Populate();
   const fs::path file = base_.path() / "blocks.csv";
