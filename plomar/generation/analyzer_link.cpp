@@ -92,6 +92,8 @@ int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& pollin
   return result ? *result : kLinkNoAnswer;
 }
 
+std::optional<int32_t> ReadAnalyzerStatus() { return ReadStatus(); }
+
 int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling) {
   for (int polls = 0; Exists(AnalyzerBusyFile()) || Exists(AnalyzerCommandFile()); ++polls) {
     if (polls >= polling.handOverPolls) return kLinkBusy;

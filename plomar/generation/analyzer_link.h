@@ -44,6 +44,10 @@ inline constexpr size_t kAnalyzerCommandMax = 511;
 std::optional<std::string> AnalyzerCommandLine(std::string_view name, int code,
                                                std::initializer_list<std::string_view> args);
 
+// The first line of __status.txt as a number; none when there is no file or
+// no whole number in it.
+std::optional<int32_t> ReadAnalyzerStatus();
+
 // One exchange: refused (kLinkBusy) while __busy.txt exists; stale command,
 // status and reply files removed; the line written under a temporary name
 // and renamed; __status.txt polled, its first line read as the result, then

@@ -28,9 +28,10 @@ class FinalizeProgress {
   bool xmlMark = false;
   bool braMark = false;
   std::string log;
-  bool bar_visible = false;
-  int64_t bar_maximum = 0;
-  int64_t bar_value = 0;
+  // The form's bar until the first step resets it: visible, half way.
+  bool bar_visible = true;
+  int64_t bar_maximum = 100;
+  int64_t bar_value = 50;
   bool timer_on = false;
 };
 
