@@ -100,4 +100,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+size_t FindNoCase(std::string_view text, std::string_view what) {
+  if (what.size() > text.size()) return std::string_view::npos;
+  for (size_t at = 0; at + what.size() <= text.size(); ++at) {
+    size_t k = 0;
+    while (k < what.size() && Lower(text[at + k]) == Lower(what[k])) ++k;
+    if (k == what.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace platform

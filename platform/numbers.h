@@ -34,5 +34,7 @@ std::string_view Trim(std::string_view text);
 std::string ToLower(std::string_view text);
 std::string ToUpper(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Where `what` first occurs in text ignoring ASCII case, npos when nowhere.
+size_t FindNoCase(std::string_view text, std::string_view what);
 
 }  // namespace platform

@@ -92,6 +92,17 @@ int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& pollin
   return result ? *result : kLinkNoAnswer;
 }
 
+std::optional<int32_t> ReadAnalyzerStatus() { return ReadStatus(); }
+
+int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling) {
+  for (int polls = 0; Exists(AnalyzerBusyFile()) || Exists(AnalyzerCommandFile()); ++polls) {
+    if (polls >= polling.handOverPolls) return kLinkBusy;
+    Sleep(polling);
+  }
+  platform::Remove(AnalyzerStatusFile());
+  return platform::AtomicWrite(AnalyzerCommandFile(), line) ? 0 : kLinkNotWritable;
+}
+
 int32_t LoadXmlInAnalyzer(const fs::path& xml, const AnalyzerPolling& polling) {
   const auto line = AnalyzerCommandLine("LoadXML", 20, {xml.string()});
   if (!line) return kLinkNotWritable;

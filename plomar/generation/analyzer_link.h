@@ -30,6 +30,8 @@ struct AnalyzerPolling {
   int answerPolls = 25;
   // Polls while it keeps its busy flag: a crashed analyzer leaves it for ever.
   int busyPolls = 3000;
+  // Polls a hand-over waits while the analyzer still has a command.
+  int handOverPolls = 50;
   // Runs after every sleep (tests answer as the analyzer there).
   std::function<void()> afterSleep;
 };
@@ -42,11 +44,27 @@ inline constexpr size_t kAnalyzerCommandMax = 511;
 std::optional<std::string> AnalyzerCommandLine(std::string_view name, int code,
                                                std::initializer_list<std::string_view> args);
 
+// The first line of __status.txt as a number; none when there is no file or
+// no whole number in it.
+std::optional<int32_t> ReadAnalyzerStatus();
+
 // One exchange: refused (kLinkBusy) while __busy.txt exists; stale command,
 // status and reply files removed; the line written under a temporary name
 // and renamed; __status.txt polled, its first line read as the result, then
 // the status and command files deleted.
 int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& polling = {});
+
+// The lines a generation hands to the analyzer, as the analyzer reads them
+// (its paths are mapped to the base folder there).
+inline constexpr std::string_view kLoadDefaultXmlLine = "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml";
+inline constexpr std::string_view kInjectDirectHexLine = "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt";
+
+// Hands one line over without waiting for its outcome: waits (bounded by
+// handOverPolls) while the analyzer has __busy.txt or an untaken __cmd.txt,
+// so no command is overwritten or written into a running one; removes an old
+// __status.txt; writes the line under a temporary name and renames it.
+// 0, kLinkBusy after the wait (nothing written), kLinkNotWritable.
+int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling = {});
 
 // "LoadXML,020,<path>": the analyzer compiles the traffic XML beside itself.
 int32_t LoadXmlInAnalyzer(const std::filesystem::path& xml, const AnalyzerPolling& polling = {});

@@ -9,7 +9,31 @@ namespace plomar::generation {
 
 namespace {
 
-bool ContainsBlock(const std::string& name) { return platform::ToLower(name).find("block") != std::string::npos; }
+bool ContainsBlock(const std::string& name) { return platform::FindNoCase(name, "block") != std::string::npos; }
+
+// The length of the expanded list, found by the same walk as ExpandBlocks, so
+// that the list is allocated once: a million operations moved on every
+// growth cost more than the expansion itself.
+size_t ExpandedSize(const std::vector<MsgEvent>& script) {
+  size_t total = 0;
+  size_t collected = 0;
+  int64_t lastBegin = -1;
+  bool inside = false;
+  for (size_t i = 0; i < script.size(); ++i) {
+    const std::string& name = script[i].Name;
+    if (!ContainsBlock(name)) ++(inside ? collected : total);
+    if (platform::EqualsNoCase(name, "Block Begin")) {
+      collected = 0;
+      lastBegin = static_cast<int64_t>(i);
+      inside = true;
+    }
+    if (platform::EqualsNoCase(name, "Block End")) {
+      inside = false;
+      if (lastBegin >= 0) total += script[static_cast<size_t>(lastBegin)].strBlockData.size() * collected;
+    }
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -32,15 +56,12 @@ std::vector<NameValue> ParsePairs(std::string_view text) {
 
 void SubstitutePairs(MsgEvent& e, const std::vector<NameValue>& pairs) {
   if (pairs.empty()) return;
-  std::vector<std::string> lowered;
-  lowered.reserve(pairs.size());
-  for (const NameValue& p : pairs) lowered.push_back(platform::ToLower(p.name));
   const auto count = static_cast<size_t>(std::clamp<int64_t>(e.ParameterCount, 0, MsgEvent::kParameterSlots));
   for (size_t k = 0; k < count; ++k) {
     std::string& value = e.ParameterValue[k];
     for (size_t p = 0; p < pairs.size(); ++p) {
       // Later pairs see what earlier ones made of the value.
-      const size_t at = platform::ToLower(value).find(lowered[p]);
+      const size_t at = platform::FindNoCase(value, pairs[p].name);
       if (at != std::string::npos) value.replace(at, pairs[p].name.size(), pairs[p].value);
     }
   }
@@ -61,7 +82,7 @@ BlockExpansion ExpandBlocks(const std::vector<MsgEvent>& script, const std::stri
                             const std::function<void(MsgEvent&)>& recomputeMacro, std::vector<MsgEvent>& blockList) {
   BlockExpansion found;
   blockList.clear();
-  blockList.reserve(script.size());
+  blockList.reserve(ExpandedSize(script));
   // The block's own operations, kept apart from the editor's clipboard.
   std::vector<MsgEvent> collected;
   const bool variablePass = !scriptVar.empty();

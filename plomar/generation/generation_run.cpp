@@ -45,7 +45,7 @@ GenerationWriter TrafficXmlWriter(std::optional<std::filesystem::path> file, std
 }
 
 int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,
-                  GenerationOutput& output) {
+                  GenerationOutput& output, const std::function<void()>& flattened) {
   const GenerationSettings& settings = snapshot.settings;
   output.failure.clear();
   const BlockExpansion blocks = ExpandBlocks(snapshot.script, snapshot.scriptVar, [&](MsgEvent& e) {
@@ -62,6 +62,7 @@ int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const Gener
                      " operations: a Frame Start repeats too often under an SSP period";
     return kStageOperations;
   }
+  if (flattened) flattened();
   AnalyzeScript(output.scriptList, settings, output.dataLog);
   bool ping = false;
   switch (path) {

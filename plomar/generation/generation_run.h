@@ -79,7 +79,8 @@ GenerationWriter TrafficXmlWriter(std::optional<std::filesystem::path> file,
 // Runs block expansion, flattening, analysis, the optional steps of the path
 // and the writer (0 without one). The flat list and channel logs go to Messages; on result 0
 // the contents' N, M and flgFileIsGenerated go back to Messages::ChannelContent.
+// flattened, when given, runs once the flat list stands (before analysis).
 int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const GenerationWriter& writer,
-                  GenerationOutput& output);
+                  GenerationOutput& output, const std::function<void()>& flattened = {});
 
 }  // namespace plomar::generation

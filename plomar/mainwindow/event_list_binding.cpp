@@ -1,14 +1,18 @@
 #include "plomar/mainwindow/event_list_binding.h"
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "plomar/mainwindow/window1.h"
 #include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
+#include "plomar/tools/edit_block_list.h"
 #include "plomar/tools/show_script_criterions.h"
 #include "plomar/tools/stream_library_editor.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/event_list_paint.h"
+#include "plomar/workspace/main_actions.h"
 
 namespace plomar::mainwindow {
 
@@ -155,6 +159,38 @@ void EventListBinding::EditTestCriterion(int64_t event, int64_t frame) {
   ShowScriptCriterions::Instance().Criteria().iCellEvent = event;
   ShowScriptCriterions::Instance().Criteria().iCellFrame = frame;
   ShowScriptCriterions::Instance().RefreshCriterions();
+}
+
+void EventListBinding::EditBlockList(int64_t event, int64_t row) {
+  using tools::EditBlockList;
+  EditBlockList::committed = [this](int64_t index, int64_t at, bool changed) {
+    if (changed) window_.SetScriptEdited(true);
+    if (at < 0) {
+      // The operation moved while the editor was open: the rows follow the script.
+      window_.UpdateEventList();
+      return;
+    }
+    std::string summary;
+    {
+      std::lock_guard lock(Messages::StoreLock());
+      summary = Messages::EventList[static_cast<size_t>(index)].Summary();
+    }
+    ui::RowModel& rows = list_.Rows();
+    const int r = static_cast<int>(at);
+    if (r < rows.RowCount()) {
+      rows.SetCell(r, 3, summary);
+      // Collapsed and expanded again: the child rows show the new value.
+      rows.SetExpanded(r, false);
+      rows.SetExpanded(r, true);
+    }
+    list_.Invalidate();
+  };
+  EditBlockList::show_message = [this](const std::string& text) { window_.ShowMessage(text); };
+  EditBlockList::remote_command_running = [this] { return window_.RemoteCommandRunning(); };
+  EditBlockList::Open(event, row);
+  workspace::RegisterOtherWindow(workspace::OtherWindow::EditBlockList, [] {
+    if (auto* editor = EditBlockList::IfOpen()) editor->Close();
+  });
 }
 
 void EventListBinding::RefreshInitControls() { window_.RefreshInitControls(); }

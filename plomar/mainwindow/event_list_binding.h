@@ -42,6 +42,8 @@ class EventListBinding : public workspace::EventListServices {
   bool CriteriaWindowAvailable() const override { return true; }
   void AddTestCriterion(int64_t event, int64_t frame) override;
   void EditTestCriterion(int64_t event, int64_t frame) override;
+  bool BlockEditorAvailable() const override { return true; }
+  void EditBlockList(int64_t event, int64_t row) override;
   void RefreshInitControls() override;
   void SetTitle(const std::string& title) override;
   void SetScriptTexts(const std::string& creator, const std::string& description) override;

@@ -1,4 +1,5 @@
 #include "plomar/mainwindow/window1.h"
+#include "plomar/mainwindow/finalize_host.h"
 
 #include <wx/app.h>
 #include <wx/stdpaths.h>
@@ -108,7 +109,8 @@ const std::set<std::string>& Window1::PendingMenuItems() {
                              "FileOpenStreamLibrary", "FileSaveStreamLibrary", "FileSaveAsStreamLibrary",
                              "EditCopyEvent", "EditCutEvent", "EditPasteEvent", "EditColapseAll", "EditExpendAll",
                              "ToolsClearAllBRAFiles", "EditTestCriterions",
-                             "ToolsStreamLibraryEditor"}) {
+                             "ToolsStreamLibraryEditor", "FileGenerateXMLScript",
+                             "FileSendScripttoTrafficGenerator"}) {
       s.erase(done);
     }
     return s;
@@ -128,6 +130,8 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   BindToolWindows();
   file_edit_menus_ = std::make_unique<FileEditMenus>(*this);
   file_edit_menus_->Bind();
+  finalize_host_ = std::make_unique<FinalizeHost>(*this);
+  finalize_host_->Bind();
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();

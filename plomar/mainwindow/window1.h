@@ -29,6 +29,7 @@ namespace plomar::mainwindow {
 
 class EventListBinding;
 class FileEditMenus;
+class FinalizeHost;
 
 // ListRows over a toolkit list box.
 class ListBoxRows : public ListRows {
@@ -152,6 +153,7 @@ class Window1 : public ui::Window,
  private:
   friend class TrafficPage;
   friend class FileEditMenus;
+  friend class FinalizeHost;
   void CreateControls();
   void CreateMenuBar();
   void BindEventList();
@@ -190,6 +192,10 @@ class Window1 : public ui::Window,
   std::unique_ptr<ui::Task> task_finalize_;
   std::unique_ptr<EventListBinding> event_binding_;
   std::unique_ptr<FileEditMenus> file_edit_menus_;
+  std::unique_ptr<FinalizeHost> finalize_host_;
+
+ public:
+  FinalizeHost& Finalizer() { return *finalize_host_; }
 };
 
 // The single main window: made (and opened) on first use.

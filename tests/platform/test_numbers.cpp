@@ -77,6 +77,10 @@ TEST(Numbers, CaseHelpers) {
   EXPECT_EQ(platform::ToUpper("dev_00ab"), "DEV_00AB");
   EXPECT_TRUE(platform::EqualsNoCase("LoadXML", "loadxml"));
   EXPECT_FALSE(platform::EqualsNoCase("abc", "abcd"));
+  EXPECT_EQ(platform::FindNoCase("Block Begin", "BLOCK"), 0u);
+  EXPECT_EQ(platform::FindNoCase("x=REG, reg", "reg"), 2u);
+  EXPECT_EQ(platform::FindNoCase("ab", "abc"), std::string_view::npos);
+  EXPECT_EQ(platform::FindNoCase("abc", ""), 0u);
 }
 
 TEST(Random, SeededSequenceRepeatsAndStaysInRange) {

@@ -122,4 +122,46 @@ TEST_F(AnalyzerLink, LinesTheAnalyzerCannotTakeAreNotSent) {
   EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
 }
 
+TEST_F(AnalyzerLink, AHandOverWaitsForTheAnalyzersCommandToBeTaken) {
+  // An untaken command and a running one: the line is written only after
+  // the analyzer has finished both, an old status is removed first, and the
+  // line stands alone without a line end.
+  platform::AtomicWrite(AnalyzerCommandFile(), "Other,007");
+  platform::AtomicWrite(AnalyzerStatusFile(), "-1");
+  AnalyzerPolling p;
+  p.periodMs = 0;
+  int n = 0;
+  p.afterSleep = [&] {
+    ++n;
+    if (n == 2) platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
+    if (n == 3) platform::Remove(AnalyzerCommandFile());
+    if (n == 5) platform::Remove(AnalyzerBusyFile());
+  };
+  EXPECT_EQ(HandOverLine(kLoadDefaultXmlLine, p), 0);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+  EXPECT_FALSE(platform::Exists(AnalyzerStatusFile()));
+}
+
+TEST_F(AnalyzerLink, AHandOverThatCannotBeMadeWritesNothing) {
+  // A busy flag that stays: the bounded wait ends and the command is kept.
+  platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
+  platform::AtomicWrite(AnalyzerCommandFile(), "Other,007");
+  AnalyzerPolling p;
+  p.periodMs = 0;
+  p.handOverPolls = 6;
+  int n = 0;
+  p.afterSleep = [&] { ++n; };
+  EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), kLinkBusy);
+  EXPECT_EQ(n, 6);
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Other,007");
+
+  // No tmp folder to write into.
+  platform::Remove(AnalyzerBusyFile());
+  platform::Remove(AnalyzerCommandFile());
+  std::filesystem::remove_all(platform::Folder("tmp"));
+  platform::AtomicWrite(platform::Folder("tmp"), "a file where the folder was");
+  EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), kLinkNotWritable);
+}
+
 }  // namespace

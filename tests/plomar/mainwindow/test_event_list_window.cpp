@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
+#include "plomar/tools/edit_block_list.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/workspace/command_line.h"
@@ -339,6 +341,77 @@ TEST_F(EventListWindowTest, RowsArePaintedByKind) {
   EXPECT_EQ(Rows().CellAlignmentOffset(12, 3), 22);
   EXPECT_EQ(Rows().CellAlignmentOffset(7, 3), 0);
   Shot("plomar_event_list.png");
+}
+
+// "Edit List" on a Block Begin's definition opens the block list editor; its
+// text is stored into that operation when the editor closes.
+TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
+  using tools::EditBlockList;
+  Messages::F_BlockBegin();
+  Messages::F_BlockEnd();
+  Messages::F_BlockBegin();
+  Messages::EventList[0].strBlockData = {"X", "Y"};
+  Messages::EventList[0].ParameterValue[0] = "From List";
+  Rows().SetExpanded(0, true);
+  Pump(50);
+  auto editList = [this](int row) {
+    menus_.QueueChoice("Edit List");
+    w_->Frame()->Raise();
+    Pump(60);
+    Click(CellPoint(row, 0));
+    Click(CellPoint(row, 3), wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([] { return EditBlockList::IfOpen() != nullptr; }))
+        << menus_.offered.size() << " " << (menus_.offered.empty() ? "" : menus_.offered.back().front()) << " "
+        << Rows().Cell(row, 2) << "|" << Rows().Cell(row, 3);
+    Pump(50);
+  };
+  editList(1);
+  EditBlockList& editor = *EditBlockList::IfOpen();
+  EXPECT_EQ(editor.Title(), "Block Definition List");
+  EXPECT_EQ(editor.TextAreaList().Text(), "X\nY\n");
+  EXPECT_EQ(Module1::flgShowBlockOpen, 1);
+  // A dropped file adds its "%" lines after the text; a missing one says so.
+  const fs::path file = base_ / "entries.txt";
+  std::ofstream(file, std::ios::binary) << "// comment\r\n%A=1\r\n   %B = 2  \r\n";
+  editor.DropFiles({file.string(), "/no/such/file"});
+  EXPECT_EQ(editor.TextAreaList().Text(), "X\nY\n%A=1\n%B = 2\n");
+  editor.DropFiles({(base_ / "missing.txt").string()});
+  ASSERT_FALSE(dialogs_.requests().empty());
+  EXPECT_EQ(dialogs_.requests().back().text, "File not found");
+  w_->Props().flgScriptWasEdited = 0;
+  editor.Close();
+  ASSERT_TRUE(PumpUntil([] { return EditBlockList::IfOpen() == nullptr; }));
+  EXPECT_EQ(Messages::EventList[0].strBlockData, (std::vector<std::string>{"X", "Y", "%A=1", "%B = 2"}));
+  EXPECT_EQ(Rows().Cell(1, 3), "From List");
+  EXPECT_TRUE(Rows().Expanded(0));
+  EXPECT_EQ(Module1::flgShowBlockOpen, 0);
+  EXPECT_EQ(w_->Props().flgScriptWasEdited, 1);
+
+  // Everything deleted: no entries, "None".
+  editList(1);
+  EditBlockList::IfOpen()->TextAreaList().SetText("  \n\n");
+  EditBlockList::IfOpen()->Close();
+  ASSERT_TRUE(PumpUntil([] { return EditBlockList::IfOpen() == nullptr; }));
+  EXPECT_TRUE(Messages::EventList[0].strBlockData.empty());
+  EXPECT_EQ(Rows().Cell(1, 3), "None");
+
+  // "Edit List" on another Block Begin stores the open text into its own
+  // operation first.
+  editList(1);
+  EditBlockList::IfOpen()->TextAreaList().SetText("P\nQ");
+  const int second = Rows().RowCount() - 1;
+  Rows().SetExpanded(second, true);
+  Pump(50);
+  editList(second + 1);
+  EXPECT_EQ(Messages::EventList[0].strBlockData, (std::vector<std::string>{"P", "Q"}));
+  EXPECT_EQ(EditBlockList::IfOpen()->TextAreaList().Text(), "");
+  // Deleted while the editor was open: nothing is stored anywhere.
+  EditBlockList::IfOpen()->TextAreaList().SetText("R");
+  Messages::EventList.erase(Messages::EventList.begin() + 2);
+  EditBlockList::IfOpen()->Close();
+  ASSERT_TRUE(PumpUntil([] { return EditBlockList::IfOpen() == nullptr; }));
+  EXPECT_EQ(Messages::EventList[0].strBlockData, (std::vector<std::string>{"P", "Q"}));
+  EXPECT_NE(dialogs_.requests().back().text.find("no longer in the script"), std::string::npos);
 }
 
 }  // namespace

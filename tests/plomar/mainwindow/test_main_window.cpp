@@ -62,11 +62,10 @@ TEST_F(MainWindowTest, ControlsAndMenusExist) {
   EXPECT_EQ(kinds["tab panel"], 1);
   EXPECT_EQ(kinds["worker task"], 1);
 
-  // The generation buttons wait for their handlers; the insert buttons, the
-  // set-up inputs and the lists do not, the tracking inputs follow their
-  // check box.
+  // The insert and generation buttons, the set-up inputs and the lists are
+  // enabled; the tracking inputs follow their check box.
   EXPECT_TRUE(w.Find("B_PingFrame")->Enabled());
-  EXPECT_FALSE(w.Find("B_Finalize")->Enabled());
+  EXPECT_TRUE(w.Find("B_Finalize")->Enabled());
   EXPECT_TRUE(w.Find("T_SWLevel")->Enabled());
   EXPECT_FALSE(w.Find("ComboTrackAddress")->Enabled());
   EXPECT_TRUE(w.Find("EventListbox")->Enabled());

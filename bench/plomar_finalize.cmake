@@ -1,0 +1,1 @@
+qvo_bench(bench_plomar_finalize plomar_finalize.cpp DEPS plomar_generation)

@@ -1,0 +1,165 @@
+#include "plomar/mainwindow/finalize_host.h"
+
+#include "platform/files.h"
+#include "plomar/generation/analyzer_link.h"
+#include "plomar/generation/generation_busy.h"
+#include "plomar/mainwindow/window1.h"
+#include "plomar/script/script_store.h"
+#include "plomar/tools/finalize_window.h"
+#include "plomar/ui/controls.h"
+#include "plomar/workspace/xml_settings.h"
+
+namespace plomar::mainwindow {
+
+using generation::FinalizeTarget;
+
+namespace {
+
+// What a run may not see change under it: the script, its streams and the
+// traffic page's settings.
+constexpr const char* kEditedControls[] = {"EventListbox", "StreamListBox", "TabPanel2"};
+
+}  // namespace
+
+void FinalizeHost::Bind() {
+  auto button = [this](const char* name, FinalizeTarget target) {
+    auto* b = w_.FindAs<ui::BevelButton>(name);
+    b->Action = [this, target] { Press(target); };
+    b->SetEnabled(true);
+    w_.pending_controls_.erase(name);
+  };
+  button("B_Finalize", FinalizeTarget::kFinalizeOnly);
+  button("B_SendToTG", FinalizeTarget::kSendToTG);
+  button("B_DirectPlay", FinalizeTarget::kDirectPlay);
+  w_.BindMenuBody("FileGenerateXMLScript", [this] {
+    Press(FinalizeTarget::kFinalizeOnly);
+    return true;
+  });
+  w_.BindMenuBody("FileSendScripttoTrafficGenerator", [this] {
+    Press(FinalizeTarget::kSendToTG);
+    return true;
+  });
+  ui::Task& task = w_.TaskFinalize();
+  task.OnRun = [this](ui::Task& t) { RunOnWorker(t); };
+  task.OnUpdateUI = [this](const ui::Dictionary& args) { UpdateUI(args); };
+  task.OnFinished = [this] { Finished(); };
+  task.OnKilled = [this] { Finished(); };
+  w_.xml_progress_timer_->SetPeriod(100);
+  w_.xml_progress_timer_->Action = [this] { XmlProgressTick(); };
+  w_.cmd_timer_->SetPeriod(50);
+  w_.cmd_timer_->Action = [this] { CommandTick(); };
+}
+
+bool FinalizeHost::Press(FinalizeTarget target) {
+  tools::Finalize::Instance();
+  bool started = false;
+  if (!running_ && generation::TryBeginGeneration()) {
+    workspace::MainProperties& p = w_.Props();
+    if (auto* vars = w_.FindAs<ui::TextField>("T_ScriptVar")) p.strScriptVar = vars->Text();
+    p.flgGenerationTarget = static_cast<int64_t>(target);
+    generation::GenerationSettings settings;
+    settings.flgAckAllFrames = p.flgAckAllFrames;
+    settings.iBootRows = p.iBootRows;
+    settings.iBootCols = p.iBootCols;
+    settings.iInsertPing = p.iInsertPing;
+    auto* ping = w_.FindAs<ui::CheckBox>("CB_PingInsert");
+    job_ = std::make_unique<generation::FinalizeJob>();
+    job_->target = target;
+    job_->snapshot = generation::TakeSnapshot(settings, ping != nullptr && ping->Value(), p.strScriptVar);
+    job_->snapshot.xml = workspace::XmlSettingsOf(p);
+    job_->handOver = handOver;
+    job_->progress = &p.iCurrentEventList;
+    running_ = true;
+    started = true;
+    LockEdits(true);
+    w_.TaskFinalize().Start();
+  }
+  if (target == FinalizeTarget::kDirectPlay) {
+    wait_.Press();
+    w_.Find("B_DirectPlay")->SetEnabled(false);
+    // A run already going hands over its own line: wait from the press.
+    if (!started) {
+      wait_.LineWritten();
+      w_.cmd_timer_->SetMode(ui::Timer::Mode::Multiple);
+    }
+  }
+  return started;
+}
+
+void FinalizeHost::RunOnWorker(ui::Task& task) {
+  generation::FinalizeJob& job = *job_;
+  job.sleep = [&task](int ms) { task.Sleep(ms); };
+  outcome_ = generation::RunFinalize(job, [&task](const std::string& key, const generation::FinalizeValue& value) {
+    ui::Value v = std::holds_alternative<std::string>(value) ? ui::Value(std::get<std::string>(value))
+                                                              : ui::Value(std::get<int64_t>(value));
+    task.UpdateUI({{key, v}});
+    // The progress window moves between the stages.
+    task.Yield();
+  });
+}
+
+void FinalizeHost::UpdateUI(const ui::Dictionary& args) {
+  for (const auto& [key, value] : args) {
+    generation::FinalizeValue v = std::holds_alternative<std::string>(value)
+                                      ? generation::FinalizeValue(std::get<std::string>(value))
+                                      : generation::FinalizeValue(ui::AsInteger(value));
+    if (key == "TaskOver" && job_ && job_->target == FinalizeTarget::kDirectPlay) {
+      // The line is in the command file now: the wait starts here.
+      wait_.LineWritten();
+      w_.cmd_timer_->SetMode(ui::Timer::Mode::Multiple);
+    }
+    int64_t count = 0;
+    {
+      std::lock_guard lock(Messages::StoreLock());
+      count = Messages::ScriptListCount;
+    }
+    const auto action = tools::Finalize::Instance().Handle(key, v, count);
+    if (auto* window = tools::Finalize::IfOpen()) {
+      w_.xml_progress_timer_->SetMode(window->Progress().timer_on ? ui::Timer::Mode::Multiple : ui::Timer::Mode::Off);
+    }
+    if (action == generation::FinalizeProgress::Action::kCloseWindow) {
+      if (auto* window = tools::Finalize::IfOpen()) window->Close();
+    } else if (action == generation::FinalizeProgress::Action::kOpenScriptView && open_script_view) {
+      open_script_view();
+    }
+  }
+}
+
+void FinalizeHost::Finished() {
+  if (!running_) return;
+  running_ = false;
+  generation::EndGeneration();
+  LockEdits(false);
+  // After a failed run no "XMLScriptOK" stops the bar's timer: the end of the
+  // task does, so no tick brings back a closed progress window.
+  w_.xml_progress_timer_->SetMode(ui::Timer::Mode::Off);
+  if (job_ && job_->target == FinalizeTarget::kDirectPlay && !outcome_.completed) {
+    wait_.RunFailed();
+    w_.cmd_timer_->SetMode(ui::Timer::Mode::Off);
+    w_.Find("B_DirectPlay")->SetEnabled(true);
+  }
+}
+
+void FinalizeHost::XmlProgressTick() {
+  if (auto* window = tools::Finalize::IfOpen()) window->Tick(w_.Props().iCurrentEventList.load());
+}
+
+void FinalizeHost::CommandTick() {
+  const auto text = wait_.Tick(platform::Exists(generation::AnalyzerBusyFile()),
+                               platform::Exists(generation::AnalyzerCommandFile()), generation::ReadAnalyzerStatus);
+  if (text) {
+    if (auto* comment = w_.FindAs<ui::TextField>("T_EventComment")) comment->SetText(*text);
+  }
+  if (!wait_.TimerOn()) {
+    w_.cmd_timer_->SetMode(ui::Timer::Mode::Off);
+    w_.Find("B_DirectPlay")->SetEnabled(true);
+  }
+}
+
+void FinalizeHost::LockEdits(bool locked) {
+  for (const char* name : kEditedControls) {
+    if (ui::Control* c = w_.Find(name)) c->SetEnabled(!locked);
+  }
+}
+
+}  // namespace plomar::mainwindow

@@ -1,0 +1,94 @@
+#include "plomar/tools/finalize_window.h"
+
+#include <vector>
+
+namespace plomar::tools {
+
+namespace {
+
+std::shared_ptr<ui::Picture> StepPicture(bool ok) {
+  auto picture = std::make_shared<ui::Picture>(32, 32);
+  ui::Graphics& g = picture->GetGraphics();
+  g.SetForeColor(ui::Color{0xF0, 0xF0, 0xF0});
+  g.FillRect(0, 0, 32, 32);
+  g.SetForeColor(ok ? ui::Color{0x22, 0xA0, 0x3C} : ui::Color{0xC8, 0x28, 0x28});
+  g.FillOval(2, 2, 28, 28);
+  g.SetForeColor(ui::Color{0xFF, 0xFF, 0xFF});
+  g.SetPenWidth(4);
+  if (ok) {
+    g.DrawLine(9, 16, 14, 22);
+    g.DrawLine(14, 22, 23, 10);
+  } else {
+    g.DrawLine(10, 10, 22, 22);
+    g.DrawLine(22, 10, 10, 22);
+  }
+  return picture;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Picture> OkPicture() {
+  static const std::shared_ptr<ui::Picture> picture = StepPicture(true);
+  return picture;
+}
+
+std::shared_ptr<ui::Picture> NotOkPicture() {
+  static const std::shared_ptr<ui::Picture> picture = StepPicture(false);
+  return picture;
+}
+
+Finalize::Finalize() : ui::Window("Finalization Steps", kWidth, kHeight) {
+  BeginBuild();
+  const char* steps[] = {"Generation of full event list", "Generation of XML script", "Generation of BRA transactions"};
+  const char* names[] = {"C_EventList", "C_XMLScript", "C_BRATransactions"};
+  for (int k = 0; k < 3; ++k) {
+    Add<ui::Label>("Label" + std::to_string(k + 1), 64, 25 + 44 * k, 438, 20, steps[k]);
+    marks_[k] = &Add<ui::Canvas>(names[k], 20, 20 + 44 * k, 32, 32);
+    marks_[k]->SetBackdrop(NotOkPicture());
+  }
+  log_ = &Add<ui::TextArea>("TextAreaProgress", 20, 152, 482, 231);
+  log_->SetLocks(ui::kLockLeft | ui::kLockTop | ui::kLockRight | ui::kLockBottom);
+  bar_ = &Add<ui::ProgressBar>("ProgressBarXML", 12, 395, 490, 20);
+  bar_->SetLocks(ui::kLockLeft | ui::kLockBottom);
+  bar_->SetMaximum(static_cast<int>(progress_.bar_maximum));
+  bar_->SetValue(static_cast<int>(progress_.bar_value));
+  EndBuild();
+  // Fixed size, like the form: the anchors never move anything.
+  SetMinimumSize(kWidth, kHeight);
+  SetMaximumSize(kWidth, kHeight);
+}
+
+Finalize& Finalize::Instance() { return ui::SingleInstance<Finalize>::Get(); }
+
+Finalize* Finalize::IfOpen() { return ui::SingleInstance<Finalize>::Peek(); }
+
+generation::FinalizeProgress::Action Finalize::Handle(const std::string& key, const generation::FinalizeValue& value,
+                                                      int64_t scriptListCount) {
+  const generation::FinalizeProgress before = progress_;
+  const auto action = progress_.Handle(key, value, scriptListCount);
+  Present(before);
+  return action;
+}
+
+void Finalize::Tick(int64_t currentEvent) {
+  const generation::FinalizeProgress before = progress_;
+  progress_.Tick(currentEvent);
+  Present(before);
+}
+
+void Finalize::Present(const generation::FinalizeProgress& before) {
+  const bool marks[] = {progress_.eventListMark, progress_.xmlMark, progress_.braMark};
+  const bool were[] = {before.eventListMark, before.xmlMark, before.braMark};
+  for (int k = 0; k < 3; ++k) {
+    if (marks[k] != were[k]) {
+      marks_[k]->SetBackdrop(marks[k] ? OkPicture() : NotOkPicture());
+      marks_[k]->Invalidate();
+    }
+  }
+  if (progress_.log != before.log) log_->SetText(progress_.log);
+  if (progress_.bar_maximum != before.bar_maximum) bar_->SetMaximum(static_cast<int>(progress_.bar_maximum));
+  if (progress_.bar_value != before.bar_value) bar_->SetValue(static_cast<int>(progress_.bar_value));
+  if (progress_.bar_visible != before.bar_visible) bar_->SetVisible(progress_.bar_visible);
+}
+
+}  // namespace plomar::tools

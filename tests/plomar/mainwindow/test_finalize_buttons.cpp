@@ -1,0 +1,154 @@
+// FINALIZE, SEND TO TG and DIRECT PLAY pressed in the window: the run on its
+// task, the "Finalization Steps" window it drives, the hand-over and DIRECT
+// PLAY's wait for an analyzer played by the test.
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <memory>
+
+#include "platform/base.h"
+#include "platform/files.h"
+#include "plomar/generation/analyzer_link.h"
+#include "plomar/generation/direct_play_wait.h"
+#include "plomar/generation/finalize_run.h"
+#include "plomar/generation/generation_busy.h"
+#include "plomar/mainwindow/finalize_host.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/tools/finalize_window.h"
+#include "plomar/ui/controls.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+using generation::AnalyzerBusyFile;
+using generation::AnalyzerCommandFile;
+using generation::AnalyzerStatusFile;
+using tools::Finalize;
+
+class FinalizeButtons : public MainWindowTest {
+ protected:
+  Window1& Open() {
+    Window1& w = Start({"/opt/Plomar"});
+    fs::create_directories(platform::Folder("tmp"));
+    w.Finalizer().handOver.periodMs = 10;
+    Messages::EventList.clear();
+    Messages::F_FrameBegin();
+    Messages::F_Write();
+    return w;
+  }
+  // Stream A0 of a 48-row set owning columns 2 and 3, fed by a transaction file.
+  void AddBraStream() {
+    auto set = std::make_unique<StreamCollection>();
+    set->iFrameRows = 0;
+    set->iFrameColumns = 1;
+    Stream s;
+    s.iSampleInterval = 64;
+    s.iSampleLength = 32;
+    s.iHStart = 2;
+    s.iHStop = 3;
+    set->DataStream.push_back(s);
+    set->iNumberOfStream = 1;
+    Module1::Streams.resize(5);
+    Module1::Streams[0] = std::move(set);
+    txn_ = base_.path() / "regs.xml";
+    std::ofstream(txn_, std::ios::binary)
+        << "<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n<ValueList>\n1\n2\n</ValueList>\n</BRA>\n";
+    Content c;
+    c.Name = "Set TG Stream";
+    c.ParameterCount = 3;
+    c.ParameterValue[0] = "A0 - BRA";
+    c.ParameterValue[2] = "BRA: File=" + txn_.string();
+    Messages::ChannelContent.push_back(c);
+  }
+  void Press(Window1& w, const char* button) {
+    wxWindow* widget = w.Find(button)->Widget();
+    w.Frame()->Raise();
+    Pump(60);
+    const wxSize size = widget->GetSize();
+    sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
+    Pump(30);
+    sim_.MouseClick();
+    Pump(30);
+  }
+  static std::string Log() { return Finalize::IfOpen() ? Finalize::IfOpen()->TextAreaProgress().Text() : ""; }
+  static std::string Comment(Window1& w) { return w.FindAs<ui::TextField>("T_EventComment")->Text(); }
+
+  wxUIActionSimulator sim_;
+  fs::path txn_;
+};
+
+TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
+  Window1& w = Open();
+  AddBraStream();
+  Press(w, "B_SendToTG");
+  ASSERT_TRUE(PumpUntil([] { return Log().find("Congratulations") != std::string::npos; }, 20000)) << Log();
+  Finalize& window = *Finalize::IfOpen();
+  const std::string bra = (base_.path() / "regs-A0.bra").string();
+  EXPECT_EQ(Log(), "Processing BRA transaction 1\n- Parsing XML file " + txn_.string() +
+                       "\n- Generating BRA blocks\n- Generating BRA file " + bra +
+                       "\n\nGeneration finished.  Congratulations.");
+  EXPECT_TRUE(window.Progress().eventListMark && window.Progress().xmlMark && window.Progress().braMark);
+  EXPECT_FALSE(window.ProgressBarXML().Widget()->IsShown());
+  EXPECT_EQ(window.ContentWidth(), Finalize::kWidth);
+  // The marks as the screen shows them during the pause before closing: the
+  // green of the step picture in every canvas.
+  window.Frame()->Raise();
+  Pump(100);
+  const wxPoint at = window.C_EventList().Widget()->GetScreenPosition();
+  const wxImage shot = GrabScreen(at.x, at.y, 32, 32 + 2 * 44);
+  ASSERT_TRUE(shot.IsOk());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(shot.GetRed(16, 6 + 44 * k), 0x22) << k;
+    EXPECT_EQ(shot.GetGreen(16, 6 + 44 * k), 0xA0) << k;
+  }
+  const wxPoint wat = window.Frame()->GetScreenPosition();
+  const wxSize wsize = window.Frame()->GetSize();
+  GrabScreen(wat.x, wat.y, wsize.GetWidth(), wsize.GetHeight()).SaveFile(ui::test::ShotPath("finalization_steps.png"),
+                                                                          wxBITMAP_TYPE_PNG);
+  // A successful run closes the window after the pause.
+  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }, 10000));
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+  EXPECT_TRUE(fs::exists(platform::Folder("tmp") / "default.xml"));
+  EXPECT_TRUE(fs::exists(bra));
+  EXPECT_FALSE(generation::GenerationActive());
+  EXPECT_TRUE(w.Find("EventListbox")->Widget()->IsEnabled());
+}
+
+TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
+  Window1& w = Open();
+  Press(w, "B_DirectPlay");
+  EXPECT_FALSE(w.Find("B_DirectPlay")->Widget()->IsEnabled());
+  ASSERT_TRUE(PumpUntil([] { return platform::Exists(AnalyzerCommandFile()); }, 20000));
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
+  EXPECT_TRUE(fs::exists(platform::Folder("tmp") / "DirectHEX.txt"));
+  // The analyzer takes the line, finds no board and says so.
+  platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
+  ASSERT_TRUE(PumpUntil([&w] { return Comment(w) == generation::kDirectPlayProcessing; }, 5000)) << Comment(w);
+  platform::AtomicWrite(AnalyzerStatusFile(), "-1\r\n");
+  platform::Remove(AnalyzerBusyFile());
+  platform::Remove(AnalyzerCommandFile());
+  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }, 5000));
+  EXPECT_EQ(Comment(w), generation::DirectPlayFailureText(-1));
+  EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
+}
+
+TEST_F(FinalizeButtons, AFailedRunKeepsItsLogAndGivesTheButtonBack) {
+  Window1& w = Open();
+  Messages::F_BlockBegin();  // never closed
+  w.FindAs<ui::TextField>("T_EventComment")->SetText("");
+  Press(w, "B_DirectPlay");
+  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }, 20000));
+  Pump(300);
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_EQ(Log(), "  Error --> Block Begin at operation 2 has no Block End\n");
+  EXPECT_FALSE(Finalize::IfOpen()->Progress().eventListMark);
+  EXPECT_EQ(Comment(w), "");
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+  EXPECT_EQ(w.FindTimer("TimerXMLProgress")->GetMode(), ui::Timer::Mode::Off);
+  EXPECT_FALSE(generation::GenerationActive());
+  Finalize::IfOpen()->Close();
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
