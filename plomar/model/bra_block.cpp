@@ -73,11 +73,12 @@ void BRABlockList::resize(size_t n) {
 }
 
 BRABlockList::Record& BRABlockList::Append(size_t dataSize, uint32_t frame) {
+  // frames_ is empty while every frame is 0, else one number a block.
   if (frame != 0 && frames_.empty()) {
     frames_.reserve(records_.capacity());
-    frames_.resize(records_.size(), 0);
+    frames_.assign(records_.size(), 0);
   }
-  if (!frames_.empty()) frames_.push_back(frame);
+  if (frame != 0 || !frames_.empty()) frames_.push_back(frame);
   Record& r = records_.emplace_back();
   r.DataStart = static_cast<uint32_t>(bytes_.size());
   r.DataSize = static_cast<uint16_t>(std::min(dataSize, kMaxDataBytes));

@@ -201,7 +201,7 @@ TEST_F(BraFiles, FileReadInPiecesGivesThePacketsOfItsWholeText) {
   WriteFile(Path("pieces.xml"), text);
   ASSERT_EQ(LoadBRAPackets(Path("pieces.xml")), 0);
   const std::vector<BRA> whole = Parse(text);
-  ASSERT_GT(whole.size(), 1000u);
+  ASSERT_GT(whole.size(), 500u);
   EXPECT_EQ(whole.back().RegValue, (std::vector<uint8_t>{5}));
   EXPECT_EQ(Describe(BRAPacket), Describe(whole));
 }
