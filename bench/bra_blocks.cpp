@@ -74,21 +74,14 @@ int main() {
   const double cpu = bench::CpuSeconds() - cpu0;
   s.AnalyzeBRA();
 
-  size_t heap = s.BRABlocks.capacity() * sizeof(BRABlock);
-  for (const BRABlock& b : s.BRABlocks) {
-    // Data bytes beyond what the block holds inline live on the heap.
-    if (b.DataBytes.size() > 0 && b.DataBytes.data() != nullptr &&
-        (reinterpret_cast<const char*>(b.DataBytes.data()) < reinterpret_cast<const char*>(&b) ||
-         reinterpret_cast<const char*>(b.DataBytes.data()) >= reinterpret_cast<const char*>(&b + 1))) {
-      heap += b.DataBytes.size();
-    }
-  }
+  const size_t heap = s.BRABlocks.capacity_bytes();
   std::printf("cut %u frames of %ux%u (stream 720 bits a frame): %.3f s wall, %.3f s cpu, %.0f frames/s (cpu)\n",
               kFrames, unsigned{kRows}, unsigned{kCols}, wall, cpu, kFrames / cpu);
-  std::printf("blocks: %zu (idle %zu, write %zu, bad %zu); %zu bytes per block object, %.1f bytes per block "
-              "with data\n",
-              s.BRABlocks.size(), s.BRAIdle.size(), s.BRAWrite.size(), s.BRAWriteBad.size(), sizeof(BRABlock),
-              static_cast<double>(heap) / static_cast<double>(s.BRABlocks.size()));
+  std::printf(
+      "blocks: %zu (idle %zu, write %zu, bad %zu); %zu bytes per block record, %.1f bytes per block "
+      "with data\n",
+      s.BRABlocks.size(), s.BRAIdle.size(), s.BRAWrite.size(), s.BRAWriteBad.size(), sizeof(BRABlockList::Record),
+      static_cast<double>(heap) / static_cast<double>(s.BRABlocks.size()));
   // The same cut again into a fresh stream once the first blocks are freed:
   // the memory is then reused, so the figure leaves out the fresh-page cost.
   const bool good = s.BRAWriteBad.empty() && s.BRAWrite.size() == kFrames / 2;

@@ -67,29 +67,34 @@ int64_t GetSlaveAddress(const std::string& stream) {
 }
 
 int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>& capacity, uint8_t slave,
-                    std::vector<BRABlock>& blocks, int64_t maxBlocks) {
+                    BRABlockList& blocks, int64_t maxBlocks) {
   blocks.clear();
   const size_t period = capacity.size();
   if (period == 0) return kBRANoCapacity;
   const bool any_room = std::any_of(capacity.begin(), capacity.end(), [](uint16_t bits) { return bits / 8 > 10; });
-  // One allocation for the list: blocks of a data packet follow from its
-  // bytes and the mean room of a frame, idle packets count their own.
+  // One allocation for the records and one for the bytes: blocks of a data
+  // packet follow from its bytes and the mean room of a frame, idle packets
+  // count their own. Reserving touches no memory, so a guess too high costs
+  // nothing.
   double room = 0;
   for (uint16_t bits : capacity) room += bits / 8 > 10 ? bits / 8 - 10 : 0;
   room /= static_cast<double>(period);
   double estimate = 0;
+  size_t bytes = 0;
   for (const BRA& p : packets) {
     estimate += p.NB != 0 && room > 0
                     ? p.NB / room * (1.0 + static_cast<double>(p.NI) / std::max<uint32_t>(p.NV, 1)) + 1
                     : p.NV;
+    bytes += p.NB;
   }
-  blocks.reserve(static_cast<size_t>(std::min<double>(estimate, static_cast<double>(maxBlocks))));
+  blocks.reserve(static_cast<size_t>(std::min<double>(estimate, static_cast<double>(maxBlocks))),
+                 std::min<size_t>(bytes, static_cast<size_t>(kMaxBRAPayloadBytes) * 2));
   size_t f = 0;
   int64_t skipped = 0;
-  auto next_block = [&]() -> BRABlock* {
+  // Appends a block of n data bytes in the next frame; nullptr past maxBlocks.
+  auto next_block = [&](size_t n) -> BRABlockList::Record* {
     if (static_cast<int64_t>(blocks.size()) >= maxBlocks) return nullptr;
-    blocks.emplace_back();
-    BRABlock* b = &blocks.back();
+    BRABlockList::Record* b = &blocks.Append(n);
     f = f + 1 == period ? 0 : f + 1;
     return b;
   };
@@ -100,7 +105,7 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
     if (cmd == "IDLE") {
       if (static_cast<int64_t>(blocks.size()) + packet.NV > maxBlocks) return kBRATooManyBlocks;
       for (uint32_t k = 0; k < packet.NV; ++k) {
-        if (next_block() == nullptr) return kBRATooManyBlocks;
+        if (next_block(0) == nullptr) return kBRATooManyBlocks;
       }
       continue;
     }
@@ -121,46 +126,46 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
     uint32_t gap = 0;
     while (remaining > 0) {
       const size_t frame = f;
-      BRABlock* b = next_block();
-      if (b == nullptr) return kBRATooManyBlocks;
       if (active < packet.NV) {
-        const int64_t bytes = capacity[frame] / 8;
-        if (bytes <= 10) {
-          b->Header[0] = 0;
+        const int64_t bytes_in_frame = capacity[frame] / 8;
+        if (bytes_in_frame <= 10) {
+          if (next_block(0) == nullptr) return kBRATooManyBlocks;
         } else {
-          const int64_t room = std::min<int64_t>(bytes - 10, 511);
-          int64_t n = room;
+          const int64_t frame_room = std::min<int64_t>(bytes_in_frame - 10, 511);
+          int64_t n = frame_room;
           if (size != -1) {
-            if (room < size) size = room;
+            if (frame_room < size) size = frame_room;
             n = size;
           }
           n = std::min<int64_t>(n, remaining);
-          b->Header[0] = static_cast<uint8_t>(0xC0 + 4 * device + (write ? 2 : 0) + ((n >> 8) & 1));
-          b->Header[1] = static_cast<uint8_t>(n & 0xFF);
-          b->Header[2] = static_cast<uint8_t>(address >> 24);
-          b->Header[3] = static_cast<uint8_t>(address >> 16);
-          b->Header[4] = static_cast<uint8_t>(address >> 8);
-          b->Header[5] = static_cast<uint8_t>(address);
+          BRABlockList::Record* b = next_block(static_cast<size_t>(n));
+          if (b == nullptr) return kBRATooManyBlocks;
+          b->Header = {static_cast<uint8_t>(0xC0 + 4 * device + (write ? 2 : 0) + ((n >> 8) & 1)),
+                       static_cast<uint8_t>(n & 0xFF),
+                       static_cast<uint8_t>(address >> 24),
+                       static_cast<uint8_t>(address >> 16),
+                       static_cast<uint8_t>(address >> 8),
+                       static_cast<uint8_t>(address)};
           b->HeaderCRC = GetCRC(b->Header);
           b->HeaderResponse = 0;
           // Values past those the packet holds (a packet whose closing line
-          // was missing) go out as 0.
-          b->DataBytes.assign(static_cast<size_t>(n), 0);
+          // was missing) go out as 0: the new bytes are zeros already.
+          const std::span<uint8_t> data = blocks.Data(*b);
           if (value < packet.RegValue.size()) {
-            const size_t have = std::min<size_t>(static_cast<size_t>(n), packet.RegValue.size() - value);
-            std::copy_n(packet.RegValue.begin() + static_cast<std::ptrdiff_t>(value), have, b->DataBytes.begin());
+            const size_t have = std::min<size_t>(data.size(), packet.RegValue.size() - value);
+            std::copy_n(packet.RegValue.begin() + static_cast<std::ptrdiff_t>(value), have, data.begin());
           }
           value += static_cast<size_t>(n);
-          b->DataCRC = write ? GetCRC(b->DataBytes) : 0;
+          b->DataCRC = write ? GetCRC(data) : 0;
           b->FooterResponse = write ? 0 : 8;
           address += static_cast<uint32_t>(n);
           remaining -= static_cast<uint32_t>(n);
           ++active;
         }
         if (packet.NI == 0 && active >= packet.NV) active = 0;
-      } else if (gap < packet.NI) {
-        b->Header[0] = 0;
-        if (++gap == packet.NI) {
+      } else {
+        if (next_block(0) == nullptr) return kBRATooManyBlocks;
+        if (gap < packet.NI && ++gap == packet.NI) {
           gap = 0;
           active = 0;
         }
@@ -177,7 +182,7 @@ int64_t BuildBRABlocks(const std::string& stream, uint8_t slave) {
   std::vector<uint16_t> capacity;
   const int64_t columns = GetColumns(collection->iFrameColumns);
   if (columns > 0) StreamCapacity(*s, GetRows(collection->iFrameRows), columns, capacity);
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   const int64_t result = BuildBlocks(BRAPacket, capacity, slave, blocks);
   if (result < 0) blocks.clear();
   BRABlocks.swap(blocks);

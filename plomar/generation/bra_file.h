@@ -56,7 +56,7 @@ inline constexpr int64_t kMaxBRABlocks = int64_t{1} << 22;
 // below -1, a device number 16 to 254, or no frame with room for data), or
 // kBRATooManyBlocks when more than maxBlocks would be made.
 int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>& capacity, uint8_t slave,
-                    std::vector<BRABlock>& blocks, int64_t maxBlocks = kMaxBRABlocks);
+                    BRABlockList& blocks, int64_t maxBlocks = kMaxBRABlocks);
 // Builds the blocks of BRAPacket for a stream and swaps them, with the
 // stream's capacities, into BRABlocks and iCapacity. Returns the skipped
 // packet count (0 when all went in), or kBRAInvalidStream (nothing changed),
@@ -75,7 +75,7 @@ bool PrepareSlotMap(const std::string& stream);
 // replaces it when complete). 0, or -4 for an empty path or any failure.
 int64_t SaveBRAFile(const std::filesystem::path& file);
 // The image itself: one 16-bit word per frame row, most significant byte first.
-bool RenderBRAImage(const std::vector<BRABlock>& blocks, const std::vector<uint32_t>& frameBits, int64_t rows,
-                    int64_t columns, int64_t mapFrames, std::vector<uint8_t>& image);
+bool RenderBRAImage(const BRABlockList& blocks, const std::vector<uint32_t>& frameBits, int64_t rows, int64_t columns,
+                    int64_t mapFrames, std::vector<uint8_t>& image);
 
 }  // namespace plomar::Module1

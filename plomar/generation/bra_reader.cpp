@@ -83,8 +83,9 @@ bool ReadWhole(const std::filesystem::path& path, int64_t limit, std::string& te
 }
 
 // Calls f for each line; "\n", "\r\n" and a last line without an end.
+// False when f stopped it.
 template <typename F>
-void ForEachLine(std::string_view text, F&& f) {
+bool ForEachLine(std::string_view text, F&& f) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -92,9 +93,125 @@ void ForEachLine(std::string_view text, F&& f) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!f(line)) return;
+    if (!f(line)) return false;
     start = next;
   }
+  return true;
+}
+
+// Reads a transaction file line by line into a packet list.
+class PacketParser {
+ public:
+  explicit PacketParser(std::vector<BRA>& packets) : packets_(packets) { packets_.clear(); }
+
+  // Takes the next line; false once the file has failed.
+  bool Line(std::string_view line);
+  // 0, or -4 (and no packets) when the file failed.
+  int64_t Finish() {
+    if (!failed_) return 0;
+    packets_.clear();
+    return -4;
+  }
+
+ private:
+  void Add(uint8_t byte) {
+    BRA& p = packets_.back();
+    if (count_mode_ && p.RegValue.size() >= count_) return;
+    if (++total_ > kMaxBRAPayloadBytes) {
+      failed_ = true;
+      return;
+    }
+    p.RegValue.push_back(byte);
+  }
+
+  std::vector<BRA>& packets_;
+  bool packet_open_ = false;
+  bool list_open_ = false;
+  bool count_mode_ = false;
+  uint32_t count_ = 0;
+  uint8_t carried_sid_ = 0;
+  int64_t total_ = 0;  // data bytes of all packets
+  bool failed_ = false;
+};
+
+bool PacketParser::Line(std::string_view line) {
+  // 1. A value line: the text before "//", unchanged, as a number. Every
+  // tag starts with '<': a line without one is nothing else.
+  if (line.find('<') == std::string_view::npos) {
+    if (list_open_ && !packets_.empty()) {
+      const size_t comment = line.find("//");
+      Add(static_cast<uint8_t>(StringValue(comment == std::string_view::npos ? line : line.substr(0, comment))));
+    }
+    return !failed_;
+  }
+  const std::string upper_text = Upper(line);
+  const std::string_view upper = upper_text;
+
+  // 2. Tags of an open packet.
+  if (packet_open_) {
+    if (upper.find("<VALUELIST") != std::string_view::npos) list_open_ = true;
+    if (upper.find("</VALUELIST") != std::string_view::npos) list_open_ = false;
+    const size_t tag = upper.find("<VALUEFILE");
+    if (tag != std::string_view::npos) {
+      const size_t key = upper.find("FILE=", tag + 10);
+      std::string_view path;
+      if (key != std::string_view::npos && QuotedAfter(line, key + 4, path)) {
+        std::vector<uint8_t> values;
+        const std::string p(path);
+        // A value file that cannot be read fails the load: zeros in its
+        // place would be written to the device as if they were its data.
+        if (!(IsBinaryValueFile(p) ? LoadBinaryValues(p, values) : LoadTextValues(p, values))) {
+          failed_ = true;
+          return false;
+        }
+        for (uint8_t b : values) Add(b);
+      }
+    }
+  }
+
+  // 3. A new packet with the attributes of this line.
+  if (upper.find("<BRA") != std::string_view::npos) {
+    packet_open_ = true;
+    list_open_ = false;
+    BRA p;
+    std::string_view v;
+    p.Cmd = Attribute(line, upper, "CMD=", v) ? std::string(upper.substr(v.data() - line.data(), v.size())) : "Write";
+    if (Attribute(line, upper, "SID=", v)) carried_sid_ = static_cast<uint8_t>(StringValue(v));
+    p.SID = carried_sid_;
+    p.iStartAddress = Attribute(line, upper, "START=", v) ? static_cast<uint32_t>(StringValue(v)) : 0;
+    count_mode_ = Attribute(line, upper, "NB=", v);
+    count_ = count_mode_ ? static_cast<uint32_t>(StringValue(v)) : 0;
+    if (count_mode_) p.NB = count_;
+    p.NV = Attribute(line, upper, "NV=", v) ? static_cast<uint16_t>(StringValue(v)) : 1;
+    p.NI = Attribute(line, upper, "NI=", v) ? static_cast<uint16_t>(StringValue(v)) : 0;
+    if (Attribute(line, upper, "BPB=", v)) {
+      p.BytesPerBlock = Upper(v) == "AUTO" ? -1 : static_cast<int64_t>(StringValue(v));
+    } else {
+      p.BytesPerBlock = -1;
+    }
+    packets_.push_back(std::move(p));
+  }
+
+  // 4. Closing the current packet; a closing line before any packet has
+  // nothing to close.
+  if (upper.find("</BRA") != std::string_view::npos && !packets_.empty()) {
+    packet_open_ = false;
+    BRA& p = packets_.back();
+    if (count_mode_) {
+      if (p.RegValue.size() < count_) {
+        const int64_t pad = static_cast<int64_t>(count_) - static_cast<int64_t>(p.RegValue.size());
+        total_ += pad;
+        if (total_ > kMaxBRAPayloadBytes) {
+          failed_ = true;
+          return false;
+        }
+        p.RegValue.resize(count_, 0);
+      }
+    } else {
+      p.NB = static_cast<uint32_t>(p.RegValue.size());
+    }
+  }
+  return !failed_;
 }
 
 }  // namespace
@@ -130,119 +247,46 @@ bool LoadBinaryValues(const std::string& path, std::vector<uint8_t>& values) {
 }
 
 int64_t ParseBRAPackets(std::string_view text, std::vector<BRA>& packets) {
-  packets.clear();
-  bool packet_open = false;
-  bool list_open = false;
-  bool count_mode = false;
-  uint32_t count = 0;
-  uint8_t carried_sid = 0;
-  int64_t total = 0;  // data bytes of all packets
-  bool failed = false;
-
-  auto add = [&](uint8_t byte) {
-    BRA& p = packets.back();
-    if (count_mode && p.RegValue.size() >= count) return;
-    if (++total > kMaxBRAPayloadBytes) {
-      failed = true;
-      return;
-    }
-    p.RegValue.push_back(byte);
-  };
-
-  ForEachLine(text, [&](std::string_view line) {
-    // 1. A value line: the text before "//", unchanged, as a number. Every
-    // tag starts with '<': a line without one is nothing else.
-    if (line.find('<') == std::string_view::npos) {
-      if (list_open && !packets.empty()) {
-        const size_t comment = line.find("//");
-        add(static_cast<uint8_t>(StringValue(comment == std::string_view::npos ? line : line.substr(0, comment))));
-      }
-      return !failed;
-    }
-    const std::string upper_text = Upper(line);
-    const std::string_view upper = upper_text;
-
-    // 2. Tags of an open packet.
-    if (packet_open) {
-      if (upper.find("<VALUELIST") != std::string_view::npos) list_open = true;
-      if (upper.find("</VALUELIST") != std::string_view::npos) list_open = false;
-      const size_t tag = upper.find("<VALUEFILE");
-      if (tag != std::string_view::npos) {
-        const size_t key = upper.find("FILE=", tag + 10);
-        std::string_view path;
-        if (key != std::string_view::npos && QuotedAfter(line, key + 4, path)) {
-          std::vector<uint8_t> values;
-          const std::string p(path);
-          // A value file that cannot be read fails the load: zeros in its
-          // place would be written to the device as if they were its data.
-          if (!(IsBinaryValueFile(p) ? LoadBinaryValues(p, values) : LoadTextValues(p, values))) {
-            failed = true;
-            return false;
-          }
-          for (uint8_t b : values) add(b);
-        }
-      }
-    }
-
-    // 3. A new packet with the attributes of this line.
-    if (upper.find("<BRA") != std::string_view::npos) {
-      packet_open = true;
-      list_open = false;
-      BRA p;
-      std::string_view v;
-      p.Cmd = Attribute(line, upper, "CMD=", v) ? std::string(upper.substr(v.data() - line.data(), v.size())) : "Write";
-      if (Attribute(line, upper, "SID=", v)) carried_sid = static_cast<uint8_t>(StringValue(v));
-      p.SID = carried_sid;
-      p.iStartAddress = Attribute(line, upper, "START=", v) ? static_cast<uint32_t>(StringValue(v)) : 0;
-      count_mode = Attribute(line, upper, "NB=", v);
-      count = count_mode ? static_cast<uint32_t>(StringValue(v)) : 0;
-      if (count_mode) p.NB = count;
-      p.NV = Attribute(line, upper, "NV=", v) ? static_cast<uint16_t>(StringValue(v)) : 1;
-      p.NI = Attribute(line, upper, "NI=", v) ? static_cast<uint16_t>(StringValue(v)) : 0;
-      if (Attribute(line, upper, "BPB=", v)) {
-        p.BytesPerBlock = Upper(v) == "AUTO" ? -1 : static_cast<int64_t>(StringValue(v));
-      } else {
-        p.BytesPerBlock = -1;
-      }
-      packets.push_back(std::move(p));
-    }
-
-    // 4. Closing the current packet; a closing line before any packet has
-    // nothing to close.
-    if (upper.find("</BRA") != std::string_view::npos && !packets.empty()) {
-      packet_open = false;
-      BRA& p = packets.back();
-      if (count_mode) {
-        if (p.RegValue.size() < count) {
-          const int64_t pad = static_cast<int64_t>(count) - static_cast<int64_t>(p.RegValue.size());
-          total += pad;
-          if (total > kMaxBRAPayloadBytes) {
-            failed = true;
-            return false;
-          }
-          p.RegValue.resize(count, 0);
-        }
-      } else {
-        p.NB = static_cast<uint32_t>(p.RegValue.size());
-      }
-    }
-    return !failed;
-  });
-  if (failed) {
-    packets.clear();
-    return -4;
-  }
-  return 0;
+  PacketParser parser(packets);
+  ForEachLine(text, [&](std::string_view line) { return parser.Line(line); });
+  return parser.Finish();
 }
 
 int64_t LoadBRAPackets(const std::filesystem::path& file) {
   if (file.empty()) return -4;
-  std::string text;
   // A transaction file holds text; anything far larger than its data limit
   // is not one.
-  if (!ReadWhole(file, kMaxBRAPayloadBytes * 16, text)) return -4;
+  constexpr int64_t kLimit = kMaxBRAPayloadBytes * 16;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return -4;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > static_cast<uintmax_t>(kLimit)) return -4;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -4;
   std::vector<BRA> packets;
-  if (ParseBRAPackets(text, packets) != 0) return -4;
+  PacketParser parser(packets);
+  const auto line = [&](std::string_view l) { return parser.Line(l); };
+  // Read in blocks and parsed as the lines complete: the file is never held
+  // whole, so its size costs no fresh memory. `pending` keeps the start of a
+  // line that runs on into the next block.
+  std::string pending;
+  char block[1 << 16];
+  int64_t read = 0;
+  bool going = true;
+  while (going && (in.read(block, sizeof block) || in.gcount() > 0)) {
+    read += in.gcount();
+    // A file that grew since its size was taken is read to its end, within
+    // the limit.
+    if (read > kLimit) return -4;
+    pending.append(block, static_cast<size_t>(in.gcount()));
+    const size_t end = pending.rfind('\n');
+    if (end == std::string::npos) continue;
+    going = ForEachLine(std::string_view(pending).substr(0, end + 1), line);
+    pending.erase(0, end + 1);
+  }
+  if (in.bad()) return -4;
+  if (going) ForEachLine(pending, line);
+  if (parser.Finish() != 0) return -4;
   BRAPacket.swap(packets);
   return 0;
 }

@@ -25,38 +25,39 @@ class FrameRenderer {
     return static_cast<int64_t>(map_.size()) >= used * rows_ * columns_;
   }
 
-  // Appends the frame of block i; false for a block that cannot be sent.
-  bool Render(const BRABlock& block, size_t i, std::vector<uint8_t>& out) {
+  // Bytes of one frame: a 16-bit word per row.
+  size_t FrameBytes() const { return static_cast<size_t>(rows_) * 2; }
+
+  // Renders block i into its frame, FrameBytes() zero bytes at `frame`;
+  // false for a block that cannot be sent.
+  bool Render(const BRABlockView& block, size_t i, uint8_t* frame) {
     if (block.Header.size() < 6) return false;
     const uint8_t h0 = block.Header[0];
     const size_t n = static_cast<size_t>((h0 & 1) << 8 | block.Header[1]);
     const bool active = (h0 >> 6) == 3;
     if (active && block.DataBytes.size() < n) return false;
-    bits_.assign(n + 10, 0);
-    if (active) {
-      std::copy_n(block.Header.begin(), 6, bits_.begin());
-      bits_[6] = block.HeaderCRC;
-      bits_[7] = 0;  // the header response is the device's to send
-      std::copy_n(block.DataBytes.begin(), n, bits_.begin() + 8);
-      bits_[n + 8] = block.DataCRC;
-      bits_[n + 9] = block.FooterResponse;
-    } else {
-      bits_[0] = static_cast<uint8_t>(h0 & 0xC0);
-    }
-    const size_t total = 8 * (n + 10);
     const std::vector<SlotBit>& slots = Slots(static_cast<int64_t>(i % static_cast<size_t>(frames_)));
-    const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(rows_) * 2, 0);
-    uint8_t* frame = out.data() + start;
-    const size_t used = std::min(total, slots.size());
-    // Only the set bits are visited (bit 7 of a byte is its first slot):
-    // idle blocks and zero data cost nothing.
-    for (size_t first = 0; first < used; first += 8) {
-      for (unsigned rest = bits_[first >> 3]; rest != 0; rest &= rest - 1) {
+    const size_t used = std::min(8 * (n + 10), slots.size());
+    // Byte k of the block into the slots of its bits; only the set bits are
+    // visited (bit 7 of a byte is its first slot): idle blocks and zero data
+    // cost nothing.
+    const auto put = [&](size_t k, uint8_t byte) {
+      const size_t first = 8 * k;
+      for (unsigned rest = byte; rest != 0; rest &= rest - 1) {
         const size_t p = first + 7 - static_cast<size_t>(std::countr_zero(rest));
         if (p < used) frame[slots[p].byte] |= slots[p].mask;
       }
+    };
+    if (!active) {
+      put(0, static_cast<uint8_t>(h0 & 0xC0));
+      return true;
     }
+    for (size_t k = 0; k < 6; ++k) put(k, block.Header[k]);
+    put(6, block.HeaderCRC);
+    // Byte 7, the header response, is the device's to send.
+    for (size_t k = 0; k < n && 8 * (8 + k) < used; ++k) put(8 + k, block.DataBytes[k]);
+    put(n + 8, block.DataCRC);
+    put(n + 9, block.FooterResponse);
     return true;
   }
 
@@ -90,19 +91,22 @@ class FrameRenderer {
   int64_t frames_;
   int64_t cached_ = -1;
   std::vector<SlotBit> slots_;
-  std::vector<uint8_t> bits_;
 };
 
 }  // namespace
 
-bool RenderBRAImage(const std::vector<BRABlock>& blocks, const std::vector<uint32_t>& frameBits, int64_t rows,
-                    int64_t columns, int64_t mapFrames, std::vector<uint8_t>& image) {
+bool RenderBRAImage(const BRABlockList& blocks, const std::vector<uint32_t>& frameBits, int64_t rows, int64_t columns,
+                    int64_t mapFrames, std::vector<uint8_t>& image) {
   image.clear();
   FrameRenderer renderer(frameBits, rows, columns, mapFrames);
   if (!renderer.Valid(blocks.size())) return false;
-  image.reserve(blocks.size() * static_cast<size_t>(rows) * 2);
+  const size_t frame = renderer.FrameBytes();
+  image.assign(blocks.size() * frame, 0);
   for (size_t i = 0; i < blocks.size(); ++i) {
-    if (!renderer.Render(blocks[i], i, image)) return false;
+    if (!renderer.Render(blocks[i], i, image.data() + i * frame)) {
+      image.resize(i * frame);
+      return false;
+    }
   }
   return true;
 }
@@ -120,16 +124,20 @@ int64_t SaveBRAFile(const std::filesystem::path& file) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     ok = static_cast<bool>(out);
-    // Written 256 KB at a time from one buffer, sized once: few system
-    // calls, and few fresh pages to touch.
-    constexpr size_t kChunk = size_t{1} << 18;
-    std::vector<uint8_t> chunk;
-    chunk.reserve(kChunk + static_cast<size_t>(std::max<int64_t>(iFrameRows, 0)) * 2);
-    for (size_t i = 0; ok && i < BRABlocks.size(); ++i) {
-      ok = renderer.Render(BRABlocks[i], i, chunk);
-      if (ok && (chunk.size() >= kChunk || i + 1 == BRABlocks.size())) {
-        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-        chunk.clear();
+    // Frames rendered into one buffer of about 64 KB, cleared and written
+    // whole: few system calls, and small enough to come from memory the
+    // process already has.
+    const size_t frame = renderer.FrameBytes();
+    const size_t perChunk = frame == 0 ? BRABlocks.size() : std::max<size_t>((size_t{1} << 16) / frame, 1);
+    std::vector<uint8_t> chunk(std::min(perChunk, BRABlocks.size()) * frame);
+    for (size_t first = 0; ok && first < BRABlocks.size(); first += perChunk) {
+      const size_t count = std::min(perChunk, BRABlocks.size() - first);
+      std::fill_n(chunk.begin(), count * frame, uint8_t{0});
+      for (size_t k = 0; ok && k < count; ++k) {
+        ok = renderer.Render(BRABlocks[first + k], first + k, chunk.data() + k * frame);
+      }
+      if (ok) {
+        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(count * frame));
         ok = static_cast<bool>(out);
       }
     }

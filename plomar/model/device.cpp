@@ -194,7 +194,7 @@ void Device::ExtractBRARegisters() {
     for (size_t s = 0; s < port->Streams.size(); ++s) {
       const Stream& stream = port->Streams[s];
       for (size_t b = 0; b < stream.BRABlocks.size(); ++b) {
-        const BRABlock& block = stream.BRABlocks[b];
+        const BRABlockView block = stream.BRABlocks[b];
         // A block cut short has no address to record.
         if (block.Header.size() < 6) continue;
         const uint8_t byte0 = block.Header[0];

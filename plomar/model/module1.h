@@ -94,7 +94,7 @@ extern int64_t iFrameCols;
 extern int64_t iFrameRows;
 extern int64_t iMaxNbFrames;
 
-extern std::vector<BRABlock> BRABlocks;
+extern BRABlockList BRABlocks;
 extern std::vector<BRA> BRAPacket;
 
 // Automator definition table: rows 0-50, columns tag, value, comment, unused.

@@ -16,7 +16,7 @@ int64_t iFrameCols = 2;
 int64_t iFrameRows = 48;
 int64_t iMaxNbFrames = 1;
 
-std::vector<BRABlock> BRABlocks;
+BRABlockList BRABlocks;
 std::vector<BRA> BRAPacket;
 
 std::vector<std::array<std::string, 4>> strAutomator;

@@ -204,7 +204,7 @@ void Stream::AnalyzeBRA() {
   BRAWriteBad.clear();
   BRAReadBad.clear();
   for (size_t i = 0; i < BRABlocks.size(); ++i) {
-    const BRABlock& block = BRABlocks[i];
+    const BRABlockView block = BRABlocks[i];
     const auto index = static_cast<uint32_t>(i);
     // A block cut without any header byte cannot be a transaction.
     const uint8_t byte0 = block.Header.empty() ? 0 : block.Header[0];

@@ -108,7 +108,7 @@ class Stream {
   uint16_t iNbrOfFrames = 0;
   int64_t Enable = 0;
   int64_t Mode = 0;
-  std::vector<BRABlock> BRABlocks;
+  BRABlockList BRABlocks;
   int64_t flgBRA = 0;
   int64_t flgPDM = 0;
   int64_t flgPCM = 0;

@@ -120,15 +120,18 @@ class Gatherer {
   size_t count_ = 0;
 };
 
-void ReadBlock(const uint8_t* buffer, BRABlock& block) {
-  for (size_t k = 0; k < 6; ++k) block.Header[k] = buffer[k];
+// Appends the block the buffer holds: its header, and for a block that is
+// not idle the rest as far as the header's byte count says.
+void ReadBlock(const uint8_t* buffer, uint32_t frame, BRABlockList& blocks) {
   const uint8_t byte0 = buffer[0];
-  if ((byte0 & 0xC0) == 0) return;
-  const size_t nb = 256 * static_cast<size_t>(byte0 & 0x01) + buffer[1];
+  const bool idle = (byte0 & 0xC0) == 0;
+  const size_t nb = idle ? 0 : 256 * static_cast<size_t>(byte0 & 0x01) + buffer[1];
+  BRABlockList::Record& block = blocks.Append(nb, frame);
+  std::copy_n(buffer, 6, block.Header.begin());
+  if (idle) return;
   block.HeaderCRC = buffer[6];
   block.HeaderResponse = buffer[7];
-  block.DataBytes.assign(nb, 0);
-  if (nb > 0) std::memcpy(block.DataBytes.data(), buffer + 8, nb);
+  if (nb > 0) std::memcpy(blocks.Data(block).data(), buffer + 8, nb);
   block.DataCRC = buffer[8 + nb];
   block.FooterResponse = buffer[9 + nb];
 }
@@ -162,9 +165,7 @@ void ExtractBRABlocks(const FrameList& frames, uint8_t address, Stream& s) {
       gather.GatherTo(48);
       if ((buffer[0] & 0xC0) != 0) gather.GatherTo(80 + 8 * (256 * size_t{buffer[0] & 0x01U} + buffer[1]));
     }
-    BRABlock& block = s.BRABlocks.emplace_back();
-    block.Frame = j;
-    ReadBlock(buffer, block);
+    ReadBlock(buffer, j, s.BRABlocks);
     if (period > 0 && ++phase == period) phase = 0;
   }
   s.flgBRA = 1;
@@ -317,15 +318,15 @@ std::string CrcText(const char* name, uint8_t stored, uint8_t computed) {
   return text;
 }
 
-uint32_t StartAddress(const BRABlock& b) {
+uint32_t StartAddress(const BRABlockView& b) {
   return (uint32_t{b.Header[2]} << 24) | (uint32_t{b.Header[3]} << 16) | (uint32_t{b.Header[4]} << 8) | b.Header[5];
 }
 
-unsigned ByteCount(const BRABlock& b) { return 256U * (b.Header[0] & 0x01U) + b.Header[1]; }
+unsigned ByteCount(const BRABlockView& b) { return 256U * (b.Header[0] & 0x01U) + b.Header[1]; }
 
 }  // namespace
 
-BRABlockTexts DescribeBRABlock(const BRABlock& block, uint32_t index) {
+BRABlockTexts DescribeBRABlock(const BRABlockView& block, uint32_t index) {
   const uint8_t byte0 = block.Header[0];
   const unsigned type = byte0 >> 6;
   BRABlockTexts t;
@@ -370,7 +371,7 @@ std::string CrcVerdict(uint8_t stored, uint8_t computed) {
   return text;
 }
 
-void AppendBlock(std::string& out, const BRABlock& b, size_t n, size_t total) {
+void AppendBlock(std::string& out, const BRABlockView& b, size_t n, size_t total) {
   const auto line = [&out](const std::string& text) {
     out += text;
     out += "\r\n";

@@ -78,7 +78,7 @@ struct BRABlockTexts {
 };
 
 // The texts of the block at position `index` of its stream.
-BRABlockTexts DescribeBRABlock(const BRABlock& block, uint32_t index);
+BRABlockTexts DescribeBRABlock(const BRABlockView& block, uint32_t index);
 // The eight field texts the page shows for a block it does not decode (and
 // after a reset): HeaderType and FrameID are left empty.
 BRABlockTexts BRANotDecodedTexts();

@@ -26,17 +26,18 @@ BRA Packet(const std::string& cmd, uint32_t nb, int64_t bpb = -1, uint32_t nv = 
   return p;
 }
 
-uint32_t Count(const BRABlock& b) { return static_cast<uint32_t>((b.Header[0] & 1) << 8 | b.Header[1]); }
-uint32_t Address(const BRABlock& b) {
+uint32_t Count(const BRABlockView& b) { return static_cast<uint32_t>((b.Header[0] & 1) << 8 | b.Header[1]); }
+uint32_t Address(const BRABlockView& b) {
   return static_cast<uint32_t>(b.Header[2]) << 24 | b.Header[3] << 16 | b.Header[4] << 8 | b.Header[5];
 }
-bool Idle(const BRABlock& b) { return b.Header[0] == 0; }
+bool Idle(const BRABlockView& b) { return b.Header[0] == 0; }
+std::vector<uint8_t> Bytes(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(BraBuilder, WorkedExampleGivesFourBlocks) {
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   ASSERT_EQ(BuildBlocks({Packet("WRITE", 14, -1, 2, 1, 3, 0x100)}, {128}, 0, blocks), 0);
   ASSERT_EQ(blocks.size(), 4u);
-  EXPECT_EQ(blocks[0].Header, (std::vector<uint8_t>{0xCE, 0x06, 0x00, 0x00, 0x01, 0x00}));
+  EXPECT_EQ(Bytes(blocks[0].Header), (std::vector<uint8_t>{0xCE, 0x06, 0x00, 0x00, 0x01, 0x00}));
   EXPECT_EQ(blocks[0].HeaderCRC, 0x10);
   EXPECT_EQ(blocks[0].HeaderCRC, GetCRC(blocks[0].Header));
   EXPECT_EQ(Count(blocks[1]), 6u);
@@ -44,7 +45,7 @@ TEST(BraBuilder, WorkedExampleGivesFourBlocks) {
   EXPECT_TRUE(Idle(blocks[2]));
   EXPECT_EQ(Count(blocks[3]), 2u);
   EXPECT_EQ(Address(blocks[3]), 0x10Cu);
-  EXPECT_EQ(blocks[3].DataBytes, (std::vector<uint8_t>{0x1C, 0x1D}));
+  EXPECT_EQ(Bytes(blocks[3].DataBytes), (std::vector<uint8_t>{0x1C, 0x1D}));
 }
 
 TEST(BraBuilder, BlockSizesFollowRoomAndBytesPerBlock) {
@@ -66,40 +67,40 @@ TEST(BraBuilder, BlockSizesFollowRoomAndBytesPerBlock) {
       {-1, {96, 104, 112}, 6, {2, 3, 1}},
   };
   for (const Case& c : cases) {
-    std::vector<BRABlock> blocks;
+    BRABlockList blocks;
     ASSERT_EQ(BuildBlocks({Packet("WRITE", c.nb, c.bpb)}, c.capacity, 0, blocks), 0);
     std::vector<int> sizes;
-    for (const BRABlock& b : blocks) sizes.push_back(Idle(b) ? -1 : static_cast<int>(Count(b)));
+    for (const BRABlockView b : blocks) sizes.push_back(Idle(b) ? -1 : static_cast<int>(Count(b)));
     EXPECT_EQ(sizes, c.sizes) << c.bpb << " " << c.nb;
   }
 }
 
 TEST(BraBuilder, FramePositionRunsOnAcrossPackets) {
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   ASSERT_EQ(BuildBlocks({Packet("WRITE", 3), Packet("IDLE", 0, 0, 2), Packet("READ", 5)}, {96, 104, 112}, 0, blocks),
             0);
   std::vector<int> sizes;
-  for (const BRABlock& b : blocks) sizes.push_back(Idle(b) ? -1 : static_cast<int>(Count(b)));
+  for (const BRABlockView b : blocks) sizes.push_back(Idle(b) ? -1 : static_cast<int>(Count(b)));
   // Blocks 0, 1: 2 + 1 bytes; idle at 2 and 3; then frames 1 (3 bytes) and 2.
   EXPECT_EQ(sizes, (std::vector<int>{2, 1, -1, -1, 3, 2}));
 }
 
 TEST(BraBuilder, ReadAndWriteCrcAndFooter) {
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   ASSERT_EQ(BuildBlocks({Packet("write", 2, -1, 1, 0, 2), Packet("Read", 2, -1, 1, 0, 255)}, {256}, 5, blocks), 0);
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].Header[0], 0xC0 + 4 * 2 + 2);
   EXPECT_EQ(blocks[0].DataCRC, GetCRC(blocks[0].DataBytes));
   EXPECT_EQ(blocks[0].FooterResponse, 0);
   EXPECT_EQ(blocks[1].Header[0], 0xC0 + 4 * 5);
-  EXPECT_EQ(blocks[1].DataBytes, (std::vector<uint8_t>{0x10, 0x11}));
+  EXPECT_EQ(Bytes(blocks[1].DataBytes), (std::vector<uint8_t>{0x10, 0x11}));
   EXPECT_EQ(blocks[1].DataCRC, 0);
   EXPECT_EQ(blocks[1].FooterResponse, 8);
   EXPECT_EQ(blocks[1].HeaderResponse, 0);
 }
 
 TEST(BraBuilder, CountOf256SetsTheNinthBit) {
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   // 256 rows x 16 columns: 512 bytes, room 502.
   ASSERT_EQ(BuildBlocks({Packet("WRITE", 256)}, {4096}, 0, blocks), 0);
   ASSERT_EQ(blocks.size(), 1u);
@@ -109,24 +110,24 @@ TEST(BraBuilder, CountOf256SetsTheNinthBit) {
 }
 
 TEST(BraBuilder, IdlePacketsAndGroups) {
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   ASSERT_EQ(BuildBlocks({Packet("IDLE", 5, 4, 3), Packet("IDLE", 0, 0, 0)}, {128}, 0, blocks), 0);
   EXPECT_EQ(blocks.size(), 3u);
   ASSERT_EQ(BuildBlocks({Packet("WRITE", 24, -1, 2, 0)}, {128}, 0, blocks), 0);
   EXPECT_EQ(blocks.size(), 4u);
-  for (const BRABlock& b : blocks) EXPECT_FALSE(Idle(b));
+  for (const BRABlockView b : blocks) EXPECT_FALSE(Idle(b));
 }
 
 TEST(BraBuilder, PacketsWithoutProgressAreSkippedAndCounted) {
   const std::vector<BRA> bad = {Packet("WRITE", 4, -1, 0), Packet("READ", 4, 0), Packet("WRITE", 4, -2),
                                 Packet("WRITE", 4, -1, 1, 0, 16), Packet("WRITE", 4, -1, 1, 0, 254)};
   for (const BRA& p : bad) {
-    std::vector<BRABlock> blocks;
+    BRABlockList blocks;
     EXPECT_EQ(BuildBlocks({p, Packet("WRITE", 1)}, {128}, 0, blocks), 1);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(Count(blocks[0]), 1u);
   }
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   EXPECT_EQ(BuildBlocks({Packet("WRITE", 4), Packet("IDLE", 0, 0, 2)}, {80, 64}, 0, blocks), 1);
   EXPECT_EQ(blocks.size(), 2u);
   EXPECT_EQ(BuildBlocks({Packet("WRITE", 4)}, {}, 0, blocks), kBRANoCapacity);
@@ -136,14 +137,14 @@ TEST(BraBuilder, PacketsWithoutProgressAreSkippedAndCounted) {
 TEST(BraBuilder, NeverReadsPastThePacketsValues) {
   BRA p = Packet("WRITE", 1);
   p.NB = 5;  // a packet whose closing line was missing
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   ASSERT_EQ(BuildBlocks({p}, {256}, 0, blocks), 0);
   ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0].DataBytes, (std::vector<uint8_t>{0x10, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(blocks[0].DataBytes), (std::vector<uint8_t>{0x10, 0, 0, 0, 0}));
 }
 
 TEST(BraBuilder, TooManyBlocksIsRefused) {
-  std::vector<BRABlock> blocks;
+  BRABlockList blocks;
   EXPECT_EQ(BuildBlocks({Packet("IDLE", 0, 0, 10), Packet("IDLE", 0, 0, 7)}, {128}, 0, blocks, 16), kBRATooManyBlocks);
   EXPECT_EQ(BuildBlocks({Packet("IDLE", 0, 0, 10), Packet("IDLE", 0, 0, 6)}, {128}, 0, blocks, 16), 0);
   EXPECT_EQ(BuildBlocks({Packet("WRITE", 100)}, {128}, 0, blocks, 16), kBRATooManyBlocks);
@@ -266,13 +267,15 @@ TEST_F(BraSave, WritesAndReplacesThroughATemporaryFile) {
   BRABlocks.clear();
   EXPECT_EQ(SaveBRAFile(path), 0);
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  BRABlocks.resize(2);
-  BRABlocks[1].Header = {0xC0, 0x02, 0, 0, 0, 0};
-  BRABlocks[1].DataBytes = {1, 2};
+  BRABlock second;
+  second.Header = {0xC0, 0x02, 0, 0, 0, 0};
+  second.DataBytes = {1, 2};
+  BRABlocks = {BRABlock{}, second};
   EXPECT_EQ(SaveBRAFile(path), 0);
   EXPECT_EQ(std::filesystem::file_size(path), 2u * 96);
   // A failing write leaves the last good file in place, and no leftovers.
-  BRABlocks[1].DataBytes = {1};
+  second.DataBytes = {1};
+  BRABlocks = {BRABlock{}, second};
   EXPECT_EQ(SaveBRAFile(path), -4);
   EXPECT_EQ(std::filesystem::file_size(path), 2u * 96);
   EXPECT_FALSE(std::filesystem::exists(base_.path() / "t-A0.bra.part"));

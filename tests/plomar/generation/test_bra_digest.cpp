@@ -69,7 +69,7 @@ class BraDigest : public ::testing::Test {
   // Every field of every block, as text.
   static std::string BlockText() {
     std::string out;
-    for (const BRABlock& b : BRABlocks) {
+    for (const BRABlockView b : BRABlocks) {
       for (uint8_t h : b.Header) out += std::to_string(h) + ",";
       out += "|" + std::to_string(b.HeaderCRC) + "|" + std::to_string(b.HeaderResponse) + "|";
       for (uint8_t d : b.DataBytes) out += std::to_string(d) + ",";

@@ -84,7 +84,7 @@ TEST(BraFuzz, MutatedFilesNeverCrashOrRunAway) {
     const int64_t result = LoadBRAPackets(path);
     ASSERT_TRUE(result == 0 || result == -4) << text;
     if (result != 0) continue;
-    std::vector<BRABlock> blocks;
+    BRABlockList blocks;
     const std::vector<uint16_t> capacity = {96, 130, 80, 4096};
     const int64_t built = BuildBlocks(BRAPacket, capacity, static_cast<uint8_t>(i), blocks, 2000);
     ASSERT_TRUE(built >= 0 || built == kBRATooManyBlocks) << text;

@@ -164,13 +164,13 @@ TEST_F(BraPipeline, IndependentDecoderReassemblesEveryBlock) {
   // The expected decoding, in the decoder's own words.
   std::string expected = "[";
   for (size_t i = 0; i < BRABlocks.size(); ++i) {
-    const BRABlock& b = BRABlocks[i];
+    const BRABlockView b = BRABlocks[i];
     if (i != 0) expected += ", ";
     if (b.Header[0] == 0) {
       expected += "{\"idle\": true, \"rest\": 0}";
       continue;
     }
-    auto list = [](const std::vector<uint8_t>& v) {
+    auto list = [](std::span<const uint8_t> v) {
       std::string s = "[";
       for (size_t k = 0; k < v.size(); ++k) s += (k ? ", " : "") + std::to_string(v[k]);
       return s + "]";
@@ -184,7 +184,8 @@ TEST_F(BraPipeline, IndependentDecoderReassemblesEveryBlock) {
   expected += "]\n";
   EXPECT_EQ(decoded, expected);
   // Slave 3 for SID 255, device 2 for the read.
-  const auto active = std::find_if(BRABlocks.begin(), BRABlocks.end(), [](const BRABlock& b) { return b.Header[0]; });
+  const auto active =
+      std::find_if(BRABlocks.begin(), BRABlocks.end(), [](const BRABlockView& b) { return b.Header[0]; });
   ASSERT_NE(active, BRABlocks.end());
   EXPECT_EQ(active->Header[0] >> 2 & 15, 3);
   EXPECT_EQ(BRABlocks.back().Header[0], 0xC0 + 4 * 2);

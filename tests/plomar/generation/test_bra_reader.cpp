@@ -168,6 +168,44 @@ TEST_F(BraFiles, RelativeValuePathIsReadAsWrittenNotBesideTheTransactionFile) {
   EXPECT_EQ(BRAPacket[0].RegValue, (std::vector<uint8_t>{5}));
 }
 
+// The fields of a packet list as one text, to compare two lists at once.
+std::string Describe(const std::vector<BRA>& packets) {
+  std::string out;
+  for (const BRA& p : packets) {
+    out += p.Cmd + " " + std::to_string(p.NB) + " " + std::to_string(p.NV) + " " + std::to_string(p.NI) + " " +
+           std::to_string(p.BytesPerBlock) + " " + std::to_string(p.SID) + " " + std::to_string(p.iStartAddress) + ":";
+    for (uint8_t b : p.RegValue) out += " " + std::to_string(b);
+    out += "\n";
+  }
+  return out;
+}
+
+TEST_F(BraFiles, FileReadInPiecesGivesThePacketsOfItsWholeText) {
+  // The file is read 64 KB at a time. CR LF lines: one whose CR ends the
+  // first piece, one longer than a piece, packets across every boundary and
+  // a last line without an end.
+  std::string text;
+  int value = 0;
+  const auto packet = [&] {
+    text += "<BRA SID=\"2\" START=\"" + std::to_string(value) + "\" NV=\"3\">\r\n<ValueList>\r\n";
+    for (int k = 0; k < 37; ++k) text += std::to_string(value++ % 251) + " // v\r\n";
+    text += "</ValueList>\r\n</BRA>\r\n";
+  };
+  while (text.size() < 65000) packet();
+  text += "//" + std::string(65533 - text.size(), 'x') + "\r\n";
+  ASSERT_EQ(text.substr(65535, 2), "\r\n");
+  packet();
+  text += "//" + std::string(70000, 'y') + "\r\n";
+  while (text.size() < 300000) packet();
+  text += "<BRA CMD=\"Read\" START=\"7\">\r\n<ValueList>\r\n5\r\n</ValueList>\r\n</BRA>";
+  WriteFile(Path("pieces.xml"), text);
+  ASSERT_EQ(LoadBRAPackets(Path("pieces.xml")), 0);
+  const std::vector<BRA> whole = Parse(text);
+  ASSERT_GT(whole.size(), 500u);
+  EXPECT_EQ(whole.back().RegValue, (std::vector<uint8_t>{5}));
+  EXPECT_EQ(Describe(BRAPacket), Describe(whole));
+}
+
 TEST_F(BraFiles, HugeCountIsRefusedNotAllocated) {
   WriteFile(Path("big.xml"), "<BRA NB=\"4294967295\"></BRA>\n");
   EXPECT_EQ(LoadBRAPackets(Path("big.xml")), -4);

@@ -328,7 +328,7 @@ TEST(BRARegisters, Extraction) {
   d.Ports.emplace_back();
   DataPort& dp0 = d.Ports[1];
   dp0.Streams.resize(131);
-  std::vector<BRABlock>& blocks = dp0.Streams[0].BRABlocks;
+  BRABlockList& blocks = dp0.Streams[0].BRABlocks;
   blocks.push_back(Bra(Byte0(3, true), 0x40, {0xA, 0xB, 0xC}, 100));  // 0 recorded
   blocks.push_back(Bra(0x0C | 0x02, 0x50, {1}, 110));                  // 1 idle
   blocks.push_back(Bra(Byte0(4, true), 0x50, {1}, 120));               // 2 other device

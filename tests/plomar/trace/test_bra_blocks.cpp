@@ -66,7 +66,7 @@ struct Expected {
   uint8_t footer = 0;
 };
 
-void ExpectBlock(const BRABlock& b, const Expected& e, const std::string& name) {
+void ExpectBlock(const BRABlockView& b, const Expected& e, const std::string& name) {
   SCOPED_TRACE(name);
   EXPECT_EQ(std::vector<uint8_t>(b.Header.begin(), b.Header.end()), e.header);
   EXPECT_EQ(b.HeaderCRC, e.headerCRC);

@@ -16,7 +16,7 @@ namespace {
 using namespace plomar;
 
 // The bit sequence a block sends, position by position.
-std::vector<int> BlockBits(const BRABlock& b) {
+std::vector<int> BlockBits(const BRABlockView& b) {
   const size_t n = static_cast<size_t>((b.Header[0] & 1) << 8 | b.Header[1]);
   std::vector<uint8_t> bytes(n + 10, 0);
   if (b.Header[0] >> 6 == 3) {
