@@ -152,4 +152,11 @@ void IndexJobs::RequestSearch(const std::string& text, std::function<void(const 
   });
 }
 
+void IndexJobs::ForgetTrace() {
+  filter_.Cancel();
+  search_.Cancel();
+  RemoveQuietly(paths_.folder / kSearchFileName);
+  PublishSearchCount(SearchResult{});
+}
+
 }  // namespace nelvo::views

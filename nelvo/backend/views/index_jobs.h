@@ -93,6 +93,9 @@ class IndexJobs {
   void RequestFilter(const FilterSettings& settings, std::function<void(const FilterCountsResult&)> done);
   void CancelFilter() { filter_.Cancel(); }
   void RequestSearch(const std::string& text, std::function<void(const SearchResult&)> done);
+  // A new trace was decoded: what runs for the old one is dropped, and its
+  // search result with it (the filter files are not read once it is off).
+  void ForgetTrace();
   bool Busy() const { return filter_.Busy() || search_.Busy(); }
 
  private:

@@ -11,4 +11,5 @@ void MyMonitorPanel::DrawMessageListKinds(wxDC& dc) {
   const int kind = views::g_listState.listKind;
   if (kind == views::kListDetailed) DrawSyntheticList(dc, false, views::BuildDetailedScreen);
   if (kind == views::kListApplication) DrawSyntheticList(dc, false, views::BuildApplicationScreen);
+  if (kind == views::kListSearch) DrawSearchList(dc);
 }

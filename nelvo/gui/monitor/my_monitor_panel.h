@@ -172,6 +172,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void DrawSyntheticList(wxDC& dc, bool searchList,
                          decltype(&nelvo::views::BuildSyntheticScreen) build = nelvo::views::BuildSyntheticScreen);
   void DrawMessageListKinds(wxDC& dc);  // Detailed and Application
+  void DrawSearchList(wxDC& dc);
   void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;

@@ -77,9 +77,8 @@ LatestJobWorker::Job Holding(std::atomic<bool>& started, std::vector<std::string
 }
 
 LatestJobWorker::Job Quick(std::vector<std::string>& got, std::string tag) {
-  return [&got, tag](const std::atomic<bool>&) {
-    return LatestJobWorker::Deliver([&got, tag] { got.push_back(tag); });
-  };
+  return
+      [&got, tag](const std::atomic<bool>&) { return LatestJobWorker::Deliver([&got, tag] { got.push_back(tag); }); };
 }
 
 TEST(LatestJobWorker, ANewRequestSupersedesTheRunningOne) {
@@ -208,8 +207,10 @@ TEST_F(IndexJobsTest, TheListsFilesChangeOnlyWhenTheResultIsDelivered) {
 
   // Two requests in a row: the files in place are the second one's.
   counts.clear();
-  jobs.RequestFilter({kFilterInclude, 1u << 1, kKindWrite}, [&](const FilterCountsResult& r) { counts.push_back(r.filter); });
-  jobs.RequestFilter({kFilterExclude, 1u << 1, kKindWrite}, [&](const FilterCountsResult& r) { counts.push_back(r.filter); });
+  jobs.RequestFilter({kFilterInclude, 1u << 1, kKindWrite},
+                     [&](const FilterCountsResult& r) { counts.push_back(r.filter); });
+  jobs.RequestFilter({kFilterExclude, 1u << 1, kKindWrite},
+                     [&](const FilterCountsResult& r) { counts.push_back(r.filter); });
   ASSERT_TRUE(Settle(jobs, loop));
   EXPECT_EQ(counts, std::vector<uint64_t>{2});
   EXPECT_EQ(Frames(paths.folder / "filter.idx"), (std::vector<uint32_t>{2, 4}));
@@ -253,6 +254,23 @@ TEST_F(IndexJobsTest, AFailedBuildLeavesNoOlderFilesUnderTheNewChoice) {
   EXPECT_FALSE(platform::Exists(paths.folder / "filter.idx"));
   EXPECT_FALSE(platform::Exists(paths.folder / kSearchFileName));
   EXPECT_EQ(g_indexCounts.filter.load(), 0u);
+  EXPECT_EQ(g_indexCounts.search.load(), 0u);
+}
+
+TEST_F(IndexJobsTest, ANewTraceDropsTheOldSearchAndWhatStillRuns) {
+  IndexJobs jobs(paths, loop.post());
+  jobs.RequestSearch("write", nullptr);
+  ASSERT_TRUE(Settle(jobs, loop));
+  ASSERT_TRUE(platform::Exists(paths.folder / kSearchFileName));
+  int delivered = 0;
+  jobs.RequestFilter({kFilterExclude, 0, 0}, [&](const FilterCountsResult&) { ++delivered; });
+  jobs.RequestSearch("write", [&](const SearchResult&) { ++delivered; });
+  jobs.ForgetTrace();
+  EXPECT_FALSE(jobs.Busy());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  loop.RunAll();
+  EXPECT_EQ(delivered, 0);
+  EXPECT_FALSE(platform::Exists(paths.folder / kSearchFileName));
   EXPECT_EQ(g_indexCounts.search.load(), 0u);
 }
 
