@@ -1,9 +1,6 @@
 // The Search list in the monitor panel: the records of the last text
 // search, laid out by the headless builder. The filter, the ping and GPI
 // choices and the capture mode do not change it.
-#include <algorithm>
-#include <climits>
-
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/views/list_state.h"
@@ -31,24 +28,9 @@ void MyMonitorPanel::DrawSearchList(wxDC& dc) {
   views::SearchListOutput out = views::BuildSearchScreen(in, measure);
 
   viewListStart_ = out.viewListStart;
-  const views::ScrollSetting& sc = out.scroll;
-  const int pos = static_cast<int>(std::clamp<int64_t>(sc.position, 0, INT_MAX));
-  const int range = static_cast<int>(std::min<uint64_t>(sc.range, INT_MAX));
-  if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != sc.thumb ||
-      scrollBar_->GetRange() != range || scrollBar_->GetPageSize() != sc.page)
-    scrollBar_->SetScrollbar(pos, sc.thumb, range, sc.page, true);
-  scrollThumb_ = scrollBar_->GetThumbPosition();
+  scrollThumb_ = nelvo::gui::ApplyListScroll(scrollBar_, out.scroll);
   s.listPageRows = out.listPageRows;
-  if (out.haveTop) {
-    s.topMs = s.viewStartMs = out.topMs;
-    s.topNs = s.viewStartNs = out.topNs;
-    s.viewEndMs = out.endMs;
-    s.viewEndNs = out.endNs;
-  }
-
-  dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
-  dc.Clear();
-  const views::TextMetrics m = views::MetricsForSize(in.listTextSize);
-  nelvo::gui::PaintScreen(dc, out.screen, m.textOffset, m.lineHeight, logos_, widths_);
+  if (out.haveTop) views::StoreShownTimes(s, out.topMs, out.topNs, out.endMs, out.endNs);
+  nelvo::gui::ClearAndPaintScreen(dc, out.screen, in.listTextSize, logos_, widths_);
   lastScreen_ = std::move(out.screen);
 }

@@ -165,14 +165,7 @@ IndexRecord Frame(uint32_t frame, uint32_t flags, uint32_t classBits) {
   return r;
 }
 
-std::vector<uint32_t> Frames(const std::filesystem::path& p) {
-  std::vector<uint32_t> out;
-  IndexFileReader reader;
-  if (!reader.Open(p)) return out;
-  IndexRecord r;
-  for (uint64_t n = 0; reader.Read(n, r); ++n) out.push_back(r.frameNumber);
-  return out;
-}
+std::vector<uint32_t> Frames(const std::filesystem::path& p) { return test::FrameNumbers(p); }
 
 class IndexJobsTest : public ::testing::Test {
  protected:
