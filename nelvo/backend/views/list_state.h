@@ -27,4 +27,12 @@ struct ListState {
 };
 extern ListState g_listState;
 
+// The times of the first and last records a paint showed.
+inline void StoreShownTimes(ListState& s, uint32_t topMs, uint32_t topNs, uint32_t endMs, uint32_t endNs) {
+  s.topMs = s.viewStartMs = topMs;
+  s.topNs = s.viewStartNs = topNs;
+  s.viewEndMs = endMs;
+  s.viewEndNs = endNs;
+}
+
 }  // namespace nelvo::views

@@ -12,6 +12,7 @@
 #include "nelvo/gui/dialogs/export_dialogs.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/file_menu.h"
+#include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/my_release.h"
@@ -307,6 +308,7 @@ void MyFrame::FinishFileJob(int job, int result) {
   if (right_labels_ != nullptr) right_labels_->Enable(true);
   const bool decodes = job == nelvo::kFileJobOpenTrace || job == nelvo::kFileJobConvertRecording ||
                        job == nelvo::kFileJobImportSignalData;
+  if (decodes) nelvo::gui::ListsAfterDecode(*this);
   if (decodes && result == nelvo::kDecodeAborted) {
     // ABORT emptied the view while the decode still held its files; what it
     // wrote until it stopped goes now. A conversion refused for a running

@@ -14,6 +14,7 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/backend/views/top_strip_paint.h"
+#include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/views/my_canvas.h"
@@ -653,7 +654,7 @@ void MyTopLabels::StopGenerator() {
 }
 
 void MyTopLabels::Search(const std::string& text) {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->canvas()->Search(text);
+  if (frame_ != nullptr) nelvo::gui::SearchLists(*frame_, text);
 }
 
 void MyTopLabels::SetRightPanelMode(int page) {

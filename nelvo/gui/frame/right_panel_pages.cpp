@@ -6,6 +6,7 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/gui/frame/file_menu.h"
+#include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
@@ -135,6 +136,7 @@ void FilterPage::OnApplyFilter(int id) {
   auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(panel_));
   if (frame != nullptr && frame->canvas() != nullptr) {
     if (BoardThread* thread = frame->canvas()->backend().board_thread()) thread->RequestGrabFilter();
+    ApplyListFilter(*frame, state_);
     frame->canvas()->Refresh();
     if (frame->top_labels() != nullptr) frame->top_labels()->Refresh();
     if (frame->monitor_panel() != nullptr) frame->monitor_panel()->Refresh();

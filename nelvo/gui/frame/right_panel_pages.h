@@ -17,6 +17,8 @@ class FilterPage {
   void Show(bool show);
   // A button, box or combo of the page changed.
   void OnApplyFilter(int id);
+  // After a decode the lists show the whole new trace: mode Off, no device.
+  void SwitchOff();
   const views::FilterState& state() const { return state_; }
   wxWindow* control(int id) const { return panel_->FindWindow(id); }
 

@@ -1,4 +1,4 @@
-// The Detailed, Application and Exploded lists in the monitor panel: laid out
+// The Detailed, Application, Exploded and Search lists in the monitor panel: laid out
 // by their headless builders, painted like the Synthetic list.
 #include "nelvo/backend/views/application_list.h"
 #include "nelvo/backend/views/detailed_list.h"
@@ -12,4 +12,5 @@ void MyMonitorPanel::DrawMessageListKinds(wxDC& dc) {
   if (kind == views::kListDetailed) DrawSyntheticList(dc, false, views::BuildDetailedScreen);
   if (kind == views::kListApplication) DrawSyntheticList(dc, false, views::BuildApplicationScreen);
   if (kind == views::kListExploded) DrawExplodedList(dc);
+  if (kind == views::kListSearch) DrawSearchList(dc);
 }

@@ -2,6 +2,9 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace nelvo::gui {
 
 namespace {
@@ -143,6 +146,23 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
         break;
     }
   }
+}
+
+void ClearAndPaintScreen(wxDC& dc, const views::Screen& screen, int listTextSize, LogoCache& logos,
+                         TextWidthCache& widths) {
+  dc.SetBackground(wxBrush(FromBgr(screen.background)));
+  dc.Clear();
+  const views::TextMetrics m = views::MetricsForSize(listTextSize);
+  PaintScreen(dc, screen, m.textOffset, m.lineHeight, logos, widths);
+}
+
+int ApplyListScroll(wxScrollBar* bar, const views::ScrollSetting& setting) {
+  const int pos = static_cast<int>(std::clamp<int64_t>(setting.position, 0, INT_MAX));
+  const int range = static_cast<int>(std::min<uint64_t>(setting.range, INT_MAX));
+  if (bar->GetThumbPosition() != pos || bar->GetThumbSize() != setting.thumb || bar->GetRange() != range ||
+      bar->GetPageSize() != setting.page)
+    bar->SetScrollbar(pos, setting.thumb, range, setting.page, true);
+  return bar->GetThumbPosition();
 }
 
 }  // namespace nelvo::gui

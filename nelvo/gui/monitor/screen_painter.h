@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nelvo/backend/views/list_rows.h"
+#include "nelvo/backend/views/synthetic_list.h"
 
 namespace nelvo::gui {
 
@@ -46,6 +47,15 @@ class LogoCache {
 
 void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int lineHeight, LogoCache& logos,
                  TextWidthCache& widths);
+
+// A list paint's end: the background of the screen, then its items in the
+// list font.
+void ClearAndPaintScreen(wxDC& dc, const views::Screen& screen, int listTextSize, LogoCache& logos,
+                         TextWidthCache& widths);
+
+// Sets a list's scroll bar, touching it only on a change (a change inside a
+// paint asks for another paint); returns the thumb position.
+int ApplyListScroll(wxScrollBar* bar, const views::ScrollSetting& setting);
 
 inline wxColour FromBgr(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

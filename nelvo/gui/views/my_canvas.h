@@ -3,12 +3,14 @@
 // settings file, clears the temporary trace files and keeps the view state.
 #include <wx/wx.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/views/canvas_navigation.h"
+#include "nelvo/backend/views/index_jobs.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyCanvas : public wxPanel {
@@ -46,13 +48,16 @@ class MyCanvas : public wxPanel {
   }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
-  // Fills the search list; the lists' search comes with the list views,
-  // which find the text kept here.
-  void Search(const std::string& text) {
-    search_text_ = text;
-    Refresh();
-  }
+  // The filter and search files are built on a worker thread; the lists
+  // take them, and `shown` runs, once it ends. A newer call supersedes a
+  // running one. FilterOff drops a running build and shows the whole trace.
+  void BuildFilter(const nelvo::views::FilterSettings& settings, std::function<void()> shown);
+  void FilterOff();
+  void Search(const std::string& text, std::function<void()> shown = {});
+  // After a decode: the filter is off and the old trace's search is gone.
+  void ForgetIndexJobs();
   const std::string& search_text() const { return search_text_; }
+  bool index_jobs_busy() const { return index_jobs_ != nullptr && index_jobs_->Busy(); }
 
   // The live display of generator play: shows the capture view; leaving it
   // throws the displayed capture away and starts recording.
@@ -98,5 +103,6 @@ class MyCanvas : public wxPanel {
   std::vector<int> active_streams_;
   bool live_display_active_ = false;
   std::string search_text_;
+  std::unique_ptr<nelvo::views::IndexJobs> index_jobs_;  // made at the first use
   int script_bands_ = 0, script_texts_ = 0;
 };

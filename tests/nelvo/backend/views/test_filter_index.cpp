@@ -49,14 +49,7 @@ std::vector<IndexRecord> Fixture() {
   };
 }
 
-std::vector<uint32_t> Frames(const std::filesystem::path& p) {
-  std::vector<uint32_t> out;
-  IndexFileReader reader;
-  if (!reader.Open(p)) return out;
-  IndexRecord r;
-  for (uint64_t n = 0; reader.Read(n, r); ++n) out.push_back(r.frameNumber);
-  return out;
-}
+std::vector<uint32_t> Frames(const std::filesystem::path& p) { return test::FrameNumbers(p); }
 
 std::string Bytes(const std::filesystem::path& p) { return platform::ReadFile(p).value_or("<missing>"); }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Index files written record by record for the list tests.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -27,6 +28,16 @@ inline void WriteIndex(const std::filesystem::path& path, const std::vector<Inde
     std::fwrite(b, 1, sizeof b, f);
   }
   std::fclose(f);
+}
+
+// The frame numbers of an index file's records, in file order.
+inline std::vector<uint32_t> FrameNumbers(const std::filesystem::path& path) {
+  std::vector<uint32_t> out;
+  IndexFileReader reader;
+  if (!reader.Open(path)) return out;
+  IndexRecord r;
+  for (uint64_t n = 0; reader.Read(n, r); ++n) out.push_back(r.frameNumber);
+  return out;
 }
 
 }  // namespace nelvo::test
