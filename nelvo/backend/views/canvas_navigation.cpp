@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "nelvo/backend/decode/register_history.h"
+#include "nelvo/backend/views/search_list.h"
 #include "nelvo/backend/views/top_strip_paint.h"
 
 namespace nelvo::views {
@@ -50,7 +52,7 @@ Rgb CanvasBackground(int mode) { return IsLiveMode(mode) ? Rgb{200, 200, 255} : 
 
 ViewStart ViewStartSearch(int view, int kind, int /*analyzerMode*/) {
   if (view == 10) return {StartSearch::kDataHistory, 0};
-  if (view == 3) return {StartSearch::kKindList, kListSynthetic};
+  if (view == 3) return {StartSearch::kFrameIndex, kListDetailed};
   if (view != 1) return {};
   switch (kind) {
     case kListExploded:
@@ -77,12 +79,66 @@ bool ShowsCanvasAgain(int previousView, int newView) {
   return fromMonitor && toCanvas;
 }
 
+namespace {
+
+// history.idx as the start searches see it: one time per snapshot.
+class HistorySource : public RecordSource {
+ public:
+  bool Open(const std::filesystem::path& folder) {
+    if (!history_.OpenRead(folder)) return false;
+    count_ = history_.SnapshotCountOnDisk();
+    return true;
+  }
+  uint64_t Count() override { return count_; }
+  bool Get(uint64_t n, SearchRecord& out) override {
+    HistorySnapshot snap;
+    if (n >= count_ || !history_.ReadSnapshot(static_cast<uint32_t>(n), snap)) return false;
+    out = {};
+    out.ms = snap.words[kSnapTimeHigh];
+    out.ns = snap.words[kSnapTimeLow];
+    return true;
+  }
+
+ private:
+  RegisterHistory history_;
+  uint64_t count_ = 0;
+};
+
+}  // namespace
+
+uint64_t FindHistoryStart(const std::filesystem::path& folder, uint32_t ms, uint32_t ns) {
+  HistorySource src;
+  return src.Open(folder) ? FindStart(src, StartTarget{false, 0, ms, ns}, false, 0).value_or(0) : 0;
+}
+
 std::optional<uint64_t> FindViewStart(const ViewStart& vs, ListSettings settings, const StartTarget& target,
                                       uint64_t fallback) {
-  if (vs.search != StartSearch::kKindList) return std::nullopt;
-  // The search list's start comes with the search itself.
-  if (vs.kind == kListSearch) return std::nullopt;
+  switch (vs.search) {
+    case StartSearch::kNone:
+      return std::nullopt;
+    case StartSearch::kDataHistory: {
+      // Entry 0 is where the history starts anyway: the start stays.
+      const uint64_t n = FindHistoryStart(settings.folder, target.ms, target.ns);
+      return n == 0 ? std::nullopt : std::optional<uint64_t>(n);
+    }
+    case StartSearch::kFrameIndex:
+      settings.filterOn = false;
+      settings.hidePing = false;
+      break;
+    case StartSearch::kKindList:
+      break;
+  }
   settings.kind = vs.kind;
+  if (vs.kind == kListSearch) {
+    // The search results: by time in every mode; the live modes show the
+    // live list, which has no file to search.
+    if (IsLiveMode(settings.analyzerMode)) return std::nullopt;
+    IndexSource src;
+    if (!src.Open(settings.folder / kSearchFileName)) return std::nullopt;
+    StartTarget byTime = target;
+    byTime.byFrame = false;
+    return FindStart(src, byTime, false, 0);
+  }
   return FindKindStart(settings, target, fallback);
 }
 

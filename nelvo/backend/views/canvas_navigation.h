@@ -31,8 +31,9 @@ KeyResult ApplyKey(int view, NavKey key, int64_t listStart);
 Rgb CanvasBackground(int analyzerMode);
 bool IsLiveMode(int analyzerMode);
 
-// The list start search a view change runs.
-enum class StartSearch { kNone, kKindList, kDataHistory };
+// The list start search a view change runs. kFrameIndex is the frame
+// view's: it steps through sf.idx whatever the filter and the check boxes.
+enum class StartSearch { kNone, kKindList, kFrameIndex, kDataHistory };
 struct ViewStart {
   StartSearch search = StartSearch::kNone;
   int kind = 0;  // the list kind searched for kKindList
@@ -49,6 +50,10 @@ bool ShowsCanvasAgain(int previousView, int newView);
 // previous list showed; nullopt keeps the current start.
 std::optional<uint64_t> FindViewStart(const ViewStart& vs, ListSettings settings,
                                       const StartTarget& target, uint64_t fallback);
+
+// The first data-channel history entry (history.idx) at or after the time;
+// 0 when none reaches it or the history cannot be read.
+uint64_t FindHistoryStart(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
 
 // After a load the list opens on its last page (entry 0 when shorter).
 int64_t LastPageStart(double recordCount, int pageRows);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/views/canvas_lists.h"
 #include "nelvo/backend/views/synthetic_list.h"
 #include "platform/files.h"
 
@@ -147,13 +148,8 @@ SearchListOutput BuildSearchScreen(const SearchListInput& in, const TextMeasurer
         row.NewRow();
         break;
       case kIdxGap:
-        // Status records show on the canvas only: three rows, the second
-        // banded when the record carries a status value.
-        if (!in.canvas) break;
-        row.NewRow();
-        if (r.columns != 0) row.ErrorBand();
-        row.NewRow();
-        row.NewRow();
+        // Status records show on the canvas only.
+        if (in.canvas) CanvasStatusRows(row, r);
         break;
       default:
         break;

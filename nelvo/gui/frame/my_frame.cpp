@@ -351,7 +351,10 @@ void MyFrame::FinishFileJob(int job, int result) {
         break;
     }
   }
-  canvas->ReloadView();
+  // Only a new trace opens the lists on its last page; after a compile the
+  // shared list start is the script view's and stays.
+  if (decodes) canvas->ReloadView();
+  else canvas->Refresh();
   if (monitor_panel_ != nullptr) monitor_panel_->Refresh();
   top->Refresh();
   Refresh();

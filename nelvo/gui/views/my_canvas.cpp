@@ -51,6 +51,7 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
   ClearTempFiles();
 
   Bind(wxEVT_PAINT, &MyCanvas::OnPaint, this);
+  BindNavigation();
   for (auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DCLICK}) {
     Bind(type, &MyCanvas::OnMouse, this);
   }
@@ -59,15 +60,6 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
 MyCanvas::~MyCanvas() {
   // The worker threads end before the windows they report to go away.
   backend_->Stop();
-}
-
-void MyCanvas::SetView(int view) {
-  previous_view_ = current_view_;
-  current_view_ = view;
-  // The board thread reads it: view 9 keeps it from querying the unit.
-  nelvo::CanvasView = view;
-  if (top_labels_ != nullptr) top_labels_->SetButtonColours(view);
-  Refresh();
 }
 
 void MyCanvas::ResetCounters() {
@@ -131,15 +123,12 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  const int mode = nelvo::canvas::AnalyzerMode;
+  if (current_view_ == 1 && mode != 0 && mode != 11) DrawCanvasList(dc);
   if (current_view_ == 4) DrawStatistics(dc);
   if (current_view_ == 7 || current_view_ == 8) DrawScriptView(dc);
   mouse_position = ScreenToClient(wxGetMousePosition());
-  // After drawing, the strip's time scroll shows where the views stand in
-  // the trace (unchanged while the trace has no end time).
-  const nelvo::views::ListState& list = nelvo::views::g_listState;
-  const auto position = nelvo::views::TimeScrollPosition(
-      {list.topMs, list.topNs}, {nelvo::TraceEndTime.ms.load(), nelvo::TraceEndTime.ns.load()});
-  if (top_labels_ != nullptr && position) top_labels_->SetScrollPosition(*position, 1, 100, 1, true);
+  PlaceScrollBars();
 }
 
 void MyCanvas::OnMouse(wxMouseEvent& event) {

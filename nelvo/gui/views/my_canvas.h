@@ -28,6 +28,10 @@ class MyCanvas : public wxPanel {
   // Views 7 and 8: the generator script view's twin (bands and text lines).
   void DrawScriptView(wxDC& dc);
   int script_bands() const { return script_bands_; }
+  // View 1: the list of the current kind; on the canvas only its bands and
+  // row spacing show (my_canvas_lists.cpp).
+  void DrawCanvasList(wxDC& dc);
+  int list_bands() const { return list_bands_; }
   int script_texts() const { return script_texts_; }
   void ResetCounters();
   void ClearDeviceFlags() {}
@@ -35,17 +39,20 @@ class MyCanvas : public wxPanel {
   // change shows them.
   void CollectActiveStreams() { active_streams_ = nelvo::canvas::ActiveStreams(); }
   const std::vector<int>& active_streams() const { return active_streams_; }
-  void RestoreView() { Refresh(); }
-  void ReloadView() { Refresh(); }
+  // Selects the previous view again (its start search and colours) and
+  // keeps the current one.
+  void RestoreView();
+  // After a load: searches the current view's start again and opens the
+  // list on its last page.
+  void ReloadView();
   // A lower step shows less time per pixel: zooming in lowers it.
-  void ZoomIn() {
-    zoom_step_ = nelvo::views::ZoomInStep(zoom_step_);
-    Refresh();
-  }
-  void ZoomOut() {
-    zoom_step_ = nelvo::views::ZoomOutStep(zoom_step_);
-    Refresh();
-  }
+  void ZoomIn();
+  void ZoomOut();
+  // A key as the canvas acts on it (the key table of the views).
+  void OnKey(int key_code);
+  int previous_view() const { return previous_view_; }
+  int start_searches() const { return start_searches_; }
+  wxScrollBar* scroll_bar() const { return scroll_bar_; }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
   // The filter and search files are built on a worker thread; the lists
@@ -91,6 +98,13 @@ class MyCanvas : public wxPanel {
   void ShowLiveView();
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
+  // Keys, scroll bar and start searches (my_canvas_navigation.cpp).
+  void BindNavigation();
+  void OnKeyDown(wxKeyEvent& event);
+  void OnScroll(wxScrollEvent& event);
+  void SearchViewStart(const nelvo::views::ViewStart& start);
+  // After each paint: the canvas scroll bar and the strip's time position.
+  void PlaceScrollBars();
 
   wxWindow* parent_window_;
   nelvo::gui::ModeStrip* top_labels_;
@@ -105,4 +119,6 @@ class MyCanvas : public wxPanel {
   std::string search_text_;
   std::unique_ptr<nelvo::views::IndexJobs> index_jobs_;  // made at the first use
   int script_bands_ = 0, script_texts_ = 0;
+  int start_searches_ = 0;
+  int list_bands_ = 0;
 };

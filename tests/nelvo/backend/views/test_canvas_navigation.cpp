@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/decode/register_history.h"
 #include "nelvo/backend/views/canvas_navigation.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/support/temp_base.h"
@@ -60,7 +62,7 @@ TEST(CanvasNavigation, ViewStartSearchPerViewAndKind) {
       {1, 1, StartSearch::kNone, 0},       {1, 2, StartSearch::kKindList, 2},   {1, 3, StartSearch::kKindList, 3},
       {1, 4, StartSearch::kKindList, 4},   {1, 5, StartSearch::kKindList, 5},   {1, 6, StartSearch::kNone, 0},
       {1, 7, StartSearch::kKindList, 7},   {1, 8, StartSearch::kKindList, 8},   {1, 9, StartSearch::kKindList, 9},
-      {1, 10, StartSearch::kKindList, 10}, {1, 11, StartSearch::kNone, 0},      {3, 8, StartSearch::kKindList, 4},
+      {1, 10, StartSearch::kKindList, 10}, {1, 11, StartSearch::kNone, 0},      {3, 8, StartSearch::kFrameIndex, 3},
       {10, 4, StartSearch::kDataHistory, 0}, {4, 4, StartSearch::kNone, 0},    {5, 4, StartSearch::kNone, 0},
       {6, 4, StartSearch::kNone, 0},       {7, 4, StartSearch::kNone, 0},       {8, 4, StartSearch::kNone, 0},
       {9, 4, StartSearch::kNone, 0},
@@ -68,7 +70,8 @@ TEST(CanvasNavigation, ViewStartSearchPerViewAndKind) {
   for (const Case& c : cases) {
     const ViewStart vs = ViewStartSearch(c.view, c.kind, 0);
     EXPECT_EQ(vs.search, c.search) << c.view << "/" << c.kind;
-    if (c.search == StartSearch::kKindList) EXPECT_EQ(vs.kind, c.searchedKind) << c.view << "/" << c.kind;
+    if (c.search == StartSearch::kKindList || c.search == StartSearch::kFrameIndex)
+      EXPECT_EQ(vs.kind, c.searchedKind) << c.view << "/" << c.kind;
   }
 }
 
@@ -143,13 +146,87 @@ TEST_F(ViewStartFiles, AKindChangeOpensTheNewListAtTheTimeShown) {
   // Synthetic shows 3 ms at its top: Bank/SSP opens on its 3 ms record.
   EXPECT_EQ(FindViewStart(ViewStartSearch(1, kListBankSsp, 0), Settings(), at3, 0), 1u);
   EXPECT_EQ(FindViewStart(ViewStartSearch(1, kListSynthetic, 0), Settings(), at3, 0), 2u);
-  EXPECT_EQ(FindViewStart(ViewStartSearch(3, kListBankSsp, 0), Settings(), at3, 0), 2u);
   EXPECT_EQ(FindViewStart(ViewStartSearch(1, kListEnumeration, 0), Settings(), at3, 0), 0u);
   // No search: the start stays.
   EXPECT_EQ(FindViewStart(ViewStartSearch(4, kListSynthetic, 0), Settings(), at3, 0), std::nullopt);
-  EXPECT_EQ(FindViewStart(ViewStartSearch(1, kListSearch, 0), Settings(), at3, 0), std::nullopt);
   // Live modes keep the message lists' start.
   EXPECT_EQ(FindViewStart(ViewStartSearch(1, kListSynthetic, 10), Settings(10), at3, 0), std::nullopt);
+}
+
+// The frame view steps through sf.idx: its start is an sf.idx record even
+// while the lists read the filter file or the file without pings.
+TEST_F(ViewStartFiles, TheFrameViewSearchesTheWholeMessageIndex) {
+  std::filesystem::create_directories(tmp);
+  WriteIndex(tmp / "sf.idx", {Rec(2, 1, 1, 0), Rec(2, 2, 2, 0, 1), Rec(2, 3, 3, 0), Rec(2, 4, 4, 0, 1)});
+  WriteIndex(tmp / "filter.idx", {Rec(2, 2, 2, 0, 1), Rec(2, 4, 4, 0, 1)});
+  WriteIndex(tmp / "sf_noping.bin", {Rec(2, 3, 3, 0)});
+  StartTarget at3;
+  at3.ms = 3;
+  for (bool filter : {false, true}) {
+    for (bool hidePing : {false, true}) {
+      ListSettings s = Settings();
+      s.filterOn = filter;
+      s.filterMask = 1;
+      s.hidePing = hidePing;
+      s.kind = kListSynthetic;
+      EXPECT_EQ(FindViewStart(ViewStartSearch(3, kListSynthetic, 0), s, at3, 0), 2u) << filter << hidePing;
+    }
+  }
+  // After a recording the frame number decides.
+  StartTarget frame4;
+  frame4.byFrame = true;
+  frame4.frame = 4;
+  EXPECT_EQ(FindViewStart(ViewStartSearch(3, kListSynthetic, 3), Settings(3), frame4, 0), 3u);
+}
+
+// The search results open at the time shown, in every mode but the live
+// ones; with no result at or after it, or no result file, the start stays.
+TEST_F(ViewStartFiles, TheSearchListOpensAtTheTimeShown) {
+  std::filesystem::create_directories(tmp);
+  StartTarget at3;
+  at3.ms = 3;
+  const ViewStart search = ViewStartSearch(1, kListSearch, 0);
+  EXPECT_EQ(FindViewStart(search, Settings(), at3, 0), std::nullopt);
+  WriteIndex(tmp / "search_sfsmc.idx", {Rec(2, 1, 1, 0), Rec(2, 1, 1, 0), Rec(2, 5, 5, 0), Rec(2, 9, 9, 0)});
+  EXPECT_EQ(FindViewStart(search, Settings(), at3, 0), 2u);
+  StartTarget frame1 = at3;  // the frame number plays no part here
+  frame1.byFrame = true;
+  frame1.frame = 1;
+  EXPECT_EQ(FindViewStart(search, Settings(3), frame1, 0), 2u);
+  StartTarget late;
+  late.ms = 10;
+  EXPECT_EQ(FindViewStart(search, Settings(), late, 0), std::nullopt);
+  for (int live : {4, 6, 10}) EXPECT_EQ(FindViewStart(search, Settings(live), at3, 0), std::nullopt) << live;
+}
+
+// The data view opens at the history entry of the time shown: entries are
+// 800-byte snapshots whose time sits in words 6 and 7.
+TEST_F(ViewStartFiles, TheDataViewOpensAtTheHistoryEntryOfTheTimeShown) {
+  std::filesystem::create_directories(tmp);
+  EXPECT_EQ(FindHistoryStart(tmp, 3, 0), 0u);  // no history
+  const std::pair<uint32_t, uint32_t> times[] = {{0, 0}, {1, 500}, {3, 0}, {3, 0}, {3, 200}, {7, 0}};
+  {
+    std::FILE* idx = std::fopen((tmp / "history.idx").c_str(), "wb");
+    for (const auto& [ms, ns] : times) {
+      uint8_t b[kSnapshotSize] = {};
+      PutLe32(b + 4 * kSnapTimeHigh, ms);
+      PutLe32(b + 4 * kSnapTimeLow, ns);
+      std::fwrite(b, 1, sizeof b, idx);
+    }
+    std::fclose(idx);
+    std::fclose(std::fopen((tmp / "history.bin").c_str(), "wb"));
+  }
+  struct Case {
+    uint32_t ms, ns;
+    uint64_t entry;
+  } cases[] = {{0, 0, 0}, {1, 0, 1}, {1, 500, 1}, {2, 0, 2}, {3, 0, 2}, {3, 1, 4}, {6, 0, 5}, {7, 1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(FindHistoryStart(tmp, c.ms, c.ns), c.entry) << c.ms << "." << c.ns;
+  StartTarget at3;
+  at3.ms = 3;
+  const ViewStart data = ViewStartSearch(10, kListSynthetic, 0);
+  EXPECT_EQ(FindViewStart(data, Settings(), at3, 0), 2u);
+  // Entry 0 leaves the start where it was.
+  EXPECT_EQ(FindViewStart(data, Settings(), StartTarget{}, 0), std::nullopt);
 }
 
 }  // namespace

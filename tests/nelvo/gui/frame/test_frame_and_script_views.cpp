@@ -103,6 +103,10 @@ TEST_F(StripViews, RawShowsTheStreamSlotsInItsColourAndLanesChangeTheColouring) 
   ASSERT_EQ(Files().LastResult(), 0);
 
   MyMonitorPanel* panel = frame_->monitor_panel();
+  // The list opened on its last page; the frames are looked at from the
+  // start of the trace.
+  frame_->canvas()->OnKey(WXK_HOME);
+  Repaint();
   // As the data-channel extraction of a decode leaves them (the list paint
   // has taken the first one already).
   nelvo::ViewReloadFlags = ~0u;

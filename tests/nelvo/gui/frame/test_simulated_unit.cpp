@@ -95,6 +95,12 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
   MyMonitorPanel* panel = frame_->monitor_panel();
   frame_->top_labels()->ShowViewPage5();
   nelvo::gui_test::Pump();
+  // The list opens on its last page; Home shows the trace from its start.
+  EXPECT_GT(frame_->canvas()->list_start, 0);
+  frame_->canvas()->OnKey(WXK_HOME);
+  panel->Refresh();
+  panel->Update();
+  nelvo::gui_test::Pump();
   const wxImage shot = nelvo::gui_test::Screenshot(panel);
   ASSERT_TRUE(panel->shown());
   ASSERT_EQ(panel->current_item(), nelvo::views::kItemList);

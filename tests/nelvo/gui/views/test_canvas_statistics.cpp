@@ -7,26 +7,12 @@
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "tests/nelvo/gui/gui_fixture.h"
-#include "tests/support/temp_base.h"
+#include "tests/nelvo/gui/views/canvas_fixture.h"
 
 namespace {
 
-class CanvasStatistics : public ::testing::Test {
+class CanvasStatistics : public nelvo::gui_test::LoneCanvas {
  protected:
-  void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    nelvo::SetDefaultNames();
-    frame_ = new wxFrame(nullptr, wxID_ANY, "canvas", wxPoint(0, 0), wxSize(700, 850));
-    canvas_ = new MyCanvas(frame_, nullptr, nullptr, wxID_ANY, wxPoint(0, 0), wxSize(600, 800));
-    frame_->Show();
-    nelvo::gui_test::Pump();
-  }
-  void TearDown() override {
-    frame_->Destroy();
-    nelvo::gui_test::Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
-  }
   // The pixels of a row's value box (x 230 on), as text.
   static std::string Box(const wxImage& img, int y) {
     std::string out;
@@ -40,10 +26,6 @@ class CanvasStatistics : public ::testing::Test {
         if (img.GetRed(px, py) == 200 && img.GetGreen(px, py) == 240 && img.GetBlue(px, py) == 180) return true;
     return false;
   }
-
-  qvo::test::TempBase base_;
-  wxFrame* frame_ = nullptr;
-  MyCanvas* canvas_ = nullptr;
 };
 
 TEST_F(CanvasStatistics, ViewFourShowsTheCaptureTimingAfterARecordingStart) {
