@@ -31,6 +31,9 @@ void FinalizeHost::Bind() {
   button("B_Finalize", FinalizeTarget::kFinalizeOnly);
   button("B_SendToTG", FinalizeTarget::kSendToTG);
   button("B_DirectPlay", FinalizeTarget::kDirectPlay);
+  // The script variables are read by every run.
+  w_.Find("T_ScriptVar")->SetEnabled(true);
+  w_.pending_controls_.erase("T_ScriptVar");
   w_.BindMenuBody("FileGenerateXMLScript", [this] {
     Press(FinalizeTarget::kFinalizeOnly);
     return true;

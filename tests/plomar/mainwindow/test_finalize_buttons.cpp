@@ -3,6 +3,7 @@
 // PLAY's wait for an analyzer played by the test.
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -117,11 +118,21 @@ TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
 
 TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
   Window1& w = Open();
+  // The WRITE's data comes from the script variables typed in the window.
+  Messages::EventList[1].ParameterValue[2] = "DATA";
+  ASSERT_TRUE(w.Find("T_ScriptVar")->Enabled());
+  w.FindAs<ui::TextField>("T_ScriptVar")->SetText("DATA=0x1B");
+  MsgEvent expected;
+  expected.CopyFrom(Messages::EventList[1]);
+  expected.ParameterValue[2] = "0x1B";
+  char line[32];
+  std::snprintf(line, sizeof line, "%llX\r\n",
+                static_cast<unsigned long long>(expected.GetCW() | Messages::EventList[0].GetCW()));
   Press(w, "B_DirectPlay");
   EXPECT_FALSE(w.Find("B_DirectPlay")->Widget()->IsEnabled());
   ASSERT_TRUE(PumpUntil([] { return platform::Exists(AnalyzerCommandFile()); }, 20000));
   EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
-  EXPECT_TRUE(fs::exists(platform::Folder("tmp") / "DirectHEX.txt"));
+  EXPECT_EQ(platform::ReadFile(platform::Folder("tmp") / "DirectHEX.txt").value_or(""), line);
   // The analyzer takes the line, finds no board and says so.
   platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
   ASSERT_TRUE(PumpUntil([&w] { return Comment(w) == generation::kDirectPlayProcessing; }, 5000)) << Comment(w);
