@@ -21,10 +21,6 @@ class MyDataPanelBase : public wxPanel {
   int paints_ = 0;
 };
 
-class MyDataMemoryPanel : public MyDataPanelBase {
- public:
-  using MyDataPanelBase::MyDataPanelBase;
-};
 class MyDataComponentPanel : public MyDataPanelBase {
  public:
   using MyDataPanelBase::MyDataPanelBase;

@@ -10,6 +10,7 @@
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
+#include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nelvo/backend/views/memory_panel.h"
+#include "tests/nelvo/backend/views/register_screen_support.h"
 
 namespace nelvo::test {
 namespace {
@@ -20,23 +21,7 @@ using views::Rgb;
 constexpr int kRaw = views::kMemoryRaw;
 constexpr int kDecoded = views::kMemoryDecoded;
 
-struct Images {
-  std::vector<uint8_t> written = std::vector<uint8_t>(kRegisterImageEntries);
-  std::vector<uint8_t> read = std::vector<uint8_t>(kRegisterImageEntries);
-  std::vector<uint8_t> flags = std::vector<uint8_t>(kRegisterImageEntries);
-
-  RegisterImageView view() const { return {written.data(), read.data(), flags.data()}; }
-  void Write(int device, uint32_t address, uint8_t value) {
-    const size_t i = size_t(device) * 65536 + address;
-    written[i] = value;
-    flags[i] = uint8_t((flags[i] & ~1u) | 2u);
-  }
-  void Read(int device, uint32_t address, uint8_t value) {
-    const size_t i = size_t(device) * 65536 + address;
-    read[i] = value;
-    flags[i] |= 5;
-  }
-};
+using Images = RegisterImages;
 
 void AddRange(ComponentTables& store, int device, int entry, const char* name, uint32_t start, uint32_t end) {
   RegisterRange& r = store.ranges[device][entry];
@@ -58,16 +43,6 @@ class MemoryPanel : public ::testing::Test {
   void ScrollToEnd() {
     const RegisterScreen s = Screen();
     state_.Scroll(s.scroll.range - s.scroll.thumb);
-  }
-  static const RegisterBox* BoxAt(const RegisterScreen& s, int x, int y) {
-    for (const auto& b : s.boxes)
-      if (b.x == x && b.y == y) return &b;
-    return nullptr;
-  }
-  static const RegisterValueText* ValueAt(const RegisterScreen& s, int x, int y) {
-    for (const auto& v : s.values)
-      if (v.x == x && v.y == y) return &v;
-    return nullptr;
   }
   // The address cells of the rows drawn, top to bottom.
   static std::vector<std::string> RowAddresses(const RegisterScreen& s, int width) {
