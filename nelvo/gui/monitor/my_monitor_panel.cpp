@@ -421,7 +421,10 @@ void MyMonitorPanel::LayoutNotebook() {
 void MyMonitorPanel::RefreshVisiblePage() {
   switch (notebookPage_) {
     case 2:
+      // Painted now, as the other data pages are: a refresh left pending
+      // from the list's paint brings the list's paint back, without end.
       memoryPanel_->Refresh(true);
+      memoryPanel_->Update();
       break;
     case 3:
       componentPanel_->RepaintNow();

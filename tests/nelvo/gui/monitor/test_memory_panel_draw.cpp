@@ -196,6 +196,23 @@ TEST_F(MemoryPageAndStrip, TheMemoryPageHoldsTheInspector) {
   EXPECT_EQ(monitor_->selected_device(), 3);
 }
 
+// The list's paint repaints the page shown below it; the page's paint must
+// not bring the list's paint back.
+TEST_F(MemoryPageAndStrip, TheMemoryPageBelowTheListIsPainted) {
+  WriteRegister(0, 0x0002, 0xFF);
+  monitor_->SetShown(true);
+  monitor_->SelectListView();
+  monitor_->data_notebook()->SetSelection(2);
+  Pump();
+  MyDataMemoryPanel* memory = monitor_->memory_panel();
+  const int before = memory->paints();
+  monitor_->Refresh();
+  monitor_->Update();
+  Pump();
+  EXPECT_GT(memory->paints(), before);
+  EXPECT_LT(memory->paints(), before + 20);
+}
+
 TEST_F(MemoryPageAndStrip, RegistersButtonsReachTheListAndTheMap) {
   WriteRegister(0, 0x0002, 0xFF);
   ReadRegister(0, 0x0013, 0xA5);
