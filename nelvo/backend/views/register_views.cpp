@@ -28,24 +28,9 @@ Rgb KindFill(uint32_t kind, Rgb rowFill) {
   }
 }
 
-struct Access {
-  uint8_t flags = 0, written = 0, read = 0;
-};
-
-// Devices past the images, or no images at all, read as never accessed.
-Access AccessAt(const RegisterImageView& images, int device, uint32_t address) {
-  if (device < 0 || device >= 16 || !images.accessFlags) return {};
-  const size_t i = size_t(device) * 65536 + (address & 0xFFFF);
-  Access a;
-  a.flags = images.accessFlags[i];
-  if (images.writeImage) a.written = images.writeImage[i];
-  if (images.readImage) a.read = images.readImage[i];
-  return a;
-}
-
 void Box(RegisterScreen& s, int x, int y, int w, int h, Rgb fill, std::string text = {}, std::string second = {},
          int border = 0, int fontOffset = 0) {
-  s.boxes.push_back({x, y, w, h, fill, std::move(text), std::move(second), border, fontOffset});
+  s.boxes.push_back({x, y, w, h, fill, std::move(text), std::move(second), border, fontOffset, 10});
 }
 
 // First and count of the rows of the given pitch that meet the visible band.
@@ -56,6 +41,16 @@ void VisibleRows(const RegisterViewRequest& r, int rows, int pitch, int& first, 
 }
 
 }  // namespace
+
+RegisterAccess RegisterAccessAt(const RegisterImageView& images, int device, uint32_t address) {
+  if (device < 0 || device >= 16 || address > 0xFFFF || !images.accessFlags) return {};
+  const size_t i = size_t(device) * 65536 + address;
+  RegisterAccess a;
+  a.flags = images.accessFlags[i];
+  if (images.writeImage) a.written = images.writeImage[i];
+  if (images.readImage) a.read = images.readImage[i];
+  return a;
+}
 
 int RegisterListRowCount(int height) {
   int i = 0;
@@ -102,7 +97,7 @@ void AppendRegisterListRow(RegisterScreen& s, const RegisterImageView& images, i
   }
   for (int c = 0; c < 8; ++c) Box(s, x + 340 + 80 * c, y, 80, 15, bitFill[7 - c]);
 
-  const Access a = AccessAt(images, device, address);
+  const RegisterAccess a = RegisterAccessAt(images, device, address);
   const bool lastRead = a.flags & 1;
   for (int c = 0; c < 8; ++c) {
     const int bit = 7 - c;
@@ -131,7 +126,7 @@ void AppendRegisterMapRow(RegisterScreen& s, const RegisterImageView& images, in
   Box(s, x, y, 80, 20, rowFill, Fmt("0x%04X", base), {}, 1, 2);
   for (int i = 0; i < 16; ++i) Box(s, x + 80 + 70 * i, y, 70, 20, rowFill, {}, {}, 1);
   for (int i = 0; i < 16; ++i) {
-    const Access a = AccessAt(images, device, base + i);
+    const RegisterAccess a = RegisterAccessAt(images, device, base + i);
     const bool lastRead = a.flags & 1;
     if (a.flags & 4)
       s.values.push_back({x + 82 + 70 * i, y + 2, Fmt("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead});

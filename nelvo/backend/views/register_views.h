@@ -27,6 +27,7 @@ struct RegisterBox {
   std::string text, second;
   int border = 0;
   int fontOffset = 0;  // font of 8 + fontOffset points
+  int textInset = 10;  // the texts' distance from the left edge
 };
 
 // A read or written value drawn over the boxes.
@@ -52,6 +53,14 @@ struct RegisterScreen {
   int firstDrawn = 0;  // rows [firstDrawn, firstDrawn + drawnRows) were built
   int drawnRows = 0;
 };
+
+// The decoder's record of one register: flags bit 0 last access a read,
+// bit 1 written, bit 2 read. Devices past the images, addresses past 16 bits
+// and missing images read as never accessed.
+struct RegisterAccess {
+  uint8_t flags = 0, written = 0, read = 0;
+};
+RegisterAccess RegisterAccessAt(const RegisterImageView& images, int device, uint32_t address);
 
 // Rows that a view of the given height holds.
 int RegisterListRowCount(int height);

@@ -115,6 +115,7 @@ std::vector<StripControl> MakeControls() {
   c.insert(c.end(), rest.begin(), rest.end());
   for (int k = 0; k < kLanes; ++k)
     c.push_back({kIdLane0 + k, K::kButton, std::to_string(k), 80 + 22 * (k % 4), 142 + 19 * (k / 4), 22, 18});
+  for (const StripControl& item : ItemCodeControls()) c.push_back(item);
   return c;
 }
 
@@ -200,6 +201,7 @@ TopStrip::TopStrip(TopStripHost& host) : host_(host) {
   for (int k = 0; k < kLanes; ++k) Paint(kIdLane0 + k, k == slots.shownDataLane ? kSelectedColour : kWhiteColour);
   for (int id : kStatisticsIds) Paint(id, id == kIdStatisticsMode1 ? kSelectedColour : kWhiteColour);
   rightPageOpen_.fill(false);
+  RelabelItemCodeButtons();
   for (int i = 0; i < 180; ++i) slots.channelColour[i] = PackedColour(SlotColour(i));
 
   // The monitor panel is left alone: it is not attached yet.
@@ -300,6 +302,7 @@ void TopStrip::ShowGroup(Group g, bool touchMonitor) {
       for (int id : {kIdHwConfig, kIdTrigger, kIdPxmMonitor}) Show(id, true, open);
       for (int id : {kIdPlatform, kIdGpiConfig}) Show(id, true, true);
       for (int id : kStatisticsIds) Show(id, true, true);
+      ShowItemCodeButtons(true);
       break;
     }
     case kRegisterGroup:
@@ -349,6 +352,7 @@ void TopStrip::HideGroup(Group g) {
     case kConfigGroup:
       ids.assign(std::begin(kConfigIds), std::end(kConfigIds));
       ids.insert(ids.end(), std::begin(kStatisticsIds), std::end(kStatisticsIds));
+      ShowItemCodeButtons(false);
       break;
     case kRegisterGroup:
     case kDeviceGroup:

@@ -70,6 +70,13 @@ inline constexpr int kIdLane0 = 2153;  // .. 2159
 inline constexpr int kLanes = 7;
 inline constexpr int kIdStatistics = 2150;
 inline constexpr int kIdStatisticsMode1 = 2115;  // .. 2117
+// The monitor panel's plain item codes: group buttons (groups 1-6), sub-item
+// buttons (0-5) and the time reference ("History", "At Cursor", "Last
+// Position"). Only "Registers" (group 4) and its first three sub-items are
+// made (item_code_buttons.cpp).
+inline constexpr int kIdItemGroup1 = 2129;  // .. 2134
+inline constexpr int kIdItemSub0 = 2135;    // .. 2140
+inline constexpr int kIdItemTime0 = 2141;   // .. 2143
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -148,6 +155,8 @@ class TopStripHost {
   virtual void SelectDeviceItem() {}
   virtual void SelectListItem() {}
   virtual void SelectMonitorItem(int /*code*/) {}
+  // Selects a plain item code; returns the code in force.
+  virtual int SelectItemCode(int code) { return code; }
   virtual void SetStatisticsMode(int /*mode*/) {}
   // The frame view's lane changed.
   virtual void RepaintMonitor() {}
@@ -218,6 +227,9 @@ class TopStrip {
   void SelectLane(int id);
   void SelectStatistics();
   void SetStatisticsMode(int id);
+  // Item-code buttons (item_code_buttons.cpp).
+  void PressItemCodeButton(int id);
+  int item_code() const { return itemCode_; }
   void ToggleRightPage(int page);  // 1-4
   void SetHidePing(bool on);
   void SetShowGpi(bool on);
@@ -247,6 +259,8 @@ class TopStrip {
   void ShowSlots(bool withHighlights);
   void PaintListKinds(int selected);
   int UsableSlots() const;
+  void RelabelItemCodeButtons();
+  void ShowItemCodeButtons(bool show);
 
   TopStripHost& host_;
   std::map<int, ControlState> controls_;
@@ -263,7 +277,11 @@ class TopStrip {
   uint32_t highlightMask_ = 0;
   std::array<bool, kSlots> highlightOn_{};
   int currentChannel_ = 0;
+  int itemCode_ = 0x100;
 };
+
+// The item-code buttons the strip makes, appended to StripControls().
+std::vector<StripControl> ItemCodeControls();
 
 // The nine error kinds of the overview bar, in choice order.
 const std::vector<std::string>& ErrorKindNames();

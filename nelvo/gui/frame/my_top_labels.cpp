@@ -170,6 +170,8 @@ void MyTopLabels::OnButton(wxCommandEvent& event) {
     model_.SelectListKind(id);
   } else if (id >= v::kIdHwConfig && id <= v::kIdDebug) {
     model_.SelectConfigItem(id);
+  } else if (id >= v::kIdItemGroup1 && id < v::kIdItemTime0 + 3) {
+    model_.PressItemCodeButton(id);
   } else if (id >= v::kIdLane0 && id < v::kIdLane0 + v::kLanes) {
     model_.SelectLane(id);
   } else if (id == v::kIdStatistics) {
@@ -583,6 +585,7 @@ void MyTopLabels::SelectListItem() {
 void MyTopLabels::SelectMonitorItem(int code) {
   if (monitor_ != nullptr) monitor_->SelectItem(code);
 }
+int MyTopLabels::SelectItemCode(int code) { return monitor_ != nullptr ? monitor_->SelectItem(code) : code; }
 
 void MyTopLabels::SetStatisticsMode(int mode) {
   if (monitor_ != nullptr) monitor_->SetStatisticsMode(mode);

@@ -88,6 +88,7 @@ class MyTopLabels : public wxWindow,
   void SelectDeviceItem() override;
   void SelectListItem() override;
   void SelectMonitorItem(int code) override;
+  int SelectItemCode(int code) override;
   void SetStatisticsMode(int mode) override;
   void RepaintMonitor() override;
   void SetMonitorPort(int device, int port) override;

@@ -5,6 +5,7 @@
 #include <wx/slider.h>
 
 #include "nelvo/gui/monitor/my_data_component_panel.h"
+#include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
@@ -326,6 +327,7 @@ void MyMonitorPanel::CreateNotebooks() {
 
   memoryPanel_ = new MyDataMemoryPanel(nb, wxID_ANY, wxDefaultPosition, wxSize(200, 200));
   nb->AddPage(memoryPanel_, "Memory", false);
+  memoryPanel_->SetDeviceChosen([this](int device) { SetPortValues(device, selectedPort_); });
   componentPanel_ = new MyDataComponentPanel(nb, wxID_ANY, wxDefaultPosition, wxSize(200, 200));
   nb->AddPage(componentPanel_, "Component", false);
   portsPanel_ = new MyDataPortsPanel(nb, wxID_ANY, wxDefaultPosition, wxSize(200, 200));

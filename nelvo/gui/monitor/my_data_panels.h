@@ -20,8 +20,3 @@ class MyDataPanelBase : public wxPanel {
   void OnPaint(wxPaintEvent& event);
   int paints_ = 0;
 };
-
-class MyDataMemoryPanel : public MyDataPanelBase {
- public:
-  using MyDataPanelBase::MyDataPanelBase;
-};

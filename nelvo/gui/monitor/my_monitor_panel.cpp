@@ -11,6 +11,7 @@
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
+#include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
@@ -422,7 +423,10 @@ void MyMonitorPanel::LayoutNotebook() {
 void MyMonitorPanel::RefreshVisiblePage() {
   switch (notebookPage_) {
     case 2:
+      // Painted now, as the other data pages are: a refresh left pending
+      // from the list's paint brings the list's paint back, without end.
       memoryPanel_->Refresh(true);
+      memoryPanel_->Update();
       break;
     case 3:
       componentPanel_->RefreshIfChanged();

@@ -19,6 +19,7 @@
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/monitor/drawing_painter.h"
+#include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
 
@@ -250,6 +251,7 @@ void PortDetailView::ShowActiveStreams() {
       if (combo->GetString(unsigned(dev)) != text) combo->SetString(unsigned(dev), text);
     }
   }
+  if (panel_.memory_panel() != nullptr) panel_.memory_panel()->UpdateSelectors();
   panel_.Refresh(true);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nelvo/backend/views/register_views.h"
+#include "tests/nelvo/backend/views/register_screen_support.h"
 
 namespace nelvo::test {
 namespace {
@@ -14,36 +15,7 @@ using views::RegisterValueText;
 using views::RegisterViewRequest;
 using views::Rgb;
 
-// Register images of 16 devices, as the decoder keeps them.
-struct Images {
-  std::vector<uint8_t> written = std::vector<uint8_t>(kRegisterImageEntries);
-  std::vector<uint8_t> read = std::vector<uint8_t>(kRegisterImageEntries);
-  std::vector<uint8_t> flags = std::vector<uint8_t>(kRegisterImageEntries);
-
-  RegisterImageView view() const { return {written.data(), read.data(), flags.data()}; }
-  // The decoder's bookkeeping of one access.
-  void Write(int device, uint32_t address, uint8_t value) {
-    const size_t i = size_t(device) * 65536 + address;
-    written[i] = value;
-    flags[i] = uint8_t((flags[i] & ~1u) | 2u);
-  }
-  void Read(int device, uint32_t address, uint8_t value) {
-    const size_t i = size_t(device) * 65536 + address;
-    read[i] = value;
-    flags[i] |= 5;
-  }
-};
-
-const RegisterBox* BoxAt(const RegisterScreen& s, int x, int y) {
-  for (const auto& b : s.boxes)
-    if (b.x == x && b.y == y) return &b;
-  return nullptr;
-}
-const RegisterValueText* ValueAt(const RegisterScreen& s, int x, int y) {
-  for (const auto& v : s.values)
-    if (v.x == x && v.y == y) return &v;
-  return nullptr;
-}
+using Images = RegisterImages;
 
 RegisterViewRequest Request(const Images& im, int device, int port, uint32_t top) {
   RegisterViewRequest r;

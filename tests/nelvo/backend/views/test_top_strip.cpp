@@ -98,10 +98,10 @@ TEST_F(Strip, ControlsAtTheirPlacesInCreationOrder) {
   std::set<int> ids;
   for (const auto& c : controls) EXPECT_TRUE(ids.insert(c.id).second) << c.id;
   // 19 upper controls, 8 x 3 slot controls, scroll bar, choice, 15 list,
-  // 6 configuration, 4 statistics, 3 page and 7 lane controls.
-  EXPECT_EQ(controls.size(), 19u + 24u + 2u + 15u + 6u + 4u + 3u + 7u);
+  // 6 configuration, 4 statistics, 3 page, 7 lane and 7 item-code controls.
+  EXPECT_EQ(controls.size(), 19u + 24u + 2u + 15u + 6u + 4u + 3u + 7u + 7u);
   EXPECT_EQ(controls.front().id, kIdRecIndicator);
-  EXPECT_EQ(controls.back().id, kIdLane0 + 6);
+  EXPECT_EQ(controls.back().id, kIdItemTime0 + 2);
   struct Place {
     int id, x, y, w, h;
     const char* label;
