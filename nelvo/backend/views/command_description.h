@@ -23,6 +23,12 @@ struct DescribeContext {
 // Second line of a Synthetic (and Search) row; ends the row.
 void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
                               const DescribeContext& ctx);
+// The Enumeration and Errors lists' descriptions: the Synthetic layout
+// without register cells; the Enumeration one names a reserved opcode only.
+void DescribeEnumerationCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
+                                const DescribeContext& ctx);
+void DescribeErrorCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
+                          const DescribeContext& ctx);
 
 // The "Qvo MESSAGE" cell of a named write or read: draws it, ends the row and
 // returns the value's flag (1 or 3); 0 and nothing drawn when the command

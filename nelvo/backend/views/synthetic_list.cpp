@@ -20,31 +20,6 @@ std::string Fmt(const char* f, auto... a) {
   return b;
 }
 
-class Reader {
- public:
-  ~Reader() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  bool Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
-  // 64-bit offsets: record numbers past 15.8 million still land right; a
-  // seek that fails reads from the start.
-  void SeekRecord(int64_t n) {
-    if (n < 0 || fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) != 0)
-      fseeko(f_, 0, SEEK_SET);
-  }
-  bool StepBack(int records) {
-    return fseeko(f_, -static_cast<off_t>(records) * static_cast<off_t>(kIndexRecordSize), SEEK_CUR) == 0;
-  }
-  bool Read(IndexRecord& r) {
-    uint8_t b[kIndexRecordSize];
-    if (std::fread(b, 1, sizeof b, f_) != sizeof b) return false;
-    r = DecodeIndexRecord(b);
-    return true;
-  }
-
- private:
-  std::FILE* f_ = nullptr;
-};
 
 }  // namespace
 
@@ -69,6 +44,67 @@ void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t p
   }
 }
 
+IndexRecordFile::~IndexRecordFile() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
+
+bool IndexRecordFile::SeekRecord(int64_t n) {
+  if (n >= 0 && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) return true;
+  fseeko(f_, 0, SEEK_SET);
+  return false;
+}
+
+bool IndexRecordFile::StepBack(int records) {
+  return fseeko(f_, -static_cast<off_t>(records) * static_cast<off_t>(kIndexRecordSize), SEEK_CUR) == 0;
+}
+
+bool IndexRecordFile::Read(IndexRecord& r) {
+  uint8_t b[kIndexRecordSize];
+  if (std::fread(b, 1, sizeof b, f_) != sizeof b) return false;
+  r = DecodeIndexRecord(b);
+  return true;
+}
+
+uint32_t DrawFrameHead(RowBuilder& row, const IndexRecord& r, DecodedControlWord& cw, const std::string& time,
+                       bool canvas) {
+  ControlWord::Parse(cw, r.controlBytes);
+  const bool frameOnly = !canvas && (r.captureFlags & kCaptureRecovered) != 0;
+  uint32_t merged = cw.errors;
+  row.rowError = false;
+  if (!frameOnly) {
+    merged |= r.captureFlags;
+    if (merged != 0) {
+      row.rowError = true;
+      row.ErrorBand();
+    }
+  }
+  row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
+  row.Skip(1);
+  row.Cell(1, "Timestamp", time);
+  if (row.rowError && (merged & ~0x8u) != 0) {
+    row.Skip(1);
+    if (merged & 0x4) {
+      row.Cell(54, "Static Sync lost once", "");
+      row.Skip(1);
+    } else if (merged & 0x1) {
+      row.Cell(54, "Static Sync", "");
+      row.Skip(1);
+    }
+    if (merged & 0x2) {
+      row.Cell(54, "Dynamic Sync", "");
+      row.Skip(1);
+    }
+    if (!canvas && (merged & 0x10)) {
+      row.Cell(54, "Parity Error", "");
+      row.Skip(1);
+    }
+    row.rowError = false;
+  }
+  return merged;
+}
+
 SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
   SyntheticOutput out;
   out.listStart = in.listStart;
@@ -91,7 +127,7 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
   out.previousListStart = in.listStart;
   out.viewListStart = in.listStart;
 
-  Reader reader;
+  IndexRecordFile reader;
   if (!reader.Open(file.path(s))) return out;
   reader.SeekRecord(out.listStart);
 
@@ -154,40 +190,8 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         }
         if (out.firstFrame == -1) out.firstFrame = r.frameNumber;
         out.lastFrame = r.frameNumber;
-        row.rowError = false;
         DecodedControlWord cw;
-        ControlWord::Parse(cw, r.controlBytes);
-        const bool frameOnly = (r.captureFlags & kCaptureRecovered) != 0;
-        uint32_t merged = cw.errors;
-        if (!frameOnly) {
-          merged |= r.captureFlags;
-          if (merged != 0) {
-            row.rowError = true;
-            row.ErrorBand();
-          }
-        }
-        row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
-        row.Skip(1);
-        row.Cell(1, "Timestamp", time);
-        if (row.rowError && (merged & ~0x8u) != 0) {
-          row.Skip(1);
-          if (merged & 0x4) {
-            row.Cell(54, "Static Sync lost once", "");
-            row.Skip(1);
-          } else if (merged & 0x1) {
-            row.Cell(54, "Static Sync", "");
-            row.Skip(1);
-          }
-          if (merged & 0x2) {
-            row.Cell(54, "Dynamic Sync", "");
-            row.Skip(1);
-          }
-          if (merged & 0x10) {
-            row.Cell(54, "Parity Error", "");
-            row.Skip(1);
-          }
-          row.rowError = false;
-        }
+        DrawFrameHead(row, r, cw, time);
         DrawControlWordFields(row, cw, r);
         row.Skip(3);
         DescribeSyntheticCommand(row, cw, r, in.describe);

@@ -3,6 +3,7 @@
 // out from the index file of the list: reads from the list start only the
 // records that fit on the screen.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 #include "nelvo/backend/views/command_description.h"
@@ -69,5 +70,26 @@ void RestoreShownHistory(const std::filesystem::path& folder, int index);
 
 // The GPI row's cells (the caller ends the row).
 void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first);
+
+// Reads the 136-byte records of an index file from a record number on.
+class IndexRecordFile {
+ public:
+  ~IndexRecordFile();
+  bool Open(const std::filesystem::path& p);
+  // 64-bit offsets: record numbers past 15.8 million still land right; a
+  // seek that fails reads from the start and returns false.
+  bool SeekRecord(int64_t n);
+  bool StepBack(int records);
+  bool Read(IndexRecord& r);
+
+ private:
+  std::FILE* f_ = nullptr;
+};
+
+// Head, timestamp and error cells of a message row (error band under it);
+// parses the control word into cw and returns the record's flags merged with
+// it. `canvas`: the canvas lists, with no "[Frame]" head and no parity cell.
+uint32_t DrawFrameHead(RowBuilder& row, const IndexRecord& r, DecodedControlWord& cw, const std::string& time,
+                       bool canvas = false);
 
 }  // namespace nelvo::views
