@@ -62,8 +62,8 @@ class EventListBuilder {
     if (!reader.SeekRecord(in_.listStart) && canvas_) return std::move(out_);
 
     uint8_t previousGpi = 0;
-    bool firstDone = false, firstGpi = true, restored = false;
-    int lastRestored = in_.shownHistoryIndex;
+    bool firstGpi = true;
+    ScreenTracker tracker{in_.shownHistoryIndex};
     const bool gpiRows = in_.showGpi && in_.gpi != nullptr && !canvas_;
     IndexRecord r;
     while (row_.y <= in_.height) {
@@ -74,20 +74,7 @@ class EventListBuilder {
         row_.NewRow();
         firstGpi = false;
       }
-      if (!canvas_ && !restored && static_cast<int>(r.historyIndex) != lastRestored) {
-        out_.historyToRestore = static_cast<int>(r.historyIndex);
-        lastRestored = out_.historyToRestore;
-        restored = true;
-      }
-      if (!firstDone) {
-        out_.haveTop = true;
-        out_.topMs = r.timeHigh;
-        out_.topNs = r.timeLow;
-        firstDone = true;
-      } else {
-        out_.endMs = r.timeHigh;
-        out_.endNs = r.timeLow;
-      }
+      tracker.Take(out_, r, !canvas_);
       Record(r);
       if (in_.showGpi) previousGpi = r.gpi;
     }

@@ -44,6 +44,23 @@ void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t p
   }
 }
 
+void ScreenTracker::Take(SyntheticOutput& out, const IndexRecord& r, bool restoreHistory) {
+  if (restoreHistory && !restored && static_cast<int>(r.historyIndex) != lastRestored) {
+    out.historyToRestore = static_cast<int>(r.historyIndex);
+    lastRestored = out.historyToRestore;
+    restored = true;
+  }
+  if (!firstDone) {
+    out.haveTop = true;
+    out.topMs = r.timeHigh;
+    out.topNs = r.timeLow;
+    firstDone = true;
+  } else {
+    out.endMs = r.timeHigh;
+    out.endNs = r.timeLow;
+  }
+}
+
 IndexRecordFile::~IndexRecordFile() {
   if (f_ != nullptr) std::fclose(f_);
 }
@@ -133,8 +150,8 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
 
   int64_t lastKHz = -1;
   uint8_t previousGpi = 0;
-  bool firstDone = false, firstGpi = true, restored = false, scrollMark = false;
-  int lastRestored = in.shownHistoryIndex;
+  bool firstGpi = true, scrollMark = false;
+  ScreenTracker tracker{in.shownHistoryIndex};
   IndexRecord r;
   while (row.y <= in.height) {
     if (!reader.Read(r)) break;
@@ -144,7 +161,7 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
       row.NewRow();
       firstGpi = false;
     }
-    if (!firstDone && r.type == kIdxLostFrame) {
+    if (!tracker.firstDone && r.type == kIdxLostFrame) {
       if (direction == 1) {
         ++out.listStart;
         scrollMark = true;
@@ -160,20 +177,7 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
       scroll();
       scrollMark = false;
     }
-    if (!restored && static_cast<int>(r.historyIndex) != lastRestored) {
-      out.historyToRestore = static_cast<int>(r.historyIndex);
-      lastRestored = out.historyToRestore;
-      restored = true;
-    }
-    if (!firstDone) {
-      out.haveTop = true;
-      out.topMs = r.timeHigh;
-      out.topNs = r.timeLow;
-      firstDone = true;
-    } else {
-      out.endMs = r.timeHigh;
-      out.endNs = r.timeLow;
-    }
+    tracker.Take(out, r, true);
     const std::string time = TimeText(r.timeHigh, r.timeLow);
     auto eventRow = [&](const char* label, const char* value) {
       row.RowHead(0, label, value);

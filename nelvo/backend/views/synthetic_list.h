@@ -71,6 +71,14 @@ void RestoreShownHistory(const std::filesystem::path& folder, int index);
 // The GPI row's cells (the caller ends the row).
 void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first);
 
+// What every list screen notes of the records it reads: the top and end
+// times, and the first record whose history differs from the one shown.
+struct ScreenTracker {
+  int lastRestored = -1;
+  bool restored = false, firstDone = false;
+  void Take(SyntheticOutput& out, const IndexRecord& r, bool restoreHistory);
+};
+
 // Reads the 136-byte records of an index file from a record number on.
 class IndexRecordFile {
  public:

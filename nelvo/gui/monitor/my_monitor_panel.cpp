@@ -479,11 +479,19 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   portDetail_->TakeReload();
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
+  else if (views::g_listState.listKind >= views::kListBankSsp) DrawEventList(dc);
   RefreshVisiblePage();
 }
 
 void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
-  views::ListState& s = views::g_listState;
+  const views::SyntheticInput in = ListScreenInput();
+  nelvo::gui::WxMeasurer measure(dc, widths_);
+  views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
+  ShowListScreen(dc, in, out);
+}
+
+views::SyntheticInput MyMonitorPanel::ListScreenInput() {
+  const views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;
   in.settings = CurrentSettings();
@@ -498,10 +506,11 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
   in.gpi = &gpi_;
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
   in.describe = views::ProgramDescribeContext();
+  return in;
+}
 
-  nelvo::gui::WxMeasurer measure(dc, widths_);
-  views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
-
+void MyMonitorPanel::ShowListScreen(wxDC& dc, const views::SyntheticInput& in, views::SyntheticOutput& out) {
+  views::ListState& s = views::g_listState;
   SetListStart(out.listStart);
   previousListStart_ = out.previousListStart;
   viewListStart_ = out.viewListStart;

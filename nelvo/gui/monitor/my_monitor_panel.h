@@ -167,6 +167,9 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void LeaveListItem();
   void ApplyShownSize();
   void DrawSyntheticList(wxDC& dc, bool searchList);
+  nelvo::views::SyntheticInput ListScreenInput();
+  void ShowListScreen(wxDC& dc, const nelvo::views::SyntheticInput& in, nelvo::views::SyntheticOutput& out);
+  void DrawEventList(wxDC& dc);  // Bank/SSP, Enumeration and Errors
   void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;

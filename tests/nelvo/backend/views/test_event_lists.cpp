@@ -20,15 +20,7 @@ struct Word {
 
 IndexRecord Message(uint32_t frame, Word w = {}, uint32_t flags = 0) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 0);
-  DecodedControlWord c;
-  c.opCode = w.op;
-  c.deviceAddress = w.device;
-  c.registerAddress = w.reg;
-  c.ssp = w.ssp;
-  c.staticSync = kStaticSyncValue;
-  c.ack = 1;
-  ControlWord::Encode(c);
-  std::memcpy(r.controlBytes, c.raw, 6);
+  test::SetCommand(r, w.op, w.device, w.reg, w.ssp);
   r.captureFlags = flags;
   return r;
 }

@@ -12,6 +12,7 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -326,3 +327,47 @@ TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
 }
 
 }  // namespace
+
+// The strip's Errors, Enumeration and Bank/SSP buttons show their lists in
+// the panel, read from the decoder's event files.
+TEST_F(MonitorPanel, EventListKindsChosenOnTheStrip) {
+  Decode();
+  ShowList();
+  auto choose = [&](int id) {
+    wxUIActionSimulator sim;
+    const wxRect r = frame_->top_labels()->control(id)->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height + 8);
+    Pump(2);
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    Pump(2);
+    sim.MouseClick();
+    Pump(4);
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+  };
+  choose(views::kIdErrors);
+  ASSERT_EQ(views::g_listState.listKind, views::kListErrors);
+  // The parity error is the trace's one error record (the NAK is an answer).
+  EXPECT_EQ(Heads(), (std::vector<std::string>{"Frame 5"}));
+  const views::Screen& errors = panel_->last_screen();
+  ASSERT_NE(errors.FindLabel("Parity Error"), nullptr);
+  EXPECT_EQ(errors.FindLabel("HStart"), nullptr);  // no register cells here
+  EXPECT_EQ(panel_->scroll_bar()->GetRange(), 1);
+
+  choose(views::kIdEnumeration);
+  ASSERT_EQ(views::g_listState.listKind, views::kListEnumeration);
+  const std::vector<std::string> enumHeads = Heads();
+  EXPECT_NE(std::find(enumHeads.begin(), enumHeads.end(), "RESET ----"), enumHeads.end());
+  EXPECT_NE(panel_->last_screen().FindLabel("BUS RESET"), nullptr);
+
+  choose(views::kIdBankSsp);
+  ASSERT_EQ(views::g_listState.listKind, views::kListBankSsp);
+  const std::vector<std::string> sspHeads = Heads();
+  EXPECT_NE(std::find(sspHeads.begin(), sspHeads.end(), "RESET ----"), sspHeads.end());
+  const char* dir = std::getenv("QVO_SHOT_DIR");
+  if (dir != nullptr) {
+    const std::string path = std::string(dir) + "/monitor_errors.png";
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, path.c_str()));
+  }
+}
