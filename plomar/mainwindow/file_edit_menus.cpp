@@ -128,7 +128,7 @@ int64_t FileEditMenus::FileExportCSVList(const fs::path* file) { return scriptfi
 int64_t FileEditMenus::LoadStreamLibrary(const fs::path& file) { return window_.LoadStreamLibrary(file); }
 
 int64_t FileEditMenus::SaveStreamLibrary(const fs::path* file) {
-  return scriptfile::SaveStreamLibraryFile(window_, file);
+  return window_.SaveStreamLibrary(file);
 }
 
 void FileEditMenus::SetOpenRecent(const fs::path& file, int64_t kind) { window_.SetOpenRecent(file, kind); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "plomar/mainwindow/stream_editor_host.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/tools/register_command.h"
@@ -31,6 +32,10 @@ int64_t AddressValue(const std::string& text) {
 }  // namespace
 
 ScriptView& MainGenerationHost::Script() { return w_; }
+// The editor shows the set that took the stream, then closes.
+void MainGenerationHost::StreamFiled(int64_t set, int64_t sampleInterval) {
+  StreamFiledInEditor(set, sampleInterval, true);
+}
 int64_t MainGenerationHost::BootRowCode() const { return w_.Props().iBootRows; }
 int64_t MainGenerationHost::BootColumnCode() const { return w_.Props().iBootCols; }
 int64_t MainGenerationHost::SpotErrorFlag() const { return w_.Props().flgSpotError; }

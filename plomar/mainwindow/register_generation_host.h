@@ -26,7 +26,7 @@ class MainGenerationHost final : public GenerationHost {
   void SelectControlEntry(const std::string& control, int64_t index) override;
   void SetControlText(const std::string& control, const std::string& text) override;
   void SetControlChecked(const std::string& control, bool checked) override;
-  void StreamFiled(int64_t, int64_t) override {}
+  void StreamFiled(int64_t set, int64_t sampleInterval) override;
   bool RemoteCommandRunning() const override;
   void ShowMessage(const std::string& text) override;
 

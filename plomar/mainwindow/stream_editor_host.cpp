@@ -7,6 +7,7 @@
 #include "plomar/script/stream_library_upkeep.h"
 #include "plomar/tools/stream_library_editor.h"
 #include "plomar/ui/core/dialogs.h"
+#include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/main_actions.h"
 
 namespace plomar::mainwindow {
@@ -43,14 +44,55 @@ class MainWindowSide : public streameditor::EditorHost {
   }
 };
 
+tools::FrameView& Editor() {
+  static MainWindowSide side;
+  tools::FrameView::host = &side;
+  tools::FrameView& editor = tools::FrameView::Instance();
+  workspace::RegisterOtherWindow(workspace::OtherWindow::FrameView, [] { tools::FrameView::CloseIfOpen(); });
+  return editor;
+}
+
+void NameLibraryFile(tools::FrameView& editor, const std::filesystem::path& file) {
+  editor.SetTitle(std::string(tools::FrameView::kWindowTitle) + " - " + file.filename().string());
+}
+
 }  // namespace
 
 bool ShowStreamLibraryEditor() {
-  static MainWindowSide side;
-  tools::FrameView::host = &side;
-  tools::FrameView::Instance();
-  workspace::RegisterOtherWindow(workspace::OtherWindow::FrameView, [] { tools::FrameView::CloseIfOpen(); });
+  Editor();
   return true;
+}
+
+void StreamLibraryLoadedInEditor(const std::filesystem::path& file) {
+  tools::FrameView& editor = Editor();
+  NameLibraryFile(editor, file);
+  editor.Editor().LibraryLoaded();
+  editor.ShowValues();
+}
+
+void StreamLibrarySavedInEditor(const std::filesystem::path& file) {
+  tools::FrameView& editor = Editor();
+  NameLibraryFile(editor, file);
+  editor.Editor().flgLibraryWasEdited = 0;
+}
+
+void StreamFiledInEditor(int64_t set, int64_t interval, bool close) {
+  if (set < 0 || set > 3) return;
+  tools::FrameView& editor = Editor();
+  editor.Editor().ShowFiledStream(set, interval);
+  editor.ShowValues();
+  if (close) editor.Close();
+}
+
+void InstallStreamEditorHooks() {
+  viewers::ChainHook(viewers::Hooks().ShowStreamLibrary, [](viewers::KtrParser&, int64_t set) {
+    if (set < 0 || set > 3 || static_cast<size_t>(set) >= Module1::Streams.size() ||
+        !Module1::Streams[static_cast<size_t>(set)])
+      return;
+    const auto& streams = Module1::Streams[static_cast<size_t>(set)]->DataStream;
+    // The stream just filed is the set's last.
+    StreamFiledInEditor(set, streams.empty() ? 0 : streams.back().iSampleInterval, false);
+  });
 }
 
 }  // namespace plomar::mainwindow

@@ -760,16 +760,31 @@ void Window1::StreamLibraryLoaded(const fs::path& file) {
   props_.StreamLibFileToSave = file;
   if (Module1::Streams.size() < 5) Module1::Streams.resize(5);
   for (size_t i = 0; i < library_.size(); ++i) Module1::Streams[i] = std::make_unique<StreamCollection>(library_[i]);
+  StreamLibraryLoadedInEditor(file);
 }
 
-void Window1::StreamLibrarySaved(const fs::path& file) { props_.StreamLibFileToSave = file; }
+void Window1::StreamLibrarySaved(const fs::path& file) {
+  props_.StreamLibFileToSave = file;
+  StreamLibrarySavedInEditor(file);
+}
 
 int64_t Window1::FileSave(const fs::path* file) { return scriptfile::FileSave(*this, file); }
 
-int64_t Window1::LoadStreamLibrary(const fs::path& file) {
+// The sets live in the model, which the stream library editor changes in
+// place; the file procedures work on the window's copy.
+void Window1::TakeModelLibrary() {
   for (size_t i = 0; i < library_.size() && i < Module1::Streams.size(); ++i)
     if (Module1::Streams[i]) library_[i] = *Module1::Streams[i];
+}
+
+int64_t Window1::LoadStreamLibrary(const fs::path& file) {
+  TakeModelLibrary();
   return scriptfile::LoadStreamLibraryFile(*this, &file);
+}
+
+int64_t Window1::SaveStreamLibrary(const fs::path* file) {
+  TakeModelLibrary();
+  return scriptfile::SaveStreamLibraryFile(*this, file);
 }
 
 int64_t Window1::ImportRegisterConfiguration(const fs::path& file) {

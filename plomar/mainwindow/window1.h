@@ -131,6 +131,7 @@ class Window1 : public ui::Window,
   int64_t FileSave(const std::filesystem::path* file) override;
   int64_t FileLoad(const std::filesystem::path& file) override { return LoadScript(file); }
   int64_t LoadStreamLibrary(const std::filesystem::path& file) override;
+  int64_t SaveStreamLibrary(const std::filesystem::path* file);
   int64_t ImportRegisterConfiguration(const std::filesystem::path& file) override;
   void OpenRecentChanged(const std::vector<std::string>& captions) override;
   workspace::AutomatorOptions Automator() const override { return props_.Automator(); }
@@ -180,6 +181,7 @@ class Window1 : public ui::Window,
   ListBoxRows event_rows_{event_list_};
   ListBoxRows stream_rows_{stream_list_};
   scriptfile::StreamSets library_{};
+  void TakeModelLibrary();
   mutable MacroSettings settings_;
   std::vector<ControlInfo> infos_;
   std::set<std::string> pending_controls_;

@@ -132,6 +132,12 @@ void IndexCounts::Reset() {
   errors = 0;
   messages = 0;
   frameMessages = 0;
+  filter = 0;
+  filterInt = 0;
+  filterEnum = 0;
+  filterSsp = 0;
+  filterErrors = 0;
+  search = 0;
 }
 
 // ---------------------------------------------------------------- file set

@@ -126,6 +126,8 @@ struct IndexCounts {
   std::atomic<uint32_t> errors{0};
   std::atomic<uint32_t> messages{0};
   std::atomic<uint32_t> frameMessages{0};
+  // Written by the filter and search builders of the lists.
+  std::atomic<uint32_t> filter{0}, filterInt{0}, filterEnum{0}, filterSsp{0}, filterErrors{0}, search{0};
   void Reset();
 };
 extern IndexCounts g_indexCounts;

@@ -68,6 +68,17 @@ void ReservedFull(RowBuilder& row, const DecodedControlWord& cw) {
 
 const char* const kSlaveStatus[4] = {"Not_Present", "Attached_OK", "Alert", "Reserved"};
 
+// A ping's bus request and release and the twelve slaves' status.
+void BusRequestAndSlaves(RowBuilder& row, const DecodedControlWord& cw) {
+  row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+  row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+  row.Skip(1);
+  for (int s = 0; s < 12; ++s) {
+    const int st = cw.slaveStatus[s] & 3;
+    row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+  }
+}
+
 }  // namespace
 
 bool LooksLikeGif(const std::string& path) {
@@ -105,13 +116,7 @@ void DescribeAtColumns(RowBuilder& row, const DecodedControlWord& cw, const Desc
       row.Cell(4, "SSP", Fmt("%d", cw.ssp));
       row.Skip(1);
     }
-    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
-    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
-    row.Skip(1);
-    for (int s = 0; s < 12; ++s) {
-      const int st = cw.slaveStatus[s] & 3;
-      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
-    }
+    BusRequestAndSlaves(row, cw);
   } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
     MeaningTags(row, cw);
     At(row, L + (cw.opCode == kOpRead && v == Variant::kSynthetic ? 325 : 320));
@@ -153,6 +158,55 @@ void DescribeEnumerationCommand(RowBuilder& row, const DecodedControlWord& cw, c
 void DescribeErrorCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& /*record*/,
                           const DescribeContext& ctx) {
   DescribeAtColumns(row, cw, ctx, Variant::kErrors);
+}
+
+void DescribeApplicationCommand(RowBuilder& row, const DecodedControlWord& cw, int listTextSize,
+                                const DescribeContext& ctx) {
+  const int L = row.leftMargin;
+  const int a = L + (listTextSize == 1 ? 235 : listTextSize == 2 ? 185 : 285);
+  const int b = L + (listTextSize == 1 ? 270 : listTextSize == 2 ? 225 : 320);
+  const int c = L + (listTextSize == 1 ? 295 : listTextSize == 2 ? 265 : 355);
+  ResponseTag(row, cw);
+  if (cw.opCode == kOpPing) {
+    if (cw.ssp) {
+      At(row, a);
+      row.Badge(91, "SSP");
+      row.Skip(1);
+    }
+    At(row, b);
+    PreqBadge(row, cw);
+    At(row, c);
+    row.Tag(78, "Ping ", "");
+    row.Skip(1);
+    if (cw.breq || cw.brel) {
+      row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
+      row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
+      row.Skip(1);
+    }
+    // Only the slaves that are there and well or asking for attention.
+    for (int s = 0; s < 12; ++s) {
+      const int st = cw.slaveStatus[s] & 3;
+      if (st == 1 || st == 2) row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
+    }
+  } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
+    // A named message replaces the description (flag 1) or comes first on a
+    // row of its own (flag 3).
+    const uint32_t flag = DrawMessageCell(row, cw, ctx);
+    if (flag != 0 && (flag & 2) == 0) return;
+    MeaningTags(row, cw, true);
+    At(row, b);
+    PreqBadge(row, cw);
+    At(row, c);
+    row.Tag(cw.opCode == kOpRead ? 79 : 80, cw.opCode == kOpRead ? "Read" : "Write", "");
+    row.Skip(1);
+    DrawRegisterCells(row, cw, true, ctx);
+  } else {
+    At(row, b);
+    PreqBadge(row, cw);
+    At(row, c);
+    ReservedFull(row, cw);
+  }
+  row.NewRow();
 }
 
 uint32_t DrawMessageCell(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
@@ -262,23 +316,24 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
   row.NewRow();
 }
 
-void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+namespace {
+
+// The frame view's and the Detailed list's descriptions: they differ only in
+// the ping tag's text and in how the SSP bit shows.
+void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, bool detailed) {
   ResponseTag(row, cw);
   PreqBadge(row, cw);
   if (cw.opCode == kOpPing) {
-    row.Tag(78, "Ping", "");
+    row.Tag(78, detailed ? "Ping " : "Ping", "");
     row.Skip(1);
-    if (cw.ssp) {
+    if (detailed && cw.ssp) {
+      row.Badge(91, "SSP");
+      row.Skip(1);
+    } else if (detailed || cw.ssp) {
       row.Cell(4, "SSP", Fmt("%d", cw.ssp));
       row.Skip(1);
     }
-    row.Cell(4, "Bus REQ", Fmt("%d", cw.breq));
-    row.Cell(4, "Bus REL", Fmt("%d", cw.brel));
-    row.Skip(1);
-    for (int s = 0; s < 12; ++s) {
-      const int st = cw.slaveStatus[s] & 3;
-      row.Cell(72 + st, Fmt("Slave %d", s), kSlaveStatus[st]);
-    }
+    BusRequestAndSlaves(row, cw);
   } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
     // Only the bank switch and enumeration meanings here.
     const uint32_t a = cw.registerAddress;
@@ -296,6 +351,16 @@ void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const D
     ReservedFull(row, cw);
   }
   row.NewRow();
+}
+
+}  // namespace
+
+void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, false);
+}
+
+void DescribeDetailedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, true);
 }
 
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx) {

@@ -30,6 +30,12 @@ void DescribeEnumerationCommand(RowBuilder& row, const DecodedControlWord& cw, c
 void DescribeErrorCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
                           const DescribeContext& ctx);
 
+// The command of an Application (and Interrupt) row at the columns of the
+// text size: meaning tags, message library texts, attached slaves only.
+// Ends the row, except after a message that replaces the description.
+void DescribeApplicationCommand(RowBuilder& row, const DecodedControlWord& cw, int listTextSize,
+                                const DescribeContext& ctx);
+
 // The "Qvo MESSAGE" cell of a named write or read: draws it, ends the row and
 // returns the value's flag (1 or 3); 0 and nothing drawn when the command
 // does not address the message register with a named value.
@@ -47,6 +53,11 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
 // tag, address cells, all slave cells of a ping) and, for reads and writes,
 // the register cells without the device address. Ends the row.
 void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
+
+// The second row of a Detailed list frame: as the frame view's, with the
+// ping tag "Ping " and the SSP bit always shown (badge when set, else a cell
+// with 0). Ends the row.
+void DescribeDetailedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
 
 // The command of a generator script's frame row, every piece at the current
 // x; ends the row.

@@ -40,6 +40,11 @@ ListCounts CurrentCounts() {
   c.enumeration = g_indexCounts.enumeration.load();
   c.interrupt = g_indexCounts.interrupt.load();
   c.errors = g_indexCounts.errors.load();
+  c.filter = g_indexCounts.filter.load();
+  c.filterInterrupt = g_indexCounts.filterInt.load();
+  c.filterEnumeration = g_indexCounts.filterEnum.load();
+  c.filterSsp = g_indexCounts.filterSsp.load();
+  c.filterErrors = g_indexCounts.filterErrors.load();
   return c;
 }
 

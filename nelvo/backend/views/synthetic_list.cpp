@@ -20,46 +20,7 @@ std::string Fmt(const char* f, auto... a) {
   return b;
 }
 
-
 }  // namespace
-
-void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first) {
-  row.Cell(1, "GPI", Fmt("0x%02x", value & 0x7F));
-  row.x += 7;
-  for (int k = 0; k < 7; ++k) {
-    if (!gpi.enabled[k] || gpi.covered[k]) continue;
-    const int v = (value & gpi.lineMask[k]) >> k;
-    const int p = (previous & gpi.lineMask[k]) >> k;
-    const std::string label = Fmt("%s  %d wire(s)", gpi.names[k].c_str(), gpi.wires[k] + 1);
-    const uint32_t white = Bgr(255, 255, 255);
-    if (first) {
-      row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
-                     Fmt("%s (0x%02x)", gpi.stateName(k, v).c_str(), v));
-      row.x += 7;
-    } else if (v != p) {
-      row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
-                     Fmt("%s -> %s (0x%02x)", gpi.stateName(k, p).c_str(), gpi.stateName(k, v).c_str(), v));
-      row.x += 7;
-    }
-  }
-}
-
-void ScreenTracker::Take(SyntheticOutput& out, const IndexRecord& r, bool restoreHistory) {
-  if (restoreHistory && !restored && static_cast<int>(r.historyIndex) != lastRestored) {
-    out.historyToRestore = static_cast<int>(r.historyIndex);
-    lastRestored = out.historyToRestore;
-    restored = true;
-  }
-  if (!firstDone) {
-    out.haveTop = true;
-    out.topMs = r.timeHigh;
-    out.topNs = r.timeLow;
-    firstDone = true;
-  } else {
-    out.endMs = r.timeHigh;
-    out.endNs = r.timeLow;
-  }
-}
 
 IndexRecordFile::~IndexRecordFile() {
   if (f_ != nullptr) std::fclose(f_);
@@ -84,84 +45,90 @@ bool IndexRecordFile::Read(IndexRecord& r) {
   return true;
 }
 
-uint32_t DrawFrameHead(RowBuilder& row, const IndexRecord& r, DecodedControlWord& cw, const std::string& time,
-                       bool canvas) {
-  ControlWord::Parse(cw, r.controlBytes);
-  const bool frameOnly = !canvas && (r.captureFlags & kCaptureRecovered) != 0;
-  uint32_t merged = cw.errors;
-  row.rowError = false;
-  if (!frameOnly) {
-    merged |= r.captureFlags;
-    if (merged != 0) {
-      row.rowError = true;
-      row.ErrorBand();
+void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first) {
+  row.Cell(1, "GPI", Fmt("0x%02x", value & 0x7F));
+  row.x += 7;
+  for (int k = 0; k < 7; ++k) {
+    if (!gpi.enabled[k] || gpi.covered[k]) continue;
+    const int v = (value & gpi.lineMask[k]) >> k;
+    const int p = (previous & gpi.lineMask[k]) >> k;
+    const std::string label = Fmt("%s  %d wire(s)", gpi.names[k].c_str(), gpi.wires[k] + 1);
+    const uint32_t white = Bgr(255, 255, 255);
+    if (first) {
+      row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
+                     Fmt("%s (0x%02x)", gpi.stateName(k, v).c_str(), v));
+      row.x += 7;
+    } else if (v != p) {
+      row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
+                     Fmt("%s -> %s (0x%02x)", gpi.stateName(k, p).c_str(), gpi.stateName(k, v).c_str(), v));
+      row.x += 7;
     }
   }
-  row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
-  row.Skip(1);
-  row.Cell(1, "Timestamp", time);
-  if (row.rowError && (merged & ~0x8u) != 0) {
-    row.Skip(1);
-    if (merged & 0x4) {
-      row.Cell(54, "Static Sync lost once", "");
-      row.Skip(1);
-    } else if (merged & 0x1) {
-      row.Cell(54, "Static Sync", "");
-      row.Skip(1);
-    }
-    if (merged & 0x2) {
-      row.Cell(54, "Dynamic Sync", "");
-      row.Skip(1);
-    }
-    if (!canvas && (merged & 0x10)) {
-      row.Cell(54, "Parity Error", "");
-      row.Skip(1);
-    }
-    row.rowError = false;
-  }
-  return merged;
 }
 
-SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+void DrawFrameErrorCells(RowBuilder& row, uint32_t errors) {
+  if (errors & 0x4) {
+    row.Cell(54, "Static Sync lost once", "");
+    row.Skip(1);
+  } else if (errors & 0x1) {
+    row.Cell(54, "Static Sync", "");
+    row.Skip(1);
+  }
+  if (errors & 0x2) {
+    row.Cell(54, "Dynamic Sync", "");
+    row.Skip(1);
+  }
+  if (errors & 0x10) {
+    row.Cell(54, "Parity Error", "");
+    row.Skip(1);
+  }
+}
+
+SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
+                                       const MonitorListRows& rows) {
   SyntheticOutput out;
   out.listStart = in.listStart;
   out.previousListStart = in.previousListStart;
   out.viewListStart = in.listStart;
-  out.listPageRows = ((in.height / 70) * 70) / 100;
-  RowBuilder row(out.screen, measure, in.width, in.listTextSize);
+  out.listPageRows = ((in.height / rows.pageRowsDivisor) * 70) / 100;
+  RowBuilder row(out.screen, measure, in.width, in.listTextSize, rows.canvas);
 
   ListSettings s = in.settings;
-  s.kind = kListSynthetic;
+  s.kind = rows.kind;
   const ListFile file = MonitorListFile(s, in.counts);
   out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
-  auto scroll = [&] {
-    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, 10});
+  auto scroll = [&](int page = 10) {
+    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page});
   };
-  scroll();
+  scroll(rows.canvas ? in.height / 200 : s.analyzerMode == 6 ? rows.modeSixPage : 10);
   if (!in.fileNameKnown || file.name.empty()) return out;
 
-  const int direction = in.previousListStart > in.listStart ? -1 : in.previousListStart < in.listStart ? 1 : 0;
-  out.previousListStart = in.listStart;
+  const int direction = !rows.skipLostAtTop                   ? 0
+                        : in.previousListStart > in.listStart ? -1
+                        : in.previousListStart < in.listStart ? 1
+                                                              : 0;
+  if (rows.skipLostAtTop) out.previousListStart = in.listStart;
   out.viewListStart = in.listStart;
 
   IndexRecordFile reader;
   if (!reader.Open(file.path(s))) return out;
-  reader.SeekRecord(out.listStart);
+  if (!reader.SeekRecord(out.listStart) && rows.canvas) return out;
 
   int64_t lastKHz = -1;
   uint8_t previousGpi = 0;
-  bool firstGpi = true, scrollMark = false;
-  ScreenTracker tracker{in.shownHistoryIndex};
+  bool firstDone = false, firstGpi = true, restored = rows.canvas, scrollMark = false;
+  int lastRestored = in.shownHistoryIndex;
+  const bool gpiRows = in.showGpi && in.gpi != nullptr && !rows.canvas;
   IndexRecord r;
   while (row.y <= in.height) {
     if (!reader.Read(r)) break;
     ++out.recordsRead;
-    if (in.showGpi && in.gpi != nullptr && (firstGpi || r.gpi != previousGpi)) {
+    if (gpiRows && (firstGpi || r.gpi != previousGpi)) {
       DrawGpiRow(row, *in.gpi, r.gpi, previousGpi, firstGpi);
       row.NewRow();
       firstGpi = false;
     }
-    if (!tracker.firstDone && r.type == kIdxLostFrame) {
+    if (!firstDone && r.type == kIdxLostFrame) {
       if (direction == 1) {
         ++out.listStart;
         scrollMark = true;
@@ -177,25 +144,63 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
       scroll();
       scrollMark = false;
     }
-    tracker.Take(out, r, true);
+    if (!restored && static_cast<int>(r.historyIndex) != lastRestored) {
+      out.historyToRestore = static_cast<int>(r.historyIndex);
+      lastRestored = out.historyToRestore;
+      restored = true;
+    }
+    if (!firstDone) {
+      out.haveTop = true;
+      out.topMs = r.timeHigh;
+      out.topNs = r.timeLow;
+      firstDone = true;
+    } else {
+      out.endMs = r.timeHigh;
+      out.endNs = r.timeLow;
+    }
     const std::string time = TimeText(r.timeHigh, r.timeLow);
     auto eventRow = [&](const char* label, const char* value) {
       row.RowHead(0, label, value);
       row.Skip(1);
       row.Cell(1, "Timestamp", time);
     };
-    switch (r.type) {
+    // Event types a list leaves to otherRecord switch as type 0 (no case).
+    const bool sharedRow = rows.allEventRows || r.type == kIdxFrame || r.type == kIdxReset || r.type == kIdxPause;
+    switch (sharedRow ? r.type : uint8_t{0}) {
       case kIdxFrame: {
-        if (r.busClock != 0 && int64_t(r.busClock) != lastKHz) {
+        if (rows.busFrequencyRows && r.busClock != 0 && int64_t(r.busClock) != lastKHz) {
           row.Cell(5, "Bus Frequency", MhzText(r.busClock));
           row.Skip(1);
           row.NewRow();
           lastKHz = r.busClock;
         }
         if (out.firstFrame == -1) out.firstFrame = r.frameNumber;
-        out.lastFrame = r.frameNumber;
+        if (!rows.canvas) out.lastFrame = r.frameNumber;
+        row.rowError = false;
         DecodedControlWord cw;
-        DrawFrameHead(row, r, cw, time);
+        ControlWord::Parse(cw, r.controlBytes);
+        const bool frameOnly = !rows.canvas && (r.captureFlags & kCaptureRecovered) != 0;
+        uint32_t merged = cw.errors;
+        if (!frameOnly) {
+          merged |= r.captureFlags;
+          if (merged != 0) {
+            row.rowError = true;
+            row.ErrorBand();
+          }
+        }
+        row.RowHead(0, frameOnly ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
+        row.Skip(1);
+        row.Cell(1, "Timestamp", time);
+        if (rows.frameTail) {
+          rows.frameTail(row, cw, r);
+          row.rowError = false;
+          break;
+        }
+        if (row.rowError && (merged & ~0x8u) != 0) {
+          row.Skip(1);
+          DrawFrameErrorCells(row, merged);
+          row.rowError = false;
+        }
         DrawControlWordFields(row, cw, r);
         row.Skip(3);
         DescribeSyntheticCommand(row, cw, r, in.describe);
@@ -207,7 +212,7 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         row.NewRow();
         break;
       case kIdxReset:
-        r.gpi = previousGpi;
+        if (rows.allEventRows) r.gpi = previousGpi;
         row.Band(Bgr(255, 255, 100));
         eventRow("RESET", "----");
         row.BusResetBanner();
@@ -237,11 +242,16 @@ SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasure
         row.NewRow();
         break;
       default:
+        if (rows.otherRecord) rows.otherRecord(row, r, time);
         break;
     }
     if (in.showGpi) previousGpi = r.gpi;
   }
   return out;
+}
+
+SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure) {
+  return BuildMonitorListScreen(in, measure, MonitorListRows{});
 }
 
 DescribeContext ProgramDescribeContext() {

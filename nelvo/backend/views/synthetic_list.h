@@ -60,28 +60,50 @@ struct SyntheticOutput {
 
 SyntheticOutput BuildSyntheticScreen(const SyntheticInput& in, const TextMeasurer& measure);
 
-// What the program's lists describe commands with: the decoder's message
-// library and register images, and the logos of the device descriptions.
-DescribeContext ProgramDescribeContext();
+// The error cells of a frame row (static sync, dynamic sync, parity), each
+// followed by a skip; the caller decides whether the row shows them.
+void DrawFrameErrorCells(RowBuilder& row, uint32_t errors);
 
-// Loads the data-channel history record a screen asked for
-// (SyntheticOutput::historyToRestore) and remembers it as the one shown.
-void RestoreShownHistory(const std::filesystem::path& folder, int index);
-
-// The GPI row's cells (the caller ends the row).
-void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first);
-
-// What every list screen notes of the records it reads: the top and end
-// times, and the first record whose history differs from the one shown.
-struct ScreenTracker {
-  int lastRestored = -1;
-  bool restored = false, firstDone = false;
-  void Take(SyntheticOutput& out, const IndexRecord& r, bool restoreHistory);
+// What sets one monitor list kind apart from the Synthetic list in the
+// common paint loop (file choice, GPI rows, event rows, bus frequency rows,
+// frame numbers, frame head and time cell are shared).
+struct MonitorListRows {
+  int kind = kListSynthetic;
+  // Lost-frame records at the top are skipped in the scroll direction, and
+  // the previous list start follows the list start.
+  bool skipLostAtTop = true;
+  // ListPageRows is (height / divisor) x 70 / 100.
+  int pageRowsDivisor = 70;
+  // The scroll bar's page size in analyzer mode 6 (else 10).
+  int modeSixPage = 10;
+  // The rest of a frame row after its head and time cell; ends the row.
+  // Empty: the Synthetic row.
+  std::function<void(RowBuilder&, DecodedControlWord&, const IndexRecord&)> frameTail;
+  // Records of the types the common loop draws nothing for.
+  std::function<void(RowBuilder&, const IndexRecord&, const std::string& time)> otherRecord;
+  // The Synthetic list's event rows: boot, trigger and clock records get
+  // rows and a reset keeps the GPI byte from before it. Off (the event
+  // lists): only resets and pauses get rows here, the other types go to
+  // otherRecord, and a reset's GPI byte counts like any other record's.
+  bool allEventRows = true;
+  // A bus frequency row before a frame whose clock changed.
+  bool busFrequencyRows = true;
+  // The canvas twin: cells draw nothing, rows are 33 pixels apart, no GPI
+  // rows or history restore, no "[Frame]" head; a failing seek ends the
+  // paint; frames set the first frame number only; the scroll page is the
+  // thumb size, and the caller stores the scroll position only when a record
+  // was read (haveTop).
+  bool canvas = false;
 };
+SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
+                                       const MonitorListRows& rows);
 
 // Reads the 136-byte records of an index file from a record number on.
 class IndexRecordFile {
  public:
+  IndexRecordFile() = default;
+  IndexRecordFile(const IndexRecordFile&) = delete;
+  IndexRecordFile& operator=(const IndexRecordFile&) = delete;
   ~IndexRecordFile();
   bool Open(const std::filesystem::path& p);
   // 64-bit offsets: record numbers past 15.8 million still land right; a
@@ -94,10 +116,15 @@ class IndexRecordFile {
   std::FILE* f_ = nullptr;
 };
 
-// Head, timestamp and error cells of a message row (error band under it);
-// parses the control word into cw and returns the record's flags merged with
-// it. `canvas`: the canvas lists, with no "[Frame]" head and no parity cell.
-uint32_t DrawFrameHead(RowBuilder& row, const IndexRecord& r, DecodedControlWord& cw, const std::string& time,
-                       bool canvas = false);
+// What the program's lists describe commands with: the decoder's message
+// library and register images, and the logos of the device descriptions.
+DescribeContext ProgramDescribeContext();
+
+// Loads the data-channel history record a screen asked for
+// (SyntheticOutput::historyToRestore) and remembers it as the one shown.
+void RestoreShownHistory(const std::filesystem::path& folder, int index);
+
+// The GPI row's cells (the caller ends the row).
+void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first);
 
 }  // namespace nelvo::views

@@ -343,6 +343,7 @@ void MyMonitorPanel::Draw(wxDC& dc) {
   if (row == views::kItemList) DrawList(dc);
   if (row == views::kItemFrameView) DrawFrameView(dc);
   if (row == views::kItemScript) DrawScriptView(dc);
+  if (row == views::kItemRegisterList || row == views::kItemRegisterMap) DrawRegisterView(dc);
   if (items_.current() == views::kItemStatistics) DrawStatistics(dc);
   if (items_.current() == views::kItemHardware) DrawHardwarePage(dc);
   if (items_.current() == views::kItemTrigger) triggerPage_->Draw(dc);
@@ -479,19 +480,12 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   portDetail_->TakeReload();
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
-  else if (views::g_listState.listKind >= views::kListBankSsp) DrawEventList(dc);
+  DrawMessageListKinds(dc);
   RefreshVisiblePage();
 }
 
-void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/) {
-  const views::SyntheticInput in = ListScreenInput();
-  nelvo::gui::WxMeasurer measure(dc, widths_);
-  views::SyntheticOutput out = views::BuildSyntheticScreen(in, measure);
-  ShowListScreen(dc, in, out);
-}
-
-views::SyntheticInput MyMonitorPanel::ListScreenInput() {
-  const views::ListState& s = views::g_listState;
+void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, decltype(&views::BuildSyntheticScreen) build) {
+  views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;
   in.settings = CurrentSettings();
@@ -506,11 +500,10 @@ views::SyntheticInput MyMonitorPanel::ListScreenInput() {
   in.gpi = &gpi_;
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
   in.describe = views::ProgramDescribeContext();
-  return in;
-}
 
-void MyMonitorPanel::ShowListScreen(wxDC& dc, const views::SyntheticInput& in, views::SyntheticOutput& out) {
-  views::ListState& s = views::g_listState;
+  nelvo::gui::WxMeasurer measure(dc, widths_);
+  views::SyntheticOutput out = build(in, measure);
+
   SetListStart(out.listStart);
   previousListStart_ = out.previousListStart;
   viewListStart_ = out.viewListStart;

@@ -87,6 +87,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void DrawFrameView(wxDC& dc);
   void DrawScriptView(wxDC& dc);
   void DrawStatistics(wxDC& dc);
+  void DrawRegisterView(wxDC& dc);
   // The strip's statistics-mode buttons: modes 2 and 3 show nothing.
   void SetStatisticsMode(int mode);
   void SetStatisticsMode1() { SetStatisticsMode(1); }
@@ -166,10 +167,11 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void SyncAndRepaint();
   void LeaveListItem();
   void ApplyShownSize();
-  void DrawSyntheticList(wxDC& dc, bool searchList);
-  nelvo::views::SyntheticInput ListScreenInput();
-  void ShowListScreen(wxDC& dc, const nelvo::views::SyntheticInput& in, nelvo::views::SyntheticOutput& out);
-  void DrawEventList(wxDC& dc);  // Bank/SSP, Enumeration and Errors
+  // The Synthetic list's paint; the Detailed and Application lists paint the
+  // same way from their own screen builders.
+  void DrawSyntheticList(wxDC& dc, bool searchList,
+                         decltype(&nelvo::views::BuildSyntheticScreen) build = nelvo::views::BuildSyntheticScreen);
+  void DrawMessageListKinds(wxDC& dc);  // Detailed, Application and the event lists
   void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/views/canvas_navigation.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyCanvas : public wxPanel {
@@ -34,8 +35,15 @@ class MyCanvas : public wxPanel {
   const std::vector<int>& active_streams() const { return active_streams_; }
   void RestoreView() { Refresh(); }
   void ReloadView() { Refresh(); }
-  void ZoomIn() { zoom_step_ = std::min(zoom_step_ + 1, 22); }
-  void ZoomOut() { zoom_step_ = std::max(zoom_step_ - 1, 1); }
+  // A lower step shows less time per pixel: zooming in lowers it.
+  void ZoomIn() {
+    zoom_step_ = nelvo::views::ZoomInStep(zoom_step_);
+    Refresh();
+  }
+  void ZoomOut() {
+    zoom_step_ = nelvo::views::ZoomOutStep(zoom_step_);
+    Refresh();
+  }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
   // Fills the search list; the lists' search comes with the list views,

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "plomar/mainwindow/stream_editor_host.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/app.h"
@@ -25,6 +26,7 @@ class App : public plomar::ui::Application {
       wxInitAllImageHandlers();
       plomar::viewers::InstallFrameView();
       plomar::viewers::InstallStreamsPage();
+      plomar::mainwindow::InstallStreamEditorHooks();
       const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
       plomar::workspace::SetProgramFolder(folder);
       plomar::Module1::SetResourcesFolder(folder / "Plomar Resources");

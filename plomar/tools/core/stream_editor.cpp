@@ -433,6 +433,22 @@ void StreamEditor::RefreshStreamInfo(int64_t set, int64_t interval) {
   DrawStreams(0);
 }
 
+void StreamEditor::LibraryLoaded() {
+  RefreshStreamList(iSetIndex);
+  FindMaxNbrFrames();
+  iFrameID = 0;
+  RefreshFrameCounter();
+}
+
+void StreamEditor::ShowFiledStream(int64_t set, int64_t interval) {
+  if (set < 0 || set > 3) return;
+  // Not the set switch: that handler runs only for the user.
+  iSetIndex = set;
+  c.segment = set;
+  RefreshStreamList(set);
+  RefreshStreamInfo(set, interval);
+}
+
 // ---- picture ----
 
 void StreamEditor::FindMaxNbrFrames() { iMaxNbFrames = streameditor::FindMaxNbrFrames(Set(), iFrameRows, iFrameCols); }

@@ -156,6 +156,14 @@ class StreamEditor {
   bool AddOrUpdate();
   void RefreshStreamInfo(int64_t set, int64_t interval);
 
+  // ---- callers elsewhere in the program ----
+  // A stream library file was read into the sets: the shown set again, from
+  // its first frame.
+  void LibraryLoaded();
+  // A stream was filed into `set` outside the editor: that set is shown
+  // with the new stream's interval.
+  void ShowFiledStream(int64_t set, int64_t interval);
+
   // ---- the picture ----
   void FindMaxNbrFrames();
   void RefreshFrameCounter();

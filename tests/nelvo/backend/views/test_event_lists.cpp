@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/views/event_lists.h"
+#include "platform/base.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {
@@ -120,6 +124,60 @@ TEST_F(EventLists, BankRowsByOpcode) {
   }
 }
 
+// A decoded trace: the bank switch rows already show the addressed device
+// in its new bank, and only the writes use the addressed colours.
+TEST_F(EventLists, DecodedBankSwitchesShowTheNewBank) {
+  for (auto& device : g_busTables.devices) device = DeviceEntry{};
+  const std::filesystem::path trace = platform::Folder("tmp") / "banks.ktr";
+  {
+    test::TraceBuilder t(trace);
+    t.Frame(test::Ping({1, 1}));
+    t.Frame(test::Access(kOpWrite, 1, 0x70, 0));
+    t.Frame(test::Access(kOpRead, 1, 0x20, 0));  // not a bank or SSP message
+    t.Frame(test::Ping({1, 1}, true));
+    t.Frame(test::Access(kOpWrite, 1, 0x60, 0));
+    t.End();
+    t.Close();
+  }
+  Bin2Message decoder;
+  ASSERT_EQ(decoder.ParseRec(trace), 0);
+  SyntheticInput in = Input(kListBankSsp);
+  in.settings.folder = platform::Folder("tmp");
+  in.counts = CurrentCounts();
+  const SyntheticOutput o = BuildEventListScreen(in, measure);
+  struct Row {
+    std::string tags;
+    std::string bank1;
+    int style1 = 0;
+  };
+  std::vector<Row> rows;
+  for (const Item* head : All(o.screen, "Frame")) {
+    Row r;
+    for (const Item& i : o.screen.items) {
+      if (i.y == head->y && (i.shape == Shape::kTag || i.shape == Shape::kBadge)) r.tags += i.label + i.value + ";";
+    }
+    const std::vector<const Item*> bank = DeviceCells(o.screen, head->y, "Bank");
+    if (bank.size() == 12u) {
+      r.bank1 = bank[1]->value;
+      r.style1 = bank[1]->style;
+      if (r.tags.rfind("Ping", 0) == 0) {
+        for (const Item* c : bank) EXPECT_TRUE(c->style == 93 || c->style == 95) << c->label;
+      }
+    }
+    rows.push_back(r);
+  }
+  // The plain ping and the read are not in the file.
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].tags, "BANK SWITCH--> 1;");
+  EXPECT_EQ(rows[0].bank1, "1");
+  EXPECT_TRUE(rows[0].style1 == 94 || rows[0].style1 == 92);
+  EXPECT_EQ(rows[1].tags, "Ping ;SSP;");
+  EXPECT_EQ(rows[1].bank1, "1");
+  EXPECT_EQ(rows[2].tags, "BANK SWITCH--> 0;");
+  EXPECT_EQ(rows[2].bank1, "0");
+  EXPECT_TRUE(rows[2].style1 == 94 || rows[2].style1 == 92);
+}
+
 TEST_F(EventLists, BankCellsStartAtOneColumnAndOtherOpcodesEndTheRow) {
   // A sync error row carries error cells before the bank cells; a read gets
   // none but still ends its row.
@@ -128,8 +186,11 @@ TEST_F(EventLists, BankCellsStartAtOneColumnAndOtherOpcodesEndTheRow) {
   const SyntheticOutput o = BuildEventListScreen(Input(kListBankSsp), measure);
   const std::vector<const Item*> slaves = All(o.screen, "Slaves");
   ASSERT_EQ(slaves.size(), 6u);
-  for (const Item* i : slaves)
-    if (i->value == "Bank") EXPECT_EQ(i->x, 270);
+  for (const Item* i : slaves) {
+    if (i->value == "Bank") {
+      EXPECT_EQ(i->x, 270);
+    }
+  }
   EXPECT_EQ(slaves[1]->x, slaves[3]->x);
   ASSERT_NE(o.screen.FindLabel("Dynamic Sync"), nullptr);
   const std::vector<const Item*> heads = All(o.screen, "Frame");
@@ -150,8 +211,13 @@ TEST_F(EventLists, BankCellsStartAtOneColumnAndOtherOpcodesEndTheRow) {
 TEST_F(EventLists, EventRowsPerKind) {
   IndexRecord trig = Rec(kIdxTrigger, 0, 3, 0);
   trig.columns = 7;
-  const std::vector<IndexRecord> records = {Rec(kIdxBoot, 0, 1, 0), Rec(kIdxReset, 0, 2, 0), trig,
-                                            Rec(kIdxPause, 0, 4, 0), Message(5)};
+  IndexRecord clocked = Message(5);
+  clocked.busClock = 12288;
+  // Clock and lost-frame records, which the Synthetic list shows, get no row
+  // here either, and no bus frequency row comes before a frame.
+  const std::vector<IndexRecord> records = {
+      Rec(kIdxBoot, 0, 1, 0),      Rec(kIdxReset, 0, 2, 0), trig,   Rec(kIdxClockStop, 0, 3, 0),
+      Rec(kIdxLostFrame, 4, 3, 0), Rec(kIdxPause, 0, 4, 0), clocked};
   struct Case {
     int kind;
     const char* file;
@@ -174,9 +240,12 @@ TEST_F(EventLists, EventRowsPerKind) {
       if (i.shape == Shape::kRowHead) heads.push_back(i.label + " " + i.value);
     EXPECT_EQ(heads, c.heads);
     EXPECT_EQ(All(o.screen, "BUS RESET").size(), 1u);
+    EXPECT_EQ(o.screen.CountShape(Shape::kBanner), 1);
+    EXPECT_EQ(o.screen.FindLabel("Bus Frequency"), nullptr);
     EXPECT_EQ(o.topMs, 1u);
     EXPECT_EQ(o.endMs, 5u);
-    EXPECT_EQ(o.recordsRead, 5);
+    EXPECT_EQ(o.recordsRead, 7);
+    EXPECT_EQ(o.listStart, 0);
   }
 }
 
@@ -187,10 +256,10 @@ TEST_F(EventLists, FileAndScrollRangeByFilter) {
     const char* file;
   };
   const std::vector<Case> cases = {
-      {kListBankSsp, false, "ssp.idx"},          {kListBankSsp, true, "filter_ssp.idx"},
-      {kListEnumeration, false, "enum.idx"},     {kListEnumeration, true, "filter_enum.idx"},
-      {kListInterrupt, false, "int.idx"},        {kListInterrupt, true, "filter_int.idx"},
-      {kListErrors, false, "errors.idx"},        {kListErrors, true, "filter_errors.idx"},
+      {kListBankSsp, false, "ssp.idx"},      {kListBankSsp, true, "filter_ssp.idx"},
+      {kListEnumeration, false, "enum.idx"}, {kListEnumeration, true, "filter_enum.idx"},
+      {kListInterrupt, false, "int.idx"},    {kListInterrupt, true, "filter_int.idx"},
+      {kListErrors, false, "errors.idx"},    {kListErrors, true, "filter_errors.idx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -199,8 +268,14 @@ TEST_F(EventLists, FileAndScrollRangeByFilter) {
     WriteIndex(tmp / c.file, {Message(9)});
     SyntheticInput in = Input(c.kind, 4);
     in.settings.filterOn = c.filter;
-    in.counts = {.ssp = 11, .enumeration = 12, .interrupt = 13, .errors = 14,
-                 .filterSsp = 21, .filterEnumeration = 22, .filterInterrupt = 23, .filterErrors = 24};
+    in.counts = {.ssp = 11,
+                 .enumeration = 12,
+                 .interrupt = 13,
+                 .errors = 14,
+                 .filterSsp = 21,
+                 .filterEnumeration = 22,
+                 .filterInterrupt = 23,
+                 .filterErrors = 24};
     SyntheticOutput o = BuildEventListScreen(in, measure);
     ASSERT_EQ(o.scrollUpdates.size(), 1u);
     EXPECT_EQ(o.scrollUpdates[0].range, uint64_t(c.filter ? 20 : 10) + uint64_t(c.kind - kListBankSsp + 1));
@@ -228,11 +303,11 @@ TEST_F(EventLists, DescriptionsOfEnumerationErrorsAndInterrupt) {
   std::memcpy(res.controlBytes, reserved.raw, 6);
   const std::vector<IndexRecord> records = {Message(1, {kOpWrite, 2, 0x40}), Message(2, {kOpRead, 0, 0x50}, kErrParity),
                                             res};
-  auto texts = [&](int kind, const char* file, const CommandDescriber& d = {}) {
+  auto texts = [&](int kind, const char* file) {
     std::filesystem::remove_all(tmp);
     std::filesystem::create_directories(tmp);
     WriteIndex(tmp / file, records);
-    return BuildEventListScreen(Input(kind), measure, d);
+    return BuildEventListScreen(Input(kind), measure);
   };
   const SyntheticOutput en = texts(kListEnumeration, "enum.idx");
   ASSERT_NE(en.screen.FindLabel("CONTROL PORT"), nullptr);
@@ -251,21 +326,26 @@ TEST_F(EventLists, DescriptionsOfEnumerationErrorsAndInterrupt) {
   ASSERT_NE(er.screen.FindLabel("Reserved1"), nullptr);
   EXPECT_EQ(er.screen.FindLabel("SCP"), nullptr);
 
-  std::vector<uint32_t> described;
-  const SyntheticOutput in = texts(kListInterrupt, "int.idx",
-                                   [&](RowBuilder& row, const DecodedControlWord&, const IndexRecord& r,
-                                       const DescribeContext&) {
-                                     described.push_back(r.frameNumber);
-                                     row.NewRow();
-                                   });
-  EXPECT_EQ(described, (std::vector<uint32_t>{1, 2, 3}));
-  EXPECT_EQ(in.screen.FindLabel("Write"), nullptr);
-  // Without a describer the rows still end: one head per row.
-  const SyntheticOutput bare = texts(kListInterrupt, "int.idx");
-  const std::vector<const Item*> heads = All(bare.screen, "Frame");
+  // The Interrupt list describes as the Application list does: its columns
+  // follow the text size, and the register cells are there.
+  const SyntheticOutput it = texts(kListInterrupt, "int.idx");
+  ASSERT_NE(it.screen.FindLabel("Write"), nullptr);
+  EXPECT_EQ(it.screen.FindLabel("Write")->x, 5 + 355);
+  ASSERT_NE(it.screen.FindLabel("Reserved"), nullptr);
+  EXPECT_EQ(it.screen.FindLabel("Reserved")->value, "Opcode 0x01");
+  ASSERT_NE(it.screen.FindLabel("Parity Error"), nullptr);
+  const std::vector<const Item*> heads = All(it.screen, "Frame");
   ASSERT_EQ(heads.size(), 3u);
   EXPECT_LT(heads[0]->y, heads[1]->y);
-  EXPECT_EQ(bare.listPageRows, ((1000 / 70) * 70) / 100);
+  EXPECT_EQ(it.listPageRows, ((1000 / 70) * 70) / 100);
+  std::filesystem::remove_all(tmp);
+  std::filesystem::create_directories(tmp);
+  WriteIndex(tmp / "int.idx", records);
+  SyntheticInput small = Input(kListInterrupt);
+  small.listTextSize = 2;
+  const SyntheticOutput it2 = BuildEventListScreen(small, measure);
+  ASSERT_NE(it2.screen.FindLabel("Write"), nullptr);
+  EXPECT_EQ(it2.screen.FindLabel("Write")->x, 5 + 265);
 }
 
 TEST_F(EventLists, GpiRowsTakeTheResetInAndHistoryFollowsTheFirstChange) {
@@ -292,8 +372,12 @@ TEST_F(EventLists, GpiRowsTakeTheResetInAndHistoryFollowsTheFirstChange) {
 }
 
 TEST_F(EventLists, CanvasTwinsDrawBandsAtTheCanvasPitch) {
-  const std::vector<IndexRecord> records = {Message(1), Message(2, {}, kErrStaticSync), Rec(kIdxReset, 0, 3, 0),
-                                            Rec(kIdxPause, 0, 4, 0), Message(5, {}, kErrNak)};
+  const std::vector<IndexRecord> records = {Message(1),
+                                            Message(2, {}, kErrStaticSync),
+                                            Rec(kIdxReset, 0, 3, 0),
+                                            Rec(kIdxPause, 0, 4, 0),
+                                            Message(5, {}, kErrNak),
+                                            Rec(kIdxTrigger, 0, 6, 0)};
   struct Case {
     int kind;
     const char* file;
@@ -332,6 +416,17 @@ TEST_F(EventLists, CanvasTwinsDrawBandsAtTheCanvasPitch) {
       EXPECT_EQ(o.firstFrame, 1);
       EXPECT_EQ(o.lastFrame, -1);
       EXPECT_EQ(All(o.screen, "BUS RESET").size(), 1u);
+      // Thumb and page a two-hundredth of the height; the position counts
+      // once a record was read.
+      ASSERT_EQ(o.scrollUpdates.size(), 1u);
+      EXPECT_EQ(o.scrollUpdates[0].thumb, 5);
+      EXPECT_EQ(o.scrollUpdates[0].page, 5);
+      EXPECT_TRUE(o.haveTop);
+      // A start the file cannot seek to draws nothing.
+      in.listStart = -1;
+      const SyntheticOutput none = BuildCanvasEventList(in, measure);
+      EXPECT_TRUE(none.screen.items.empty());
+      EXPECT_FALSE(none.haveTop);
     }
   }
 }

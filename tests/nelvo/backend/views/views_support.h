@@ -22,12 +22,13 @@ inline IndexRecord Rec(uint8_t type, uint32_t frame, uint32_t ms, uint32_t ns, u
 }
 
 // A well-formed, acknowledged command in the record's control bytes.
-inline void SetCommand(IndexRecord& r, uint8_t op, uint8_t device, uint32_t reg, uint8_t ssp = 0) {
+inline void SetCommand(IndexRecord& r, uint8_t op, uint8_t device, uint32_t reg, uint8_t ssp = 0, uint8_t data = 0) {
   DecodedControlWord w;
   w.opCode = op;
   w.deviceAddress = device;
   w.registerAddress = reg;
   w.ssp = ssp;
+  w.data = data;
   w.staticSync = kStaticSyncValue;
   w.ack = 1;
   ControlWord::Encode(w);

@@ -240,8 +240,10 @@ TEST_F(MainWindow, WheelScrollsOrZooms) {
   EXPECT_EQ(frame_->canvas()->last_wheel_direction, -1);
   EXPECT_EQ(frame_->canvas()->zoom_step(), zoom);
   wheel(-120, true);
-  EXPECT_EQ(frame_->canvas()->zoom_step(), zoom + 1);
+  EXPECT_EQ(frame_->canvas()->zoom_step(), zoom - 1) << "zooming in lowers the step";
   EXPECT_EQ(frame_->canvas()->list_start, 0);
+  wheel(120, true);
+  EXPECT_EQ(frame_->canvas()->zoom_step(), zoom);
   wheel(60, false);
   EXPECT_EQ(frame_->canvas()->last_wheel_direction, 0);
 }

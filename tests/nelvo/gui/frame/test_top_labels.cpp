@@ -526,7 +526,9 @@ TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
   Pump(2);
   sim.MouseClick();
   ASSERT_TRUE(WaitUntil([&] { return top_->info_text() != "STOP"; }));
-  EXPECT_EQ(top_->info_text(), "ABORT");
+  // The conversion of a few frames can end between two polls, so the button
+  // may already read "CLEAR" again; it never goes back to "STOP".
+  EXPECT_TRUE(top_->info_text() == "ABORT" || top_->info_text() == "CLEAR") << top_->info_text();
   EXPECT_FALSE(C(v::kIdRecIndicator)->IsShown());
   ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
   EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 5);

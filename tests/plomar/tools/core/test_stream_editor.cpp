@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -443,6 +444,44 @@ TEST_F(StreamEditorTest, FrameCounterFollowsThePattern) {
   EXPECT_EQ(editor->iMaxNbFrames, 2);
   EXPECT_EQ(editor->iFrameID, 0);
   EXPECT_EQ(editor->c.counter, "Frame 1/2");
+}
+
+// A library read from a file shows the shown set again from its first
+// frame, even when the frame shown lies within the new pattern.
+TEST_F(StreamEditorTest, ALoadedLibraryShowsTheFirstFrame) {
+  AddStreams(2);
+  sets[0]->DataStream[0].iSampleInterval = 64;
+  sets[0]->DataStream[1].iSampleInterval = 40;
+  editor->Open();
+  editor->SetFrame(2);
+  sets[0]->DataStream[1].Name = "Loaded";
+  editor->LibraryLoaded();
+  EXPECT_EQ(editor->iMaxNbFrames, 5);
+  EXPECT_EQ(editor->iFrameID, 0);
+  EXPECT_EQ(editor->c.counter, "Frame 1/5");
+  EXPECT_EQ(editor->c.scrollMaximum, 4);
+}
+
+// A stream filed elsewhere shows its set as a program change: the set
+// switch's handler, which only the user runs, does not run.
+TEST_F(StreamEditorTest, AStreamFiledElsewhereShowsItsSet) {
+  editor->Open();
+  Stream s;
+  s.iSampleInterval = 64;
+  s.Enable = 1;
+  sets[2]->DataStream.push_back(s);
+  sets[2]->iNumberOfStream = 1;
+  editor->handlersRun.clear();
+  editor->ShowFiledStream(2, 64);
+  EXPECT_EQ(editor->iSetIndex, 2);
+  EXPECT_EQ(editor->c.segment, 2);
+  EXPECT_EQ(editor->iMaxNbFrames, 2);
+  EXPECT_EQ(editor->c.counter, "Frame 1/2");
+  EXPECT_TRUE(std::find(editor->handlersRun.begin(), editor->handlersRun.end(), "SegCtrlLibrarySet_Action") ==
+              editor->handlersRun.end());
+  // No set past D.
+  editor->ShowFiledStream(4, 64);
+  EXPECT_EQ(editor->iSetIndex, 2);
 }
 
 }  // namespace

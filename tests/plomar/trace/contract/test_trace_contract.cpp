@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/model/module1.h"
+#include "plomar/trace/bra_blocks.h"
 #include "plomar/trace/trace_model.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
@@ -62,7 +63,8 @@ constexpr uint32_t kPage = 0x0102;
 
 // The .bra file of the traffic's data-port-0 stream A0 (48 x 4 frames,
 // columns 2 and 3, 48-bit samples every 96 slots): one bulk write to device 2.
-void WriteBraFile(const std::filesystem::path& file) {
+// The blocks of the file go to `blocks`.
+void WriteBraFile(const std::filesystem::path& file, std::vector<BRABlock>& blocks) {
   test::SetUpBraStream(96, 1, 2, 3, 48);
   BRA write;
   write.Cmd = "WRITE";
@@ -75,6 +77,7 @@ void WriteBraFile(const std::filesystem::path& file) {
   ASSERT_EQ(Module1::BuildBRABlocks("A0", 2), 0);
   ASSERT_TRUE(Module1::PrepareSlotMap("A0"));
   ASSERT_EQ(Module1::SaveBRAFile(file), 0);
+  blocks = Module1::BRABlocks;
   Module1::ResetGlobals();
 }
 
@@ -96,7 +99,8 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
   // traffic's "C:\Qvo\ZiravOvor\" path leads.
   const std::filesystem::path xml = base_.path() / "bus_state.xml";
   std::filesystem::copy_file(std::filesystem::path(QVO_TEST_DATA) / "plomar_trace" / "bus_state_traffic.xml", xml);
-  WriteBraFile(base_.path() / "bus_state-A0.bra");
+  std::vector<BRABlock> braBlocks;
+  WriteBraFile(base_.path() / "bus_state-A0.bra", braBlocks);
   if (HasFatalFailure()) return;
 
   const std::filesystem::path saved = base_.path() / "bus_state";
@@ -232,6 +236,31 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
   ASSERT_EQ(d2.Ports[0].Streams.size(), 1u);
   EXPECT_EQ(d2.Ports[0].Streams[0].iStartFrame, 34u);
   EXPECT_EQ(d2.Ports[0].Streams[0].iSampleLength, 48);
+
+  // The data-port-0 stream cut into blocks gives the file's active blocks,
+  // in order, with their headers, data and valid CRCs.
+  const int8_t slave2 = model.GetSlaveID(2);
+  ASSERT_TRUE(CutBRAStream(model, slave2, 0, 0));
+  const Stream& dp0 = d2.Ports[0].Streams[0];
+  EXPECT_EQ(dp0.BRABlocks.size(), dp0.iEndFrame - dp0.iStartFrame);
+  std::vector<const BRABlock*> cut;
+  std::vector<const BRABlock*> filed;
+  for (const BRABlock& b : dp0.BRABlocks) {
+    if ((b.Header[0] & 0xC0) != 0) cut.push_back(&b);
+  }
+  for (const BRABlock& b : braBlocks) {
+    if ((b.Header[0] & 0xC0) != 0) filed.push_back(&b);
+  }
+  ASSERT_FALSE(filed.empty());
+  ASSERT_EQ(cut.size(), filed.size());
+  for (size_t i = 0; i < cut.size(); ++i) {
+    EXPECT_EQ(std::vector<uint8_t>(cut[i]->Header.begin(), cut[i]->Header.end()),
+              std::vector<uint8_t>(filed[i]->Header.begin(), filed[i]->Header.end())) << i;
+    EXPECT_EQ(std::vector<uint8_t>(cut[i]->DataBytes.begin(), cut[i]->DataBytes.end()),
+              std::vector<uint8_t>(filed[i]->DataBytes.begin(), filed[i]->DataBytes.end())) << i;
+    EXPECT_EQ(cut[i]->HeaderCRC, Module1::GetCRC(cut[i]->Header)) << i;
+    EXPECT_EQ(cut[i]->DataCRC, Module1::GetCRC(cut[i]->DataBytes)) << i;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "nelvo/backend/views/canvas_navigation.h"
+
+#include <algorithm>
+
+#include "nelvo/backend/views/top_strip_paint.h"
+
+namespace nelvo::views {
+
+int ZoomInStep(int step) { return step > kZoomStepMin ? step - 1 : step; }
+int ZoomOutStep(int step) { return step < kZoomStepMax ? step + 1 : step; }
+
+namespace {
+int64_t Back(int64_t start, int64_t n) { return std::max<int64_t>(0, start - n); }
+}  // namespace
+
+KeyResult ApplyKey(int view, NavKey key, int64_t start) {
+  KeyResult r{start, 0};
+  const bool lists = view == 1 || view == 3;
+  const bool monitor = view == 5;
+  const bool script = view == 7 || view == 8;
+  const bool data = view == 10;
+  if (!lists && !monitor && !script && !data) return r;
+  switch (key) {
+    case NavKey::kHome: r.listStart = 0; break;
+    case NavKey::kLeft:
+      if (monitor || data) r.listStart = Back(start, 1);
+      break;
+    case NavKey::kRight:
+      if (monitor || data) r.listStart = start + 1;
+      break;
+    case NavKey::kUp:
+      if (data) r.zoom = 1;
+      else r.listStart = Back(start, 1);
+      break;
+    case NavKey::kDown:
+      if (data) r.zoom = -1;
+      else r.listStart = start + 1;
+      break;
+    // The data channel history runs the other way round.
+    case NavKey::kPageUp: r.listStart = data ? start + 10 : Back(start, 10); break;
+    case NavKey::kPageDown: r.listStart = data ? Back(start, 10) : start + 10; break;
+    case NavKey::kOther: break;
+  }
+  return r;
+}
+
+bool IsLiveMode(int mode) { return mode == 4 || mode == 6 || mode == 10; }
+
+Rgb CanvasBackground(int mode) { return IsLiveMode(mode) ? Rgb{200, 200, 255} : Rgb{220, 220, 220}; }
+
+ViewStart ViewStartSearch(int view, int kind, int /*analyzerMode*/) {
+  if (view == 10) return {StartSearch::kDataHistory, 0};
+  if (view == 3) return {StartSearch::kKindList, kListSynthetic};
+  if (view != 1) return {};
+  switch (kind) {
+    case kListExploded:
+    case kListDetailed:
+    case kListSynthetic:
+    case kListApplication:
+    case kListSearch:
+    case kListBankSsp:
+    case kListEnumeration:
+    case kListInterrupt:
+      return {StartSearch::kKindList, kind};
+    default:
+      return {};
+  }
+}
+
+bool ViewChangeSearches(int previousView, int currentView, int loadedListKind, int listKind) {
+  return previousView != currentView || loadedListKind != listKind;
+}
+
+bool ShowsCanvasAgain(int previousView, int newView) {
+  const bool fromMonitor = previousView == 5 || previousView == 6 || previousView == 10;
+  const bool toCanvas = newView == 1 || newView == 3 || newView == 8;
+  return fromMonitor && toCanvas;
+}
+
+std::optional<uint64_t> FindViewStart(const ViewStart& vs, ListSettings settings, const StartTarget& target,
+                                      uint64_t fallback) {
+  if (vs.search != StartSearch::kKindList) return std::nullopt;
+  // The search list's start comes with the search itself.
+  if (vs.kind == kListSearch) return std::nullopt;
+  settings.kind = vs.kind;
+  return FindKindStart(settings, target, fallback);
+}
+
+int64_t LastPageStart(double recordCount, int pageRows) {
+  const auto n = static_cast<uint64_t>(recordCount > 0 ? recordCount : 0);
+  const auto rows = static_cast<uint64_t>(std::max(pageRows, 0));
+  return n < rows ? 0 : static_cast<int64_t>(n - rows);
+}
+
+int64_t ReloadListStart(const ListSettings& settings, const ListCounts& counts, int pageRows) {
+  return LastPageStart(static_cast<double>(MonitorListFile(settings, counts).count), pageRows);
+}
+
+ListSettings SettingsOf(const ListState& state, int analyzerMode, const std::filesystem::path& folder) {
+  ListSettings out;
+  out.kind = state.listKind;
+  out.filterOn = state.filterOn;
+  out.filterMask = state.filterMask;
+  out.hidePing = state.hidePing;
+  out.analyzerMode = analyzerMode;
+  out.folder = folder;
+  return out;
+}
+
+ScrollBarPlace PlaceScrollBar(int w, int h) { return {w - 18, 0, 20, h}; }
+
+int StripPosition(uint32_t topMs, uint32_t topNs, uint32_t endMs, uint32_t endNs) {
+  return TimeScrollPosition({topMs, topNs}, {endMs, endNs}).value_or(0);
+}
+
+}  // namespace nelvo::views

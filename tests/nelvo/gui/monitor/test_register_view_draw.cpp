@@ -1,0 +1,130 @@
+// The register list and register map on the monitor panel: written values
+// in blue, read ones in green, and the device and port buttons switching
+// the registers shown.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+using nelvo::gui_test::Pump;
+
+namespace {
+
+class RegisterViewDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 900);
+    frame_->status_bar()->timer().Stop();
+    Pump();
+    panel_ = frame_->monitor_panel();
+    ClearImages();
+  }
+  void TearDown() override {
+    ClearImages();
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  static void ClearImages() {
+    auto& t = nelvo::g_busTables;
+    std::fill(std::begin(t.registerWriteImage), std::end(t.registerWriteImage), 0);
+    std::fill(std::begin(t.registerReadImage), std::end(t.registerReadImage), 0);
+    std::fill(std::begin(t.registerAccessFlags), std::end(t.registerAccessFlags), 0);
+  }
+  static void Write(int device, uint32_t address, uint8_t v) {
+    const size_t i = size_t(device) * 65536 + address;
+    nelvo::g_busTables.registerWriteImage[i] = v;
+    nelvo::g_busTables.registerAccessFlags[i] = uint8_t((nelvo::g_busTables.registerAccessFlags[i] & ~1u) | 2u);
+  }
+  static void Read(int device, uint32_t address, uint8_t v) {
+    const size_t i = size_t(device) * 65536 + address;
+    nelvo::g_busTables.registerReadImage[i] = v;
+    nelvo::g_busTables.registerAccessFlags[i] |= 5;
+  }
+  void Show(int item) {
+    panel_->SetShown(true);
+    panel_->SelectItem(item);
+    Repaint();
+  }
+  void Repaint() {
+    Pump();
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+  }
+  void Press(int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    panel_->GetEventHandler()->ProcessEvent(click);
+    Repaint();
+  }
+  // Pixels near the given colour in a rectangle of the panel.
+  int Count(const wxImage& shot, wxRect r, int red, int green, int blue) {
+    int n = 0;
+    for (int y = r.y; y < r.GetBottom(); ++y)
+      for (int x = r.x; x < r.GetRight(); ++x)
+        if (std::abs(shot.GetRed(x, y) - red) < 30 && std::abs(shot.GetGreen(x, y) - green) < 30 &&
+            std::abs(shot.GetBlue(x, y) - blue) < 30)
+          ++n;
+    return n;
+  }
+  int Blue(const wxImage& s, wxRect r) { return Count(s, r, 10, 10, 180); }
+  int Green(const wxImage& s, wxRect r) { return Count(s, r, 10, 120, 10); }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+TEST_F(RegisterViewDraw, ListShowsWrittenInBlueAndReadInGreenForTheChosenDeviceAndPort) {
+  Write(0, 0x0002, 0xFF);  // row 2 of port 0
+  Read(0, 0x0003, 0xFF);   // row 3
+  Write(1, 0x0104, 0xFF);  // device 1, port 1, row 4
+  Show(0x400);
+  ASSERT_EQ(panel_->current_item(), 0x400);
+  wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  const auto hexCell = [](int row) { return wxRect(30 + 260, 130 + 31 * row, 80, 30); };
+  EXPECT_GT(Blue(shot, hexCell(2)), 5);
+  EXPECT_EQ(Green(shot, hexCell(2)), 0);
+  EXPECT_GT(Green(shot, hexCell(3)), 5);
+  EXPECT_EQ(Blue(shot, hexCell(3)), 0);
+  EXPECT_EQ(Blue(shot, hexCell(4)), 0);
+  // The bits of the written register, bit 0 column.
+  EXPECT_GT(Blue(shot, wxRect(30 + 340 + 7 * 80, 130 + 62, 80, 15)), 0);
+
+  Press(8767 + 1);  // device 1
+  Press(8784 + 1);  // port 1
+  ASSERT_EQ(panel_->selected_device(), 1);
+  ASSERT_EQ(panel_->selected_port(), 1);
+  shot = nelvo::gui_test::Screenshot(panel_);
+  EXPECT_EQ(Blue(shot, hexCell(2)), 0);
+  EXPECT_EQ(Green(shot, hexCell(3)), 0);
+  EXPECT_GT(Blue(shot, hexCell(4)), 5);
+  EXPECT_EQ(panel_->scroll_bar()->GetRange(), 256);
+}
+
+TEST_F(RegisterViewDraw, MapShowsSixteenRegistersARow) {
+  Write(0, 0x0002, 0x5A);
+  Read(0, 0x0013, 0xA5);
+  Show(0x400);  // the group's remembered sub-item comes first
+  Show(0x401);
+  ASSERT_EQ(panel_->current_item(), 0x401);
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  EXPECT_GT(Blue(shot, wxRect(30 + 80 + 70 * 2, 130, 70, 20)), 5);
+  EXPECT_EQ(Green(shot, wxRect(30 + 80 + 70 * 2, 130, 70, 20)), 0);
+  EXPECT_GT(Green(shot, wxRect(30 + 80 + 70 * 3, 151, 70, 20)), 5);
+  EXPECT_EQ(Blue(shot, wxRect(30 + 80 + 70 * 5, 130, 70, 20)), 0);
+  EXPECT_EQ(panel_->scroll_bar()->GetRange(), 0x10000);
+  EXPECT_EQ(panel_->scroll_bar()->GetThumbSize(), 16 * 134);
+}
+
+}  // namespace
