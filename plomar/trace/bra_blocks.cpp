@@ -259,14 +259,13 @@ std::vector<std::string> BRAStatsRows(const Stream& s) {
 int64_t BRAClassOfRow(const std::string& text) {
   std::string upper = text;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-  // The bad rows first: their texts hold no "ACTIVE, WRITE" or "ACTIVE, READ",
-  // but checking them first keeps the order of the keys free.
-  if (upper.find("ACTIVE, BAD WRITE") != std::string::npos) return 4;
-  if (upper.find("ACTIVE, BAD READ") != std::string::npos) return 5;
-  if (upper.find("ACTIVE, WRITE") != std::string::npos) return 2;
-  if (upper.find("ACTIVE, READ") != std::string::npos) return 3;
-  if (upper.find("IDLE") != std::string::npos) return 1;
-  if (upper.find("ALL") != std::string::npos) return 0;
+  // Every key found is applied in the order of the codes, so the last one
+  // found stays: look from the highest code down.
+  static constexpr const char* kKeys[] = {
+      "ALL", "IDLE", "ACTIVE, WRITE", "ACTIVE, READ", "ACTIVE, BAD WRITE", "ACTIVE, BAD READ"};
+  for (int64_t code = 5; code >= 0; --code) {
+    if (upper.find(kKeys[code]) != std::string::npos) return code;
+  }
   return -1;
 }
 

@@ -221,7 +221,9 @@ ScrollBar::ScrollBar(Window& owner, std::string name, bool vertical) : Control(o
   Attach(bar_);
   Sync();
   bar_->Bind(wxEVT_SCROLL_CHANGED, [this](wxScrollEvent&) {});
-  auto moved = [this](wxScrollEvent&) {
+  auto moved = [this](wxScrollEvent& e) {
+    // Without live scrolling a drag reports its value once, on release.
+    if (!live_ && e.GetEventType() == wxEVT_SCROLL_THUMBTRACK) return;
     int v = min_ + bar_->GetThumbPosition();
     if (v == value_) return;
     value_ = v;

@@ -165,12 +165,15 @@ class ScrollBar : public Control {
   int Value() const;
   // Only an assigned value notifies, not one a new range clamps.
   void SetValue(int value);  // runs ValueChanged when the value changes
+  // Off: dragging the thumb changes the value once, when it is let go.
+  void SetLiveScroll(bool on) { live_ = on; }
   std::function<void()> ValueChanged;
 
  private:
   void Sync();
   wxScrollBar* bar_;
   int min_ = 0, max_ = 100, value_ = 0, line_ = 1, page_ = 20;
+  bool live_ = true;
 };
 
 class ProgressBar : public Control {

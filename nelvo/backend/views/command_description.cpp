@@ -318,9 +318,10 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
 
 namespace {
 
-// The frame view's and the Detailed list's descriptions: they differ only in
-// the ping tag's text and in how the SSP bit shows.
-void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, bool detailed) {
+// The frame view's, the Detailed and the Exploded list's descriptions: they differ
+// in the ping tag's text, how the SSP bit shows and whether register cells follow.
+void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, bool detailed,
+                          bool registerCells = true) {
   ResponseTag(row, cw);
   PreqBadge(row, cw);
   if (cw.opCode == kOpPing) {
@@ -345,8 +346,10 @@ void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const D
     row.Tag(write ? 80 : 79, write ? "Write" : "Read", "");
     row.Skip(1);
     AddressCells(row, cw);
-    row.Skip(1);
-    DrawRegisterCells(row, cw, false, ctx);
+    if (registerCells) {
+      row.Skip(1);
+      DrawRegisterCells(row, cw, false, ctx);
+    }
   } else {
     ReservedFull(row, cw);
   }
@@ -361,6 +364,10 @@ void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const D
 
 void DescribeDetailedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
   DescribeWholeCommand(row, cw, ctx, true);
+}
+
+void DescribeExplodedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx) {
+  DescribeWholeCommand(row, cw, ctx, false, false);
 }
 
 void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const DescribeContext& ctx) {

@@ -53,6 +53,9 @@ void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexR
 // tag, address cells, all slave cells of a ping) and, for reads and writes,
 // the register cells without the device address. Ends the row.
 void DescribeFrameCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
+// The Exploded list's description: the frame view's without the register
+// cells. Ends the row.
+void DescribeExplodedCommand(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx);
 
 // The second row of a Detailed list frame: as the frame view's, with the
 // ping tag "Ping " and the SSP bit always shown (badge when set, else a cell

@@ -92,6 +92,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   out.viewListStart = in.listStart;
   out.listPageRows = ((in.height / rows.pageRowsDivisor) * 70) / 100;
   RowBuilder row(out.screen, measure, in.width, in.listTextSize, rows.canvas);
+  row.y = rows.topY;
 
   ListSettings s = in.settings;
   s.kind = rows.kind;
@@ -157,6 +158,11 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
     } else {
       out.endMs = r.timeHigh;
       out.endNs = r.timeLow;
+    }
+    if (rows.drawRecord) {
+      if (!rows.drawRecord(row, r)) break;
+      if (in.showGpi) previousGpi = r.gpi;
+      continue;
     }
     const std::string time = TimeText(r.timeHigh, r.timeLow);
     auto eventRow = [&](const char* label, const char* value) {

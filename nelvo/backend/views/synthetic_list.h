@@ -94,6 +94,10 @@ struct MonitorListRows {
   // thumb size, and the caller stores the scroll position only when a record
   // was read (haveTop).
   bool canvas = false;
+  // Set: draws every record in place of the shared rows (no bus frequency
+  // rows, no frame bookkeeping); returning false ends the paint.
+  std::function<bool(RowBuilder&, const IndexRecord&)> drawRecord;
+  int topY = 10;  // y of the first row
 };
 SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
                                        const MonitorListRows& rows);

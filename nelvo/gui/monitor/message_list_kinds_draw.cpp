@@ -1,6 +1,6 @@
-// The Detailed, Application, Bank/SSP, Enumeration, Interrupt and Errors
-// lists in the monitor panel: laid out by their headless builders, painted
-// like the Synthetic list.
+// The Detailed, Application, Exploded, Bank/SSP, Enumeration, Interrupt and
+// Errors lists in the monitor panel: laid out by their headless builders,
+// painted like the Synthetic list.
 #include "nelvo/backend/views/application_list.h"
 #include "nelvo/backend/views/detailed_list.h"
 #include "nelvo/backend/views/event_lists.h"
@@ -13,6 +13,7 @@ void MyMonitorPanel::DrawMessageListKinds(wxDC& dc) {
   const int kind = views::g_listState.listKind;
   if (kind == views::kListDetailed) DrawSyntheticList(dc, false, views::BuildDetailedScreen);
   if (kind == views::kListApplication) DrawSyntheticList(dc, false, views::BuildApplicationScreen);
+  if (kind == views::kListExploded) DrawExplodedList(dc);
   if (kind >= views::kListBankSsp && kind <= views::kListErrors)
     DrawSyntheticList(dc, false, views::BuildEventListScreen);
 }

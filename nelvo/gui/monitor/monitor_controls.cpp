@@ -4,7 +4,9 @@
 #include <wx/notebook.h>
 #include <wx/slider.h>
 
+#include "nelvo/gui/monitor/my_data_component_panel.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
+#include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 
 namespace {

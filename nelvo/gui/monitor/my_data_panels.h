@@ -1,7 +1,7 @@
 #pragma once
-// The data panels that sit on the data notebook's "Memory", "Component" and
-// "Ports" pages. Their content comes later; each draws through Draw, which
-// its own paint handler calls.
+// The data panel of the data notebook's "Memory" page (the "Component" and
+// "Ports" pages have their own files). Its content comes later; it draws
+// through Draw, which its own paint handler calls.
 #include <wx/wx.h>
 
 class MyDataPanelBase : public wxPanel {
@@ -22,14 +22,6 @@ class MyDataPanelBase : public wxPanel {
 };
 
 class MyDataMemoryPanel : public MyDataPanelBase {
- public:
-  using MyDataPanelBase::MyDataPanelBase;
-};
-class MyDataComponentPanel : public MyDataPanelBase {
- public:
-  using MyDataPanelBase::MyDataPanelBase;
-};
-class MyDataPortsPanel : public MyDataPanelBase {
  public:
   using MyDataPanelBase::MyDataPanelBase;
 };

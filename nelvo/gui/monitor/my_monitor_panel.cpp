@@ -10,7 +10,9 @@
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
+#include "nelvo/gui/monitor/my_data_component_panel.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
+#include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
@@ -423,10 +425,10 @@ void MyMonitorPanel::RefreshVisiblePage() {
       memoryPanel_->Refresh(true);
       break;
     case 3:
-      componentPanel_->RepaintNow();
+      componentPanel_->RefreshIfChanged();
       break;
     case 4:
-      portsPanel_->RepaintNow();
+      portsPanel_->RefreshIfChanged();
       break;
     default:
       portDetail_->FillPage(notebookPage_);
@@ -484,7 +486,7 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   RefreshVisiblePage();
 }
 
-void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, decltype(&views::BuildSyntheticScreen) build) {
+void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilder build) {
   views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;

@@ -167,11 +167,13 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void SyncAndRepaint();
   void LeaveListItem();
   void ApplyShownSize();
-  // The Synthetic list's paint; the Detailed and Application lists paint the
-  // same way from their own screen builders.
-  void DrawSyntheticList(wxDC& dc, bool searchList,
-                         decltype(&nelvo::views::BuildSyntheticScreen) build = nelvo::views::BuildSyntheticScreen);
-  void DrawMessageListKinds(wxDC& dc);  // Detailed, Application and the event lists
+  // The Synthetic list's paint; the Detailed, Application and Exploded lists
+  // paint the same way from their own screen builders.
+  using ListBuilder = std::function<nelvo::views::SyntheticOutput(const nelvo::views::SyntheticInput&,
+                                                                  const nelvo::views::TextMeasurer&)>;
+  void DrawSyntheticList(wxDC& dc, bool searchList, ListBuilder build = nelvo::views::BuildSyntheticScreen);
+  void DrawMessageListKinds(wxDC& dc);  // Detailed, Application, Exploded, event lists
+  void DrawExplodedList(wxDC& dc);
   void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;

@@ -9,6 +9,7 @@
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/app.h"
+#include "plomar/viewers/bra_page.h"
 #include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/streams_page.h"
 #include "plomar/workspace/workspace_files.h"
@@ -26,6 +27,7 @@ class App : public plomar::ui::Application {
       wxInitAllImageHandlers();
       plomar::viewers::InstallFrameView();
       plomar::viewers::InstallStreamsPage();
+      plomar::viewers::InstallBraPage();
       plomar::mainwindow::InstallStreamEditorHooks();
       const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
       plomar::workspace::SetProgramFolder(folder);

@@ -429,7 +429,9 @@ TEST(BraClasses, RowsOfTheNonEmptyClasses) {
 TEST(BraClasses, RowTextsAndPositions) {
   const std::vector<std::pair<std::string, int64_t>> rows = {
       {"All (3)", 0},          {"Idle (1)", 1},          {"Active, Write (4)", 2}, {"Active, Read (3)", 3},
-      {"Active, bad Write (1)", 4}, {"Active, bad Read (2)", 5}, {"active, read (3)", 3}, {"Nothing", -1}};
+      {"Active, bad Write (1)", 4}, {"Active, bad Read (2)", 5}, {"active, read (3)", 3}, {"Nothing", -1},
+      // A text of two keys ends with the later class of the two.
+      {"All Idle", 1}, {"Active, bad Read, Active, bad Write", 5}};
   for (const auto& [text, code] : rows) EXPECT_EQ(BRAClassOfRow(text), code) << text;
 
   Stream s;

@@ -22,6 +22,7 @@
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/backend/views/views_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 
 namespace views = nelvo::views;
@@ -433,6 +434,56 @@ TEST_F(MonitorPanel, EventListKindsChosenOnTheStrip) {
   EXPECT_EQ(device5->style, 92);  // addressed, not enumerated
   EXPECT_EQ(rgb(shot.GetWidth() - 40, resetBand->y + 4), (std::vector<int>{255, 255, 100}));
   EXPECT_EQ(rgb(device5->x + 2, device5->y + device5->h - 3), (std::vector<int>{200, 255, 0}));
+}
+
+
+// The strip's Exploded button: the first message with its control word as
+// boxes of bit fields. A clock stop, then a write to device 2, register
+// 0x60, data 0x5A whose static sync byte is 0x31 (an error row).
+TEST_F(MonitorPanel, ExplodedListDrawsTheBitFieldBoxes) {
+  nelvo::IndexRecord write = nelvo::test::Rec(nelvo::kIdxFrame, 7, 3, 0);
+  const uint8_t bytes[6] = {0xB2, 0x00, 0x60, 0x31, 0x2D, 0x01};
+  std::memcpy(write.controlBytes, bytes, 6);
+  nelvo::test::WriteIndex(platform::Folder("tmp") / "sf.idx", {nelvo::test::Rec(nelvo::kIdxClockStop, 0, 2, 0), write});
+  nelvo::g_indexCounts.messages = 2;
+  ShowList();
+  wxCommandEvent click(wxEVT_BUTTON, views::kIdExploded);
+  click.SetEventObject(frame_->top_labels()->control(views::kIdExploded));
+  frame_->top_labels()->GetEventHandler()->ProcessEvent(click);
+  ShowList();
+  ASSERT_EQ(views::g_listState.listKind, views::kListExploded);
+
+  const views::Screen& s = panel_->last_screen();
+  EXPECT_EQ(Heads(), (std::vector<std::string>{"CLOCK STOPPED", "Frame 7"}));
+  EXPECT_NE(s.FindLabel("BANK SWITCH"), nullptr);
+  EXPECT_EQ(panel_->scroll_bar()->GetRange(), 2);
+  EXPECT_EQ(panel_->scroll_bar()->GetThumbSize(), 1);
+  EXPECT_EQ(views::g_listState.firstFrame, 7);
+
+  const int pitch = views::MetricsForSize(0).rowPitch();
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  auto at = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+  // Left of the cells: the clock row's yellow band, the message's red one.
+  EXPECT_EQ(at(2, 20), wxColour(255, 255, 100));
+  EXPECT_EQ(at(2, 20 + pitch), wxColour(255, 100, 100));
+  // Boxes from y 160, 44 high: PREQ green, Static Sync grey, ACK white;
+  // the panel's grey below them.
+  EXPECT_EQ(at(38, 201), wxColour(98, 240, 98));
+  EXPECT_EQ(at(438, 201), wxColour(190, 190, 190));
+  EXPECT_EQ(at(888, 201), wxColour(255, 255, 255));
+  EXPECT_EQ(at(38, 210), wxColour(220, 220, 220));
+  // The register address digits are drawn in (60, 60, 60).
+  int digitPixels = 0;
+  for (int y = 174; y < 200; ++y)
+    for (int x = 240; x < 420; ++x) digitPixels += at(x, y) == wxColour(60, 60, 60);
+  EXPECT_GT(digitPixels, 16);
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, "nelvo_exploded_list.png"));
+
+  // The list leaves the page size as it found it.
+  views::g_listState.listPageRows = 123;
+  ShowList();
+  EXPECT_EQ(views::g_listState.listPageRows, 123);
+  nelvo::g_indexCounts.messages = 0;
 }
 
 }  // namespace
