@@ -91,8 +91,14 @@ bool LooksLikeGif(const std::string& path) {
   return ok;
 }
 
-void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& /*record*/,
-                              const DescribeContext& ctx) {
+namespace {
+
+enum class Variant { kSynthetic, kEnumeration, kErrors };
+
+// The builders of the Synthetic, Enumeration and Errors lists: one layout;
+// only the Synthetic one adds register cells, and the Enumeration one shows
+// a reserved opcode in its short form.
+void DescribeAtColumns(RowBuilder& row, const DecodedControlWord& cw, const DescribeContext& ctx, Variant v) {
   const int L = row.leftMargin;
   ResponseTag(row, cw);
   if (cw.opCode == kOpPing) {
@@ -113,21 +119,45 @@ void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, con
     BusRequestAndSlaves(row, cw);
   } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
     MeaningTags(row, cw);
-    At(row, L + (cw.opCode == kOpRead ? 325 : 320));
+    At(row, L + (cw.opCode == kOpRead && v == Variant::kSynthetic ? 325 : 320));
     PreqBadge(row, cw);
     At(row, L + 355);
     row.Tag(cw.opCode == kOpRead ? 79 : 80, cw.opCode == kOpRead ? "Read" : "Write", "");
     row.Skip(1);
     AddressCells(row, cw);
-    row.Skip(1);
-    DrawRegisterCells(row, cw, false, ctx);
+    if (v == Variant::kSynthetic) {
+      row.Skip(1);
+      DrawRegisterCells(row, cw, false, ctx);
+    }
   } else {
     At(row, L + 320);
     PreqBadge(row, cw);
     At(row, L + 355);
-    ReservedFull(row, cw);
+    if (v == Variant::kEnumeration) {
+      row.Tag(41, "Reserved", "");
+      row.Skip(1);
+    } else {
+      ReservedFull(row, cw);
+    }
   }
   row.NewRow();
+}
+
+}  // namespace
+
+void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& /*record*/,
+                              const DescribeContext& ctx) {
+  DescribeAtColumns(row, cw, ctx, Variant::kSynthetic);
+}
+
+void DescribeEnumerationCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& /*record*/,
+                                const DescribeContext& ctx) {
+  DescribeAtColumns(row, cw, ctx, Variant::kEnumeration);
+}
+
+void DescribeErrorCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& /*record*/,
+                          const DescribeContext& ctx) {
+  DescribeAtColumns(row, cw, ctx, Variant::kErrors);
 }
 
 void DescribeApplicationCommand(RowBuilder& row, const DecodedControlWord& cw, int listTextSize,

@@ -23,6 +23,12 @@ struct DescribeContext {
 // Second line of a Synthetic (and Search) row; ends the row.
 void DescribeSyntheticCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
                               const DescribeContext& ctx);
+// The Enumeration and Errors lists' descriptions: the Synthetic layout
+// without register cells; the Enumeration one names a reserved opcode only.
+void DescribeEnumerationCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
+                                const DescribeContext& ctx);
+void DescribeErrorCommand(RowBuilder& row, const DecodedControlWord& cw, const IndexRecord& record,
+                          const DescribeContext& ctx);
 
 // The command of an Application (and Interrupt) row at the columns of the
 // text size: meaning tags, message library texts, attached slaves only.

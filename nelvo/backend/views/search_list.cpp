@@ -1,39 +1,14 @@
 #include "nelvo/backend/views/search_list.h"
 
-#include <sys/types.h>
-
-#include <cstdio>
 #include <string>
 
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/views/canvas_lists.h"
 #include "nelvo/backend/views/synthetic_list.h"
-#include "platform/files.h"
 
 namespace nelvo::views {
 
 namespace {
-
-class Reader {
- public:
-  ~Reader() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  bool Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
-  bool Seek(int64_t n) {
-    return n >= 0 && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0;
-  }
-  void Rewind() { fseeko(f_, 0, SEEK_SET); }
-  bool Read(IndexRecord& r) {
-    uint8_t b[kIndexRecordSize];
-    if (std::fread(b, 1, sizeof b, f_) != sizeof b) return false;
-    r = DecodeIndexRecord(b);
-    return true;
-  }
-
- private:
-  std::FILE* f_ = nullptr;
-};
 
 void MessageRow(RowBuilder& row, const IndexRecord& record, const std::string& time, const DescribeContext& d) {
   DecodedControlWord cw;
@@ -92,12 +67,9 @@ SearchListOutput BuildSearchScreen(const SearchListInput& in, const TextMeasurer
   }
   RowBuilder row(out.screen, measure, in.width, in.listTextSize, in.canvas);
 
-  Reader reader;
+  IndexRecordFile reader;
   if (!reader.Open(in.folder / kSearchFileName)) return out;
-  if (!reader.Seek(in.listStart)) {
-    if (in.canvas) return out;
-    reader.Rewind();
-  }
+  if (!reader.SeekRecord(in.listStart) && in.canvas) return out;
 
   IndexRecord r;
   while (row.y <= in.height) {

@@ -20,33 +20,30 @@ std::string Fmt(const char* f, auto... a) {
   return b;
 }
 
-class Reader {
- public:
-  ~Reader() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  bool Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
-  // 64-bit offsets: record numbers past 15.8 million still land right; a
-  // seek that fails reads from the start.
-  void SeekRecord(int64_t n) {
-    if (n < 0 || fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) != 0)
-      fseeko(f_, 0, SEEK_SET);
-  }
-  bool StepBack(int records) {
-    return fseeko(f_, -static_cast<off_t>(records) * static_cast<off_t>(kIndexRecordSize), SEEK_CUR) == 0;
-  }
-  bool Read(IndexRecord& r) {
-    uint8_t b[kIndexRecordSize];
-    if (std::fread(b, 1, sizeof b, f_) != sizeof b) return false;
-    r = DecodeIndexRecord(b);
-    return true;
-  }
-
- private:
-  std::FILE* f_ = nullptr;
-};
-
 }  // namespace
+
+IndexRecordFile::~IndexRecordFile() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
+
+bool IndexRecordFile::SeekRecord(int64_t n) {
+  if (n >= 0 && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) return true;
+  fseeko(f_, 0, SEEK_SET);
+  return false;
+}
+
+bool IndexRecordFile::StepBack(int records) {
+  return fseeko(f_, -static_cast<off_t>(records) * static_cast<off_t>(kIndexRecordSize), SEEK_CUR) == 0;
+}
+
+bool IndexRecordFile::Read(IndexRecord& r) {
+  uint8_t b[kIndexRecordSize];
+  if (std::fread(b, 1, sizeof b, f_) != sizeof b) return false;
+  r = DecodeIndexRecord(b);
+  return true;
+}
 
 void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first) {
   row.Cell(1, "GPI", Fmt("0x%02x", value & 0x7F));
@@ -94,7 +91,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   out.previousListStart = in.previousListStart;
   out.viewListStart = in.listStart;
   out.listPageRows = ((in.height / rows.pageRowsDivisor) * 70) / 100;
-  RowBuilder row(out.screen, measure, in.width, in.listTextSize);
+  RowBuilder row(out.screen, measure, in.width, in.listTextSize, rows.canvas);
   row.y = rows.topY;
 
   ListSettings s = in.settings;
@@ -104,7 +101,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   auto scroll = [&](int page = 10) {
     out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page});
   };
-  scroll(s.analyzerMode == 6 ? rows.modeSixPage : 10);
+  scroll(rows.canvas ? in.height / 200 : s.analyzerMode == 6 ? rows.modeSixPage : 10);
   if (!in.fileNameKnown || file.name.empty()) return out;
 
   const int direction = !rows.skipLostAtTop                   ? 0
@@ -114,19 +111,20 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   if (rows.skipLostAtTop) out.previousListStart = in.listStart;
   out.viewListStart = in.listStart;
 
-  Reader reader;
+  IndexRecordFile reader;
   if (!reader.Open(file.path(s))) return out;
-  reader.SeekRecord(out.listStart);
+  if (!reader.SeekRecord(out.listStart) && rows.canvas) return out;
 
   int64_t lastKHz = -1;
   uint8_t previousGpi = 0;
-  bool firstDone = false, firstGpi = true, restored = false, scrollMark = false;
+  bool firstDone = false, firstGpi = true, restored = rows.canvas, scrollMark = false;
   int lastRestored = in.shownHistoryIndex;
+  const bool gpiRows = in.showGpi && in.gpi != nullptr && !rows.canvas;
   IndexRecord r;
   while (row.y <= in.height) {
     if (!reader.Read(r)) break;
     ++out.recordsRead;
-    if (in.showGpi && in.gpi != nullptr && (firstGpi || r.gpi != previousGpi)) {
+    if (gpiRows && (firstGpi || r.gpi != previousGpi)) {
       DrawGpiRow(row, *in.gpi, r.gpi, previousGpi, firstGpi);
       row.NewRow();
       firstGpi = false;
@@ -172,20 +170,22 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
       row.Skip(1);
       row.Cell(1, "Timestamp", time);
     };
-    switch (r.type) {
+    // Event types a list leaves to otherRecord switch as type 0 (no case).
+    const bool sharedRow = rows.allEventRows || r.type == kIdxFrame || r.type == kIdxReset || r.type == kIdxPause;
+    switch (sharedRow ? r.type : uint8_t{0}) {
       case kIdxFrame: {
-        if (r.busClock != 0 && int64_t(r.busClock) != lastKHz) {
+        if (rows.busFrequencyRows && r.busClock != 0 && int64_t(r.busClock) != lastKHz) {
           row.Cell(5, "Bus Frequency", MhzText(r.busClock));
           row.Skip(1);
           row.NewRow();
           lastKHz = r.busClock;
         }
         if (out.firstFrame == -1) out.firstFrame = r.frameNumber;
-        out.lastFrame = r.frameNumber;
+        if (!rows.canvas) out.lastFrame = r.frameNumber;
         row.rowError = false;
         DecodedControlWord cw;
         ControlWord::Parse(cw, r.controlBytes);
-        const bool frameOnly = (r.captureFlags & kCaptureRecovered) != 0;
+        const bool frameOnly = !rows.canvas && (r.captureFlags & kCaptureRecovered) != 0;
         uint32_t merged = cw.errors;
         if (!frameOnly) {
           merged |= r.captureFlags;
@@ -218,7 +218,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
         row.NewRow();
         break;
       case kIdxReset:
-        r.gpi = previousGpi;
+        if (rows.allEventRows) r.gpi = previousGpi;
         row.Band(Bgr(255, 255, 100));
         eventRow("RESET", "----");
         row.BusResetBanner();

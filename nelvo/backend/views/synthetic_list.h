@@ -3,6 +3,7 @@
 // out from the index file of the list: reads from the list start only the
 // records that fit on the screen.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 #include "nelvo/backend/views/command_description.h"
@@ -80,6 +81,19 @@ struct MonitorListRows {
   std::function<void(RowBuilder&, DecodedControlWord&, const IndexRecord&)> frameTail;
   // Records of the types the common loop draws nothing for.
   std::function<void(RowBuilder&, const IndexRecord&, const std::string& time)> otherRecord;
+  // The Synthetic list's event rows: boot, trigger and clock records get
+  // rows and a reset keeps the GPI byte from before it. Off (the event
+  // lists): only resets and pauses get rows here, the other types go to
+  // otherRecord, and a reset's GPI byte counts like any other record's.
+  bool allEventRows = true;
+  // A bus frequency row before a frame whose clock changed.
+  bool busFrequencyRows = true;
+  // The canvas twin: cells draw nothing, rows are 33 pixels apart, no GPI
+  // rows or history restore, no "[Frame]" head; a failing seek ends the
+  // paint; frames set the first frame number only; the scroll page is the
+  // thumb size, and the caller stores the scroll position only when a record
+  // was read (haveTop).
+  bool canvas = false;
   // Set: draws every record in place of the shared rows (no bus frequency
   // rows, no frame bookkeeping); returning false ends the paint.
   std::function<bool(RowBuilder&, const IndexRecord&)> drawRecord;
@@ -87,6 +101,24 @@ struct MonitorListRows {
 };
 SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
                                        const MonitorListRows& rows);
+
+// Reads the 136-byte records of an index file from a record number on.
+class IndexRecordFile {
+ public:
+  IndexRecordFile() = default;
+  IndexRecordFile(const IndexRecordFile&) = delete;
+  IndexRecordFile& operator=(const IndexRecordFile&) = delete;
+  ~IndexRecordFile();
+  bool Open(const std::filesystem::path& p);
+  // 64-bit offsets: record numbers past 15.8 million still land right; a
+  // seek that fails reads from the start and returns false.
+  bool SeekRecord(int64_t n);
+  bool StepBack(int records);
+  bool Read(IndexRecord& r);
+
+ private:
+  std::FILE* f_ = nullptr;
+};
 
 // What the program's lists describe commands with: the decoder's message
 // library and register images, and the logos of the device descriptions.

@@ -1,7 +1,9 @@
-// The Detailed, Application, Exploded and Search lists in the monitor panel: laid out
-// by their headless builders, painted like the Synthetic list.
+// The Detailed, Application, Exploded, Search, Bank/SSP, Enumeration,
+// Interrupt and Errors lists in the monitor panel: laid out by their headless
+// builders, painted like the Synthetic list.
 #include "nelvo/backend/views/application_list.h"
 #include "nelvo/backend/views/detailed_list.h"
+#include "nelvo/backend/views/event_lists.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 
@@ -13,4 +15,6 @@ void MyMonitorPanel::DrawMessageListKinds(wxDC& dc) {
   if (kind == views::kListApplication) DrawSyntheticList(dc, false, views::BuildApplicationScreen);
   if (kind == views::kListExploded) DrawExplodedList(dc);
   if (kind == views::kListSearch) DrawSearchList(dc);
+  if (kind >= views::kListBankSsp && kind <= views::kListErrors)
+    DrawSyntheticList(dc, false, views::BuildEventListScreen);
 }

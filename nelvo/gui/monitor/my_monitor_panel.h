@@ -172,7 +172,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   using ListBuilder = std::function<nelvo::views::SyntheticOutput(const nelvo::views::SyntheticInput&,
                                                                   const nelvo::views::TextMeasurer&)>;
   void DrawSyntheticList(wxDC& dc, bool searchList, ListBuilder build = nelvo::views::BuildSyntheticScreen);
-  void DrawMessageListKinds(wxDC& dc);  // Detailed, Application, Exploded and Search
+  void DrawMessageListKinds(wxDC& dc);  // Detailed, Application, Exploded, Search, event lists
   void DrawExplodedList(wxDC& dc);
   void DrawSearchList(wxDC& dc);
   void EnterStatisticsItem();

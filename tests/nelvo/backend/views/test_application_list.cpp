@@ -14,15 +14,7 @@ using test::WriteIndex;
 IndexRecord Frame(uint32_t frame, uint8_t op = kOpWrite, uint32_t device = 1, uint32_t reg = 0x10,
                   uint8_t data = 0, uint32_t flags = 0) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 0);
-  DecodedControlWord w;
-  w.opCode = op;
-  w.deviceAddress = static_cast<uint8_t>(device);
-  w.registerAddress = reg;
-  w.data = data;
-  w.staticSync = kStaticSyncValue;
-  w.ack = 1;
-  ControlWord::Encode(w);
-  std::memcpy(r.controlBytes, w.raw, 6);
+  test::SetCommand(r, op, static_cast<uint8_t>(device), reg, 0, data);
   r.captureFlags = flags;
   return r;
 }

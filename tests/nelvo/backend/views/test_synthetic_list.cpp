@@ -15,14 +15,7 @@ using test::WriteIndex;
 
 IndexRecord Frame(uint32_t frame, uint32_t kHz = 0, uint32_t flags = 0, uint8_t op = kOpWrite) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 0);
-  DecodedControlWord w;
-  w.opCode = op;
-  w.deviceAddress = 1;
-  w.registerAddress = 0x10;
-  w.staticSync = kStaticSyncValue;
-  w.ack = 1;
-  ControlWord::Encode(w);
-  std::memcpy(r.controlBytes, w.raw, 6);
+  test::SetCommand(r, op, 1, 0x10);
   r.busClock = kHz;
   r.captureFlags = flags;
   return r;

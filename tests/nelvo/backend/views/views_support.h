@@ -2,9 +2,11 @@
 // Index files written record by record for the list tests.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "tests/support/temp_base.h"
 
@@ -18,6 +20,20 @@ inline IndexRecord Rec(uint8_t type, uint32_t frame, uint32_t ms, uint32_t ns, u
   r.timeLow = ns;
   r.accessBits = classBits;
   return r;
+}
+
+// A well-formed, acknowledged command in the record's control bytes.
+inline void SetCommand(IndexRecord& r, uint8_t op, uint8_t device, uint32_t reg, uint8_t ssp = 0, uint8_t data = 0) {
+  DecodedControlWord w;
+  w.opCode = op;
+  w.deviceAddress = device;
+  w.registerAddress = reg;
+  w.ssp = ssp;
+  w.data = data;
+  w.staticSync = kStaticSyncValue;
+  w.ack = 1;
+  ControlWord::Encode(w);
+  std::memcpy(r.controlBytes, w.raw, 6);
 }
 
 inline void WriteIndex(const std::filesystem::path& path, const std::vector<IndexRecord>& records) {

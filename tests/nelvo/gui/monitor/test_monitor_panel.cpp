@@ -31,7 +31,8 @@ using nelvo::gui_test::Pump;
 namespace {
 
 // A main frame on a fake back end, with a hand-made trace decoded into the
-// tmp folder: a write, a NAK, a parity error, a reset.
+// tmp folder: a write, a NAK, a parity error, a reset, status reads and a
+// bank switch.
 class MonitorPanel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +64,7 @@ class MonitorPanel : public ::testing::Test {
     t.Frame(test::Ping({1}), {}, kTraceFlagParity);
     t.Event(kKindIdle);  // a bus reset
     for (int i = 0; i < 40; ++i) t.Frame(test::Access(kOpRead, 5, 0x40 + (i % 8), uint8_t(i)));
+    t.Frame(test::Access(kOpWrite, 5, 0x70, 0));  // device 5 to bank 1
     t.End();
     t.Close();
     Bin2Message decoder;
@@ -70,6 +72,18 @@ class MonitorPanel : public ::testing::Test {
   }
   void ShowList() {
     frame_->top_labels()->ShowViewPage5();
+    Pump();
+    panel_->Refresh();
+    panel_->Update();
+    Pump();
+  }
+  // A strip button pressed: the list kind changes and the panel repaints.
+  void ChooseOnStrip(int id) {
+    wxWindow* button = frame_->top_labels()->control(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(e);
     Pump();
     panel_->Refresh();
     panel_->Update();
@@ -327,25 +341,12 @@ TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
   EXPECT_EQ(values[1], "Idle -> Busy (0x05)");
 }
 
-}  // namespace
-
 // The strip's Detailed and Application buttons switch the monitor panel to
 // those lists.
 TEST_F(MonitorPanel, StripButtonsShowTheDetailedAndApplicationLists) {
   Decode();
   ShowList();
-  auto choose = [&](int id) {
-    wxWindow* button = frame_->top_labels()->control(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(e);
-    Pump();
-    panel_->Refresh();
-    panel_->Update();
-    Pump();
-  };
-  choose(views::kIdDetailed);
+  ChooseOnStrip(views::kIdDetailed);
   ASSERT_EQ(views::g_listState.listKind, views::kListDetailed);
   const views::Screen& s = panel_->last_screen();
   ASSERT_NE(s.FindLabel("Frame shape"), nullptr);
@@ -360,7 +361,7 @@ TEST_F(MonitorPanel, StripButtonsShowTheDetailedAndApplicationLists) {
   for (const views::Item& i : s.items) red += i.shape == views::Shape::kBand && i.colours[0] == views::Bgr(255, 100, 100);
   EXPECT_GE(red, 4);  // the NAK frame and the parity frame, two rows each
 
-  choose(views::kIdApplication);
+  ChooseOnStrip(views::kIdApplication);
   ASSERT_EQ(views::g_listState.listKind, views::kListApplication);
   const views::Screen& a = panel_->last_screen();
   EXPECT_EQ(a.FindLabel("Control Word"), nullptr);
@@ -370,6 +371,71 @@ TEST_F(MonitorPanel, StripButtonsShowTheDetailedAndApplicationLists) {
   ASSERT_NE(a.FindLabel("Parity Error"), nullptr);
   EXPECT_EQ(a.FindLabel("Parity Error")->style, 54);
 }
+
+// The strip's Errors, Enumeration, Interrupt and Bank/SSP buttons show their
+// lists in the panel, read from the decoder's event files.
+TEST_F(MonitorPanel, EventListKindsChosenOnTheStrip) {
+  Decode();
+  ShowList();
+  ChooseOnStrip(views::kIdErrors);
+  ASSERT_EQ(views::g_listState.listKind, views::kListErrors);
+  // The parity error is the trace's one error record (the NAK is an answer).
+  EXPECT_EQ(Heads(), (std::vector<std::string>{"Frame 5"}));
+  const views::Screen& errors = panel_->last_screen();
+  ASSERT_NE(errors.FindLabel("Parity Error"), nullptr);
+  EXPECT_EQ(errors.FindLabel("HStart"), nullptr);  // no register cells here
+  EXPECT_EQ(panel_->scroll_bar()->GetRange(), 1);
+
+  ChooseOnStrip(views::kIdEnumeration);
+  ASSERT_EQ(views::g_listState.listKind, views::kListEnumeration);
+  const std::vector<std::string> enumHeads = Heads();
+  EXPECT_NE(std::find(enumHeads.begin(), enumHeads.end(), "RESET ----"), enumHeads.end());
+  EXPECT_NE(panel_->last_screen().FindLabel("BUS RESET"), nullptr);
+
+  // The reads of the status registers are interrupt traffic, described as
+  // in the Application list.
+  ChooseOnStrip(views::kIdInterrupt);
+  ASSERT_EQ(views::g_listState.listKind, views::kListInterrupt);
+  const std::vector<std::string> intHeads = Heads();
+  ASSERT_FALSE(intHeads.empty());
+  EXPECT_EQ(intHeads[0], "Frame 6");
+  ASSERT_NE(panel_->last_screen().FindLabel("Read"), nullptr);
+  EXPECT_EQ(panel_->last_screen().FindLabel("Read")->x, 5 + 355);  // text size 0
+
+  ChooseOnStrip(views::kIdBankSsp);
+  ASSERT_EQ(views::g_listState.listKind, views::kListBankSsp);
+  const std::vector<std::string> sspHeads = Heads();
+  EXPECT_NE(std::find(sspHeads.begin(), sspHeads.end(), "RESET ----"), sspHeads.end());
+  const views::Screen& ssp = panel_->last_screen();
+  ASSERT_NE(ssp.FindLabel("BANK SWITCH"), nullptr);
+  EXPECT_EQ(ssp.FindLabel("BANK SWITCH")->value, "--> 1");
+  ASSERT_NE(ssp.FindLabel("Slaves"), nullptr);
+  EXPECT_EQ(ssp.FindLabel("Slaves")->x, 5 + 265);
+  // What the panel painted: the reset band across the width, and the lime
+  // value box of the device the bank switch addressed.
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  const views::Item* resetBand = nullptr;
+  const views::Item* device5 = nullptr;
+  for (const views::Item& i : ssp.items) {
+    if (i.shape == views::Shape::kBand && i.colours[0] == views::Bgr(255, 255, 100)) resetBand = &i;
+    // The first "5" of the row is the bank cell, the second the SSP counter.
+    if (device5 == nullptr && i.shape == views::Shape::kCell && i.label == "5" &&
+        i.y == ssp.FindLabel("BANK SWITCH")->y)
+      device5 = &i;
+  }
+  ASSERT_NE(resetBand, nullptr);
+  ASSERT_NE(device5, nullptr);
+  const auto rgb = [&](int x, int y) {
+    return std::vector<int>{shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)};
+  };
+  const char* dir = std::getenv("QVO_SHOT_DIR");
+  if (dir != nullptr) EXPECT_TRUE(shot.SaveFile(std::string(dir) + "/monitor_bank_ssp.png", wxBITMAP_TYPE_PNG));
+  EXPECT_EQ(device5->value, "1");
+  EXPECT_EQ(device5->style, 92);  // addressed, not enumerated
+  EXPECT_EQ(rgb(shot.GetWidth() - 40, resetBand->y + 4), (std::vector<int>{255, 255, 100}));
+  EXPECT_EQ(rgb(device5->x + 2, device5->y + device5->h - 3), (std::vector<int>{200, 255, 0}));
+}
+
 
 // The strip's Exploded button: the first message with its control word as
 // boxes of bit fields. A clock stop, then a write to device 2, register
@@ -419,3 +485,5 @@ TEST_F(MonitorPanel, ExplodedListDrawsTheBitFieldBoxes) {
   EXPECT_EQ(views::g_listState.listPageRows, 123);
   nelvo::g_indexCounts.messages = 0;
 }
+
+}  // namespace
