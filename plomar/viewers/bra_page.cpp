@@ -187,7 +187,7 @@ void BraPage::ScrollBarBlockCnt_ValueChanged() {
   const int64_t block = BRAClassBlock(*s, M().iBraShow, position);
   if (block < 0) return;
   Label("L_BlockCnt").SetText(std::to_string(position + 1) + "/" + std::to_string(BRAClassSize(*s, M().iBraShow)));
-  const BRABlock& b = s->BRABlocks[static_cast<size_t>(block)];
+  const BRABlockView b = s->BRABlocks[static_cast<size_t>(block)];
   ShowBRABlock(b, static_cast<uint32_t>(block));
   // The command list and the frame view follow to the block's frame; a frame
   // the capture lacks moves neither.
@@ -197,7 +197,7 @@ void BraPage::ScrollBarBlockCnt_ValueChanged() {
   parser_.ShowFrame(frame);
 }
 
-void BraPage::ShowBRABlock(const BRABlock& block, uint32_t index) {
+void BraPage::ShowBRABlock(const BRABlockView& block, uint32_t index) {
   const BRABlockTexts t = DescribeBRABlock(block, index);
   Label("L_FrameID").SetText(t.FrameID);
   Label("L_HeaderType").SetText(t.HeaderType);

@@ -35,7 +35,7 @@ class BraPage : public std::enable_shared_from_this<BraPage> {
   // meanwhile, and the stream rows of the new capture.
   void RefreshPages();
   void RefreshBRAStats(int8_t slave, int8_t port, int8_t stream);
-  void ShowBRABlock(const BRABlock& block, uint32_t index);
+  void ShowBRABlock(const BRABlockView& block, uint32_t index);
   // The chosen stream's blocks as CSV: 0, -1 no file, -2 failure.
   int64_t FileSaveBRABlocks(const std::filesystem::path& file);
 
