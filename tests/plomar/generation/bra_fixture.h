@@ -26,6 +26,16 @@ inline Stream& SetUpBraStream(int64_t interval = 64, int64_t columnCode = 1, int
   return set.DataStream.back();
 }
 
+// A traffic-page content that feeds `stream` from the transaction file `txn`.
+inline void AddBraContent(const std::string& txn, const std::string& stream = "A0 - BRA") {
+  Content c;
+  c.Name = "Set TG Stream";
+  c.ParameterCount = 3;
+  c.ParameterValue[0] = stream;
+  c.ParameterValue[2] = "BRA: File=" + txn;
+  Messages::ChannelContent.push_back(c);
+}
+
 inline void AddConfigureDataPort(const std::string& device, const std::string& stream) {
   MsgEvent e("CONFIGURE DATA PORT");
   e.ParameterValue[0] = device;

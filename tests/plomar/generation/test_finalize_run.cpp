@@ -54,12 +54,7 @@ class Finalize : public GenerationTest {
   fs::path AddBraContent(const std::string& name, const std::string& stream = "A0 - BRA", bool write = true) {
     const fs::path txn = base.path() / name;
     if (write) std::ofstream(txn, std::ios::binary) << kTransactions;
-    Content c;
-    c.Name = "Set TG Stream";
-    c.ParameterCount = 3;
-    c.ParameterValue[0] = stream;
-    c.ParameterValue[2] = "BRA: File=" + txn.string();
-    Messages::ChannelContent.push_back(c);
+    test::AddBraContent(txn.string(), stream);
     return txn;
   }
 

@@ -10,30 +10,13 @@
 #include "plomar/generation/bra_file.h"
 #include "tests/nelvo/backend/compiler/test_compiler_support.h"
 #include "tests/plomar/generation/bra_fixture.h"
+#include "tests/plomar/generation/crosscheck/bra_slots.h"
 
 namespace {
 
 using namespace plomar;
-
-// The bit sequence a block sends, position by position.
-std::vector<int> BlockBits(const BRABlockView& b) {
-  const size_t n = static_cast<size_t>((b.Header[0] & 1) << 8 | b.Header[1]);
-  std::vector<uint8_t> bytes(n + 10, 0);
-  if (b.Header[0] >> 6 == 3) {
-    std::copy(b.Header.begin(), b.Header.end(), bytes.begin());
-    bytes[6] = b.HeaderCRC;
-    std::copy(b.DataBytes.begin(), b.DataBytes.end(), bytes.begin() + 8);
-    bytes[n + 8] = b.DataCRC;
-    bytes[n + 9] = b.FooterResponse;
-  } else {
-    bytes[0] = b.Header[0] & 0xC0;
-  }
-  std::vector<int> bits;
-  for (uint8_t v : bytes) {
-    for (int k = 7; k >= 0; --k) bits.push_back(v >> k & 1);
-  }
-  return bits;
-}
+using plomar::test::CompiledFrames;
+using plomar::test::ExpectSlotsCarryBlocks;
 
 TEST(BraCompile, StreamSlotsOfCompiledFramesCarryTheBlocks) {
   qvo::test::TempBase base;
@@ -88,31 +71,11 @@ TEST(BraCompile, StreamSlotsOfCompiledFramesCarryTheBlocks) {
   x.Compile(out);
   std::string errorFile;
   EXPECT_EQ(x.GetErrors(errorFile), 0) << platform::ReadFile(base.path() / "import_error.txt").value_or("");
-  const auto tmp = platform::Folder("tmp");
-  const auto records = nelvo::test::ParseScript(platform::ReadFile(tmp / "script.sws").value_or(""),
-                                                platform::ReadFile(tmp / "script.idx").value_or(""));
-  std::vector<std::string> frames;
-  for (const auto& r : records) {
-    if (r.kind == nelvo::kScriptFrame) frames.push_back(r.data);
-  }
+  const std::vector<std::string> frames = CompiledFrames();
   ASSERT_EQ(frames.size(), blocks + 1);
-
-  const int64_t e = 48 * 4;
   size_t ones = 0;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    ASSERT_EQ(frames[i].size(), static_cast<size_t>(e)) << i;
-    const std::vector<int> bits = i < blocks ? BlockBits(Module1::BRABlocks[i]) : std::vector<int>{};
-    const size_t m = i % static_cast<size_t>(Module1::iMaxNbFrames);
-    size_t p = 0;
-    for (int64_t k = 0; k < e; ++k) {
-      if (Module1::iFrameBits[m * static_cast<size_t>(e) + static_cast<size_t>(k)] == 0) continue;
-      const int want = p < bits.size() ? bits[p] : 0;
-      ++p;
-      ones += static_cast<size_t>(want);
-      ASSERT_EQ(frames[i][static_cast<size_t>(k)], want) << "frame " << i << " slot " << k;
-    }
-    EXPECT_EQ(p, Module1::iCapacity[m]) << i;
-  }
+  ExpectSlotsCarryBlocks(frames, 48 * 4, &ones);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(ones, 50u);
   Module1::ResetGlobals();
 }
