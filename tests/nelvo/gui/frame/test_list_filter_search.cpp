@@ -171,8 +171,10 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   ASSERT_EQ(Files().LastResult(), 0);
   ASSERT_TRUE(prompts_.told.empty());
 
-  // Synthetic: one row per frame in play order.
+  // Synthetic: one row per frame in play order. A trace opens on its last
+  // page; Home goes to its start.
   ASSERT_EQ(v::g_listState.listKind, v::kListSynthetic);
+  frame_->canvas()->OnKey(WXK_HOME);
   Settle();
   ASSERT_TRUE(Monitor()->shown());
   // The unit may still hold the last frame when the recording stops.
@@ -240,6 +242,7 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   MenuAndWait(kIdOpenTrace);
   ASSERT_EQ(Files().LastResult(), 0);
   ASSERT_TRUE(prompts_.told.empty()) << prompts_.told.front();
+  frame_->canvas()->OnKey(WXK_HOME);
   Settle();
   EXPECT_FALSE(v::g_listState.filterOn);
   EXPECT_EQ(page.state().mode, v::kFilterOff);
