@@ -423,10 +423,12 @@ void MyMonitorPanel::LayoutNotebook() {
 void MyMonitorPanel::RefreshVisiblePage() {
   switch (notebookPage_) {
     case 2:
-      // Painted now, as the other data pages are: a refresh left pending
-      // from the list's paint brings the list's paint back, without end.
-      memoryPanel_->Refresh(true);
-      memoryPanel_->Update();
+      // Only for a new trace, which its paint takes: a repaint of the page
+      // asked for from every list paint brings the list's paint back, without end.
+      if ((nelvo::ViewReloadFlags.load() & 1u) != 0) {
+        memoryPanel_->Refresh(true);
+        memoryPanel_->Update();
+      }
       break;
     case 3:
       componentPanel_->RefreshIfChanged();
