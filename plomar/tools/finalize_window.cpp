@@ -71,9 +71,10 @@ generation::FinalizeProgress::Action Finalize::Handle(const std::string& key, co
 }
 
 void Finalize::Tick(int64_t currentEvent) {
-  const generation::FinalizeProgress before = progress_;
+  // Ten times a second: only the bar can change, so the log is not copied.
+  const int64_t before = progress_.bar_value;
   progress_.Tick(currentEvent);
-  Present(before);
+  if (progress_.bar_value != before) bar_->SetValue(static_cast<int>(progress_.bar_value));
 }
 
 void Finalize::Present(const generation::FinalizeProgress& before) {

@@ -17,6 +17,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/finalize_window.h"
 #include "plomar/ui/controls.h"
+#include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 
 namespace plomar::mainwindow::test {
@@ -55,12 +56,7 @@ class FinalizeButtons : public MainWindowTest {
     txn_ = base_.path() / "regs.xml";
     std::ofstream(txn_, std::ios::binary)
         << "<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n<ValueList>\n1\n2\n</ValueList>\n</BRA>\n";
-    Content c;
-    c.Name = "Set TG Stream";
-    c.ParameterCount = 3;
-    c.ParameterValue[0] = "A0 - BRA";
-    c.ParameterValue[2] = "BRA: File=" + txn_.string();
-    Messages::ChannelContent.push_back(c);
+    plomar::test::AddBraContent(txn_.string());
   }
   void Press(Window1& w, const char* button) {
     wxWindow* widget = w.Find(button)->Widget();
