@@ -8,10 +8,11 @@
 
 namespace plomar::test {
 
-inline Stream& SetUpBraStream(int64_t interval = 64, int64_t columnCode = 1, int64_t hstart = 2, int64_t hstop = 3,
-                              int64_t length = 32) {
-  Module1::ResetGlobals();
-  Module1::Streams.resize(5);
+// Installs set A and leaves the rest of Module1 as it is (a window may be
+// open on it).
+inline Stream& AddBraStreamSet(int64_t interval = 64, int64_t columnCode = 1, int64_t hstart = 2, int64_t hstop = 3,
+                               int64_t length = 32) {
+  if (Module1::Streams.size() < 5) Module1::Streams.resize(5);
   Module1::Streams[0] = std::make_unique<StreamCollection>();
   StreamCollection& set = *Module1::Streams[0];
   set.iFrameRows = 0;  // 48 rows
@@ -24,6 +25,12 @@ inline Stream& SetUpBraStream(int64_t interval = 64, int64_t columnCode = 1, int
   set.DataStream.push_back(s);
   set.iNumberOfStream = 1;
   return set.DataStream.back();
+}
+
+inline Stream& SetUpBraStream(int64_t interval = 64, int64_t columnCode = 1, int64_t hstart = 2, int64_t hstop = 3,
+                              int64_t length = 32) {
+  Module1::ResetGlobals();
+  return AddBraStreamSet(interval, columnCode, hstart, hstop, length);
 }
 
 // A traffic-page content that feeds `stream` from the transaction file `txn`.

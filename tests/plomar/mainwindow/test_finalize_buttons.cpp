@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 
 #include "platform/base.h"
 #include "platform/files.h"
@@ -41,18 +40,7 @@ class FinalizeButtons : public MainWindowTest {
   }
   // Stream A0 of a 48-row set owning columns 2 and 3, fed by a transaction file.
   void AddBraStream() {
-    auto set = std::make_unique<StreamCollection>();
-    set->iFrameRows = 0;
-    set->iFrameColumns = 1;
-    Stream s;
-    s.iSampleInterval = 64;
-    s.iSampleLength = 32;
-    s.iHStart = 2;
-    s.iHStop = 3;
-    set->DataStream.push_back(s);
-    set->iNumberOfStream = 1;
-    Module1::Streams.resize(5);
-    Module1::Streams[0] = std::move(set);
+    plomar::test::AddBraStreamSet();
     txn_ = base_.path() / "regs.xml";
     std::ofstream(txn_, std::ios::binary)
         << "<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n<ValueList>\n1\n2\n</ValueList>\n</BRA>\n";

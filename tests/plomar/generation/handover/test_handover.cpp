@@ -7,26 +7,35 @@
 
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/generator_file.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "platform/base.h"
 #include "platform/files.h"
+#include "platform/services.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_run.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
+#include "plomar/tools/finalize_window.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/workspace/command_line.h"
 #include "plomar/workspace/workspace_files.h"
 #include "plomar/workspace/xml_settings.h"
+#include "tests/plomar/generation/bra_fixture.h"
+#include "tests/plomar/generation/crosscheck/bra_slots.h"
 #include "tests/plomar/generation/handover/x_stack.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/ardix_client.h"
@@ -50,14 +59,16 @@ AnalyzerPolling Patient() {
   return p;
 }
 
-// The analyzer clears its tmp folder while it starts, a command among the
-// rest: ask again until it answers (the cap only guards a hang).
-int32_t VersionOnceStarted() {
+// Asks the analyzer until it answers `want`: it clears its tmp folder while
+// it starts, a command among the rest, and some commands answer busy for a
+// while. The caps only guard a hang.
+int32_t Ask(std::string_view name, int code, int32_t want, std::initializer_list<std::string_view> args = {}) {
   AnalyzerPolling p;
-  p.periodMs = 100;
-  p.answerPolls = 4;
-  int32_t got = SendAnalyzerCommand("GetSWVersion,003", p);
-  for (int i = 0; i < 100 && got != 323; ++i) got = SendAnalyzerCommand("GetSWVersion,003", p);
+  p.periodMs = 20;
+  p.answerPolls = 25;
+  const std::string line = AnalyzerCommandLine(name, code, args).value_or("");
+  int32_t got = SendAnalyzerCommand(line, p);
+  for (int i = 0; i < 100 && got != want; ++i) got = SendAnalyzerCommand(line, p);
   return got;
 }
 
@@ -82,7 +93,7 @@ class HandOver : public ::testing::Test {
 
     // The analyzer answers before its frame is on the screen: once it is,
     // the script builder's window goes above it, before any click.
-    ASSERT_EQ(VersionOnceStarted(), 323);
+    ASSERT_EQ(Ask("GetSWVersion", 3, 323), 323);
     ASSERT_TRUE(PumpUntil(
         [&] {
           const std::string title = w_->Frame()->GetTitle().utf8_string();
@@ -210,15 +221,27 @@ void PrintTo(const PlayedFrame& f, std::ostream* os) {
 
 constexpr uint8_t P = nelvo::kOpPing, R = nelvo::kOpRead, W = nelvo::kOpWrite;
 
-// Reads frames of the given shapes from the image behind the
-// preamble; a frame whose static sync is wrong means the shape is.
+// The control word of a frame whose slots (one a byte, row by row) are in
+// `slots`, a frame buffer; a wrong static sync means the shape is wrong.
+PlayedFrame Decoded(std::vector<uint8_t>& slots, uint32_t rows, uint32_t cols) {
+  nelvo::ControlWord codec;
+  codec.SetBuffers(slots.data(), nullptr, nullptr);
+  uint8_t raw[6] = {};
+  EXPECT_EQ(codec.GatherBits(raw, static_cast<int>(cols)), 1);
+  nelvo::DecodedControlWord word;
+  nelvo::ControlWord::Parse(word, raw);
+  EXPECT_EQ(word.staticSync, nelvo::kStaticSyncValue);
+  const bool command = word.opCode == R || word.opCode == W;
+  return {rows, cols, word.opCode, command ? word.deviceAddress : 0u, command ? word.registerAddress : 0u,
+          command ? word.data : 0u};
+}
+
+// Reads frames of the given shapes from the image behind the preamble.
 std::vector<PlayedFrame> ReadFrames(const nelvo::GeneratorFileContents& tg,
                                     const std::vector<std::pair<uint32_t, uint32_t>>& shapes, size_t& end) {
   std::vector<PlayedFrame> out;
   size_t at = nelvo::kImagePreambleBytes;
   std::vector<uint8_t> slots(nelvo::kFrameSlots);
-  nelvo::ControlWord codec;
-  codec.SetBuffers(slots.data(), nullptr, nullptr);
   for (const auto& [rows, cols] : shapes) {
     const size_t bytes = nelvo::FrameImageBytes(rows, cols, 1);
     if (at + bytes > tg.imageBytes) break;
@@ -227,14 +250,8 @@ std::vector<PlayedFrame> ReadFrames(const nelvo::GeneratorFileContents& tg,
       slots[2 * b] = tg.image[at + b] & 1;
       slots[2 * b + 1] = (tg.image[at + b] >> 4) & 1;
     }
-    uint8_t raw[6];
-    if (codec.GatherBits(raw, static_cast<int>(cols)) != 1) break;
-    nelvo::DecodedControlWord word;
-    nelvo::ControlWord::Parse(word, raw);
-    EXPECT_EQ(word.staticSync, nelvo::kStaticSyncValue) << "frame " << out.size();
-    const bool command = word.opCode == R || word.opCode == W;
-    out.push_back({rows, cols, word.opCode, command ? word.deviceAddress : 0u, command ? word.registerAddress : 0u,
-                   command ? word.data : 0u});
+    SCOPED_TRACE("frame " + std::to_string(out.size()));
+    out.push_back(Decoded(slots, rows, cols));
     at += bytes;
   }
   end = at;
@@ -334,6 +351,105 @@ TEST_F(HandOver, AScriptComposedInTheWindowPlaysAsTheAnalyzerCompiledIt) {
   EXPECT_EQ(tg.header.loops.entries[0].Loops, 3u);
   EXPECT_EQ(tg.header.loops.entries[0].GoToAddress, tg.imageBytes - bodyBytes);
   EXPECT_EQ(tg.header.loops.entries[0].CompareAddress, tg.imageBytes);
+}
+
+// A frame of a recording: its control word and its slots, one a byte.
+struct RecordedFrame {
+  PlayedFrame word;
+  std::string slots;
+};
+
+std::vector<RecordedFrame> RecordedFrames(const fs::path& ktr) {
+  std::vector<RecordedFrame> out;
+  nelvo::TraceReader reader;
+  EXPECT_TRUE(reader.Open(ktr)) << ktr;
+  nelvo::TraceRecord rec;
+  std::vector<uint8_t> buffer;
+  while (reader.Next(rec) == nelvo::TraceReadStatus::kRecord) {
+    if (rec.head.kind != nelvo::kKindFrame) continue;
+    SCOPED_TRACE("frame " + std::to_string(out.size()));
+    EXPECT_EQ(rec.head.flags & (nelvo::kTraceFlagStaticSyncLost | nelvo::kTraceFlagDynamicSyncLost |
+                                nelvo::kTraceFlagParity),
+              0u);
+    buffer.assign(std::max(rec.payload.size(), nelvo::kFrameSlots), 0);
+    for (size_t k = 0; k < rec.payload.size(); ++k) buffer[k] = rec.payload[k] & 1;
+    RecordedFrame f{Decoded(buffer, rec.head.rows, rec.head.columns), {}};
+    f.slots.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(rec.payload.size()));
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+TEST_F(HandOver, SendToTgPlaysTheScriptWithItsBraStream) {
+  // Stream A0 owns columns 2 and 3 of 48 x 4 frames, the boot shape; the
+  // traffic page feeds it from a write transaction.
+  plomar::test::AddBraStreamSet().Name = "BRA";
+  const fs::path txn = base_.path() / "regs.xml";
+  ASSERT_TRUE(platform::AtomicWrite(txn, "<Transactions>\n<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n"
+                                         "<ValueList>\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n</ValueList>\n"
+                                         "</BRA>\n</Transactions>\n"));
+  plomar::test::AddBraContent(txn.string());
+  w_->FindAs<ui::PopupMenu>("PopBootColumns")->SetListIndex(1);
+  ASSERT_EQ(w_->Props().iBootCols, 1);
+
+  // A WRITE that starts the stream in its frame, then 15 PING frames.
+  for (const char* button : {"B_FrameStart", "B_WriteFrame", "B_StartStream", "B_FrameStart"}) {
+    Insert(button);
+    if (HasFatalFailure()) return;
+  }
+  Type(3, "Repeat", "15");
+  Choose(2, "Stream Definition", "A0 - BRA");
+  Type(1, "Register Data (D)", "0x5A");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Messages::EventList[2].ParameterValue[0], "A0 - BRA");
+
+  ClickControl("B_SendToTG");
+  std::string log;
+  ASSERT_TRUE(PumpUntil(
+      [&log] {
+        if (auto* window = tools::Finalize::IfOpen()) log = window->TextAreaProgress().Text();
+        return log.find("Congratulations") != std::string::npos;
+      },
+      20000))
+      << log;
+  EXPECT_NE(log.find("regs-A0.bra"), std::string::npos) << log;
+  // The analyzer took the line and compiled default.xml with its .bra; the
+  // run's window keeps its pause meanwhile.
+  const fs::path tgPath = platform::Folder("tmp") / "default.tg";
+  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }, 30000))
+      << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
+
+  // Recorded while it plays, through the analyzer's command files. Its 16
+  // frames take about a millisecond of bus time.
+  ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
+  ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
+  ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
+  ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
+  platform::SleepMs(200);
+  ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
+  ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
+  const fs::path saved = base_.path() / "sent";
+  ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
+  EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }, 10000));
+  const std::vector<RecordedFrame> recorded = RecordedFrames(base_.path() / "sent.ktr");
+
+  // The script's frames, and nothing else.
+  std::vector<PlayedFrame> played;
+  std::vector<std::string> slots;
+  for (const RecordedFrame& f : recorded) {
+    played.push_back(f.word);
+    slots.push_back(f.slots);
+  }
+  std::vector<PlayedFrame> want(16, {48, 4, P, 0, 0, 0});
+  want[0] = {48, 4, W, 0, 0, 0x5A};
+  ASSERT_EQ(played, want);
+
+  // The stream's slots carry the blocks the run wrote into its .bra, from
+  // the frame that starts it.
+  ASSERT_GT(Module1::BRABlocks.size(), 1u);
+  size_t ones = 0;
+  plomar::test::ExpectSlotsCarryBlocks(slots, 48 * 4, &ones);
+  EXPECT_GT(ones, 20u);
 }
 
 }  // namespace
