@@ -2,7 +2,9 @@
 // analyzer runs as its own program on the simulated unit, the script is
 // composed in the main window with real clicks and keys, generated from the
 // window's snapshot and handed over through the command files. The
-// generator file the analyzer compiled is read back with its own readers.
+// generator file the analyzer compiled is read back with its own readers; a
+// script sent with SEND TO TG is played and recorded by the analyzer, and the
+// recording read back frame by frame.
 #include <gtest/gtest.h>
 
 #include <wx/uiaction.h>
