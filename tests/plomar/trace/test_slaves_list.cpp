@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plomar/model/module1.h"
@@ -74,16 +75,15 @@ class SlaveRows : public ::testing::Test {
  protected:
   void TearDown() override { Module1::ResetGlobals(); }
 
+  static void SetId(Device& d, std::array<uint8_t, 6> id) {
+    std::tie(d.SCP_DevID_0, d.SCP_DevID_1, d.SCP_DevID_2, d.SCP_DevID_3, d.SCP_DevID_4, d.SCP_DevID_5) =
+        std::tuple_cat(id);
+  }
   Device& Add(uint8_t number, std::array<uint8_t, 6> id, uint8_t group = 0) {
     Device& d = model_.CapturedDevices.emplace_back();
     d.Address = number;
     d.Group = group;
-    d.SCP_DevID_0 = id[0];
-    d.SCP_DevID_1 = id[1];
-    d.SCP_DevID_2 = id[2];
-    d.SCP_DevID_3 = id[3];
-    d.SCP_DevID_4 = id[4];
-    d.SCP_DevID_5 = id[5];
+    SetId(d, id);
     return d;
   }
   std::vector<SlaveRow> Rows() const {
@@ -162,15 +162,10 @@ TEST_F(SlaveRows, BlocksFollowTheNumberAndGroupsTheEnumeration) {
 }
 
 TEST_F(SlaveRows, DecodedFieldsOfTheDeviceId) {
-  Device library;
-  library.Name = "Quill Amp";
-  library.SCP_DevID_1 = 0x12;
-  library.SCP_DevID_2 = 0x34;
-  library.SCP_DevID_3 = 0x56;
-  library.SCP_DevID_4 = 0x78;
-  Device unnamed = library;
-  unnamed.Name.clear();
-  unnamed.SCP_DevID_4 = 0x79;
+  Device library("Quill Amp");
+  SetId(library, {0, 0x12, 0x34, 0x56, 0x78, 0});
+  Device unnamed("");
+  SetId(unnamed, {0, 0x12, 0x34, 0x56, 0x79, 0});
   Module1::LibDevices = {library, unnamed};
   LoadManID(model_, "1234;Quillon Electronics\n");
 

@@ -24,10 +24,10 @@
 #include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/streams_page.h"
-#include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/page_shot.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -496,22 +496,13 @@ TEST_F(BraPageTest, Screenshot) {
   Choose(0);
   ChooseClass("Active, bad Read");
   Pump(200);
-  wxWindow* panel = w_->TabPanelAnalyzer().Widget();
-  const wxPoint origin = panel->GetScreenPosition();
-  const wxSize size = panel->GetSize();
-  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());
-  ASSERT_TRUE(shot.IsOk());
-  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("bra_page.png"), wxBITMAP_TYPE_PNG));
+  const test::PageShot shot = test::ShootAnalyzerPages(*w_, "bra_page.png");
+  ASSERT_TRUE(shot.image.IsOk());
   // The first data cell holds dark text on the list's light ground.
   wxWindow* body = w_->ListboxDataBytes().Body();
-  const wxPoint cell = body->ClientToScreen(wxPoint(0, 0)) - origin;
+  const wxPoint cell = shot.At(body);
   const int width = body->GetClientSize().GetWidth() / 8;
-  const int height = w_->ListboxDataBytes().RowHeight();
-  int dark = 0;
-  for (int y = cell.y; y < cell.y + height; ++y)
-    for (int x = cell.x; x < cell.x + width; ++x)
-      if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 200) ++dark;
-  EXPECT_GT(dark, 5);
+  EXPECT_GT(test::DarkPixels(shot.image, cell.x, cell.y, width, w_->ListboxDataBytes().RowHeight()), 5);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // File menu with its looks, a refresh without devices, and a screenshot.
 #include <gtest/gtest.h>
 
-#include <wx/image.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,9 +14,9 @@
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/slaves_page.h"
-#include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/page_shot.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -169,32 +167,18 @@ TEST_F(SlavesPageTest, Screenshot) {
   LoadTwoDevices();
   w_->TabPanelAnalyzer().SetValue(1);
   Pump(200);
-  wxWindow* panel = w_->TabPanelAnalyzer().Widget();
-  const wxPoint origin = panel->GetScreenPosition();
-  const wxSize size = panel->GetSize();
-  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());
-  ASSERT_TRUE(shot.IsOk());
-  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("slaves_page.png"), wxBITMAP_TYPE_PNG));
-  // The first heading's line: a black row of pixels across the list's bottom
-  // of row 0, where the row below it holds no such line.
+  const test::PageShot shot = test::ShootAnalyzerPages(*w_, "slaves_page.png");
+  ASSERT_TRUE(shot.image.IsOk());
+  // The first heading's line: black across the bottom of row 0, where the
+  // row below has no line.
   wxWindow* body = w_->ListboxSlaves().Body();
-  const wxPoint top = body->ClientToScreen(wxPoint(0, 0)) - origin;
+  const wxPoint top = shot.At(body);
   const int width = body->GetClientSize().GetWidth();
   const int height = w_->ListboxSlaves().RowHeight();
-  const auto blackRun = [&](int y) {
-    int black = 0;
-    for (int x = top.x; x < top.x + width; ++x)
-      if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 60) ++black;
-    return black;
-  };
-  EXPECT_GT(blackRun(top.y + height - 1), width * 3 / 4);
-  EXPECT_LT(blackRun(top.y + 2 * height - 1), width / 4);
+  EXPECT_GT(test::DarkPixels(shot.image, top.x, top.y + height - 1, width, 1, 60), width * 3 / 4);
+  EXPECT_LT(test::DarkPixels(shot.image, top.x, top.y + 2 * height - 1, width, 1, 60), width / 4);
   // The heading's text is dark on the list's light ground.
-  int dark = 0;
-  for (int y = top.y; y < top.y + height - 2; ++y)
-    for (int x = top.x; x < top.x + 120; ++x)
-      if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 200) ++dark;
-  EXPECT_GT(dark, 5);
+  EXPECT_GT(test::DarkPixels(shot.image, top.x, top.y, 120, height - 2), 5);
 }
 
 }  // namespace
