@@ -47,7 +47,7 @@ void AppendDeviceBlock(const TraceModel& model, uint8_t number, const Device& d,
   const uint16_t maker = static_cast<uint16_t>(d.SCP_DevID_1 * 256 + d.SCP_DevID_2);
   const std::string makerName = GetManufacturerName(model, maker);
   out.push_back(Field("Manufacturer ID", "0x" + CHex(d.SCP_DevID_1) + CHex(d.SCP_DevID_2) +
-                                             (makerName.empty() ? " (???)" : " (" + makerName + ")")));
+                                             (makerName.empty() ? " (?\?\?)" : " (" + makerName + ")")));
   const std::string partName = model.GetDeviceName(d);
   out.push_back(Field("Part ID", "0x" + CHex(d.SCP_DevID_3) + CHex(d.SCP_DevID_4) +
                                      (partName.empty() ? "" : " (" + partName + ")")));

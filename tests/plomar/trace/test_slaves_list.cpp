@@ -177,7 +177,7 @@ TEST_F(SlaveRows, DecodedFieldsOfTheDeviceId) {
   const Case cases[] = {
       {"all zero",
        {0, 0, 0, 0, 0, 0},
-       {"0x0000 (???)", "0x0000", "0x00", "0", "0x00 (no device class defined)", "None"}},
+       {"0x0000 (?\?\?)", "0x0000", "0x00", "0", "0x00 (no device class defined)", "None"}},
       {"library part, version 1, last reserved class; byte 0 and 5 are not compared",
        {0x1F, 0x12, 0x34, 0x56, 0x78, 0x7F},
        {"0x1234 (Quillon Electronics)", "0x5678 (Quill Amp)", "0x0F", "1 (ZiravOvor v1.0)", "0x7F (Reserved)",
@@ -187,7 +187,7 @@ TEST_F(SlaveRows, DecodedFieldsOfTheDeviceId) {
        {"0x1234 (Quillon Electronics)", "0x5679", "0x0A", "3", "0x80 (Extended device class)", "None"}},
       {"version 15, extended class 0xFF",
        {0xF5, 0xAB, 0xCD, 0xEF, 0x01, 0xFF},
-       {"0xABCD (???)", "0xEF01", "0x05", "15", "0xFF (Extended device class)", "None"}},
+       {"0xABCD (?\?\?)", "0xEF01", "0x05", "15", "0xFF (Extended device class)", "None"}},
   };
   for (const Case& c : cases) {
     model_.CapturedDevices.clear();

@@ -28,6 +28,7 @@
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/page_shot.h"
+#include "tests/plomar/viewers/parser_load.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -403,17 +404,7 @@ TEST_F(BraPageTest, NewLoadResetsThePage) {
   // A capture of PINGs only, loaded through the File menu.
   std::vector<plomar::test::KtrRecord> records(6);
   for (size_t i = 0; i < records.size(); ++i) records[i].ns = static_cast<uint32_t>(7813 * (i + 1));
-  const fs::path path = base_.path() / "pings.ktr";
-  plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
-  dialogs_.QueuePath(path.string());
-  ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
-  ASSERT_TRUE(PumpUntil(
-      [this] {
-        return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().Frames.size() == 6 &&
-               M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
-      },
-      20000));
-  Pump(100);
+  ASSERT_TRUE(test::LoadThroughMenu(*w_, dialogs_, base_.path() / "pings.ktr", records));
   ASSERT_EQ(M().Frames.size(), 6U);
   EXPECT_TRUE(Items("PopDeviceDP0").empty());
   EXPECT_TRUE(Items("PopBRAStats").empty());

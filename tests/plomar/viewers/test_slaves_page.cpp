@@ -17,6 +17,7 @@
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/page_shot.h"
+#include "tests/plomar/viewers/parser_load.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -57,7 +58,7 @@ class SlavesPageTest : public ::testing::Test {
   TraceModel& M() { return w_->Model(); }
   ui::RowModel& Rows() { return w_->ListboxSlaves().Rows(); }
 
-  // Device 3 (group 1, a maker the program's table names) enumerates after
+  // Device 3 (group 1, a maker the program's table names) enumerates before
   // device 1 (group 2, a maker it lacks); loaded through the File menu.
   void LoadTwoDevices() {
     std::vector<uint64_t> words(3, Cw{.code = 0}.Word());
@@ -70,17 +71,7 @@ class SlavesPageTest : public ::testing::Test {
       records[i].ns = static_cast<uint32_t>(7813 * (i + 1));
       records[i].slots.assign(96, 0);
     }
-    const fs::path path = base_.path() / "two_devices.ktr";
-    plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
-    dialogs_.QueuePath(path.string());
-    ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
-    ASSERT_TRUE(PumpUntil(
-        [this] {
-          return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
-                 M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
-        },
-        20000));
-    Pump(100);
+    ASSERT_TRUE(test::LoadThroughMenu(*w_, dialogs_, base_.path() / "two_devices.ktr", records));
   }
 
   ui::ScriptedDialogs dialogs_;
@@ -116,7 +107,7 @@ TEST_F(SlavesPageTest, ALoadFillsTheListWithItsLooks) {
   for (int r = 0; r < Rows().RowCount(); ++r) texts.push_back(Rows().Cell(r, 0) + "|" + Rows().Cell(r, 1));
   const std::vector<std::string> expected = {
       "Slave 1|Ea=0x107777ABCD80",
-      "Manufacturer ID|0x7777 (???)",
+      "Manufacturer ID|0x7777 (?\?\?)",
       "Part ID|0xABCD",
       "Unique ID|0x00",
       "Version|1 (ZiravOvor v1.0)",

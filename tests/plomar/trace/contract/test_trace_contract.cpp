@@ -200,7 +200,7 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
                                                   "Slave 2|(Ea=0x0213579BDF10)"}));
   ASSERT_EQ(slaves.size(), 2U * 8 + 3 + 3);
   EXPECT_EQ(slaves[1].Value, "0x2345 (Marrowick Instruments)");
-  EXPECT_EQ(slaves[9].Value, "0x1357 (???)");
+  EXPECT_EQ(slaves[9].Value, "0x1357 (?\?\?)");
   EXPECT_EQ(slaves[13].Value, "0x10 (Reserved)");
 
   // Device 1's register histories and page.
