@@ -155,5 +155,10 @@ struct Manufacturer {
 };
 // Lines "ID;Name;..." of a manufacturer table; short or bad lines are skipped.
 std::vector<Manufacturer> ParseManID(std::string_view text);
+// Appends the entries of a manufacturer table to two parallel lists. Only
+// lines that a line end closes count: a last line without one is dropped.
+void AppendManufacturers(std::string_view text, std::vector<uint16_t>& ids, std::vector<std::string>& names);
+// The name of the first entry with the ID; empty when there is none.
+std::string ManufacturerNameOf(const std::vector<uint16_t>& ids, const std::vector<std::string>& names, uint16_t id);
 
 }  // namespace plomar::Module1

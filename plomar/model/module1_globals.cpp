@@ -177,4 +177,20 @@ std::vector<Manufacturer> ParseManID(std::string_view text) {
   return out;
 }
 
+void AppendManufacturers(std::string_view text, std::vector<uint16_t>& ids, std::vector<std::string>& names) {
+  const size_t last_end = text.find_last_of("\r\n");
+  if (last_end == std::string_view::npos) return;
+  for (auto& row : ParseManID(text.substr(0, last_end + 1))) {
+    ids.push_back(row.ID);
+    names.push_back(std::move(row.Name));
+  }
+}
+
+std::string ManufacturerNameOf(const std::vector<uint16_t>& ids, const std::vector<std::string>& names, uint16_t id) {
+  for (size_t i = 0; i < ids.size() && i < names.size(); ++i) {
+    if (ids[i] == id) return names[i];
+  }
+  return {};
+}
+
 }  // namespace plomar::Module1

@@ -108,20 +108,11 @@ void DeviceEditorLogic::Open(std::string_view manufacturer_table) {
 }
 
 void DeviceEditorLogic::LoadManID(std::string_view text) {
-  // A line counts only once a line end closes it.
-  const size_t last_end = text.find_last_of("\r\n");
-  if (last_end == std::string_view::npos) return;
-  for (auto& row : Module1::ParseManID(text.substr(0, last_end + 1))) {
-    ManufacturerID.push_back(row.ID);
-    ManufacturerName.push_back(std::move(row.Name));
-  }
+  Module1::AppendManufacturers(text, ManufacturerID, ManufacturerName);
 }
 
 std::string DeviceEditorLogic::GetManufacturerName(uint16_t id) const {
-  for (size_t i = 0; i < ManufacturerID.size() && i < ManufacturerName.size(); ++i) {
-    if (ManufacturerID[i] == id) return ManufacturerName[i];
-  }
-  return {};
+  return Module1::ManufacturerNameOf(ManufacturerID, ManufacturerName, id);
 }
 
 void DeviceEditorLogic::SetPortRegList() {

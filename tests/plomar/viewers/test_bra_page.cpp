@@ -24,10 +24,11 @@
 #include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/streams_page.h"
-#include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/page_shot.h"
+#include "tests/plomar/viewers/parser_load.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -403,17 +404,7 @@ TEST_F(BraPageTest, NewLoadResetsThePage) {
   // A capture of PINGs only, loaded through the File menu.
   std::vector<plomar::test::KtrRecord> records(6);
   for (size_t i = 0; i < records.size(); ++i) records[i].ns = static_cast<uint32_t>(7813 * (i + 1));
-  const fs::path path = base_.path() / "pings.ktr";
-  plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
-  dialogs_.QueuePath(path.string());
-  ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
-  ASSERT_TRUE(PumpUntil(
-      [this] {
-        return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().Frames.size() == 6 &&
-               M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
-      },
-      20000));
-  Pump(100);
+  ASSERT_TRUE(test::LoadThroughMenu(*w_, dialogs_, base_.path() / "pings.ktr", records));
   ASSERT_EQ(M().Frames.size(), 6U);
   EXPECT_TRUE(Items("PopDeviceDP0").empty());
   EXPECT_TRUE(Items("PopBRAStats").empty());
@@ -496,22 +487,13 @@ TEST_F(BraPageTest, Screenshot) {
   Choose(0);
   ChooseClass("Active, bad Read");
   Pump(200);
-  wxWindow* panel = w_->TabPanelAnalyzer().Widget();
-  const wxPoint origin = panel->GetScreenPosition();
-  const wxSize size = panel->GetSize();
-  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());
-  ASSERT_TRUE(shot.IsOk());
-  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("bra_page.png"), wxBITMAP_TYPE_PNG));
+  const test::PageShot shot = test::ShootAnalyzerPages(*w_, "bra_page.png");
+  ASSERT_TRUE(shot.image.IsOk());
   // The first data cell holds dark text on the list's light ground.
   wxWindow* body = w_->ListboxDataBytes().Body();
-  const wxPoint cell = body->ClientToScreen(wxPoint(0, 0)) - origin;
+  const wxPoint cell = shot.At(body);
   const int width = body->GetClientSize().GetWidth() / 8;
-  const int height = w_->ListboxDataBytes().RowHeight();
-  int dark = 0;
-  for (int y = cell.y; y < cell.y + height; ++y)
-    for (int x = cell.x; x < cell.x + width; ++x)
-      if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 200) ++dark;
-  EXPECT_GT(dark, 5);
+  EXPECT_GT(test::DarkPixels(shot.image, cell.x, cell.y, width, w_->ListboxDataBytes().RowHeight()), 5);
 }
 
 }  // namespace

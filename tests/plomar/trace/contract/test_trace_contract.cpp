@@ -18,6 +18,7 @@
 #include "plomar/generation/bra_file.h"
 #include "plomar/model/module1.h"
 #include "plomar/trace/bra_blocks.h"
+#include "plomar/trace/slaves_list.h"
 #include "plomar/trace/trace_model.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
@@ -185,6 +186,22 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
             (std::vector<int>{0x02, 0x13, 0x57, 0x9B, 0xDF, 0x10}));
   EXPECT_EQ(d1.Group, 1);
   EXPECT_EQ(d2.Group, 2);
+
+  // The Slaves page: a block for each device, each a member of its group.
+  LoadManID(model, "2345;Marrowick Instruments\r\n");
+  std::vector<SlaveRow> slaves;
+  AppendSlaveRows(model, slaves);
+  std::vector<std::string> slaveTexts;
+  for (const SlaveRow& r : slaves) {
+    if (r.LabelBold || r.Label.rfind("Slave ", 0) == 0) slaveTexts.push_back(r.Label + "|" + r.Value);
+  }
+  EXPECT_EQ(slaveTexts, (std::vector<std::string>{"Slave 1|Ea=0x0123456789AB", "Slave 2|Ea=0x0213579BDF10",
+                                                  "Group 1 Slaves|", "Slave 1|(Ea=0x0123456789AB)", "Group 2 Slaves|",
+                                                  "Slave 2|(Ea=0x0213579BDF10)"}));
+  ASSERT_EQ(slaves.size(), 2U * 8 + 3 + 3);
+  EXPECT_EQ(slaves[1].Value, "0x2345 (Marrowick Instruments)");
+  EXPECT_EQ(slaves[9].Value, "0x1357 (?\?\?)");
+  EXPECT_EQ(slaves[13].Value, "0x10 (Reserved)");
 
   // Device 1's register histories and page.
   EXPECT_EQ(d1.Page, kPage);
