@@ -14,6 +14,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
 #include "plomar/script/scriptfile_store.h"
+#include "tests/plomar/generation/bra_fixture.h"
 
 namespace {
 
@@ -34,19 +35,9 @@ void Write(const std::string& reg, const std::string& data) {
 
 // Set A: 48 rows by 4 columns, stream A0 on columns 2 and 3.
 void BraStreams() {
-  Module1::Streams.resize(5);
-  auto set = std::make_unique<StreamCollection>();
-  set->iFrameRows = 0;
-  set->iFrameColumns = 1;
-  Stream s;
-  s.Name = "BRA";
-  s.iSampleInterval = 64;
-  s.iSampleLength = 32;
-  s.iHStart = 2;
-  s.iHStop = 3;
-  set->DataStream.push_back(s);
-  set->iNumberOfStream = 1;
-  Module1::Streams[0] = std::move(set);
+  test::SetUpBraStream().Name = "BRA";
+  for (auto& set : Module1::Streams)
+    if (!set) set = std::make_unique<StreamCollection>();
 }
 
 void BraContent(const std::string& stream, const std::string& transactions) {

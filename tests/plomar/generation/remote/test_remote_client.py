@@ -14,10 +14,11 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from plm_client import PlomarClient  # noqa: E402
 
-PLOMAR, NELVO, FIXTURES, SCRIPT_DATA = sys.argv[1:5]
+PLOMAR, NELVO, FIXTURES, SCRIPT_DATA = (os.path.abspath(a) for a in sys.argv[1:5])
 
 TRANSACTIONS = ('<Transactions>\n<BRA CMD="Write" SID="3" START="0x1000" NV="1">\n<ValueList>\n1\n2\n3\n'
                 '</ValueList>\n</BRA>\n</Transactions>\n')
@@ -26,7 +27,12 @@ LOAD_XML_LINE = "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml"
 failures = []
 
 
+T0 = time.monotonic()
+
+
 def check(condition, what):
+    if os.environ.get("PLM_TRACE"):
+        print("%6.2f %s" % (time.monotonic() - T0, what), flush=True)
     if not condition:
         failures.append(what)
         print("FAILED: " + what, flush=True)
