@@ -290,23 +290,26 @@ def main():
         # ---- End to end: the analyzer compiles what code 10 hands over.
         nelvo = subprocess.Popen([NELVO], env=env)
         analyzer_status = os.path.join(tmp, "__status.txt")
-        version = None
-        for _ in range(100):
-            if os.path.exists(analyzer_status):
-                os.remove(analyzer_status)
-            with open(analyzer_cmd + ".part", "w") as f:
-                f.write("GetSWVersion,003")
-            os.replace(analyzer_cmd + ".part", analyzer_cmd)
-            for _ in range(20):
-                time.sleep(0.1)
-                if os.path.exists(analyzer_status) and not os.path.exists(analyzer_busy):
-                    version = read(analyzer_status)
-                    break
-            if version:
-                break
+
+        def analyzer(line, tries):
+            """One command of the analyzer's own exchange; its status text."""
+            for _ in range(tries):
+                if os.path.exists(analyzer_status):
+                    os.remove(analyzer_status)
+                with open(analyzer_cmd + ".part", "w") as f:
+                    f.write(line)
+                os.replace(analyzer_cmd + ".part", analyzer_cmd)
+                for _ in range(20):
+                    time.sleep(0.1)
+                    if os.path.exists(analyzer_status) and not os.path.exists(analyzer_busy):
+                        answer = read(analyzer_status)
+                        os.remove(analyzer_status)
+                        return answer
+            return None
+
+        # It clears its tmp folder while it starts: asked until it answers.
+        version = analyzer("GetSWVersion,003", 100)
         check(version is not None and version.strip() != "", "the analyzer answers")
-        if os.path.exists(analyzer_status):
-            os.remove(analyzer_status)
         equal(client.send("Load,004," + fx("plain.lst")), 0, "load plain for the analyzer")
         tg = os.path.join(tmp, "default.tg")
         if os.path.exists(tg):
@@ -317,6 +320,7 @@ def main():
                 break
             time.sleep(0.1)
         check(os.path.exists(tg), "the analyzer compiled the XML into its generator file")
+        equal((analyzer("Play,021", 1) or "").strip(), "0", "the analyzer plays the generator file")
     finally:
         for process in (plomar, nelvo):
             if process is not None:
