@@ -7,8 +7,9 @@ namespace plomar::scriptfile {
 
 namespace {
 
-void Report(ScriptFileHost& host, int64_t code, bool evenWhenRemote = false) {
-  if (evenWhenRemote || !host.RemoteCommandRunning()) host.ShowMessage(kFileAccessError + std::to_string(code));
+// A remote command waits for no click: its result says it all.
+void Report(ScriptFileHost& host, int64_t code) {
+  if (!host.RemoteCommandRunning()) host.ShowMessage(kFileAccessError + std::to_string(code));
 }
 
 int64_t Save(ScriptFileHost& host, const std::filesystem::path* file, const WriteOptions& options) {
@@ -68,7 +69,7 @@ int64_t LoadStreamLibraryFile(ScriptFileHost& host, const std::filesystem::path*
   StreamSets sets = host.StreamLibrary();
   const LibraryLoad load = LoadStreamLibrary(file, sets);
   if (load.Result == kLibraryDamaged) {
-    Report(host, static_cast<int64_t>(load.FailedLine), true);
+    Report(host, static_cast<int64_t>(load.FailedLine));
     return load.Result;
   }
   if (load.Result != kLibraryOk) return load.Result;

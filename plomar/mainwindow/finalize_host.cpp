@@ -21,6 +21,20 @@ constexpr const char* kEditedControls[] = {"EventListbox", "StreamListBox", "Tab
 
 }  // namespace
 
+generation::GenerationSnapshot WindowSnapshot(Window1& w, const std::string& scriptVar) {
+  workspace::MainProperties& p = w.Props();
+  generation::GenerationSettings settings;
+  settings.flgAckAllFrames = p.flgAckAllFrames;
+  settings.iBootRows = p.iBootRows;
+  settings.iBootCols = p.iBootCols;
+  settings.iInsertPing = p.iInsertPing;
+  auto* ping = w.FindAs<ui::CheckBox>("CB_PingInsert");
+  generation::GenerationSnapshot snapshot =
+      generation::TakeSnapshot(settings, ping != nullptr && ping->Value(), scriptVar);
+  snapshot.xml = workspace::XmlSettingsOf(p);
+  return snapshot;
+}
+
 void FinalizeHost::Bind() {
   auto button = [this](const char* name, FinalizeTarget target) {
     auto* b = w_.FindAs<ui::BevelButton>(name);
@@ -60,16 +74,9 @@ bool FinalizeHost::Press(FinalizeTarget target) {
     workspace::MainProperties& p = w_.Props();
     if (auto* vars = w_.FindAs<ui::TextField>("T_ScriptVar")) p.strScriptVar = vars->Text();
     p.flgGenerationTarget = static_cast<int64_t>(target);
-    generation::GenerationSettings settings;
-    settings.flgAckAllFrames = p.flgAckAllFrames;
-    settings.iBootRows = p.iBootRows;
-    settings.iBootCols = p.iBootCols;
-    settings.iInsertPing = p.iInsertPing;
-    auto* ping = w_.FindAs<ui::CheckBox>("CB_PingInsert");
     job_ = std::make_unique<generation::FinalizeJob>();
     job_->target = target;
-    job_->snapshot = generation::TakeSnapshot(settings, ping != nullptr && ping->Value(), p.strScriptVar);
-    job_->snapshot.xml = workspace::XmlSettingsOf(p);
+    job_->snapshot = WindowSnapshot(w_, p.strScriptVar);
     job_->handOver = handOver;
     job_->progress = &p.iCurrentEventList;
     running_ = true;

@@ -5,6 +5,7 @@
 // for the analyzer on TimerCMD.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "plomar/generation/direct_play_wait.h"
 #include "plomar/generation/finalize_run.h"
@@ -13,6 +14,9 @@
 namespace plomar::mainwindow {
 
 class Window1;
+
+// The window's script, contents, streams and settings for one generation run.
+generation::GenerationSnapshot WindowSnapshot(Window1& w, const std::string& scriptVar);
 
 class FinalizeHost {
  public:

@@ -1,5 +1,6 @@
 #include "plomar/mainwindow/window1.h"
 #include "plomar/mainwindow/finalize_host.h"
+#include "plomar/mainwindow/own_command_host.h"
 
 #include <wx/app.h>
 #include <wx/stdpaths.h>
@@ -132,6 +133,8 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   file_edit_menus_->Bind();
   finalize_host_ = std::make_unique<FinalizeHost>(*this);
   finalize_host_->Bind();
+  own_command_host_ = std::make_unique<OwnCommandHost>(*this);
+  own_command_host_->Bind();
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();
@@ -725,6 +728,7 @@ void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const script
   if (auto* t = FindAs<TextField>("T_Creator")) t->SetText(script.Creator);
   if (auto* t = FindAs<TextArea>("T_ScriptDef")) t->SetText(script.ScriptDef);
   if (auto* t = FindAs<TextField>("T_ScriptVar")) t->SetText(script.ScriptVar);
+  props_.strScriptVar = script.ScriptVar;
   scriptfile::ScriptToStore(std::move(script));
   RebuildEventRows();
   RebuildStreamRows();

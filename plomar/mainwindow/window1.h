@@ -30,6 +30,7 @@ namespace plomar::mainwindow {
 class EventListBinding;
 class FileEditMenus;
 class FinalizeHost;
+class OwnCommandHost;
 
 // ListRows over a toolkit list box.
 class ListBoxRows : public ListRows {
@@ -193,9 +194,11 @@ class Window1 : public ui::Window,
   std::unique_ptr<EventListBinding> event_binding_;
   std::unique_ptr<FileEditMenus> file_edit_menus_;
   std::unique_ptr<FinalizeHost> finalize_host_;
+  std::unique_ptr<OwnCommandHost> own_command_host_;
 
  public:
   FinalizeHost& Finalizer() { return *finalize_host_; }
+  OwnCommandHost& OwnCommands() { return *own_command_host_; }
 };
 
 // The single main window: made (and opened) on first use.

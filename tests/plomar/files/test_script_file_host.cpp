@@ -141,7 +141,12 @@ TEST(ScriptFileHost, StreamLibraryLoadAndSave) {
     std::string text = ReadBytes(file);
     std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() / 2);
   }
-  window.remote = true;  // the library load reports a damaged file all the same
+  // A damaged library is reported in a box, but not during a remote command,
+  // which answers its result instead of waiting for a click.
+  window.remote = true;
+  EXPECT_EQ(LoadStreamLibraryFile(window, &cut), kLibraryDamaged);
+  EXPECT_TRUE(window.messages.empty());
+  window.remote = false;
   EXPECT_EQ(LoadStreamLibraryFile(window, &cut), kLibraryDamaged);
   EXPECT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.library[0].DataStream.size(), saved[0].DataStream.size());

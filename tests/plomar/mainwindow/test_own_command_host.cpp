@@ -1,0 +1,72 @@
+// The main window serving its own command file: DllComTimer's tick runs the
+// command against the window's controls, and nothing waits for a click.
+#include <fstream>
+
+#include "platform/base.h"
+#include "platform/files.h"
+#include "plomar/generation/own_command_file.h"
+#include "plomar/mainwindow/own_command_host.h"
+#include "plomar/tools/register_command.h"
+#include "plomar/ui/controls.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+using generation::OwnCommandFile;
+using generation::OwnStatusFile;
+
+class OwnCommands : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    tools::CloseRegisterCommand();
+    MainWindowTest::TearDown();
+  }
+  // The command file as a client writes it, answered on the window's timer.
+  int64_t Send(const std::string& line) {
+    platform::Remove(OwnStatusFile());
+    std::ofstream(OwnCommandFile(), std::ios::binary) << line;
+    EXPECT_TRUE(PumpUntil([] { return platform::Exists(OwnStatusFile()) && !platform::Exists(OwnCommandFile()); },
+                          20000))
+        << line;
+    return std::stoll(platform::ReadFile(OwnStatusFile()).value_or("999999"));
+  }
+};
+
+TEST_F(OwnCommands, TheTimerServesCommandsOnTheWindowsControls) {
+  Window1& w = Start({"/opt/Plomar"});
+  fs::create_directories(platform::Folder("tmp"));
+  EXPECT_EQ(Send("Version,003"), 66084);
+
+  // Period 1 becomes 2 as the field's own handler has it.
+  EXPECT_EQ(Send("Ping,012,1,1,3"), 0);
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_PingFrame")->Text(), "2");
+  EXPECT_TRUE(w.FindAs<ui::CheckBox>("CB_PingInsert")->Value());
+  EXPECT_EQ(w.Props().iInsertPing.load(), 2);
+  EXPECT_EQ(w.Props().iInsertSSP.load(), 3);
+  EXPECT_EQ(Send("Ping,012,0,16,0"), 0);
+  EXPECT_EQ(w.Props().iInsertPing.load(), 0);
+
+  EXPECT_EQ(Send("Vars,015,A=0x12"), 0);
+  EXPECT_EQ(w.FindAs<ui::TextField>("T_ScriptVar")->Text(), "A=0x12");
+  EXPECT_EQ(w.Props().strScriptVar, "A=0x12");
+  // Code 10 takes what the field shows.
+  w.FindAs<ui::TextField>("T_ScriptVar")->SetText("A=0x34");
+  EXPECT_EQ(Send("Send,010"), 0);
+  EXPECT_EQ(w.Props().strScriptVar, "A=0x34");
+
+  // A failing import sets the default slave address all the same; a row
+  // the pop-up does not have leaves it as it was. No message box.
+  const std::string missing = (base_ / "missing.csv").string();
+  EXPECT_EQ(Send("Import,007," + missing + ",5"), -4);
+  tools::RegisterCommand* list = tools::OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->PopDeviceAddr().ListIndex(), 5);
+  EXPECT_EQ(Send("Import,007," + missing + ",16"), -4);
+  EXPECT_EQ(list->PopDeviceAddr().ListIndex(), 5);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(w.Props().flgRemoteCommandRunning, 0);
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
