@@ -336,6 +336,7 @@ void MyMonitorPanel::Enter(int row) {
 void MyMonitorPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!shown_) return;
+  ++paints_;
   Draw(dc);
   ApplyShownSize();
   if (strip_ != nullptr) strip_->UpdateTimeScroll();

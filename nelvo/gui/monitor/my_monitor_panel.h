@@ -69,6 +69,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int selected_device() const { return selectedDevice_; }
   int selected_port() const { return selectedPort_; }
   int current_item() const { return items_.current(); }
+  int paints() const { return paints_; }
 
   // Lists. The list start is the canvas's; a panel without a canvas keeps
   // its own.
@@ -185,6 +186,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   bool shown_ = false;
   wxScrollBar* scrollBar_ = nullptr;
   int scrollThumb_ = 0;
+  int paints_ = 0;
   wxGrid* infoGrid_ = nullptr;
   wxNotebook* overviewNotebook_ = nullptr;
   wxNotebook* dataNotebook_ = nullptr;

@@ -1,13 +1,32 @@
 #include "nelvo/gui/monitor/register_screen_paint.h"
 
+#include <map>
+#include <utility>
+
 namespace nelvo::gui {
 
 namespace {
 
 wxColour Wx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
 
-void DrawBox(wxDC& dc, const views::RegisterBox& b) {
-  dc.SetFont(wxFont(8 + b.fontOffset, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+// A screen holds a few thousand boxes in three or four sizes; making a font
+// per box made one paint take seconds.
+class Fonts {
+ public:
+  const wxFont& Get(int points, bool bold) {
+    auto [it, added] = fonts_.try_emplace({points, bold});
+    if (added)
+      it->second = wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+                          bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<int, bool>, wxFont> fonts_;
+};
+
+void DrawBox(wxDC& dc, Fonts& fonts, const views::RegisterBox& b) {
+  dc.SetFont(fonts.Get(8 + b.fontOffset, false));
   if (b.border == 0) dc.SetPen(wxPen(Wx(b.fill), 1));
   else if (b.border == 1) dc.SetPen(wxPen(Wx(views::kRegisterCellBorder), 1));
   dc.SetTextBackground(Wx(b.fill));
@@ -21,10 +40,10 @@ void DrawBox(wxDC& dc, const views::RegisterBox& b) {
 }  // namespace
 
 void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& s) {
-  for (const views::RegisterBox& b : s.boxes) DrawBox(dc, b);
+  Fonts fonts;
+  for (const views::RegisterBox& b : s.boxes) DrawBox(dc, fonts, b);
   for (const views::RegisterValueText& v : s.values) {
-    dc.SetFont(wxFont(v.pointSize, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                      v.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+    dc.SetFont(fonts.Get(v.pointSize, v.bold));
     dc.SetTextBackground(Wx(v.background));
     dc.SetTextForeground(Wx(v.colour));
     dc.DrawText(wxString::FromUTF8(v.text), v.x, v.y);

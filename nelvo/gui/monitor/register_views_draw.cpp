@@ -26,8 +26,13 @@ void MyMonitorPanel::DrawRegisterView(wxDC& dc) {
   nelvo::gui::PaintRegisterScreen(dc, s);
 
   const views::RegisterScrollBar& bar = s.scroll;
-  scrollBar_->SetSize(bar.x, bar.y, bar.width, bar.height);
-  scrollBar_->SetScrollbar(bar.position, bar.thumb, bar.range, bar.page);
-  scrollBar_->Show();
+  // Each of these, done when nothing changed, asks for another paint: the
+  // view would repaint for as long as it is shown.
+  const wxRect place(bar.x, bar.y, bar.width, bar.height);
+  if (scrollBar_->GetRect() != place) scrollBar_->SetSize(place);
+  if (scrollBar_->GetThumbPosition() != bar.position || scrollBar_->GetThumbSize() != bar.thumb ||
+      scrollBar_->GetRange() != bar.range || scrollBar_->GetPageSize() != bar.page)
+    scrollBar_->SetScrollbar(bar.position, bar.thumb, bar.range, bar.page);
+  if (!scrollBar_->IsShown()) scrollBar_->Show();
   scrollThumb_ = bar.position;
 }

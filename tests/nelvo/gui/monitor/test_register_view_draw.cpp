@@ -107,4 +107,16 @@ TEST_F(RegisterViewDraw, MapShowsSixteenRegistersARow) {
   EXPECT_EQ(panel_->scroll_bar()->GetThumbSize(), 16 * 134);
 }
 
+// Placing the view's scroll bar again on every paint asked for the next
+// paint: the views repainted for as long as they were shown.
+TEST_F(RegisterViewDraw, TheShownViewsComeToRest) {
+  for (int item : {0x400, 0x401}) {
+    Show(item);
+    Pump(10);
+    const int settled = panel_->paints();
+    Pump(10);
+    EXPECT_EQ(panel_->paints(), settled) << std::hex << item;
+  }
+}
+
 }  // namespace
