@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "platform/base.h"
+#include "platform/files.h"
+#include "plomar/generation/analyzer_link.h"
+#include "plomar/generation/generation_busy.h"
+#include "plomar/generation/script_view_send.h"
 #include "plomar/generation/script_view_list.h"
 #include "plomar/mainwindow/finalize_host.h"
 #include "plomar/script/catalogue.h"
@@ -124,6 +128,56 @@ TEST_F(ScriptViewOpen, ItsShortcutsWinWhileItIsActiveAndCtrlQClosesOnlyIt) {
   EXPECT_EQ(w.Props().flgScriptViewOpen, 0);
   EXPECT_TRUE(MainWindowExists());
   EXPECT_TRUE(w.IsVisible());
+}
+
+// The buttons and menu items reach the saves and sends of the main window.
+TEST_F(ScriptViewOpen, SavesAndSendsFromTheButtonsAndTheMenu) {
+  Window1& w = Open();
+  w.Finalizer().handOver.periodMs = 10;
+  ScriptView* view = Finalize(w);
+  ASSERT_NE(view, nullptr);
+  const std::vector<std::string> xml = view->Script().xml;
+  ASSERT_FALSE(xml.empty());
+  std::string want;
+  for (const auto& line : xml) want += line + "\r\n";
+
+  // Save XML Script: the proposed name, then the file in CR LF.
+  const fs::path saved = base_.path() / "out.xml";
+  dialogs_.QueuePath(saved.string());
+  view->B_SaveXML->Push();
+  ASSERT_FALSE(dialogs_.requests().empty());
+  EXPECT_EQ(dialogs_.requests().back().kind, "save");
+  EXPECT_EQ(dialogs_.requests().back().proposed_name, "script.xml");
+  EXPECT_EQ(platform::ReadFile(saved).value_or(""), want);
+  // Cancelled: nothing written, nothing shown.
+  const size_t asked = dialogs_.requests().size();
+  EXPECT_TRUE(view->Menu().Dispatch("FileSaveXMLScript"));
+  EXPECT_EQ(dialogs_.requests().size(), asked + 1);
+  EXPECT_TRUE(Messages().empty());
+
+  // The button's send: the window's XML and the line; the window stays.
+  view->B_SendXML->Push();
+  EXPECT_EQ(platform::ReadFile(generation::DefaultXmlFile()).value_or(""), want);
+  EXPECT_EQ(platform::ReadFile(generation::AnalyzerCommandFile()).value_or(""), generation::kLoadDefaultXmlLine);
+  EXPECT_EQ(w.Props().CmdFolderItem, generation::AnalyzerCommandFile());
+  EXPECT_EQ(ScriptView::IfOpen(), view);
+  platform::Remove(generation::AnalyzerCommandFile());
+
+  // The menu's send while another generation runs: its message, the window stays.
+  ASSERT_TRUE(generation::TryBeginGeneration());
+  EXPECT_TRUE(view->Menu().Dispatch("FileSandXMLtoTrafficGenerator"));
+  generation::EndGeneration();
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), generation::kGenerationActiveMessage);
+  EXPECT_FALSE(platform::Exists(generation::AnalyzerCommandFile()));
+  EXPECT_EQ(ScriptView::IfOpen(), view);
+
+  // Otherwise it generates again, closes the window and sends.
+  EXPECT_TRUE(view->Menu().Dispatch("FileSandXMLtoTrafficGenerator"));
+  EXPECT_EQ(ScriptView::IfOpen(), nullptr);
+  EXPECT_EQ(w.Props().flgScriptViewOpen, 0);
+  EXPECT_EQ(platform::ReadFile(generation::AnalyzerCommandFile()).value_or(""), generation::kLoadDefaultXmlLine);
+  EXPECT_FALSE(w.Props().strXML.empty());
 }
 
 }  // namespace
