@@ -1,10 +1,10 @@
 #include "plomar/generation/script_view_list.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <mutex>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 
 namespace plomar::generation {
@@ -44,21 +44,6 @@ int64_t Frames(const MsgEvent& e) {
   return std::clamp<int64_t>(e.FrameCount, 0, static_cast<int64_t>(e.Frames.size()));
 }
 
-bool Is(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool Contains(std::string_view text, std::string_view find) {
-  if (find.size() > text.size()) return false;
-  for (size_t i = 0; i + find.size() <= text.size(); ++i) {
-    if (Is(text.substr(i, find.size()), find)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void PublishFinalizedScript(FinalizedScriptPtr script) {
@@ -73,15 +58,8 @@ FinalizedScriptPtr LastFinalizedScript() {
 }
 
 int64_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = SaturatingAdd(SaturatingMul(value, 10), text[i] - '0');
-  }
-  return negative ? -value : value;
+  // As the script builder's fields read a number: a too long one wraps.
+  return platform::LeadingDecimal(text, platform::Overflow::kWrap).value_or(0);
 }
 
 ScriptSize CountScriptSize(const std::vector<MsgEvent>& operations) {
@@ -127,8 +105,8 @@ XmlPage BuildXmlPage(const std::vector<std::string>& lines) {
 
 uint32_t RowBackground(std::string_view column2, bool criteria) {
   uint32_t colour = 0xFFFFFF;
-  if (Is(column2, "Comment")) colour = 0xA07814;
-  if (Contains(column2, "Loop")) colour = 0xA01478;
+  if (platform::EqualsNoCase(column2, "Comment")) colour = 0xA07814;
+  if (platform::FindNoCase(column2, "Loop") != std::string_view::npos) colour = 0xA01478;
   if (criteria) colour = 0xF0F0F0;
   return colour;
 }
@@ -148,7 +126,7 @@ uint32_t RowTextColour(int column, std::string_view column2) {
       {"Set Clock Gear", 0x0000FF},
   };
   for (const Entry& e : kTable) {
-    if (Is(column2, e.name)) return e.colour;
+    if (platform::EqualsNoCase(column2, e.name)) return e.colour;
   }
   return 0x000000;
 }

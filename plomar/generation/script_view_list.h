@@ -34,7 +34,7 @@ inline constexpr uint32_t kSizeLineColour = 0x000000;
 inline constexpr uint32_t kSizeLineOverColour = 0xFF0000;
 
 // The integer a parameter text begins with ("0 - 48 Rows" is 0); 0 when it
-// begins with none. Saturates instead of overflowing.
+// begins with none.
 int64_t LeadingInteger(std::string_view text);
 
 struct ScriptSize {

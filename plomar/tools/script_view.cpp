@@ -335,11 +335,13 @@ void ScriptView::Event_Open() {
   ShowScript();
   ShowXml();
   flgRefreshControls = 1;
+  // The opening's choice of a transaction starts no task, so the blocks
+  // counted here are those the page shows.
   const auto blocks = static_cast<int64_t>(Module1::BRABlocks.size());
-  if (bra_page.open) bra_page.open(*this);
   ScrollOverFrame->SetRange(0, static_cast<int>(blocks - 1));
   ScrollOverFrame->SetValue(0);
   L_BlockCounter->SetText("Block " + std::to_string(iBlockID + 1) + " / " + std::to_string(blocks));
+  if (bra_page.open) bra_page.open(*this);
   flgRefreshControls = 0;
 }
 

@@ -41,8 +41,9 @@ struct ScriptViewActions {
 // The "BRA Blocks" page's behaviour, empty by default: the window routes the
 // page's events here and runs open and resized at their steps.
 struct ScriptViewBRAPage {
-  // Opening, with flgRefreshControls at 1: the transaction list, the stream,
-  // the pictures and the shown block.
+  // Opening, with flgRefreshControls at 1 and the block counter and
+  // ScrollOverFrame already set: the transaction list, the stream, the
+  // pictures and the shown block.
   std::function<void(ScriptView&)> open;
   std::function<void(ScriptView&)> resized;
   std::function<void(ScriptView&, ui::Graphics&)> framePaint;

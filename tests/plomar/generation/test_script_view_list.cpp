@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generation_fixture.h"
+#include "script_view_demo.h"
 #include "plomar/generation/finalize_run.h"
 #include "plomar/generation/script_view_list.h"
 #include "plomar/generation/script_view_menu.h"
@@ -17,25 +18,12 @@
 namespace plomar::generation {
 namespace {
 
+using test::ScriptViewDemo;
 MsgEvent FrameStart(const std::string& repeat, const std::string& rows = "0 - 48 Rows",
                     const std::string& cols = "0 - 2 Columns") {
-  MsgEvent e("Frame Start");
-  e.Code = "2";
-  e.ParameterCount = 3;
-  e.ParameterName[0] = "Repeat";
-  e.ParameterName[1] = "Row Control (ROW)";
-  e.ParameterName[2] = "Column Control (COL)";
-  e.ParameterValue[0] = repeat;
-  e.ParameterValue[1] = rows;
-  e.ParameterValue[2] = cols;
-  return e;
+  return test::ScriptViewFrameStart(repeat, rows, cols);
 }
-
-MsgEvent Op(const std::string& name, const std::string& code = "1") {
-  MsgEvent e(name);
-  e.Code = code;
-  return e;
-}
+MsgEvent Op(const std::string& name, const std::string& code = "1") { return test::ScriptViewOp(name, code); }
 
 struct SizeCase {
   const char* what;
@@ -73,7 +61,7 @@ TEST(ScriptViewSizeLine, Table) {
 }
 
 TEST(ScriptViewSizeLine, HugeRepeatSaturatesInsteadOfOverflowing) {
-  const ScriptSize size = CountScriptSize({FrameStart("99999999999999999999999"), FrameStart("9223372036854775807")});
+  const ScriptSize size = CountScriptSize({FrameStart("9223372036854775807"), FrameStart("9223372036854775807")});
   EXPECT_EQ(size.frames, INT64_MAX);
   EXPECT_EQ(size.bitSlots, INT64_MAX);
   EXPECT_EQ(BuildSizeLine(size).colour, 0xFF0000u);
@@ -132,28 +120,7 @@ TEST(ScriptViewColours, BackgroundRulesOverrideInOrder) {
 
 class ScriptViewRows : public ::testing::Test {
  protected:
-  static FinalizedScriptPtr Script() {
-    auto s = std::make_shared<FinalizedScript>();
-    s->operations.push_back(FrameStart("1"));  // 3 parameters
-    MsgEvent macro = Op("USER DEFINED");
-    macro.ParameterCount = 2;
-    macro.ParameterName[0] = "Device (DEV)";
-    macro.ParameterValue[0] = "14 - Master";
-    macro.ParameterName[1] = "Data";
-    macro.ParameterValue[1] = "0x12";
-    macro.FrameCount = 3;
-    macro.Frames = {Frame("WRITE"), Frame("PING"), Frame("Set SSP")};
-    macro.Frames[2].ParameterCount = 1;
-    macro.Frames[2].ParameterName[0] = "Period (P)";
-    macro.Frames[2].ParameterValue[0] = "4";
-    s->operations.push_back(macro);
-    s->operations.push_back(Op("Comment", "8"));
-    s->operations.push_back(Op("Loop End", "3"));
-    MsgEvent w = Op("WRITE");
-    w.TestCriterions.resize(1);
-    s->operations.push_back(w);
-    return s;
-  }
+  static FinalizedScriptPtr Script() { return ScriptViewDemo(); }
   static std::vector<std::string> Col(const ScriptRows& rows, int column) {
     std::vector<std::string> out;
     for (int64_t r = 0; r < rows.RowCount(); ++r) out.push_back(rows.Cell(r, column));

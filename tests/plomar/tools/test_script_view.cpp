@@ -18,6 +18,7 @@
 #include "plomar/tools/script_view.h"
 #include "plomar/ui/keys.h"
 #include "plomar/workspace/main_actions.h"
+#include "tests/plomar/generation/script_view_demo.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
 
@@ -27,37 +28,9 @@ namespace {
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
-MsgEvent Op(const std::string& name, const std::string& code = "1") {
-  MsgEvent e(name);
-  e.Code = code;
-  return e;
-}
+MsgEvent Op(const std::string& name, const std::string& code = "1") { return test::ScriptViewOp(name, code); }
 
-// Frame Start, a macro with 2 parameters and 3 frames, Comment, Loop End, a
-// WRITE with criteria, then plain rows.
-FinalizedScriptPtr DemoScript(size_t xml_lines = 3, int plain = 0) {
-  auto s = std::make_shared<FinalizedScript>();
-  MsgEvent fs = Op("Frame Start", "2");
-  fs.ParameterCount = 3;
-  fs.ParameterName = {"Repeat", "Row Control (ROW)", "Column Control (COL)"};
-  fs.ParameterValue = {"1", "0 - 48 Rows", "0 - 2 Columns"};
-  s->operations.push_back(fs);
-  MsgEvent macro = Op("USER DEFINED");
-  macro.ParameterCount = 2;
-  macro.ParameterName = {"Device (DEV)", "Data"};
-  macro.ParameterValue = {"14 - Master", "0x12"};
-  macro.FrameCount = 3;
-  macro.Frames = {Frame("WRITE"), Frame("PING"), Frame("Set SSP")};
-  s->operations.push_back(macro);
-  s->operations.push_back(Op("Comment", "8"));
-  s->operations.push_back(Op("Loop End", "3"));
-  MsgEvent w = Op("WRITE");
-  w.TestCriterions.resize(1);
-  s->operations.push_back(w);
-  for (int i = 0; i < plain; ++i) s->operations.push_back(Op("READ"));
-  for (size_t i = 0; i < xml_lines; ++i) s->xml.push_back("<line n=\"" + std::to_string(i) + "\"/>");
-  return s;
-}
+FinalizedScriptPtr DemoScript(size_t xml_lines = 3, int reads = 0) { return test::ScriptViewDemo(xml_lines, reads); }
 
 class ScriptViewWindow : public ::testing::Test {
  protected:
