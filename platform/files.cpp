@@ -95,6 +95,21 @@ long long FileSize(const fs::path& path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
+bool CanWriteFile(const fs::path& file) {
+  std::error_code ec;
+  const fs::path target = Resolve(file);
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) return false;
+    // The write bits say read-only even to a user the system lets write.
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & write) == fs::perms::none) return false;
+    return ::access(target.c_str(), W_OK) == 0;
+  }
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
+}
+
 bool AtomicWrite(const fs::path& path, std::string_view bytes) {
   AtomicFile file(path);
   return file.Write(bytes) && file.Commit();

@@ -16,6 +16,11 @@ std::filesystem::path Resolve(const std::filesystem::path& path);
 
 bool Exists(const std::filesystem::path& path);
 
+// True when a file can be written there: an existing regular file that is
+// not read-only (no write bit, whoever runs the program: a read-only file is
+// never replaced), or a new file in an existing, writable folder.
+bool CanWriteFile(const std::filesystem::path& file);
+
 // fopen on Resolve(path). Binary mode is always used: text line ends are the
 // writer's business (see text.h).
 std::FILE* Open(const std::filesystem::path& path, const char* mode);

@@ -1,7 +1,5 @@
 #include "plomar/workspace/file_commands.h"
 
-#include <unistd.h>
-
 #include "plomar/ui/core/dialogs.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -42,21 +40,6 @@ std::optional<std::string> FileMenuLoadMessage(int64_t result) {
     default:
       return std::nullopt;
   }
-}
-
-bool CanWriteFile(const fs::path& file) {
-  std::error_code ec;
-  const fs::path target = platform::Resolve(file);
-  const fs::file_status status = fs::status(target, ec);
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) return false;
-    // The write bits say read-only even to a user the system lets write.
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((status.permissions() & write) == fs::perms::none) return false;
-    return ::access(target.c_str(), W_OK) == 0;
-  }
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 void FileMenuCommands::Show(const std::string& text) {

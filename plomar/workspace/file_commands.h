@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "plomar/files/script_file.h"
 #include "plomar/workspace/main_properties.h"
 
@@ -20,10 +21,7 @@ inline constexpr const char* kUnavailableForWrite =
 // What a loader's result gives in the File menu: -1, -2 and -4 one line each.
 std::optional<std::string> FileMenuLoadMessage(int64_t result);
 
-// True when a file can be written there: an existing regular file that is
-// not read-only (no write bit, whoever runs the program), or a new file in
-// an existing, writable folder.
-bool CanWriteFile(const std::filesystem::path& file);
+using platform::CanWriteFile;
 
 class FileMenuServices {
  public:

@@ -107,3 +107,24 @@ TEST(CopyReplacing, ReplacesTheTargetOrLeavesItWhole) {
   EXPECT_EQ(platform::ReadFile(to).value_or(""), "old");
   EXPECT_FALSE(fs::exists(base.path() / "to.bin.part"));
 }
+
+TEST(CanWriteFile, ReadOnlyFilesAndMissingFoldersAreRefused) {
+  qvo::test::TempBase base;
+  const fs::path plain = base.path() / "plain.txt", locked = base.path() / "Locked.txt";
+  ASSERT_TRUE(platform::AtomicWrite(plain, "x"));
+  ASSERT_TRUE(platform::AtomicWrite(locked, "x"));
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct Case {
+    fs::path file;
+    bool writable;
+  } cases[] = {
+      {plain, true},
+      {base.path() / "new.txt", true},
+      // Read-only whoever asks, and found whatever its letter case.
+      {locked, false},
+      {base.path() / "LOCKED.TXT", false},
+      {base.path() / "missing" / "new.txt", false},
+      {base.path(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::CanWriteFile(c.file), c.writable) << c.file;
+}

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "plomar/files/scriptfile_host.h"
+#include "tests/plomar/files/fake_script_file_host.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
 #include "tests/support/temp_base.h"
 
@@ -12,38 +13,6 @@ namespace plomar::scriptfile::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeWindow : public ScriptFileHost {
- public:
-  bool RemoteCommandRunning() const override { return remote; }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  void SetOpenRecent(const fs::path& file, int64_t kind) override { recent.emplace_back(file, kind); }
-  void SetScriptEdited(bool value) override { edited = value; }
-  ScriptDocument CurrentScript() override { return script; }
-  void TakeLoadedScript(ScriptDocument&& loaded, const LoadResult&, bool) override {
-    script = std::move(loaded);
-    ++taken;
-  }
-  void SetSaveTarget(const fs::path& file) override { target = file; }
-  ReadOptions LoadOptions() override { return {}; }
-  StreamSets& StreamLibrary() override { return library; }
-  void StreamLibraryLoaded(const fs::path& file) override { libraryTitle = file; }
-  void StreamLibrarySaved(const fs::path& file) override {
-    libraryTitle = file;
-    libraryEdited = false;
-  }
-
-  bool remote = false;
-  std::vector<std::string> messages;
-  std::vector<std::pair<fs::path, int64_t>> recent;
-  bool edited = true;
-  ScriptDocument script = RichScript();
-  int taken = 0;
-  fs::path target;
-  StreamSets library;
-  fs::path libraryTitle;
-  bool libraryEdited = true;
-};
 
 TEST(ScriptFileHost, SaveMarksSavedOnlyWhenTheFileIsWhole) {
   qvo::test::TempBase base;

@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/app/command_program_backend.h"
-#include "nelvo/backend/server/batch.h"
-#include "nelvo/backend/server/command_executor.h"
 #include "nelvo/backend/unit/inject_file.h"
 #include "platform/files.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/finalize_run.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/plomar/generation/bra_fixture.h"
+#include "tests/plomar/generation/crosscheck/analyzer_executor.h"
 #include "tests/plomar/generation/crosscheck/bra_slots.h"
 #include "tests/plomar/script/recording_view.h"
 
@@ -28,27 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Capture goes through the analyzer's main window; these runs do not start it.
-struct Commands : nelvo::ProgramCommandBackend {
-  using ProgramCommandBackend::ProgramCommandBackend;
-  void StartFullRecording() override {}
-  void StartMessageRecording() override {}
-  void StopRecording() override {}
-};
-
-struct CompileResult : nelvo::FileJobHost {
-  void CompileFinished(int count, const std::string& line) override {
-    errors = count;
-    firstError = line;
-  }
-  int errors = -1;
-  std::string firstError;
-};
-
-class FinalizeContract : public qvo::test::CaptureTest {
+class FinalizeContract : public AnalyzerExecutorTest {
  protected:
   void SetUp() override {
-    qvo::test::CaptureTest::SetUp();
+    AnalyzerExecutorTest::SetUp();
     Messages::ResetStore();
     Module1::ResetGlobals();
     Messages::SetView(&view_);
@@ -62,7 +42,7 @@ class FinalizeContract : public qvo::test::CaptureTest {
     Messages::SetView(nullptr);
     Messages::ResetStore();
     Module1::ResetGlobals();
-    qvo::test::CaptureTest::TearDown();
+    AnalyzerExecutorTest::TearDown();
   }
 
   // Adds a WRITE to the event list.
@@ -86,20 +66,8 @@ class FinalizeContract : public qvo::test::CaptureTest {
     ASSERT_TRUE(out.completed);
   }
 
-  // One tick of the analyzer's executor takes the waiting line and answers.
-  int Take(nelvo::FileThread* files) {
-    Commands commands(*board_, files);
-    nelvo::Batch batch;
-    nelvo::CommandExecutor executor(commands, batch);
-    executor.Tick();
-    EXPECT_FALSE(fs::exists(generation::AnalyzerCommandFile()));
-    tg_ = commands.traffic_file();
-    return generation::ReadAnalyzerStatus().value_or(-100);
-  }
-
   RecordingView view_;
   generation::GenerationSettings settings_;
-  fs::path tg_;
 };
 
 TEST_F(FinalizeContract, SendToTgCompilesDefaultXmlWithItsBra) {

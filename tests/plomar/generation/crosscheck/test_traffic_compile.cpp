@@ -9,7 +9,6 @@
 
 #include "nelvo/backend/compiler/import_xml.h"
 #include "nelvo/backend/compiler/traffic_tags.h"
-#include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/server/command_files.h"
 #include "platform/base.h"
@@ -18,6 +17,7 @@
 #include "plomar/generation/generation_run.h"
 #include "plomar/generation/traffic_xml.h"
 #include "tests/nelvo/backend/compiler/test_compiler_support.h"
+#include "tests/plomar/generation/crosscheck/played_frames.h"
 #include "tests/plomar/generation/traffic_xml_fixture.h"
 
 namespace {
@@ -29,66 +29,8 @@ using plomar::test::Op;
 using plomar::test::PingOp;
 using plomar::test::ReadOp;
 using plomar::test::WriteOp;
+using plomar::test::Played;
 using Tokens = std::vector<std::string>;
-
-std::string Hex(uint32_t v, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, v);
-  return text;
-}
-
-// The records of the generator script that play: frames with their control
-// word, loops, resets, pauses, stream starts and stops.
-Tokens Played(const nelvo::test::Compiled& c) {
-  Tokens out;
-  for (const auto& r : c.records) {
-    switch (r.kind) {
-      case nelvo::kScriptFrame: {
-        nelvo::DecodedControlWord w;
-        uint8_t raw[6];
-        std::memcpy(raw, r.index.data() + 36, 6);
-        nelvo::ControlWord::Parse(w, raw);
-        std::string t = "F" + std::to_string(nelvo::test::U32(r.head, 4)) + "x" +
-                        std::to_string(static_cast<uint8_t>(r.head[2])) + "*" +
-                        std::to_string(nelvo::test::U32(r.head, 28)) + " ";
-        if (w.opCode == nelvo::kOpWrite || w.opCode == nelvo::kOpRead) {
-          t += (w.opCode == nelvo::kOpWrite ? "W" : "R") + std::to_string(w.deviceAddress) + ":" +
-               Hex(w.registerAddress, 4) + "=" + Hex(w.data, 2);
-        } else if (w.opCode == nelvo::kOpPing) {
-          t += "P";
-          for (int n = 0; n < 12; ++n)
-            if (w.slaveStatus[n] != 0) t += "s" + std::to_string(n) + "=" + std::to_string(w.slaveStatus[n]);
-        } else {
-          t += "U" + std::to_string(w.opCode);
-        }
-        out.push_back(t);
-        break;
-      }
-      case nelvo::kScriptBusReset:
-        out.push_back("RESET");
-        break;
-      case nelvo::kScriptClockPause:
-        out.push_back("PAUSE " + std::to_string(nelvo::test::U32(r.data, 0)) + "/" +
-                      std::to_string(nelvo::test::U32(r.data, 4)));
-        break;
-      case nelvo::kScriptLoopStart:
-        out.push_back("LOOP " + std::to_string(nelvo::test::U32(r.data, 0)));
-        break;
-      case nelvo::kScriptLoopEnd:
-        out.push_back("END");
-        break;
-      case nelvo::kScriptStreamStart:
-        out.push_back("START " + std::to_string(nelvo::test::U32(r.data, 0)));
-        break;
-      case nelvo::kScriptStreamStop:
-        out.push_back("STOP " + std::to_string(nelvo::test::U32(r.data, 0)));
-        break;
-      default:
-        break;
-    }
-  }
-  return out;
-}
 
 std::string Text(const nelvo::test::ScriptRecord& r) { return std::string(r.data.c_str()); }
 

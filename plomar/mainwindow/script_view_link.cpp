@@ -1,0 +1,88 @@
+#include "plomar/mainwindow/script_view_link.h"
+
+#include <ctime>
+#include <memory>
+
+#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/script_view_send.h"
+#include "plomar/mainwindow/finalize_host.h"
+#include "plomar/mainwindow/window1.h"
+#include "plomar/tools/script_view.h"
+#include "plomar/ui/controls.h"
+#include "plomar/workspace/xml_settings.h"
+
+namespace plomar::mainwindow {
+
+namespace {
+
+using generation::ScriptView;
+
+// What the window's saves and sends read and set in the main window.
+class MainForScriptView : public generation::ScriptViewMain {
+ public:
+  explicit MainForScriptView(Window1& window) : w_(window) {}
+
+  bool RemoteCommandRunning() const override { return w_.Props().flgRemoteCommandRunning != 0; }
+  std::optional<std::filesystem::path> FileToSave() const override { return w_.Props().FileToSave; }
+  scriptfile::ScriptFileHost& ScriptFiles() override { return w_; }
+  scriptfile::Date Today() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+  }
+  void SetCommandFile(const std::filesystem::path& file) override { w_.Props().CmdFolderItem = file; }
+  generation::GenerationSnapshot SendSnapshot() override {
+    const workspace::MainProperties& p = w_.Props();
+    generation::GenerationSettings settings;
+    settings.flgAckAllFrames = p.flgAckAllFrames;
+    settings.iBootRows = p.iBootRows;
+    settings.iBootCols = p.iBootCols;
+    settings.iInsertPing = p.iInsertPing;
+    const auto* ping = w_.FindAs<ui::CheckBox>("CB_PingInsert");
+    generation::GenerationSnapshot snapshot =
+        generation::TakeSnapshot(settings, ping != nullptr && ping->Value(), p.strScriptVar);
+    snapshot.xml = workspace::XmlSettingsOf(p);
+    return snapshot;
+  }
+  void StoreXml(const std::vector<std::string>& lines) override { w_.Props().strXML = lines; }
+  generation::AnalyzerPolling HandOverPolling() const override { return w_.Finalizer().handOver; }
+
+ private:
+  Window1& w_;
+};
+
+std::unique_ptr<MainForScriptView>& Main() {
+  static std::unique_ptr<MainForScriptView> main;
+  return main;
+}
+
+}  // namespace
+
+void BindScriptView(Window1& window) {
+  Main() = std::make_unique<MainForScriptView>(window);
+  ScriptView::main_props = &window.Props();
+  FinalizeHost::open_script_view = [&window] {
+    // The lines the window shows are the main window's last XML too.
+    window.Props().strXML = generation::LastFinalizedScript()->xml;
+    ScriptView::Reopen();
+  };
+  generation::ScriptViewActions& a = ScriptView::actions;
+  a.saveScriptFile = [](ScriptView&) { generation::SaveAsScriptFile(*Main()); };
+  a.menuSaveScriptFile = [](ScriptView&) { return generation::SaveAsScriptFile(*Main()); };
+  a.saveXml = [](ScriptView& view) { generation::SaveXmlScript(*Main(), view.Script().xml); };
+  a.menuSaveXml = [](ScriptView& view) { return generation::SaveXmlScript(*Main(), view.Script().xml); };
+  a.sendXml = [](ScriptView& view) { generation::SendXmlButton(*Main(), view.Script().xml); };
+  a.menuSendXml = [](ScriptView& view) {
+    generation::SendXmlMenu(*Main(), [&view] { view.Close(); });
+    return true;
+  };
+  window.on_destroyed.push_back([] {
+    ScriptView::main_props = nullptr;
+    ScriptView::actions = {};
+    FinalizeHost::open_script_view = nullptr;
+    Main().reset();
+  });
+}
+
+}  // namespace plomar::mainwindow

@@ -1,0 +1,50 @@
+#pragma once
+// The analyzer's own command executor on the simulated unit, as it takes the
+// line a send of the script builder left in its command file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/server/batch.h"
+#include "nelvo/backend/server/command_executor.h"
+#include "plomar/generation/analyzer_link.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
+
+namespace plomar::test {
+
+// Capture goes through the analyzer's main window; these runs do not start it.
+struct Commands : nelvo::ProgramCommandBackend {
+  using ProgramCommandBackend::ProgramCommandBackend;
+  void StartFullRecording() override {}
+  void StartMessageRecording() override {}
+  void StopRecording() override {}
+};
+
+struct CompileResult : nelvo::FileJobHost {
+  void CompileFinished(int count, const std::string& line) override {
+    errors = count;
+    firstError = line;
+  }
+  int errors = -1;
+  std::string firstError;
+};
+
+class AnalyzerExecutorTest : public qvo::test::CaptureTest {
+ protected:
+  // One tick of the analyzer's executor takes the waiting line and answers.
+  int Take(nelvo::FileThread* files) {
+    Commands commands(*board_, files);
+    nelvo::Batch batch;
+    nelvo::CommandExecutor executor(commands, batch);
+    executor.Tick();
+    EXPECT_FALSE(std::filesystem::exists(generation::AnalyzerCommandFile()));
+    tg_ = commands.traffic_file();
+    return generation::ReadAnalyzerStatus().value_or(-100);
+  }
+
+  std::filesystem::path tg_;  // the traffic file the last line loaded
+};
+
+}  // namespace plomar::test
