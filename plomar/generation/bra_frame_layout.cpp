@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "plomar/model/module1.h"
+
 namespace plomar::generation {
 
 BRAGrid BRAGridGeometry(int canvasWidth, int canvasHeight, int64_t rows) {
@@ -121,6 +123,10 @@ BRABit BlockBit(const BRABlockView& b, int64_t p) {
   return {BRAField::kFooterResponse, BitOf(b.FooterResponse, (data - 8 * n - 8) % 8)};
 }
 
+BRASlotMapView CurrentSlotMapView() {
+  return {Module1::iFrameRows, Module1::iFrameCols, Module1::iMaxNbFrames, Module1::iFrameBits};
+}
+
 int64_t PatternFrame(int64_t block, int64_t frames) {
   if (frames <= 0 || block < 0) return 0;
   return block % frames;
@@ -130,7 +136,7 @@ namespace {
 
 // Visits the non-zero slots of the pattern frame of block n in drawing order.
 template <class Visit>
-void ForEachStreamSlot(const Module1::BRASlotMap& map, int64_t n, Visit visit) {
+void ForEachStreamSlot(const BRASlotMapView& map, int64_t n, Visit visit) {
   if (map.rows <= 0 || map.columns <= 0) return;
   const int64_t slots = map.rows * map.columns;
   const int64_t first = PatternFrame(n, map.frames) * slots;
@@ -143,7 +149,7 @@ void ForEachStreamSlot(const Module1::BRASlotMap& map, int64_t n, Visit visit) {
 
 }  // namespace
 
-std::vector<BRASlot> StreamSlots(const Module1::BRASlotMap& map, int64_t block) {
+std::vector<BRASlot> StreamSlots(const BRASlotMapView& map, int64_t block) {
   std::vector<BRASlot> out;
   ForEachStreamSlot(map, block, [&](int64_t r, int64_t c, uint32_t v) {
     out.push_back({r, c, (v & 0x40) != 0, (v & 0x80) != 0});
@@ -152,7 +158,7 @@ std::vector<BRASlot> StreamSlots(const Module1::BRASlotMap& map, int64_t block) 
   return out;
 }
 
-std::vector<BRADigit> BlockDigits(const Module1::BRASlotMap& map, const BRABlockView& block, int64_t n) {
+std::vector<BRADigit> BlockDigits(const BRASlotMapView& map, const BRABlockView& block, int64_t n) {
   std::vector<BRADigit> out;
   const int64_t positions = BlockPositions(block);
   int64_t p = 0;

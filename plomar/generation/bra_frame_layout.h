@@ -5,6 +5,7 @@
 // slots shows. The window only paints what these give.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,20 @@ struct BRABit {
 BRABit BlockBit(const BRABlockView& block, int64_t p);
 
 // ---- The stream's slots of a frame ----
+// A slot map read where it is (a BRASlotMap, or the globals the .bra writer
+// reads); valid while that map is left unchanged.
+struct BRASlotMapView {
+  BRASlotMapView(const Module1::BRASlotMap& map)  // NOLINT: reads the map in place
+      : rows(map.rows), columns(map.columns), frames(map.frames), bits(map.bits) {}
+  BRASlotMapView(int64_t r, int64_t c, int64_t f, std::span<const uint32_t> b) : rows(r), columns(c), frames(f), bits(b) {}
+  int64_t rows;
+  int64_t columns;
+  int64_t frames;
+  std::span<const uint32_t> bits;
+};
+// The map of Module1's globals.
+BRASlotMapView CurrentSlotMapView();
+
 // The pattern frame that carries block n: n mod frames (0 for no frames).
 int64_t PatternFrame(int64_t block, int64_t frames);
 
@@ -120,7 +135,7 @@ struct BRASlot {
 };
 // The stream's slots of the frame that carries block n, row after row and
 // column after column; none when the map holds no such frame.
-std::vector<BRASlot> StreamSlots(const Module1::BRASlotMap& map, int64_t block);
+std::vector<BRASlot> StreamSlots(const BRASlotMapView& map, int64_t block);
 
 struct BRADigit {
   int64_t row = 0;
@@ -130,6 +145,6 @@ struct BRADigit {
 };
 // The digits of block n in its frame: position p in the p-th stream slot,
 // while the block has positions and the frame has slots.
-std::vector<BRADigit> BlockDigits(const Module1::BRASlotMap& map, const BRABlockView& block, int64_t n);
+std::vector<BRADigit> BlockDigits(const BRASlotMapView& map, const BRABlockView& block, int64_t n);
 
 }  // namespace plomar::generation
