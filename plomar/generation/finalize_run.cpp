@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/generation/direct_hex.h"
+#include "plomar/generation/script_view_list.h"
 #include "plomar/script/script_store.h"
 
 namespace plomar::generation {
@@ -155,7 +156,14 @@ FinalizeOutcome RunFinalize(FinalizeJob& job, const FinalizePost& post) {
     post("TaskOver", int64_t{0});
     if (out.bra.transactions > 0 && job.sleep) job.sleep(2000);
     post("CloseFinalize", int64_t{0});
-    if (job.target == FinalizeTarget::kFinalizeOnly) post("OpenScriptView", int64_t{0});
+    if (job.target == FinalizeTarget::kFinalizeOnly) {
+      // The window reads this run's result, which a later run cannot change.
+      auto shown = std::make_shared<FinalizedScript>();
+      shown->operations = std::move(out.output.scriptList);
+      shown->xml = out.output.xml.Lines();
+      PublishFinalizedScript(std::move(shown));
+      post("OpenScriptView", int64_t{0});
+    }
   } catch (const std::exception& e) {
     // Ends as at the gate: nothing handed over, the log says why.
     out.completed = false;

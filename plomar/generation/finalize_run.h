@@ -61,7 +61,9 @@ struct FinalizeOutcome {
   BRAStageResult bra;
   int32_t handOver = 0;     // 0, kLinkBusy or kLinkNotWritable
   bool completed = false;   // passed the gate and handed over
-  GenerationOutput output;  // flat list and XML lines of this run
+  // Flat list and XML lines of this run; for kFinalizeOnly the flat list
+  // moves to the finalized-script window (LastFinalizedScript).
+  GenerationOutput output;
 };
 
 // The whole run. Posts, in order: "EventListOK", "XMLScriptOK" (when the

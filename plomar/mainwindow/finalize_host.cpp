@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_busy.h"
+#include "plomar/mainwindow/script_view_link.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/script/script_store.h"
 #include "plomar/tools/finalize_window.h"
@@ -51,6 +52,7 @@ void FinalizeHost::Bind() {
   w_.xml_progress_timer_->Action = [this] { XmlProgressTick(); };
   w_.cmd_timer_->SetPeriod(50);
   w_.cmd_timer_->Action = [this] { CommandTick(); };
+  BindScriptView(w_);
 }
 
 bool FinalizeHost::Press(FinalizeTarget target) {

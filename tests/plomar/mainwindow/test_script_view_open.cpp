@@ -1,0 +1,130 @@
+// The "Finalize Script" window as FINALIZE opens it: a fresh window on each
+// run, the main window's flag, and its menu shortcuts taking precedence over
+// the main window's while it is active.
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base.h"
+#include "plomar/generation/script_view_list.h"
+#include "plomar/mainwindow/finalize_host.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/tools/finalize_window.h"
+#include "plomar/tools/script_view.h"
+#include "tests/plomar/mainwindow/main_window_fixture.h"
+
+namespace plomar::mainwindow::test {
+namespace {
+
+using generation::ScriptView;
+
+class ScriptViewOpen : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    ScriptView::actions = {};
+    if (ScriptView* open = ScriptView::IfOpen()) open->Close();
+    PumpUntil([] { return ScriptView::IfOpen() == nullptr; });
+    Pump(20);
+    generation::PublishFinalizedScript(nullptr);
+    MainWindowTest::TearDown();
+  }
+  Window1& Open() {
+    Window1& w = Start({"/opt/Plomar"});
+    fs::create_directories(platform::Folder("tmp"));
+    Messages::EventList.clear();
+    Messages::F_FrameBegin();
+    Messages::F_Write();
+    return w;
+  }
+  // FINALIZE, then the window it opens.
+  ScriptView* Finalize(Window1& w) {
+    ScriptView* before = ScriptView::IfOpen();
+    EXPECT_TRUE(w.Finalizer().Press(generation::FinalizeTarget::kFinalizeOnly));
+    EXPECT_TRUE(PumpUntil([before] { return ScriptView::IfOpen() != nullptr && ScriptView::IfOpen() != before; },
+                          20000));
+    ScriptView* view = ScriptView::IfOpen();
+    if (view) PumpUntil([view] { return view->Frame()->IsShownOnScreen(); });
+    PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }, 5000);
+    Pump(100);
+    return view;
+  }
+  // A click into the list, below its rows, makes the window the active one.
+  void Focus(ScriptView& view) {
+    view.Frame()->Raise();
+    Pump(100);
+    wxWindow* body = view.ScriptListbox->Body();
+    const wxSize size = body->GetSize();
+    sim_.MouseMove(body->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() - 10)));
+    Pump(50);
+    sim_.MouseClick();
+    Pump(150);
+  }
+
+  wxUIActionSimulator sim_;
+};
+
+TEST_F(ScriptViewOpen, FinalizeOpensAFreshWindowEachRun) {
+  Window1& w = Open();
+  ScriptView* first = Finalize(w);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(w.Props().flgScriptViewOpen, 1);
+  EXPECT_EQ(first->ScriptListbox->Rows().RowCount(), static_cast<int64_t>(Messages::ScriptList.size()));
+  EXPECT_EQ(first->Rows().Cell(1, 2), Messages::ScriptList[1].Name);
+  EXPECT_FALSE(w.Props().strXML.empty());
+  EXPECT_EQ(w.Props().strXML, first->Script().xml);
+  first->iBlockID = 7;
+  first->ScriptListbox_ExpandRow(0);
+
+  // A second run on a longer script replaces the window by a new one.
+  Messages::F_Write();
+  ScriptView* second = Finalize(w);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->iBlockID, 0);
+  EXPECT_EQ(second->ScriptListbox->Rows().RowCount(), static_cast<int64_t>(Messages::ScriptList.size()));
+  EXPECT_FALSE(second->Rows().Expanded(0));
+  EXPECT_EQ(w.Props().flgScriptViewOpen, 1);
+}
+
+TEST_F(ScriptViewOpen, ItsShortcutsWinWhileItIsActiveAndCtrlQClosesOnlyIt) {
+  Window1& w = Open();
+  ScriptView* view = Finalize(w);
+  ASSERT_NE(view, nullptr);
+  std::vector<std::string> ran;
+  ScriptView::actions.menuSaveXml = [&](ScriptView& v) {
+    ran.push_back(&v == ScriptView::IfOpen() ? "save xml" : "other");
+    return true;
+  };
+  ScriptView::actions.menuSendXml = [&](ScriptView&) {
+    ran.push_back("send");
+    return true;
+  };
+  ScriptView::actions.menuSaveScriptFile = [&](ScriptView&) {
+    ran.push_back("save script");
+    return true;
+  };
+  const size_t dialogs_before = dialogs_.requests().size();
+
+  Focus(*view);
+  sim_.Char('s', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 1; }));
+  sim_.Char('t', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 2; }));
+  sim_.Char('s', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 3; }));
+  Pump(100);
+  EXPECT_EQ(ran, (std::vector<std::string>{"save xml", "send", "save script"}));
+  // The main window's own Ctrl+S (save the script) never ran.
+  EXPECT_EQ(dialogs_.requests().size(), dialogs_before);
+
+  sim_.Char('q', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([] { return ScriptView::IfOpen() == nullptr; }));
+  Pump(200);
+  EXPECT_EQ(w.Props().flgScriptViewOpen, 0);
+  EXPECT_TRUE(MainWindowExists());
+  EXPECT_TRUE(w.IsVisible());
+}
+
+}  // namespace
+}  // namespace plomar::mainwindow::test
