@@ -38,7 +38,10 @@ void BRAPageLogic::Open(const std::vector<Content>& contents) {
 }
 
 void BRAPageLogic::Resized() {
-  grid_ = BRAGridGeometry(view_.CanvasWidth(), view_.CanvasHeight(), Module1::iFrameRows);
+  // The toolkit reports sizes that did not change; the grid stays then.
+  const BRAGrid grid = BRAGridGeometry(view_.CanvasWidth(), view_.CanvasHeight(), Module1::iFrameRows);
+  if (grid.width == grid_.width && grid.scrollMaximum == grid_.scrollMaximum && grid.height == grid_.height) return;
+  grid_ = grid;
   yScroll_ = 0;
   view_.SetFrameScroll(grid_.scrollMaximum, 0);
   view_.DrawLayers(BRAPageView::Layers::kAll);
