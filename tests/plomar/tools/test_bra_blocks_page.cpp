@@ -279,6 +279,11 @@ TEST_F(BraBlocksPageWindow, CorruptionBoxesAndFooterResponse) {
   Click(*w.B_Regenerate);
   EXPECT_TRUE(std::filesystem::exists(base_.path() / "regs-A0.bra"));
   EXPECT_TRUE(dialogs_.requests().empty());
+  std::filesystem::remove(base_.path() / "regs-A0.bra");
+  std::filesystem::create_directory(base_.path() / "regs-A0.bra");
+  Click(*w.B_Regenerate);
+  ASSERT_EQ(dialogs_.requests().size(), 1u);
+  EXPECT_NE(dialogs_.requests()[0].text.find("could not be written"), std::string::npos);
 }
 
 TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
