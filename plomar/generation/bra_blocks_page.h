@@ -72,10 +72,10 @@ struct BRAValueTexts {
   std::string headerType;
   // The six other labels; "n/a" unless the header type is 3.
   std::string targetDevice, opcode, nbrOfBytes, startAddress, headerCRC, dataCRC;
-  bool active = false;                       // header type 3: the rows and the footer below apply
+  bool active = false;                             // header type 3: the rows and the footer below apply
   std::vector<std::vector<std::string>> dataRows;  // ten cells a row; one empty row for no data
-  bool write = false;                        // footer pop-up disabled on "None", data-CRC box enabled
-  int footerEntry = -1;                      // entry to choose, -1: leave the pop-up as it is
+  bool write = false;                              // footer pop-up disabled on "None", data-CRC box enabled
+  int footerEntry = -1;                            // entry to choose, -1: leave the pop-up as it is
 };
 // What the group box shows for block `index`; `currentFooter` is the entry
 // the footer pop-up shows now.

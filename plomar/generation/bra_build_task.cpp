@@ -21,8 +21,8 @@ void RunBRABuild(BRABuildJob& job, const std::function<void(const char* key)>& p
   post("StartProcess");
   job.selection = SelectStream(job.source, job.choice, job.map);
   post("DrawFrame");
-  const std::filesystem::path file = job.entry.path.empty() ? std::filesystem::path()
-                                                            : platform::NativePath(job.entry.path);
+  const std::filesystem::path file =
+      job.entry.path.empty() ? std::filesystem::path() : platform::NativePath(job.entry.path);
   std::error_code ec;
   if (!file.empty() && std::filesystem::exists(file, ec)) {
     job.packetsLoaded = Module1::ReadBRAPackets(file, job.packets) == 0;
@@ -32,8 +32,8 @@ void RunBRABuild(BRABuildJob& job, const std::function<void(const char* key)>& p
     const int64_t rows = Module1::GetRows(job.source.shape.iFrameRows);
     const int64_t columns = Module1::GetColumns(job.source.shape.iFrameColumns);
     if (columns > 0) Module1::StreamCapacity(job.source.definition, rows, columns, job.capacity);
-    job.buildResult = Module1::BuildBlocks(job.packets, job.capacity, static_cast<uint8_t>(job.slave & 0xFF),
-                                           job.blocks);
+    job.buildResult =
+        Module1::BuildBlocks(job.packets, job.capacity, static_cast<uint8_t>(job.slave & 0xFF), job.blocks);
     if (job.buildResult < 0) job.blocks.clear();
     job.built = true;
   }
@@ -91,7 +91,10 @@ BRABuildRunner::Request BRABuildRunner::StartBuild(const BRATransactionEntry& en
   std::shared_ptr<BRABuildJob> job = job_;
   task_.OnRun = [job](ui::Task& task) {
     RunBRABuild(
-        *job, [&task](const char* key) { task.UpdateUI({{"key", std::string(key)}}); },
+        *job,
+        [&task](const char* key) {
+          task.UpdateUI({{"key", std::string(key)}});
+        },
         [&task](int ms) { task.Sleep(ms); });
   };
   task_.Start();

@@ -110,7 +110,8 @@ BRABit BlockBit(const BRABlockView& b, int64_t p) {
   if (p < 6) return {BRAField::kTargetDevice, BitOf(h0, p)};
   if (p < 7) return {BRAField::kOpcode, BitOf(h0, p)};
   if (p < 16) return {BRAField::kNbrOfBytes, p == 7 ? (h0 & 1) : BitOf(HeaderByte(b, 1), p - 8)};
-  if (p < 48) return {BRAField::kStartAddress, BitOf(HeaderByte(b, static_cast<size_t>(2 + (p - 16) / 8)), (p - 16) % 8)};
+  if (p < 48)
+    return {BRAField::kStartAddress, BitOf(HeaderByte(b, static_cast<size_t>(2 + (p - 16) / 8)), (p - 16) % 8)};
   if (p < 56) return {BRAField::kHeaderCRC, BitOf(b.HeaderCRC, p - 48)};
   if (p < 64) return {BRAField::kHeaderResponse, 0};
   const int64_t n = DataCount(b);

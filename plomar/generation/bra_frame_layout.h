@@ -115,7 +115,8 @@ BRABit BlockBit(const BRABlockView& block, int64_t p);
 struct BRASlotMapView {
   BRASlotMapView(const Module1::BRASlotMap& map)  // NOLINT: reads the map in place
       : rows(map.rows), columns(map.columns), frames(map.frames), bits(map.bits) {}
-  BRASlotMapView(int64_t r, int64_t c, int64_t f, std::span<const uint32_t> b) : rows(r), columns(c), frames(f), bits(b) {}
+  BRASlotMapView(int64_t r, int64_t c, int64_t f, std::span<const uint32_t> b)
+      : rows(r), columns(c), frames(f), bits(b) {}
   int64_t rows;
   int64_t columns;
   int64_t frames;

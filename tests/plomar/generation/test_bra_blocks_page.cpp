@@ -170,12 +170,12 @@ TEST_F(BraPage, WriteBlockBitsInTheStreamSlots) {
   EXPECT_EQ(wide[4].column, 1);
 
   const std::vector<std::pair<int, BRAField>> fields = {
-      {0, BRAField::kHeaderType},    {1, BRAField::kHeaderType},      {2, BRAField::kTargetDevice},
-      {5, BRAField::kTargetDevice},  {6, BRAField::kOpcode},          {7, BRAField::kNbrOfBytes},
-      {15, BRAField::kNbrOfBytes},   {16, BRAField::kStartAddress},   {47, BRAField::kStartAddress},
-      {48, BRAField::kHeaderCRC},    {55, BRAField::kHeaderCRC},      {56, BRAField::kHeaderResponse},
+      {0, BRAField::kHeaderType},      {1, BRAField::kHeaderType},    {2, BRAField::kTargetDevice},
+      {5, BRAField::kTargetDevice},    {6, BRAField::kOpcode},        {7, BRAField::kNbrOfBytes},
+      {15, BRAField::kNbrOfBytes},     {16, BRAField::kStartAddress}, {47, BRAField::kStartAddress},
+      {48, BRAField::kHeaderCRC},      {55, BRAField::kHeaderCRC},    {56, BRAField::kHeaderResponse},
       {63, BRAField::kHeaderResponse}, {64, BRAField::kDataBytes},    {79, BRAField::kDataBytes},
-      {80, BRAField::kDataCRC},      {87, BRAField::kDataCRC},        {88, BRAField::kFooterResponse},
+      {80, BRAField::kDataCRC},        {87, BRAField::kDataCRC},      {88, BRAField::kFooterResponse},
       {95, BRAField::kFooterResponse},
   };
   for (const auto& [p, field] : fields) EXPECT_EQ(wide[static_cast<size_t>(p)].field, field) << p;
@@ -277,7 +277,12 @@ TEST_F(BraPage, ValueTexts) {
   BRABlock idle;
   BRABlock type1 = write;
   type1.Header[0] = 0x4A;
-  const BRABlockList blocks = {write, corrupt, read, idle, type1, WriteBlock(1, std::vector<uint8_t>(10, 7), 0),
+  const BRABlockList blocks = {write,
+                               corrupt,
+                               read,
+                               idle,
+                               type1,
+                               WriteBlock(1, std::vector<uint8_t>(10, 7), 0),
                                WriteBlock(1, std::vector<uint8_t>(11, 0xAB))};
   const std::string hcrc = Module1::CHex(write.HeaderCRC);
 

@@ -33,8 +33,7 @@ class BraBuild : public ::testing::Test {
     txn_ = (base_.path() / "regs.xml").string();
     std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Write\" SID=\"3\" START=\"0x40\" NB=\"30\" BPB=\"-1\">\n"
                            "<ValueList>\n"
-                        << Values(30)
-                        << "</ValueList>\n</BRA>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n</Transactions>\n";
+                        << Values(30) << "</ValueList>\n</BRA>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n</Transactions>\n";
   }
   void TearDown() override {
     Module1::ResetGlobals();
@@ -52,7 +51,8 @@ class BraBuild : public ::testing::Test {
   std::vector<std::string> RunJob(BRABuildJob& job) {
     std::vector<std::string> keys;
     int slept = -1;
-    RunBRABuild(job, [&](const char* key) { keys.emplace_back(key); }, [&](int ms) { slept = ms; });
+    RunBRABuild(
+        job, [&](const char* key) { keys.emplace_back(key); }, [&](int ms) { slept = ms; });
     EXPECT_EQ(slept, 1000);
     return keys;
   }
@@ -65,8 +65,8 @@ TEST_F(BraBuild, JobBuildsIntoItsOwnListsUntilTheUiSwapsThemIn) {
   Module1::BRABlocks = {BRABlock{}};
   const auto before = Module1::iFrameBits;
   BRABuildJob job = TakeBRABuildJob(Entry("A0", txn_));
-  EXPECT_EQ(RunJob(job), (std::vector<std::string>{"StartProcess", "DrawFrame", "LoadPackets", "BuildBlocks",
-                                                    "EndProcess"}));
+  EXPECT_EQ(RunJob(job),
+            (std::vector<std::string>{"StartProcess", "DrawFrame", "LoadPackets", "BuildBlocks", "EndProcess"}));
   // Nothing the page reads changed on the worker.
   EXPECT_EQ(Module1::BRABlocks.size(), 1u);
   EXPECT_TRUE(Module1::BRAPacket.empty());
@@ -159,7 +159,9 @@ class BraRunner : public BraBuild {
     }
     return false;
   }
-  size_t Count(const std::string& line) const { return static_cast<size_t>(std::count(log_.begin(), log_.end(), line)); }
+  size_t Count(const std::string& line) const {
+    return static_cast<size_t>(std::count(log_.begin(), log_.end(), line));
+  }
 
   ui::QueueDispatcher ui_;
   std::unique_ptr<BRABuildRunner> runner_;

@@ -170,8 +170,8 @@ TEST_F(BraBlocksPageWindow, FramePictureGridSlotsDigitsAndHighlight) {
   }
   // Column 1 is the stream's, in its colour, bracketed at the run's ends.
   EXPECT_EQ(at(49, 17 * 2 + 23).Value(), 0xFFA0A0u);
-  EXPECT_EQ(at(37, 17 + 16).Value(), 0xFFA0A0u);  // inside the run: no bracket
-  EXPECT_EQ(at(37, 16).Value(), 0xE7857Bu);       // opening bracket of row 0
+  EXPECT_EQ(at(37, 17 + 16).Value(), 0xFFA0A0u);       // inside the run: no bracket
+  EXPECT_EQ(at(37, 16).Value(), 0xE7857Bu);            // opening bracket of row 0
   EXPECT_EQ(at(50, 17 * 47 + 16).Value(), 0xE7857Bu);  // closing bracket of row 47
   // Grey digits, plain.
   const auto grey = [](ui::Color c) { return c.r == c.g && c.g == c.b && c.r < 0xC0; };
@@ -288,9 +288,7 @@ TEST_F(BraBlocksPageWindow, CorruptionBoxesAndFooterResponse) {
 
 TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
   Module1::BRABlocks = {BRABlock{}, BRABlock{}, BRABlock{}, BRABlock{}, BRABlock{}};
-  {
-    std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n</Transactions>\n";
-  }
+  std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n</Transactions>\n" << std::flush;
   ScriptView& w = Open();
   BRABlocksPage& page = Page(w);
   w.ScrollOverFrame->SetValue(4);

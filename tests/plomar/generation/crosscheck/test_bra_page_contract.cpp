@@ -49,7 +49,8 @@ TEST(BraPageContract, CorruptedHeaderCRCReachesTheCompiledFramesOfThatBlockOnly)
 
   // The page's build, as its task runs it, and the swap on the UI side.
   BRABuildJob job = TakeBRABuildJob(entries[0]);
-  RunBRABuild(job, [](const char*) {}, [](int) {});
+  RunBRABuild(
+      job, [](const char*) {}, [](int) {});
   BRAStreamChoice shown;
   ApplyBRASelection(job, shown);
   ApplyBRABlocks(job);
