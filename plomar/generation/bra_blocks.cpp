@@ -190,24 +190,34 @@ int64_t BuildBRABlocks(const std::string& stream, uint8_t slave) {
   return result;
 }
 
-bool PrepareSlotMap(const std::string& stream) {
-  StreamCollection* collection = nullptr;
-  Stream* s = FindStream(stream, &collection);
-  if (s == nullptr) return false;
-  const int64_t rows = GetRows(collection->iFrameRows);
-  const int64_t columns = GetColumns(collection->iFrameColumns);
-  const int64_t interval = s->iSampleInterval;
+bool MakeSlotMap(Stream& stream, const StreamCollection& set, BRASlotMap& map) {
+  const int64_t rows = GetRows(set.iFrameRows);
+  const int64_t columns = GetColumns(set.iFrameColumns);
+  const int64_t interval = stream.iSampleInterval;
   // A stream without a sample interval has no repeat period.
   if (columns <= 0 || rows <= 0 || interval <= 0) return false;
   const int64_t slots = rows * columns;
   const int64_t frames = interval / PGCD(slots, interval);
   if (frames <= 0 || frames > kMaxSlotMapEntries / slots) return false;
-  std::vector<uint32_t> map(static_cast<size_t>(slots * frames), 0);
-  s->BuildChannel(map, columns, frames * rows);
-  iFrameRows = rows;
-  iFrameCols = columns;
-  iMaxNbFrames = frames;
-  iFrameBits.swap(map);
+  std::vector<uint32_t> bits(static_cast<size_t>(slots * frames), 0);
+  stream.BuildChannel(bits, columns, frames * rows);
+  map.rows = rows;
+  map.columns = columns;
+  map.frames = frames;
+  map.bits.swap(bits);
+  return true;
+}
+
+bool PrepareSlotMap(const std::string& stream) {
+  StreamCollection* collection = nullptr;
+  Stream* s = FindStream(stream, &collection);
+  if (s == nullptr) return false;
+  BRASlotMap map;
+  if (!MakeSlotMap(*s, *collection, map)) return false;
+  iFrameRows = map.rows;
+  iFrameCols = map.columns;
+  iMaxNbFrames = map.frames;
+  iFrameBits.swap(map.bits);
   return true;
 }
 

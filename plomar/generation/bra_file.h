@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "plomar/model/bra_block.h"
+#include "plomar/model/stream.h"
+#include "plomar/model/stream_collection.h"
 
 namespace plomar::Module1 {
 
@@ -22,6 +24,8 @@ inline constexpr int64_t kMaxBRAPayloadBytes = int64_t{1} << 24;
 // changed) for an empty path, a missing or unreadable file, a value file that
 // is missing or unreadable, or a file whose data pass kMaxBRAPayloadBytes.
 int64_t LoadBRAPackets(const std::filesystem::path& file);
+// The same into `packets` (replaced only on success), leaving BRAPacket alone.
+int64_t ReadBRAPackets(const std::filesystem::path& file, std::vector<BRA>& packets);
 // The same, from the text of a transaction file; value files are still read
 // from disk.
 int64_t ParseBRAPackets(std::string_view text, std::vector<BRA>& packets);
@@ -67,6 +71,18 @@ int64_t BuildBRABlocks(const std::string& stream, uint8_t slave);
 // ---- Slot map and writer ----
 // Slot maps larger than this are refused.
 inline constexpr int64_t kMaxSlotMapEntries = int64_t{1} << 24;
+// The slot map of one stream: `frames` successive frames of rows x columns
+// slot values, frame after frame, row after row (what iFrameBits holds).
+struct BRASlotMap {
+  int64_t rows = 48;
+  int64_t columns = 2;
+  int64_t frames = 1;
+  std::vector<uint32_t> bits = std::vector<uint32_t>(2, 0);
+};
+// The map of `stream` in the frame shape of `set`. False, with `map` left as
+// it was, for a bad row or column code, a sample interval of 0 or below, or a
+// map over kMaxSlotMapEntries. Rebuilds the stream's bit map.
+bool MakeSlotMap(Stream& stream, const StreamCollection& set, BRASlotMap& map);
 // Fills iFrameRows, iFrameCols, iMaxNbFrames and iFrameBits for a stream.
 // False, with nothing changed, for a name that names no stream, a bad column
 // code, a sample interval of 0 or a map over kMaxSlotMapEntries.

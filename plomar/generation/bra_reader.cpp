@@ -253,6 +253,13 @@ int64_t ParseBRAPackets(std::string_view text, std::vector<BRA>& packets) {
 }
 
 int64_t LoadBRAPackets(const std::filesystem::path& file) {
+  std::vector<BRA> packets;
+  if (ReadBRAPackets(file, packets) != 0) return -4;
+  BRAPacket.swap(packets);
+  return 0;
+}
+
+int64_t ReadBRAPackets(const std::filesystem::path& file, std::vector<BRA>& result) {
   if (file.empty()) return -4;
   // A transaction file holds text; anything far larger than its data limit
   // is not one.
@@ -287,7 +294,7 @@ int64_t LoadBRAPackets(const std::filesystem::path& file) {
   if (in.bad()) return -4;
   if (going) ForEachLine(pending, line);
   if (parser.Finish() != 0) return -4;
-  BRAPacket.swap(packets);
+  result.swap(packets);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "plomar/generation/script_view_send.h"
 #include "plomar/mainwindow/finalize_host.h"
 #include "plomar/mainwindow/window1.h"
+#include "plomar/tools/bra_blocks_page.h"
 #include "plomar/tools/script_view.h"
 #include "plomar/ui/controls.h"
 #include "plomar/workspace/xml_settings.h"
@@ -62,6 +63,7 @@ std::unique_ptr<MainForScriptView>& Main() {
 void BindScriptView(Window1& window) {
   Main() = std::make_unique<MainForScriptView>(window);
   ScriptView::main_props = &window.Props();
+  tools::InstallBRABlocksPage();
   FinalizeHost::open_script_view = [&window] {
     // The lines the window shows are the main window's last XML too.
     window.Props().strXML = generation::LastFinalizedScript()->xml;

@@ -121,6 +121,8 @@ class BRABlockList {
   size_t capacity_bytes() const;
 
   BRABlockView operator[](size_t i) const;
+  // Block i's fixed fields, to change them in place.
+  Record& record(size_t i) { return records_[i]; }
   BRABlockView back() const { return (*this)[size() - 1]; }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/stream_generators.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "plomar/generation/bra_file.h"
@@ -43,6 +45,35 @@ inline std::vector<std::string> CompiledFrames() {
     if (r.kind == nelvo::kScriptFrame) frames.push_back(r.data);
   }
   return frames;
+}
+
+// Has the analyzer's traffic compiler play `braPath` on stream A0, whose
+// structure attributes are `structure`, for `frames` frames of 48 rows and
+// `columns` columns after the one that starts it; returns the frames it made.
+inline std::vector<std::string> CompileBraStream(const std::filesystem::path& base, const std::string& braPath,
+                                                 const std::string& structure, int columns, size_t frames) {
+  const std::string shape = "<Swframe rows=\"48\" cols=\"" + std::to_string(columns) + "\" >\r\n";
+  const std::string init = "<DataStream Id=\"A0\">\r\n  <Structure Channels=\"1\" " + structure +
+                           " Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+                           "  <Content ChID=\"0\" Wave=\"bra_file\" Filename=\"" +
+                           braPath + "\" />\r\n</DataStream>\r\n";
+  const std::string start = "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
+  std::string body = shape + start + "</Swframe>\r\n";
+  for (size_t i = 0; i < frames; ++i) body += shape + "</Swframe>\r\n";
+  const std::string xml = "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" +
+                          body + "</Generate>\r\n";
+  const auto path = base / "tmp" / "traffic.xml";
+  std::filesystem::create_directories(path.parent_path());
+  EXPECT_TRUE(platform::AtomicWrite(path, xml));
+  nelvo::test::RecordingHost host;
+  nelvo::StreamGenerators gen;
+  nelvo::ImportXml x(&host, &gen);
+  x.SetXmlPath(path.string());
+  int out = -1;
+  x.Compile(out);
+  std::string errorFile;
+  EXPECT_EQ(x.GetErrors(errorFile), 0) << platform::ReadFile(base / "import_error.txt").value_or("");
+  return CompiledFrames();
 }
 
 // Frame i carries block i of BRABlocks in the slots the slot map gives it

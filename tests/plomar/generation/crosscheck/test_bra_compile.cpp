@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/compiler/import_xml.h"
-#include "nelvo/backend/compiler/stream_generators.h"
 #include "plomar/generation/bra_file.h"
 #include "tests/nelvo/backend/compiler/test_compiler_support.h"
 #include "tests/plomar/generation/bra_fixture.h"
@@ -15,7 +13,6 @@
 namespace {
 
 using namespace plomar;
-using plomar::test::CompiledFrames;
 using plomar::test::ExpectSlotsCarryBlocks;
 
 TEST(BraCompile, StreamSlotsOfCompiledFramesCarryTheBlocks) {
@@ -47,31 +44,8 @@ TEST(BraCompile, StreamSlotsOfCompiledFramesCarryTheBlocks) {
   const size_t blocks = Module1::BRABlocks.size();
   ASSERT_GE(blocks, 4u);
 
-  const std::string init =
-      "<DataStream Id=\"A0\">\r\n"
-      "  <Structure Channels=\"1\" Interval=\"100\" Hstart=\"1\" Hstop=\"3\" Offset=\"0\" Length=\"60\" Protocol=\"0\" "
-      "BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
-      "  <Content ChID=\"0\" Wave=\"bra_file\" Filename=\"" +
-      braPath +
-      "\" />\r\n"
-      "</DataStream>\r\n";
-  const std::string start = "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
-  std::string body = "<Swframe rows=\"48\" cols=\"4\" >\r\n" + start + "</Swframe>\r\n";
-  for (size_t i = 1; i < blocks + 1; ++i) body += "<Swframe rows=\"48\" cols=\"4\" >\r\n</Swframe>\r\n";
-  const std::string xml = "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" +
-                          body + "</Generate>\r\n";
-  const auto path = base.path() / "tmp" / "traffic.xml";
-  std::filesystem::create_directories(path.parent_path());
-  ASSERT_TRUE(platform::AtomicWrite(path, xml));
-  nelvo::test::RecordingHost host;
-  nelvo::StreamGenerators gen;
-  nelvo::ImportXml x(&host, &gen);
-  x.SetXmlPath(path.string());
-  int out = -1;
-  x.Compile(out);
-  std::string errorFile;
-  EXPECT_EQ(x.GetErrors(errorFile), 0) << platform::ReadFile(base.path() / "import_error.txt").value_or("");
-  const std::vector<std::string> frames = CompiledFrames();
+  const std::vector<std::string> frames = test::CompileBraStream(
+      base.path(), braPath, "Interval=\"100\" Hstart=\"1\" Hstop=\"3\" Offset=\"0\" Length=\"60\"", 4, blocks);
   ASSERT_EQ(frames.size(), blocks + 1);
   size_t ones = 0;
   ExpectSlotsCarryBlocks(frames, 48 * 4, &ones);

@@ -1,0 +1,336 @@
+// The "BRA Blocks" page of the finalized script window under Xvfb: the frame
+// picture's grid, stream slots and digits on the screen, the wheel and the
+// block scroll bar, the corruption boxes, and a build's progress.
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plomar/generation/generation_busy.h"
+#include "plomar/generation/script_view_list.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/script_store.h"
+#include "plomar/tools/bra_blocks_page.h"
+#include "plomar/tools/script_view.h"
+#include "plomar/ui/core/dialogs.h"
+#include "tests/plomar/generation/bra_fixture.h"
+#include "tests/plomar/tools/x_screen.h"
+#include "tests/plomar/ui/gui_env.h"
+#include "tests/support/temp_base.h"
+
+// Last: the X headers define names such as None.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace plomar::tools {
+namespace {
+
+using generation::ScriptView;
+using ui::test::Pump;
+using ui::test::PumpUntil;
+
+BRABlock Block(uint8_t h0, std::vector<uint8_t> data, uint8_t last = 0x34) {
+  BRABlock b;
+  const auto n = static_cast<uint8_t>(data.size());
+  b.Header = {h0, n, 0x00, 0x00, 0x12, last};
+  b.HeaderCRC = Module1::GetCRC(b.Header);
+  b.DataBytes = std::move(data);
+  b.DataCRC = Module1::GetCRC(b.DataBytes);
+  return b;
+}
+
+class BraBlocksPageWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::SetDialogs(&dialogs_);
+    // Set A: 48 rows and 2 columns; A0 owns column 1, A1 column 0.
+    plomar::test::SetUpBraStream(96, 0, 1, 1, 48);
+    Stream second = Module1::Streams[0]->DataStream[0];
+    second.iHStart = 0;
+    second.iHStop = 0;
+    second.SlotColor = MakeColor(160, 160, 255);
+    Module1::Streams[0]->DataStream.push_back(second);
+    Module1::Streams[0]->iNumberOfStream = 2;
+    txn_ = (base_.path() / "regs.xml").string();
+    plomar::test::AddBraContent(txn_, "A1 - Other");
+    plomar::test::AddBraContent(txn_, "A0 - BRA");
+    ScriptView::main_props = &props_;
+    InstallBRABlocksPage(150);
+  }
+  void TearDown() override {
+    ScriptView::bra_page = {};
+    if (ScriptView* open = ScriptView::IfOpen()) open->Close();
+    PumpUntil([] { return ScriptView::IfOpen() == nullptr; });
+    Pump(20);
+    ScriptView::main_props = nullptr;
+    generation::PublishFinalizedScript(nullptr);
+    Messages::ChannelContent.clear();
+    Module1::ResetGlobals();
+    ui::SetDialogs(nullptr);
+  }
+  ScriptView& Open() {
+    generation::PublishFinalizedScript(std::make_shared<generation::FinalizedScript>());
+    ScriptView& w = ScriptView::Reopen();
+    EXPECT_TRUE(PumpUntil([&w] { return w.Frame()->IsShownOnScreen(); }));
+    w.TabPanel1->SetValue(2);
+    Pump(150);
+    return w;
+  }
+  BRABlocksPage& Page(ScriptView& w) {
+    BRABlocksPage* p = BRABlocksPage::Of(w);
+    EXPECT_NE(p, nullptr);
+    return *p;
+  }
+  wxImage Shot(ScriptView& w, const std::string& name) {
+    const std::string path = ui::test::ShotPath(name);
+    EXPECT_TRUE(test::SaveWindowShot(w.Frame(), path));
+    wxImage image;
+    image.LoadFile(path, wxBITMAP_TYPE_PNG);
+    return image;
+  }
+  // A pixel of the shot at a point of the canvas.
+  static uint32_t CanvasPixel(ScriptView& w, const wxImage& image, int x, int y) {
+    const wxPoint at = w.C_FramePicture->Widget()->GetScreenPosition() - w.Frame()->GetScreenPosition();
+    return (uint32_t{image.GetRed(at.x + x, at.y + y)} << 16) | (uint32_t{image.GetGreen(at.x + x, at.y + y)} << 8) |
+           image.GetBlue(at.x + x, at.y + y);
+  }
+  void Click(ui::Control& c) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(c.Widget()->GetScreenPosition() + wxPoint(6, c.Height() / 2));
+    Pump(30);
+    sim.MouseClick();
+    Pump(80);
+  }
+  // Wheel notches over the canvas through the X server: button 4 up, 5 down.
+  void TurnWheel(ScriptView& w, int notches) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const wxPoint at = w.C_FramePicture->Widget()->GetScreenPosition() + wxPoint(100, 200);
+    XTestFakeMotionEvent(d, -1, at.x, at.y, CurrentTime);
+    XFlush(d);
+    Pump(30);
+    const unsigned button = notches < 0 ? 4 : 5;
+    for (int k = 0; k < std::abs(notches); ++k) {
+      XTestFakeButtonEvent(d, button, True, CurrentTime);
+      XTestFakeButtonEvent(d, button, False, CurrentTime);
+      XFlush(d);
+      if (k % 10 == 9) Pump(5);
+    }
+    XCloseDisplay(d);
+    Pump(150);
+  }
+
+  qvo::test::TempBase base_;
+  std::string txn_;
+  workspace::MainProperties props_;
+  ui::ScriptedDialogs dialogs_;
+};
+
+// Whether some pixel of the digit box of (r, c) passes `test`.
+template <class Test>
+bool DigitBoxHas(const wxImage& p, int r, int c, Test test) {
+  const generation::BRAPoint at = generation::BRADigitPlace(17, r, c);
+  for (int y = at.y - 11; y <= at.y; ++y)
+    for (int x = at.x; x < at.x + 9; ++x)
+      if (test(ui::Color{p.GetRed(x, y), p.GetGreen(x, y), p.GetBlue(x, y)})) return true;
+  return false;
+}
+wxImage ImageOf(const ui::Picture& p) { return p.Bitmap().ConvertToImage(); }
+
+TEST_F(BraBlocksPageWindow, FramePictureGridSlotsDigitsAndHighlight) {
+  Module1::BRABlocks = {Block(0xCE, {0xA5, 0x3C}), BRABlock{}, Block(0xCE, {1, 2})};
+  ScriptView& w = Open();
+  BRABlocksPage& page = Page(w);
+  // The last entry is chosen and shown without a build.
+  EXPECT_EQ(w.PopBRATransaction->ListCount(), 2);
+  EXPECT_EQ(w.PopBRATransaction->ListIndex(), 1);
+  EXPECT_FALSE(page.Logic().Building());
+  EXPECT_EQ(w.iSet, 0);
+  EXPECT_EQ(w.iStream, 0);
+  ASSERT_TRUE(w.pFrame);
+  EXPECT_EQ(w.HSize, 17);
+  EXPECT_EQ(w.pFrame->Width(), 350);
+  EXPECT_EQ(w.pFrame->Height(), 836);
+  EXPECT_EQ(w.ScrollFrame->Maximum(), 129);
+  EXPECT_EQ(w.flgFrameScrollable, 1);
+  EXPECT_EQ(w.L_BlockCounter->Text(), "Block 1 / 3");
+  EXPECT_TRUE(w.GroupBoxBRAData->Enabled());
+
+  const wxImage p = ImageOf(*w.pFrame);
+  const auto at = [&p](int x, int y) { return ui::Color{p.GetRed(x, y), p.GetGreen(x, y), p.GetBlue(x, y)}; };
+  // Column 0: light green, darker in rows 24-32 and 41-44.
+  for (int r : {0, 23, 24, 32, 33, 40, 41, 44, 45, 47}) {
+    const bool dark = (r >= 24 && r <= 32) || (r >= 41 && r <= 44);
+    EXPECT_EQ(at(22, 17 * r + 24).Value(), dark ? 0x00BF00u : 0x00DF00u) << r;
+  }
+  // Column 1 is the stream's, in its colour, bracketed at the run's ends.
+  EXPECT_EQ(at(49, 17 * 2 + 23).Value(), 0xFFA0A0u);
+  EXPECT_EQ(at(37, 17 + 16).Value(), 0xFFA0A0u);       // inside the run: no bracket
+  EXPECT_EQ(at(37, 16).Value(), 0xE7857Bu);            // opening bracket of row 0
+  EXPECT_EQ(at(50, 17 * 47 + 16).Value(), 0xE7857Bu);  // closing bracket of row 47
+  // Grey digits, plain.
+  const auto grey = [](ui::Color c) { return c.r == c.g && c.g == c.b && c.r < 0xC0; };
+  EXPECT_TRUE(DigitBoxHas(p, 0, 1, grey));
+  EXPECT_TRUE(DigitBoxHas(p, 47, 1, grey));  // position 47 of 96: the address
+
+  // On the screen as in the picture.
+  const wxImage shot = Shot(w, "bra_page_frame.png");
+  EXPECT_EQ(CanvasPixel(w, shot, 22, 24), 0x00DF00u);
+  EXPECT_EQ(CanvasPixel(w, shot, 22, 17 * 24 + 24), 0x00BF00u);
+  EXPECT_EQ(CanvasPixel(w, shot, 49, 17 * 2 + 23), 0xFFA0A0u);
+
+  // Ticking "Header Type :" writes the two type digits bold in its colour
+  // and its label bold; the next digits stay grey. One layer is drawn.
+  const BRABlocksPage::LayerCounts before = page.Counts();
+  Click(*w.CB_HeaderType);
+  ASSERT_TRUE(w.CB_HeaderType->Value());
+  EXPECT_EQ(w.flgShowHeaderType, 1);
+  EXPECT_EQ(page.Counts().grid, before.grid);
+  EXPECT_EQ(page.Counts().channel, before.channel);
+  EXPECT_EQ(page.Counts().value, before.value + 1);
+  const auto blue = [](ui::Color c) { return c.b > 0xC0 && c.r < 0x60; };
+  EXPECT_TRUE(DigitBoxHas(ImageOf(*w.pFrame), 0, 1, blue));
+  EXPECT_TRUE(DigitBoxHas(ImageOf(*w.pFrame), 1, 1, blue));
+  EXPECT_FALSE(DigitBoxHas(ImageOf(*w.pFrame), 2, 1, blue));
+  Shot(w, "bra_page_highlight.png");
+  Click(*w.CB_HeaderType);
+  EXPECT_FALSE(DigitBoxHas(ImageOf(*w.pFrame), 0, 1, blue));
+}
+
+TEST_F(BraBlocksPageWindow, WheelStopsAtBothEndsAndSteppingKeepsTheScroll) {
+  Module1::BRABlocks = {Block(0xCE, {1, 2}), BRABlock{}, Block(0xC8, {3})};
+  ScriptView& w = Open();
+  BRABlocksPage& page = Page(w);
+  const BRABlocksPage::LayerCounts start = page.Counts();
+  TurnWheel(w, 60);  // towards the top: stays there
+  EXPECT_EQ(w.YScroll, 0);
+  TurnWheel(w, -200);  // past the bottom
+  EXPECT_EQ(w.YScroll, -129);
+  EXPECT_EQ(w.ScrollFrame->Value(), 129);
+  TurnWheel(w, 40);
+  EXPECT_GT(w.YScroll, -129);
+  EXPECT_LT(w.YScroll, 0);
+  EXPECT_EQ(w.ScrollFrame->Value(), -w.YScroll);
+  // Scrolling draws no layer.
+  EXPECT_EQ(page.Counts().grid, start.grid);
+  EXPECT_EQ(page.Counts().channel, start.channel);
+  EXPECT_EQ(page.Counts().value, start.value);
+  Shot(w, "bra_page_scrolled.png");
+
+  // Block 2 at the same place: two layers drawn, the grid kept.
+  const int y = w.YScroll;
+  // A press low in the block scroll bar's trough takes it to its end, 2.
+  wxUIActionSimulator sim;
+  sim.MouseMove(w.ScrollOverFrame->Widget()->GetScreenPosition() +
+                wxPoint(w.ScrollOverFrame->Width() / 2, w.ScrollOverFrame->Height() - 40));
+  Pump(30);
+  sim.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return w.ScrollOverFrame->Value() == 2; }));
+  Pump(50);
+  EXPECT_EQ(w.L_BlockCounter->Text(), "Block 3 / 3");
+  EXPECT_EQ(w.iBlockID, 2);
+  EXPECT_EQ(w.YScroll, y);
+  EXPECT_EQ(page.Counts().grid, start.grid);
+  EXPECT_EQ(page.Counts().channel, start.channel + 1);
+  EXPECT_EQ(page.Counts().value, start.value + 1);
+  EXPECT_EQ(w.L_BRA_Opcode->Text(), "Read");
+  EXPECT_FALSE(w.CB_CorruptDataCRC->Enabled());
+  EXPECT_TRUE(w.PopFooterResponse->Enabled());
+  Shot(w, "bra_page_block3.png");
+}
+
+TEST_F(BraBlocksPageWindow, CorruptionBoxesAndFooterResponse) {
+  BRABlock write = Block(0xCE, {0x11, 0x22});
+  for (int last = 0; last < 256 && Module1::GetCRC(write.Header) != 0x5A; ++last) {
+    write.Header[5] = static_cast<uint8_t>(last);
+  }
+  ASSERT_EQ(Module1::GetCRC(write.Header), 0x5A);
+  write.HeaderCRC = 0x5A;
+  BRABlock read = Block(0xC8, {7});
+  read.DataCRC = 0;
+  read.FooterResponse = 8;
+  Module1::BRABlocks = {write, read};
+  ScriptView& w = Open();
+  EXPECT_EQ(w.L_HeaderCRC->Text(), "0x5A");
+  EXPECT_TRUE(w.CB_CorruptDataCRC->Enabled());
+  Click(*w.CB_CorruptHeaderCRC);
+  EXPECT_EQ(Module1::BRABlocks[0].HeaderCRC, 0xA5);
+  EXPECT_EQ(w.L_HeaderCRC->Text(), "(Err)0xA5");
+  Shot(w, "bra_page_corrupt.png");
+  Click(*w.CB_CorruptHeaderCRC);
+  EXPECT_EQ(Module1::BRABlocks[0].HeaderCRC, 0x5A);
+  EXPECT_EQ(w.L_HeaderCRC->Text(), "0x5A");
+
+  // The read block: the data-CRC box disabled, the footer pop-up on "ACK".
+  w.ScrollOverFrame->SetValue(1);
+  Pump(30);
+  EXPECT_FALSE(w.CB_CorruptDataCRC->Enabled());
+  EXPECT_EQ(w.PopFooterResponse->ListIndex(), 1);
+  w.PopFooterResponse->SetListIndex(3);  // "ACK+NAK"
+  EXPECT_EQ(Module1::BRABlocks[1].FooterResponse, 0x18);
+  EXPECT_EQ(w.L_DataCRC->Text(), "0x00");
+
+  // Regenerate writes the stream's .bra; a failed write says so.
+  Click(*w.B_Regenerate);
+  EXPECT_TRUE(std::filesystem::exists(base_.path() / "regs-A0.bra"));
+  EXPECT_TRUE(dialogs_.requests().empty());
+  std::filesystem::remove(base_.path() / "regs-A0.bra");
+  std::filesystem::create_directory(base_.path() / "regs-A0.bra");
+  Click(*w.B_Regenerate);
+  ASSERT_EQ(dialogs_.requests().size(), 1u);
+  EXPECT_NE(dialogs_.requests()[0].text.find("could not be written"), std::string::npos);
+}
+
+TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
+  Module1::BRABlocks = {BRABlock{}, BRABlock{}, BRABlock{}, BRABlock{}, BRABlock{}};
+  std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n</Transactions>\n" << std::flush;
+  ScriptView& w = Open();
+  BRABlocksPage& page = Page(w);
+  w.ScrollOverFrame->SetValue(4);
+  Pump(30);
+  ASSERT_EQ(w.iBlockID, 4);
+  // Choosing A1 builds it; choosing A0 meanwhile starts nothing at once.
+  w.PopBRATransaction->SetListIndex(0);
+  EXPECT_TRUE(page.Logic().Building());
+  w.PopBRATransaction->SetListIndex(1);
+  std::vector<std::string> labels;
+  const auto seen = [&](const std::string& text) {
+    return std::find(labels.begin(), labels.end(), text) != labels.end();
+  };
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (w.L_BRAProgress->Visible() && (labels.empty() || labels.back() != w.L_BRAProgress->Text())) {
+          labels.push_back(w.L_BRAProgress->Text());
+        }
+        return seen("Finished...") && !page.Logic().Building() && !w.L_BRAProgress->Visible() &&
+               page.Logic().Choice().stream == 0;
+      },
+      8000));
+  // The second build, of the entry chosen during the first, has ended too.
+  EXPECT_FALSE(w.ProgressBarBRA->Visible());
+  EXPECT_EQ(w.L_BRAProgress->Text(), "");
+  EXPECT_EQ(w.iStream, 0);
+  // Two idle blocks now: the counter and the scroll bar follow the new list.
+  EXPECT_EQ(Module1::BRABlocks.size(), 2u);
+  EXPECT_EQ(w.ScrollOverFrame->Maximum(), 1);
+  EXPECT_EQ(w.L_BlockCounter->Text(), "Block 1 / 2");
+  EXPECT_EQ(w.iBlockID, 0);
+}
+
+TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {
+  ScriptView& w = Open();
+  w.PopBRATransaction->SetListIndex(0);
+  ASSERT_TRUE(Page(w).Logic().Building());
+  w.Close();
+  ASSERT_TRUE(PumpUntil([] { return ScriptView::IfOpen() == nullptr; }));
+  Pump(400);
+  EXPECT_FALSE(generation::GenerationActive());
+}
+
+}  // namespace
+}  // namespace plomar::tools
