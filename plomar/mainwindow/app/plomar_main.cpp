@@ -11,6 +11,7 @@
 #include "plomar/ui/app.h"
 #include "plomar/viewers/bra_page.h"
 #include "plomar/viewers/frame_view.h"
+#include "plomar/viewers/register_page.h"
 #include "plomar/viewers/streams_page.h"
 #include "plomar/workspace/workspace_files.h"
 
@@ -28,6 +29,7 @@ class App : public plomar::ui::Application {
       plomar::viewers::InstallFrameView();
       plomar::viewers::InstallStreamsPage();
       plomar::viewers::InstallBraPage();
+      plomar::viewers::InstallRegisterPage();
       plomar::mainwindow::InstallStreamEditorHooks();
       const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
       plomar::workspace::SetProgramFolder(folder);
