@@ -27,10 +27,13 @@ class ListHeader : public wxWindow {
   ListHeader(wxWindow* parent, ListBox& list) : wxWindow(parent, wxID_ANY), list_(list) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-      int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX());
-      if (col >= 0 && list_.HeaderPressed && !Fire(list_.HeaderPressed, col)) list_.SortByColumn(col);
-    });
+    // A quick second press comes as a double click: it is a press all the same.
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK}) {
+      Bind(type, [this](wxMouseEvent& e) {
+        int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX());
+        if (col >= 0 && list_.HeaderPressed && !Fire(list_.HeaderPressed, col)) list_.SortByColumn(col);
+      });
+    }
   }
 
  private:

@@ -25,6 +25,7 @@
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/streams_page.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
+#include "tests/plomar/viewers/bra_frames.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
@@ -37,9 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using plomar::test::AddDevice;
 using plomar::test::AddFrames;
-using plomar::test::Cell;
-using plomar::test::MakeStream;
-using plomar::test::SlotCode;
+using plomar::test::Owning;
+using plomar::test::PutBits;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
@@ -55,36 +55,14 @@ std::vector<uint8_t> BlockBytes(size_t f) {
   const bool read = f == 4 || f == 9 || f == 17;
   const bool write = f == 2 || f == 5 || f == 8;
   if (!read && !write) return {};
-  std::vector<uint8_t> out = {
-      static_cast<uint8_t>(0xC0 | (kDevice << 2) | (write ? 2 : 0)), 0x02, 0x00, 0x00, 0x01, static_cast<uint8_t>(f)};
-  out.push_back(static_cast<uint8_t>(Module1::GetCRC(out) ^ (f == 9 ? 0x5A : 0)));
-  out.push_back(0x08);
-  const std::vector<uint8_t> data = {static_cast<uint8_t>(f), 0xAB};
-  out.insert(out.end(), data.begin(), data.end());
-  out.push_back(Module1::GetCRC(data));
-  out.push_back(f == 5 ? 0x18 : 0x08);
-  return out;
+  return plomar::test::ActiveBlockBytes(kDevice, write, static_cast<uint8_t>(f), {static_cast<uint8_t>(f), 0xAB},
+                                        f == 9 ? 0x5A : 0, f == 5 ? 0x18 : 0x08);
 }
 
 // The CRC the header of frame f's block should carry.
 uint8_t HeaderCrc(size_t f) {
   const std::vector<uint8_t> bytes = BlockBytes(f);
   return Module1::GetCRC(std::span<const uint8_t>(bytes.data(), 6));
-}
-
-// Slot k of a 48 x 2 frame is row k / 2, column k % 2.
-void PutBits(FrameContent& frame, const std::vector<uint8_t>& bytes) {
-  for (size_t k = 0; k < bytes.size() * 8 && k < 96; ++k) {
-    if (((bytes[k / 8] >> (7 - k % 8)) & 1) == 0) continue;
-    frame.Bits.Set(k / 2, static_cast<uint16_t>(frame.Bits.Get(k / 2) | (1U << (k % 2))));
-  }
-}
-
-Stream Owning(bool all, uint32_t start, uint32_t end) {
-  std::vector<Cell> cells;
-  for (uint16_t r = 0; r < 48 && all; ++r)
-    for (uint8_t c = 0; c < 2; ++c) cells.push_back({r, c, SlotCode(0)});
-  return MakeStream(48, 2, {cells}, MakeColor(40, 160, 40), start, end);
 }
 
 class BraPageTest : public ::testing::Test {

@@ -26,6 +26,7 @@
 #include "plomar/viewers/register_page.h"
 #include "plomar/viewers/streams_page.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
+#include "tests/plomar/viewers/bra_frames.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/parser_teardown.h"
@@ -37,9 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using plomar::test::AddDevice;
 using plomar::test::AddFrames;
-using plomar::test::Cell;
-using plomar::test::MakeStream;
-using plomar::test::SlotCode;
+using plomar::test::PutBits;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
@@ -47,33 +46,13 @@ constexpr size_t kFrames = 2000;
 constexpr uint8_t kDevice = 3;
 
 // A bulk write to device 3 of two bytes at 0x105 (the frame number, 0xAB),
-// carried by frames 2 and 4 of a stream that owns every slot of a 48 x 2
-// frame.
+// carried by frames 2 and 4 of a stream that owns every slot.
 std::vector<uint8_t> BlockBytes(size_t f) {
   if (f != 2 && f != 4) return {};
-  std::vector<uint8_t> out = {static_cast<uint8_t>(0xC0 | (kDevice << 2) | 2), 0x02, 0x00, 0x00, 0x01, 0x05};
-  out.push_back(Module1::GetCRC(out));
-  out.push_back(0x08);
-  const std::vector<uint8_t> data = {static_cast<uint8_t>(f), 0xAB};
-  out.insert(out.end(), data.begin(), data.end());
-  out.push_back(Module1::GetCRC(data));
-  out.push_back(0x08);
-  return out;
+  return plomar::test::ActiveBlockBytes(kDevice, true, 0x05, {static_cast<uint8_t>(f), 0xAB});
 }
 
-void PutBits(FrameContent& frame, const std::vector<uint8_t>& bytes) {
-  for (size_t k = 0; k < bytes.size() * 8 && k < 96; ++k) {
-    if (((bytes[k / 8] >> (7 - k % 8)) & 1) == 0) continue;
-    frame.Bits.Set(k / 2, static_cast<uint16_t>(frame.Bits.Get(k / 2) | (1U << (k % 2))));
-  }
-}
-
-Stream Owning(uint32_t start, uint32_t end) {
-  std::vector<Cell> cells;
-  for (uint16_t r = 0; r < 48; ++r)
-    for (uint8_t c = 0; c < 2; ++c) cells.push_back({r, c, SlotCode(0)});
-  return MakeStream(48, 2, {cells}, MakeColor(40, 160, 40), start, end);
-}
+Stream Owning(uint32_t start, uint32_t end) { return plomar::test::Owning(true, start, end); }
 
 class RegisterPageTest : public ::testing::Test {
  protected:
