@@ -87,6 +87,11 @@ Device* RegisterPage::Chosen() {
 
 void RegisterPage::RefreshSlaveList() {
   ui::PopupMenu& devices = Popup("PopDeviceAddress");
+  // Until a device of the new capture is chosen, none is: the bound field and
+  // the mismatch controls touch no device of it, and show no search.
+  M().iRegSlaveID = -1;
+  Popup("PopRegisterMismatch").SetListIndex(0);
+  ShowMismatches(MismatchView{});
   try {
     devices.DeleteAllRows();
     for (const std::string& row : RegisterDeviceRows(M())) devices.AddRow(row);

@@ -25,7 +25,8 @@ class RegisterPage : public std::enable_shared_from_this<RegisterPage> {
   void Wire();
 
   // ---- Operations ----
-  // One entry per captured device numbered 1 to 11; none chosen afterwards.
+  // One entry per captured device numbered 1 to 11; none chosen afterwards,
+  // and the mismatch search shows None until a device is.
   void RefreshSlaveList();
   // The chosen device's registers with their last values up to its bound.
   void RefreshRegisterList();

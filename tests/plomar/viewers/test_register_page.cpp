@@ -381,6 +381,22 @@ TEST_F(RegisterPageTest, MismatchChoiceFollowsTheDevice) {
   EXPECT_FALSE(Bar().Enabled());
   EXPECT_EQ(Bar().Value(), 0);
   EXPECT_EQ(Rows().ListIndex(), RowOf("0x0010"));
+
+  // A new capture whose only device has no number of the choice: no entry,
+  // no device chosen, no search shown; the field touches nothing.
+  Popup("PopRegisterMismatch").SetListIndex(1);
+  Bar().SetValue(1);
+  M().CapturedDevices.erase(M().CapturedDevices.begin());
+  M().CapturedDevices[0].Address = 12;
+  Hooks().RefreshPages(*w_);
+  EXPECT_EQ(Devices().ListCount(), 0);
+  EXPECT_EQ(M().iRegSlaveID, -1);
+  EXPECT_EQ(Popup("PopRegisterMismatch").ListIndex(), 0);
+  EXPECT_EQ(Text("L_RegError"), "-");
+  EXPECT_FALSE(Bar().Enabled());
+  const uint32_t bound = M().CapturedDevices[0].iRegEndFrame;
+  Field().SetText("12");
+  EXPECT_EQ(M().CapturedDevices[0].iRegEndFrame, bound);
 }
 
 TEST_F(RegisterPageTest, ExportThroughTheFileMenu) {
