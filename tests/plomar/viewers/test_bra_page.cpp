@@ -29,7 +29,7 @@
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
-#include "tests/plomar/viewers/parser_teardown.h"
+#include "tests/plomar/viewers/parser_page_fixture.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::viewers {
@@ -65,29 +65,13 @@ uint8_t HeaderCrc(size_t f) {
   return Module1::GetCRC(std::span<const uint8_t>(bytes.data(), 6));
 }
 
-class BraPageTest : public ::testing::Test {
+class BraPageTest : public test::ParserPageTest {
  protected:
   void SetUp() override {
-    ui::SetDialogs(&dialogs_);
-    ui::SetMenuPresenter(&menus_);
-    Hooks() = {};
-    Module1::ResetGlobals();
-    for (int i = 0; i < 257; ++i) Module1::ColorSet[static_cast<size_t>(i)] = MakeColor(i, 100, 200);
-    InstallFrameView();
-    InstallStreamsPage();
-    InstallBraPage();
-    w_ = &KtrParserWindow();
-    PumpUntil([this] { return w_->IsVisible(); });
+    OpenParser(3, {InstallFrameView, InstallStreamsPage, InstallBraPage});
     page_ = BraPageOf(*w_);
     ASSERT_NE(page_, nullptr);
-    w_->TabPanelAnalyzer().SetValue(3);
-    Pump(100);
   }
-  void TearDown() override {
-    test::CloseParserAndReset();
-    Module1::ResetGlobals();
-  }
-  TraceModel& M() { return w_->Model(); }
 
   // Device 3 (a port 1 stream and one port-0 stream of no frame) and device
   // 11 with three port-0 streams: 0 carries the blocks of BlockBytes, 1 owns
@@ -111,9 +95,7 @@ class BraPageTest : public ::testing::Test {
   }
   Stream& StreamOf(size_t k) { return M().CapturedDevices[1].Ports[0].Streams[k]; }
 
-  ui::PopupMenu& Popup(const char* name) { return *w_->FindAs<ui::PopupMenu>(name); }
   ui::ScrollBar& Blocks() { return *w_->FindAs<ui::ScrollBar>("ScrollBarBlockCnt"); }
-  std::string Text(const char* name) { return w_->FindAs<ui::Label>(name)->Text(); }
   std::vector<std::string> Items(const char* name) {
     std::vector<std::string> items;
     for (int i = 0; i < Popup(name).ListCount(); ++i) items.push_back(Popup(name).List(i));
@@ -146,17 +128,6 @@ class BraPageTest : public ::testing::Test {
       texts.push_back(Text(name));
     return texts;
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& r : dialogs_.requests())
-      if (r.kind == "message") texts.push_back(r.text);
-    return texts;
-  }
-
-  ui::ScriptedDialogs dialogs_;
-  ui::ScriptedMenus menus_;
-  qvo::test::TempBase base_;
-  KtrParser* w_ = nullptr;
   BraPage* page_ = nullptr;
 };
 

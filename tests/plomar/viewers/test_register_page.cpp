@@ -29,7 +29,7 @@
 #include "tests/plomar/viewers/bra_frames.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
-#include "tests/plomar/viewers/parser_teardown.h"
+#include "tests/plomar/viewers/parser_page_fixture.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::viewers {
@@ -54,29 +54,12 @@ std::vector<uint8_t> BlockBytes(size_t f) {
 
 Stream Owning(uint32_t start, uint32_t end) { return plomar::test::Owning(true, start, end); }
 
-class RegisterPageTest : public ::testing::Test {
+class RegisterPageTest : public test::ParserPageTest {
  protected:
   void SetUp() override {
-    ui::SetDialogs(&dialogs_);
-    ui::SetMenuPresenter(&menus_);
-    Hooks() = {};
-    Module1::ResetGlobals();
-    for (int i = 0; i < 257; ++i) Module1::ColorSet[static_cast<size_t>(i)] = MakeColor(i, 100, 200);
-    InstallFrameView();
-    InstallStreamsPage();
-    InstallBraPage();
-    InstallRegisterPage();
-    w_ = &KtrParserWindow();
-    PumpUntil([this] { return w_->IsVisible(); });
+    OpenParser(4, {InstallFrameView, InstallStreamsPage, InstallBraPage, InstallRegisterPage});
     ASSERT_NE(RegisterPageOf(*w_), nullptr);
-    w_->TabPanelAnalyzer().SetValue(4);
-    Pump(100);
   }
-  void TearDown() override {
-    test::CloseParserAndReset();
-    Module1::ResetGlobals();
-  }
-  TraceModel& M() { return w_->Model(); }
 
   // Device 5 with one register; device 3 with four registers of control-word
   // and BRA accesses and eleven data-port-0 streams: stream 1 over frames 0
@@ -128,12 +111,10 @@ class RegisterPageTest : public ::testing::Test {
     Pump(50);
   }
 
-  ui::PopupMenu& Popup(const char* name) { return *w_->FindAs<ui::PopupMenu>(name); }
   ui::PopupMenu& Devices() { return Popup("PopDeviceAddress"); }
   ui::TextField& Field() { return *w_->FindAs<ui::TextField>("T_RegEnd"); }
   ui::ScrollBar& Bar() { return *w_->FindAs<ui::ScrollBar>("ScrollBarRegError"); }
   ui::ScrollBar& Blocks() { return *w_->FindAs<ui::ScrollBar>("ScrollBarBlockCnt"); }
-  std::string Text(const char* name) { return w_->FindAs<ui::Label>(name)->Text(); }
   ui::RowModel& Rows() { return w_->ListboxRegister().Rows(); }
   std::vector<std::string> Column(int c) {
     std::vector<std::string> out;
@@ -145,13 +126,6 @@ class RegisterPageTest : public ::testing::Test {
       if (Rows().Cell(r, 1) == address) return r;
     return -1;
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& r : dialogs_.requests())
-      if (r.kind == "message") texts.push_back(r.text);
-    return texts;
-  }
-
   // ---- Real input ----
   void Click(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
     sim_.MouseMove(screen);
@@ -174,6 +148,8 @@ class RegisterPageTest : public ::testing::Test {
     EXPECT_TRUE(w_->ListboxRegister().CellBounds(row, column, x, y, w, h));
     if (!choice.empty()) menus_.QueueChoice(choice);
     const size_t before = menus_.offered.size();
+    // Apart from the last click, so that two clicks are never one double click.
+    Pump(500);
     Click(w_->ListboxRegister().Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2)), wxMOUSE_BTN_RIGHT);
     const bool shown = PumpUntil([&] { return menus_.offered.size() > before; }, 1000);
     Pump(50);
@@ -190,11 +166,7 @@ class RegisterPageTest : public ::testing::Test {
     Pump(100);
   }
 
-  ui::ScriptedDialogs dialogs_;
-  ui::ScriptedMenus menus_;
   wxUIActionSimulator sim_;
-  qvo::test::TempBase base_;
-  KtrParser* w_ = nullptr;
 };
 
 TEST_F(RegisterPageTest, DevicesKeepTheirBoundsAndReturnRefills) {
