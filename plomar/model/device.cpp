@@ -231,14 +231,19 @@ void Device::ExtractBRARegisters() {
 
 // ---- Read-back comparison ----
 
+int64_t LatestRegisterAccess(const std::vector<uint32_t>& frames, uint32_t end, size_t count) {
+  for (size_t k = std::min(count, frames.size()); k-- > 0;) {
+    if (frames[k] <= end) return static_cast<int64_t>(k);
+  }
+  return -1;
+}
+
 namespace {
 
 // Value of the latest access at or before end, or -1.
 int64_t Latest(const std::vector<uint8_t>& values, const std::vector<uint32_t>& frames, uint32_t end) {
-  for (size_t k = std::min(values.size(), frames.size()); k-- > 0;) {
-    if (frames[k] <= end) return values[k];
-  }
-  return -1;
+  const int64_t k = LatestRegisterAccess(frames, end, values.size());
+  return k < 0 ? -1 : values[static_cast<size_t>(k)];
 }
 
 }  // namespace

@@ -131,6 +131,10 @@ class Device {
   int64_t iRegSearch = 0;
 };
 
+// Index of the latest of the first `count` accesses of a history whose frame
+// is at or before end, or -1: the access whose value the register shows.
+int64_t LatestRegisterAccess(const std::vector<uint32_t>& frames, uint32_t end, size_t count);
+
 // First device with that bus address, or nullptr.
 Device* FindDeviceByAddress(std::vector<Device>& devices, uint8_t address);
 // First library device with the same manufacturer and part ID, or nullptr.

@@ -27,10 +27,13 @@ class ListHeader : public wxWindow {
   ListHeader(wxWindow* parent, ListBox& list) : wxWindow(parent, wxID_ANY), list_(list) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-      int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX());
-      if (col >= 0) Fire(list_.HeaderPressed, col);
-    });
+    // A quick second press comes as a double click: it is a press all the same.
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK}) {
+      Bind(type, [this](wxMouseEvent& e) {
+        int col = ColumnAt(list_.ColumnWidthsActual(), e.GetX());
+        if (col >= 0 && list_.HeaderPressed && !Fire(list_.HeaderPressed, col)) list_.SortByColumn(col);
+      });
+    }
   }
 
  private:
@@ -469,6 +472,12 @@ void ListBox::SetHeading(int column, const std::string& text) {
   if (static_cast<int>(headings_.size()) <= column) headings_.resize(static_cast<size_t>(column) + 1);
   headings_[static_cast<size_t>(column)] = text;
   if (header_) header_->Refresh(false);
+}
+
+void ListBox::SortByColumn(int column) {
+  sort_ascending_ = column == sort_column_ ? !sort_ascending_ : true;
+  sort_column_ = column;
+  model_.SortByColumn(column, sort_ascending_);
 }
 
 std::string ListBox::Heading(int column) const {

@@ -93,7 +93,14 @@ class ListBox : public Control {
   // While DragReorder runs: the row being dragged.
   int DraggedRow() const { return dragged_row_; }
   std::function<void(const std::vector<std::string>& files, const std::string& text, int x, int y)> DropObject;
+  // A heading click: true refuses it; false lets the list sort its rows by
+  // that column's text (SortByColumn). Unset: the list is not sorted.
   std::function<bool(int column)> HeaderPressed;
+  // Sorts by the column's text, ascending on the first click of a column and
+  // reversed by each further click of the same column.
+  void SortByColumn(int column);
+  int SortedColumn() const { return sort_column_; }
+  bool SortedAscending() const { return sort_ascending_; }
   std::function<void()> Change;
   std::function<void()> DoubleClick;
 
@@ -121,6 +128,8 @@ class ListBox : public Control {
   bool secondary_press_ = false;
   int dragged_row_ = -1;
   int row_height_ = 20;
+  int sort_column_ = -1;
+  bool sort_ascending_ = true;
   double text_size_ = 0;
   int last_count_ = -1;
   bool refresh_pending_ = false;

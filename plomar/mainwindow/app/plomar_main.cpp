@@ -12,6 +12,7 @@
 #include "plomar/viewers/bra_page.h"
 #include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/slaves_page.h"
+#include "plomar/viewers/register_page.h"
 #include "plomar/viewers/streams_page.h"
 #include "plomar/workspace/workspace_files.h"
 
@@ -30,6 +31,7 @@ class App : public plomar::ui::Application {
       plomar::viewers::InstallStreamsPage();
       plomar::viewers::InstallBraPage();
       plomar::viewers::InstallSlavesPage();
+      plomar::viewers::InstallRegisterPage();
       plomar::mainwindow::InstallStreamEditorHooks();
       const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
       plomar::workspace::SetProgramFolder(folder);

@@ -271,6 +271,28 @@ void RowModel::MoveRow(int from, int to) {
   Changed();
 }
 
+void RowModel::SortByColumn(int column, bool ascending) {
+  if (RowCount() < 2 || column < 0 || column >= columns_ || !expanding_.empty()) return;
+  struct Block {
+    int first;
+    int count;
+  };
+  std::vector<Block> blocks;
+  for (int r = 0; r < RowCount(); r += blocks.back().count) blocks.push_back({r, 1 + DescendantCount(r)});
+  std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
+    const std::string& ta = CellRef(a.first, column);
+    const std::string& tb = CellRef(b.first, column);
+    return ascending ? ta < tb : tb < ta;
+  });
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  for (const Block& b : blocks)
+    for (int i = b.first; i < b.first + b.count; ++i) sorted.push_back(std::move(rows_[static_cast<size_t>(i)]));
+  rows_ = std::move(sorted);
+  last_added_ = -1;
+  Changed();
+}
+
 bool RowModel::IsFolder(int row) const { return ValidRow(row) && rows_[row].folder; }
 
 void RowModel::SetFolder(int row, bool folder) {

@@ -63,6 +63,10 @@ class RowModel {
   // depth where that fits; no other row changes parent.
   void MoveRow(int from, int to);
   int LastAddedRow() const { return last_added_; }
+  // Orders the top-level rows by the text of a column (byte order), each
+  // with the rows below it; rows of equal text keep their order. Selections
+  // move with their rows.
+  void SortByColumn(int column, bool ascending);
 
   // Folders.
   bool IsFolder(int row) const;

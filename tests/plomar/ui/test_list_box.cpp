@@ -348,6 +348,35 @@ TEST_F(ListBoxTest, HeaderPressReportsTheColumn) {
   EXPECT_EQ(list->RowFromXY(x + 1, 2), -1);
 }
 
+TEST_F(ListBoxTest, HeaderPressSortsUnlessRefused) {
+  list->SetHasHeading(true);
+  list->Rows().RemoveAllRows();
+  for (const char* t : {"b", "c", "a"}) list->Rows().AddRow({t, t});
+  list->HeaderPressed = [](int column) { return column == 1; };
+  Pump(50);
+  const auto column0 = [&] {
+    std::vector<std::string> out;
+    for (int r = 0; r < list->Rows().RowCount(); ++r) out.push_back(list->Rows().Cell(r, 0));
+    return out;
+  };
+  // Refused: the rows stay.
+  Click(list->Widget()->ClientToScreen(wxPoint(64 + 5, 5)));
+  Pump(100);
+  EXPECT_EQ(column0(), (std::vector<std::string>{"b", "c", "a"}));
+  Click(list->Widget()->ClientToScreen(wxPoint(5, 5)));
+  ASSERT_TRUE(PumpUntil([&] { return column0().front() == "a"; }));
+  EXPECT_EQ(column0(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(list->SortedColumn(), 0);
+  // The same heading again reverses the order.
+  Click(list->Widget()->ClientToScreen(wxPoint(5, 5)));
+  ASSERT_TRUE(PumpUntil([&] { return column0().front() == "c"; }));
+  // Without a handler a heading click sorts nothing.
+  list->HeaderPressed = nullptr;
+  Click(list->Widget()->ClientToScreen(wxPoint(5, 5)));
+  Pump(100);
+  EXPECT_EQ(column0(), (std::vector<std::string>{"c", "b", "a"}));
+}
+
 TEST_F(ListBoxTest, RowAndColumnFromPoint) {
   int x, y, w, h;
   ASSERT_TRUE(list->CellBounds(2, 3, x, y, w, h));

@@ -24,11 +24,14 @@
 #include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/streams_page.h"
+#include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/bra_frames.h"
 #include "tests/plomar/viewers/page_shot.h"
 #include "tests/plomar/viewers/parser_load.h"
+#include "tests/plomar/viewers/parser_page_fixture.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -38,9 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 using plomar::test::AddDevice;
 using plomar::test::AddFrames;
-using plomar::test::Cell;
-using plomar::test::MakeStream;
-using plomar::test::SlotCode;
+using plomar::test::Owning;
+using plomar::test::PutBits;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
@@ -56,15 +58,8 @@ std::vector<uint8_t> BlockBytes(size_t f) {
   const bool read = f == 4 || f == 9 || f == 17;
   const bool write = f == 2 || f == 5 || f == 8;
   if (!read && !write) return {};
-  std::vector<uint8_t> out = {
-      static_cast<uint8_t>(0xC0 | (kDevice << 2) | (write ? 2 : 0)), 0x02, 0x00, 0x00, 0x01, static_cast<uint8_t>(f)};
-  out.push_back(static_cast<uint8_t>(Module1::GetCRC(out) ^ (f == 9 ? 0x5A : 0)));
-  out.push_back(0x08);
-  const std::vector<uint8_t> data = {static_cast<uint8_t>(f), 0xAB};
-  out.insert(out.end(), data.begin(), data.end());
-  out.push_back(Module1::GetCRC(data));
-  out.push_back(f == 5 ? 0x18 : 0x08);
-  return out;
+  return plomar::test::ActiveBlockBytes(kDevice, write, static_cast<uint8_t>(f), {static_cast<uint8_t>(f), 0xAB},
+                                        f == 9 ? 0x5A : 0, f == 5 ? 0x18 : 0x08);
 }
 
 // The CRC the header of frame f's block should carry.
@@ -73,44 +68,13 @@ uint8_t HeaderCrc(size_t f) {
   return Module1::GetCRC(std::span<const uint8_t>(bytes.data(), 6));
 }
 
-// Slot k of a 48 x 2 frame is row k / 2, column k % 2.
-void PutBits(FrameContent& frame, const std::vector<uint8_t>& bytes) {
-  for (size_t k = 0; k < bytes.size() * 8 && k < 96; ++k) {
-    if (((bytes[k / 8] >> (7 - k % 8)) & 1) == 0) continue;
-    frame.Bits.Set(k / 2, static_cast<uint16_t>(frame.Bits.Get(k / 2) | (1U << (k % 2))));
-  }
-}
-
-Stream Owning(bool all, uint32_t start, uint32_t end) {
-  std::vector<Cell> cells;
-  for (uint16_t r = 0; r < 48 && all; ++r)
-    for (uint8_t c = 0; c < 2; ++c) cells.push_back({r, c, SlotCode(0)});
-  return MakeStream(48, 2, {cells}, MakeColor(40, 160, 40), start, end);
-}
-
-class BraPageTest : public ::testing::Test {
+class BraPageTest : public test::ParserPageTest {
  protected:
   void SetUp() override {
-    ui::SetDialogs(&dialogs_);
-    ui::SetMenuPresenter(&menus_);
-    Hooks() = {};
-    Module1::ResetGlobals();
-    for (int i = 0; i < 257; ++i) Module1::ColorSet[static_cast<size_t>(i)] = MakeColor(i, 100, 200);
-    InstallFrameView();
-    InstallStreamsPage();
-    InstallBraPage();
-    w_ = &KtrParserWindow();
-    PumpUntil([this] { return w_->IsVisible(); });
+    OpenParser(3, {InstallFrameView, InstallStreamsPage, InstallBraPage});
     page_ = BraPageOf(*w_);
     ASSERT_NE(page_, nullptr);
-    w_->TabPanelAnalyzer().SetValue(3);
-    Pump(100);
   }
-  void TearDown() override {
-    test::CloseParserAndReset();
-    Module1::ResetGlobals();
-  }
-  TraceModel& M() { return w_->Model(); }
 
   // Device 3 (a port 1 stream and one port-0 stream of no frame) and device
   // 11 with three port-0 streams: 0 carries the blocks of BlockBytes, 1 owns
@@ -134,9 +98,7 @@ class BraPageTest : public ::testing::Test {
   }
   Stream& StreamOf(size_t k) { return M().CapturedDevices[1].Ports[0].Streams[k]; }
 
-  ui::PopupMenu& Popup(const char* name) { return *w_->FindAs<ui::PopupMenu>(name); }
   ui::ScrollBar& Blocks() { return *w_->FindAs<ui::ScrollBar>("ScrollBarBlockCnt"); }
-  std::string Text(const char* name) { return w_->FindAs<ui::Label>(name)->Text(); }
   std::vector<std::string> Items(const char* name) {
     std::vector<std::string> items;
     for (int i = 0; i < Popup(name).ListCount(); ++i) items.push_back(Popup(name).List(i));
@@ -169,17 +131,6 @@ class BraPageTest : public ::testing::Test {
       texts.push_back(Text(name));
     return texts;
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& r : dialogs_.requests())
-      if (r.kind == "message") texts.push_back(r.text);
-    return texts;
-  }
-
-  ui::ScriptedDialogs dialogs_;
-  ui::ScriptedMenus menus_;
-  qvo::test::TempBase base_;
-  KtrParser* w_ = nullptr;
   BraPage* page_ = nullptr;
 };
 

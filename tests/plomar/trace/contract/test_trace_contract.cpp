@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.h"
@@ -19,6 +21,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/trace/bra_blocks.h"
 #include "plomar/trace/slaves_list.h"
+#include "plomar/trace/register_page.h"
 #include "plomar/trace/trace_model.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
@@ -236,6 +239,31 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
     EXPECT_EQ(found->CWReadFrame, h.readFrames) << std::hex << h.address;
   }
   for (const KTRRegister& r : d1.CapturedRegisters) EXPECT_NE(r.Address, 0x8123u) << "an unpaged copy";
+
+  // Device 1's register list up to the last frame shows the last values the
+  // traffic wrote and read; a bound before the paged write leaves it empty.
+  const auto rowsUpTo = [&](uint32_t bound) {
+    std::map<std::string, RegisterRowTexts> rows;
+    for (size_t i = 0; i < d1.CapturedRegisters.size(); ++i) {
+      const RegisterRowTexts row = RegisterRow(d1.CapturedRegisters[i], i, bound);
+      rows.emplace(row[1], row);
+    }
+    return rows;
+  };
+  auto rows = rowsUpTo(static_cast<uint32_t>(model.Frames.LastIndex()));
+  const std::string paged = RegisterAddressText(kPage * 0x8000 + 0x0123);
+  EXPECT_EQ(paged, "0x810123");
+  for (const auto& [address, write, read] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"0x0046", "0x11", ""}, {"0x0050", "", "0x01"}, {"0x0055", "", "0xAB"}, {"0x0060", "0x01", ""},
+           {"0x0048", "0x01", ""}, {"0x0049", "0x02", ""}, {paged, "0x5A", "0x5A"}, {"0x810124", "0x66", ""},
+           {"0x0062", "0x33", ""}, {"0x0220", "0x01", ""}}) {
+    ASSERT_TRUE(rows.count(address)) << address;
+    EXPECT_EQ(rows[address][2], write) << address;
+    EXPECT_EQ(rows[address][3], read) << address;
+  }
+  rows = rowsUpTo(21);
+  EXPECT_EQ(rows[paged][2], "");
+  EXPECT_EQ(rows["0x0049"][2], "0x02");
 
   // One stream on port 2 of device 1, from the frame after its enabling
   // write to the end of the trace, and the data-port-0 stream of device 2.

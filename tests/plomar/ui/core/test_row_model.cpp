@@ -315,6 +315,39 @@ TEST_F(ListFixture, HookThatExpandsAChildNests) {
 
 // Random operations against a reference tree; the flat rows must always be
 // the depth-first walk of the expanded tree.
+TEST(RowModelSort, ByColumnTextWithChildrenAndSelection) {
+  RowModel m;
+  m.SetColumnCount(2);
+  for (auto [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"000002", "0x0100"}, {"000000", "0xFFFF"}, {"000001", "0x0040"}, {"000003", "0x0040"}, {"000004", "0x10000"}}) {
+    m.AddRow({a, b});
+  }
+  m.SetListIndex(0);
+  m.SortByColumn(1, true);
+  // Text order: a longer address lands among the four-digit ones; equal
+  // texts keep their order.
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"000001", "000003", "000002", "000004", "000000"}));
+  EXPECT_EQ(m.ListIndex(), 2);
+  EXPECT_EQ(m.Cell(2, 1), "0x0100");
+  m.SortByColumn(0, true);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"000000", "000001", "000002", "000003", "000004"}));
+  m.SortByColumn(0, false);
+  EXPECT_EQ(Column0(m), (std::vector<std::string>{"000004", "000003", "000002", "000001", "000000"}));
+  m.SortByColumn(7, true);  // no such column: nothing moves
+  EXPECT_EQ(m.Cell(0, 0), "000004");
+
+  // A folder keeps its children below it.
+  RowModel t;
+  t.AddRow("b");
+  const int folder = t.AddFolder("c");
+  t.on_expand = [&](int) { t.AddRow("a-child"); };
+  t.SetExpanded(folder, true);
+  t.AddRow("a");
+  t.SortByColumn(0, true);
+  EXPECT_EQ(Column0(t), (std::vector<std::string>{"a", "b", "c", "a-child"}));
+  EXPECT_EQ(t.Depth(3), 1);
+}
+
 TEST(RowModelRandom, FlatNumberingMatchesTree) {
   struct Node {
     std::string name;
