@@ -54,18 +54,27 @@ int main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   const double cpu0 = bench::CpuSeconds();
   const long faults0 = bench::MinorFaults();
+  rusage u0{};
+  getrusage(RUSAGE_SELF, &u0);
   int out = 0;
   compiler.Compile(out);
+  rusage u1{};
+  getrusage(RUSAGE_SELF, &u1);
   const double cpu = bench::CpuSeconds() - cpu0;
   const long faults = bench::MinorFaults() - faults0;
   const auto t1 = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(t1 - t0).count();
+  auto timeOf = [](const timeval& a, const timeval& b) {
+    return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_usec - a.tv_usec) / 1e6;
+  };
   std::string errorFile;
   const int errors = compiler.GetErrors(errorFile);
   std::printf("compiled %u frames (%.1f MB of XML, %u image bytes, %d errors) in %.3f s: %.0f frames/s, %.1f MB/s"
               " (processor %.3f s: %.0f frames/s; %ld page faults)\n",
               compiler.framesEmitted(), xmlBytes / 1e6, compiler.imageAddress(), errors, seconds,
               compiler.framesEmitted() / seconds, xmlBytes / 1e6 / seconds, cpu, compiler.framesEmitted() / cpu, faults);
+  std::printf("compile processor time: %.3f s user, %.3f s system (reading the XML, writing the image and scripts)\n",
+              timeOf(u0.ru_utime, u1.ru_utime), timeOf(u0.ru_stime, u1.ru_stime));
   bench::PrintPeak("compile:", compiler.framesEmitted());
   std::error_code ec;
   std::filesystem::remove_all(base, ec);

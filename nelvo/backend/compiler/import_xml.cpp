@@ -55,15 +55,14 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
-// The first byte in [p, end) that stops a line's copy: a line end, NUL
-// (dropped) or 0x94 (a typographic quote); end when there is none. Each
-// search looks only as far as the nearest stop found so far.
-const char* FirstLineStop(const char* p, const char* end) {
-  for (const char stop : {'\n', '\r', '\0', '\x94'}) {
-    if (const void* hit = std::memchr(p, stop, static_cast<size_t>(end - p))) end = static_cast<const char*>(hit);
-  }
-  return end;
-}
+// Bytes that stop a line's copy: line ends, NUL (dropped) and 0x94 (a
+// typographic quote). Lines are short: one look per byte beats a library
+// search per stop byte.
+constexpr std::array<bool, 256> kLineStops = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char stop : {'\n', '\r', '\0', '\x94'}) t[stop] = true;
+  return t;
+}();
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -322,7 +321,8 @@ bool ImportXml::ReadLine(std::string& line) {
     any = true;
     // The run of bytes kept as they are, up to the line's limit, in one go.
     const size_t limit = std::min(readEnd_, readPos_ + (kMaxLine - line.size()));
-    const size_t end = FirstLineStop(readBuffer_.data() + readPos_, readBuffer_.data() + limit) - readBuffer_.data();
+    size_t end = readPos_;
+    while (end < limit && !kLineStops[static_cast<unsigned char>(readBuffer_[end])]) ++end;
     line.append(readBuffer_.data() + readPos_, end - readPos_);
     readConsumed_ += end - readPos_;
     readPos_ = end;
@@ -330,7 +330,14 @@ bool ImportXml::ReadLine(std::string& line) {
     if (readPos_ == readEnd_) continue;
     const unsigned char c = static_cast<unsigned char>(readBuffer_[readPos_++]);
     ++readConsumed_;
-    if (c == '\r' || c == '\n') return true;
+    if (c == '\r' || c == '\n') {
+      // "\r\n" ends one line: the empty line between the two would be skipped.
+      if (c == '\r' && readPos_ < readEnd_ && readBuffer_[readPos_] == '\n') {
+        ++readPos_;
+        ++readConsumed_;
+      }
+      return true;
+    }
     if (c == 0) continue;
     line.push_back('"');  // 0x94, a typographic quote
     if (line.size() >= kMaxLine) return true;

@@ -45,10 +45,20 @@ const BitTable& Bits() {
 // one byte per bit.
 void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
   const BitTable& t = Bits();
+  // Whole words first, their top byte first.
+  const size_t wholeWords = bits / 32;
+  for (size_t w = 0; w < wholeWords; ++w) {
+    const uint32_t v = U32(words + 4 * w);
+    uint8_t* o = out + 32 * w;
+    std::memcpy(o, t.bytes[v >> 24], 8);
+    std::memcpy(o + 8, t.bytes[(v >> 16) & 0xFF], 8);
+    std::memcpy(o + 16, t.bytes[(v >> 8) & 0xFF], 8);
+    std::memcpy(o + 24, t.bytes[v & 0xFF], 8);
+  }
   // Byte k of the bit stream is byte 3 - k % 4 of its little-endian word.
   auto streamByte = [words](size_t k) { return words[(k & ~size_t{3}) + 3 - (k & 3)]; };
   const size_t whole = bits / 8;
-  for (size_t k = 0; k < whole; ++k) std::memcpy(out + 8 * k, t.bytes[streamByte(k)], 8);
+  for (size_t k = 4 * wholeWords; k < whole; ++k) std::memcpy(out + 8 * k, t.bytes[streamByte(k)], 8);
   for (size_t i = 8 * whole; i < bits; ++i) out[i] = t.bytes[streamByte(whole)][i - 8 * whole];
 }
 
@@ -172,6 +182,7 @@ void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
 }
 
 void RawConverter::WriteTriggers(uint64_t tick) {
+  if (timing_.triggerTime[0] == nullptr && timing_.triggerTime[1] == nullptr) return;
   for (uint32_t i = 0; i < 2; ++i) {
     std::atomic<uint64_t>* time = timing_.triggerTime[i];
     if (time == nullptr) continue;
@@ -300,19 +311,23 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     if (recover && !samples_.empty()) ProcessSamples();
     const size_t bits = std::min<size_t>({stored, rawSize, maxBits});
     h.kind = kKindFrame;
-    bytes_.resize(bits);
-    ExpandBits(data_.data(), bits, bytes_.data());
-    if (writer_.IsOpen()) writer_.Write(h, bytes_.data(), bits);
+    // The bits are expanded straight into the trace's buffer when it is open.
+    uint8_t* payload = writer_.IsOpen() ? writer_.WriteHead(h, bits) : nullptr;
+    if (payload == nullptr) {
+      bytes_.resize(bits);
+      payload = bytes_.data();
+    }
+    ExpandBits(data_.data(), bits, payload);
     ++stats_.frames;
     uint64_t ones = 0;
-    for (size_t i = bits; i > 0 && bytes_[i - 1] == 1; --i) ++ones;
+    for (size_t i = bits; i > 0 && payload[i - 1] == 1; --i) ++ones;
     if (ones != bits) {
       trailingOnes_ = ones;
     } else {
       trailingOnes_ += ones;
     }
     samples_.clear();
-    if (recover && bits > 0 && bytes_[bits - 1] == 1) UpdateRate(h.timeMs, h.timeNs, bits);
+    if (recover && bits > 0 && payload[bits - 1] == 1) UpdateRate(h.timeMs, h.timeNs, bits);
   } else {
     const size_t k = std::min<size_t>(stored, maxBits);
     if (k % 32 != 0 && k > 0) {

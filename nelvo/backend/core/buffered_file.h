@@ -50,6 +50,17 @@ class BufferedWriter {
     used_ += size;
   }
 
+  // Room for `size` more bytes, which the caller fills before the next call:
+  // a record built straight in the buffer needs no copy of its own. Null when
+  // the file is not open or the size is not below the buffer's capacity.
+  uint8_t* Extend(size_t size) {
+    if (file_ == nullptr || size >= capacity_) return nullptr;
+    if (size > capacity_ - used_) Drain();
+    uint8_t* at = buffer_.get() + used_;
+    used_ += size;
+    return at;
+  }
+
   // Hands everything put so far to the file, visible to its readers.
   bool Flush() {
     if (file_ == nullptr) return false;

@@ -161,6 +161,20 @@ bool TraceWriter::Write(const TraceRecordHead& head, const uint8_t* payload, siz
   return Put(bytes, sizeof bytes) && Put(payload, length);
 }
 
+uint8_t* TraceWriter::WriteHead(const TraceRecordHead& head, size_t length) {
+  if (!file_.IsOpen() || length > kMaxTracePayload) return nullptr;
+  TraceRecordHead h = head;
+  h.payloadLength = static_cast<uint32_t>(length);
+  uint8_t* at = file_.Extend(kTraceHeadSize + length);
+  if (at == nullptr || file_.failed()) {
+    failed_ = true;
+    return nullptr;
+  }
+  EncodeTraceHead(h, at);
+  offset_ += kTraceHeadSize + length;
+  return at + kTraceHeadSize;
+}
+
 bool TraceWriter::WriteLegacy(const TraceRecordHead& head, const uint8_t* payload, size_t length) {
   if (!file_.IsOpen() || length > kMaxTracePayload || (length != 0 && payload == nullptr)) return false;
   TraceRecordHead h = head;

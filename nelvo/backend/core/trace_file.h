@@ -107,6 +107,9 @@ class TraceWriter {
   bool Write(const TraceRecordHead& head, const std::vector<uint8_t>& payload) {
     return Write(head, payload.data(), payload.size());
   }
+  // As Write, but the caller fills in the payload of `length` bytes at the
+  // pointer returned, before the next call. Null on an error.
+  uint8_t* WriteHead(const TraceRecordHead& head, size_t length);
   // Records that carry only a time (and a frame id for triggers).
   bool WriteTrigger(uint32_t triggerNumber, uint32_t timeMs, uint32_t timeNs);
   bool WriteEnd(uint32_t timeMs, uint32_t timeNs);
