@@ -213,6 +213,32 @@ TEST_F(MemoryPageAndStrip, TheMemoryPageBelowTheListIsPainted) {
   EXPECT_LT(memory->paints(), before + 20);
 }
 
+// A register written while the page is shown (live decoding, no new trace)
+// reaches the page with the list's next paint, and only then.
+TEST_F(MemoryPageAndStrip, ARegisterChangedSinceThePagesPaintIsShownWithTheListsNextPaint) {
+  monitor_->SetShown(true);
+  monitor_->SelectListView();
+  monitor_->data_notebook()->SetSelection(2);
+  MyDataMemoryPanel* memory = monitor_->memory_panel();
+  const auto paintList = [&] {
+    Pump();
+    monitor_->Refresh();
+    monitor_->Update();
+    Pump();
+  };
+  paintList();
+  const auto shows = [&](const char* text) {
+    for (const views::RegisterValueText& v : memory->last_screen().values)
+      if (v.text.find(text) != std::string::npos && v.colour == views::kRegisterWriteColour) return true;
+    return false;
+  };
+  ASSERT_FALSE(shows("5A"));
+
+  WriteRegister(0, 0x0002, 0x5A);
+  paintList();
+  EXPECT_TRUE(shows("5A"));
+}
+
 TEST_F(MemoryPageAndStrip, RegistersButtonsReachTheListAndTheMap) {
   WriteRegister(0, 0x0002, 0xFF);
   ReadRegister(0, 0x0013, 0xA5);
