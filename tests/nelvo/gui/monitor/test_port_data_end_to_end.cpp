@@ -262,31 +262,41 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
 
   show(3);
   MyDataComponentPanel* component = monitor->component_panel();
-  component->RepaintNow();
-  ASSERT_GT(component->paints(), 0);
-  // A copy: the screenshot's paint lays the page out again.
+  // The port's registers come in force once the list has loaded the trace's
+  // last rows. A copy: the screenshot's paint lays the page out again.
   std::optional<views::MapStep> square;
-  for (const views::MapStep& step : component->last_picture().steps)
-    if (step.kind == views::MapStep::kRect && step.brush == views::ListColour(place)) square = step;
-  ASSERT_TRUE(square.has_value()) << "no port square in the first place's colour";
-  wxImage shot = nelvo::gui_test::Screenshot(component);
-  EXPECT_TRUE(shot.SaveFile("end_to_end_component_page.png", wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(TickUntil([&] {
+    component->RepaintNow();
+    for (const views::MapStep& step : component->last_picture().steps)
+      if (step.kind == views::MapStep::kRect && step.brush == views::ListColour(place)) square = step;
+    return square.has_value();
+  })) << "no port square in the colour of its place";
+  // While the list settles on its last rows a paint can still show the port
+  // idle: the picture is read until it shows the port.
+  wxImage shot;
   const int cx = square->x + square->w / 2, cy = square->y + square->h / 2;
-  EXPECT_TRUE(Near(shot, cx, cy, colour)) << int(shot.GetRed(cx, cy)) << "," << int(shot.GetGreen(cx, cy)) << ","
-                                          << int(shot.GetBlue(cx, cy)) << " at " << cx << "," << cy;
+  EXPECT_TRUE(TickUntil([&] {
+    shot = nelvo::gui_test::Screenshot(component);
+    return Near(shot, cx, cy, colour);
+  })) << int(shot.GetRed(cx, cy)) << "," << int(shot.GetGreen(cx, cy)) << "," << int(shot.GetBlue(cx, cy)) << " at "
+      << cx << "," << cy;
+  EXPECT_TRUE(shot.SaveFile("end_to_end_component_page.png", wxBITMAP_TYPE_PNG));
 
   show(4);
   MyDataPortsPanel* ports = monitor->ports_panel();
-  ports->RepaintNow();
-  ASSERT_GT(ports->paints(), 0);
-  ASSERT_NE(ports->last_picture().FindText("Device 1 port 2"), nullptr);
-  shot = nelvo::gui_test::Screenshot(ports);
-  EXPECT_TRUE(shot.SaveFile("end_to_end_ports_page.png", wxBITMAP_TYPE_PNG));
-  // The only port on the ring: at its first place.
+  ASSERT_TRUE(TickUntil([&] {
+    ports->RepaintNow();
+    return ports->last_picture().FindText("Device 1 port 2") != nullptr;
+  }));
+  // The only port on the ring: at its first place, its ring round the light
+  // disc (a few pixels wide, smoothed at its edges).
   const views::RingPoint at = views::RingPositions(1)[0];
-  // Its ring round the light disc (a few pixels wide, smoothed at its edges).
-  bool ring = false;
-  for (int dx = 23; dx <= 29; ++dx) ring |= Near(shot, at.x + dx, at.y, colour);
-  EXPECT_TRUE(ring);
+  EXPECT_TRUE(TickUntil([&] {
+    shot = nelvo::gui_test::Screenshot(ports);
+    bool ring = false;
+    for (int dx = 23; dx <= 29; ++dx) ring |= Near(shot, at.x + dx, at.y, colour);
+    return ring;
+  }));
+  EXPECT_TRUE(shot.SaveFile("end_to_end_ports_page.png", wxBITMAP_TYPE_PNG));
   EXPECT_TRUE(Near(shot, at.x, at.y + 10, wxColour(230, 230, 230)));
 }
