@@ -143,6 +143,14 @@ void MyCanvas::OnScroll(wxScrollEvent&) {
   Refresh();
 }
 
+void MyCanvas::ShowPendingStripPage() {
+  if (!view_page_pending_) return;
+  const views::PendingPage p = views::PendingStripPage(current_view_);
+  if (!p.takes) return;
+  view_page_pending_ = false;
+  if (p.page != 0 && top_labels_ != nullptr) top_labels_->ShowViewPage(p.page);
+}
+
 void MyCanvas::PlaceScrollBars() {
   const wxSize size = GetClientSize();
   const views::ScrollBarPlace p = views::PlaceScrollBar(size.x, size.y);
