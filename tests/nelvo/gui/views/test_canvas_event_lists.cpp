@@ -30,22 +30,12 @@ class PageStrip : public nelvo::gui::ModeStrip {
   std::vector<int> pages;
 };
 
-class CanvasEventLists : public nelvo::gui_test::LoneCanvas {
+class CanvasEventLists : public nelvo::gui_test::ListCanvas {
  protected:
   void SetUp() override {
-    saved_ = views::g_listState;
-    views::g_listState = views::ListState{};
-    nelvo::g_indexCounts.Reset();
-    LoneCanvas::SetUp();
-    nelvo::canvas::AnalyzerMode = 2;
+    ListCanvas::SetUp();
+    nelvo::canvas::AnalyzerMode = 2;  // a trace opened
   }
-  void TearDown() override {
-    LoneCanvas::TearDown();
-    nelvo::canvas::AnalyzerMode = 0;
-    nelvo::g_indexCounts.Reset();
-    views::g_listState = saved_;
-  }
-  std::filesystem::path Tmp() const { return platform::Folder("tmp"); }
   // A frame with a command and capture flags.
   static IndexRecord Frame(uint32_t n, uint8_t op, uint32_t flags = 0) {
     IndexRecord r = Rec(nelvo::kIdxFrame, n, n, 0);
@@ -58,8 +48,6 @@ class CanvasEventLists : public nelvo::gui_test::LoneCanvas {
     canvas->Update();
     nelvo::gui_test::Pump();
   }
-
-  views::ListState saved_;
 };
 
 // Error, reset and missing-acknowledge bands fall on rows 2, 3 and 5 of
