@@ -69,6 +69,25 @@ ViewStart ViewStartSearch(int view, int kind, int /*analyzerMode*/) {
   }
 }
 
+bool PaintsBackgroundOnly(int mode) { return mode == 0 || mode == 11; }
+
+PendingPage PendingStripPage(int view) {
+  switch (view) {
+    case 3:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+      return {view, true};
+    case 7:  // the generator script view's page is view 8's
+      return {8, true};
+    case 4:
+      return {0, true};
+    default:
+      return {};
+  }
+}
+
 bool ViewChangeSearches(int previousView, int currentView, int loadedListKind, int listKind) {
   return previousView != currentView || loadedListKind != listKind;
 }

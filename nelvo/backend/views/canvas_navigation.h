@@ -64,6 +64,20 @@ int64_t ReloadListStart(const ListSettings& settings, const ListCounts& counts, 
 // The list settings of the shared list state.
 ListSettings SettingsOf(const ListState& state, int analyzerMode, const std::filesystem::path& folder);
 
+// Before a trace is there to show (modes 0 and 11) a canvas paint draws only
+// its background, whatever the view.
+bool PaintsBackgroundOnly(int analyzerMode);
+
+// After a load the first canvas paint of a view with a strip page shows
+// that page once. What the paint of a view does while a page is due: the
+// page to show (0 none), and whether the paint takes the due page (view 4
+// takes it without a page of its own; views 1 and 8 leave it due).
+struct PendingPage {
+  int page = 0;
+  bool takes = false;
+};
+PendingPage PendingStripPage(int view);
+
 // The canvas's own scroll bar: at the right edge, 20 wide, full height.
 struct ScrollBarPlace {
   int x = 0, y = 0, width = 0, height = 0;

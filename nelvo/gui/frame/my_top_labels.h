@@ -35,6 +35,7 @@ class MyTopLabels : public wxWindow,
   void ShowViewPage8() { Page(8); }
   void ShowViewPage9() { Page(9); }
   void ShowViewPage10() { Page(10); }
+  void ShowViewPage(int page) override { Page(page); }
   void ShowTraceButtons(bool show) override;
   void SetCheckAndEnable(bool enable);
   void SetButtonColours(int view) override;

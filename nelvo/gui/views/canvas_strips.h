@@ -10,6 +10,9 @@ class ModeStrip {
  public:
   virtual void ApplyMode() = 0;
   virtual void ShowViewPage5() = 0;
+  // The strip page of a view (3, 5, 6, 8, 9 or 10); pages the strip does
+  // not have show nothing.
+  virtual void ShowViewPage(int /*page*/) {}
   // Marks the view button of the view shown.
   virtual void SetButtonColours(int /*view*/) {}
   // The strip's time scroll, after each drawing of the canvas.

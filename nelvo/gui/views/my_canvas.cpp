@@ -123,11 +123,13 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  const int mode = nelvo::canvas::AnalyzerMode;
-  if (current_view_ == 1 && mode != 0 && mode != 11) DrawCanvasList(dc);
-  if (current_view_ == 4) DrawStatistics(dc);
-  if (current_view_ == 7 || current_view_ == 8) DrawScriptView(dc);
   mouse_position = ScreenToClient(wxGetMousePosition());
+  if (!nelvo::views::PaintsBackgroundOnly(nelvo::canvas::AnalyzerMode)) {
+    ShowPendingStripPage();
+    if (current_view_ == 1) DrawCanvasList(dc);
+    if (current_view_ == 4) DrawStatistics(dc);
+    if (current_view_ == 7 || current_view_ == 8) DrawScriptView(dc);
+  }
   PlaceScrollBars();
 }
 

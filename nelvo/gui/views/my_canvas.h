@@ -32,6 +32,11 @@ class MyCanvas : public wxPanel {
   // row spacing show (my_canvas_lists.cpp).
   void DrawCanvasList(wxDC& dc);
   int list_bands() const { return list_bands_; }
+  // View 1's Bank/SSP, Enumeration and Interrupt lists
+  // (my_canvas_event_lists.cpp); the canvas has no Errors list.
+  void DrawSspList(wxDC& dc);
+  void DrawEnumerationList(wxDC& dc);
+  void DrawInterruptList(wxDC& dc);
   int script_texts() const { return script_texts_; }
   void ResetCounters();
   void ClearDeviceFlags() {}
@@ -50,6 +55,10 @@ class MyCanvas : public wxPanel {
   void ZoomOut();
   // A key as the canvas acts on it (the key table of the views).
   void OnKey(int key_code);
+  // After a load, import or conversion: the next paint of a view with a
+  // strip page shows that page once (the mode change may have hidden it).
+  void MarkViewPagePending() { view_page_pending_ = true; }
+  bool view_page_pending() const { return view_page_pending_; }
   int previous_view() const { return previous_view_; }
   int start_searches() const { return start_searches_; }
   wxScrollBar* scroll_bar() const { return scroll_bar_; }
@@ -103,8 +112,11 @@ class MyCanvas : public wxPanel {
   void OnKeyDown(wxKeyEvent& event);
   void OnScroll(wxScrollEvent& event);
   void SearchViewStart(const nelvo::views::ViewStart& start);
+  // Draws the event list of the kind; false for the kinds it does not draw.
+  bool DrawEventList(wxDC& dc, int kind);
   // After each paint: the canvas scroll bar and the strip's time position.
   void PlaceScrollBars();
+  void ShowPendingStripPage();
 
   wxWindow* parent_window_;
   nelvo::gui::ModeStrip* top_labels_;
@@ -116,6 +128,7 @@ class MyCanvas : public wxPanel {
   int zoom_step_ = 10;
   std::vector<int> active_streams_;
   bool live_display_active_ = false;
+  bool view_page_pending_ = false;  // set by MarkViewPagePending
   std::string search_text_;
   std::unique_ptr<nelvo::views::IndexJobs> index_jobs_;  // made at the first use
   int script_bands_ = 0, script_texts_ = 0;

@@ -8,46 +8,22 @@
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/backend/views/search_list.h"
 #include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/gui/views/canvas_bands.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
 namespace views = nelvo::views;
 
-namespace {
-
-wxColour Of(uint32_t bgr) { return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-// What a canvas list screen shows: its bands and the reset banner.
-int PaintBands(wxDC& dc, const views::Screen& screen) {
-  int bands = 0;
-  for (const views::Item& i : screen.items) {
-    if (i.shape == views::Shape::kBand) {
-      dc.SetPen(wxPen(Of(i.colours[0])));
-      dc.SetBrush(wxBrush(Of(i.colours[0])));
-      dc.DrawRectangle(i.x, i.y, i.w, i.h);
-      ++bands;
-    } else if (i.shape == views::Shape::kBanner) {
-      dc.SetFont(wxFont(i.points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-      dc.SetTextForeground(Of(i.colours[0]));
-      dc.SetTextBackground(Of(i.colours[2]));
-      dc.DrawText(wxString::FromUTF8(i.label), i.x, i.y);
-    }
-  }
-  dc.SetPen(*wxBLACK_PEN);
-  return bands;
-}
-
-}  // namespace
-
 void MyCanvas::DrawCanvasList(wxDC& dc) {
   list_bands_ = 0;
   views::ListState& s = views::g_listState;
+  if (DrawEventList(dc, s.listKind)) return;
   const wxSize size = GetClientSize();
   const views::ListSettings settings =
       views::SettingsOf(s, nelvo::canvas::AnalyzerMode, platform::Folder("tmp"));
   // Both kinds of screen hand back the same scroll and time values.
   auto show = [&](const auto& out) {
-    list_bands_ = PaintBands(dc, out.screen);
+    list_bands_ = nelvo::gui::PaintCanvasBands(dc, out.screen);
     ScrollThumb = out.scroll.thumb;
     ScrollPage = out.scroll.page;
     ScrollRange = static_cast<int64_t>(out.scroll.range);

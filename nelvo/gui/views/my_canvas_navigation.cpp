@@ -143,6 +143,17 @@ void MyCanvas::OnScroll(wxScrollEvent&) {
   Refresh();
 }
 
+void MyCanvas::ShowPendingStripPage() {
+  if (!view_page_pending_) return;
+  const views::PendingPage p = views::PendingStripPage(current_view_);
+  if (!p.takes) return;
+  view_page_pending_ = false;
+  if (p.page == 0 || top_labels_ == nullptr) return;
+  // The page shows and hides windows around the canvas: not inside its
+  // paint, where the new layout would start the paints over.
+  CallAfter([this, page = p.page] { top_labels_->ShowViewPage(page); });
+}
+
 void MyCanvas::PlaceScrollBars() {
   const wxSize size = GetClientSize();
   const views::ScrollBarPlace p = views::PlaceScrollBar(size.x, size.y);

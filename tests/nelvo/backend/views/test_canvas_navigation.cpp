@@ -105,6 +105,18 @@ TEST(CanvasNavigation, BackgroundScrollBarPlaceLastPageAndStrip) {
   EXPECT_EQ(StripPosition(4000000000u, 0, 4000000000u, 0), 100);
 }
 
+TEST(CanvasNavigation, APaintDrawsOnlyItsBackgroundWithoutATraceAndShowsTheDuePageOfItsView) {
+  for (int m = 0; m <= 11; ++m) EXPECT_EQ(PaintsBackgroundOnly(m), m == 0 || m == 11) << m;
+  // view -> page shown, due page taken
+  const std::pair<int, bool> table[] = {{0, false}, {0, false}, {0, false}, {3, true}, {0, true}, {5, true},
+                                        {6, true},  {8, true},  {0, false}, {9, true}, {10, true}};
+  for (int view = 1; view <= 10; ++view) {
+    const PendingPage p = PendingStripPage(view);
+    EXPECT_EQ(p.page, table[view].first) << view;
+    EXPECT_EQ(p.takes, table[view].second) << view;
+  }
+}
+
 TEST(CanvasNavigation, ReloadOpensTheLastPageOfTheFileShown) {
   ListCounts c;
   c.messages = 100;

@@ -1,6 +1,6 @@
 // The main road through the lists, in the real program on the simulated
 // unit, driven through its windows: traffic compiled, played and recorded,
-// saved and opened again; the Synthetic and Detailed lists; the filter
+// saved and opened again; the Synthetic, Detailed and Bank/SSP lists; the filter
 // page's Include and Off; the strip's search field. What the lists show is
 // held against an independent reading of the decoder's files.
 #include <gtest/gtest.h>
@@ -113,10 +113,10 @@ class ListsOnUnit : public nelvo::gui_test::FileMenuOnUnit {
       if (i.label == label) out.push_back(i.value);
     return out;
   }
-  std::string Reader(const std::string& args, const std::string& input = "") {
+  std::string Reader(const std::string& args, const std::string& input = "", const char* file = "sf.idx") {
     const fs::path script = Base("reader.py");
     std::ofstream(script) << kReader;
-    const fs::path sf = base_.path() / "tmp" / "sf.idx";
+    const fs::path sf = base_.path() / "tmp" / file;
     return Shell(input + "/usr/bin/python3 " + script.string() + " " + sf.string() + " " + args);
   }
   static std::string Css(const wxImage& shot, int x, int y) {
@@ -200,6 +200,33 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   Settle();
   EXPECT_EQ(v::g_listState.listKind, v::kListDetailed);
   EXPECT_EQ(Heads().front(), 1u);
+
+  // Bank/SSP: the pings (each with its SSP) and the switch to bank 1, the
+  // bank cell of the device it addressed in the addressed colour.
+  Strip(v::kIdBankSsp);
+  Settle();
+  EXPECT_EQ(v::g_listState.listKind, v::kListBankSsp);
+  std::vector<uint32_t> bankRows;
+  for (uint32_t n : {1u, 5u, 8u, 9u})
+    if (n <= all.size()) bankRows.push_back(n);
+  EXPECT_EQ(Heads(), bankRows);
+  EXPECT_EQ(Numbers(Reader("frames", "", "ssp.idx")), bankRows);
+  EXPECT_EQ(Values("BANK SWITCH"), std::vector<std::string>{"--> 1"});
+  EXPECT_EQ(Values("Ping ").size(), bankRows.size() - 1);
+  EXPECT_EQ(Values("SSP").size(), bankRows.size() - 1);  // the badges
+  std::optional<v::Item> bankCell;
+  {
+    const std::vector<v::Item>& items = Monitor()->last_screen().items;
+    const auto tag = std::find_if(items.begin(), items.end(), [](const v::Item& i) { return i.label == "BANK SWITCH"; });
+    ASSERT_NE(tag, items.end());
+    const auto cell = std::find_if(tag, items.end(), [](const v::Item& i) { return i.label == "1"; });
+    ASSERT_NE(cell, items.end());
+    bankCell = *cell;
+  }
+  EXPECT_TRUE(bankCell->style == 92 || bankCell->style == 94) << bankCell->style;
+  const wxImage bankShot = nelvo::gui_test::Screenshot(Monitor());
+  Save(bankShot, "lists_bank_ssp.png");
+  EXPECT_EQ(Css(bankShot, bankCell->x + 2, bankCell->y + line + 2), "rgb(200, 255, 0)");
 
   // The filter page: "Write", device "1", "Include" leave device 1's writes.
   Strip(v::kIdSynthetic);

@@ -5,8 +5,11 @@
 #include <wx/wx.h>
 
 #include "nelvo/backend/app/default_names.h"
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "platform/base.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo::gui_test {
@@ -31,6 +34,27 @@ class LoneCanvas : public ::testing::Test {
   qvo::test::TempBase base_;
   wxFrame* frame_ = nullptr;
   MyCanvas* canvas_ = nullptr;
+};
+
+// The lone canvas with the lists' shared state and the decoder's counts
+// fresh for the test, and put back after it.
+class ListCanvas : public LoneCanvas {
+ protected:
+  void SetUp() override {
+    saved_ = views::g_listState;
+    views::g_listState = views::ListState{};
+    g_indexCounts.Reset();
+    LoneCanvas::SetUp();
+  }
+  void TearDown() override {
+    LoneCanvas::TearDown();
+    canvas::AnalyzerMode = 0;
+    g_indexCounts.Reset();
+    views::g_listState = saved_;
+  }
+  std::filesystem::path Tmp() const { return platform::Folder("tmp"); }
+
+  views::ListState saved_;
 };
 
 }  // namespace nelvo::gui_test

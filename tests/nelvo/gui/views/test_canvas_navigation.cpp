@@ -21,20 +21,8 @@ using nelvo::IndexRecord;
 
 namespace {
 
-class CanvasNavigation : public nelvo::gui_test::LoneCanvas {
+class CanvasNavigation : public nelvo::gui_test::ListCanvas {
  protected:
-  void SetUp() override {
-    saved_ = views::g_listState;
-    views::g_listState = views::ListState{};
-    nelvo::g_indexCounts.Reset();
-    LoneCanvas::SetUp();
-  }
-  void TearDown() override {
-    LoneCanvas::TearDown();
-    nelvo::canvas::AnalyzerMode = 0;
-    nelvo::g_indexCounts.Reset();
-    views::g_listState = saved_;
-  }
   // A key as the toolkit hands it to the canvas's focused scroll bar.
   void Press(int key) {
     wxKeyEvent event(wxEVT_KEY_DOWN);
@@ -43,9 +31,6 @@ class CanvasNavigation : public nelvo::gui_test::LoneCanvas {
     canvas_->scroll_bar()->ProcessWindowEvent(event);
     nelvo::gui_test::Pump();
   }
-  std::filesystem::path Tmp() const { return platform::Folder("tmp"); }
-
-  views::ListState saved_;
 };
 
 TEST_F(CanvasNavigation, KeysMoveTheListPerView) {

@@ -31,7 +31,11 @@ class CanvasStatistics : public nelvo::gui_test::LoneCanvas {
 TEST_F(CanvasStatistics, ViewFourShowsTheCaptureTimingAfterARecordingStart) {
   nelvo::ResetRecordingCounters();
   canvas_->SetView(4);
+  // Before anything was captured the canvas shows only its background.
+  EXPECT_FALSE(HasSheetFill(nelvo::gui_test::Screenshot(canvas_), 330));
+  nelvo::canvas::AnalyzerMode = 6;
   const wxImage img = nelvo::gui_test::Screenshot(canvas_);
+  nelvo::canvas::AnalyzerMode = 0;
   ASSERT_TRUE(img.IsOk());
   // The ruling: black lines at x 20 and y 20.
   EXPECT_EQ(img.GetRed(20, 300), 0);

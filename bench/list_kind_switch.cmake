@@ -1,0 +1,1 @@
+qvo_bench(bench_list_kind_switch list_kind_switch.cpp DEPS nelvo_backend)
