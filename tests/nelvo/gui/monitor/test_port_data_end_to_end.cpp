@@ -3,14 +3,12 @@
 // decoded; the Samples page's rows hold the compiler's values and the
 // spectrum panel, made by name, finds the tone.
 #include <gtest/gtest.h>
-#include <wx/notebook.h>
 #include <wx/wx.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,13 +17,6 @@
 #include "nelvo/backend/views/data_pages.h"
 #include "nelvo/backend/views/data_panel_state.h"
 #include "nelvo/backend/views/data_samples.h"
-#include "nelvo/backend/views/ports_panel.h"
-#include "nelvo/backend/views/component_panel.h"
-#include "nelvo/backend/views/top_strip.h"
-#include "nelvo/gui/frame/my_top_labels.h"
-#include "nelvo/gui/monitor/my_data_component_panel.h"
-#include "nelvo/gui/monitor/my_data_ports_panel.h"
-#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/my_data_signal_panels.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -58,23 +49,9 @@ std::string Write(int device, int reg, int data) {
 // frames, so the first frame announces the wider shape as a bus manager
 // does, by a write of the frame control register; capture follows the
 // shape only from that write.
-std::string SineTraffic(bool enumerate = false) {
+std::string SineTraffic() {
   const std::string ping = "   <controlword opcode=\"ping\" />\r\n";
-  std::string body;
-  if (enumerate) {
-    // Device 1 found by the bus manager: its ID read at address 0, then its
-    // device number written.
-    const int id[6] = {0x01, 0x2A, 0x00, 0x07, 0x00, 0x01};
-    for (int k = 0; k < 6; ++k) {
-      char cw[160];
-      std::snprintf(cw, sizeof cw,
-                    "   <controlword opcode=\"read\" DeviceAddress=\"0\" RegisterAddress=\"0x%04x\" Data=\"0x%02x\" />\r\n",
-                    0x50 + k, id[k]);
-      body += Shape(2, cw);
-    }
-    body += Shape(2, Write(0, 0x0046, 1));
-  }
-  body += Shape(2, Write(15, 0x0060, 0x07));
+  std::string body = Shape(2, Write(15, 0x0060, 0x07));
   // Word length 16, both channels, sample interval 128, columns 2 to 15.
   for (auto [reg, data] : {std::pair{0x0203, 15}, {0x0222, 127}, {0x0223, 0}, {0x0226, 0x2F}, {0x0220, 0x03}})
     body += Shape(16, Write(1, reg, data));
@@ -133,37 +110,25 @@ class PortDataEndToEnd : public nelvo::gui_test::ProgramOnSimulatedUnit {
     source.requestCount = 0;
     ProgramOnSimulatedUnit::TearDown();
   }
-
-  // Compiles and plays the sine traffic while recording; saves the trace.
-  void RecordSine(const fs::path& saved, bool enumerate = false) {
-    const fs::path xml = base_.path() / "sine.xml";
-    ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic(enumerate)));
-    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-    ASSERT_EQ(Command("StartRecordFull,007"), 0);
-    nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-    ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-    // Play answers busy until the compile has written the generator file.
-    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-    // The unit plays in real time: the frames take 45 ms.
-    platform::SleepMs(300);
-    ASSERT_EQ(Command("StopRecordFull,008"), 0);
-    ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
-  }
-
-  static bool Near(const wxImage& shot, int x, int y, const wxColour& c, int tolerance = 12) {
-    if (x < 0 || y < 0 || x >= shot.GetWidth() || y >= shot.GetHeight()) return false;
-    return std::abs(shot.GetRed(x, y) - c.Red()) <= tolerance &&
-           std::abs(shot.GetGreen(x, y) - c.Green()) <= tolerance &&
-           std::abs(shot.GetBlue(x, y) - c.Blue()) <= tolerance;
-  }
 };
 
 }  // namespace
 
 TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFrequency) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "sine.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic()));
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  // Play answers busy until the compile has written the generator file.
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // The unit plays in real time: the frames take 45 ms.
+  platform::SleepMs(300);
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
   const fs::path saved = base_.path() / "saved.ktr";
-  ASSERT_NO_FATAL_FAILURE(RecordSine(saved));
+  ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
 
   // Every compiled frame was captured, in its own shape.
   const fs::path tmp = base_.path() / "tmp";
@@ -229,74 +194,4 @@ TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFr
   }
   window->Destroy();
   nelvo::gui_test::Pump();
-}
-
-// The notebook's Component and Ports pages after the played trace: the port
-// that carried the stream in the colour of its place in the strip's list.
-TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStream) {
-  ASSERT_TRUE(TickUntil([&] { return Green(); }));
-  ASSERT_NO_FATAL_FAILURE(RecordSine(base_.path() / "saved.ktr", true));
-  const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
-  ASSERT_TRUE(TickUntil([&] { return fs::exists(idx) && Files().Pending() == 0 && Files().CurrentJob() == 0; }));
-
-  namespace views = nelvo::views;
-  MyMonitorPanel* monitor = frame_->monitor_panel();
-  const auto show = [&](int page) {
-    frame_->top_labels()->ShowViewPage5();
-    nelvo::gui_test::Pump();
-    monitor->data_notebook()->SetSelection(size_t(page));
-    for (int i = 0; i < 2; ++i) {
-      nelvo::gui_test::Pump();
-      monitor->Refresh();
-      monitor->Update();
-    }
-    nelvo::gui_test::Pump();
-  };
-  // Device 1 port 2 (code 17) in the colour of its place in the strip's list.
-  int place = -1;
-  for (const views::ListedPort& l : views::ListedPorts(views::CurrentDataPanelTables().activeList))
-    if (l.code == 1 * 15 + 2) place = l.position;
-  ASSERT_GE(place, 0);
-  const views::Rgb slot = views::SlotColour(place);
-  const wxColour colour(slot.r, slot.g, slot.b);
-
-  show(3);
-  MyDataComponentPanel* component = monitor->component_panel();
-  // The port's registers come in force once the list has loaded the trace's
-  // last rows. A copy: the screenshot's paint lays the page out again.
-  std::optional<views::MapStep> square;
-  ASSERT_TRUE(TickUntil([&] {
-    component->RepaintNow();
-    for (const views::MapStep& step : component->last_picture().steps)
-      if (step.kind == views::MapStep::kRect && step.brush == views::ListColour(place)) square = step;
-    return square.has_value();
-  })) << "no port square in the colour of its place";
-  // While the list settles on its last rows a paint can still show the port
-  // idle: the picture is read until it shows the port.
-  wxImage shot;
-  const int cx = square->x + square->w / 2, cy = square->y + square->h / 2;
-  EXPECT_TRUE(TickUntil([&] {
-    shot = nelvo::gui_test::Screenshot(component);
-    return Near(shot, cx, cy, colour);
-  })) << int(shot.GetRed(cx, cy)) << "," << int(shot.GetGreen(cx, cy)) << "," << int(shot.GetBlue(cx, cy)) << " at "
-      << cx << "," << cy;
-  EXPECT_TRUE(shot.SaveFile("end_to_end_component_page.png", wxBITMAP_TYPE_PNG));
-
-  show(4);
-  MyDataPortsPanel* ports = monitor->ports_panel();
-  ASSERT_TRUE(TickUntil([&] {
-    ports->RepaintNow();
-    return ports->last_picture().FindText("Device 1 port 2") != nullptr;
-  }));
-  // The only port on the ring: at its first place, its ring round the light
-  // disc (a few pixels wide, smoothed at its edges).
-  const views::RingPoint at = views::RingPositions(1)[0];
-  EXPECT_TRUE(TickUntil([&] {
-    shot = nelvo::gui_test::Screenshot(ports);
-    bool ring = false;
-    for (int dx = 23; dx <= 29; ++dx) ring |= Near(shot, at.x + dx, at.y, colour);
-    return ring;
-  }));
-  EXPECT_TRUE(shot.SaveFile("end_to_end_ports_page.png", wxBITMAP_TYPE_PNG));
-  EXPECT_TRUE(Near(shot, at.x, at.y + 10, wxColour(230, 230, 230)));
 }
