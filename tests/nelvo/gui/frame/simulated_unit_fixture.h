@@ -123,6 +123,20 @@ class ProgramOnSimulatedUnit : public SimulatedUnit {
   nelvo::FileThread& Files() {
     return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread();
   }
+  // Compiles and plays the traffic while recording, then saves the trace.
+  // The unit plays in real time: a few hundred frames are on the bus well
+  // within the pause before the stop.
+  void RecordPlayedTraffic(const std::filesystem::path& xml, const std::filesystem::path& saved) {
+    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+    ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+    // Play answers busy until the compile has written the generator file.
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    platform::SleepMs(300);
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+  }
 };
 
 // One frame of traffic XML with its control word.

@@ -75,17 +75,8 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
                Frame(write1) + Frame(ping) + Frame(read2) + Frame(write3, "Parity=\"invalid\"") + Frame(ping) +
                Frame(read2) + "</Generate>\r\n"));
 
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_EQ(Command("StartRecordFull,007"), 0);
-  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-  // Play answers busy until the compile has written the generator file.
-  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  // The unit plays in real time: the six frames are on the bus at once.
-  platform::SleepMs(300);
-  ASSERT_EQ(Command("StopRecordFull,008"), 0);
   const fs::path saved = base_.path() / "saved.ktr";
-  ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
 
   const int finished = Files().Finished();
   ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);

@@ -118,17 +118,9 @@ TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFr
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   const fs::path xml = base_.path() / "sine.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic()));
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_EQ(Command("StartRecordFull,007"), 0);
-  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-  // Play answers busy until the compile has written the generator file.
-  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  // The unit plays in real time: the frames take 45 ms.
-  platform::SleepMs(300);
-  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  // The frames take 45 ms on the bus.
   const fs::path saved = base_.path() / "saved.ktr";
-  ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
 
   // Every compiled frame was captured, in its own shape.
   const fs::path tmp = base_.path() / "tmp";

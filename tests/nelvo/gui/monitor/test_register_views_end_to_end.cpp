@@ -60,22 +60,7 @@ const views::RegisterBox* BoxWithText(const views::RegisterScreen& s, const std:
   return nullptr;
 }
 
-class RegisterViewsEndToEnd : public nelvo::gui_test::ProgramOnSimulatedUnit {
- protected:
-  // Compiles and plays the traffic while recording, then saves the trace.
-  void RecordPlayedTraffic(const fs::path& xml, const fs::path& saved) {
-    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-    ASSERT_EQ(Command("StartRecordFull,007"), 0);
-    nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-    ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-    // Play answers busy until the compile has written the generator file.
-    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-    // The unit plays in real time; a handful of frames take well under this.
-    platform::SleepMs(300);
-    ASSERT_EQ(Command("StopRecordFull,008"), 0);
-    ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
-  }
-};
+using RegisterViewsEndToEnd = nelvo::gui_test::ProgramOnSimulatedUnit;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "nelvo/backend/server/batch.h"
 #include "nelvo/backend/server/command_executor.h"
 #include "plomar/generation/analyzer_link.h"
+#include "plomar/generation/finalize_run.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace plomar::test {
@@ -42,6 +43,20 @@ class AnalyzerExecutorTest : public qvo::test::CaptureTest {
     EXPECT_FALSE(std::filesystem::exists(generation::AnalyzerCommandFile()));
     tg_ = commands.traffic_file();
     return generation::ReadAnalyzerStatus().value_or(-100);
+  }
+
+  // The analyzer takes the waiting line and compiles the XML it names into
+  // <base>/tmp/default.tg. False when the compile did not finish.
+  bool TakeAndCompile() {
+    CompileResult compiled;
+    nelvo::FileThread files(&writer_, board_.get(), &compiled);
+    files.Start();
+    EXPECT_EQ(Take(&files), 0);
+    const bool finished = qvo::test::WaitFor([&] { return files.Finished() == 1; });
+    files.Stop();
+    EXPECT_EQ(compiled.errors, 0) << compiled.firstError;
+    EXPECT_EQ(tg_, std::filesystem::path(generation::DefaultXmlFile()).replace_extension("tg"));
+    return finished;
   }
 
   std::filesystem::path tg_;  // the traffic file the last line loaded

@@ -92,14 +92,7 @@ TEST_F(FinalizeContract, SendToTgCompilesDefaultXmlWithItsBra) {
 
   EXPECT_TRUE(fs::exists(base_.path() / "T-A0.bra"));
 
-  CompileResult compiled;
-  nelvo::FileThread files(&writer_, board_.get(), &compiled);
-  files.Start();
-  EXPECT_EQ(Take(&files), 0);
-  ASSERT_TRUE(qvo::test::WaitFor([&] { return files.Finished() == 1; }));
-  files.Stop();
-  EXPECT_EQ(compiled.errors, 0) << compiled.firstError;
-  EXPECT_EQ(tg_, fs::path(generation::DefaultXmlFile()).replace_extension("tg"));
+  ASSERT_TRUE(TakeAndCompile());
   nelvo::GeneratorProgram program;
   EXPECT_TRUE(nelvo::LoadGeneratorProgram(tg_, program));
 

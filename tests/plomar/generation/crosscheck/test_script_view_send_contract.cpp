@@ -62,14 +62,7 @@ class ScriptViewSendContract : public AnalyzerExecutorTest {
   // The analyzer takes the waiting line, compiles the XML it names and
   // answers 0; what the compiled generator file plays.
   std::vector<std::string> TakeAndPlay() {
-    CompileResult compiled;
-    nelvo::FileThread files(&writer_, board_.get(), &compiled);
-    files.Start();
-    EXPECT_EQ(Take(&files), 0);
-    EXPECT_TRUE(qvo::test::WaitFor([&] { return files.Finished() == 1; }));
-    files.Stop();
-    EXPECT_EQ(compiled.errors, 0) << compiled.firstError;
-    EXPECT_EQ(tg_, fs::path(generation::DefaultXmlFile()).replace_extension("tg"));
+    EXPECT_TRUE(TakeAndCompile());
     const fs::path tmp = platform::Folder("tmp");
     nelvo::test::Compiled c;
     c.records = nelvo::test::ParseScript(platform::ReadFile(tmp / "script.sws").value_or(""),
