@@ -139,12 +139,14 @@ void FileEditMenus::SetMenuItemEnabled(const std::string& item, bool enabled) {
   window_.MenuBar1().SetEnabled(item, enabled);
 }
 
-scriptfile::Date FileEditMenus::Today() const {
+scriptfile::Date LocalToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
+
+scriptfile::Date FileEditMenus::Today() const { return LocalToday(); }
 
 bool FileEditMenus::ListHasFocus() const {
   const ui::ListBox* list = window_.FindAs<ui::ListBox>("EventListbox");

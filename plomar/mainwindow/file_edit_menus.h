@@ -14,6 +14,9 @@ namespace plomar::mainwindow {
 
 class Window1;
 
+// The date a saved script file is stamped with.
+scriptfile::Date LocalToday();
+
 class FileEditMenus : public workspace::FileMenuServices, public workspace::EventClipboardServices {
  public:
   explicit FileEditMenus(Window1& window);

@@ -1,10 +1,10 @@
 #include "plomar/mainwindow/script_view_link.h"
 
-#include <ctime>
 #include <memory>
 
 #include "plomar/generation/script_view_list.h"
 #include "plomar/generation/script_view_send.h"
+#include "plomar/mainwindow/file_edit_menus.h"
 #include "plomar/mainwindow/finalize_host.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/tools/bra_blocks_page.h"
@@ -26,26 +26,11 @@ class MainForScriptView : public generation::ScriptViewMain {
   bool RemoteCommandRunning() const override { return w_.Props().flgRemoteCommandRunning != 0; }
   std::optional<std::filesystem::path> FileToSave() const override { return w_.Props().FileToSave; }
   scriptfile::ScriptFileHost& ScriptFiles() override { return w_; }
-  scriptfile::Date Today() const override {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-  }
+  scriptfile::Date Today() const override { return LocalToday(); }
   void SetCommandFile(const std::filesystem::path& file) override { w_.Props().CmdFolderItem = file; }
-  generation::GenerationSnapshot SendSnapshot() override {
-    const workspace::MainProperties& p = w_.Props();
-    generation::GenerationSettings settings;
-    settings.flgAckAllFrames = p.flgAckAllFrames;
-    settings.iBootRows = p.iBootRows;
-    settings.iBootCols = p.iBootCols;
-    settings.iInsertPing = p.iInsertPing;
-    const auto* ping = w_.FindAs<ui::CheckBox>("CB_PingInsert");
-    generation::GenerationSnapshot snapshot =
-        generation::TakeSnapshot(settings, ping != nullptr && ping->Value(), p.strScriptVar);
-    snapshot.xml = workspace::XmlSettingsOf(p);
-    return snapshot;
-  }
+  // The menu's send expands with the script variables last stored, not the
+  // field's text.
+  generation::GenerationSnapshot SendSnapshot() override { return WindowSnapshot(w_, w_.Props().strScriptVar); }
   void StoreXml(const std::vector<std::string>& lines) override { w_.Props().strXML = lines; }
   generation::AnalyzerPolling HandOverPolling() const override { return w_.Finalizer().handOver; }
 
