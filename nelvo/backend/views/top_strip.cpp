@@ -448,6 +448,9 @@ void TopStrip::SetCheckAndEnable(bool enable) {
 
 void TopStrip::StartFullRecording() {
   control(kIdClear).label = "STOP";
+  // The new capture owns the temporary files: the end of a decode aborted
+  // before it must not clear them.
+  abortRequested_ = false;
   for (int id : {kIdRec, kIdLiveView, kIdScript}) Enable(id, false);
   host_.ClearCaptureOffsets();
   host_.ResetCounters();
@@ -458,6 +461,7 @@ void TopStrip::StartFullRecording() {
 
 void TopStrip::StartMessageRecording() {
   control(kIdClear).label = "STOP";
+  abortRequested_ = false;
   for (int id : {kIdRec, kIdLiveView, kIdScript}) Enable(id, false);
   host_.StartLiveView();
   Show(kIdLiveIndicator, true, true);
@@ -491,6 +495,10 @@ void TopStrip::StopRecording() {
 }
 
 void TopStrip::SetInfoText(const std::string& text) {
+  // A file job can end after a new capture started (its end reaches the
+  // window late under load): STOP stays, or the next stop would clear the
+  // running capture's files instead of stopping it.
+  if (control(kIdClear).label == "STOP") return;
   control(kIdClear).label = text;
   abortRequested_ = false;
 }

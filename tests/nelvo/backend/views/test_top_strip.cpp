@@ -306,6 +306,36 @@ TEST_F(Strip, ClearStopAbortTable) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"offsets", "reset", "clear files"}));
 }
 
+// The end of a file job that reaches the window after a new capture started
+// (a conversion, an open, a decode aborted before) leaves that capture alone.
+TEST_F(Strip, AFileJobEndingLateKeepsTheRunningCapturesStop) {
+  strip.OnHardwareConnected();
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "recording" : "live view");
+    // ABORT pressed on a decode, then a new capture before the decode ends.
+    strip.SetInfoText("ABORT");
+    strip.StopRecording();
+    ASSERT_TRUE(strip.abort_requested());
+    if (full) {
+      strip.StartFullRecording();
+    } else {
+      strip.StartMessageRecording();
+    }
+    EXPECT_FALSE(strip.abort_requested());
+
+    strip.SetInfoText("CLEAR");
+    EXPECT_EQ(Label(kIdClear), "STOP");
+    host.calls.clear();
+    strip.StopRecording();
+    EXPECT_EQ(Label(kIdClear), "ABORT");
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.front(), "stop capture");
+    for (const std::string& call : host.calls) EXPECT_NE(call, "clear files");
+    strip.SetInfoText("CLEAR");
+    EXPECT_EQ(Label(kIdClear), "CLEAR");
+  }
+}
+
 TEST_F(Strip, PlayRestartsTheClockOnlyWhilePlayingAndStopped) {
   const struct {
     bool playing, stopped;
