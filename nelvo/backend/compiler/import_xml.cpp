@@ -55,14 +55,9 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
-// Bytes that stop a line's copy: line ends, NUL (dropped) and 0x94 (a
-// typographic quote). Lines are short: one look per byte beats a library
-// search per stop byte.
-constexpr std::array<bool, 256> kLineStops = [] {
-  std::array<bool, 256> t{};
-  for (const unsigned char stop : {'\n', '\r', '\0', '\x94'}) t[stop] = true;
-  return t;
-}();
+// Bytes that stop a line's copy besides NUL (dropped): line ends and 0x94 (a
+// typographic quote).
+constexpr const char* kLineStops = "\r\n\x94";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -223,7 +218,7 @@ void ImportXml::Compile(int& out) {
   if (xml_ != nullptr) {
     const long long size = platform::FileSize(xmlPath_);
     xmlSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
-    readBuffer_.assign(1 << 16, 0);
+    readBuffer_.assign((1 << 16) + 1, 0);
     readPos_ = readEnd_ = 0;
     readConsumed_ = 0;
     std::string line;
@@ -309,8 +304,21 @@ void ImportXml::Compile(int& out) {
 
 bool ImportXml::FillReadBuffer() {
   readPos_ = 0;
-  readEnd_ = std::fread(readBuffer_.data(), 1, readBuffer_.size(), xml_);
+  // The last byte stays free for the NUL that ends every search in the buffer.
+  readEnd_ = std::fread(readBuffer_.data(), 1, readBuffer_.size() - 1, xml_);
+  readBuffer_[readEnd_] = '\0';
   return readEnd_ > 0;
+}
+
+size_t ImportXml::NextLineStop(size_t limit) {
+  // The library's search stops at a NUL as well, itself a stop byte; one put
+  // at the limit keeps it from reading on through a long line.
+  char* const bound = readBuffer_.data() + limit;
+  const char kept = *bound;
+  *bound = '\0';
+  const size_t run = std::strcspn(readBuffer_.data() + readPos_, kLineStops);
+  *bound = kept;
+  return readPos_ + run;
 }
 
 bool ImportXml::ReadLine(std::string& line) {
@@ -321,8 +329,7 @@ bool ImportXml::ReadLine(std::string& line) {
     any = true;
     // The run of bytes kept as they are, up to the line's limit, in one go.
     const size_t limit = std::min(readEnd_, readPos_ + (kMaxLine - line.size()));
-    size_t end = readPos_;
-    while (end < limit && !kLineStops[static_cast<unsigned char>(readBuffer_[end])]) ++end;
+    const size_t end = NextLineStop(limit);
     line.append(readBuffer_.data() + readPos_, end - readPos_);
     readConsumed_ += end - readPos_;
     readPos_ = end;
@@ -394,7 +401,6 @@ void ImportXml::WriteInfoRecord(uint8_t kind, const std::string& text) {
 
 void ImportXml::HandleTag(std::string_view lower, std::string_view written, TagKind kind, int& parserState,
                           bool start) {
-  const TagAttributes a(lower, written);
   if (!start) {
     switch (kind) {
       case TagKind::Generate:
@@ -425,6 +431,8 @@ void ImportXml::HandleTag(std::string_view lower, std::string_view written, TagK
         return;
     }
   }
+  // End tags carry no attributes: only start tags are indexed.
+  const TagAttributes a(lower, written);
   switch (kind) {
     case TagKind::Generate:
       ResetForGenerate();
