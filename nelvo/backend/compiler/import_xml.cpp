@@ -824,7 +824,7 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
   if (!ss || StartsWith(*ss, "a")) {
     cw_.staticSync = kStaticSyncValue;
   } else {
-    cw_.staticSync = a.NumberAt(a.Find("staticsync"));
+    cw_.staticSync = ParseAttrNumber(*ss);
     if (logging_) Log(Format("!! Forced Static Sync --> 0x%03x \n", cw_.staticSync));
   }
   const auto ds = a.Lower("dynamicsync");
@@ -839,7 +839,7 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
     dynForced_ = 0;
   } else {
     dynMode_ = kDynForced;
-    dynForced_ = static_cast<uint8_t>(a.NumberAt(a.Find("dynamicsync")));
+    dynForced_ = static_cast<uint8_t>(ParseAttrNumber(*ds));
   }
   a.GetUInt("repeat", repeat_);
   uint32_t rows = rows_;
@@ -893,7 +893,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
     } else if (StartsWith(*op, "ping")) {
       w.opCode = kOpPing;
     } else {
-      w.opCode = static_cast<uint8_t>(a.NumberAt(a.Find("opcode")) & 7);
+      w.opCode = static_cast<uint8_t>(ParseAttrNumber(*op) & 7);
     }
   }
   uint32_t r;
@@ -1052,7 +1052,7 @@ void ImportXml::OnLoopStart(const TagAttributes& a) {
   if (StartsWith(*v, "infinite") || StartsWith(*v, "-1")) {
     loopRepeats_ = kLoopForever;
   } else {
-    loopRepeats_ = a.NumberAt(a.Find("repeat"));
+    loopRepeats_ = ParseAttrNumber(*v);
   }
   if (loopRepeats_ == 0) return;
   if (loopRepeats_ == kLoopForever) {

@@ -234,6 +234,7 @@ TagAttributes::TagAttributes(std::string_view lower, std::string_view written) :
 
 size_t TagAttributes::Find(std::string_view name, size_t from) const {
   const uint32_t key = NameKey(name);
+  if ((keys_ & KeyBit(key)) == 0) return std::string_view::npos;
   auto matches = [&](const Name& n) {
     return n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size());
   };

@@ -75,7 +75,9 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 // Attribute readers over one element. Names are given without "=" and match
 // whole attribute names only: "offset" does not match inside "suboffset".
 // The text is scanned once for its `name="` pairs; every reader looks the
-// name up among them, so that a line's many readers do not search it again.
+// name up among them, so that a line's many readers do not search it again,
+// and a mask of the names' keys answers most lookups of a missing name at
+// once.
 class TagAttributes {
  public:
   // lower: the text lower-cased; written: the same text as written.
@@ -130,9 +132,12 @@ class TagAttributes {
            static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
   }
+  // One of 64 bits for a key: a name whose bit is clear is not on the line.
+  static uint64_t KeyBit(uint32_t key) { return uint64_t{1} << ((key * 0x9E3779B1u) >> 26); }
   static constexpr size_t kInlineNames = 24;
 
   void Add(Name n) {
+    keys_ |= KeyBit(n.key);
     if (count_ < kInlineNames) {
       inline_[count_] = n;
     } else {
@@ -146,6 +151,7 @@ class TagAttributes {
   std::array<Name, kInlineNames> inline_;
   std::vector<Name> more_;  // past the inline ones: only odd, crowded lines
   size_t count_ = 0;
+  uint64_t keys_ = 0;  // KeyBit of every name
 };
 
 // Reads a number by the attribute rules from the start of `text`.
