@@ -120,8 +120,9 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   for (size_t from = lt + 1;;) {
     const size_t gt = text.find('>', from);
     if (gt == std::string_view::npos) return false;
-    // A plain count the compiler does many bytes at a time.
-    size_t quotes = 0;
+    // A plain count the compiler does many bytes at a time. Only its parity
+    // matters, which a byte-wide count keeps when it wraps.
+    uint8_t quotes = 0;
     for (size_t i = from; i < gt; ++i) quotes += text[i] == '"' ? 1 : 0;
     if (quotes % 2 != 0) quoted = !quoted;
     if (!quoted) return text[gt - 1] == '/';
