@@ -271,18 +271,6 @@ std::optional<std::string_view> TagAttributes::Text(std::string_view name) const
   return written_.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
 }
 
-uint32_t TagAttributes::NumberAt(size_t valueOffset) const {
-  if (valueOffset >= lower_.size()) return 0;
-  return ParseAttrNumber(lower_.substr(valueOffset));
-}
-
-bool TagAttributes::GetUInt(std::string_view name, uint32_t& value) const {
-  const size_t v = Find(name);
-  if (v == std::string_view::npos) return false;
-  value = NumberAt(v);
-  return true;
-}
-
 bool TagAttributes::GetByte(std::string_view name, uint8_t& value) const {
   uint32_t v;
   if (!GetUInt(name, v)) return false;
@@ -298,13 +286,6 @@ bool TagAttributes::GetSigned(std::string_view name, int32_t& value) const {
   } else {
     value = static_cast<int32_t>(NumberAt(v));
   }
-  return true;
-}
-
-bool TagAttributes::GetFlag(std::string_view name, uint8_t& value) const {
-  uint32_t v;
-  if (!GetUInt(name, v)) return false;
-  value = (v & 0xFF) != 0 ? 1 : 0;
   return true;
 }
 

@@ -72,6 +72,9 @@ struct TagMatch {
 // after it, in table order.
 std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 
+// Reads a number by the attribute rules from the start of `text`.
+uint32_t ParseAttrNumber(std::string_view text);
+
 // Attribute readers over one element. Names are given without "=" and match
 // whole attribute names only: "offset" does not match inside "suboffset".
 // The text is scanned once for its `name="` pairs; every reader looks the
@@ -101,12 +104,23 @@ class TagAttributes {
 
   // Numbers: decimal, or hexadecimal after "0x", read up to the first
   // character that is no digit; saturated at 0xFFFFFFFF. False (target
-  // unchanged) when the attribute is missing.
-  bool GetUInt(std::string_view name, uint32_t& value) const;
+  // unchanged) when the attribute is missing. The readers a frame element
+  // calls a dozen times are written here, so that they cost no calls.
+  bool GetUInt(std::string_view name, uint32_t& value) const {
+    const size_t v = Find(name);
+    if (v == std::string_view::npos) return false;
+    value = NumberAt(v);
+    return true;
+  }
   bool GetByte(std::string_view name, uint8_t& value) const;
   bool GetSigned(std::string_view name, int32_t& value) const;
   // Low byte of the number, stored as 1 when not 0.
-  bool GetFlag(std::string_view name, uint8_t& value) const;
+  bool GetFlag(std::string_view name, uint8_t& value) const {
+    uint32_t v;
+    if (!GetUInt(name, v)) return false;
+    value = (v & 0xFF) != 0 ? 1 : 0;
+    return true;
+  }
   bool GetChar(std::string_view name, char& value) const;
   // The number, or -1 when missing.
   int64_t GetInt(std::string_view name) const;
@@ -115,7 +129,9 @@ class TagAttributes {
   bool GetReal(std::string_view name, double& value) const;
 
   // Number at a value offset (as returned by Find).
-  uint32_t NumberAt(size_t valueOffset) const;
+  uint32_t NumberAt(size_t valueOffset) const {
+    return valueOffset < lower_.size() ? ParseAttrNumber(lower_.substr(valueOffset)) : 0;
+  }
 
  private:
   // One `name="` of the text: the name is the run of name characters before
@@ -153,8 +169,5 @@ class TagAttributes {
   size_t count_ = 0;
   uint64_t keys_ = 0;  // KeyBit of every name
 };
-
-// Reads a number by the attribute rules from the start of `text`.
-uint32_t ParseAttrNumber(std::string_view text);
 
 }  // namespace nelvo
