@@ -876,7 +876,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   a.GetFlag("ssp", w.ssp);
   a.GetFlag("brel", w.brel);
   a.GetFlag("reservedbitinping", w.pingReserved);
-  static constexpr const char* kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
+  static constexpr std::string_view kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
                                                     "slvstat4", "slvstat5", "slvstat6",  "slvstat7",
                                                     "slvstat8", "slvstat9", "slvstat10", "slvstat11"};
   if (a.lower().find("slvstat") != std::string_view::npos) {
@@ -902,7 +902,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
 
   // A field is a number or "rand" with the min and max that follow it.
   struct Field {
-    const char* name;
+    std::string_view name;  // its length known here: no count of its letters per lookup
     RandomRange range;
     uint32_t defaultMax;
     uint32_t value;
@@ -925,7 +925,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
       if (mx != std::string_view::npos) f.range.max = a.NumberAt(mx);
       if (f.range.max <= f.range.min) {
         // No value lies between them: a draw would divide by zero.
-        LogError(Format("Random range of %s: max %u is not above min %u, control word skipped\n", f.name,
+        LogError(Format("Random range of %s: max %u is not above min %u, control word skipped\n", f.name.data(),
                         f.range.max, f.range.min));
         return;
       }

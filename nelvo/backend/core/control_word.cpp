@@ -128,21 +128,19 @@ int ControlWord::GatherBits(uint8_t out[6], int columns) const {
 
 void ControlWord::PlaceBits(const uint8_t bytes[6], int columns) {
   if (!ColumnsFit(columns)) return;
-  // The 48 bits as one number, the first bit the highest: one shift a bit
-  // instead of a byte and a bit index each.
-  uint64_t word = 0;
-  for (int i = 0; i < 6; ++i) word = word << 8 | bytes[i];
   // Local copies: stores through a byte pointer would otherwise make the
   // compiler reload the members after each one.
-  uint8_t* const values = values_;
-  uint8_t* const marks = marks_;
+  uint8_t* values = values_;
+  uint8_t* marks = marks_;
   const size_t step = static_cast<size_t>(columns);
-  constexpr size_t kBits = kControlWordBits;
+  // Eight slots a byte, its highest bit first: the inner loop is unrolled.
   if (values != nullptr) {
-    for (size_t k = 0; k < kBits; ++k) values[k * step] = (word >> (kBits - 1 - k)) & 1;
+    for (size_t i = 0; i < 6; ++i) {
+      for (int bit = 7; bit >= 0; --bit, values += step) *values = (bytes[i] >> bit) & 1;
+    }
   }
   if (marks != nullptr) {
-    for (size_t k = 0; k < kBits; ++k) marks[k * step] = 1;
+    for (int k = 0; k < kControlWordBits; ++k, marks += step) *marks = 1;
   }
 }
 
