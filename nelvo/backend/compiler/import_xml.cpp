@@ -55,14 +55,9 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
-// Bytes that stop a line's copy: line ends, NUL (dropped) and 0x94 (a
-// typographic quote). Lines are short: one look per byte beats a library
-// search per stop byte.
-constexpr std::array<bool, 256> kLineStops = [] {
-  std::array<bool, 256> t{};
-  for (const unsigned char stop : {'\n', '\r', '\0', '\x94'}) t[stop] = true;
-  return t;
-}();
+// Bytes that stop a line's copy besides NUL (dropped): line ends and 0x94 (a
+// typographic quote).
+constexpr const char* kLineStops = "\r\n\x94";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -223,7 +218,7 @@ void ImportXml::Compile(int& out) {
   if (xml_ != nullptr) {
     const long long size = platform::FileSize(xmlPath_);
     xmlSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
-    readBuffer_.assign(1 << 16, 0);
+    readBuffer_.assign((1 << 16) + 1, 0);
     readPos_ = readEnd_ = 0;
     readConsumed_ = 0;
     std::string line;
@@ -309,8 +304,21 @@ void ImportXml::Compile(int& out) {
 
 bool ImportXml::FillReadBuffer() {
   readPos_ = 0;
-  readEnd_ = std::fread(readBuffer_.data(), 1, readBuffer_.size(), xml_);
+  // The last byte stays free for the NUL that ends every search in the buffer.
+  readEnd_ = std::fread(readBuffer_.data(), 1, readBuffer_.size() - 1, xml_);
+  readBuffer_[readEnd_] = '\0';
   return readEnd_ > 0;
+}
+
+size_t ImportXml::NextLineStop(size_t limit) {
+  // The library's search stops at a NUL as well, itself a stop byte; one put
+  // at the limit keeps it from reading on through a long line.
+  char* const bound = readBuffer_.data() + limit;
+  const char kept = *bound;
+  *bound = '\0';
+  const size_t run = std::strcspn(readBuffer_.data() + readPos_, kLineStops);
+  *bound = kept;
+  return readPos_ + run;
 }
 
 bool ImportXml::ReadLine(std::string& line) {
@@ -321,8 +329,7 @@ bool ImportXml::ReadLine(std::string& line) {
     any = true;
     // The run of bytes kept as they are, up to the line's limit, in one go.
     const size_t limit = std::min(readEnd_, readPos_ + (kMaxLine - line.size()));
-    size_t end = readPos_;
-    while (end < limit && !kLineStops[static_cast<unsigned char>(readBuffer_[end])]) ++end;
+    const size_t end = NextLineStop(limit);
     line.append(readBuffer_.data() + readPos_, end - readPos_);
     readConsumed_ += end - readPos_;
     readPos_ = end;
@@ -394,7 +401,6 @@ void ImportXml::WriteInfoRecord(uint8_t kind, const std::string& text) {
 
 void ImportXml::HandleTag(std::string_view lower, std::string_view written, TagKind kind, int& parserState,
                           bool start) {
-  const TagAttributes a(lower, written);
   if (!start) {
     switch (kind) {
       case TagKind::Generate:
@@ -425,6 +431,8 @@ void ImportXml::HandleTag(std::string_view lower, std::string_view written, TagK
         return;
     }
   }
+  // End tags carry no attributes: only start tags are indexed.
+  const TagAttributes a(lower, written);
   switch (kind) {
     case TagKind::Generate:
       ResetForGenerate();
@@ -816,7 +824,7 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
   if (!ss || StartsWith(*ss, "a")) {
     cw_.staticSync = kStaticSyncValue;
   } else {
-    cw_.staticSync = a.NumberAt(a.Find("staticsync"));
+    cw_.staticSync = ParseAttrNumber(*ss);
     if (logging_) Log(Format("!! Forced Static Sync --> 0x%03x \n", cw_.staticSync));
   }
   const auto ds = a.Lower("dynamicsync");
@@ -831,7 +839,7 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
     dynForced_ = 0;
   } else {
     dynMode_ = kDynForced;
-    dynForced_ = static_cast<uint8_t>(a.NumberAt(a.Find("dynamicsync")));
+    dynForced_ = static_cast<uint8_t>(ParseAttrNumber(*ds));
   }
   a.GetUInt("repeat", repeat_);
   uint32_t rows = rows_;
@@ -868,7 +876,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   a.GetFlag("ssp", w.ssp);
   a.GetFlag("brel", w.brel);
   a.GetFlag("reservedbitinping", w.pingReserved);
-  static constexpr const char* kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
+  static constexpr std::string_view kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
                                                     "slvstat4", "slvstat5", "slvstat6",  "slvstat7",
                                                     "slvstat8", "slvstat9", "slvstat10", "slvstat11"};
   if (a.lower().find("slvstat") != std::string_view::npos) {
@@ -885,7 +893,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
     } else if (StartsWith(*op, "ping")) {
       w.opCode = kOpPing;
     } else {
-      w.opCode = static_cast<uint8_t>(a.NumberAt(a.Find("opcode")) & 7);
+      w.opCode = static_cast<uint8_t>(ParseAttrNumber(*op) & 7);
     }
   }
   uint32_t r;
@@ -894,7 +902,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
 
   // A field is a number or "rand" with the min and max that follow it.
   struct Field {
-    const char* name;
+    std::string_view name;  // its length known here: no count of its letters per lookup
     RandomRange range;
     uint32_t defaultMax;
     uint32_t value;
@@ -917,7 +925,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
       if (mx != std::string_view::npos) f.range.max = a.NumberAt(mx);
       if (f.range.max <= f.range.min) {
         // No value lies between them: a draw would divide by zero.
-        LogError(Format("Random range of %s: max %u is not above min %u, control word skipped\n", f.name,
+        LogError(Format("Random range of %s: max %u is not above min %u, control word skipped\n", f.name.data(),
                         f.range.max, f.range.min));
         return;
       }
@@ -1044,7 +1052,7 @@ void ImportXml::OnLoopStart(const TagAttributes& a) {
   if (StartsWith(*v, "infinite") || StartsWith(*v, "-1")) {
     loopRepeats_ = kLoopForever;
   } else {
-    loopRepeats_ = a.NumberAt(a.Find("repeat"));
+    loopRepeats_ = ParseAttrNumber(*v);
   }
   if (loopRepeats_ == 0) return;
   if (loopRepeats_ == kLoopForever) {

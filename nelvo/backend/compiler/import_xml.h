@@ -128,6 +128,9 @@ class ImportXml {
  private:
   bool ReadLine(std::string& line);
   bool FillReadBuffer();
+  // Offset of the first byte from readPos_ on that stops a line's copy, or
+  // `limit` when none comes before it.
+  size_t NextLineStop(size_t limit);
   void ResetForGenerate();
   void WriteScriptRecord(uint8_t kind, std::string_view data);
   void WriteInfoRecord(uint8_t kind, const std::string& text);

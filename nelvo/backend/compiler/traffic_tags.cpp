@@ -120,8 +120,9 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   for (size_t from = lt + 1;;) {
     const size_t gt = text.find('>', from);
     if (gt == std::string_view::npos) return false;
-    // A plain count the compiler does many bytes at a time.
-    size_t quotes = 0;
+    // A plain count the compiler does many bytes at a time. Only its parity
+    // matters, which a byte-wide count keeps when it wraps.
+    uint8_t quotes = 0;
     for (size_t i = from; i < gt; ++i) quotes += text[i] == '"' ? 1 : 0;
     if (quotes % 2 != 0) quoted = !quoted;
     if (!quoted) return text[gt - 1] == '/';
@@ -234,6 +235,7 @@ TagAttributes::TagAttributes(std::string_view lower, std::string_view written) :
 
 size_t TagAttributes::Find(std::string_view name, size_t from) const {
   const uint32_t key = NameKey(name);
+  if ((keys_ & KeyBit(key)) == 0) return std::string_view::npos;
   auto matches = [&](const Name& n) {
     return n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size());
   };
@@ -269,18 +271,6 @@ std::optional<std::string_view> TagAttributes::Text(std::string_view name) const
   return written_.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
 }
 
-uint32_t TagAttributes::NumberAt(size_t valueOffset) const {
-  if (valueOffset >= lower_.size()) return 0;
-  return ParseAttrNumber(lower_.substr(valueOffset));
-}
-
-bool TagAttributes::GetUInt(std::string_view name, uint32_t& value) const {
-  const size_t v = Find(name);
-  if (v == std::string_view::npos) return false;
-  value = NumberAt(v);
-  return true;
-}
-
 bool TagAttributes::GetByte(std::string_view name, uint8_t& value) const {
   uint32_t v;
   if (!GetUInt(name, v)) return false;
@@ -296,13 +286,6 @@ bool TagAttributes::GetSigned(std::string_view name, int32_t& value) const {
   } else {
     value = static_cast<int32_t>(NumberAt(v));
   }
-  return true;
-}
-
-bool TagAttributes::GetFlag(std::string_view name, uint8_t& value) const {
-  uint32_t v;
-  if (!GetUInt(name, v)) return false;
-  value = (v & 0xFF) != 0 ? 1 : 0;
   return true;
 }
 

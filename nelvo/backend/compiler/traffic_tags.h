@@ -72,10 +72,15 @@ struct TagMatch {
 // after it, in table order.
 std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 
+// Reads a number by the attribute rules from the start of `text`.
+uint32_t ParseAttrNumber(std::string_view text);
+
 // Attribute readers over one element. Names are given without "=" and match
 // whole attribute names only: "offset" does not match inside "suboffset".
 // The text is scanned once for its `name="` pairs; every reader looks the
-// name up among them, so that a line's many readers do not search it again.
+// name up among them, so that a line's many readers do not search it again,
+// and a mask of the names' keys answers most lookups of a missing name at
+// once.
 class TagAttributes {
  public:
   // lower: the text lower-cased; written: the same text as written.
@@ -99,12 +104,23 @@ class TagAttributes {
 
   // Numbers: decimal, or hexadecimal after "0x", read up to the first
   // character that is no digit; saturated at 0xFFFFFFFF. False (target
-  // unchanged) when the attribute is missing.
-  bool GetUInt(std::string_view name, uint32_t& value) const;
+  // unchanged) when the attribute is missing. The readers a frame element
+  // calls a dozen times are written here, so that they cost no calls.
+  bool GetUInt(std::string_view name, uint32_t& value) const {
+    const size_t v = Find(name);
+    if (v == std::string_view::npos) return false;
+    value = NumberAt(v);
+    return true;
+  }
   bool GetByte(std::string_view name, uint8_t& value) const;
   bool GetSigned(std::string_view name, int32_t& value) const;
   // Low byte of the number, stored as 1 when not 0.
-  bool GetFlag(std::string_view name, uint8_t& value) const;
+  bool GetFlag(std::string_view name, uint8_t& value) const {
+    uint32_t v;
+    if (!GetUInt(name, v)) return false;
+    value = (v & 0xFF) != 0 ? 1 : 0;
+    return true;
+  }
   bool GetChar(std::string_view name, char& value) const;
   // The number, or -1 when missing.
   int64_t GetInt(std::string_view name) const;
@@ -113,7 +129,9 @@ class TagAttributes {
   bool GetReal(std::string_view name, double& value) const;
 
   // Number at a value offset (as returned by Find).
-  uint32_t NumberAt(size_t valueOffset) const;
+  uint32_t NumberAt(size_t valueOffset) const {
+    return valueOffset < lower_.size() ? ParseAttrNumber(lower_.substr(valueOffset)) : 0;
+  }
 
  private:
   // One `name="` of the text: the name is the run of name characters before
@@ -130,9 +148,12 @@ class TagAttributes {
            static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
   }
+  // One of 64 bits for a key: a name whose bit is clear is not on the line.
+  static uint64_t KeyBit(uint32_t key) { return uint64_t{1} << ((key * 0x9E3779B1u) >> 26); }
   static constexpr size_t kInlineNames = 24;
 
   void Add(Name n) {
+    keys_ |= KeyBit(n.key);
     if (count_ < kInlineNames) {
       inline_[count_] = n;
     } else {
@@ -146,9 +167,7 @@ class TagAttributes {
   std::array<Name, kInlineNames> inline_;
   std::vector<Name> more_;  // past the inline ones: only odd, crowded lines
   size_t count_ = 0;
+  uint64_t keys_ = 0;  // KeyBit of every name
 };
-
-// Reads a number by the attribute rules from the start of `text`.
-uint32_t ParseAttrNumber(std::string_view text);
 
 }  // namespace nelvo

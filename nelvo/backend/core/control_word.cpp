@@ -130,14 +130,17 @@ void ControlWord::PlaceBits(const uint8_t bytes[6], int columns) {
   if (!ColumnsFit(columns)) return;
   // Local copies: stores through a byte pointer would otherwise make the
   // compiler reload the members after each one.
-  uint8_t* const values = values_;
-  uint8_t* const marks = marks_;
-  uint8_t word[6];
-  std::memcpy(word, bytes, sizeof word);
-  for (int k = 0; k < kControlWordBits; ++k) {
-    const size_t slot = static_cast<size_t>(k) * columns;
-    if (values != nullptr) values[slot] = (word[k / 8] >> (7 - k % 8)) & 1;
-    if (marks != nullptr) marks[slot] = 1;
+  uint8_t* values = values_;
+  uint8_t* marks = marks_;
+  const size_t step = static_cast<size_t>(columns);
+  // Eight slots a byte, its highest bit first: the inner loop is unrolled.
+  if (values != nullptr) {
+    for (size_t i = 0; i < 6; ++i) {
+      for (int bit = 7; bit >= 0; --bit, values += step) *values = (bytes[i] >> bit) & 1;
+    }
+  }
+  if (marks != nullptr) {
+    for (int k = 0; k < kControlWordBits; ++k, marks += step) *marks = 1;
   }
 }
 

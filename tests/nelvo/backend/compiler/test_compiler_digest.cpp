@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "nelvo/backend/compiler/import_xml.h"
@@ -171,6 +172,28 @@ std::string AwkwardDocument() {
   return x;
 }
 
+// Many frame elements over several read blocks, with lines of lengths around
+// the reader's line limit, ended by every kind of line end, a NUL or a
+// typographic quote placed just before, at and after the limit, so that the
+// line ends and the limit fall at every offset of a block.
+std::string LineEdgeDocument() {
+  static const std::string_view kEnds[] = {"\r\n", "\n", "\r", "\x94\r\n", std::string_view("\0\r\n", 3), "\r\r\n"};
+  std::string x = "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Logging enable=\"1\" />\r\n";
+  x += "<Clock Freq=\"12288000\" CG=\"1\" />\r\n</Init>\r\n";
+  for (int i = 0; x.size() < 3 * 65536; ++i) {
+    std::string line = "<Swframe rows=\"48\" cols=\"2\" Repeat=\"" + std::to_string(1 + i % 3) + "\" Note=\"";
+    const size_t length = 505 + static_cast<size_t>(i % 13);  // 505 to 517 bytes before the line end
+    line += std::string(length > line.size() + 4 ? length - line.size() - 4 : 0, 'n');
+    line += "\" >";
+    x += line;
+    x += kEnds[i % 6];
+    x += "   <controlword opcode=\"3\" DeviceAddress=\"" + std::to_string(i % 12) + "\" Data=\"" + std::to_string(i % 256) +
+         "\" />\r\n</Swframe>\r\n";
+  }
+  x += "</Generate>\r\n";
+  return x;
+}
+
 TEST_F(CompilerDigest, FixtureWritesTheKnownBytes) {
   const std::string fixture =
       platform::ReadFile(std::filesystem::path(QVO_TEST_DATA) / "nelvo_backend/compiler/traffic.xml").value_or("");
@@ -204,6 +227,22 @@ TEST_F(CompilerDigest, AwkwardDocumentWritesTheKnownBytes) {
       {"tmp/script.sws", "40952 6ce39250ab0e6aa0c6fc3f35551537bc0736e638e59833ab8f125255ba7c7e8c"},
       {"tmp/traffic.tg", "2132 288599c28bdc366614bda01fd04589ed34fd846f9f62c57647a6bc52862e2dc9"},
       {"vcd/gen.vcd", "367259 b7226cf190a25c7f553933012ad469c1676edfd02fa2c2a2501bda9f6c2a941c"},
+  };
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(CompilerDigest, LinesAtTheLimitAndBlockEdgesWriteTheKnownBytes) {
+  int errors = -1;
+  const auto got = CompileDigests(LineEdgeDocument(), errors);
+  EXPECT_EQ(errors, 0);
+  const std::map<std::string, std::string> want = {
+      {"import_error.txt", "32 a13f7a196d514bd6ac571891a4668a7ecb0b24dca02f60f2547173eb38ea583b"},
+      {"import_log.txt", "151 c36d2a9133cab213d3166b2918c4d9ac1475ca53e560c82f0950d3fb44f0ce88"},
+      {"tmp/import_error.txt", "32 a13f7a196d514bd6ac571891a4668a7ecb0b24dca02f60f2547173eb38ea583b"},
+      {"tmp/import_log.txt", "151 c36d2a9133cab213d3166b2918c4d9ac1475ca53e560c82f0950d3fb44f0ce88"},
+      {"tmp/script.idx", "46240 1b131d3f7b6544ed6b6b778b7c078ec8a7992f8efcf7717911deb3225dd8cf60"},
+      {"tmp/script.sws", "47660 b533b244dd3cf01d477aa4446ae8f323fccc0434d5bd29165f296ae4f7c69503"},
+      {"tmp/traffic.tg", "32719 baaa68911d249b70fcac56ab8bbc9130f36a2f7790c103f3a17f3015b26e9519"},
   };
   EXPECT_EQ(got, want);
 }
