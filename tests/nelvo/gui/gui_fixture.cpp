@@ -1,5 +1,7 @@
 #include "tests/nelvo/gui/gui_fixture.h"
 
+#include <cstdlib>
+
 
 namespace nelvo::gui_test {
 
@@ -60,6 +62,12 @@ bool SaveScreenshot(wxWindow* window, const char* file) {
   memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
   memory.SelectObject(wxNullBitmap);
   return shot.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+bool Near(const wxImage& shot, int x, int y, const wxColour& c, int tolerance) {
+  if (x < 0 || y < 0 || x >= shot.GetWidth() || y >= shot.GetHeight()) return false;
+  return std::abs(shot.GetRed(x, y) - c.Red()) <= tolerance && std::abs(shot.GetGreen(x, y) - c.Green()) <= tolerance &&
+         std::abs(shot.GetBlue(x, y) - c.Blue()) <= tolerance;
 }
 
 }  // namespace nelvo::gui_test

@@ -106,4 +106,8 @@ wxImage Screenshot(wxWindow* window);
 // program.
 bool SaveScreenshot(wxWindow* window, const char* file);
 
+// Whether the pixel at x, y lies within `tolerance` of c in each channel
+// (false outside the picture).
+bool Near(const wxImage& shot, int x, int y, const wxColour& c, int tolerance = 12);
+
 }  // namespace nelvo::gui_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -78,9 +79,11 @@ class SimulatedUnit : public ::testing::Test {
     nelvo::canvas::SetBackendFactory(nullptr);
     ::unsetenv("QVO_UNIT_LIBRARY");
   }
-  // Ticks until cond holds; the cap only guards against a hang.
-  bool TickUntil(const std::function<bool()>& cond) {
-    for (int i = 0; i < 300; ++i) {
+  // Ticks until cond holds; the caps only guard against a hang: 300 ticks,
+  // or less once the time is up, as a tick can take long on a loaded machine.
+  bool TickUntil(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int i = 0; i < 300 && (i == 0 || std::chrono::steady_clock::now() < deadline); ++i) {
       frame_->status_bar()->OnTick();
       Pump(1);
       if (cond()) return true;

@@ -32,6 +32,7 @@
 #include "tests/nelvo/gui/gui_fixture.h"
 
 namespace views = nelvo::views;
+using nelvo::gui_test::Near;
 using nelvo::gui_test::Pump;
 
 namespace {
@@ -135,11 +136,6 @@ class DataMapPanels : public ::testing::Test {
     Pump();
   }
 
-  static bool Near(const wxImage& shot, int x, int y, const wxColour& c, int tolerance = 12) {
-    if (x < 0 || y < 0 || x >= shot.GetWidth() || y >= shot.GetHeight()) return false;
-    return std::abs(shot.GetRed(x, y) - c.Red()) <= tolerance && std::abs(shot.GetGreen(x, y) - c.Green()) <= tolerance &&
-           std::abs(shot.GetBlue(x, y) - c.Blue()) <= tolerance;
-  }
   static wxColour Slot(int place) {
     const views::Rgb c = views::SlotColour(place);
     return wxColour(c.r, c.g, c.b);

@@ -3,12 +3,15 @@
 // decoded; the Samples page's rows hold the compiler's values and the
 // spectrum panel, made by name, finds the tone.
 #include <gtest/gtest.h>
+#include <wx/notebook.h>
 #include <wx/wx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,14 @@
 #include "nelvo/backend/views/data_pages.h"
 #include "nelvo/backend/views/data_panel_state.h"
 #include "nelvo/backend/views/data_samples.h"
+#include "nelvo/backend/views/component_panel.h"
+#include "nelvo/backend/views/ports_panel.h"
+#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/monitor/my_data_component_panel.h"
+#include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/my_data_signal_panels.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
@@ -25,6 +35,7 @@
 #include "tests/nelvo/gui/gui_fixture.h"
 
 namespace fs = std::filesystem;
+using nelvo::gui_test::Near;
 
 namespace {
 
@@ -49,9 +60,23 @@ std::string Write(int device, int reg, int data) {
 // frames, so the first frame announces the wider shape as a bus manager
 // does, by a write of the frame control register; capture follows the
 // shape only from that write.
-std::string SineTraffic() {
+std::string SineTraffic(bool enumerate = false) {
   const std::string ping = "   <controlword opcode=\"ping\" />\r\n";
-  std::string body = Shape(2, Write(15, 0x0060, 0x07));
+  std::string body;
+  if (enumerate) {
+    // Device 1 found by the bus manager: its ID read at address 0, then its
+    // device number written.
+    const int id[6] = {0x01, 0x2A, 0x00, 0x07, 0x00, 0x01};
+    for (int k = 0; k < 6; ++k) {
+      char cw[160];
+      std::snprintf(cw, sizeof cw,
+                    "   <controlword opcode=\"read\" DeviceAddress=\"0\" RegisterAddress=\"0x%04x\" Data=\"0x%02x\" />\r\n",
+                    0x50 + k, id[k]);
+      body += Shape(2, cw);
+    }
+    body += Shape(2, Write(0, 0x0046, 1));
+  }
+  body += Shape(2, Write(15, 0x0060, 0x07));
   // Word length 16, both channels, sample interval 128, columns 2 to 15.
   for (auto [reg, data] : {std::pair{0x0203, 15}, {0x0222, 127}, {0x0223, 0}, {0x0226, 0x2F}, {0x0220, 0x03}})
     body += Shape(16, Write(1, reg, data));
@@ -186,4 +211,103 @@ TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFr
   }
   window->Destroy();
   nelvo::gui_test::Pump();
+}
+
+// The notebook's Component and Ports pages after the played trace, the list
+// inside the stream's frames: the port that carried the stream in the
+// colour of its place in the strip's list.
+TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStream) {
+  namespace views = nelvo::views;
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "sine.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic(true)));
+  // Two file jobs: the compile and the recording's conversion. The windows
+  // hear of a job's end after the file thread counts it idle: only its
+  // count says that the conversion's end (which opens the list on its last
+  // page) is on its way to them.
+  const int finished = Files().Finished();
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "saved.ktr"));
+  const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
+  ASSERT_TRUE(TickUntil([&] {
+    return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
+           fs::exists(idx);
+  })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
+  nelvo::gui_test::Pump();
+
+  // Device 1 port 2 (code 17) in the strip's list.
+  int place = -1;
+  for (const views::ListedPort& l : views::ListedPorts(views::CurrentDataPanelTables().activeList))
+    if (l.code == 1 * 15 + 2) place = l.position;
+  ASSERT_GE(place, 0) << "device 1 port 2 is not in the strip's list";
+  const views::Rgb slot = views::SlotColour(place);
+  const wxColour colour(slot.r, slot.g, slot.b);
+
+  // One row a frame: the list's first row halfway through the stream's
+  // frames (after the enumeration, the set-up writes and the Start), where
+  // the port's registers are in force. The decode opened the list on its
+  // last page, which spans the Stop and the rows after it: there each paint
+  // of the list loads the other of the two register states, the page shown
+  // asks for another paint, and the pages never settle. A change of page
+  // takes the list's place from the scroll bar, so the list is placed after
+  // it, before anything is painted.
+  constexpr int kStreamMiddle = 1 + 6 + 1 + 5 + 1 + kDataFrames / 2;
+  MyMonitorPanel* monitor = frame_->monitor_panel();
+  frame_->top_labels()->ShowViewPage5();
+  nelvo::gui_test::Pump();
+  const auto show = [&](int page) {
+    monitor->data_notebook()->SetSelection(size_t(page));
+    monitor->SetListStart(kStreamMiddle);
+    for (int i = 0; i < 2; ++i) {
+      nelvo::gui_test::Pump();
+      monitor->Refresh();
+      monitor->Update();
+    }
+    nelvo::gui_test::Pump();
+  };
+
+  // Each look is bounded: a page that does not settle fails the test.
+  constexpr std::chrono::seconds kLookLimit(20);
+  // A copy of the port's square: a screenshot's paint lays the page out
+  // again.
+  MyDataComponentPanel* component = monitor->component_panel();
+  std::optional<views::MapStep> square;
+  ASSERT_TRUE(TickUntil(
+      [&] {
+        show(3);
+        component->RepaintNow();
+        for (const views::MapStep& step : component->last_picture().steps)
+          if (step.kind == views::MapStep::kRect && step.brush == views::ListColour(place)) square = step;
+        return square.has_value();
+      },
+      kLookLimit)) << "no port square in the colour of place " << place << " with the list at row " << monitor->ListStart();
+  const wxImage componentShot = nelvo::gui_test::Screenshot(component);
+  EXPECT_TRUE(componentShot.SaveFile("end_to_end_component_page.png", wxBITMAP_TYPE_PNG));
+  const int cx = square->x + square->w / 2, cy = square->y + square->h / 2;
+  EXPECT_TRUE(Near(componentShot, cx, cy, colour))
+      << int(componentShot.GetRed(cx, cy)) << "," << int(componentShot.GetGreen(cx, cy)) << ","
+      << int(componentShot.GetBlue(cx, cy)) << " at " << cx << "," << cy;
+
+  MyDataPortsPanel* ports = monitor->ports_panel();
+  const views::RingPoint at = views::RingPositions(1)[0];
+  // Named, and drawn active: its light disc narrower than an idle port's.
+  const auto activeDisc = [&](const views::MapStep& step) {
+    return step.kind == views::MapStep::kEllipse && step.x == at.x - 24 && step.w == 48;
+  };
+  ASSERT_TRUE(TickUntil(
+      [&] {
+        show(4);
+        ports->RepaintNow();
+        const views::MapPicture& ring = ports->last_picture();
+        return ring.FindText("Device 1 port 2") != nullptr && std::ranges::any_of(ring.steps, activeDisc);
+      },
+      kLookLimit))
+      << "device 1 port 2 not on the ring as active with the list at row " << monitor->ListStart();
+  const wxImage portsShot = nelvo::gui_test::Screenshot(ports);
+  EXPECT_TRUE(portsShot.SaveFile("end_to_end_ports_page.png", wxBITMAP_TYPE_PNG));
+  // The only port on the ring, at its first place: its ring round the light
+  // disc (a few pixels wide, smoothed at its edges).
+  bool ring = false;
+  for (int dx = 23; dx <= 29; ++dx) ring |= Near(portsShot, at.x + dx, at.y, colour);
+  EXPECT_TRUE(ring) << "no ring in the colour of place " << place << " right of " << at.x << "," << at.y;
+  EXPECT_TRUE(Near(portsShot, at.x, at.y + 10, wxColour(230, 230, 230)));
 }
