@@ -128,7 +128,7 @@ class MyCanvas : public wxPanel {
   int zoom_step_ = 10;
   std::vector<int> active_streams_;
   bool live_display_active_ = false;
-  bool view_page_pending_ = false;  // set by MarkViewPagePending
+  bool view_page_pending_ = true;
   std::string search_text_;
   std::unique_ptr<nelvo::views::IndexJobs> index_jobs_;  // made at the first use
   int script_bands_ = 0, script_texts_ = 0;
