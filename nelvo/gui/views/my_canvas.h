@@ -61,6 +61,7 @@ class MyCanvas : public wxPanel {
   bool view_page_pending() const { return view_page_pending_; }
   int previous_view() const { return previous_view_; }
   int start_searches() const { return start_searches_; }
+  int paints() const { return paints_; }
   wxScrollBar* scroll_bar() const { return scroll_bar_; }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
@@ -134,4 +135,5 @@ class MyCanvas : public wxPanel {
   int script_bands_ = 0, script_texts_ = 0;
   int start_searches_ = 0;
   int list_bands_ = 0;
+  int paints_ = 0;
 };
