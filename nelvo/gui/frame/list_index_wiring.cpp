@@ -37,7 +37,10 @@ void SearchLists(MyFrame& frame, const std::string& text) {
 }
 
 void ListsAfterDecode(MyFrame& frame) {
-  if (MyCanvas* canvas = frame.canvas()) canvas->ForgetIndexJobs();
+  if (MyCanvas* canvas = frame.canvas()) {
+    canvas->ForgetIndexJobs();
+    canvas->MarkViewPagePending();
+  }
   if (frame.right_labels() != nullptr) frame.right_labels()->filter_page().SwitchOff();
 }
 

@@ -123,6 +123,7 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  ++paints_;
   mouse_position = ScreenToClient(wxGetMousePosition());
   if (!nelvo::views::PaintsBackgroundOnly(nelvo::canvas::AnalyzerMode)) {
     ShowPendingStripPage();

@@ -61,6 +61,7 @@ class MyCanvas : public wxPanel {
   bool view_page_pending() const { return view_page_pending_; }
   int previous_view() const { return previous_view_; }
   int start_searches() const { return start_searches_; }
+  int paints() const { return paints_; }
   wxScrollBar* scroll_bar() const { return scroll_bar_; }
   void ScrollForward(int) { Refresh(); }
   void ScrollBack(int) { Refresh(); }
@@ -128,10 +129,11 @@ class MyCanvas : public wxPanel {
   int zoom_step_ = 10;
   std::vector<int> active_streams_;
   bool live_display_active_ = false;
-  bool view_page_pending_ = false;  // set by MarkViewPagePending
+  bool view_page_pending_ = true;
   std::string search_text_;
   std::unique_ptr<nelvo::views::IndexJobs> index_jobs_;  // made at the first use
   int script_bands_ = 0, script_texts_ = 0;
   int start_searches_ = 0;
   int list_bands_ = 0;
+  int paints_ = 0;
 };

@@ -153,7 +153,7 @@ TEST_F(CanvasEventLists, TheFirstPaintAfterALoadShowsTheStripPageOfItsView) {
   views::g_listState.listKind = views::kListBankSsp;
   canvas_->Hide();
   nelvo::gui_test::Pump();
-  canvas->MarkViewPagePending();
+  EXPECT_TRUE(canvas->view_page_pending());  // from the start
   for (int mode : {0, 11}) {
     nelvo::canvas::AnalyzerMode = mode;
     canvas->SetView(3);
