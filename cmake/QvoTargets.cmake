@@ -30,6 +30,9 @@ endfunction()
 function(qvo_unity target)
   if(QVO_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QVO_UNITY_BATCH_SIZE})
+    # A batch includes its files as headers, and gcc then warns of a test
+    # fixture in an anonymous namespace that it never warns of in a .cpp.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # Once the folder has added all its sources to the target (a deferred
     # call reads its arguments only then, hence the EVAL).
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qvo_unity_skip_x11 [[${target}]])")
