@@ -17,9 +17,39 @@ function(qvo_library name)
   endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qvo_unity(${name})
   if(ARG_GUI)
     qvo_use_wx(${name})
   endif()
+endfunction()
+
+# Compiles the sources of <target> a batch at a time (QVO_UNITY_BUILD), so
+# each batch reads the standard, gtest and wx headers once. Files of a batch
+# share one translation unit: helpers in anonymous namespaces need names of
+# their own, and a file that cannot share is marked SKIP_UNITY_BUILD_INCLUSION.
+function(qvo_unity target)
+  if(QVO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QVO_UNITY_BATCH_SIZE})
+    # A batch includes its files as headers, and gcc then warns of a test
+    # fixture in an anonymous namespace that it never warns of in a .cpp.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # Once the folder has added all its sources to the target (a deferred
+    # call reads its arguments only then, hence the EVAL).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qvo_unity_skip_x11 [[${target}]])")
+  endif()
+endfunction()
+
+# The X11 headers define None, Bool, Status and more as macros, which break
+# the gtest and wx headers of any file after them: such files compile alone.
+function(qvo_unity_skip_x11 target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path "${source}" ABSOLUTE)
+    file(STRINGS "${path}" x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(x11)
+      set_property(SOURCE "${path}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # Links wx and reuses one precompiled header for every GUI target.
@@ -34,9 +64,20 @@ function(qvo_use_wx target)
     set(pch qvo_wx_pch_exe)
   else()
     set(pch qvo_wx_pch)
+    qvo_gui_sanitizer(${target})
   endif()
   if(TARGET ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
+endfunction()
+
+# GUI libraries (and the precompiled header they share) are compiled without
+# the sanitizers' instrumentation unless QVO_SANITIZE_GUI is on.
+function(qvo_gui_sanitizer target)
+  if(QVO_SANITIZE AND NOT QVO_SANITIZE_GUI)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options ${QVO_SANITIZE_FLAGS})
+    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
 endfunction()
 
@@ -57,11 +98,13 @@ function(qvo_test_suite name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qvo_test_support GTest::gtest GTest::gtest_main)
+  qvo_unity(${name})
   target_compile_definitions(${name} PRIVATE QVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_GUI)
     qvo_use_wx(${name})
     qvo_gui_tests(${name} PROPERTIES ${ARG_PROPERTIES})
   else()
+    target_precompile_headers(${name} REUSE_FROM qvo_test_pch)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
   endif()
 endfunction()

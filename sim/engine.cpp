@@ -12,7 +12,6 @@ namespace reg = nelvo::reg;
 
 namespace {
 
-constexpr uint32_t kClockStoppedBit = 0x80000000u;
 constexpr uint32_t kForever = 0x80000001u;
 constexpr uint32_t kResetOnes = 4096;
 // Longest unframed record the grabber writes, in bits.

@@ -18,6 +18,9 @@
 
 namespace sim {
 
+// Clock stop register, bit 31: the bus clock is stopped.
+inline constexpr uint32_t kClockStoppedBit = 0x80000000u;
+
 class BoardMemory;
 
 class Engine {

@@ -14,7 +14,6 @@ namespace reg = nelvo::reg;
 namespace {
 
 constexpr uint32_t kFpgaVersion = 0x00020107;
-constexpr uint32_t kClockStoppedBit = 0x80000000u;
 constexpr size_t kLogLimit = 1u << 20;
 
 }  // namespace

@@ -21,7 +21,7 @@ bool Holds(std::string_view text, std::string_view mark) {
   return platform::ToUpper(text).find(platform::ToUpper(mark)) != std::string::npos;
 }
 
-bool IsFolder(const fs::path& p) {
+bool IsExistingFolder(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
 }
@@ -97,7 +97,7 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
   for (size_t i = 0; i < items.size() && static_cast<int64_t>(i) < settings.templateDirItemCount; ++i) {
     if (stop != nullptr && stop->load()) return;
     const fs::path& item = items[i];
-    if (IsFolder(item)) continue;
+    if (IsExistingFolder(item)) continue;
     const std::string name = item.filename().string();
     if (!IsAutomatorTemplate(name)) continue;
     const std::string line = std::to_string(i + 1) + " : " + name;

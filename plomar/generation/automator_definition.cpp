@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsFolder(const fs::path& path) {
+bool IsDefinitionFolder(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(platform::Resolve(path), ec);
 }
@@ -93,7 +93,7 @@ int64_t FileDefinitionLoad(const fs::path* f, AutomatorOptions& options) {
   if (++next < lines.size()) options.flgAutomatorXML = WholeNumber(lines[next]);
 
   if (!Module1::TemplateDir.empty()) {
-    if (IsFolder(Module1::TemplateDir)) {
+    if (IsDefinitionFolder(Module1::TemplateDir)) {
       Module1::TemplateDirItemCount = FolderItemCount(Module1::TemplateDir);
     } else {
       Module1::TemplateDir.clear();
@@ -102,7 +102,7 @@ int64_t FileDefinitionLoad(const fs::path* f, AutomatorOptions& options) {
   }
   // A run into the template folder would overwrite the templates it reads.
   if (!Module1::TargetDir.empty() &&
-      (!IsFolder(Module1::TargetDir) || SameFolder(Module1::TargetDir, Module1::TemplateDir)))
+      (!IsDefinitionFolder(Module1::TargetDir) || SameFolder(Module1::TargetDir, Module1::TemplateDir)))
     Module1::TargetDir.clear();
   return 0;
 }

@@ -29,7 +29,7 @@ GenerationWriter DirectHexWriter(fs::path file) {
 
 namespace {
 
-constexpr size_t kFeedPrefix = 10;  // "BRA: File="
+constexpr size_t kFinalizeRunFeedPrefix = 10;  // "BRA: File="
 
 bool IsBRAFeed(const Content& c) {
   return c.ParameterCount >= 3 && platform::FindNoCase(c.ParameterValue[2], "BRA") != std::string::npos;
@@ -50,7 +50,7 @@ BRAStageResult RunBRAStage(std::vector<Content>& contents, bool alwaysWrite, con
   for (Content& content : contents) {
     if (!IsBRAFeed(content)) continue;
     const std::string& feed = content.ParameterValue[2];
-    const std::string path(platform::Trim(feed.size() > kFeedPrefix ? std::string_view(feed).substr(kFeedPrefix) : ""));
+    const std::string path(platform::Trim(feed.size() > kFinalizeRunFeedPrefix ? std::string_view(feed).substr(kFinalizeRunFeedPrefix) : ""));
     const fs::path transactions = platform::NativePath(path);
     post("BRA_NewTransaction", int64_t{++result.transactions});
     post("BRA_XMLParsing", path);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kAck = 9;
 
-bool Is(const std::string& name, const char* what) { return platform::EqualsNoCase(name, what); }
+bool IsNamed(const std::string& name, const char* what) { return platform::EqualsNoCase(name, what); }
 
 class Flattener {
  public:
@@ -41,7 +41,7 @@ class Flattener {
           command_placed_ = true;
           AppendPing();
         }
-        if (Is(e.Name, "Loop End") || Is(e.Name, "RESET") || Is(e.Name, "Clock Pause")) {
+        if (IsNamed(e.Name, "Loop End") || IsNamed(e.Name, "RESET") || IsNamed(e.Name, "Clock Pause")) {
           frame_open_ = false;
           command_placed_ = false;
         }
@@ -159,8 +159,8 @@ class Flattener {
     const int64_t frames = std::min<int64_t>(e.FrameCount, static_cast<int64_t>(e.Frames.size()));
     for (int64_t j = 0; j < frames; ++j) {
       const Frame& f = e.Frames[static_cast<size_t>(j)];
-      const bool ssp = Is(f.Name, "Set SSP");
-      if (!ssp && !Is(f.Name, "Clock Pause")) {
+      const bool ssp = IsNamed(f.Name, "Set SSP");
+      if (!ssp && !IsNamed(f.Name, "Clock Pause")) {
         frame_open_ = true;
         AppendFrame();
         command_placed_ = true;

@@ -11,10 +11,10 @@ namespace plomar::generation {
 
 namespace {
 
-bool Is(const std::string& name, const char* what) { return platform::EqualsNoCase(name, what); }
-bool IsFrameStart(const MsgEvent& e) { return Is(e.Name, "Frame Start"); }
-bool IsPing(const MsgEvent& e) { return Is(e.Name, "PING"); }
-bool IsWriteOrRead(const MsgEvent& e) { return Is(e.Name, "WRITE") || Is(e.Name, "READ"); }
+bool IsOperation(const std::string& name, const char* what) { return platform::EqualsNoCase(name, what); }
+bool IsFrameStart(const MsgEvent& e) { return IsOperation(e.Name, "Frame Start"); }
+bool IsPing(const MsgEvent& e) { return IsOperation(e.Name, "PING"); }
+bool IsWriteOrRead(const MsgEvent& e) { return IsOperation(e.Name, "WRITE") || IsOperation(e.Name, "READ"); }
 
 // For each Frame Start: whether the first Frame Start or PING after it is a
 // PING. One backward pass, so long lists cost no repeated look-ahead.
@@ -59,7 +59,7 @@ void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settin
       nak = frameNak;
       badParity = frameBadParity;
     }
-    if (Is(e.Name, "Log Begin")) {
+    if (IsOperation(e.Name, "Log Begin")) {
       ChannelLog& log = dataLog.emplace_back();
       log.StartFrame = frames;
       log.DeviceAddress = IntegerValue(v[0]);
@@ -67,8 +67,8 @@ void AnalyzeScript(std::vector<MsgEvent>& flat, const GenerationSettings& settin
       log.Compare = v[2];
     }
     // A Log End with no record before it has nothing to close.
-    if (Is(e.Name, "Log End") && !dataLog.empty()) dataLog.back().EndFrame = frames;
-    if (Is(e.Name, "WRITE") && !nak && !badParity) {
+    if (IsOperation(e.Name, "Log End") && !dataLog.empty()) dataLog.back().EndFrame = frames;
+    if (IsOperation(e.Name, "WRITE") && !nak && !badParity) {
       if (static_cast<int64_t>(Module1::StringValue(v[0])) <= 0) continue;
       const uint64_t reg = Module1::StringValue(v[1]);
       if (reg != 0x60 && reg != 0x70) continue;

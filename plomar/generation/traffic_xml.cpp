@@ -168,7 +168,7 @@ std::string Dec(int64_t v) { return std::to_string(v); }
 int64_t Lead(std::string_view text) { return static_cast<int64_t>(Module1::LeadingDecimal(text)); }
 int64_t Value(std::string_view text) { return static_cast<int64_t>(Module1::StringValue(text)); }
 bool Same(std::string_view a, std::string_view b) { return platform::EqualsNoCase(a, b); }
-bool Holds(std::string_view text, std::string_view word) {
+bool TrafficXmlHolds(std::string_view text, std::string_view word) {
   return platform::ToUpper(text).find(platform::ToUpper(word)) != std::string::npos;
 }
 // Reals always carry "."; the analyzer reads "." whatever its locale.
@@ -707,7 +707,7 @@ void Writer::FrameStart(const MsgEvent& e) {
   const int64_t rows = Module1::GetRows(Lead(v[1]));
   const int64_t cols = Module1::GetColumns(Lead(v[2]));
   const std::string& ds = v[6];
-  if (!Holds(ds, "VALID")) {
+  if (!TrafficXmlHolds(ds, "VALID")) {
     lastDynamicSync_ = Dec(Value(ds) & 15);
   } else if (Same(ds, "Valid")) {
     lastDynamicSync_ = "Valid";
@@ -716,7 +716,7 @@ void Writer::FrameStart(const MsgEvent& e) {
   } else if (Same(ds, "Invalid - 2 bit errors") || Same(ds, "Invalid")) {
     lastDynamicSync_ = "Invalid2";
   }
-  if (!Holds(v[5], "Repeat")) lastPhy_ = Lead(v[5]);
+  if (!TrafficXmlHolds(v[5], "Repeat")) lastPhy_ = Lead(v[5]);
   int64_t repeat = Value(v[0]);
   if (repeat == 0) repeat = 1;
   Checked("<Swframe Repeat=\"" + Dec(repeat) + "\" rows=\"" + Dec(rows) + "\" cols=\"" + Dec(cols) + "\" preq=\"" +

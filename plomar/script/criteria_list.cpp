@@ -13,14 +13,14 @@ namespace plomar {
 
 namespace {
 
-std::string Upper(std::string_view s) {
+std::string CriteriaListUpper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
 }
 
 bool Contains(std::string_view text, std::string_view word) {
-  return Upper(text).find(Upper(word)) != std::string::npos;
+  return CriteriaListUpper(text).find(CriteriaListUpper(word)) != std::string::npos;
 }
 
 std::string Trim(std::string_view s) {
@@ -84,7 +84,7 @@ int64_t CriteriaNumber(std::string_view text) {
 
 int64_t CriterionRowNumber(const ui::RowModel& rows, int row) {
   std::string text = rows.Cell(row, kCritCommand);
-  const size_t at = Upper(text).find("CRITERION");
+  const size_t at = CriteriaListUpper(text).find("CRITERION");
   if (at == std::string::npos) return -1;
   return CriteriaNumber(text.erase(at, 9));
 }
@@ -96,7 +96,7 @@ std::unique_ptr<ui::MenuItem> BuildCriterionMenu(int64_t kind) {
 }
 
 int64_t ParameterMenuKind(std::string_view owner) {
-  const std::string o = Upper(owner);
+  const std::string o = CriteriaListUpper(owner);
   if (o == "PING") return 4;
   if (o == "READ") return 5;
   if (o == "WRITE" || o == "USER DEFINED") return 6;
@@ -355,7 +355,7 @@ bool CriteriaList::ContextualMenuAction(const ui::MenuItem* hit) {
   if (hit == nullptr) return false;
   const std::string text = hit->caption;
   if (iCellCol == kCritCommand) {
-    const std::string upper = Upper(text);
+    const std::string upper = CriteriaListUpper(text);
     if (upper.find("ADD") != std::string::npos) {
       std::vector<Criterion>* list = TargetList();
       if (list == nullptr) return false;
@@ -425,7 +425,7 @@ std::optional<uint32_t> CriteriaList::TextColour(int row, int column) const {
 
 bool CriteriaList::ShowsValueMarker(int row, int column) const {
   if (column < kCritType || column > kCritOp) return false;
-  return Upper(rows_.CellRef(row, kCritCommand).substr(0, 9)) == "CRITERION";
+  return CriteriaListUpper(rows_.CellRef(row, kCritCommand).substr(0, 9)) == "CRITERION";
 }
 
 std::vector<uint32_t> CriteriaList::Backgrounds(int row) const {

@@ -25,14 +25,14 @@ constexpr const char* kFeed = "Sine: 1kHz; -10dBFs";
 constexpr int64_t kPortChannels = 8;     // Ch1 to Ch8 of a port content or a Start Stream
 constexpr int64_t kGeneratorFeeds = Content::kParameterSlots - 2;
 
-std::string Trim(std::string_view s) {
+std::string RegisterGenerationTrim(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return std::string();
   const size_t last = s.find_last_not_of(" \t\r\n");
   return std::string(s.substr(first, last - first + 1));
 }
 
-std::string Upper(std::string s) {
+std::string RegisterGenerationUpper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
@@ -41,7 +41,7 @@ std::string Upper(std::string s) {
 // The integer a cell holds (0 when it holds none).
 int64_t IntegerOf(std::string_view text) { return static_cast<int64_t>(Module1::LeadingDecimal(text)); }
 
-int64_t ValueOf(std::string_view text) { return static_cast<int64_t>(Module1::StringValue(text)); }
+int64_t RegisterGenerationValueOf(std::string_view text) { return static_cast<int64_t>(Module1::StringValue(text)); }
 
 double FramePeriod(int64_t rows, int64_t columns, int64_t busHz) {
   return static_cast<double>(rows * columns) / (2.0 * static_cast<double>(busHz)) * 1'000'000.0;
@@ -136,7 +136,7 @@ enum Kind { kPdmIn = 0, kPdmOut = 1, kPcmIn = 2, kPcmOut = 3 };
 size_t OperationsFor(const GenerationInput& in) {
   size_t n = 2;  // the port streams' start
   for (const RegisterRow& row : in.rows) {
-    const std::string keyword = Trim(Upper(row.command));
+    const std::string keyword = RegisterGenerationTrim(RegisterGenerationUpper(row.command));
     if (keyword == "LOOP") {
       n += 4;
     } else if (keyword == "DELAY_MS" || keyword == "DELAY_US") {
@@ -243,7 +243,7 @@ void Generation::PreScan() {
   SetShape(host_.BootRowCode(), host_.BootColumnCode());
   for (auto it = Messages::EventList.rbegin(); it != Messages::EventList.rend(); ++it) {
     if (it->Name == "SET FRAME SHAPE") {
-      SetShape(ValueOf(it->ParameterValue[2]), ValueOf(it->ParameterValue[3]));
+      SetShape(RegisterGenerationValueOf(it->ParameterValue[2]), RegisterGenerationValueOf(it->ParameterValue[3]));
       return;
     }
     if (it->Name == "WRITE") {
@@ -258,7 +258,7 @@ void Generation::PreScan() {
 }
 
 void Generation::Row(const RegisterRow& row) {
-  const std::string keyword = Trim(Upper(row.command));
+  const std::string keyword = RegisterGenerationTrim(RegisterGenerationUpper(row.command));
   if (keyword == "PDM IN" || keyword == "PDM OUT" || keyword == "PCM IN" || keyword == "PCM OUT" ||
       keyword == "TG STREAM") {
     StreamRow(keyword, row);
@@ -287,15 +287,15 @@ void Generation::Row(const RegisterRow& row) {
 
 void Generation::StreamRow(const std::string& keyword, const RegisterRow& row) {
   if (keyword == "TG STREAM") {
-    tgSlave_.push_back(ValueOf(row.slave));
-    tgPort_.push_back(ValueOf(row.data));
+    tgSlave_.push_back(RegisterGenerationValueOf(row.slave));
+    tgPort_.push_back(RegisterGenerationValueOf(row.data));
     tgDirective_.push_back(row.address);
     return;
   }
   const int k = keyword == "PDM IN" ? kPdmIn : keyword == "PDM OUT" ? kPdmOut : keyword == "PCM IN" ? kPcmIn : kPcmOut;
   streamKinds_ |= uint64_t{1} << k;
-  kindSlave_[k] = ValueOf(row.slave);
-  kindPort_[k] = ValueOf(row.data);
+  kindSlave_[k] = RegisterGenerationValueOf(row.slave);
+  kindPort_[k] = RegisterGenerationValueOf(row.data);
   kindDirective_[k] = row.address;
 }
 
@@ -399,7 +399,7 @@ void Generation::Init(const RegisterRow& row) {
 }
 
 void Generation::Delay(const RegisterRow& row, bool milliseconds) {
-  const int64_t value = ValueOf(row.data);
+  const int64_t value = RegisterGenerationValueOf(row.data);
   int64_t delayUs = value;
   if (milliseconds && __builtin_mul_overflow(value, int64_t{1000}, &delayUs))
     delayUs = value < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();

@@ -23,7 +23,7 @@ struct LineError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Trimmed(std::string_view text) { return std::string(platform::Trim(text)); }
+std::string RegisterImportTrimmed(std::string_view text) { return std::string(platform::Trim(text)); }
 
 bool Holds(std::string_view text, std::string_view find) { return InStr(text, find) != 0; }
 
@@ -133,13 +133,13 @@ void RegisterImport::SlavePair(const std::string& line, size_t header, size_t he
   const size_t eq = line.find('=', after);
   if (eq == std::string::npos) {
     // No "=": no name to look for; an [ENUM] row still gets the line.
-    if (address != nullptr) *address = Trimmed(line);
+    if (address != nullptr) *address = RegisterImportTrimmed(line);
     return;
   }
-  std::string name = Trimmed(std::string_view(line).substr(after, eq - after));
+  std::string name = RegisterImportTrimmed(std::string_view(line).substr(after, eq - after));
   const size_t underscore = name.find('_');
   if (underscore != std::string::npos) name[underscore] = ' ';
-  const std::string value = Trimmed(std::string_view(line).substr(eq + 1));
+  const std::string value = RegisterImportTrimmed(std::string_view(line).substr(eq + 1));
   if (address != nullptr) *address = value;
   if (name.empty()) return;  // an empty name would be found in every line
   slaveNames.push_back(std::move(name));
@@ -158,12 +158,12 @@ void RegisterImport::DirectiveLine(std::string line, RegisterRowSink& sink) {
     if (Holds(line, "DELAY_US")) Module1::flgIgnoreDelayus = 1;
   }
   if (const size_t at = Find(line, "[LOOP]"); at != std::string::npos) {
-    const std::string text = Trimmed(std::string_view(line).substr(at + 6));
+    const std::string text = RegisterImportTrimmed(std::string_view(line).substr(at + 6));
     loopCount = Holds(text, "INFINITE") ? -1 : platform::LeadingDecimal(text, platform::Overflow::kWrap).value_or(0);
   }
   if (const size_t at = Find(line, "[BOOT]"); at != std::string::npos) {
     const size_t eq = line.find('=', at + 6);
-    sink.AddRow({"BOOT", "", eq == std::string::npos ? Trimmed(line) : Trimmed(std::string_view(line).substr(eq + 1)),
+    sink.AddRow({"BOOT", "", eq == std::string::npos ? RegisterImportTrimmed(line) : RegisterImportTrimmed(std::string_view(line).substr(eq + 1)),
                  ""});
   }
   if (const size_t at = Find(line, "[SLAVE]"); at != std::string::npos) SlavePair(line, at, 7, nullptr);
@@ -181,16 +181,16 @@ void RegisterImport::DirectiveLine(std::string line, RegisterRowSink& sink) {
       const size_t eq = item.find('=');
       if (eq == std::string::npos) continue;
       const std::string key = platform::ToUpper(platform::Trim(std::string_view(item).substr(0, eq)));
-      if (key == "SLV") slave = Trimmed(std::string_view(item).substr(eq + 1));
-      if (key == "DP") port = Trimmed(std::string_view(item).substr(eq + 1));
+      if (key == "SLV") slave = RegisterImportTrimmed(std::string_view(item).substr(eq + 1));
+      if (key == "DP") port = RegisterImportTrimmed(std::string_view(item).substr(eq + 1));
     }
     sink.AddRow({"TRACK", "", port, slave});
   }
   if (const size_t at = Find(line, "[READ]"); at != std::string::npos) {
-    readKeyword = Trimmed(std::string_view(line).substr(at + 6));
+    readKeyword = RegisterImportTrimmed(std::string_view(line).substr(at + 6));
   }
   if (const size_t at = Find(line, "[WRITE]"); at != std::string::npos) {
-    writeKeyword = Trimmed(std::string_view(line).substr(at + 7));
+    writeKeyword = RegisterImportTrimmed(std::string_view(line).substr(at + 7));
   }
   if (Holds(line, "[INIT]")) {
     const std::vector<std::string> items = Split(line.size() > 6 ? std::string_view(line).substr(6) : "", ',');
@@ -232,7 +232,7 @@ void RegisterImport::RegisterLine(const std::string& line, RegisterRowSink& sink
   }
   const std::vector<std::string> fields = Split(line, ',');
   if (fields.size() < 3) throw LineError("a command line needs a command, an address and a value");
-  const std::string keyword = Trimmed(fields[0]);
+  const std::string keyword = RegisterImportTrimmed(fields[0]);
   if (!Holds(keyword, "DELAY")) sink.AddRow({"Comment", "", lastTagged_, ""});
   if ((Holds(keyword, "REG_WRITE") && Module1::flgIgnoreRegWrite == 1) ||
       (Holds(keyword, "REG_READ") && Module1::flgIgnoreRegRead == 1) ||
@@ -240,7 +240,7 @@ void RegisterImport::RegisterLine(const std::string& line, RegisterRowSink& sink
       (Holds(keyword, "DELAY_US") && Module1::flgIgnoreDelayus == 1)) {
     return;
   }
-  sink.AddRow({keyword, Trimmed(fields[1]), Trimmed(fields[2]), fields.size() == 5 ? Trimmed(fields[4]) : ""});
+  sink.AddRow({keyword, RegisterImportTrimmed(fields[1]), RegisterImportTrimmed(fields[2]), fields.size() == 5 ? RegisterImportTrimmed(fields[4]) : ""});
 }
 
 void RegisterImport::TaggedWrite(const std::string& line, RegisterRowSink& sink) {
@@ -259,8 +259,8 @@ void RegisterImport::TaggedWrite(const std::string& line, RegisterRowSink& sink)
   if (!Holds(line, writeKeyword)) return;
   const std::vector<std::string> fields = Split(line, ';');
   if (fields.size() != 3) return;
-  const std::string address = Trimmed(Replace(Replace(fields[1], writeKeyword, ""), "=", ""));
-  const std::string data = Trimmed(ui::ReplaceAll(Replace(Replace(fields[2], "DATA", ""), "=", ""), ",", ""));
+  const std::string address = RegisterImportTrimmed(Replace(Replace(fields[1], writeKeyword, ""), "=", ""));
+  const std::string data = RegisterImportTrimmed(ui::ReplaceAll(Replace(Replace(fields[2], "DATA", ""), "=", ""), ",", ""));
   if (!pending_.empty()) sink.AddRow({"Comment", "", pending_, ""});
   sink.AddRow({"Reg_Write", address, data, SlaveCell()});
   pending_.clear();
@@ -270,7 +270,7 @@ void RegisterImport::TaggedRead(const std::string& line, RegisterRowSink& sink) 
   if (!Holds(line, readKeyword)) return;
   const std::vector<std::string> fields = Split(line, ';');
   if (fields.size() != 3) return;
-  const std::string address = Trimmed(Replace(Replace(fields[1], readKeyword, ""), "=", ""));
+  const std::string address = RegisterImportTrimmed(Replace(Replace(fields[1], readKeyword, ""), "=", ""));
   if (!pending_.empty()) sink.AddRow({"Comment", "", pending_, ""});
   sink.AddRow({"Reg_Read", address, "0x00", SlaveCell()});
   pending_.clear();

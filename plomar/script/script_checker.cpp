@@ -56,12 +56,12 @@ const StreamCollection* LibrarySet(int64_t set) {
 }
 
 // Holds the list's repaints back for the whole run.
-class Frozen {
+class ScriptCheckerFrozen {
  public:
-  explicit Frozen(ListRows& rows) : rows_(rows) { rows_.Freeze(); }
-  ~Frozen() { rows_.Thaw(); }
-  Frozen(const Frozen&) = delete;
-  Frozen& operator=(const Frozen&) = delete;
+  explicit ScriptCheckerFrozen(ListRows& rows) : rows_(rows) { rows_.Freeze(); }
+  ~ScriptCheckerFrozen() { rows_.Thaw(); }
+  ScriptCheckerFrozen(const ScriptCheckerFrozen&) = delete;
+  ScriptCheckerFrozen& operator=(const ScriptCheckerFrozen&) = delete;
 
  private:
   ListRows& rows_;
@@ -80,7 +80,7 @@ ScriptChecker::ScriptChecker(ListRows& rows, std::vector<MsgEvent>& events, cons
     : rows_(rows), events_(events), settings_(settings) {}
 
 CheckResult ScriptChecker::Run() {
-  Frozen frozen(rows_);
+  ScriptCheckerFrozen frozen(rows_);
   state_.Reset(settings_.iBootRows * 8 + settings_.iBootCols, settings_.iPDMSetup >= 1 ? 1 : 0);
   result_ = CheckResult{};
   marks_.clear();

@@ -101,7 +101,7 @@ std::vector<std::pair<uint64_t, uint64_t>> Items(const std::string& directive) {
   return items;
 }
 
-void Fill(Stream& out, const PortState& s, int bank) {
+void StreamLibraryDirectivesFill(Stream& out, const PortState& s, int bank) {
   const Bank& b = s.banks[bank];
   out.iPortFlowMode = s.flow;
   out.iPortDataMode = static_cast<uint8_t>(s.dataMode);
@@ -152,7 +152,7 @@ Stream GetStreamInfo(const std::vector<MsgEvent>& events, int64_t slave, int64_t
       if (state.banks[bank].count == 0) continue;
       for (const auto& [key, value] : items) Apply(state, bank, key, value, true);
       Stream s;
-      Fill(s, state, bank);
+      StreamLibraryDirectivesFill(s, state, bank);
       s.iStartFrame = static_cast<uint32_t>(i);
       s.iFrameCols = static_cast<uint8_t>(data & 7);
       s.iFrameRows = static_cast<uint16_t>(data >> 3);
@@ -173,7 +173,7 @@ Stream GetStreamInfo(const std::vector<MsgEvent>& events, int64_t slave, int64_t
   Stream preset;
   if (items.empty()) return preset;
   for (const auto& [key, value] : items) Apply(state, 0, key, value, true);
-  Fill(preset, state, 0);
+  StreamLibraryDirectivesFill(preset, state, 0);
   preset.Name = "Preset";
   preset.iStartFrame = state.lastFrameCtrlEvent;
   preset.iFrameCols = static_cast<uint8_t>(state.lastFrameCtrl & 7);

@@ -16,7 +16,7 @@ using namespace plomar::ui;
 
 namespace {
 
-using Instance = SingleInstance<RegisterCommand>;
+using RegisterCommandInstance = SingleInstance<RegisterCommand>;
 
 GenerationHost* g_generation_host = nullptr;
 
@@ -162,14 +162,14 @@ void RegisterCommand::Truncate(size_t rows, size_t directiveSize) {
 }
 
 RegisterCommand& RegisterCommandWindow() {
-  RegisterCommand& w = Instance::Get();
+  RegisterCommand& w = RegisterCommandInstance::Get();
   w.Show();
   if (w.Frame()) w.Frame()->Raise();
   return w;
 }
 
 RegisterCommand* OpenRegisterCommand() {
-  RegisterCommand* w = Instance::Peek();
+  RegisterCommand* w = RegisterCommandInstance::Peek();
   return w != nullptr && w->Frame() != nullptr ? w : nullptr;
 }
 

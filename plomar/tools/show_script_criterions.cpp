@@ -14,8 +14,8 @@ namespace plomar::tools {
 
 namespace {
 
-constexpr unsigned kLT = ui::kLockLeft | ui::kLockTop;
-constexpr unsigned kAll = ui::kLockLeft | ui::kLockTop | ui::kLockRight | ui::kLockBottom;
+constexpr unsigned kShowScriptCriterionsLT = ui::kLockLeft | ui::kLockTop;
+constexpr unsigned kShowScriptCriterionsAll = ui::kLockLeft | ui::kLockTop | ui::kLockRight | ui::kLockBottom;
 
 // The value marker, read from the program's pictures on first use and kept
 // for the rest of the run; a drawn stand-in when the file cannot be read.
@@ -103,10 +103,10 @@ void ShowScriptCriterions::FitBelowTabs() {
 void ShowScriptCriterions::CreateControls() {
   tabs_ = &Add<ui::TabPanel>("TabPanel1", 0, 0, kWidth, kHeight,
                              std::vector<std::string>{"Command Test Criterions", "Script Test Criterions"});
-  tabs_->SetLocks(kAll);
+  tabs_->SetLocks(kShowScriptCriterionsAll);
   BeginTab(*tabs_, 0);
   criteria_ = &Add<ui::ListBox>("ListboxCriterions", 20, 51, 628, 605, kCritColumns);
-  criteria_->SetLocks(kAll);
+  criteria_->SetLocks(kShowScriptCriterionsAll);
   only_ = &Add<ui::CheckBox>("CB_ShowCriterions", 20, 26, 286, 20, "Only show commands with defined test criterions");
   EndTab();
   criteria_->SetColumnWidths(kCriteriaColumnWidths);
@@ -123,7 +123,7 @@ void ShowScriptCriterions::CreateControls() {
   script_->SetLocks(ui::kLockLeft | ui::kLockTop | ui::kLockBottom);
   EndTab();
   for (ui::Control* c : std::initializer_list<ui::Control*>{parameter_, value_, operation_, add_, only_})
-    c->SetLocks(kLT);
+    c->SetLocks(kShowScriptCriterionsLT);
   parameter_->AddRows(ScriptParameterNames());
   parameter_->SetListIndex(0);
   for (int64_t code = 0; code <= 3; ++code) operation_->AddRow(Module1::GetOperationName(code));

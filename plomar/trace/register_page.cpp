@@ -39,7 +39,7 @@ bool IsWrite(RegisterHistory history) {
   return history == RegisterHistory::CWWrite || history == RegisterHistory::BRAWrite;
 }
 
-std::string Upper(std::string_view text) {
+std::string RegisterPageUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
@@ -48,7 +48,7 @@ std::string Upper(std::string_view text) {
 // The leading signed number of the piece of `text` that starts right after
 // `key` (sought in the upper-case copy) and ends before the first `stop`
 // after it (the end of the text when stop is 0).
-std::optional<int64_t> NumberAfter(std::string_view text, const std::string& upper, const char* key, char stop) {
+std::optional<int64_t> RegisterPageNumberAfter(std::string_view text, const std::string& upper, const char* key, char stop) {
   const size_t at = upper.find(key);
   if (at == std::string::npos) return std::nullopt;
   const size_t from = at + std::char_traits<char>::length(key);
@@ -207,9 +207,9 @@ std::optional<AccessTarget> ParseAccessItem(std::string_view text) {
   AccessTarget target;
   target.frame = static_cast<uint32_t>(Module1::LeadingDecimal(text.substr(std::min(text.size(), at + 6))));
   if (text.find('(') == std::string_view::npos) return target;
-  const std::string upper = Upper(text);
-  const auto stream = NumberAfter(text, upper, "STREAM", ',');
-  const auto block = NumberAfter(text, upper, "BLOCK", ')');
+  const std::string upper = RegisterPageUpper(text);
+  const auto stream = RegisterPageNumberAfter(text, upper, "STREAM", ',');
+  const auto block = RegisterPageNumberAfter(text, upper, "BLOCK", ')');
   if (!stream || !block) return std::nullopt;
   target.bra = true;
   target.stream = *stream;
@@ -219,9 +219,9 @@ std::optional<AccessTarget> ParseAccessItem(std::string_view text) {
 
 int64_t FindStreamEntry(const std::vector<std::string>& entries, uint8_t device, int64_t stream) {
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string upper = Upper(entries[i]);
-    const auto number = NumberAfter(entries[i], upper, "SLAVE", '(');
-    const auto k = NumberAfter(entries[i], upper, "STREAM", 0);
+    const std::string upper = RegisterPageUpper(entries[i]);
+    const auto number = RegisterPageNumberAfter(entries[i], upper, "SLAVE", '(');
+    const auto k = RegisterPageNumberAfter(entries[i], upper, "STREAM", 0);
     if (number && k && static_cast<uint8_t>(*number) == device && *k == stream) return static_cast<int64_t>(i);
   }
   return -1;

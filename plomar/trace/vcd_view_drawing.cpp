@@ -143,7 +143,7 @@ class FrameAnnotator {
   int64_t clock_ = 0;
 };
 
-void DrawCursor(Painter& p, const WaveInput& in, int64_t cursor, Color color) {
+void VcdViewDrawingDrawCursor(Painter& p, const WaveInput& in, int64_t cursor, Color color) {
   const ViewState& v = in.view;
   if (cursor == -1 || cursor < v.position || cursor > v.position + v.span) return;
   int64_t x = TraceX(cursor, v.position, v.span, in.width);
@@ -447,8 +447,8 @@ void DrawTraceBackground(Painter& p, const WaveInput& in) {
   }
   p.SetColor(0x909090);
   p.DrawLine(0, 48, w, 48);
-  DrawCursor(p, in, v.cursor1, 0xFFA0A0);
-  DrawCursor(p, in, v.cursor2, 0x00FFFF);
+  VcdViewDrawingDrawCursor(p, in, v.cursor1, 0xFFA0A0);
+  VcdViewDrawingDrawCursor(p, in, v.cursor2, 0x00FFFF);
   if (v.cursor1 != -1 && v.cursor2 != -1) {
     const int64_t d = v.cursor1 - v.cursor2;
     const std::string text = "Delta T: " + std::to_string(d < 0 ? -d : d) + " ns";

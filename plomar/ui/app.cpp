@@ -15,7 +15,7 @@
 namespace plomar::ui {
 
 namespace {
-wxString W(const std::string& s) { return wxString::FromUTF8(s); }
+wxString AppText(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
@@ -133,7 +133,7 @@ MsgResult WxDialogs::MessageBox(const std::string& text, const std::string& capt
       style |= wxICON_QUESTION;
       break;
   }
-  wxMessageDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, W(text), W(caption), style);
+  wxMessageDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, AppText(text), AppText(caption), style);
   int answer;
   {
     ProgramUnlocked unlocked;  // workers go on while a modal box waits
@@ -168,7 +168,7 @@ std::string FileDialogWildcard(const std::vector<FileType>& types) {
 
 std::string WxDialogs::OpenFile(const std::string& title, const std::vector<FileType>& types,
                                 const std::string& initial_folder) {
-  wxFileDialog dlg(nullptr, W(title), W(initial_folder), wxString(), W(FileDialogWildcard(types)),
+  wxFileDialog dlg(nullptr, AppText(title), AppText(initial_folder), wxString(), AppText(FileDialogWildcard(types)),
                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
@@ -176,14 +176,14 @@ std::string WxDialogs::OpenFile(const std::string& title, const std::vector<File
 
 std::string WxDialogs::SaveFile(const std::string& title, const std::vector<FileType>& types,
                                 const std::string& proposed_name, const std::string& initial_folder) {
-  wxFileDialog dlg(nullptr, W(title), W(initial_folder), W(proposed_name), W(FileDialogWildcard(types)),
+  wxFileDialog dlg(nullptr, AppText(title), AppText(initial_folder), AppText(proposed_name), AppText(FileDialogWildcard(types)),
                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }
 
 std::string WxDialogs::SelectFolder(const std::string& title, const std::string& initial_folder) {
-  wxDirDialog dlg(nullptr, W(title), W(initial_folder));
+  wxDirDialog dlg(nullptr, AppText(title), AppText(initial_folder));
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }
@@ -195,7 +195,7 @@ void Fill(wxMenu& menu, MenuItem& item, std::map<int, MenuItem*>& ids) {
       menu.AppendSeparator();
       continue;
     }
-    wxString label = W(child->caption);
+    wxString label = AppText(child->caption);
     if (!child->children.empty()) {
       auto* sub = new wxMenu;
       Fill(*sub, *child, ids);

@@ -21,23 +21,23 @@
 namespace plomar::ui {
 
 namespace {
-wxString W(const std::string& s) { return wxString::FromUTF8(s); }
+wxString ControlText(const std::string& s) { return wxString::FromUTF8(s); }
 std::string U(const wxString& s) { return s.utf8_string(); }
 }  // namespace
 
 // ---- BevelButton
 BevelButton::BevelButton(Window& owner, std::string name, const std::string& caption)
     : Control(owner, std::move(name)) {
-  button_ = new wxButton(ParentWidget(), wxID_ANY, W(caption));
+  button_ = new wxButton(ParentWidget(), wxID_ANY, ControlText(caption));
   Attach(button_);
   button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Fire(Action); });
 }
 std::string BevelButton::Caption() const { return U(button_->GetLabel()); }
-void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(W(caption)); }
+void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(ControlText(caption)); }
 bool BevelButton::SetIcon(const std::string& image_path) {
   wxImage::AddHandler(new wxPNGHandler);
   wxBitmap bmp;
-  if (!bmp.LoadFile(W(image_path), wxBITMAP_TYPE_ANY)) return false;
+  if (!bmp.LoadFile(ControlText(image_path), wxBITMAP_TYPE_ANY)) return false;
   button_->SetBitmap(bmp);
   return true;
 }
@@ -46,7 +46,7 @@ void BevelButton::Push() { Fire(Action); }
 
 // ---- CheckBox
 CheckBox::CheckBox(Window& owner, std::string name, const std::string& caption) : Control(owner, std::move(name)) {
-  box_ = new wxCheckBox(ParentWidget(), wxID_ANY, W(caption));
+  box_ = new wxCheckBox(ParentWidget(), wxID_ANY, ControlText(caption));
   Attach(box_);
   box_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Fire(Action); });
 }
@@ -63,7 +63,7 @@ PopupMenu::PopupMenu(Window& owner, std::string name) : Control(owner, std::move
   Attach(choice_);
   choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { Fire(Change); });
 }
-void PopupMenu::AddRow(const std::string& text) { choice_->Append(W(text)); }
+void PopupMenu::AddRow(const std::string& text) { choice_->Append(ControlText(text)); }
 void PopupMenu::AddRows(const std::vector<std::string>& texts) {
   for (const auto& t : texts) AddRow(t);
 }
@@ -90,7 +90,7 @@ ComboBox::ComboBox(Window& owner, std::string name) : Control(owner, std::move(n
   combo_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Fire(Change); });
   combo_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Fire(TextChanged); });
 }
-void ComboBox::AddRow(const std::string& text) { combo_->Append(W(text)); }
+void ComboBox::AddRow(const std::string& text) { combo_->Append(ControlText(text)); }
 void ComboBox::DeleteAllRows() { combo_->Clear(); }
 int ComboBox::ListCount() const { return static_cast<int>(combo_->GetCount()); }
 std::string ComboBox::List(int index) const {
@@ -99,7 +99,7 @@ std::string ComboBox::List(int index) const {
 std::string ComboBox::Text() const { return U(combo_->GetValue()); }
 void ComboBox::SetText(const std::string& text) {
   if (Text() == text) return;
-  combo_->ChangeValue(W(text));
+  combo_->ChangeValue(ControlText(text));
   if (!Building()) Fire(TextChanged);
 }
 int ComboBox::ListIndex() const { return combo_->GetSelection(); }
@@ -131,14 +131,14 @@ std::string TextField::Text() const { return U(text_->GetValue()); }
 void TextField::SetText(const std::string& text) {
   if (Text() == text) return;
   setting_ = true;
-  text_->ChangeValue(W(text));
+  text_->ChangeValue(ControlText(text));
   setting_ = false;
   Fired();
 }
 void TextField::AppendText(const std::string& text) {
   if (text.empty()) return;
   setting_ = true;
-  text_->AppendText(W(text));
+  text_->AppendText(ControlText(text));
   setting_ = false;
   Fired();
 }
@@ -150,12 +150,12 @@ void TextField::SetReadOnly(bool read_only) { text_->SetEditable(!read_only); }
 
 // ---- Label
 Label::Label(Window& owner, std::string name, const std::string& text) : Control(owner, std::move(name)) {
-  label_ = new wxStaticText(ParentWidget(), wxID_ANY, W(text), wxDefaultPosition, wxDefaultSize,
+  label_ = new wxStaticText(ParentWidget(), wxID_ANY, ControlText(text), wxDefaultPosition, wxDefaultSize,
                             wxST_NO_AUTORESIZE);
   Attach(label_);
 }
 std::string Label::Text() const { return U(label_->GetLabel()); }
-void Label::SetText(const std::string& text) { label_->SetLabel(W(text)); }
+void Label::SetText(const std::string& text) { label_->SetLabel(ControlText(text)); }
 void Label::SetTextColor(Color c) { label_->SetForegroundColour(c.Wx()); }
 void Label::SetBold(bool bold) {
   wxFont f = label_->GetFont();
@@ -165,7 +165,7 @@ void Label::SetBold(bool bold) {
 
 // ---- GroupBox
 GroupBox::GroupBox(Window& owner, std::string name, const std::string& caption) : Control(owner, std::move(name)) {
-  box_ = new wxStaticBox(ParentWidget(), wxID_ANY, W(caption));
+  box_ = new wxStaticBox(ParentWidget(), wxID_ANY, ControlText(caption));
   Attach(box_);
 }
 
@@ -176,7 +176,7 @@ TabPanel::TabPanel(Window& owner, std::string name, const std::vector<std::strin
   Attach(book_);
   for (const auto& c : captions) {
     auto* page = new wxPanel(book_, wxID_ANY);
-    book_->AddPage(page, W(c));
+    book_->AddPage(page, ControlText(c));
     pages_.push_back(page);
   }
   // The pages' place is known only once GTK has laid the notebook out.

@@ -15,7 +15,7 @@
 namespace plomar::ui {
 
 namespace {
-constexpr int kDragSlop = 4;
+constexpr int kVirtualListBoxDragSlop = 4;
 // Rows one wheel notch moves a list that leaves the wheel to itself.
 constexpr int kRowsPerNotch = 3;
 }  // namespace
@@ -79,7 +79,7 @@ class VirtualBody : public wxWindow {
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
       if (press_row_ < 0 || !e.LeftIsDown() || !list_.drag_out_) return;
       const wxPoint d = e.GetPosition() - press_;
-      if (std::abs(d.x) < kDragSlop && std::abs(d.y) < kDragSlop) return;
+      if (std::abs(d.x) < kVirtualListBoxDragSlop && std::abs(d.y) < kVirtualListBoxDragSlop) return;
       const int64_t row = press_row_;
       press_row_ = -1;
       list_.DragRowOut(row);

@@ -14,12 +14,12 @@ namespace {
 
 // The page of the one parser window; expires with the window's controls,
 // whose handlers hold it.
-struct Registry {
+struct BraPageRegistry {
   KtrParser* parser = nullptr;
   std::weak_ptr<BraPage> page;
 };
-Registry& TheRegistry() {
-  static Registry registry;
+BraPageRegistry& TheBraPageRegistry() {
+  static BraPageRegistry registry;
   return registry;
 }
 
@@ -30,7 +30,7 @@ void WithPage(KtrParser& p, void (BraPage::*method)()) {
 }  // namespace
 
 BraPage* BraPageOf(KtrParser& parser) {
-  Registry& r = TheRegistry();
+  BraPageRegistry& r = TheBraPageRegistry();
   if (r.parser != &parser) return nullptr;
   return r.page.lock().get();
 }
@@ -39,7 +39,7 @@ void InstallBraPage() {
   ParserHooks& hooks = Hooks();
   ChainHook(hooks.Created, [](KtrParser& p) {
     auto page = std::make_shared<BraPage>(p);
-    TheRegistry() = {&p, page};
+    TheBraPageRegistry() = {&p, page};
     page->Wire();
   });
   // After the Data Streams page's list, as the analysis refreshes its pages.

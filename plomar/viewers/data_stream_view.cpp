@@ -26,14 +26,14 @@ using ui::kLockBottom;
 using ui::kLockLeft;
 using ui::kLockRight;
 using ui::kLockTop;
-constexpr unsigned kAll = kLockLeft | kLockTop | kLockRight | kLockBottom;
+constexpr unsigned kLockAll = kLockLeft | kLockTop | kLockRight | kLockBottom;
 constexpr unsigned kLeftBottom = kLockLeft | kLockBottom;
 constexpr unsigned kRightBottom = kLockRight | kLockBottom;
 
 // The stream the next viewer opens on, set just before it is made.
 StreamRef g_pending;
 
-KtrParser* Parser() { return ui::SingleInstance<KtrParser>::Peek(); }
+KtrParser* ParserForStreams() { return ui::SingleInstance<KtrParser>::Peek(); }
 
 // Channel swatch colours before the window opens, and the channel colours.
 constexpr std::array<uint32_t, 8> kCreationColors = {0x80FF80, 0xFFFF80, 0xFFCCFF, 0x80FFFF,
@@ -79,11 +79,11 @@ void DataStreamView::Layout() {
 void DataStreamView::CreateControls0() {
   tab_signal_ = &Add<ui::TabPanel>("TabPanelSignal", 210, 14, 594, 686,
                                    std::vector<std::string>{"Data Blocks", "Waveforms"});
-  tab_signal_->SetLocks(kAll);
+  tab_signal_->SetLocks(kLockAll);
 
   BeginTab(*tab_signal_, 0);
   list_ = &Add<ui::VirtualListBox>("ListboxData", 221, 52, 553, 473, 10);
-  list_->SetLocks(kAll);
+  list_->SetLocks(kLockAll);
   list_->SetColumnWidths("80,30,80,80,80,80,80,80,80,80");
   list_->SetHasHeading(true);
   list_->SetRowHeight(20);
@@ -101,7 +101,7 @@ void DataStreamView::CreateControls0() {
   zoom_ = &Add<ui::Canvas>("CanvasZoom", 212, 38, 588, 64);
   zoom_->SetLocks(kLockLeft | kLockTop | kLockRight);
   fft_ = &Add<ui::Canvas>("CanvasFFT", 212, 103, 588, 300);
-  fft_->SetLocks(kAll);
+  fft_->SetLocks(kLockAll);
   waveform_ = &Add<ui::Canvas>("CanvasWaveForm", 212, 439, 588, 226);
   waveform_->SetLocks(kLockLeft | kLockRight | kLockBottom);
   Add<ui::Label>("L_FFT", 223, 409, 52, 20, "FFT Size").SetLocks(kLeftBottom);
@@ -299,7 +299,7 @@ void DataStreamView::Event_Open() {
     TraceBold[static_cast<size_t>(i)] = 0;
   }
   ref_ = g_pending;
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForStreams();
   if (parser == nullptr) return;
   TraceModel& model = parser->Model();
   const StreamPlace place = FindStream(model, ref_);
@@ -361,7 +361,7 @@ bool DataStreamView::Event_CancelClose() {
   }
   timer1_->SetMode(ui::Timer::Mode::Off);
   timer2_->SetMode(ui::Timer::Mode::Off);
-  if (KtrParser* parser = Parser()) {
+  if (KtrParser* parser = ParserForStreams()) {
     TraceModel& m = parser->Model();
     if (m.flgShowBlockInFrame == 1) {
       m.flgShowBlockInFrame = 0;
@@ -374,7 +374,7 @@ bool DataStreamView::Event_CancelClose() {
 }
 
 void DataStreamView::RefreshStreamInfo() {
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForStreams();
   if (parser == nullptr) return;
   // The stream this viewer shows, whatever the parser has selected since.
   const StreamPlace place = FindStream(parser->Model(), ref_);
@@ -626,7 +626,7 @@ bool DataStreamView::ListboxData_KeyDown(int key) {
   if (key != ui::kKeyEscape) return false;
   list_->Rows().ClearSelection();
   list_->Invalidate();
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForStreams();
   if (parser == nullptr) return false;
   TraceModel& m = parser->Model();
   m.flgShowBlockInFrame = 0;
@@ -649,7 +649,7 @@ bool DataStreamView::ListboxData_CellClick(int64_t row) {
 }
 
 bool DataStreamView::ListboxData_ConstructContextualMenu(ui::MenuItem& base, int x, int y) {
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForStreams();
   const int64_t row = list_->RowFromXY(x, y);
   const std::vector<std::string>& cells = RowCells(row);
   if (parser == nullptr || Busy() || cells.empty() || cells[0].empty()) return false;
@@ -670,7 +670,7 @@ bool DataStreamView::ListboxData_ConstructContextualMenu(ui::MenuItem& base, int
 }
 
 bool DataStreamView::ListboxData_ContextualMenuAction(ui::MenuItem& hit) {
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForStreams();
   if (parser == nullptr) return false;
   TraceModel& m = parser->Model();
   if (m.iShowFrameID < 0 || m.iShowFrameID >= static_cast<int64_t>(m.Frames.size())) return false;

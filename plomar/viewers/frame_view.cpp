@@ -15,18 +15,18 @@ ui::Color Ui(Color c) { return ui::Color::RGB(c); }
 
 // The view of the one parser window; expires with the window's controls,
 // whose handlers hold it.
-struct Registry {
+struct FrameViewRegistry {
   KtrParser* parser = nullptr;
   std::weak_ptr<FrameView> view;
 };
-Registry& TheRegistry() {
-  static Registry registry;
+FrameViewRegistry& TheFrameViewRegistry() {
+  static FrameViewRegistry registry;
   return registry;
 }
 
 void Wire(KtrParser& parser) {
   auto view = std::make_shared<FrameView>(parser);
-  TheRegistry() = {&parser, view};
+  TheFrameViewRegistry() = {&parser, view};
   ui::Canvas& canvas = parser.C_FramePicture();
   canvas.Paint = [view](ui::Graphics& g) { view->Paint(g); };
   canvas.MouseDown = [view](int x, int y) { return view->MouseDown(x, y); };
@@ -53,7 +53,7 @@ void Wire(KtrParser& parser) {
 }  // namespace
 
 FrameView* FrameViewOf(KtrParser& parser) {
-  Registry& r = TheRegistry();
+  FrameViewRegistry& r = TheFrameViewRegistry();
   if (r.parser != &parser) return nullptr;
   return r.view.lock().get();
 }

@@ -22,7 +22,7 @@ using ui::kLockBottom;
 using ui::kLockLeft;
 using ui::kLockRight;
 using ui::kLockTop;
-constexpr unsigned kAll = kLockLeft | kLockTop | kLockRight | kLockBottom;
+constexpr unsigned kLockAllSides = kLockLeft | kLockTop | kLockRight | kLockBottom;
 constexpr const char* kColumnWidths = "60,32,30,30,20,20,20,45,*";
 
 std::string Tabbed(const std::vector<std::string>& parts) {
@@ -99,16 +99,16 @@ void KtrParser::Layout() {
 void KtrParser::CreateControls() {
   // Command list pane.
   tab_cmd_ = &Add<ui::TabPanel>("TabPanelCmd", 20, 99, 549, 684, std::vector<std::string>{"Filtered", "Full"});
-  tab_cmd_->SetLocks(kAll);
+  tab_cmd_->SetLocks(kLockAllSides);
   BeginTab(*tab_cmd_, 1);
   full_ = &Add<ui::VirtualListBox>("ListboxFull", 40, 137, 500, 626, 9);
-  full_->SetLocks(kAll);
+  full_->SetLocks(kLockAllSides);
   scroll_full_ = &Add<ui::ScrollBar>("ScrollBarFull", 539, 137, 17, 626, true);
   scroll_full_->SetLocks(kLockTop | kLockRight | kLockBottom);
   EndTab();
   BeginTab(*tab_cmd_, 0);
   filtered_ = &Add<ui::VirtualListBox>("ListboxFiltered", 40, 137, 509, 626, 9);
-  filtered_->SetLocks(kAll);
+  filtered_->SetLocks(kLockAllSides);
   EndTab();
   for (int i = 11; i >= 0; --i) {
     o_dev_[static_cast<size_t>(i)] = &Add<Oval>("O_Dev" + std::to_string(i), 26 + 30 * i, 44, 12, 12);

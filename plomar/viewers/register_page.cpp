@@ -17,19 +17,19 @@ namespace {
 
 // The page of the one parser window; expires with the window's controls,
 // whose handlers hold it.
-struct Registry {
+struct RegisterPageRegistry {
   KtrParser* parser = nullptr;
   std::weak_ptr<RegisterPage> page;
 };
-Registry& TheRegistry() {
-  static Registry registry;
+RegisterPageRegistry& TheRegisterPageRegistry() {
+  static RegisterPageRegistry registry;
   return registry;
 }
 
 }  // namespace
 
 RegisterPage* RegisterPageOf(KtrParser& parser) {
-  Registry& r = TheRegistry();
+  RegisterPageRegistry& r = TheRegisterPageRegistry();
   if (r.parser != &parser) return nullptr;
   return r.page.lock().get();
 }
@@ -38,7 +38,7 @@ void InstallRegisterPage() {
   ParserHooks& hooks = Hooks();
   ChainHook(hooks.Created, [](KtrParser& p) {
     auto page = std::make_shared<RegisterPage>(p);
-    TheRegistry() = {&p, page};
+    TheRegisterPageRegistry() = {&p, page};
     page->Wire();
   });
   // The parser chooses the first device once its pages are refreshed.

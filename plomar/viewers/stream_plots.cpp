@@ -17,8 +17,6 @@ namespace plomar::viewers {
 
 namespace {
 
-using ui::Color;
-
 struct Size {
   int w = 1;
   int h = 1;
@@ -42,7 +40,7 @@ ui::Graphics& Pen(ui::Picture& p) {
 std::shared_ptr<ui::Picture> Blank(int w, int h) {
   auto p = std::make_shared<ui::Picture>(w, h);
   ui::Graphics& g = Pen(*p);
-  g.SetForeColor(Color::RGB(0x000000));
+  g.SetForeColor(ui::Color::RGB(0x000000));
   g.FillRect(0, 0, p->Width(), p->Height());
   return p;
 }
@@ -130,16 +128,16 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawTraceGrid(double, double) {
   const Size s = SizeOf(view_.CanvasWaveForm());
   auto p = Blank(s.w, s.h);
   ui::Graphics& g = Pen(*p);
-  g.SetForeColor(Color::RGB(0xA0A0A0));
+  g.SetForeColor(ui::Color::RGB(0xA0A0A0));
   g.DrawRect(40, 30, std::abs(s.w - 65) + 1, std::abs(s.h - 60) + 1);
   AxisFont(g);
   const int ym = 30 + I(TraceHalfHeight(s.h));
-  g.SetForeColor(Color::RGB(0xD0D0D0));
+  g.SetForeColor(ui::Color::RGB(0xD0D0D0));
   g.DrawLine(40, ym, s.w - 25, ym);
   for (const LevelLine& line : TraceLevelLines(s.h, fZoomY)) {
-    g.SetForeColor(Color::RGB(0x808080));
+    g.SetForeColor(ui::Color::RGB(0x808080));
     g.DrawLine(35, I(line.y), s.w - 25, I(line.y));
-    g.SetForeColor(Color::RGB(0xFFFFFF));
+    g.SetForeColor(ui::Color::RGB(0xFFFFFF));
     g.DrawString(line.label, 5, I(line.y) + 5);
   }
   return p;
@@ -164,18 +162,18 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawTracesWith(const std::shared_ptr<u
   for (const TimeLine& line : TraceTimeLines(start, span, s.w)) {
     const int x = I(line.x);
     if (line.major) {
-      g.SetForeColor(Color::RGB(0x808080));
+      g.SetForeColor(ui::Color::RGB(0x808080));
       g.DrawLine(x, s.h - 25, x, 31);
-      g.SetForeColor(Color::RGB(0xFFFFFF));
+      g.SetForeColor(ui::Color::RGB(0xFFFFFF));
       g.DrawString(line.label, x - 10, s.h - 10);
     } else {
-      g.SetForeColor(Color::RGB(0x404040));
+      g.SetForeColor(ui::Color::RGB(0x404040));
       g.DrawLine(x, s.h - 31, x, 31);
     }
   }
   if (flgShowTraceCursors == 0) {
     const FrameSpan frames = TraceFrameSpan(view_.iStartFrame, start, span, view_.fFrameDuration);
-    g.SetForeColor(Color::RGB(0xFFFFFF));
+    g.SetForeColor(ui::Color::RGB(0xFFFFFF));
     g.DrawString("Frame", 38, 12);
     g.DrawString(std::to_string(frames.first), 38, 24);
     g.DrawString("Frame", s.w - 55, 12);
@@ -199,7 +197,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawTracesWith(const std::shared_ptr<u
     const bool dots = flgShowSamplePoints == 1;
     if (merged) TraceChannelLines(m, samples, column, dots, view_.TraceBold[j] != 1, lines);
     else TraceChannelSegments(m, samples, column, dots, lines);
-    g.SetForeColor(Color::RGB(view_.cChannelColor[j]));
+    g.SetForeColor(ui::Color::RGB(view_.cChannelColor[j]));
     g.SetPenWidth(view_.TraceBold[j] == 1 ? 3 : 1);
     for (const Segment& seg : lines.segments) Line(g, seg, 40, 30);
     for (const auto& [x, y] : lines.dots) g.FillRect(I(x) + 40 - 1, I(y) + 30 - 1, 3, 3);
@@ -221,27 +219,27 @@ void StreamPlots::DrawTraceCursors(const std::shared_ptr<ui::Picture>& traces) {
   iTraceCursorY1 = ClampLevelCursor(iTraceCursorY1, s.h);
   for (const auto& [pos, colour] : {std::pair{iTraceCursorX1, 0xFFA080U}, std::pair{iTraceCursorX2, 0x80A0FFU}}) {
     const int x = I(pos);
-    g.SetForeColor(Color::RGB(colour));
+    g.SetForeColor(ui::Color::RGB(colour));
     g.DrawLine(x, 28, x, s.h - 29);
     g.FillPolygon({x, 28, x - 6, 20, x + 6, 20});
     const double ms = CursorTime(pos, s.w, start, span);
     g.DrawString(CursorTimeText(ms), x - 10, 15);
     const std::string frame = std::to_string(CursorFrame(view_.iStartFrame, ms, view_.fFrameDuration));
-    g.SetForeColor(Color::RGB(0x000000));
+    g.SetForeColor(ui::Color::RGB(0x000000));
     g.FillRect(x - 10, s.h - 25, g.StringWidth(frame), 24);
-    g.SetForeColor(Color::RGB(colour));
+    g.SetForeColor(ui::Color::RGB(colour));
     g.DrawString("Frame", x - 10, s.h - 15);
     g.DrawString(frame, x - 10, s.h - 3);
   }
   const int y = I(iTraceCursorY1);
-  g.SetForeColor(Color::RGB(0x80FFA0));
+  g.SetForeColor(ui::Color::RGB(0x80FFA0));
   g.DrawLine(40, y, s.w - 23, y);
   g.FillPolygon({s.w - 23, y, s.w - 15, y - 6, s.w - 15, y + 6});
   g.DrawString(CursorLevelText(iTraceCursorY1, s.h, fZoomY), s.w - 65, y - 2);
   const CursorDifference d = CursorDifferenceOf(iTraceCursorX1, iTraceCursorX2, s.w, start, span);
   const int xa = I(std::min(iTraceCursorX1, iTraceCursorX2));
   const int xb = I(std::max(iTraceCursorX1, iTraceCursorX2));
-  g.SetForeColor(Color::RGB(0xD0D0D0));
+  g.SetForeColor(ui::Color::RGB(0xD0D0D0));
   if (d.arrow) {
     g.DrawLine(xa + 8, 21, xb - 8, 21);
     g.DrawLine(xa + 8, 21, xa + 14, 18);
@@ -283,7 +281,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawZoomGrid() {
   ui::Graphics& g = Pen(*p);
   const double duration = view_.Samples().fDuration;
   const int ym = s.h / 2;
-  g.SetForeColor(Color::RGB(0xFFFFFF));
+  g.SetForeColor(ui::Color::RGB(0xFFFFFF));
   g.DrawLine(40, ym, s.w - 20, ym);
   g.DrawString("Time (ms)", I(PixelOf((s.w - 60) / 2.0 - 15.0)), 12);
   if (!(duration > 0.0)) return p;
@@ -308,7 +306,7 @@ void StreamPlots::DrawZoomCursor(const std::shared_ptr<ui::Picture>& grid) {
     const int xl = I(b->left);
     const int xr = I(b->right);
     const int bottom = s.h - top;
-    g.SetForeColor(Color::RGB(colour));
+    g.SetForeColor(ui::Color::RGB(colour));
     g.DrawLine(xl, top, xl, bottom);
     g.DrawLine(xr, top, xr, bottom);
     for (int y : {top, bottom}) {
@@ -335,22 +333,22 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
   ui::Graphics& g = Pen(*grid);
   ui::Graphics& gx = Pen(*pFFTXaxis);
   ui::Graphics& gy = Pen(*pFFTYaxis);
-  g.SetForeColor(Color::RGB(0xA0A0A0));
+  g.SetForeColor(ui::Color::RGB(0xA0A0A0));
   g.DrawRect(0, 0, w, h);
   AxisFont(gx);
   AxisFont(gy);
-  gy.SetForeColor(Color::RGB(0xFFFFFF));
+  gy.SetForeColor(ui::Color::RGB(0xFFFFFF));
   const FFTGridLayout layout = LayoutFFTGrid(mode, freq, w, h);
   for (const GridLine& line : layout.levels) {
-    g.SetForeColor(Color::RGB(line.color));
+    g.SetForeColor(ui::Color::RGB(line.color));
     g.DrawLine(0, I(line.pos), w, I(line.pos));
     if (!line.label.empty()) gy.DrawString(line.label, 5, I(line.pos) + 5);
   }
   for (const GridLine& line : layout.frequencies) {
-    g.SetForeColor(Color::RGB(line.color));
+    g.SetForeColor(ui::Color::RGB(line.color));
     g.DrawLine(I(line.pos), h, I(line.pos), 0);
     if (line.label.empty()) continue;
-    gx.SetForeColor(Color::RGB(line.labelColor));
+    gx.SetForeColor(ui::Color::RGB(line.labelColor));
     gx.DrawString(line.label, I(line.pos) - 6, 15);
   }
   return grid;
@@ -362,7 +360,7 @@ void StreamPlots::DrawSpectrumLine(ui::Graphics& g, int channel, int64_t count, 
   const double rate = view_.Samples().fGraphFreq;
   const std::vector<Segment> lines =
       FFTTraceSegments(iFFTGridMode, bold, FFT::FFT_X(), FFT::FFT_Amp(), rate, count, rate, width, height);
-  g.SetForeColor(Color::RGB(view_.cChannelColor[j]));
+  g.SetForeColor(ui::Color::RGB(view_.cChannelColor[j]));
   g.SetPenWidth(bold ? 3 : 1);
   for (const Segment& s : lines) Line(g, s);
   g.SetPenWidth(1);
@@ -406,7 +404,7 @@ void StreamPlots::DrawFFTCanvas(const std::shared_ptr<ui::Picture>& spectrum, in
   ui::Graphics& g = Pen(*p);
   g.PushClip(30, 15, s.w - 45, s.h - 45);
   if (spectrum) g.DrawPicture(*spectrum, 30 + I(xoffset), 15 + I(yoffset));
-  g.SetForeColor(Color::RGB(0xA0A0A0));
+  g.SetForeColor(ui::Color::RGB(0xA0A0A0));
   g.DrawRect(30, 15, s.w - 45, s.h - 45);
   g.PopClip();
   g.PushClip(30, s.h - 30, s.w - 45, 29);
@@ -416,7 +414,7 @@ void StreamPlots::DrawFFTCanvas(const std::shared_ptr<ui::Picture>& spectrum, in
   if (pFFTYaxis) g.DrawPicture(*pFFTYaxis, 0, 15 + I(yoffset));
   g.PopClip();
   if (flgFFTZoom == 1) {
-    g.SetForeColor(Color::RGB(0xA0A0A0));
+    g.SetForeColor(ui::Color::RGB(0xA0A0A0));
     g.DrawRect(I(iXinit), I(iYinit), I(std::llabs(iFFTXRectZoom - iXinit)), I(std::llabs(iFFTYRectZoom - iYinit)));
   }
   PictFFT = p;

@@ -28,19 +28,19 @@ void SelectItem(ui::PopupMenu& popup, int64_t index) {
 
 // The page of the one parser window; expires with the window's controls,
 // whose handlers hold it.
-struct Registry {
+struct StreamsPageRegistry {
   KtrParser* parser = nullptr;
   std::weak_ptr<StreamsPage> page;
 };
-Registry& TheRegistry() {
-  static Registry registry;
+StreamsPageRegistry& TheStreamsPageRegistry() {
+  static StreamsPageRegistry registry;
   return registry;
 }
 
 }  // namespace
 
 StreamsPage* StreamsPageOf(KtrParser& parser) {
-  Registry& r = TheRegistry();
+  StreamsPageRegistry& r = TheStreamsPageRegistry();
   if (r.parser != &parser) return nullptr;
   return r.page.lock().get();
 }
@@ -49,7 +49,7 @@ void InstallStreamsPage() {
   ParserHooks& hooks = Hooks();
   ChainHook(hooks.Created, [](KtrParser& p) {
     auto page = std::make_shared<StreamsPage>(p);
-    TheRegistry() = {&p, page};
+    TheStreamsPageRegistry() = {&p, page};
     page->Wire();
   });
   ChainHook(hooks.RefreshPages, [](KtrParser& p) {

@@ -16,7 +16,7 @@ constexpr const char* kPopNames[9] = {"PopClockTrace", "PopDataTrace",  "PopData
 constexpr const char* kLabelNames[9] = {"Label1", "Label2", "Label6",  "Label7", "Label8",
                                         "Label9", "Label10", "Label11", "Label12"};
 
-KtrParser* Parser() { return ui::SingleInstance<KtrParser>::Peek(); }
+KtrParser* ParserForLoad() { return ui::SingleInstance<KtrParser>::Peek(); }
 }  // namespace
 
 VCDLoad::VCDLoad() : ui::Window("Import VCD Trace", 493, 456) {
@@ -105,7 +105,7 @@ void VCDLoad::UpdateButtons() {
 void VCDLoad::B_BrowseVCD_Action() {
   if (Running()) return;
   const std::string chosen = ui::GetDialogs().OpenFile("Select a VCD file", {{"VCD Traces", {"vcd"}}}, "");
-  if (KtrParser* parser = Parser()) parser->Model().VCDTargetFile = chosen;
+  if (KtrParser* parser = ParserForLoad()) parser->Model().VCDTargetFile = chosen;
   if (chosen.empty()) return;
   for (ui::PopupMenu* pop : pops_) pop->DeleteAllRows();
   file_name_->SetText(std::filesystem::path(chosen).filename().string());
@@ -144,7 +144,7 @@ void VCDLoad::B_BrowseVCD_Action() {
 
 void VCDLoad::B_LoadTraces_Action() {
   if (closed_ || Running() || !header_read_ || pops_[0]->ListIndex() < 0 || pops_[1]->ListIndex() < 0) return;
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForLoad();
   if (parser == nullptr) return;
   TraceModel& model = parser->Model();
   progress_text_->SetVisible(true);
@@ -236,7 +236,7 @@ void VCDLoad::TimerProgress_Action() {
     progress_->SetValue(0);
     current_stage_ = stage;
     // As a failed import leaves it: the parser holds no frame of an earlier one.
-    if (KtrParser* parser = Parser()) {
+    if (KtrParser* parser = ParserForLoad()) {
       parser->Model().TakeCapture(*capture_);
       parser->InitFullList();
       parser->ShowFull();
@@ -248,7 +248,7 @@ void VCDLoad::TimerProgress_Action() {
   if (fresh && stage == VcdImport::kDone) {
     if (Running()) return;
     current_stage_ = stage;
-    if (KtrParser* parser = Parser()) Complete(*parser);
+    if (KtrParser* parser = ParserForLoad()) Complete(*parser);
     Close();
   }
 }

@@ -51,7 +51,7 @@ class GraphicsPainter : public vcdview::Painter {
   ui::Graphics& g_;
 };
 
-KtrParser* Parser() { return ui::SingleInstance<KtrParser>::Peek(); }
+KtrParser* ParserForView() { return ui::SingleInstance<KtrParser>::Peek(); }
 
 // A picture of the canvas's visible part from one drawn at full height.
 std::shared_ptr<ui::Picture> Visible(const std::shared_ptr<ui::Picture>& full, int width, int height, int offset) {
@@ -114,7 +114,7 @@ VCDView::VCDView() : ui::Window("VCD Trace Viewer", 800, 600) {
     if (r == vcdview::StripRedraw::kBoth) DrawTraceBackground();
   };
   scroll_->MouseDown = [this, strip](int x, int) {
-    KtrParser* parser = Parser();
+    KtrParser* parser = ParserForView();
     static const FrameList kNone;
     strip(vcdview::StripDown(View, Scale(), x, vcdview::RecordEndNs(), parser ? parser->Model().Frames : kNone));
     return true;
@@ -164,7 +164,7 @@ void VCDView::Event_Resized() {
 }
 
 bool VCDView::Event_CancelClose() {
-  if (KtrParser* parser = Parser()) parser->Model().flgShowVCD = 0;
+  if (KtrParser* parser = ParserForView()) parser->Model().flgShowVCD = 0;
   return false;
 }
 
@@ -173,7 +173,7 @@ std::shared_ptr<ui::Picture> VCDView::DrawScrollBackground() {
   auto picture = std::make_shared<ui::Picture>(w, h);
   GraphicsPainter p(picture->GetGraphics());
   static const FrameList kNone;
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForView();
   vcdview::DrawScrollBackground(p, w, h, Scale(), parser ? parser->Model().Frames : kNone);
   return picture;
 }
@@ -254,7 +254,7 @@ void VCDView::DrawTraceBackground() {
   const int full = capped_ ? static_cast<int>(wanted_height_ - kRowsTop) : visible;
   auto picture = std::make_shared<ui::Picture>(std::max(w, 1), std::max(full, 1));
   GraphicsPainter p(picture->GetGraphics());
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForView();
   vcdview::WaveInput in;
   in.record = parser ? parser->Model().VcdRecord.get() : nullptr;
   in.frames = parser ? &parser->Model().Frames : nullptr;
@@ -276,7 +276,7 @@ void VCDView::RedrawView() {
 }
 
 void VCDView::MoveToFrame(int64_t frame) {
-  KtrParser* parser = Parser();
+  KtrParser* parser = ParserForView();
   if (parser == nullptr || !vcdview::MoveToFrame(View, parser->Model().Frames, frame)) return;
   RedrawView();
 }

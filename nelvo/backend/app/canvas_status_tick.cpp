@@ -11,7 +11,7 @@ namespace nelvo::tick {
 namespace {
 
 template <typename... Args>
-std::string Format(const char* format, Args... args) {
+std::string TickText(const char* format, Args... args) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;
@@ -38,7 +38,7 @@ uint32_t SnapBusClock(uint32_t measured) {
 std::string BusClockText(uint32_t measured) {
   if (measured == 0) return "No Bus Clock";
   uint32_t shown = SnapBusClock(measured);
-  return Format("Bus Freq. %d.%03d MHz", static_cast<int>(shown / 1'000'000),
+  return TickText("Bus Freq. %d.%03d MHz", static_cast<int>(shown / 1'000'000),
                 static_cast<int>(shown % 1'000'000 / 1000));
 }
 
@@ -46,18 +46,18 @@ std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_s
                               const settings::RecordingLimits& limits) {
   switch (mode) {
     case 1:
-      return Format("%4d.%1d MB", static_cast<int>(full_read_idx / 1'000'000),
+      return TickText("%4d.%1d MB", static_cast<int>(full_read_idx / 1'000'000),
                     static_cast<int>(full_read_idx % 1'000'000 / 100'000));
     case 2:
-      return Format("%4d s", static_cast<int>(now - record_start));
+      return TickText("%4d s", static_cast<int>(now - record_start));
     case 3:
       if (!limits.size_limit_on) return "----";
-      return Format("-%4d MB", limits.size_limit_mb - static_cast<int>(full_read_idx / 1'000'000));
+      return TickText("-%4d MB", limits.size_limit_mb - static_cast<int>(full_read_idx / 1'000'000));
     case 4: {
       if (!limits.time_limit_on) return "----";
       int64_t left = record_start + limits.time_limit_seconds - now;
       if (left < 0) return "STOP";
-      return Format("-%4d s", static_cast<int>(left));
+      return TickText("-%4d s", static_cast<int>(left));
     }
     default:
       return "----";
@@ -125,7 +125,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
     }
   }
 
-  v.field0 = Format("%-15.15s", b.BoardStatusText().c_str());
+  v.field0 = TickText("%-15.15s", b.BoardStatusText().c_str());
   v.field3 = b.TriggerStatusText();
 
   switch (static_cast<Activity>(b.ActivityState())) {
@@ -143,7 +143,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       break;
     case Activity::kReadingTrace:
       v.progress_shown = v.sub_progress_shown = true;
-      v.field0 = Format("Reading %3d%%", v.progress);
+      v.field0 = TickText("Reading %3d%%", v.progress);
       break;
     case Activity::kRecording: {
       v.progress_shown = v.sub_progress_shown = true;
@@ -163,12 +163,12 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
     }
     case Activity::kLiveView:
       v.progress_shown = true;
-      v.field0 = Format("Msg %06d - %s", b.LastLiveMessageId(), b.BoardStatusText().c_str());
+      v.field0 = TickText("Msg %06d - %s", b.LastLiveMessageId(), b.BoardStatusText().c_str());
       break;
     case Activity::kDecoding:
       v.record_display_shown = false;
       v.progress_shown = v.sub_progress_shown = true;
-      v.field0 = Format("Decoding %3d%%", v.progress);
+      v.field0 = TickText("Decoding %3d%%", v.progress);
       break;
     case Activity::kMonitorRefresh:
       w.RefreshMonitor();
@@ -178,13 +178,13 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       break;
     case Activity::kProcessing:
       v.progress_shown = v.sub_progress_shown = true;
-      v.field0 = Format("Processing data %3d%%", v.progress);
+      v.field0 = TickText("Processing data %3d%%", v.progress);
       break;
     case Activity::kConvertingCapture:
     case Activity::kConverting:
       v.record_display_shown = false;
       v.progress_shown = v.sub_progress_shown = true;
-      v.field0 = Format("Converting %3d%%", v.progress);
+      v.field0 = TickText("Converting %3d%%", v.progress);
       break;
     default:
       break;
@@ -196,7 +196,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
     if (b.BoardIsOpen()) {
       uint32_t status = b.BusStatusWord();
       int rows = static_cast<int>((status >> 16) & 0x1FF);
-      if (rows > 47) v.field2 = Format("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
+      if (rows > 47) v.field2 = TickText("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
     } else {
       int devices = b.DeviceCount();
       if (!disconnected_shown_) {

@@ -23,7 +23,7 @@ constexpr const char* kTypeNames[20] = {
     "TYPE_LIVE_FRAMING", "TYPE_SMC_INVALID", "TYPE_END",     "TYPE_SPLIT_PART1", "TYPE_GAP"};
 
 constexpr size_t kGlobalRecordSize = 120;
-constexpr size_t kSnapshotSize = 800;
+constexpr size_t kDumpSnapshotSize = 800;
 constexpr size_t kImageSize = 32;
 constexpr size_t kDataPropRecordSize = 3880;
 
@@ -165,7 +165,7 @@ bool DumpHistoryIndexFile(const std::filesystem::path& input, const std::filesys
   if (!in.ok()) return false;
   TextOut out(output);
   if (!out.ok()) return false;
-  std::vector<uint8_t> snap(kSnapshotSize);
+  std::vector<uint8_t> snap(kDumpSnapshotSize);
   for (int n = 0; in.Read(snap); ++n) {
     const uint8_t* s = snap.data();
     out.Printf("History Index %d  -- Idx %d -- FrameId %d -- Timestamp %06d:%06d\n", n, Int(s, 0), Int(s, 4),
@@ -196,7 +196,7 @@ bool DumpHistoryFiles(const std::filesystem::path& indexPath, const std::filesys
     return bin.ReadAt(offset, image, sizeof image) ? Word(image, 28) : 0;
   };
 
-  std::vector<uint8_t> snap(kSnapshotSize), previous(kSnapshotSize);
+  std::vector<uint8_t> snap(kDumpSnapshotSize), previous(kDumpSnapshotSize);
   for (int n = 0; index.Read(snap); ++n) {
     const uint8_t* s = snap.data();
     out.Printf("cnt %d idx %5d, FrameId %d \n", n, Int(s, 0), Int(s, 4));

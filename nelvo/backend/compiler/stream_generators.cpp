@@ -24,7 +24,7 @@ using namespace channel_field;
 
 constexpr size_t kTextLineBytes = 80;  // 79 characters and the terminator
 
-std::string Format(const char* fmt, ...) {
+std::string FormatText(const char* fmt, ...) {
   char buf[1024];
   va_list ap;
   va_start(ap, fmt);
@@ -174,14 +174,14 @@ void StreamGenerators::OpenSampleFile(unsigned stream, unsigned c) {
   std::FILE* f = name.empty() ? nullptr : platform::Open(platform::NativePath(name), "rb");
   const int handle = static_cast<int>(stream * kStreamChannels + c + 1);
   if (f != nullptr && wav) {
-    Info(Format("Wav File %s Opened (%d)\n", name.c_str(), handle));
+    Info(FormatText("Wav File %s Opened (%d)\n", name.c_str(), handle));
     if (!ReadWavHeader(stream, c, f)) {
       std::fclose(f);
       f = nullptr;
     }
   }
   if (f == nullptr) {
-    Error(Format(wav ? "Error Opening Wav file <%s>!!!!!\nData will be filled with zero\n"
+    Error(FormatText(wav ? "Error Opening Wav file <%s>!!!!!\nData will be filled with zero\n"
                      : "Error Opening file <%s>!!!!!\nData will be filled with zero\n",
                  name.c_str()));
     return;
@@ -189,7 +189,7 @@ void StreamGenerators::OpenSampleFile(unsigned stream, unsigned c) {
   files_[stream][c] = f;
   r.SetU32(Ch(c, kFileHandle), static_cast<uint32_t>(handle));
   if (r.U8(Ch(c, kWaveType)) == kWaveTxtFile && !wav) {
-    const std::string line = Format("Datastream File %s Opened (%d)\n", name.c_str(), handle);
+    const std::string line = FormatText("Datastream File %s Opened (%d)\n", name.c_str(), handle);
     if (kind == 'A') {
       platform::DebugLog(line);
     } else {
@@ -228,7 +228,7 @@ bool StreamGenerators::ReadWavHeader(unsigned stream, unsigned c, std::FILE* f) 
   r.SetU8(Ch(c, kWavBitsPerSample) + 1, static_cast<uint8_t>(bits >> 8));
   char chunk[5] = {};
   for (int i = 0; i < 4; ++i) chunk[i] = (d[i] >= 0x20 && d[i] < 0x7F) ? static_cast<char>(d[i]) : '?';
-  Info(Format("PCM chan %d NrCh = %d SampRate = %d ByteRate = %d BitsPerSample = %d data [%s] len 0x%0x\n",
+  Info(FormatText("PCM chan %d NrCh = %d SampRate = %d ByteRate = %d BitsPerSample = %d data [%s] len 0x%0x\n",
               r.U8(Ch(c, kWavChannel)), channels, static_cast<int>(rate), static_cast<int>(byteRate), bits, chunk,
               size));
   return true;

@@ -17,7 +17,6 @@ namespace nelvo {
 namespace {
 
 constexpr const uint8_t* kMarker = kRawMarker;
-constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 100, 120,
                                      128, 150, 160, 250, 0,   192, 200, 240, 256, 72,  144,
                                      90,  180, 0,   0,   0,   0,   0,   0,   0,   0};

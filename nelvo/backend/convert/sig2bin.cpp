@@ -21,7 +21,6 @@ namespace {
 // lost, and written once without their static sync.
 constexpr uint32_t kFlagDynamicSync = kTraceFlagDynamicSyncLost;
 constexpr uint32_t kFlagMissedSync = 0x04;
-constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 constexpr size_t kTimeWindow = 65536;  // records
 // Row 25 of column 0 (inside the static sync) is 0, so a frame starts with
 // at most 25 rows of 16 columns of ones.

@@ -17,6 +17,9 @@ namespace nelvo {
 
 class TraceWriter;
 
+// The static sync: a frame's bits in rows 24 to 31.
+inline constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
+
 // The dynamic sync sequence; entries 1..15 are used.
 extern const uint8_t g_DynamicSyncTable[16];
 

@@ -67,7 +67,6 @@ constexpr uint32_t kPortFlagHCtrlBank0 = 1u << 14;
 constexpr uint32_t kPortFlagHCtrlBank1 = 1u << 23;
 constexpr int kPortHCtrlBank0 = 20;
 constexpr int kPortHCtrlBank1 = 21;
-constexpr int kPortControl = 4;
 
 // Register 0x00 of a port and 0x40 of the SCP: read and written values kept
 // apart, with the kind of the last access.

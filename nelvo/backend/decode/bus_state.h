@@ -41,6 +41,8 @@ struct RegisterImage {
 };
 static_assert(sizeof(RegisterImage) == 32);
 
+// Port image byte 4: the port's control register.
+inline constexpr int kPortControl = 4;
 // Port image byte 26: bank state.
 inline constexpr int kPortBankState = 26;
 // Change flag of a port image: bank switch.

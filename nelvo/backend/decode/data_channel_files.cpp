@@ -20,7 +20,6 @@ namespace nelvo {
 
 namespace {
 
-constexpr int kPortControl = 4;
 constexpr uint32_t kWordDone = 0x100;
 constexpr size_t kFileBuffer = 1 << 16;
 // Index records read from sf.idx at a time.

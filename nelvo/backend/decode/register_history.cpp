@@ -16,7 +16,6 @@ std::mutex ChannelDefinitionsMutex;
 
 namespace {
 
-constexpr int kPortControl = 4;
 constexpr int kPortWordLength = 5;  // register 0x03
 
 

@@ -10,10 +10,6 @@ namespace nelvo {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kNotServed = -2;
-constexpr int kNotCreated = -3;
-constexpr int kUnknownKind = -9;
 
 constexpr uint32_t kBinaryMarker = 0xAABBCCDD;
 constexpr int kPortsPerDevice = 15;
@@ -34,7 +30,7 @@ size_t BinaryBytes(uint32_t code) {
 int MyExport::ExportData() {
   if (settings_.kind >= 4 && settings_.kind <= 7) return ExportDataCsv();
   if (settings_.kind == 8) return ExportDataBinary();
-  return kUnknownKind;
+  return kExportUnknownKind;
 }
 
 int MyExport::ExportDataCsv() {
@@ -45,9 +41,9 @@ int MyExport::ExportDataCsv() {
       "; CSV output: value(dec); \n",
   };
   const int variant = settings_.kind - 4;
-  if (variant < 0 || variant > 3) return kUnknownKind;
+  if (variant < 0 || variant > 3) return kExportUnknownKind;
   ExportOutput out;
-  if (!out.Create(settings_.path, true)) return kNotCreated;
+  if (!out.Create(settings_.path, true)) return kExportNotCreated;
   const int device = settings_.dataPort / kPortsPerDevice;
   const int port = settings_.dataPort % kPortsPerDevice;
   WriteCsvHead(out, "Data to ");
@@ -84,12 +80,12 @@ int MyExport::ExportDataCsv() {
       }
     }
   }
-  return out.Close() ? kDone : kNotCreated;
+  return out.Close() ? kExportDone : kExportNotCreated;
 }
 
 int MyExport::ExportDataBinary() {
   ExportOutput out;
-  if (!out.Create(settings_.path, false)) return kNotCreated;
+  if (!out.Create(settings_.path, false)) return kExportNotCreated;
   uint8_t head[8];
   PutLe32(head, 0);
   PutLe32(head + 4, kBinaryMarker);
@@ -122,14 +118,14 @@ int MyExport::ExportDataBinary() {
   uint8_t count[4];
   PutLe32(count, written);
   out.PatchStart(count, sizeof count);
-  return out.Close() ? kDone : kNotCreated;
+  return out.Close() ? kExportDone : kExportNotCreated;
 }
 
 int MyExport::ExportStatistics() { return ExportStatisticsCsv(); }
 
 int MyExport::ExportStatisticsCsv() {
   ExportOutput out;
-  if (!out.Create(settings_.path, true)) return kNotCreated;
+  if (!out.Create(settings_.path, true)) return kExportNotCreated;
   WriteCsvHead(out, "Statistics to ");
   out.Text("; \n");
 
@@ -172,9 +168,9 @@ int MyExport::ExportStatisticsCsv() {
     if (s.portActive[i].load() != 0) out.Printf("Stream,%d,%.0f;\n", i, ChannelSampleCount[i].load());
   }
   out.Text("; \n");
-  return out.Close() ? kDone : kNotCreated;
+  return out.Close() ? kExportDone : kExportNotCreated;
 }
 
-int MyExport::ExportRaw(int, uint32_t, uint32_t, uint8_t, uint8_t, const std::string&) { return kNotServed; }
+int MyExport::ExportRaw(int, uint32_t, uint32_t, uint8_t, uint8_t, const std::string&) { return kExportNotServed; }
 
 }  // namespace nelvo

@@ -11,9 +11,6 @@ namespace nelvo {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kNotCreated = -3;
-constexpr int kUnknownKind = -9;
 
 constexpr uint32_t kTypePing = 1;
 constexpr uint32_t kTypeWrite = 2;
@@ -72,8 +69,8 @@ int MyExport::Dispatch() {
     case 0: return ExportMessages();
     case 1: return ExportControlWords();
     case 2: return ExportHtml();
-    case 3: return kDone;  // the application view: nothing to write
-    default: return kUnknownKind;
+    case 3: return kExportDone;  // the application view: nothing to write
+    default: return kExportUnknownKind;
   }
 }
 
@@ -81,7 +78,7 @@ int MyExport::Dispatch() {
 
 int MyExport::ExportMessages() {
   ExportOutput out;
-  if (!out.Create(settings_.path, true)) return kNotCreated;
+  if (!out.Create(settings_.path, true)) return kExportNotCreated;
   WriteCsvHead(out, "");
   out.Text("; Function(Read/Write), Device Address, Register Address, Data, Time stamp\n");
   out.Text("; \n");
@@ -118,12 +115,12 @@ int MyExport::ExportMessages() {
         break;
     }
   }
-  return out.Close() ? kDone : kNotCreated;
+  return out.Close() ? kExportDone : kExportNotCreated;
 }
 
 int MyExport::ExportControlWords() {
   ExportOutput out;
-  if (!out.Create(settings_.path, true)) return kNotCreated;
+  if (!out.Create(settings_.path, true)) return kExportNotCreated;
   WriteCsvHead(out, "");
   out.Text("; Control word, Time stamp (ns)\n");
   out.Text("; \n");
@@ -138,14 +135,14 @@ int MyExport::ExportControlWords() {
     const uint8_t* c = r.controlBytes;
     out.Printf("0x%02x%02x%02x%02x%02x%02x, %u%06u\n", c[0], c[1], c[2], c[3], c[4], c[5], r.timeHigh, r.timeLow);
   }
-  return out.Close() ? kDone : kNotCreated;
+  return out.Close() ? kExportDone : kExportNotCreated;
 }
 
 // ---------------------------------------------------------------- HTML
 
 int MyExport::ExportHtml() {
   ExportOutput out;
-  if (!out.Create(settings_.path, true)) return kNotCreated;
+  if (!out.Create(settings_.path, true)) return kExportNotCreated;
   out_ = &out;
   title_ = Shortened("Synthetic View - " + settings_.path, kTitleLimit);
   WriteHtmlHeader(title_);
@@ -206,7 +203,7 @@ int MyExport::ExportHtml() {
   }
   out.Text("</body></html>\n\n");
   out_ = nullptr;
-  return out.Close() ? kDone : kNotCreated;
+  return out.Close() ? kExportDone : kExportNotCreated;
 }
 
 void MyExport::WriteHtmlHeader(const std::string& title) {

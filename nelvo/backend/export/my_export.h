@@ -16,6 +16,11 @@ namespace nelvo {
 class ExportOutput;
 struct IndexRecord;
 
+inline constexpr int kExportDone = 0;
+inline constexpr int kExportNotServed = -2;
+inline constexpr int kExportNotCreated = -3;
+inline constexpr int kExportUnknownKind = -9;
+
 class MyExport {
  public:
   // Reads `settings` and the decoder files in `tmp`; `header` gives the

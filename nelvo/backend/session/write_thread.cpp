@@ -18,7 +18,7 @@ std::atomic<uint32_t> LastLiveMessageId{0};
 
 namespace {
 
-constexpr uint32_t kRing = 32u << 20;
+constexpr uint32_t kWriteThreadRing = 32u << 20;
 constexpr int kRecordsPerPass = 10;
 constexpr int kMessagesPerPass = 1000;
 
@@ -210,7 +210,7 @@ uint64_t WriteThread::ReadLiveMessages() {
     }
     prevTick_ = tick;
     if (sink_ != nullptr) sink_->AddMessage(rec, TraceEndTime.ms.load(), TraceEndTime.ns.load());
-    ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kRing);
+    ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kWriteThreadRing);
     liveOffset_ += kLiveRecordBytes;
   }
   if (n > 0) {

@@ -17,7 +17,7 @@ namespace nelvo::views {
 
 namespace {
 
-std::string Fmt(const char* format, unsigned value) {
+std::string PanelText(const char* format, unsigned value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -131,7 +131,7 @@ void DrawDeviceBox(MapPainter& p, const ComponentLayout& m, int e, int row, int 
     p.Font(9, true);
     p.TextColour(kInk);
     p.RoundRect(x + 75, top ? g + 35 : g + 115, 50, 30, 5);
-    p.Text(x + 80, top ? g + 42 : g + 123, Fmt("%04x", dev.manufacturerId));
+    p.Text(x + 80, top ? g + 42 : g + 123, PanelText("%04x", dev.manufacturerId));
   }
 
   p.Font(7, true);
@@ -139,9 +139,9 @@ void DrawDeviceBox(MapPainter& p, const ComponentLayout& m, int e, int row, int 
   p.Text(x + 75, y0, "Manufact.:");
   p.Text(x + 75, y0 + 10, "Product  :");
   p.Text(x + 75, y0 + 20, top ? "Unique id:" : "Unique Id:");
-  p.Text(x + 125, y0, Fmt("%04x", dev.manufacturerId));
-  p.Text(x + 125, y0 + 10, Fmt("%04x", dev.partId));
-  p.Text(x + 125, y0 + 20, Fmt("%02x", dev.uniqueId));
+  p.Text(x + 125, y0, PanelText("%04x", dev.manufacturerId));
+  p.Text(x + 125, y0 + 10, PanelText("%04x", dev.partId));
+  p.Text(x + 125, y0 + 20, PanelText("%02x", dev.uniqueId));
 }
 
 }  // namespace

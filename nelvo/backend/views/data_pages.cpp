@@ -12,10 +12,10 @@ namespace nelvo {
 
 namespace {
 
-struct FileCloser {
+struct PageFileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using PageFile = std::unique_ptr<std::FILE, PageFileCloser>;
 
 std::string Printf(const char* format, uint32_t v) {
   char buffer[32];
@@ -50,9 +50,9 @@ std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const s
                                        uint32_t firstFrame, uint32_t lastFrame, uint32_t wordLength) {
   std::vector<SampleRow> rows;
   if (firstFrame == 0) return rows;
-  File index(platform::Open(idx, "rb"));
+  PageFile index(platform::Open(idx, "rb"));
   if (!index) return rows;
-  File data(platform::Open(bin, "rb"));
+  PageFile data(platform::Open(bin, "rb"));
   if (!data) return rows;
   if (std::fseek(index.get(), 0, SEEK_SET) != 0) return rows;
   // Record n - 1 holds frame n; skip to the list's first frame.

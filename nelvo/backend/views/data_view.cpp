@@ -21,12 +21,12 @@ std::string Format(const char* fmt, auto... args) {
   return buf;
 }
 
-struct FileCloser {
+struct ViewFileCloser {
   void operator()(std::FILE* f) const {
     if (f != nullptr) std::fclose(f);
   }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using ViewFile = std::unique_ptr<std::FILE, ViewFileCloser>;
 
 bool SeekTo(std::FILE* f, uint64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
 
@@ -382,14 +382,14 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
   d.Line(100, 60, 100, in.listAreaHeight - 5, kAxis, true);
 
   // The frames.
-  File sf(platform::Open(in.folder / tmpname::kMessageIndex, "rb"));
+  ViewFile sf(platform::Open(in.folder / tmpname::kMessageIndex, "rb"));
   if (!sf) return out;
   RecordReader records(sf.get(), kIndexRecordSize);
   if (!records.Start(in.listStart)) return out;
   const std::string idxName = user ? "datacfg.idx" : PortFileName(code / 15, code % 15, ".idx");
   const std::string binName = user ? "datacfg.bin" : PortFileName(code / 15, code % 15, ".bin");
-  File idxFile(platform::Open(in.folder / idxName, "rb"));
-  File binFile(platform::Open(in.folder / binName, "rb"));
+  ViewFile idxFile(platform::Open(in.folder / idxName, "rb"));
+  ViewFile binFile(platform::Open(in.folder / binName, "rb"));
   if (!idxFile || !binFile) return out;
   WindowedFile idx(idxFile.get()), bin(binFile.get());
   ShownHistory frames;
@@ -577,7 +577,7 @@ DataViewOutput BuildStreamTimeline(const DataViewInput& in, DataViewState& state
   }
   static constexpr uint32_t kPalette[8] = {Bgr(0, 130, 255),   Bgr(160, 160, 0),   Bgr(50, 230, 100), Bgr(255, 120, 255),
                                            Bgr(250, 170, 130), Bgr(130, 130, 200), Bgr(200, 200, 40), Bgr(100, 150, 40)};
-  File sf(platform::Open(in.folder / tmpname::kMessageIndex, "rb"));
+  ViewFile sf(platform::Open(in.folder / tmpname::kMessageIndex, "rb"));
   if (!sf) return out;
   RecordReader records(sf.get(), kIndexRecordSize);
   if (!records.Start(in.listStart)) return out;

@@ -23,9 +23,9 @@ constexpr uint32_t kResponseBits = kMsgNoAck | kMsgNak | kMsgAck | kMsgPreq;
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 
-class File {
+class FilterInput {
  public:
-  ~File() {
+  ~FilterInput() {
     if (f_ != nullptr) std::fclose(f_);
   }
   bool Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
@@ -37,7 +37,7 @@ class File {
 
 // Leading digits of `line` from `at` (at least `least`), then `end`; the
 // position after `end`, or 0 when the field is not there.
-size_t Field(std::string_view line, size_t at, size_t least, char end, uint64_t* value) {
+size_t FilterIndexField(std::string_view line, size_t at, size_t least, char end, uint64_t* value) {
   size_t i = at;
   uint64_t v = 0;
   while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - at < 20) v = v * 10 + uint64_t(line[i++] - '0');
@@ -50,9 +50,9 @@ size_t Field(std::string_view line, size_t at, size_t least, char end, uint64_t*
 // the item text starts (column 25, later when a number outgrew its width,
 // as offsets past 99,999,999 do).
 bool ParseSearchLine(std::string_view line, uint64_t& offset, size_t& textAt) {
-  size_t at = Field(line, 0, 8, '-', nullptr);
-  if (at != 0) at = Field(line, at, 6, ';', nullptr);
-  if (at != 0) at = Field(line, at, 8, ';', &offset);
+  size_t at = FilterIndexField(line, 0, 8, '-', nullptr);
+  if (at != 0) at = FilterIndexField(line, at, 6, ';', nullptr);
+  if (at != 0) at = FilterIndexField(line, at, 8, ';', &offset);
   textAt = at;
   return at != 0;
 }
@@ -84,7 +84,7 @@ FilterCountsResult BuildFilterFiles(const std::filesystem::path& sfIdx, const st
                                     const FilterSettings& settings, const std::atomic<bool>* cancel) {
   FilterCountsResult r;
   if (sfIdx.empty()) return r;
-  File in;
+  FilterInput in;
   if (!in.Open(sfIdx)) return r;
   enum { kAll, kSsp, kEnum, kInt, kErrors, kCount };
   static constexpr const char* kNames[kCount] = {"filter.idx", "filter_ssp.idx", "filter_enum.idx", "filter_int.idx",
@@ -137,7 +137,7 @@ SearchResult BuildSearchFile(const std::filesystem::path& searchTxt, const std::
                              const std::filesystem::path& outPath, std::string_view text,
                              const std::atomic<bool>* cancel) {
   SearchResult r;
-  File txt, sf;
+  FilterInput txt, sf;
   if (!txt.Open(searchTxt)) return r;
   BufferedWriter out;
   if (!out.Open(outPath, "wb")) return r;

@@ -6,8 +6,8 @@ namespace nelvo::views {
 
 namespace {
 
-constexpr uint32_t kAreaBits[] = {0, 0x20, 0x40, 0x80, 0x100, 0x200, 0x8000, 0x10000};
-static_assert(std::size(kAreaBits) == std::size(kFilterAreas));
+constexpr uint32_t kAreaKindBits[] = {0, 0x20, 0x40, 0x80, 0x100, 0x200, 0x8000, 0x10000};
+static_assert(std::size(kAreaKindBits) == std::size(kFilterAreas));
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void ApplyFilterEvent(FilterState& state, int id, const FilterControls& c) {
   if (c.write) state.kindMask |= kKindWrite;
   if (c.read) state.kindMask |= kKindRead;
   for (size_t i = 0; i < std::size(kFilterAreas); ++i) {
-    if (c.area == kFilterAreas[i]) state.kindMask |= kAreaBits[i];
+    if (c.area == kFilterAreas[i]) state.kindMask |= kAreaKindBits[i];
   }
   if (c.port == "All") {
     state.deviceMask |= 0xFFFF0000u;

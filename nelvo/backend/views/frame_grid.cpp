@@ -8,8 +8,8 @@
 namespace nelvo::views {
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kFrameGridBlack{0, 0, 0};
+constexpr Rgb kFrameGridWhite{255, 255, 255};
 constexpr Rgb kGrey235{235, 235, 235};
 constexpr Rgb kGrey220{220, 220, 220};
 constexpr Rgb kErrorRed{255, 0, 0};
@@ -17,7 +17,7 @@ constexpr Rgb kStrayBit{220, 0, 0};
 constexpr Rgb kFlowOn{0, 0, 176};
 constexpr Rgb kFlowOff{144, 144, 144};
 
-std::string Format(const char* format, long value) {
+std::string FrameGridFormat(const char* format, long value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
@@ -27,7 +27,7 @@ void AddNames(FrameGridScene& scene, const FrameGridInput& in) {
   const int L = in.leftMargin;
   const int p = in.sizes.slotPitch;
   auto name = [&](int x, int row, int extra, std::string text) {
-    scene.names.push_back({x, in.top + row * p + extra, std::move(text), kBlack, kGrey220});
+    scene.names.push_back({x, in.top + row * p + extra, std::move(text), kFrameGridBlack, kGrey220});
   };
   const int x = L + 25;
   const DecodedControlWord& w = in.word;
@@ -48,16 +48,16 @@ void AddNames(FrameGridScene& scene, const FrameGridInput& in) {
     name(x, 7, 0, "BREL");
     for (int s = 11; s >= 0; --s) {
       const int row = s >= 4 ? 30 - 2 * s : 39 - 2 * s;
-      name(L + 10, row, 0, Format("Slave Stat %d", s));
-      name(L + 10, row + 1, 0, Format("(%d)", w.slaveStatus[s]));
+      name(L + 10, row, 0, FrameGridFormat("Slave Stat %d", s));
+      name(L + 10, row + 1, 0, FrameGridFormat("(%d)", w.slaveStatus[s]));
     }
   } else if (w.opCode == kOpRead || w.opCode == kOpWrite) {
     name(x, 5, 0, "Dev. addr.");
-    name(x, 6, 0, Format("(%d)", w.deviceAddress));
+    name(x, 6, 0, FrameGridFormat("(%d)", w.deviceAddress));
     name(x, 15, 0, "Reg. addr.");
-    name(x, 16, 0, Format("(0x%04x)", static_cast<long>(w.registerAddress)));
+    name(x, 16, 0, FrameGridFormat("(0x%04x)", static_cast<long>(w.registerAddress)));
     name(x, 36, 0, "Data");
-    name(x, 37, 0, Format("(0x%02x)", w.data));
+    name(x, 37, 0, FrameGridFormat("(0x%02x)", w.data));
   }
 }
 
@@ -69,13 +69,13 @@ GridText Slot(const FrameGridInput& in, int row, int column, int x, int y) {
   const int slot = row * in.columns + column;
   const int v = in.owners->entries[slot];
   const uint8_t byte = in.bits[slot];
-  GridText t{x, y, Format("%d", byte), kBlack, kGrey235};
+  GridText t{x, y, FrameGridFormat("%d", byte), kFrameGridBlack, kGrey235};
   if (column == 0 && row < 48 && in.shownLane == 0) {
     if (v == kSlotErrorMark) {
       t.fill = kErrorRed;
-      t.text_colour = kWhite;
+      t.text_colour = kFrameGridWhite;
     } else if (v == kSlotAckMark) {
-      t.fill = kWhite;
+      t.fill = kFrameGridWhite;
     } else {
       const int shade = ControlWordRowShade(row);
       t.fill = {shade, shade, shade};
@@ -83,7 +83,7 @@ GridText Slot(const FrameGridInput& in, int row, int column, int x, int y) {
     return t;
   }
   if (v == kSlotFree || v == kSlotAckMark || v == kSlotErrorMark) {
-    t.text_colour = kWhite;
+    t.text_colour = kFrameGridWhite;
     if (in.selectedChannel == kNoSelectedChannel && (byte & 0xF) != 0) t.fill = kStrayBit;
     return t;
   }
@@ -94,7 +94,7 @@ GridText Slot(const FrameGridInput& in, int row, int column, int x, int y) {
   if (v & (kSlotFlowFirstBit | kSlotFlowSecondBit)) {
     t.text.assign(1, (v & kSlotFlowFirstBit) ? 'R' : 'T');
     if (byte == 1) {
-      t.text_colour = kWhite;
+      t.text_colour = kFrameGridWhite;
       t.fill = kFlowOn;
     } else {
       t.text_colour = kFlowOff;
@@ -141,10 +141,10 @@ FrameGridScene LayoutFrameGrid(const FrameGridInput& in) {
   scene.slots.reserve(static_cast<size_t>(rows) * cols);
   const int blockStep = cols * sw + 40;
   auto numbers = [&](int row, int xr, int y, bool above) {
-    scene.numbers.push_back({xr - (above ? 10 : 5), y, Format("%d", row * cols), kBlack, kGrey220});
-    const std::string last = Format("%d", (row + 1) * cols - 1);
+    scene.numbers.push_back({xr - (above ? 10 : 5), y, FrameGridFormat("%d", row * cols), kFrameGridBlack, kGrey220});
+    const std::string last = FrameGridFormat("%d", (row + 1) * cols - 1);
     const int n = static_cast<int>(last.size());
-    scene.numbers.push_back({xr + (cols - n + 1) * sw + 10, y, last, kBlack, kGrey220});
+    scene.numbers.push_back({xr + (cols - n + 1) * sw + 10, y, last, kFrameGridBlack, kGrey220});
   };
   for (int r = 0; r < rows; ++r) {
     const int b = r / 48;

@@ -11,20 +11,20 @@
 namespace nelvo::views {
 namespace {
 
-std::string Fmt(const char* f, auto... a) {
+std::string FrameText(const char* f, auto... a) {
   char b[120];
   std::snprintf(b, sizeof b, f, a...);
   return b;
 }
 
-class File {
+class TraceInput {
  public:
-  explicit File(const std::filesystem::path& p) : f_(platform::Open(p, "rb")) {}
-  ~File() {
+  explicit TraceInput(const std::filesystem::path& p) : f_(platform::Open(p, "rb")) {}
+  ~TraceInput() {
     if (f_ != nullptr) std::fclose(f_);
   }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
+  TraceInput(const TraceInput&) = delete;
+  TraceInput& operator=(const TraceInput&) = delete;
   std::FILE* get() const { return f_; }
   explicit operator bool() const { return f_ != nullptr; }
 
@@ -72,7 +72,7 @@ class FramePainter {
         row_.NewRow();
         return;
       case kIdxLostFrame:
-        row_.Tag(51, "FRAME", Fmt("Lost %d, %d", static_cast<int>(r.frameNumber), static_cast<int>(r.messageFlags)));
+        row_.Tag(51, "FRAME", FrameText("Lost %d, %d", static_cast<int>(r.frameNumber), static_cast<int>(r.messageFlags)));
         row_.Skip(1);
         row_.Cell(1, "Timestamp", time);
         row_.Skip(1);
@@ -111,11 +111,11 @@ class FramePainter {
       row_.rowError = true;
       row_.ErrorBand();
     }
-    row_.RowHead(0, recovered ? "[Frame]" : "Frame", Fmt("%u", r.frameNumber));
+    row_.RowHead(0, recovered ? "[Frame]" : "Frame", FrameText("%u", r.frameNumber));
     row_.Skip(1);
     row_.Cell(1, "Timestamp", TimeText(r.timeHigh, r.timeLow));
     row_.Skip(1);
-    row_.Cell(1, "col / row", Fmt(" cols %u  rows %u", r.columns, r.rows));
+    row_.Cell(1, "col / row", FrameText(" cols %u  rows %u", r.columns, r.rows));
     DrawControlWordFields(row_, word_, r);
     row_.Skip(3);
     DescribeFrameCommand(row_, word_, in_.describe);
@@ -189,9 +189,9 @@ FrameViewOutput BuildFrameView(const FrameViewInput& in, const TextMeasurer& mea
   row.y = 10;
   out.screen.background = Bgr(220, 220, 220);
 
-  File sf(in.folder / "sf.idx");
-  File trace(in.tracePath);
-  File tot(in.folder / "totidx.bin");
+  TraceInput sf(in.folder / "sf.idx");
+  TraceInput trace(in.tracePath);
+  TraceInput tot(in.folder / "totidx.bin");
   if (!sf || !trace || !tot) {
     out.refreshPage = true;
     return out;

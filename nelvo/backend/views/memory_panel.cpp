@@ -14,7 +14,7 @@ namespace {
 constexpr int kRawTop = 55, kRawPitch = 16, kRawHeight = 15;
 constexpr int kDecodedTop = 56, kDecodedPitch = 26;
 
-std::string Fmt(const char* format, unsigned value) {
+std::string MemoryText(const char* format, unsigned value) {
   char text[48];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -31,10 +31,10 @@ void Values(RegisterScreen& s, const RegisterAccess& a, Rgb fill, int readX, int
             int shift = 0, unsigned mask = 0xFF) {
   const bool lastRead = (a.flags & 1) != 0;
   if (a.flags & 4)
-    s.values.push_back({readX, y, Fmt(format, (a.read >> shift) & mask), kRegisterReadColour, fill, 8, lastRead});
+    s.values.push_back({readX, y, MemoryText(format, (a.read >> shift) & mask), kRegisterReadColour, fill, 8, lastRead});
   if (a.flags & 2)
     s.values.push_back(
-        {writeX, y, Fmt(format, (a.written >> shift) & mask), kRegisterWriteColour, fill, 8, !lastRead});
+        {writeX, y, MemoryText(format, (a.written >> shift) & mask), kRegisterWriteColour, fill, 8, !lastRead});
 }
 
 Rgb FieldColour(uint32_t kind, bool dark, Rgb rowFill) {
@@ -71,13 +71,13 @@ void Visible(const MemoryScreenRequest& r, int rows, int top, int pitch, int hei
 
 void RawHeader(RegisterScreen& s) {
   Cell(s, 10, 30, 70, 25, kRegisterHeaderFill, "Address");
-  for (unsigned i = 0; i < 16; ++i) Cell(s, 80 + 50 * int(i), 30, 50, 25, kRegisterHeaderFill, Fmt("0x%1X", i), "Rd  Wr");
+  for (unsigned i = 0; i < 16; ++i) Cell(s, 80 + 50 * int(i), 30, 50, 25, kRegisterHeaderFill, MemoryText("0x%1X", i), "Rd  Wr");
 }
 
 void RawRow(RegisterScreen& s, const MemoryScreenRequest& r, int device, int x, int y, uint32_t a) {
   const Rgb fill = (a & 0x10) ? kRegisterOddRow : kRegisterEvenRow;
   const uint32_t base = a & 0xFFF0;
-  Cell(s, x, y, 70, kRawHeight, fill, Fmt("0x%04X", base), {}, 1);
+  Cell(s, x, y, 70, kRawHeight, fill, MemoryText("0x%04X", base), {}, 1);
   for (int i = 0; i < 16; ++i) Cell(s, x + 70 + 50 * i, y, 50, kRawHeight, fill, {}, {}, 1);
   for (int i = 0; i < 16; ++i)
     Values(s, RegisterAccessAt(r.images, device, base + uint32_t(i)), fill, x + 72 + 50 * i, x + 95 + 50 * i, y + 2,
@@ -88,7 +88,7 @@ void DecodedHeader(RegisterScreen& s) {
   Cell(s, 10, 30, 60, 25, kRegisterHeaderFill, "Address");
   Cell(s, 70, 30, 160, 25, kRegisterHeaderFill, "Name");
   for (int i = 0; i < 9; ++i)
-    Cell(s, 230 + 75 * i, 30, 75, 25, kRegisterHeaderFill, i == 0 ? "Hex" : Fmt("bit %d", unsigned(8 - i)),
+    Cell(s, 230 + 75 * i, 30, 75, 25, kRegisterHeaderFill, i == 0 ? "Hex" : MemoryText("bit %d", unsigned(8 - i)),
          "Rd     Wr");
 }
 
@@ -96,7 +96,7 @@ void DecodedRow(RegisterScreen& s, const MemoryScreenRequest& r, int device, int
   static const ComponentTables kNoDescriptions;
   const RegisterLookup d = DescribeRegister(r.store ? *r.store : kNoDescriptions, device, address);
   const Rgb fill = (address & 1) ? kRegisterOddRow : kRegisterEvenRow;
-  Cell(s, x, y, 60, 26, fill, Fmt("0x%04x", address));
+  Cell(s, x, y, 60, 26, fill, MemoryText("0x%04x", address));
   Cell(s, x + 60, y, 160, 26, fill, d.name, d.group);
   Cell(s, x + 220, y, 75, 26, fill);
   // Past 16 bits the images hold nothing of this device: no values.
@@ -139,7 +139,7 @@ int Span(const MemoryRange& range, int extra) {
 const std::vector<MemoryRange>& BuiltInMemoryRanges() {
   static const std::vector<MemoryRange> ranges = [] {
     std::vector<MemoryRange> v = {{"General map", 0x0000, 0xFFFF}, {"Control - Data 0 port", 0x0000, 0x00FF}};
-    for (unsigned n = 1; n <= 14; ++n) v.push_back({Fmt("Data port %d", n), 0x100 * n, 0x100 * n + 0xFF});
+    for (unsigned n = 1; n <= 14; ++n) v.push_back({MemoryText("Data port %d", n), 0x100 * n, 0x100 * n + 0xFF});
     return v;
   }();
   return ranges;

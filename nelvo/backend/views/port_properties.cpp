@@ -9,7 +9,7 @@ namespace nelvo {
 
 namespace {
 
-std::string Format(const char* format, ...) {
+std::string PortPropertiesFormat(const char* format, ...) {
   char buffer[128];
   va_list args;
   va_start(args, format);
@@ -64,15 +64,15 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
   const uint8_t portCtrl = r[4];
   const bool port0 = port == 0;
 
-  cell(kUsedBank, 0).text = Format("%d", banks.used);
+  cell(kUsedBank, 0).text = PortPropertiesFormat("%d", banks.used);
   cell(kUsedBank, 3).text =
-      Format("Indicated Bank (%d) ^ Inverted Bank (%d) = Used Bank (%d)", banks.indicated, banks.inverted, banks.used);
+      PortPropertiesFormat("Indicated Bank (%d) ^ Inverted Bank (%d) = Used Bank (%d)", banks.indicated, banks.inverted, banks.used);
   grey(kUsedBank, {1, 2});
   for (int row = kPacking; row < kPortPropertyRows; ++row) cell(row, 1 + u).shade = CellShade::kGreen;
 
   static const char* const kDataModes[] = {"Normal operation", "PRBS test", "Static 0 pattern", "Static 1 pattern"};
   const int dataMode = (portCtrl >> 2) & 3;
-  cell(kDataMode, 0).text = Format("%d", dataMode);
+  cell(kDataMode, 0).text = PortPropertiesFormat("%d", dataMode);
   cell(kDataMode, 3).text = kDataModes[dataMode];
   grey(kDataMode, {1, 2});
 
@@ -83,11 +83,11 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
     cell(kFlowMode, 0).text = "";
     cell(kFlowMode, 3).text = kNotOnPort0;
     grey(kFlowMode, {0, 1, 2});
-    cell(kPayloadType, 0).text = Format("%d", portCtrl >> 6);
+    cell(kPayloadType, 0).text = PortPropertiesFormat("%d", portCtrl >> 6);
     cell(kPayloadType, 3).text = kPayloads[portCtrl >> 6];
     grey(kPayloadType, {1, 2});
   } else {
-    cell(kFlowMode, 0).text = Format("%d", portCtrl & 3);
+    cell(kFlowMode, 0).text = PortPropertiesFormat("%d", portCtrl & 3);
     cell(kFlowMode, 3).text = kFlowModes[portCtrl & 3];
     grey(kFlowMode, {1, 2});
     cell(kPayloadType, 0).text = "";
@@ -95,7 +95,7 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
     grey(kPayloadType, {0, 1, 2});
   }
 
-  cell(kWordLength, 0).text = Format("%d bit(s)", wordLength);
+  cell(kWordLength, 0).text = PortPropertiesFormat("%d bit(s)", wordLength);
   cell(kWordLength, 3).text = "";
   grey(kWordLength, {1, 2});
 
@@ -107,45 +107,45 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
       cell(row, 3).text = kNotOnPort0;
     }
   } else {
-    perBank(kPacking, [&](int b) { return Format("%d", packing(b)); });
+    perBank(kPacking, [&](int b) { return PortPropertiesFormat("%d", packing(b)); });
     cell(kPacking, 3).text = packing(u) == 1 ? "Block per Channel" : "Block per Port";
-    perBank(kGrouping, [&](int b) { return Format("%d", (r[10 + b] & 3) + 1); });
+    perBank(kGrouping, [&](int b) { return PortPropertiesFormat("%d", (r[10 + b] & 3) + 1); });
     cell(kGrouping, 3).text = packing(u) == 1 ? std::string("Used BlockGroupCount = 1")
-                                              : Format("Used BlockGroupCount = %d", (r[10 + u] & 3) + 1);
+                                              : PortPropertiesFormat("Used BlockGroupCount = %d", (r[10 + u] & 3) + 1);
   }
   grey(kPacking, {0});
   grey(kGrouping, {0});
 
   perBank(kInterval, [&](int b) {
     const int v = (r[14 + b] << 8) + r[12 + b] + 1;
-    return Format("%d (0x%04x)", v, v);
+    return PortPropertiesFormat("%d (0x%04x)", v, v);
   });
   cell(kInterval, 3).text = "";
   grey(kInterval, {0});
 
   perBank(kOffset, [&](int b) {
-    return packing(b) == 1 ? Format("0x%02x / 0x%02x", r[16 + b], r[18 + b])
-                           : Format("0x%04x", (r[18 + b] << 8) + r[16 + b]);
+    return packing(b) == 1 ? PortPropertiesFormat("0x%02x / 0x%02x", r[16 + b], r[18 + b])
+                           : PortPropertiesFormat("0x%04x", (r[18 + b] << 8) + r[16 + b]);
   });
   if (packing(u) == 1) {
     cell(kOffset, 3).text =
-        Format("Offset = %d (0x%02x) Sub Offset = %d (0x%02x)", r[16 + u], r[16 + u], r[18 + u], r[18 + u]);
+        PortPropertiesFormat("Offset = %d (0x%02x) Sub Offset = %d (0x%02x)", r[16 + u], r[16 + u], r[18 + u], r[18 + u]);
   } else {
     const int v = (r[18 + u] << 8) + r[16 + u];
-    cell(kOffset, 3).text = Format("Offset = %d (0x%04x)", v, v);
+    cell(kOffset, 3).text = PortPropertiesFormat("Offset = %d (0x%04x)", v, v);
   }
   grey(kOffset, {0});
 
-  perBank(kHStart, [&](int b) { return Format("%d", r[20 + b] >> 4); });
+  perBank(kHStart, [&](int b) { return PortPropertiesFormat("%d", r[20 + b] >> 4); });
   cell(kHStart, 3).text = "";
   grey(kHStart, {0});
-  perBank(kHStop, [&](int b) { return Format("%d", r[20 + b] & 15); });
+  perBank(kHStop, [&](int b) { return PortPropertiesFormat("%d", r[20 + b] & 15); });
   const int length = (r[20 + u] & 15) - (r[20 + u] >> 4) + 1;
   if (length <= 0) {
     cell(kHStop, 3).text = "Length is negative !!";
     grey(kHStop, {0, 3});
   } else {
-    cell(kHStop, 3).text = Format("%d", length);
+    cell(kHStop, 3).text = PortPropertiesFormat("%d", length);
     grey(kHStop, {0});
   }
 
@@ -164,7 +164,7 @@ PortPropertyGrid BuildPortProperties(const RegisterImage& image, int port, const
   grey(kChannelReady, {1, 2});
 
   // The lane is the 3-bit Lane Control field.
-  perBank(kLane, [&](int b) { return Format("%d", r[24 + b] & 7); });
+  perBank(kLane, [&](int b) { return PortPropertiesFormat("%d", r[24 + b] & 7); });
   cell(kLane, 3).text = "";
   grey(kLane, {0});
   return g;

@@ -12,10 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileCloser {
+struct PresetFileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = std::unique_ptr<std::FILE, PresetFileCloser>;
 
 // Marker of a base page or slot not yet taken from a line.
 constexpr int64_t kNoBase = 100;

@@ -13,7 +13,7 @@ constexpr int kListRowPitch = 31;
 constexpr int kMapRowPitch = 21;
 constexpr int kRowsTop = 130;
 
-std::string Fmt(const char* format, unsigned value) {
+std::string RegisterText(const char* format, unsigned value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -68,7 +68,7 @@ void AppendRegisterListHeader(RegisterScreen& s) {
   Box(s, 30, 100, 80, 30, kRegisterHeaderFill, "Address");
   Box(s, 110, 100, 180, 30, kRegisterHeaderFill, "Name");
   for (int j = 0; j < 9; ++j)
-    Box(s, 290 + 80 * j, 100, 80, 30, kRegisterHeaderFill, j == 0 ? "Hex" : Fmt("bit %d", 8 - j), "Rd     Wr");
+    Box(s, 290 + 80 * j, 100, 80, 30, kRegisterHeaderFill, j == 0 ? "Hex" : RegisterText("bit %d", 8 - j), "Rd     Wr");
 }
 
 void AppendRegisterListRow(RegisterScreen& s, const RegisterImageView& images, int device, int port, int x, int y,
@@ -81,7 +81,7 @@ void AppendRegisterListRow(RegisterScreen& s, const RegisterImageView& images, i
   const Rgb rowFill = (r & 1) ? kRegisterOddRow : kRegisterEvenRow;
   const uint32_t address = uint32_t(port) * 256 + r;
 
-  Box(s, x, y, 80, 30, rowFill, Fmt("0x%04x", address));
+  Box(s, x, y, 80, 30, rowFill, RegisterText("0x%04x", address));
   Box(s, x + 80, y, 180, 30, rowFill, d.name, region.label);
   Box(s, x + 260, y, 80, 30, rowFill);
 
@@ -103,36 +103,36 @@ void AppendRegisterListRow(RegisterScreen& s, const RegisterImageView& images, i
     const int bit = 7 - c;
     const Rgb bg = bitFill[bit];
     if (a.flags & 4) {
-      s.values.push_back({x + 350 + 80 * c, y, Fmt("%d", (a.read >> bit) & 1), kRegisterReadColour, bg, 8, lastRead});
-      if (c == 0) s.values.push_back({x + 270, y, Fmt("0x%02X", a.read), kRegisterReadColour, bg, 8, lastRead});
+      s.values.push_back({x + 350 + 80 * c, y, RegisterText("%d", (a.read >> bit) & 1), kRegisterReadColour, bg, 8, lastRead});
+      if (c == 0) s.values.push_back({x + 270, y, RegisterText("0x%02X", a.read), kRegisterReadColour, bg, 8, lastRead});
     }
     if (a.flags & 2) {
       s.values.push_back(
-          {x + 390 + 80 * c, y, Fmt("%d", (a.written >> bit) & 1), kRegisterWriteColour, bg, 8, !lastRead});
-      if (c == 0) s.values.push_back({x + 310, y, Fmt("0x%02X", a.written), kRegisterWriteColour, bg, 8, !lastRead});
+          {x + 390 + 80 * c, y, RegisterText("%d", (a.written >> bit) & 1), kRegisterWriteColour, bg, 8, !lastRead});
+      if (c == 0) s.values.push_back({x + 310, y, RegisterText("0x%02X", a.written), kRegisterWriteColour, bg, 8, !lastRead});
     }
   }
 }
 
 void AppendRegisterMapHeader(RegisterScreen& s) {
   Box(s, 30, 100, 80, 30, kRegisterHeaderFill, "Address");
-  for (int k = 0; k < 16; ++k) Box(s, 110 + 70 * k, 100, 70, 30, kRegisterHeaderFill, Fmt("0x%1x", k), "Rd     Wr");
+  for (int k = 0; k < 16; ++k) Box(s, 110 + 70 * k, 100, 70, 30, kRegisterHeaderFill, RegisterText("0x%1x", k), "Rd     Wr");
 }
 
 void AppendRegisterMapRow(RegisterScreen& s, const RegisterImageView& images, int device, int x, int y,
                           uint32_t address) {
   const Rgb rowFill = (address & 0x10) ? kRegisterOddRow : kRegisterEvenRow;
   const uint32_t base = address & 0xFFF0;
-  Box(s, x, y, 80, 20, rowFill, Fmt("0x%04X", base), {}, 1, 2);
+  Box(s, x, y, 80, 20, rowFill, RegisterText("0x%04X", base), {}, 1, 2);
   for (int i = 0; i < 16; ++i) Box(s, x + 80 + 70 * i, y, 70, 20, rowFill, {}, {}, 1);
   for (int i = 0; i < 16; ++i) {
     const RegisterAccess a = RegisterAccessAt(images, device, base + i);
     const bool lastRead = a.flags & 1;
     if (a.flags & 4)
-      s.values.push_back({x + 82 + 70 * i, y + 2, Fmt("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead});
+      s.values.push_back({x + 82 + 70 * i, y + 2, RegisterText("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead});
     if (a.flags & 2)
       s.values.push_back(
-          {x + 115 + 70 * i, y + 2, Fmt("0x%02X", a.written), kRegisterWriteColour, rowFill, 10, !lastRead});
+          {x + 115 + 70 * i, y + 2, RegisterText("0x%02X", a.written), kRegisterWriteColour, rowFill, 10, !lastRead});
   }
 }
 

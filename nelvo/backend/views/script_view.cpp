@@ -15,14 +15,14 @@ namespace {
 constexpr size_t kHead = 44;
 constexpr size_t kIndex = 136;
 
-std::string Fmt(const char* f, auto... a) {
+std::string ScriptText(const char* f, auto... a) {
   char b[200];
   std::snprintf(b, sizeof b, f, a...);
   return b;
 }
 
 // A zero-terminated text within field [offset, offset + width).
-std::string FieldText(const uint8_t* base, size_t offset, size_t width) {
+std::string ScriptViewFieldText(const uint8_t* base, size_t offset, size_t width) {
   const char* p = reinterpret_cast<const char*>(base + offset);
   return std::string(p, strnlen(p, width));
 }
@@ -35,7 +35,7 @@ double LeDouble(const uint8_t* p) {
   return d;
 }
 
-std::string StreamId(uint32_t id) { return Fmt("id = %c%d", static_cast<char>('A' + id / 10), int(id % 10)); }
+std::string StreamId(uint32_t id) { return ScriptText("id = %c%d", static_cast<char>('A' + id / 10), int(id % 10)); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void DecodeScriptPayload(ScriptStep& s, const uint8_t* p) {
       s.busMillivolts = GetLe32(p + 4);
       s.busHold = p[8];
       s.vcdFlag = p[9];
-      s.vcdFile = FieldText(p, 10, 92 - 10);
+      s.vcdFile = ScriptViewFieldText(p, 10, 92 - 10);
       break;
     case 21: case 22: case 23: case 24: {
       // The stream number, then the compiler's stream record as it stands.
@@ -84,8 +84,8 @@ void DecodeScriptPayload(ScriptStep& s, const uint8_t* p) {
         const uint8_t* c = r + StreamRecord::Channel(k, 0);
         ScriptStreamChannel& ch = st.channel[k];
         ch.present = c[kEnabled] == 1;
-        ch.textFile = FieldText(c, kFileName, kFileNameBytes);
-        ch.wave = FieldText(c, kWaveName, kWaveNameBytes);
+        ch.textFile = ScriptViewFieldText(c, kFileName, kFileNameBytes);
+        ch.wave = ScriptViewFieldText(c, kWaveName, kWaveNameBytes);
         ch.sourceKind = c[kWaveType];
         ch.frequency = LeDouble(c + kFreq);
         ch.amplitude = LeDouble(c + kAmplitude);
@@ -93,7 +93,7 @@ void DecodeScriptPayload(ScriptStep& s, const uint8_t* p) {
       break;
     }
     case 26: case 27: case 28: case 29: case 32:
-      s.text = FieldText(p, 0, 256);
+      s.text = ScriptViewFieldText(p, 0, 256);
       break;
     case 30:
       s.loopValue = GetLe32(p);
@@ -166,27 +166,27 @@ void TextLine(ScriptScreen& out, RowBuilder& row, std::string text) {
 void StreamDefinition(RowBuilder& row, const ScriptStream& st) {
   row.RowHead(98, "Datastream", StreamId(st.id));
   row.Skip(1);
-  row.Cell(22, "Channels", Fmt("%d", st.channels));
-  row.Cell(22, "Interval", Fmt("%d", st.interval));
-  row.Cell(22, "Hstart", Fmt("%d", st.hStart));
-  row.Cell(22, "Hstop", Fmt("%d", st.hStop));
-  row.Cell(22, "Offset", Fmt("%d", st.offset));
-  row.Cell(22, "Length", Fmt("%d", st.length));
-  row.Cell(22, "Protocol", Fmt("%d", st.protocol));
-  row.Cell(22, "BlockPackingMode", Fmt("%d", st.packingMode));
-  row.Cell(22, "BlockGroupCount", Fmt("%d -> %d", st.groupCount, st.groupCount + 1));
-  row.Cell(22, "Suboffset", Fmt("%d", st.subOffset));
+  row.Cell(22, "Channels", ScriptText("%d", st.channels));
+  row.Cell(22, "Interval", ScriptText("%d", st.interval));
+  row.Cell(22, "Hstart", ScriptText("%d", st.hStart));
+  row.Cell(22, "Hstop", ScriptText("%d", st.hStop));
+  row.Cell(22, "Offset", ScriptText("%d", st.offset));
+  row.Cell(22, "Length", ScriptText("%d", st.length));
+  row.Cell(22, "Protocol", ScriptText("%d", st.protocol));
+  row.Cell(22, "BlockPackingMode", ScriptText("%d", st.packingMode));
+  row.Cell(22, "BlockGroupCount", ScriptText("%d -> %d", st.groupCount, st.groupCount + 1));
+  row.Cell(22, "Suboffset", ScriptText("%d", st.subOffset));
   for (int k = 0; k < 8; ++k) {
     const ScriptStreamChannel& ch = st.channel[k];
     if (!ch.present) continue;
     row.NewRow();
-    row.Cell(22, "Channel", Fmt("%d", k));
+    row.Cell(22, "Channel", ScriptText("%d", k));
     if (ch.sourceKind == 12) {
       row.Cell(22, "Data Text File", ch.textFile);
     } else {
       row.Cell(22, "Wave", ch.wave);
-      row.Cell(22, "Frequency", Fmt("%f Hz", ch.frequency));
-      row.Cell(22, "Amplitude", Fmt("%f dB", 20.0 * std::log10(ch.amplitude)));
+      row.Cell(22, "Frequency", ScriptText("%f Hz", ch.frequency));
+      row.Cell(22, "Amplitude", ScriptText("%f dB", 20.0 * std::log10(ch.amplitude)));
     }
   }
 }
@@ -196,16 +196,16 @@ void FrameRow(RowBuilder& row, const ScriptStep& s, bool indent, const DescribeC
   DecodedControlWord cw;
   ControlWord::Parse(cw, s.controlWord.data());
   if (s.repeatCount > 1 && s.repeatIndex == 0) {
-    row.Cell(37, "REPEAT", Fmt("%u", s.repeatCount));
+    row.Cell(37, "REPEAT", ScriptText("%u", s.repeatCount));
     row.NewRow();
     if (indent) row.Skip(5);
   }
   if (cw.errors != 0) row.ErrorBand();
-  row.RowHead(0, "Frame", Fmt("%u", s.frameNumber + 1));
+  row.RowHead(0, "Frame", ScriptText("%u", s.frameNumber + 1));
   row.Skip(1);
   row.Cell(1, "Timestamp", TimeText(s.timeMs, s.timeNs));
   row.Skip(1);
-  row.Cell(12, "Frame shape", Fmt("%u rows x %d cols", s.rows, s.columns));
+  row.Cell(12, "Frame shape", ScriptText("%u rows x %d cols", s.rows, s.columns));
   row.Skip(1);
   auto error = [&](const char* label) {
     row.Cell(54, label, "");
@@ -233,9 +233,9 @@ void Step(ScriptScreen& out, RowBuilder& row, const ScriptStep& s, bool indent, 
       TimedHead(row, "PAUSE", s);
       if (s.payloadRead) {
         row.Skip(1);
-        row.Cell(12, "stop frames", Fmt("stop frames %u", s.pauseStop));
+        row.Cell(12, "stop frames", ScriptText("stop frames %u", s.pauseStop));
         row.Skip(1);
-        row.Cell(12, "empty frames", Fmt("empty frames %u", s.pauseEmpty));
+        row.Cell(12, "empty frames", ScriptText("empty frames %u", s.pauseEmpty));
       }
       row.NewRow();
       break;
@@ -245,8 +245,8 @@ void Step(ScriptScreen& out, RowBuilder& row, const ScriptStep& s, bool indent, 
       row.RowHead(96, "Initialization", "");
       row.Skip(1);
       if (s.payloadRead) {
-        row.Cell(22, "Frequency", Fmt("%d Hz", s.busFrequency));
-        row.Cell(22, "BusLevel", Fmt("%d.%03d V", s.busMillivolts / 1000, s.busMillivolts % 1000));
+        row.Cell(22, "Frequency", ScriptText("%d Hz", s.busFrequency));
+        row.Cell(22, "BusLevel", ScriptText("%d.%03d V", s.busMillivolts / 1000, s.busMillivolts % 1000));
         row.Cell(22, "BusHold", s.busHold ? "On" : "Off");
         if (s.vcdFlag == 'v') row.Cell(22, "VCD output", s.vcdFile);
       }
@@ -268,13 +268,13 @@ void Step(ScriptScreen& out, RowBuilder& row, const ScriptStep& s, bool indent, 
     case 29: case 32: if (s.payloadRead) TextLine(out, row, s.text); break;
     case 30:
       if (s.payloadRead) {
-        row.RowHead(97, "LOOP BEGIN", s.loopValue == kEndlessLoop ? "Inifite" : Fmt("Loops = %u", s.loopValue + 1));
+        row.RowHead(97, "LOOP BEGIN", s.loopValue == kEndlessLoop ? "Inifite" : ScriptText("Loops = %u", s.loopValue + 1));
         row.NewRow();
       }
       break;
     case 31: row.x = 5; row.RowHead(97, "LOOP END", ""); row.NewRow(); break;
     default:
-      row.RowHead(1, "Type", Fmt("type = %d", s.recordType));
+      row.RowHead(1, "Type", ScriptText("type = %d", s.recordType));
       row.Skip(1);
       row.Cell(1, "Timestamp", TimeText(s.timeMs, s.timeNs));
       row.NewRow();

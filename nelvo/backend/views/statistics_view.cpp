@@ -11,7 +11,7 @@ std::string Fixed(double v) {
   return b;
 }
 
-StatisticsCell Cell(int x, int y, int w, int h, std::string text) { return {x, y, w, h, std::move(text)}; }
+StatisticsCell StatisticsViewCell(int x, int y, int w, int h, std::string text) { return {x, y, w, h, std::move(text)}; }
 
 StatisticsCell Result(int x, int y, int w, int h, bool ok) {
   StatisticsCell c{x, y, w, h, ok ? "OK" : "NOK"};
@@ -50,29 +50,29 @@ std::vector<StatisticsCell> LayoutStatisticsCompare(const StatisticsValues& curr
                                                     const StatisticsReference& reference, int mode) {
   std::vector<StatisticsCell> out;
   if (mode == 2 || mode == 3) return out;
-  out.push_back(Cell(10, 20, 150, 30, "Parameters"));
-  out.push_back(Cell(160, 20, 150, 30, "Current"));
-  out.push_back(Cell(310, 20, 150, 30, "Reference"));
-  out.push_back(Cell(460, 20, 230, 30, "Criteria"));
-  out.push_back(Cell(650, 20, 120, 30, "Result"));
+  out.push_back(StatisticsViewCell(10, 20, 150, 30, "Parameters"));
+  out.push_back(StatisticsViewCell(160, 20, 150, 30, "Current"));
+  out.push_back(StatisticsViewCell(310, 20, 150, 30, "Reference"));
+  out.push_back(StatisticsViewCell(460, 20, 230, 30, "Criteria"));
+  out.push_back(StatisticsViewCell(650, 20, 120, 30, "Result"));
   for (int k = 0; k < 8; ++k) {
     const int y = 50 + 22 * k;
-    out.push_back(Cell(10, y, 150, 22, GlobalCounterNames()[k]));
-    out.push_back(Cell(160, y, 150, 22, Fixed(current.global[k])));
-    out.push_back(Cell(310, y, 150, 22, Fixed(reference.global[k])));
-    out.push_back(Cell(460, y, 230, 22, ""));
+    out.push_back(StatisticsViewCell(10, y, 150, 22, GlobalCounterNames()[k]));
+    out.push_back(StatisticsViewCell(160, y, 150, 22, Fixed(current.global[k])));
+    out.push_back(StatisticsViewCell(310, y, 150, 22, Fixed(reference.global[k])));
+    out.push_back(StatisticsViewCell(460, y, 230, 22, ""));
     out.push_back(Result(650, y, 120, 22, current.global[k] == reference.global[k]));
   }
-  for (int n = 0; n < 16; ++n) out.push_back(Cell(200 + 60 * n, 230, 60, 16, std::to_string(n)));
+  for (int n = 0; n < 16; ++n) out.push_back(StatisticsViewCell(200 + 60 * n, 230, 60, 16, std::to_string(n)));
   for (int j = 0; j < 5; ++j) {
     const int Y = 290 + 66 * j;
-    out.push_back(Cell(10, Y - 42, 190, 20, DeviceCounterNames()[j]));
-    out.push_back(Cell(10, Y - 22, 190, 20, ""));
-    out.push_back(Cell(10, Y, 190, 20, "Result"));
+    out.push_back(StatisticsViewCell(10, Y - 42, 190, 20, DeviceCounterNames()[j]));
+    out.push_back(StatisticsViewCell(10, Y - 22, 190, 20, ""));
+    out.push_back(StatisticsViewCell(10, Y, 190, 20, "Result"));
     for (int n = 0; n < 16; ++n) {
       const int x = 200 + 60 * n;
-      out.push_back(Cell(x, Y - 42, 60, 20, Fixed(current.device[j][n])));
-      out.push_back(Cell(x, Y - 22, 60, 22, Fixed(reference.device[j][n])));
+      out.push_back(StatisticsViewCell(x, Y - 42, 60, 20, Fixed(current.device[j][n])));
+      out.push_back(StatisticsViewCell(x, Y - 22, 60, 22, Fixed(reference.device[j][n])));
       out.push_back(Result(x, Y, 60, 20, current.device[j][n] == reference.device[j][n]));
     }
   }

@@ -45,7 +45,7 @@ int ListKindOf(int id) {
   }
 }
 
-std::string Format(const char* format, int a, int b) {
+std::string TopStripFormat(const char* format, int a, int b) {
   char text[64];
   std::snprintf(text, sizeof text, format, a, b);
   return text;
@@ -76,7 +76,7 @@ std::vector<StripControl> MakeControls() {
   };
   for (int k = 0; k < kSlots; ++k) {
     const int x = 230 + 100 * k;
-    c.push_back({kIdChannel0 + k, K::kButton, Format("Dev %d Port %d", (k + 1) / 14, (k + 1) % 14), x, 140, 100, 25});
+    c.push_back({kIdChannel0 + k, K::kButton, TopStripFormat("Dev %d Port %d", (k + 1) / 14, (k + 1) % 14), x, 140, 100, 25});
     c.push_back({kIdHighlight0 + k, K::kButton, "", x, 165, 100, 15});
     c.push_back({kIdChannelChoice0 + k, K::kComboBox, "", x, 120, 100, -1});
   }
@@ -709,8 +709,8 @@ void TopStrip::UpdateDataConfig(const std::array<uint8_t, 180>& portSeen) {
     // The choice lists hold 256 entries: a larger count cannot happen with
     // 180 codes, but the bound keeps the tables safe.
     if (portSeen[i] == 0 || slots.dataConfigCount >= 256) continue;
-    offer(slots.dataConfigCount, i, Format("Dev %d Port %d", i / 15, i % 15),
-          Format("Device %d Port %d", i / 15, i % 15));
+    offer(slots.dataConfigCount, i, TopStripFormat("Dev %d Port %d", i / 15, i % 15),
+          TopStripFormat("Device %d Port %d", i / 15, i % 15));
   }
   for (int k = 0; k < kSlots; ++k) {
     ControlState& choice = control(kIdChannelChoice0 + k);

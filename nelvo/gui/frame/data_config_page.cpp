@@ -9,7 +9,7 @@
 namespace nelvo::gui {
 namespace {
 
-constexpr int kBusy = -8;
+constexpr int kConfigBusy = -8;
 constexpr int kNoTrace = -4;
 
 const int kTextIds[] = {DataConfigPage::kIdSampleLength, DataConfigPage::kIdInterval,
@@ -163,7 +163,7 @@ void DataConfigPage::OnApplyDataConfig() {
   if (frame == nullptr || frame->commands() == nullptr) return;
   // The extraction reads the entry as OnPortSetup left it, not the controls.
   const int result = frame->commands()->ExtractUserDataConfig(frames_.begin, frames_.end);
-  if (result == kBusy) {
+  if (result == kConfigBusy) {
     Prompts().Tell(frame, kBusyMessage, "Apply");
   } else if (result == kNoTrace) {
     Prompts().Tell(frame, "There is no trace to extract the data configuration from.", "Apply");

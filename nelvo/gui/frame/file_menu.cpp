@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBusy = -8;
+constexpr int kFileJobBusy = -8;
 constexpr const char* kTraceWildcard = "ZiravOvor trace files (.ktr)|*.ktr";
 constexpr const char* kVsfWildcard = "ZiravOvor Vistrel files (.vsf)|*.vsf";
 constexpr const char* kProfileWildcard = "SlimBus Data Profiles (.sdp)|*.sdp";
@@ -134,7 +134,7 @@ bool FileMenu::OpenTrace(const std::string& path, const std::string& title) {
   FrameCommands* commands = frame_.commands();
   if (commands == nullptr) return false;
   const int result = commands->OpenTrace(path);
-  if (result == kBusy) Tell(kBusyMessage, path);
+  if (result == kFileJobBusy) Tell(kBusyMessage, path);
   if (result != 0) return false;
   frame_.ShowFileTitle(title);
   return true;
@@ -144,7 +144,7 @@ bool FileMenu::OpenTraffic(const std::string& path) {
   FrameCommands* commands = frame_.commands();
   if (commands == nullptr) return false;
   const int result = commands->OpenTraffic(path);
-  if (result == kBusy) Tell(kBusyMessage, path);
+  if (result == kFileJobBusy) Tell(kBusyMessage, path);
   return result == 0;
 }
 
@@ -269,7 +269,7 @@ void FileMenu::OnImportLa(wxCommandEvent&) {
       wxBusyInfo busy("Importing LA data, please wait...", &frame_);
       result = commands->ImportLa(path);
     }
-    if (result == kBusy) Tell(kBusyMessage, path);
+    if (result == kFileJobBusy) Tell(kBusyMessage, path);
   }
   ShowImported(false);
 }

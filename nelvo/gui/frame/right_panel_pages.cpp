@@ -16,7 +16,7 @@
 namespace nelvo::gui {
 namespace {
 
-const wxColour kSelected(200, 200, 100);
+const wxColour kRightPanelPagesSelected(200, 200, 100);
 const wxColour kUnselected(230, 230, 230);
 
 constexpr int kIdPingAll = 6067, kIdWrite = 6068, kIdRead = 6069, kIdArea = 6070, kIdPort = 6071;
@@ -81,7 +81,7 @@ FilterPage::FilterPage(wxWindow* panel) : panel_(panel) {
   button(views::kIdFilterInclude, "Include", 10, 500, 90, 22);
   button(views::kIdFilterExclude, "Exclude", 10, 522, 90, 22);
   button(views::kIdFilterOff, "Off", 10, 544, 90, 22);
-  control(views::kIdFilterOff)->SetBackgroundColour(kSelected);
+  control(views::kIdFilterOff)->SetBackgroundColour(kRightPanelPagesSelected);
   Show(false);
 }
 
@@ -116,11 +116,11 @@ views::FilterControls FilterPage::ReadControls() const {
 void FilterPage::Colour() {
   const int modeIds[] = {views::kIdFilterOff, views::kIdFilterInclude, views::kIdFilterExclude};
   for (int m = 0; m < 3; ++m) {
-    control(modeIds[m])->SetBackgroundColour(state_.mode == m ? kSelected : kUnselected);
+    control(modeIds[m])->SetBackgroundColour(state_.mode == m ? kRightPanelPagesSelected : kUnselected);
   }
   for (int bit = 0; bit < 16; ++bit) {
     control(views::kIdFilterDevice0 + bit)
-        ->SetBackgroundColour(views::FilterButtonSelected(state_, bit) ? kSelected : kUnselected);
+        ->SetBackgroundColour(views::FilterButtonSelected(state_, bit) ? kRightPanelPagesSelected : kUnselected);
   }
 }
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-wxArrayString Choices(std::initializer_list<const char*> items) {
+wxArrayString MonitorControlsChoices(std::initializer_list<const char*> items) {
   wxArrayString a;
   for (const char* s : items) a.Add(s);
   return a;
 }
 
-wxArrayString Numbers(int first, int last) {
+wxArrayString MonitorControlsNumbers(int first, int last) {
   wxArrayString a;
   for (int i = first; i <= last; ++i) a.Add(wxString::Format("%d", i));
   return a;
@@ -60,12 +60,12 @@ void MyMonitorPanel::CreateControls() {
   text(8899, "3.30", wxPoint(100, 70), wxSize(60, 20));
   check(8915, "50 Ohm", wxPoint(100, 100));
   check(8916, "Bypass Bus Clock", wxPoint(100, 120));
-  combo(9156, Choices({"Internal", "External"}), "Internal", wxPoint(190, 157), 90);
+  combo(9156, MonitorControlsChoices({"Internal", "External"}), "Internal", wxPoint(190, 157), 90);
   combo(9157,
-        Choices({"2.048", "2.400", "2.8824", "3.072", "4.096", "4.800", "5.6448", "6.144", "8.192", "9.6", "11.2896",
+        MonitorControlsChoices({"2.048", "2.400", "2.8824", "3.072", "4.096", "4.800", "5.6448", "6.144", "8.192", "9.6", "11.2896",
                  "12.288"}),
         "2.048", wxPoint(190, 187), 90, true);
-  combo(9158, Choices({"Bus Clock", "Auxilary"}), "Bus Clock", wxPoint(190, 217), 90);
+  combo(9158, MonitorControlsChoices({"Bus Clock", "Auxilary"}), "Bus Clock", wxPoint(190, 217), 90);
   text(8898, "1.80", wxPoint(360, 70), wxSize(60, 20));
   check(8914, "Data Bus Hold", wxPoint(360, 100));
   text(8900, "3.30", wxPoint(580, 70), wxSize(60, 20));
@@ -111,9 +111,9 @@ void MyMonitorPanel::CreateControls() {
     button(base + 16, "Clear", wxPoint(130, 118 + dy), wxSize(45, 32))->Disable();
     button(base + 17, "All", wxPoint(175, 118 + dy), wxSize(45, 32))->Disable();
   }
-  const wxArrayString counts = Choices({"none", "1", "2", "3", "4", "5", "6"});
-  const wxArrayString edges = Choices({"Rising edge", "Falling edge"});
-  wxArrayString areas = Choices({"All", "Manual entry", "System Area", "User space", "Control Port", "Enumeration",
+  const wxArrayString counts = MonitorControlsChoices({"none", "1", "2", "3", "4", "5", "6"});
+  const wxArrayString edges = MonitorControlsChoices({"Rising edge", "Falling edge"});
+  wxArrayString areas = MonitorControlsChoices({"All", "Manual entry", "System Area", "User space", "Control Port", "Enumeration",
                                  "Bank Selection"});
   for (int p = 0; p <= 15; ++p) areas.Add(wxString::Format("Data Port %d", p));
   areas.Add("Extended Class information");
@@ -138,10 +138,10 @@ void MyMonitorPanel::CreateControls() {
   auto* r8804 = Keep(8804, new wxRadioButton(this, 8804, "", wxPoint(300, 40)));
   r8804->SetValue(true);
   r8804->Disable();
-  wxArrayString oneTo15 = Numbers(1, 13);
+  wxArrayString oneTo15 = MonitorControlsNumbers(1, 13);
   oneTo15.Add("15");
   combo(8805, oneTo15, "1", wxPoint(480, 100), 120)->Disable();
-  combo(8805, Numbers(1, 14), "1", wxPoint(480, 160), 120)->Disable();
+  combo(8805, MonitorControlsNumbers(1, 14), "1", wxPoint(480, 160), 120)->Disable();
   for (int n = 0; n < 16; ++n) {
     auto* b = button(8814 + n, "", wxPoint(40, 65 + 25 * n), wxSize(100, 25));
     b->SetLabel(wxString::Format("Dev %d Port %d", (n + 1) / 12, (n + 1) % 14));
@@ -154,17 +154,17 @@ void MyMonitorPanel::CreateControls() {
   text(8810, "12288000", wxPoint(730, 97), wxSize(60, 20));
   text(8811, "48000", wxPoint(730, 117), wxSize(60, 20));
   text(8812, "48000", wxPoint(730, 197), wxSize(60, 20));
-  combo(8805, Choices({"1", "2", "3", "4", "6", "8", "12", "16", "24", "25", "32", "48", "50", "64", "96", "100"}), "1",
+  combo(8805, MonitorControlsChoices({"1", "2", "3", "4", "6", "8", "12", "16", "24", "25", "32", "48", "50", "64", "96", "100"}), "1",
         wxPoint(730, 277), 60)
       ->Disable();
-  combo(9160, Choices({"Block per Port", "Block per Channel"}), "Block per Port", wxPoint(300, 100), 130)->Disable();
-  combo(9159, Choices({"1", "2", "3", "4"}), "1", wxPoint(300, 160), 130)->Disable();
+  combo(9160, MonitorControlsChoices({"Block per Port", "Block per Channel"}), "Block per Port", wxPoint(300, 100), 130)->Disable();
+  combo(9159, MonitorControlsChoices({"1", "2", "3", "4"}), "1", wxPoint(300, 160), 130)->Disable();
   for (int n = 0; n < 8; ++n) check(9169 + n, "", wxPoint(300 + 14 * n, 235))->Disable();
-  combo(9168, Numbers(0, 6), "0", wxPoint(400, 267), 40)->Disable();
+  combo(9168, MonitorControlsNumbers(0, 6), "0", wxPoint(400, 267), 40)->Disable();
   text(9167, "1", wxPoint(400, 297), wxSize(40, 20))->Disable();
   text(9163, "0", wxPoint(400, 317), wxSize(40, 20))->Disable();
-  combo(9161, Numbers(0, 15), "0", wxPoint(400, 347), 40)->Disable();
-  combo(9162, Numbers(0, 15), "0", wxPoint(400, 377), 40)->Disable();
+  combo(9161, MonitorControlsNumbers(0, 15), "0", wxPoint(400, 347), 40)->Disable();
+  combo(9162, MonitorControlsNumbers(0, 15), "0", wxPoint(400, 377), 40)->Disable();
   text(9165, "0", wxPoint(400, 410), wxSize(40, 20))->Disable();
   text(9166, "0", wxPoint(400, 430), wxSize(40, 20))->Disable();
   button(9177, "Monitor", wxPoint(860, 40), wxSize(140, 40))->Disable();
@@ -219,7 +219,7 @@ void MyMonitorPanel::CreateControls() {
   button(9151, "Frame Shape", wxPoint(675, 10), wxSize(80, 27));
   button(9153, "GPI", wxPoint(755, 10), wxSize(45, 27));
   auto* reg = Keep(9154, new wxComboBox(this, 9154, "None", wxPoint(800, 11), wxSize(110, 25),
-                                         Choices({"None", "IntStat", "IntClear", "IntLastAccessed", "IntMask", "PortCtrl",
+                                         MonitorControlsChoices({"None", "IntStat", "IntClear", "IntLastAccessed", "IntMask", "PortCtrl",
                                                   "BlockCtrl1", "Prepare_Status", "Prepare_Ctrl", "ChannelEn",
                                                   "BlockCtrl2", "SampleCtrl1", "SampleCtrl2", "OffsetCtrl1",
                                                   "OffsetCtrl2", "HCtrl", "BlockCtrl3", "LaneCtrl", "Inverted Bank",
@@ -234,7 +234,7 @@ void MyMonitorPanel::CreateControls() {
   check(9155, "", wxPoint(10, 200));
 
   // Statistics criteria.
-  const wxArrayString criteria = Choices({" Not set", " =", " > (num)", " > (%)", " < (num)", " < (%)", " > X < (num)",
+  const wxArrayString criteria = MonitorControlsChoices({" Not set", " =", " > (num)", " > (%)", " < (num)", " < (%)", " > X < (num)",
                                           " > X < (%)"});
   for (int r = 0; r < 13; ++r) {
     Keep(9303 + r, new wxComboBox(this, 9303 + r, " Not set", wxPoint(0, 0), wxSize(90, 22), criteria, wxCB_READONLY));

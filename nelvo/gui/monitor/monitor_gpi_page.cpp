@@ -12,7 +12,7 @@ namespace views = nelvo::views;
 namespace {
 
 template <typename T>
-T* First(const std::vector<wxWindow*>& list) {
+T* FirstOnGpiPage(const std::vector<wxWindow*>& list) {
   return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
 }
 
@@ -49,7 +49,7 @@ void MyMonitorPanel::RebuildGpiTables() {
   gpiTables_.Rebuild();
   for (int k = 0; k < views::kGpiColumns; ++k) {
     const views::GpiColumn& c = gpiTables_.column(k);
-    if (auto* grid = First<wxGrid>(controls(8863 + k)); grid != nullptr && grid->GetNumberRows() != c.stateCount) {
+    if (auto* grid = FirstOnGpiPage<wxGrid>(controls(8863 + k)); grid != nullptr && grid->GetNumberRows() != c.stateCount) {
       if (grid->GetNumberCols() > 0) grid->DeleteCols(0, grid->GetNumberCols());
       if (grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
       grid->AppendCols(2);
@@ -71,7 +71,7 @@ void MyMonitorPanel::RebuildGpiTables() {
       }
     }
     if (active) {
-      if (auto* grid = First<wxGrid>(controls(8863 + k))) {
+      if (auto* grid = FirstOnGpiPage<wxGrid>(controls(8863 + k))) {
         for (int i = 0; i < c.stateCount; ++i) {
           grid->SetCellValue(i, 0, wxString::Format("0x%02x", i));
           grid->SetCellValue(i, 1, wxString::FromUTF8(c.stateNames[i]));
@@ -85,7 +85,7 @@ void MyMonitorPanel::RebuildGpiTables() {
 void MyMonitorPanel::FillGpiTables() {
   for (int k = 0; k < views::kGpiColumns; ++k) {
     const views::GpiColumn& c = gpiTables_.column(k);
-    auto* grid = First<wxGrid>(controls(8863 + k));
+    auto* grid = FirstOnGpiPage<wxGrid>(controls(8863 + k));
     if (grid == nullptr) continue;
     for (int i = 0; i < c.stateCount && i < grid->GetNumberRows(); ++i) {
       grid->SetCellValue(i, 0, wxString::Format("%d", i));
@@ -106,7 +106,7 @@ void MyMonitorPanel::GpiChanged() {
 void MyMonitorPanel::OnGpiEnable(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8831);
   if (k < 0) return;
-  auto* box = First<wxCheckBox>(controls(8831 + k));
+  auto* box = FirstOnGpiPage<wxCheckBox>(controls(8831 + k));
   gpiTables_.column(k).enabled = box != nullptr && box->GetValue();
   GpiChanged();
 }
@@ -114,7 +114,7 @@ void MyMonitorPanel::OnGpiEnable(wxCommandEvent& event) {
 void MyMonitorPanel::OnGpiWires(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8855);
   if (k < 0) return;
-  auto* combo = First<wxComboBox>(controls(8855 + k));
+  auto* combo = FirstOnGpiPage<wxComboBox>(controls(8855 + k));
   if (combo == nullptr || combo->GetSelection() < 0 || combo->GetSelection() == gpiTables_.column(k).wires) return;
   gpiTables_.SetWireCount(k, combo->GetSelection() + 1);
   GpiChanged();
@@ -123,14 +123,14 @@ void MyMonitorPanel::OnGpiWires(wxCommandEvent& event) {
 void MyMonitorPanel::OnGpiName(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8847);
   if (k < 0) return;
-  if (auto* text = First<wxTextCtrl>(controls(8847 + k))) gpiTables_.SetName(k, text->GetValue().utf8_string());
+  if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) gpiTables_.SetName(k, text->GetValue().utf8_string());
   gpi_.names[k] = gpiTables_.column(k).name;
 }
 
 void MyMonitorPanel::OnGpiCellChanged(wxGridEvent& event) {
   const int k = Column(event.GetId(), 8863);
   if (k < 0) return;
-  auto* grid = First<wxGrid>(controls(8863 + k));
+  auto* grid = FirstOnGpiPage<wxGrid>(controls(8863 + k));
   if (grid == nullptr) return;
   const int count = gpiTables_.column(k).stateCount;
   for (int i = 0; i < count && i < grid->GetNumberRows(); ++i)
@@ -185,8 +185,8 @@ bool MyMonitorPanel::LoadGpiStates(int k, const std::filesystem::path& path) {
   if (k < 0 || k >= views::kGpiColumns) return false;
   if (!views::LoadGpiStateFile(path, k, gpiTables_)) return false;
   const views::GpiColumn& c = gpiTables_.column(k);
-  if (auto* text = First<wxTextCtrl>(controls(8847 + k))) text->ChangeValue(wxString::FromUTF8(c.name));
-  if (auto* combo = First<wxComboBox>(controls(8855 + k))) combo->SetSelection(c.wires);
+  if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) text->ChangeValue(wxString::FromUTF8(c.name));
+  if (auto* combo = FirstOnGpiPage<wxComboBox>(controls(8855 + k))) combo->SetSelection(c.wires);
   gpi_.names[k] = c.name;
   GpiChanged();
   return true;

@@ -12,7 +12,7 @@ namespace views = nelvo::views;
 namespace {
 
 template <typename T>
-T* First(const std::vector<wxWindow*>& list) {
+T* FirstOnHardwarePage(const std::vector<wxWindow*>& list) {
   return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
 }
 
@@ -52,18 +52,18 @@ void MyMonitorPanel::OnHardwareControl(wxCommandEvent&) { ApplyHardwareSettings(
 
 void MyMonitorPanel::ApplyHardwareSettings() {
   auto text = [this](int id) {
-    auto* t = First<wxTextCtrl>(controls(id));
+    auto* t = FirstOnHardwarePage<wxTextCtrl>(controls(id));
     return t != nullptr ? t->GetValue().ToStdString() : std::string();
   };
   auto selection = [this](int id) -> uint8_t {
-    auto* c = First<wxComboBox>(controls(id));
+    auto* c = FirstOnHardwarePage<wxComboBox>(controls(id));
     return c != nullptr && c->GetSelection() > 0 ? static_cast<uint8_t>(c->GetSelection()) : 0;
   };
   auto checked = [this](int id) -> uint8_t {
-    auto* c = First<wxCheckBox>(controls(id));
+    auto* c = FirstOnHardwarePage<wxCheckBox>(controls(id));
     return c != nullptr && c->GetValue() ? 1 : 0;
   };
-  auto* aux = First<wxComboBox>(controls(9157));
+  auto* aux = FirstOnHardwarePage<wxComboBox>(controls(9157));
   const std::string auxText = aux != nullptr ? aux->GetValue().ToStdString() : std::string();
   nelvo::Config().UpdateForPush([&](nelvo::HardwareConfig& hw, nelvo::RegisterConfig&, nelvo::TriggerConfig&) {
     hw.PhyLevel = static_cast<uint32_t>(views::ParseVolts(text(8898)));
@@ -84,21 +84,21 @@ void MyMonitorPanel::RefreshHardwareControls() {
   const nelvo::HardwareConfig hw = nelvo::Config().Hardware();
   // ChangeValue and SetValue of these controls send no events.
   auto setText = [this](int id, const std::string& value) {
-    if (auto* t = First<wxTextCtrl>(controls(id))) t->ChangeValue(value);
+    if (auto* t = FirstOnHardwarePage<wxTextCtrl>(controls(id))) t->ChangeValue(value);
   };
   setText(8898, views::FormatVolts(static_cast<int>(hw.PhyLevel)));
   setText(8900, views::FormatVolts(static_cast<int>(hw.TrigLevel)));
   setText(8899, views::FormatVolts(static_cast<int>(hw.ExtClockLevel)));
-  if (auto* aux = First<wxComboBox>(controls(9157)))
+  if (auto* aux = FirstOnHardwarePage<wxComboBox>(controls(9157)))
     aux->ChangeValue(views::FormatMegahertz(static_cast<int>(hw.AuxClock)));
   auto setCheck = [this](int id, uint8_t value) {
-    if (auto* c = First<wxCheckBox>(controls(id))) c->SetValue(value != 0);
+    if (auto* c = FirstOnHardwarePage<wxCheckBox>(controls(id))) c->SetValue(value != 0);
   };
   setCheck(8915, hw.ClockInput50Ohm);
   setCheck(8914, hw.BusHold);
   setCheck(8916, hw.Bypass);
   auto setSelection = [this](int id, uint8_t value) {
-    if (auto* c = First<wxComboBox>(controls(id)); c != nullptr && value < c->GetCount()) c->SetSelection(value);
+    if (auto* c = FirstOnHardwarePage<wxComboBox>(controls(id)); c != nullptr && value < c->GetCount()) c->SetSelection(value);
   };
   setSelection(9158, hw.ClockOutSelect);
   setSelection(9156, hw.ClockSourceExternal);

@@ -28,9 +28,9 @@ constexpr int kOutCounter = 9233;
 
 const wxColour kActiveLine(0, 200, 0);
 const wxColour kInactiveLine(140, 140, 140);
-const wxColour kBoxBorder(240, 240, 240);
-const wxColour kBoxFill(210, 210, 210);
-const wxColour kText(20, 20, 85);
+const wxColour kMonitorTriggerPageBoxBorder(240, 240, 240);
+const wxColour kMonitorTriggerPageBoxFill(210, 210, 210);
+const wxColour kMonitorTriggerPageText(20, 20, 85);
 const wxColour kChosen(200, 200, 100);
 const wxColour kNotChosen(230, 230, 230);
 
@@ -180,8 +180,8 @@ void TriggerPage::ColourDeviceButtons() {
 
 void TriggerPage::Draw(wxDC& dc) {
   ColourDeviceButtons();
-  dc.SetPen(wxPen(kBoxBorder));
-  dc.SetBrush(wxBrush(kBoxFill));
+  dc.SetPen(wxPen(kMonitorTriggerPageBoxBorder));
+  dc.SetBrush(wxBrush(kMonitorTriggerPageBoxFill));
   dc.DrawRoundedRectangle(10, 10, 920, 260, 10);
   dc.DrawRoundedRectangle(10, 290, 920, 300, 10);
 
@@ -198,8 +198,8 @@ void TriggerPage::Draw(wxDC& dc) {
       dc.DrawLine(l.x1, l.y1, l.x2, l.y2);
     }
 
-    dc.SetTextForeground(kText);
-    dc.SetTextBackground(kBoxFill);
+    dc.SetTextForeground(kMonitorTriggerPageText);
+    dc.SetTextBackground(kMonitorTriggerPageBoxFill);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     dc.SetFont(wxFont(wxFontInfo(11).Bold()));
     dc.DrawText(t == 0 ? "Trigger 1" : "Trigger 2", 445, 25 + dy);

@@ -31,7 +31,7 @@ void Place(wxWindow* w, int x, int y, int width, int height) {
   if (w->GetRect() != r) w->SetSize(r);
 }
 
-views::ListSettings CurrentSettings() {
+views::ListSettings MyMonitorPanelCurrentSettings() {
   const views::ListState& s = views::g_listState;
   views::ListSettings out;
   out.kind = s.listKind;
@@ -455,7 +455,7 @@ void MyMonitorPanel::SetListStart(int64_t v) {
 void MyMonitorPanel::ReloadListKind() {
   views::ListState& s = views::g_listState;
   if (s.listKind == s.loadedListKind) return;
-  const views::ListSettings settings = CurrentSettings();
+  const views::ListSettings settings = MyMonitorPanelCurrentSettings();
   views::StartTarget target;
   target.byFrame = settings.analyzerMode == 3;
   target.frame = static_cast<uint32_t>(s.firstFrame);
@@ -471,7 +471,7 @@ void MyMonitorPanel::ReloadListKind() {
 }
 
 void MyMonitorPanel::ReadListIndex(uint32_t frame) {
-  if (const auto start = views::ReadListIndex(CurrentSettings(), frame)) SetListStart(static_cast<int64_t>(*start));
+  if (const auto start = views::ReadListIndex(MyMonitorPanelCurrentSettings(), frame)) SetListStart(static_cast<int64_t>(*start));
   Refresh(true);
 }
 
@@ -497,7 +497,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
   views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;
-  in.settings = CurrentSettings();
+  in.settings = MyMonitorPanelCurrentSettings();
   in.counts = views::CurrentCounts();
   in.counts.filter = s.filterCount;
   in.listStart = ListStart();

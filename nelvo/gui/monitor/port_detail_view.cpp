@@ -45,7 +45,7 @@ const wxColour kCellGreen(150, 240, 150);
 const wxColour kCellYellow(245, 245, 80);
 const wxColour kCellLightYellow(255, 255, 200);
 
-wxColour Slot(int i) {
+wxColour PortDetailViewSlot(int i) {
   const views::Rgb c = views::SlotColour(i);
   return wxColour(c.r, c.g, c.b);
 }
@@ -59,10 +59,10 @@ void Shade(wxGrid* g, int r, int c, const wxColour& colour) {
   if (g->GetCellBackgroundColour(r, c) != colour) g->SetCellBackgroundColour(r, c, colour);
 }
 
-wxString Text(const char* fmt, auto... args) { return wxString::Format(fmt, args...); }
+wxString PortDetailViewText(const char* fmt, auto... args) { return wxString::Format(fmt, args...); }
 
 template <class T>
-T* First(const std::vector<wxWindow*>& list) {
+T* FirstInDetailView(const std::vector<wxWindow*>& list) {
   return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
 }
 
@@ -137,9 +137,9 @@ void PortDetailView::OnPortButton(wxCommandEvent& event) {
 
 void PortDetailView::ApplyChannelButtons() {
   for (int i = 0; i < 8; ++i) {
-    auto* b = First<wxWindow>(panel_.controls(kChannelButton0 + i));
+    auto* b = FirstInDetailView<wxWindow>(panel_.controls(kChannelButton0 + i));
     if (b == nullptr) continue;
-    wxColour c = Slot(i);
+    wxColour c = PortDetailViewSlot(i);
     if (toolbar_.channels.look[size_t(i)] == ChannelButtonLook::kOff) c = kHiddenColour;
     if (toolbar_.channels.look[size_t(i)] == ChannelButtonLook::kGreyed) c = kOffColour;
     if (!toolbar_.channels.visible[size_t(i)]) c = kHiddenColour;
@@ -155,7 +155,7 @@ void PortDetailView::ShowToolbar(bool show) {
 }
 
 void PortDetailView::PutGainSlider() {
-  if (auto* s = First<wxSlider>(panel_.controls(kGainSlider))) s->SetValue(toolbar_.GainPosition(toolbar_.channels.selected));
+  if (auto* s = FirstInDetailView<wxSlider>(panel_.controls(kGainSlider))) s->SetValue(toolbar_.GainPosition(toolbar_.channels.selected));
 }
 
 void PortDetailView::SyncAndRepaint() { panel_.SyncAndRepaint(); }
@@ -184,14 +184,14 @@ void PortDetailView::OnRowToggle(wxCommandEvent& event) {
   for (int row = 0; row < kDataViewRows; ++row) {
     if (kRowButtons[row] != event.GetId()) continue;
     toolbar_.ToggleRow(static_cast<DataViewRow>(row));
-    if (auto* b = First<wxWindow>(panel_.controls(event.GetId())))
+    if (auto* b = FirstInDetailView<wxWindow>(panel_.controls(event.GetId())))
       b->SetBackgroundColour(toolbar_.rows[size_t(row)] ? kOnColour : kOffColour);
   }
   SyncAndRepaint();
 }
 
 void PortDetailView::OnPortRegisterChosen(wxCommandEvent&) {
-  auto* combo = First<wxComboBox>(panel_.controls(kRegisterCombo));
+  auto* combo = FirstInDetailView<wxComboBox>(panel_.controls(kRegisterCombo));
   if (combo == nullptr) return;
   toolbar_.ChooseRegister(combo->GetValue().ToStdString());
   combo->SetBackgroundColour(toolbar_.registerIndex != 0 ? kOnColour : kOffColour);
@@ -199,18 +199,18 @@ void PortDetailView::OnPortRegisterChosen(wxCommandEvent&) {
 }
 
 void PortDetailView::OnZoomSlider(wxCommandEvent&) {
-  if (auto* s = First<wxSlider>(panel_.controls(kZoomSlider))) toolbar_.SetZoomPosition(s->GetValue());
+  if (auto* s = FirstInDetailView<wxSlider>(panel_.controls(kZoomSlider))) toolbar_.SetZoomPosition(s->GetValue());
   SyncAndRepaint();
 }
 
 void PortDetailView::OnGainSlider(wxCommandEvent&) {
-  auto* s = First<wxSlider>(panel_.controls(kGainSlider));
+  auto* s = FirstInDetailView<wxSlider>(panel_.controls(kGainSlider));
   if (s == nullptr || !toolbar_.SetGainPosition(s->GetValue())) return;
   SyncAndRepaint();
 }
 
 void PortDetailView::OnLinkAll(wxCommandEvent&) {
-  if (auto* c = First<wxCheckBox>(panel_.controls(kLinkAll))) toolbar_.linkAll = c->GetValue();
+  if (auto* c = FirstInDetailView<wxCheckBox>(panel_.controls(kLinkAll))) toolbar_.linkAll = c->GetValue();
 }
 
 // --- enter, leave, new traces ---
@@ -237,7 +237,7 @@ void PortDetailView::ShowActiveStreams() {
   toolbar_.ShowActiveStreams(mask, busy);
   panel_.scriptListStart_ = 0;
   panel_.viewListStart_ = 0;
-  if (auto* s = First<wxSlider>(panel_.controls(kZoomSlider))) s->SetValue(0);
+  if (auto* s = FirstInDetailView<wxSlider>(panel_.controls(kZoomSlider))) s->SetValue(0);
   if (busy) return;
   state_.ResetColours();
   ApplyChannelButtons();
@@ -247,7 +247,7 @@ void PortDetailView::ShowActiveStreams() {
     if (combo == nullptr) continue;
     for (int dev = 0; dev < nelvo::kBusDevices; ++dev) {
       const nelvo::DeviceEntry& e = nelvo::g_busTables.devices[dev];
-      const wxString text = e.idReadMask != 0 && e.name[0] != '\0' ? Text("%d. %s", dev, e.name) : Text("%d. Device %d", dev, dev);
+      const wxString text = e.idReadMask != 0 && e.name[0] != '\0' ? PortDetailViewText("%d. %s", dev, e.name) : PortDetailViewText("%d. Device %d", dev, dev);
       if (combo->GetString(unsigned(dev)) != text) combo->SetString(unsigned(dev), text);
     }
   }
@@ -329,10 +329,10 @@ void PortDetailView::Draw(wxDC& dc) {
     }
   }
   if (!overview && last_.rowsShown) {
-    if (auto* box = First<wxWindow>(panel_.controls(kLinkAll))) {
+    if (auto* box = FirstInDetailView<wxWindow>(panel_.controls(kLinkAll))) {
       if (box->GetPosition() != wxPoint(10, last_.badgeBase + 115)) box->Move(10, last_.badgeBase + 115);
     }
-    if (auto* s = First<wxWindow>(panel_.controls(kGainSlider))) {
+    if (auto* s = FirstInDetailView<wxWindow>(panel_.controls(kGainSlider))) {
       if (s->GetPosition() != wxPoint(10, last_.badgeBase + 5)) s->Move(10, last_.badgeBase + 5);
     }
   }
@@ -486,7 +486,7 @@ void PortDetailView::FillStreams() {
     const nelvo::DeviceEntry& e = nelvo::g_busTables.devices[n];
     if (e.present == 0) continue;
     text[size_t(n - 1)][0] = e.name[0] != '\0' ? wxString::FromUTF8(e.name)
-                                               : Text("MI: %04x PI: %04x UI: %02x", e.manufacturerId, e.partId, unsigned(e.uniqueId));
+                                               : PortDetailViewText("MI: %04x PI: %04x UI: %02x", e.manufacturerId, e.partId, unsigned(e.uniqueId));
   }
   const views::ChannelSlots& slots = views::g_channelSlots;
   std::vector<nelvo::StreamPort> ports;
@@ -501,8 +501,8 @@ void PortDetailView::FillStreams() {
     const int n = code / nelvo::kDevicePorts, port = code % nelvo::kDevicePorts;
     if (n < 1 || n > 11) continue;
     if (ports[i].active) {
-      text[size_t(n - 1)][size_t(port + 1)] = Text("%d", numbers[i]);
-      colour[size_t(n - 1)][size_t(port + 1)] = Slot(int(i));
+      text[size_t(n - 1)][size_t(port + 1)] = PortDetailViewText("%d", numbers[i]);
+      colour[size_t(n - 1)][size_t(port + 1)] = PortDetailViewSlot(int(i));
     } else {
       text[size_t(n - 1)][size_t(port + 1)] = wxString();
       colour[size_t(n - 1)][size_t(port + 1)] = kCellLightYellow;
@@ -519,9 +519,9 @@ void PortDetailView::FillStreams() {
 void PortDetailView::FillStatistics() {
   if (statsLeft_ == nullptr || statsRight_ == nullptr) return;
   const nelvo::DecoderStatistics& st = nelvo::g_decoderStats;
-  Put(statsLeft_, 0, 0, Text("%.0f", st.lostRecordCount.load()));
-  Put(statsLeft_, 1, 0, Text("%.0f", st.frameCount.load()));
-  Put(statsLeft_, 4, 0, Text("%.0f", st.pingCount.load()));
+  Put(statsLeft_, 0, 0, PortDetailViewText("%.0f", st.lostRecordCount.load()));
+  Put(statsLeft_, 1, 0, PortDetailViewText("%.0f", st.frameCount.load()));
+  Put(statsLeft_, 4, 0, PortDetailViewText("%.0f", st.pingCount.load()));
   const std::atomic<double>* columns[5] = {st.writeCount, st.readCount, st.nakCount, st.ackCount, st.noReplyCount};
   statsRight_->BeginBatch();
   for (int k = 0; k < 5; ++k) {
@@ -529,9 +529,9 @@ void PortDetailView::FillStatistics() {
     for (int n = 0; n < 16; ++n) {
       const double v = columns[k][n].load();
       sum += v;
-      Put(statsRight_, 1 + n, k, Text("%.0f", v));
+      Put(statsRight_, 1 + n, k, PortDetailViewText("%.0f", v));
     }
-    Put(statsRight_, 0, k, Text("%.0f", sum));
+    Put(statsRight_, 0, k, PortDetailViewText("%.0f", sum));
   }
   statsRight_->EndBatch();
 }

@@ -7,7 +7,7 @@ namespace nelvo::gui {
 
 namespace {
 
-wxColour Wx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
+wxColour RegisterScreenPaintWx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
 
 // A screen holds a few thousand boxes in three or four sizes; making a font
 // per box made one paint take seconds.
@@ -27,12 +27,12 @@ class Fonts {
 
 void DrawBox(wxDC& dc, Fonts& fonts, const views::RegisterBox& b) {
   dc.SetFont(fonts.Get(8 + b.fontOffset, false));
-  if (b.border == 0) dc.SetPen(wxPen(Wx(b.fill), 1));
-  else if (b.border == 1) dc.SetPen(wxPen(Wx(views::kRegisterCellBorder), 1));
-  dc.SetTextBackground(Wx(b.fill));
-  dc.SetBrush(wxBrush(Wx(b.fill)));
+  if (b.border == 0) dc.SetPen(wxPen(RegisterScreenPaintWx(b.fill), 1));
+  else if (b.border == 1) dc.SetPen(wxPen(RegisterScreenPaintWx(views::kRegisterCellBorder), 1));
+  dc.SetTextBackground(RegisterScreenPaintWx(b.fill));
+  dc.SetBrush(wxBrush(RegisterScreenPaintWx(b.fill)));
   dc.DrawRectangle(b.x, b.y, b.width, b.height);
-  dc.SetTextForeground(Wx(views::kRegisterText));
+  dc.SetTextForeground(RegisterScreenPaintWx(views::kRegisterText));
   if (!b.text.empty()) dc.DrawText(wxString::FromUTF8(b.text), b.x + b.textInset, b.y);
   if (!b.second.empty()) dc.DrawText(wxString::FromUTF8(b.second), b.x + b.textInset, b.y + 12);
 }
@@ -44,8 +44,8 @@ void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& s) {
   for (const views::RegisterBox& b : s.boxes) DrawBox(dc, fonts, b);
   for (const views::RegisterValueText& v : s.values) {
     dc.SetFont(fonts.Get(v.pointSize, v.bold));
-    dc.SetTextBackground(Wx(v.background));
-    dc.SetTextForeground(Wx(v.colour));
+    dc.SetTextBackground(RegisterScreenPaintWx(v.background));
+    dc.SetTextForeground(RegisterScreenPaintWx(v.colour));
     dc.DrawText(wxString::FromUTF8(v.text), v.x, v.y);
   }
 }

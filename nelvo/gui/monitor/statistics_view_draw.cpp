@@ -11,16 +11,16 @@ namespace views = nelvo::views;
 
 namespace {
 
-wxColour Wx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
+wxColour StatisticsViewDrawWx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
 
 // A box with a light grey border and its text 10 pixels in.
 void DrawCellBox(wxDC& dc, const views::StatisticsCell& c) {
   dc.SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
   dc.SetPen(wxPen(wxColour(200, 200, 200), 1));
-  dc.SetTextBackground(Wx(c.fill));
-  dc.SetBrush(wxBrush(Wx(c.fill)));
+  dc.SetTextBackground(StatisticsViewDrawWx(c.fill));
+  dc.SetBrush(wxBrush(StatisticsViewDrawWx(c.fill)));
   dc.DrawRectangle(c.x, c.y, c.width, c.height);
-  dc.SetTextForeground(Wx(c.textColour));
+  dc.SetTextForeground(StatisticsViewDrawWx(c.textColour));
   dc.DrawText(wxString::FromUTF8(c.text), c.x + 10, c.y);
 }
 

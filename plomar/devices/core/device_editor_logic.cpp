@@ -20,7 +20,7 @@ constexpr const char* kLoadIcon = "Load Icon";
 constexpr const char* kDeleteIcon = "Delete Icon";
 
 std::string IdCell(uint8_t value) { return "0x" + Module1::CHex(value); }
-std::string AddressCell(uint32_t value) { return "0x" + Module1::CHex16(value); }
+std::string HexAddressCell(uint32_t value) { return "0x" + Module1::CHex16(value); }
 
 uint16_t ManufacturerOf(const Device& d) { return static_cast<uint16_t>(d.SCP_DevID_1 * 256 + d.SCP_DevID_2); }
 
@@ -205,8 +205,8 @@ void DeviceEditorLogic::FillPorts(const Device& device) {
 void DeviceEditorLogic::FillRanges(const Device& device) {
   for (const RegisterRange& range : device.Ranges) {
     const int row = lists_.range.AddRow("");
-    lists_.range.SetCell(row, 1, AddressCell(range.StartAddress));
-    lists_.range.SetCell(row, 2, AddressCell(range.EndAddress));
+    lists_.range.SetCell(row, 1, HexAddressCell(range.StartAddress));
+    lists_.range.SetCell(row, 2, HexAddressCell(range.EndAddress));
     lists_.range.SetCell(row, 3, range.Name);
   }
 }
@@ -214,7 +214,7 @@ void DeviceEditorLogic::FillRanges(const Device& device) {
 void DeviceEditorLogic::FillRegisters(const Device& device) {
   for (const Register& reg : device.Registers) {
     const int row = lists_.reg.AddRow("");
-    lists_.reg.SetCell(row, 1, AddressCell(reg.Address));
+    lists_.reg.SetCell(row, 1, HexAddressCell(reg.Address));
     lists_.reg.SetCell(row, 2, reg.RW);
     lists_.reg.SetCell(row, 3, reg.Name);
   }

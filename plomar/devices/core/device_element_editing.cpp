@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kDeleteKey = 127;
 
-std::string AddressCell(uint32_t value) { return "0x" + Module1::CHex16(value); }
+std::string ElementAddressCell(uint32_t value) { return "0x" + Module1::CHex16(value); }
 
 template <class T>
 T* At(std::vector<T>& items, int64_t index) {
@@ -149,8 +149,8 @@ void DeviceEditorLogic::B_AddRange_Action() {
   d->Ranges.push_back({0x2000, 0xFFFF, "Range Name", ""});
   iCurrentRange = static_cast<int64_t>(d->Ranges.size()) - 1;
   const int row = lists_.range.AddRow("");
-  lists_.range.SetCell(row, 1, AddressCell(0x2000));
-  lists_.range.SetCell(row, 2, AddressCell(0xFFFF));
+  lists_.range.SetCell(row, 1, ElementAddressCell(0x2000));
+  lists_.range.SetCell(row, 2, ElementAddressCell(0xFFFF));
   lists_.range.SetCell(row, 3, "Range Name");
 }
 
@@ -214,7 +214,7 @@ void DeviceEditorLogic::B_AddRegister_Action() {
   d->Registers.push_back(reg);
   iCurrentRegister = static_cast<int64_t>(d->Registers.size()) - 1;
   const int row = lists_.reg.AddRow("");
-  lists_.reg.SetCell(row, 1, AddressCell(0));
+  lists_.reg.SetCell(row, 1, ElementAddressCell(0));
   lists_.reg.SetCell(row, 2, "RW");
   lists_.reg.SetCell(row, 3, "Register");
   // The new register has no bit fields: none of another one stays reachable.

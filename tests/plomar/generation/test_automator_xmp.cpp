@@ -16,12 +16,12 @@ namespace plomar::generation {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using XmpTextLines = std::vector<std::string>;
 
 class AutomatorXmp : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir_); }
-  void Files(const Lines& names) {
+  void Files(const XmpTextLines& names) {
     for (const std::string& n : names) ASSERT_TRUE(platform::AtomicWrite(dir_ / n, ""));
   }
   // Items that are no XML files, up to `count` items in the folder.
@@ -31,7 +31,7 @@ class AutomatorXmp : public ::testing::Test {
   }
   // The written file's records as Python's csv module reads them, fields
   // joined by "|".
-  Lines ReadBack() {
+  XmpTextLines ReadBack() {
     EXPECT_TRUE(WriteAutomatorXmp(dir_));
     const fs::path out = base_ / "rows.txt";
     const std::string command =
@@ -58,7 +58,7 @@ class AutomatorXmp : public ::testing::Test {
 TEST_F(AutomatorXmp, FamiliesGetAPageEachWhenFewForTheFolder) {
   Files({"A1.xml", "A2.xml", "B1.xml"});
   FillTo(40);
-  const Lines rows = ReadBack();
+  const XmpTextLines rows = ReadBack();
   ASSERT_EQ(rows.size(), 51u);
   EXPECT_EQ(rows[0], Header(2, 25));
   EXPECT_EQ(rows[1], "0|0|A1|" + Path("A1.xml") + "|255|255|255");
@@ -75,11 +75,11 @@ TEST_F(AutomatorXmp, FamiliesGetAPageEachWhenFewForTheFolder) {
 TEST_F(AutomatorXmp, FlatPagesOfTwentyOtherwise) {
   struct Case {
     const char* what;
-    Lines xml;
+    XmpTextLines xml;
     size_t items;
     size_t pages;
   };
-  Lines forty;
+  XmpTextLines forty;
   for (int i = 0; i < 40; ++i) forty.push_back("T" + std::to_string(100 + i) + ".xml");
   const Case cases[] = {
       {"three files in 24 items: twelve times two groups", {"A1.xml", "A2.xml", "B1.xml"}, 24, 1},
@@ -92,7 +92,7 @@ TEST_F(AutomatorXmp, FlatPagesOfTwentyOtherwise) {
     fs::create_directories(dir_);
     Files(c.xml);
     FillTo(c.items);
-    const Lines rows = ReadBack();
+    const XmpTextLines rows = ReadBack();
     ASSERT_EQ(rows.size(), 1 + 20 * c.pages);
     EXPECT_EQ(rows[0], Header(c.pages, 20));
     for (size_t i = 0; i < c.xml.size(); ++i) {
@@ -108,7 +108,7 @@ TEST_F(AutomatorXmp, LabelsAndFamilies) {
   // Digit-only names share the empty family; case and marks inside names.
   Files({"10.xml", "2.XML", "Run.xml.bak", "test_01.xml", ".xml", "notes.txt"});
   FillTo(80);
-  const Lines rows = ReadBack();
+  const XmpTextLines rows = ReadBack();
   // Families: "" (10, 2), RUN.BAK, TEST_: 3 pages.
   ASSERT_EQ(rows.size(), 1u + 3 * 25);
   EXPECT_EQ(rows[0], Header(3, 25));
@@ -120,10 +120,10 @@ TEST_F(AutomatorXmp, LabelsAndFamilies) {
 
 TEST_F(AutomatorXmp, AFolderWithoutXmlFilesHasNoPages) {
   FillTo(3);
-  const Lines rows = ReadBack();
-  EXPECT_EQ(rows, Lines{Header(0, 25)});
+  const XmpTextLines rows = ReadBack();
+  EXPECT_EQ(rows, XmpTextLines{Header(0, 25)});
   // A second run counts the first run's file and replaces it.
-  EXPECT_EQ(ReadBack(), Lines{Header(0, 25)});
+  EXPECT_EQ(ReadBack(), XmpTextLines{Header(0, 25)});
   EXPECT_EQ(FolderItemsByName(dir_).size(), 4u);
 }
 

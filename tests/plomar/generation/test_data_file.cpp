@@ -188,7 +188,7 @@ TEST(DataFileFields, FrameBlockCountDcWordAndTheLargeFileQuestion) {
 }
 
 // The data lines of a run with the given timing changes.
-std::vector<std::string> Lines(DataFileRun run, int64_t count = -1) {
+std::vector<std::string> WrittenLines(DataFileRun run, int64_t count = -1) {
   std::vector<std::string> out;
   WriteDataLines(run, [&](std::string_view line) {
     if (count < 0 || static_cast<int64_t>(out.size()) < count) out.emplace_back(line);
@@ -210,23 +210,23 @@ DataFileRun Writer(int64_t size, int64_t channels, int64_t dataMode, int64_t flo
 }
 
 TEST(DataFileWriter, PrbsStaticDcAndToneLines) {
-  const auto prbs24 = Lines(Writer(24, 1, 1), 170);
+  const auto prbs24 = WrittenLines(Writer(24, 1, 1), 170);
   EXPECT_EQ(std::vector<std::string>(prbs24.begin(), prbs24.begin() + 4),
             (std::vector<std::string>{"C88DB80000000000", "B32D930000000000", "AAED690000000000", "FE6F740000000000"}));
   EXPECT_EQ(prbs24[85], prbs24[0]);
   EXPECT_NE(prbs24[84], prbs24[0]);
-  EXPECT_EQ(Lines(Writer(1, 1, 1), 16), (std::vector<std::string>{"1", "1", "0", "0", "1", "0", "0", "0", "1", "0", "0",
+  EXPECT_EQ(WrittenLines(Writer(1, 1, 1), 16), (std::vector<std::string>{"1", "1", "0", "0", "1", "0", "0", "0", "1", "0", "0",
                                                                 "0", "1", "1", "0", "1"}));
   // Only channel 0 carries the pattern.
-  EXPECT_EQ(Lines(Writer(8, 3, 1), 1)[0], "C800000000000000");
+  EXPECT_EQ(WrittenLines(Writer(8, 3, 1), 1)[0], "C800000000000000");
 
-  EXPECT_EQ(Lines(Writer(24, 2, 3), 1)[0], "FFFFFFFFFFFF0000");
+  EXPECT_EQ(WrittenLines(Writer(24, 2, 3), 1)[0], "FFFFFFFFFFFF0000");
   DataFileRun push = Writer(16, 3, 3, 1);
   push.timing.iNbrValid = 1, push.timing.iRepeatPeriod = 2;
-  EXPECT_EQ(Lines(push, 2), (std::vector<std::string>{"0000000000000000", "7FFFFFFFFFFFC000"}));
+  EXPECT_EQ(WrittenLines(push, 2), (std::vector<std::string>{"0000000000000000", "7FFFFFFFFFFFC000"}));
   DataFileRun pull = Writer(16, 3, 3, 2);
   pull.timing.iNbrValid = 1, pull.timing.iRepeatPeriod = 1;
-  EXPECT_EQ(Lines(pull, 1)[0], "BFFFFFFFFFFFC000");
+  EXPECT_EQ(WrittenLines(pull, 1)[0], "BFFFFFFFFFFFC000");
 
   for (const bool dither : {false, true}) {
     DataFileRun dc = Writer(24, 2, 0);
@@ -234,21 +234,21 @@ TEST(DataFileWriter, PrbsStaticDcAndToneLines) {
     dc.dcWord = 0x12345678;
     dc.dither = dither;
     dc.normal = [] { return 3.0; };
-    EXPECT_EQ(Lines(dc, 1)[0], "1234561234560000");
+    EXPECT_EQ(WrittenLines(dc, 1)[0], "1234561234560000");
   }
 
   DataFileRun tone = Writer(16, 1, 0);
   tone.timing.fToneAmplitude = -6;
-  EXPECT_EQ(Lines(tone, 6), (std::vector<std::string>{"0000000000000000", "085F000000000000", "109A000000000000",
+  EXPECT_EQ(WrittenLines(tone, 6), (std::vector<std::string>{"0000000000000000", "085F000000000000", "109A000000000000",
                                                        "188C000000000000", "2013000000000000", "270D000000000000"}));
   DataFileRun pdm = Writer(1, 1, 0);
   pdm.timing.fToneAmplitude = -6;
   pdm.timing.fSampleRate = 3'072'000;
-  EXPECT_EQ(Lines(pdm, 16), (std::vector<std::string>{"1", "1", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0", "1",
+  EXPECT_EQ(WrittenLines(pdm, 16), (std::vector<std::string>{"1", "1", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0", "1",
                                                        "1", "0", "1"}));
   DataFileRun silent = Writer(1, 1, 0);
   silent.timing.fToneFrequency = 0;
-  const auto zeros = Lines(silent, 20);
+  const auto zeros = WrittenLines(silent, 20);
   EXPECT_EQ(std::vector<std::string>(zeros.begin(), zeros.begin() + 7),
             (std::vector<std::string>{"1", "1", "0", "1", "0", "0", "1"}));
   for (size_t i = 7; i < zeros.size(); ++i) EXPECT_EQ(zeros[i], "0") << i;
@@ -258,14 +258,14 @@ TEST(DataFileWriter, ToneMatchesTheNumpyReference) {
   DataFileRun run = Writer(24, 1, 0);
   run.timing.fToneAmplitude = -3;
   run.frameBlocks = 2;  // 720 data blocks a frame block
-  const auto lines = Lines(run, 1000);
+  const auto lines = WrittenLines(run, 1000);
   ASSERT_EQ(lines.size(), 1000U);
   for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(lines[i], kToneReference[i]) << i;
 }
 
 TEST(DataFileWriter, PrbsFollowsTheLfsrOfItsPolynomial) {
   // x^8 + x^6 + x^3 + x^2 + 1: each bit the XOR of those 2, 5, 6 and 8 before.
-  const auto lines = Lines(Writer(1, 1, 1), 600);
+  const auto lines = WrittenLines(Writer(1, 1, 1), 600);
   std::vector<int> bits;
   for (const auto& l : lines) bits.push_back(l == "1" ? 1 : 0);
   for (size_t n = 8; n < bits.size(); ++n) {
@@ -279,7 +279,7 @@ TEST(DataFileWriter, FlowPatternNilLinesAndCounts) {
   run.timing.iNbrValid = 147;
   run.timing.iRepeatPeriod = 160;
   run.timing.iNbrOfDataBlocks = 320;
-  const auto lines = Lines(run);
+  const auto lines = WrittenLines(run);
   ASSERT_EQ(lines.size(), 320U);
   EXPECT_EQ(lines[0], "0000000000000000");
   EXPECT_EQ(std::count(lines.begin(), lines.begin() + 160, "7FFFFFC000000000"), 147);
@@ -287,15 +287,15 @@ TEST(DataFileWriter, FlowPatternNilLinesAndCounts) {
   // No channel: only the flow flag; three nil lines lead, also for 1-bit samples.
   DataFileRun none = Writer(24, 0, 3, 2);
   none.timing.iNbrValid = none.timing.iRepeatPeriod = 1;
-  EXPECT_EQ(Lines(none, 1)[0], "8000000000000000");
+  EXPECT_EQ(WrittenLines(none, 1)[0], "8000000000000000");
   DataFileRun nil = Writer(1, 1, 3);
   nil.nilBlocks = true;
   nil.timing.iBlockCycle = 3;
-  EXPECT_EQ(Lines(nil, 4), (std::vector<std::string>{"0000000000000000", "0000000000000000", "0000000000000000",
+  EXPECT_EQ(WrittenLines(nil, 4), (std::vector<std::string>{"0000000000000000", "0000000000000000", "0000000000000000",
                                                       "1"}));
   DataFileRun blocks = Writer(24, 1, 2);
   blocks.frameBlocks = 0;
-  EXPECT_EQ(static_cast<int64_t>(Lines(blocks).size()), blocks.timing.iNbrOfDataBlocks);
+  EXPECT_EQ(static_cast<int64_t>(WrittenLines(blocks).size()), blocks.timing.iNbrOfDataBlocks);
   blocks.frameBlocks = 3;
   EXPECT_EQ(DataFileLines(blocks), 3 * blocks.timing.iNbrOfDataBlocks);
   EXPECT_EQ(DataFileBytes(blocks), 18 * 3 * blocks.timing.iNbrOfDataBlocks);
@@ -303,8 +303,8 @@ TEST(DataFileWriter, FlowPatternNilLinesAndCounts) {
 
 TEST(DataFileWriter, WideSamplesKeepAllTheirBitsAndPeaksAreClipped) {
   // 48-bit Static_1 and PRBS fill 48 bits of the word.
-  EXPECT_EQ(Lines(Writer(48, 1, 3), 1)[0], "FFFFFFFFFFFF0000");
-  const auto prbs48 = Lines(Writer(48, 1, 1), 1)[0];
+  EXPECT_EQ(WrittenLines(Writer(48, 1, 3), 1)[0], "FFFFFFFFFFFF0000");
+  const auto prbs48 = WrittenLines(Writer(48, 1, 1), 1)[0];
   EXPECT_EQ(prbs48.substr(0, 6), "C88DB8");  // the sequence continues through all 48 bits
   EXPECT_NE(prbs48.substr(6, 6), "000000");
   EXPECT_EQ(prbs48.substr(12), "0000");
@@ -312,11 +312,11 @@ TEST(DataFileWriter, WideSamplesKeepAllTheirBitsAndPeaksAreClipped) {
   DataFileRun peak = Writer(32, 1, 0);
   peak.timing.fToneAmplitude = 6;
   peak.timing.fToneFrequency = 12000;  // the second sample is the peak
-  EXPECT_EQ(Lines(peak, 2)[1], "7FFFFFFF00000000");
+  EXPECT_EQ(WrittenLines(peak, 2)[1], "7FFFFFFF00000000");
   DataFileRun wide = Writer(64, 1, 0);
   wide.timing.fToneAmplitude = 0;
   wide.timing.fToneFrequency = 12000;
-  EXPECT_EQ(Lines(wide, 2)[1], "7FFFFFFFFFFFFFFF");
+  EXPECT_EQ(WrittenLines(wide, 2)[1], "7FFFFFFFFFFFFFFF");
 }
 
 TEST(DataFileWriter, DitherIsScaledToHalfAnLsbAndItsSourceIsNormal) {
@@ -324,7 +324,7 @@ TEST(DataFileWriter, DitherIsScaledToHalfAnLsbAndItsSourceIsNormal) {
   run.timing.fToneAmplitude = -1000;  // silence
   run.dither = true;
   run.normal = [] { return 4.0; };
-  EXPECT_EQ(Lines(run, 1)[0], "0000000200000000");  // 4 x 2^-32 x 2^31
+  EXPECT_EQ(WrittenLines(run, 1)[0], "0000000200000000");  // 4 x 2^-32 x 2^31
   auto source = DitherSource();
   double sum = 0, squares = 0;
   constexpr int kDraws = 200'000;

@@ -16,14 +16,14 @@ namespace {
 using generation::BuildHexList;
 using generation::GenerateHEX;
 
-MsgEvent Op(const char* name, const char* code) {
+MsgEvent DirectHexOp(const char* name, const char* code) {
   MsgEvent e(name);
   e.Code = code;
   return e;
 }
 
 MsgEvent Access(const char* name, const char* device, const char* reg, const char* data) {
-  MsgEvent e = Op(name, "1");
+  MsgEvent e = DirectHexOp(name, "1");
   e.ParameterCount = 3;
   e.ParameterValue[0] = device;
   e.ParameterValue[1] = reg;
@@ -33,7 +33,7 @@ MsgEvent Access(const char* name, const char* device, const char* reg, const cha
 
 // Frame Start with the static sync at its default; bits 47, 1 and 0 as given.
 MsgEvent FrameStart(bool bit47, bool bit1, bool bit0) {
-  MsgEvent e = Op("FRAME START", "2");
+  MsgEvent e = DirectHexOp("FRAME START", "2");
   e.ParameterCount = 10;
   e.ParameterValue[3] = bit47 ? "1" : "0";
   e.ParameterValue[4] = "0xB1";
@@ -49,12 +49,12 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 std::vector<MsgEvent> Script() {
   std::vector<MsgEvent> s;
-  s.push_back(Op("MY COMMAND", "1"));                          // own word 0, no frame yet: "0"
+  s.push_back(DirectHexOp("MY COMMAND", "1"));                          // own word 0, no frame yet: "0"
   s.push_back(Access("WRITE", "1 - Dev", "0x0010", "0x1B"));   // before any Frame Start
   s.push_back(FrameStart(true, true, false));                  // replaced by the next one
   s.push_back(FrameStart(false, true, true));                  // frame part 0x3
   s.push_back(Access("WRITE", "1 - Dev", "0x0010", "0x1B"));
-  s.push_back(Op("Comment", "0"));
+  s.push_back(DirectHexOp("Comment", "0"));
   s.push_back(Access("READ", "2", "0x0034", "0"));
   s.push_back(Access("WRITE", "3", "0x0001", "0x01"));         // past the count
   return s;

@@ -12,11 +12,11 @@ namespace plomar::test {
 namespace {
 
 using generation::GenerateScript;
-using List = std::vector<std::string>;
+using FlattenList = std::vector<std::string>;
 
 class Flatten : public GenerationTest {
  protected:
-  List Run(const std::vector<MsgEvent>& in) {
+  FlattenList Run(const std::vector<MsgEvent>& in) {
     GenerateScript(in, settings);
     EXPECT_EQ(Messages::ScriptListCount, static_cast<int64_t>(Messages::ScriptList.size()));
     return Tokens(Messages::ScriptList);
@@ -27,7 +27,7 @@ TEST_F(Flatten, FramesCommandsAndPings) {
   struct Case {
     const char* what;
     std::function<std::vector<MsgEvent>()> in;
-    List out;
+    FlattenList out;
   };
   const Case cases[] = {
       {"empty", [] { return std::vector<MsgEvent>{}; }, {}},
@@ -112,7 +112,7 @@ TEST_F(Flatten, FrameStartsUnderAnSspPeriod) {
   struct Case {
     const char* what;
     std::function<std::vector<MsgEvent>()> in;
-    List out;
+    FlattenList out;
   };
   const Case cases[] = {
       {"unrolled with its command",
@@ -184,7 +184,7 @@ TEST_F(Flatten, MacrosStandAsTheirFrames) {
   page.Frames[1].ParameterValue[1] = "0x0011";
   page.Frames[1].TestCriterions.push_back({1, 2, 3, 4, 0x0F});
   const std::string summary = page.Summary();
-  EXPECT_EQ(Run({FS(), page}), (List{"F1", "PING", "#Begin Macro SET PAGE ADDRESS(" + summary + ")", "F1",
+  EXPECT_EQ(Run({FS(), page}), (FlattenList{"F1", "PING", "#Begin Macro SET PAGE ADDRESS(" + summary + ")", "F1",
                                      "WRITE@0x0010", "F1", "WRITE@0x0011", "#End of Macro SET PAGE ADDRESS"}));
   const MsgEvent& second = Messages::ScriptList[6];
   EXPECT_EQ(second.Code, "1");
@@ -202,14 +202,14 @@ TEST_F(Flatten, MacrosStandAsTheirFrames) {
   shape.Frames[1].TestCriterions.push_back({});
   Run({shape, FS("2"), W()});
   EXPECT_EQ(Tokens(Messages::ScriptList),
-            (List{"#Begin Macro SET FRAME SHAPE(" + shape.Summary() + ")", "F1", "WRITE@0x0060", "SSP2",
+            (FlattenList{"#Begin Macro SET FRAME SHAPE(" + shape.Summary() + ")", "F1", "WRITE@0x0060", "SSP2",
                   "#End of Macro SET FRAME SHAPE", "F1", "WRITE", "F1", "WRITE"}));
   EXPECT_EQ(Messages::ScriptList[3].Code, "7");
   EXPECT_TRUE(Messages::ScriptList[3].TestCriterions.empty());
 
   // A Clock Pause frame does not close the macro's last frame.
   Run({Make(Messages::F_ActivateClockStop), Stream()});
-  EXPECT_EQ(Tokens(Messages::ScriptList), (List{"#Begin Macro ACTIVATE CLOCK STOP()", "F1", "WRITE@0x0044",
+  EXPECT_EQ(Tokens(Messages::ScriptList), (FlattenList{"#Begin Macro ACTIVATE CLOCK STOP()", "F1", "WRITE@0x0044",
                                                 "Clock Pause", "#End of Macro ACTIVATE CLOCK STOP", "Start Stream"}));
   EXPECT_EQ(Messages::ScriptList[3].Code, "6");
 }
@@ -221,13 +221,13 @@ TEST_F(Flatten, AcknowledgeAllFrames) {
   for (int64_t ack : {0, 1}) {
     settings.flgAckAllFrames = ack;
     GenerateScript(script, settings);
-    List acks;
+    FlattenList acks;
     for (const MsgEvent& e : Messages::ScriptList) {
       if (e.Name == "Frame Start") acks.push_back(e.ParameterValue[9]);
     }
     // inserted, copied, unrolled twice, macro frame
-    const List expected =
-        ack == 1 ? List{"1", "1", "1", "1", "1"} : List{"0 - No", "1 - Yes", "0 - No", "0 - No", "0 - No"};
+    const FlattenList expected =
+        ack == 1 ? FlattenList{"1", "1", "1", "1", "1"} : FlattenList{"0 - No", "1 - Yes", "0 - No", "0 - No", "0 - No"};
     EXPECT_EQ(acks, expected) << ack;
   }
 }
@@ -238,7 +238,7 @@ TEST_F(Flatten, RebuildsFromScratchAndEmptiesTheLogs) {
   GenerateScript(script, settings);
   GenerateScript(script, settings);
   EXPECT_TRUE(Messages::DataLog.empty());
-  EXPECT_EQ(Tokens(Messages::ScriptList), (List{"F2", "WRITE"}));
+  EXPECT_EQ(Tokens(Messages::ScriptList), (FlattenList{"F2", "WRITE"}));
   // Entries are copies: changing the flat list leaves the input alone.
   Messages::ScriptList[0].ParameterValue[0] = "9";
   EXPECT_EQ(script[0].ParameterValue[0], "2");

@@ -230,7 +230,7 @@ TEST_F(RemoteCommands, AnErrorInsideACommandClearsTheFlagAndAnswersNegative) {
 
 // ---- Codes 8 and 10 on the store.
 
-constexpr char kTransactions[] =
+constexpr char kOwnCommandFileTransactions[] =
     "<Transactions>\n<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n<ValueList>\n1\n2\n3\n</ValueList>\n"
     "</BRA>\n</Transactions>\n";
 
@@ -245,7 +245,7 @@ class RemoteGeneration : public RemoteCommands {
   }
   fs::path AddBra(const std::string& name, const std::string& stream = "A0 - BRA", bool write = true) {
     const fs::path txn = base.path() / name;
-    if (write) std::ofstream(txn, std::ios::binary) << kTransactions;
+    if (write) std::ofstream(txn, std::ios::binary) << kOwnCommandFileTransactions;
     AddBraContent(txn.string(), stream);
     return txn;
   }

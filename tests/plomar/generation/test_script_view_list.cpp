@@ -19,11 +19,11 @@ namespace plomar::generation {
 namespace {
 
 using test::ScriptViewDemo;
-MsgEvent FrameStart(const std::string& repeat, const std::string& rows = "0 - 48 Rows",
+MsgEvent ScriptViewListFrameStart(const std::string& repeat, const std::string& rows = "0 - 48 Rows",
                     const std::string& cols = "0 - 2 Columns") {
   return test::ScriptViewFrameStart(repeat, rows, cols);
 }
-MsgEvent Op(const std::string& name, const std::string& code = "1") { return test::ScriptViewOp(name, code); }
+MsgEvent ScriptViewListOp(const std::string& name, const std::string& code = "1") { return test::ScriptViewOp(name, code); }
 
 struct SizeCase {
   const char* what;
@@ -36,21 +36,21 @@ TEST(ScriptViewSizeLine, Table) {
   const std::string over = " It is over the limit of 128 Mbits.";
   const SizeCase cases[] = {
       {"empty", {}, "The script contains 0 frames. Its size is 0 ZiravOvor BitSlots.", 0x000000},
-      {"one default frame", {FrameStart("1")}, "The script contains 1 frames. Its size is 96 ZiravOvor BitSlots.",
+      {"one default frame", {ScriptViewListFrameStart("1")}, "The script contains 1 frames. Its size is 96 ZiravOvor BitSlots.",
        0x000000},
-      {"no frame start", {Op("WRITE"), Op("Comment", "8"), Op("Loop Begin", "3")},
+      {"no frame start", {ScriptViewListOp("WRITE"), ScriptViewListOp("Comment", "8"), ScriptViewListOp("Loop Begin", "3")},
        "The script contains 0 frames. Its size is 0 ZiravOvor BitSlots.", 0x000000},
-      {"exactly the limit", {FrameStart("1310000", "1 - 50 Rows")},
+      {"exactly the limit", {ScriptViewListFrameStart("1310000", "1 - 50 Rows")},
        "The script contains 1310000 frames. Its size is 131000000 ZiravOvor BitSlots.", 0x000000},
-      {"one frame past", {FrameStart("1310001", "1 - 50 Rows")},
+      {"one frame past", {ScriptViewListFrameStart("1310001", "1 - 50 Rows")},
        "The script contains 1310001 frames. Its size is 131000100 ZiravOvor BitSlots." + over, 0xFF0000},
-      {"below 2^27 but over", {FrameStart("1375000")},
+      {"below 2^27 but over", {ScriptViewListFrameStart("1375000")},
        "The script contains 1375000 frames. Its size is 132000000 ZiravOvor BitSlots." + over, 0xFF0000},
-      {"row code 15 counts 48 rows", {FrameStart("1", "15 - Reserved")},
+      {"row code 15 counts 48 rows", {ScriptViewListFrameStart("1", "15 - Reserved")},
        "The script contains 1 frames. Its size is 96 ZiravOvor BitSlots.", 0x000000},
-      {"column code 7 counts 16 columns", {FrameStart("1", "0 - 48 Rows", "7 - 16 Columns")},
+      {"column code 7 counts 16 columns", {ScriptViewListFrameStart("1", "0 - 48 Rows", "7 - 16 Columns")},
        "The script contains 1 frames. Its size is 768 ZiravOvor BitSlots.", 0x000000},
-      {"two frame starts add", {FrameStart("2"), Op("WRITE"), FrameStart("3", "1 - 50 Rows", "1 - 4 Columns")},
+      {"two frame starts add", {ScriptViewListFrameStart("2"), ScriptViewListOp("WRITE"), ScriptViewListFrameStart("3", "1 - 50 Rows", "1 - 4 Columns")},
        "The script contains 5 frames. Its size is 792 ZiravOvor BitSlots.", 0x000000},
   };
   for (const SizeCase& c : cases) {
@@ -61,7 +61,7 @@ TEST(ScriptViewSizeLine, Table) {
 }
 
 TEST(ScriptViewSizeLine, HugeRepeatSaturatesInsteadOfOverflowing) {
-  const ScriptSize size = CountScriptSize({FrameStart("9223372036854775807"), FrameStart("9223372036854775807")});
+  const ScriptSize size = CountScriptSize({ScriptViewListFrameStart("9223372036854775807"), ScriptViewListFrameStart("9223372036854775807")});
   EXPECT_EQ(size.frames, INT64_MAX);
   EXPECT_EQ(size.bitSlots, INT64_MAX);
   EXPECT_EQ(BuildSizeLine(size).colour, 0xFF0000u);
@@ -202,7 +202,7 @@ TEST_F(ScriptViewRows, ColoursOfCommentLoopEndWriteWithCriteriaAndSetSspFrame) {
 
 TEST_F(ScriptViewRows, BadCountsNeverIndexPastTheOperation) {
   auto s = std::make_shared<FinalizedScript>();
-  MsgEvent e = Op("WRITE");
+  MsgEvent e = ScriptViewListOp("WRITE");
   e.ParameterCount = 99;  // more than the slots
   e.FrameCount = 5;       // more than the frames held
   e.Frames = {Frame("READ")};

@@ -26,7 +26,7 @@ using generation::SendResult;
 
 constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
-std::string Bytes(const fs::path& file) { return platform::ReadFile(file).value_or("<missing>"); }
+std::string ScriptViewSendBytes(const fs::path& file) { return platform::ReadFile(file).value_or("<missing>"); }
 
 TEST(ProposedXmlName, TheScriptFilesNameWithItsFirstLstReplaced) {
   const struct {
@@ -89,15 +89,15 @@ TEST_F(ScriptViewSend, SavedFilesAreCreatedAnewWithCrLfAndNoByteOrderMark) {
   ASSERT_TRUE(platform::AtomicWrite(xml, "an older and much longer file\r\n\r\n\r\n"));
   ui_.dialogs.QueuePath(xml.string());
   EXPECT_TRUE(generation::SaveXmlScript(main_, {"<Generate>", "", "</Generate>"}));
-  EXPECT_EQ(Bytes(xml), "<Generate>\r\n\r\n</Generate>\r\n");
+  EXPECT_EQ(ScriptViewSendBytes(xml), "<Generate>\r\n\r\n</Generate>\r\n");
   // Before any generation the file is empty.
   ui_.dialogs.QueuePath(xml.string());
   EXPECT_TRUE(generation::SaveXmlScript(main_, {}));
-  EXPECT_EQ(Bytes(xml), "");
+  EXPECT_EQ(ScriptViewSendBytes(xml), "");
 
   ui_.dialogs.QueuePath(script.string());
   EXPECT_TRUE(generation::SaveAsScriptFile(main_));
-  const std::string text = Bytes(script);
+  const std::string text = ScriptViewSendBytes(script);
   ASSERT_GT(text.size(), 4u);
   EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(text.substr(text.size() - 6), "++++\r\n");
@@ -127,7 +127,7 @@ TEST_F(ScriptViewSend, AReadOnlyTargetIsReportedOnceAndNotAtAllDuringARemoteComm
       EXPECT_EQ(added, remote ? std::vector<std::string>{}
                               : std::vector<std::string>{generation::kSaveUnavailableMessage})
           << a.what << " remote " << remote;
-      EXPECT_EQ(Bytes(locked), "kept") << a.what;
+      EXPECT_EQ(ScriptViewSendBytes(locked), "kept") << a.what;
       EXPECT_TRUE(main_.files.messages.empty()) << a.what;
       fs::permissions(locked, fs::perms::owner_all);
     }
@@ -144,9 +144,9 @@ TEST_F(ScriptViewSend, TheButtonWritesTheLinesItIsGivenAndTheCommand) {
     EXPECT_EQ(generation::SendXmlButton(main_, lines), SendResult::kSent);
     std::string want;
     for (const std::string& l : lines) want += l + "\r\n";
-    EXPECT_EQ(Bytes(xml_), want);
-    EXPECT_EQ(Bytes(command_), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
-    EXPECT_EQ(Bytes(command_).size(), 44u);
+    EXPECT_EQ(ScriptViewSendBytes(xml_), want);
+    EXPECT_EQ(ScriptViewSendBytes(command_), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+    EXPECT_EQ(ScriptViewSendBytes(command_).size(), 44u);
   }
   EXPECT_EQ(main_.commandFile, command_);
   EXPECT_TRUE(Shown().empty());
@@ -175,7 +175,7 @@ TEST_F(ScriptViewSend, ASendThatCannotWriteSaysSoAndLeavesNoCommand) {
     EXPECT_EQ(generation::SendXmlButton(main_, {"<Generate>"}), c.result) << c.what;
     ASSERT_EQ(Shown().size(), before + 1) << c.what;
     EXPECT_EQ(Shown().back(), c.message) << c.what;
-    EXPECT_EQ(Bytes(c.locked), "kept") << c.what;
+    EXPECT_EQ(ScriptViewSendBytes(c.locked), "kept") << c.what;
     fs::permissions(c.locked, fs::perms::owner_all);
     platform::Remove(c.locked);
     EXPECT_FALSE(platform::Exists(command_)) << c.what;
@@ -184,7 +184,7 @@ TEST_F(ScriptViewSend, ASendThatCannotWriteSaysSoAndLeavesNoCommand) {
   ASSERT_TRUE(platform::AtomicWrite(command_, "Stop,010"));
   EXPECT_EQ(generation::SendXmlButton(main_, {"<Generate>"}), SendResult::kAnalyzerBusy);
   EXPECT_EQ(Shown().back(), generation::kAnalyzerBusyMessage);
-  EXPECT_EQ(Bytes(command_), "Stop,010");
+  EXPECT_EQ(ScriptViewSendBytes(command_), "Stop,010");
 }
 
 TEST_F(ScriptViewSend, TheMenuRegeneratesClosesTheWindowThenSends) {
@@ -200,11 +200,11 @@ TEST_F(ScriptViewSend, TheMenuRegeneratesClosesTheWindowThenSends) {
             SendResult::kSent);
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(commandAtClose);
-  EXPECT_EQ(Bytes(command_), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+  EXPECT_EQ(ScriptViewSendBytes(command_), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
   EXPECT_EQ(main_.commandFile, command_);
   // strXML and default.xml hold the new generation; the flat list stands in Messages.
   ASSERT_FALSE(main_.strXML.empty());
-  EXPECT_EQ(platform::SplitLines(Bytes(xml_)), main_.strXML);
+  EXPECT_EQ(platform::SplitLines(ScriptViewSendBytes(xml_)), main_.strXML);
   EXPECT_EQ(Tokens(Messages::ScriptList), (std::vector<std::string>{"F1", "WRITE@0x0010", "F1", "WRITE@0x0020"}));
   EXPECT_FALSE(generation::GenerationActive());
   EXPECT_TRUE(Shown().empty());
@@ -271,7 +271,7 @@ TEST_F(ScriptViewSend, AMenuSendWhoseGenerationFailedSendsNothingAndSaysWhy) {
     // Closed first, then the message; no line for the analyzer.
     EXPECT_EQ(shownAtClose, shown.size() - 1) << c.what;
     EXPECT_FALSE(platform::Exists(command_)) << c.what;
-    EXPECT_EQ(Bytes(xml_), "earlier") << c.what;
+    EXPECT_EQ(ScriptViewSendBytes(xml_), "earlier") << c.what;
     EXPECT_FALSE(generation::GenerationActive()) << c.what;
     fs::permissions(xml_, fs::perms::owner_all);
   }

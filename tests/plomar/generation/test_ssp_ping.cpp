@@ -11,7 +11,7 @@
 namespace plomar::test {
 namespace {
 
-using List = std::vector<std::string>;
+using SspPingList = std::vector<std::string>;
 
 class SspPlacement : public GenerationTest {
  protected:
@@ -122,13 +122,13 @@ TEST_F(SspPlacement, WorksOnTheGlobalList) {
   Messages::ScriptList = {SSP("1"), FS(), Ping()};
   Messages::ScriptListCount = 3;
   generation::SetSSP();
-  EXPECT_EQ(Tokens(Messages::ScriptList), (List{"SSP1", "F1", "PING*"}));
+  EXPECT_EQ(Tokens(Messages::ScriptList), (SspPingList{"SSP1", "F1", "PING*"}));
   EXPECT_EQ(Messages::ScriptListCount, 3);
 }
 
 class PingInsertion : public GenerationTest {
  protected:
-  List Run(std::vector<MsgEvent> list, int64_t n) {
+  SspPingList Run(std::vector<MsgEvent> list, int64_t n) {
     Messages::ScriptList = std::move(list);
     Messages::ScriptListCount = static_cast<int64_t>(Messages::ScriptList.size());
     settings.iInsertPing = n;
@@ -153,7 +153,7 @@ TEST_F(PingInsertion, Layouts) {
     const char* what;
     std::function<std::vector<MsgEvent>()> in;
     int64_t n;
-    List out;
+    SspPingList out;
   };
   const Case cases[] = {
       {"n = 2",

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using ui::test::Pump;
 
 #ifdef QVO_PLOMAR_PROGRAM
-std::string Shell(const std::string& command) {
+std::string ProgramShell(const std::string& command) {
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return out;
@@ -48,11 +48,11 @@ struct Geometry {
 
 // The window whose title is exactly `title`, and where it lies on the screen.
 std::optional<Geometry> FindWindow(const std::string& title) {
-  const std::string ids = Shell("xdotool search --name '^" + title + "$' 2>/dev/null");
+  const std::string ids = ProgramShell("xdotool search --name '^" + title + "$' 2>/dev/null");
   std::istringstream in(ids);
   std::string id;
   if (!(in >> id)) return std::nullopt;
-  const std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
+  const std::string shell = ProgramShell("xdotool getwindowgeometry --shell " + id);
   Geometry g;
   g.id = id;
   std::istringstream lines(shell);
@@ -66,7 +66,7 @@ std::optional<Geometry> FindWindow(const std::string& title) {
   return g;
 }
 
-wxImage Grab(const Geometry& g) { return GrabScreen(g.x, g.y, g.w, g.h); }
+wxImage ProgramGrab(const Geometry& g) { return GrabScreen(g.x, g.y, g.w, g.h); }
 
 // Distinct colours in a rectangle: a blank area has one.
 size_t Colours(const wxImage& image, int x, int y, int w, int h) {
@@ -118,20 +118,20 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
     const int top = window->h - 726;
     for (int i = 0; i < 30; ++i) {
       Pump(50);
-      events = Grab(*window);
+      events = ProgramGrab(*window);
       if (Colours(events, 260, top + 125, 660, 80) > 8) break;
     }
     // A click on the first tab gives the tab row the keyboard; the right
     // arrow key then shows the second page, wherever its tab lies.
     const int x = window->x + 20 + 40, y = window->y + (window->h - 726) + 9 + 14;
-    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    ProgramShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
     Pump(200);
-    Shell("xdotool click 1");
+    ProgramShell("xdotool click 1");
     Pump(300);
-    Shell("xdotool key Right");
+    ProgramShell("xdotool key Right");
     for (int i = 0; i < 30; ++i) {
       Pump(50);
-      traffic = Grab(*window);
+      traffic = ProgramGrab(*window);
       if (Changed(events, traffic, 35, top + 54, 276, 261) > 5000) break;
     }
   }

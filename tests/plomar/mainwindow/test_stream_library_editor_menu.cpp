@@ -25,7 +25,7 @@ namespace {
 
 using tools::FrameView;
 
-int EditorFrames() {
+int StreamLibraryEditorMenuEditorFrames() {
   int n = 0;
   for (wxWindow* w : wxTopLevelWindows)
     if (w->GetLabel() == FrameView::kWindowTitle && !w->IsBeingDeleted()) ++n;
@@ -74,7 +74,7 @@ TEST_F(StreamLibraryEditorMenuTest, ToolsOpensOneEditorAndANewScriptClosesIt) {
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsStreamLibraryEditor"));
   Pump(50);
   EXPECT_EQ(FrameView::IfOpen(), editor);
-  EXPECT_EQ(EditorFrames(), 1);
+  EXPECT_EQ(StreamLibraryEditorMenuEditorFrames(), 1);
 
   w.EventEditor().NewEventList();
   EXPECT_TRUE(PumpUntil([] { return FrameView::IfOpen() == nullptr; }));
@@ -83,7 +83,7 @@ TEST_F(StreamLibraryEditorMenuTest, ToolsOpensOneEditorAndANewScriptClosesIt) {
   w.EventEditor().NewEventList();
   Pump(50);
   EXPECT_EQ(FrameView::IfOpen(), nullptr);
-  EXPECT_EQ(EditorFrames(), 0);
+  EXPECT_EQ(StreamLibraryEditorMenuEditorFrames(), 0);
 }
 
 TEST_F(StreamLibraryEditorMenuTest, ClosingTheMainWindowClosesTheEditor) {

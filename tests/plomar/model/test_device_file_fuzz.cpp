@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const fs::path kData = fs::path(QVO_TEST_DATA) / "plomar_model";
+const fs::path kDeviceFileFuzzData = fs::path(QVO_TEST_DATA) / "plomar_model";
 
 Lines SplitLines(const std::string& text) {
   Lines lines;
@@ -55,8 +55,8 @@ std::string Written(const std::vector<Device>& devices) {
 TEST(DeviceReaderFuzz, ReadWriteAndReadAgainTheSame) {
   qvo::test::TempBase base;
   std::vector<Lines> fixtures;
-  for (const fs::path& file : {kData / "Dev_012A_0007.xml", kData / "libs" / "dev_0abc_0001.XML",
-                               kData / "libs" / "other.xml"}) {
+  for (const fs::path& file : {kDeviceFileFuzzData / "Dev_012A_0007.xml", kDeviceFileFuzzData / "libs" / "dev_0abc_0001.XML",
+                               kDeviceFileFuzzData / "libs" / "other.xml"}) {
     const std::string text = platform::ReadFile(file).value_or(std::string());
     ASSERT_FALSE(text.empty()) << file;
     fixtures.push_back(SplitLines(text));

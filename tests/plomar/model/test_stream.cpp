@@ -239,7 +239,7 @@ TEST(StreamCopy, CopiesDefinitionNotCaches) {
   EXPECT_EQ(copy.iBitMap.size(), 65537u);
 }
 
-BRABlock Block(uint8_t byte0, bool good_header_crc, uint8_t header_response, bool good_data_crc,
+BRABlock StreamBlock(uint8_t byte0, bool good_header_crc, uint8_t header_response, bool good_data_crc,
                uint8_t footer_response) {
   BRABlock b;
   b.Header = {byte0, 2, 0, 0, 0x10, 0};
@@ -267,17 +267,17 @@ TEST(StreamBRA, Classification) {
   EXPECT_TRUE(s.BRAIdle.empty() && s.BRARead.empty() && s.BRAWrite.empty());
 
   s.BRABlocks = {
-      Block(0x00, false, 0, false, 0),      // 0 idle whatever it holds
-      Block(0x3F, true, 8, true, 8),        // 1 idle
-      Block(0xC0, true, 8, true, 8),        // 2 good read
-      Block(0xC2, true, 8, true, 8),        // 3 good write
-      Block(0xC0, false, 8, true, 8),       // 4 read, bad header CRC
-      Block(0x42, true, 8, true, 8),        // 5 reserved type 1, write
-      Block(0x80, true, 0x18, true, 8),     // 6 reserved type 2, read, NAK
-      Block(0xC2, true, 8, false, 8),       // 7 write, bad data CRC
-      Block(0xC2, true, 8, true, 0x28),     // 8 write, bad footer
+      StreamBlock(0x00, false, 0, false, 0),      // 0 idle whatever it holds
+      StreamBlock(0x3F, true, 8, true, 8),        // 1 idle
+      StreamBlock(0xC0, true, 8, true, 8),        // 2 good read
+      StreamBlock(0xC2, true, 8, true, 8),        // 3 good write
+      StreamBlock(0xC0, false, 8, true, 8),       // 4 read, bad header CRC
+      StreamBlock(0x42, true, 8, true, 8),        // 5 reserved type 1, write
+      StreamBlock(0x80, true, 0x18, true, 8),     // 6 reserved type 2, read, NAK
+      StreamBlock(0xC2, true, 8, false, 8),       // 7 write, bad data CRC
+      StreamBlock(0xC2, true, 8, true, 0x28),     // 8 write, bad footer
   };
-  BRABlock no_data = Block(0xC0, true, 8, true, 8);
+  BRABlock no_data = StreamBlock(0xC0, true, 8, true, 8);
   no_data.DataBytes.clear();
   no_data.DataCRC = 0xFF;
   s.BRABlocks.push_back(no_data);  // 9 good read without data

@@ -14,7 +14,7 @@
 namespace plomar::checker {
 namespace {
 
-using List = std::vector<int64_t>;
+using CheckerTargetsList = std::vector<int64_t>;
 
 TEST(CheckerTargets, SlaveTargetsByAddress) {
   SlaveTable t{};
@@ -31,7 +31,7 @@ TEST(CheckerTargets, SlaveTargetsByAddress) {
   struct Case {
     int64_t address;
     const SlaveTable* table;
-    List want;
+    CheckerTargetsList want;
   };
   const Case cases[] = {
       {15, &empty, {}}, {15, &t, {3, 7}}, {12, &t, {2, 5}}, {13, &t, {}}, {3, &t, {3}}, {0, &t, {0}},
@@ -63,7 +63,7 @@ TEST(CheckerTargets, PortTargets) {
   t[4][7] = 2;
   struct Case {
     int64_t slave, port;
-    List want;
+    CheckerTargetsList want;
   };
   const Case cases[] = {
       {4, 15, {0, 1, 15}},  // port 15 itself counts when its cell is set

@@ -12,7 +12,7 @@
 namespace plomar::test {
 namespace {
 
-using Texts = std::vector<std::string>;
+using MacroDataPortTexts = std::vector<std::string>;
 
 class DataPortMacro : public StoreTest {
  protected:
@@ -25,8 +25,8 @@ class DataPortMacro : public StoreTest {
     e.ParameterValue[4] = "A0 - Stream";
     return e;
   }
-  static Texts Column(const MsgEvent& e, size_t j) {
-    Texts out;
+  static MacroDataPortTexts Column(const MsgEvent& e, size_t j) {
+    MacroDataPortTexts out;
     for (const Frame& f : e.Frames) out.push_back(f.ParameterValue[j]);
     return out;
   }
@@ -55,9 +55,9 @@ TEST_F(DataPortMacro, WorkedExamples) {
   MsgEvent e = Make();
   e.ParameterValue[0] = "3 - Device 3";
   ASSERT_EQ(Expand(e), MacroResult::kDone);
-  EXPECT_EQ(Column(e, 0), Texts(10, "3 - Device 3"));
-  EXPECT_EQ(Column(e, 1), (Texts{"0x0102", "0x0103", "0x0121", "0x0122", "0x0123", "0x0124", "0x0125", "0x0126", "0x0127", "0x0128"}));
-  EXPECT_EQ(Column(e, 2), (Texts{"0x00", "0x0F", "0x00", "0x3F", "0x00", "0x01", "0x00", "0x11", "0x00", "0x00 - Primary Data Lane 0"}));
+  EXPECT_EQ(Column(e, 0), MacroDataPortTexts(10, "3 - Device 3"));
+  EXPECT_EQ(Column(e, 1), (MacroDataPortTexts{"0x0102", "0x0103", "0x0121", "0x0122", "0x0123", "0x0124", "0x0125", "0x0126", "0x0127", "0x0128"}));
+  EXPECT_EQ(Column(e, 2), (MacroDataPortTexts{"0x00", "0x0F", "0x00", "0x3F", "0x00", "0x01", "0x00", "0x11", "0x00", "0x00 - Primary Data Lane 0"}));
   EXPECT_EQ(e.FrameCount, 10);
   // Expanding again gives the same texts.
   const MsgEvent once = e;
@@ -68,8 +68,8 @@ TEST_F(DataPortMacro, WorkedExamples) {
   Module1::Streams[0]->DataStream[0] = Worked(15);
   MsgEvent bank1 = Make("1 - Data Port 1", "1 - Bank 1");
   Expand(bank1);
-  EXPECT_EQ(Column(bank1, 1), (Texts{"0x0102", "0x0103", "0x0131", "0x0132", "0x0133", "0x0134", "0x0135", "0x0136", "0x0137", "0x0138"}));
-  EXPECT_EQ(Column(bank1, 2), (Texts{"0x00", "0x0F", "0x00", "0x3F", "0x00", "0x00", "0x00", "0x1F", "0x00", "0x00 - Primary Data Lane 0"}));
+  EXPECT_EQ(Column(bank1, 1), (MacroDataPortTexts{"0x0102", "0x0103", "0x0131", "0x0132", "0x0133", "0x0134", "0x0135", "0x0136", "0x0137", "0x0138"}));
+  EXPECT_EQ(Column(bank1, 2), (MacroDataPortTexts{"0x00", "0x0F", "0x00", "0x3F", "0x00", "0x00", "0x00", "0x1F", "0x00", "0x00 - Primary Data Lane 0"}));
 
   Stream second = Worked(15);
   second.iBlockGroupCount = 2;
@@ -79,10 +79,10 @@ TEST_F(DataPortMacro, WorkedExamples) {
   Module1::Streams[0]->DataStream[0] = second;
   MsgEvent bank0 = Make();
   Expand(bank0);
-  const Texts regs = Column(bank0, 1);
-  const Texts data = Column(bank0, 2);
-  EXPECT_EQ(Texts(regs.begin() + 2, regs.begin() + 9), (Texts{"0x0121", "0x0122", "0x0123", "0x0124", "0x0125", "0x0126", "0x0127"}));
-  EXPECT_EQ(Texts(data.begin() + 2, data.begin() + 9), (Texts{"0x01", "0xF3", "0x01", "0x2C", "0x01", "0x1F", "0x00"}));
+  const MacroDataPortTexts regs = Column(bank0, 1);
+  const MacroDataPortTexts data = Column(bank0, 2);
+  EXPECT_EQ(MacroDataPortTexts(regs.begin() + 2, regs.begin() + 9), (MacroDataPortTexts{"0x0121", "0x0122", "0x0123", "0x0124", "0x0125", "0x0126", "0x0127"}));
+  EXPECT_EQ(MacroDataPortTexts(data.begin() + 2, data.begin() + 9), (MacroDataPortTexts{"0x01", "0xF3", "0x01", "0x2C", "0x01", "0x1F", "0x00"}));
 }
 
 TEST_F(DataPortMacro, RegisterValues) {
@@ -147,17 +147,17 @@ TEST_F(DataPortMacro, PortZeroHasNoBlockControlTwoAndThree) {
   MsgEvent e = Make("0 - Data Port 0", "1 - Bank 1");
   ASSERT_EQ(Expand(e), MacroResult::kDone);
   EXPECT_EQ(e.FrameCount, 8);
-  EXPECT_EQ(Column(e, 1), (Texts{"0x0002", "0x0003", "0x0032", "0x0033", "0x0034", "0x0035", "0x0036", "0x0038"}));
+  EXPECT_EQ(Column(e, 1), (MacroDataPortTexts{"0x0002", "0x0003", "0x0032", "0x0033", "0x0034", "0x0035", "0x0036", "0x0038"}));
 
   e.ParameterValue[2] = "0 - Bank 0";
   Expand(e);
   EXPECT_EQ(e.FrameCount, 8);
-  EXPECT_EQ(Column(e, 1), (Texts{"0x0002", "0x0003", "0x0022", "0x0023", "0x0024", "0x0025", "0x0026", "0x0028"}));
+  EXPECT_EQ(Column(e, 1), (MacroDataPortTexts{"0x0002", "0x0003", "0x0022", "0x0023", "0x0024", "0x0025", "0x0026", "0x0028"}));
 
   e.ParameterValue[1] = "1 - Data Port 1";
   Expand(e);
   EXPECT_EQ(e.FrameCount, 10);
-  EXPECT_EQ(Column(e, 1), (Texts{"0x0102", "0x0103", "0x0121", "0x0122", "0x0123", "0x0124", "0x0125", "0x0126", "0x0127", "0x0128"}));
+  EXPECT_EQ(Column(e, 1), (MacroDataPortTexts{"0x0102", "0x0103", "0x0121", "0x0122", "0x0123", "0x0124", "0x0125", "0x0126", "0x0127", "0x0128"}));
   for (const Frame& f : e.Frames) EXPECT_EQ(f.Name, "WRITE");
 }
 
@@ -222,9 +222,9 @@ TEST_F(DataPortMacro, DefinitionNamingNoStream) {
       EXPECT_EQ(e.ParameterValue[4], "None");
       ASSERT_EQ(e.Frames.size(), 10u);
       EXPECT_EQ(e.FrameCount, 10);
-      EXPECT_EQ(Column(e, 0), Texts(10, "0"));
-      EXPECT_EQ(Column(e, 1), Texts(10, "0x0000"));
-      EXPECT_EQ(Column(e, 2), Texts(10, "0x00"));
+      EXPECT_EQ(Column(e, 0), MacroDataPortTexts(10, "0"));
+      EXPECT_EQ(Column(e, 1), MacroDataPortTexts(10, "0x0000"));
+      EXPECT_EQ(Column(e, 2), MacroDataPortTexts(10, "0x00"));
     }
   }
   // A12 names stream 12 of set A, which a set of two streams does not hold;

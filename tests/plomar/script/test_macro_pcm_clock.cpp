@@ -12,7 +12,7 @@
 namespace plomar::test {
 namespace {
 
-using Texts = std::vector<std::string>;
+using MacroPcmClockTexts = std::vector<std::string>;
 
 // Sample rate (kHz), bus frequency (Hz) and rate x 64 / (2 x bus) in lowest
 // terms, computed independently with Python's fractions.Fraction.
@@ -48,8 +48,8 @@ class PcmoClockMacro : public StoreTest {
     e.ParameterValue[1] = bank;
     return e;
   }
-  static Texts Column(const MsgEvent& e, size_t j) {
-    Texts out;
+  static MacroPcmClockTexts Column(const MsgEvent& e, size_t j) {
+    MacroPcmClockTexts out;
     for (const Frame& f : e.Frames) out.push_back(f.ParameterValue[j]);
     return out;
   }
@@ -70,7 +70,7 @@ TEST_F(PcmoClockMacro, BusClockReference) {
   struct Case {
     double rate;
     int64_t bus;
-    Texts data;
+    MacroPcmClockTexts data;
   };
   const Case cases[] = {
       {48, 12288000, {"0xB3", "0x00", "0x00", "0x00"}},   {32, 12288000, {"0xAB", "0x00", "0x00", "0x00"}},
@@ -84,8 +84,8 @@ TEST_F(PcmoClockMacro, BusClockReference) {
     MsgEvent e = Make(c.rate, c.bus);
     ASSERT_EQ(SetMacroParameters(e, settings), MacroResult::kDone);
     EXPECT_EQ(Column(e, 2), c.data) << c.rate << " kHz at " << c.bus;
-    EXPECT_EQ(Column(e, 0), Texts(4, "14"));
-    EXPECT_EQ(Column(e, 1), (Texts{"0x01E0", "0x01C1", "0x01C2", "0x01C3"}));
+    EXPECT_EQ(Column(e, 0), MacroPcmClockTexts(4, "14"));
+    EXPECT_EQ(Column(e, 1), (MacroPcmClockTexts{"0x01E0", "0x01C1", "0x01C2", "0x01C3"}));
   }
 }
 
@@ -97,7 +97,7 @@ TEST_F(PcmoClockMacro, PllAndMclkReferences) {
     Module1::iPCMFreq = freq;
     MsgEvent e = Make(48, 12288000);
     SetMacroParameters(e, settings);
-    EXPECT_EQ(Column(e, 2), (Texts{data, "0x00", "0x00", "0x00"})) << freq;
+    EXPECT_EQ(Column(e, 2), (MacroPcmClockTexts{data, "0x00", "0x00", "0x00"})) << freq;
   }
   EXPECT_EQ(PllMultiplier(3072000), 2);
   EXPECT_EQ(PllMultiplier(512000), 8);
@@ -110,7 +110,7 @@ TEST_F(PcmoClockMacro, PllAndMclkReferences) {
     settings.iPCMDivider = divider;
     MsgEvent e = Make(48, 12288000);
     SetMacroParameters(e, settings);
-    EXPECT_EQ(Column(e, 2), (Texts{data, "0x00", "0x00", "0x00"})) << divider;
+    EXPECT_EQ(Column(e, 2), (MacroPcmClockTexts{data, "0x00", "0x00", "0x00"})) << divider;
   }
 }
 
@@ -121,16 +121,16 @@ TEST_F(PcmoClockMacro, NoPcmSetupOrUnknownReferenceWritesZeros) {
       settings.iPCMClockMode = mode;
       MsgEvent e = Make(48, 12288000, "1 - Bank 1");
       SetMacroParameters(e, settings);
-      EXPECT_EQ(Column(e, 2), Texts(4, "0x00"));
-      EXPECT_EQ(Column(e, 1), (Texts{"0x01F0", "0x01C1", "0x01C2", "0x01C3"}));
-      EXPECT_EQ(Column(e, 0), Texts(4, "14"));
+      EXPECT_EQ(Column(e, 2), MacroPcmClockTexts(4, "0x00"));
+      EXPECT_EQ(Column(e, 1), (MacroPcmClockTexts{"0x01F0", "0x01C1", "0x01C2", "0x01C3"}));
+      EXPECT_EQ(Column(e, 0), MacroPcmClockTexts(4, "14"));
     }
   }
   settings.iPDMSetup = 6;
   settings.iPCMClockMode = 3;
   MsgEvent e = Make(48, 12288000, "2");
   SetMacroParameters(e, settings);
-  EXPECT_EQ(Column(e, 2), Texts(4, "0x00"));
+  EXPECT_EQ(Column(e, 2), MacroPcmClockTexts(4, "0x00"));
   EXPECT_EQ(e.Frames[0].ParameterValue[1], "0x0200");
 }
 
@@ -150,9 +150,9 @@ TEST_F(PcmoClockMacro, DefinitionNamingNoStream) {
     for (Frame& f : e.Frames) f.ParameterValue[1] = "stale";
     EXPECT_EQ(SetMacroParameters(e, settings), MacroResult::kDone);
     EXPECT_EQ(e.ParameterValue[0], "None") << definition;
-    EXPECT_EQ(Column(e, 1), Texts(6, "0x0000"));
-    EXPECT_EQ(Column(e, 0), Texts(6, "0"));
-    EXPECT_EQ(Column(e, 2), Texts(6, "0x00"));
+    EXPECT_EQ(Column(e, 1), MacroPcmClockTexts(6, "0x0000"));
+    EXPECT_EQ(Column(e, 0), MacroPcmClockTexts(6, "0"));
+    EXPECT_EQ(Column(e, 2), MacroPcmClockTexts(6, "0x00"));
   }
   // A12 names stream 12 of set A, which a set of two streams does not hold.
   MsgEvent e = Make(48, 12288000);
@@ -175,16 +175,16 @@ TEST_F(PcmoClockMacro, NoSampleRateWritesNoSetting) {
     // operation named stream 0 before, a 48 kHz stream on 9.6 MHz.
     MsgEvent e = Make(48, 9600000);
     ASSERT_EQ(SetMacroParameters(e, settings), MacroResult::kDone);
-    ASSERT_EQ(Column(e, 2), (Texts{"0x00", "0x03", "0x18", "0x03"}));
+    ASSERT_EQ(Column(e, 2), (MacroPcmClockTexts{"0x00", "0x03", "0x18", "0x03"}));
     Stream other;
     other.fSampleRate = rate;
     AddLibraryStream(0, other);
     LibrarySet(0).iBusFrequency = bus;
     e.ParameterValue[0] = "A1 - Stream";
     EXPECT_EQ(SetMacroParameters(e, settings), MacroResult::kDone);
-    EXPECT_EQ(Column(e, 2), Texts(4, "0x00"));
-    EXPECT_EQ(Column(e, 0), Texts(4, "14"));
-    EXPECT_EQ(Column(e, 1), (Texts{"0x01E0", "0x01C1", "0x01C2", "0x01C3"}));
+    EXPECT_EQ(Column(e, 2), MacroPcmClockTexts(4, "0x00"));
+    EXPECT_EQ(Column(e, 0), MacroPcmClockTexts(4, "14"));
+    EXPECT_EQ(Column(e, 1), (MacroPcmClockTexts{"0x01E0", "0x01C1", "0x01C2", "0x01C3"}));
     EXPECT_EQ(e.ParameterValue[0], "A1 - Stream");
   }
   // The other references need no rate.
@@ -199,11 +199,11 @@ TEST_F(PcmoClockMacro, MissingFrameStopsAfterTheFramesItHas) {
   MsgEvent e = Make(48, 9600000);
   e.Frames.resize(3);
   EXPECT_EQ(SetMacroParameters(e, settings), MacroResult::kMissingFrame);
-  EXPECT_EQ(Column(e, 2), (Texts{"0x00", "0x03", "0x18"}));
+  EXPECT_EQ(Column(e, 2), (MacroPcmClockTexts{"0x00", "0x03", "0x18"}));
   // Expanding twice gives the same texts.
   MsgEvent twice = Make(48, 9600000);
   SetMacroParameters(twice, settings);
-  const Texts once = Column(twice, 2);
+  const MacroPcmClockTexts once = Column(twice, 2);
   SetMacroParameters(twice, settings);
   EXPECT_EQ(Column(twice, 2), once);
 }

@@ -19,7 +19,7 @@ namespace {
 
 using Rows = std::vector<RegisterRow>;
 
-RegisterRow R(const std::string& command, const std::string& address = "", const std::string& data = "",
+RegisterRow RegRow(const std::string& command, const std::string& address = "", const std::string& data = "",
               const std::string& slave = "") {
   return {command, address, data, slave};
 }
@@ -48,9 +48,9 @@ void ExpectRowsMatch(const RecordingRows& rows, size_t from = 0) {
 // 16 bits every 100 slots on lane 1, then a read, so that the frame-control
 // write of the last row lands at operation 5.
 Rows PortTwoOfSlaveOne(const std::string& frameCtrl = "0x1B") {
-  return {R("REG_WRITE", "0x0220", "0x03", "1"), R("REG_WRITE", "0x0203", "0x0F", "1"),
-          R("REG_WRITE", "0x0222", "0x63", "1"), R("REG_WRITE", "0x0228", "0x01", "1"),
-          R("REG_READ", "0x0048", "0x00", "1"),  R("REG_WRITE", "0x0060", frameCtrl, "")};
+  return {RegRow("REG_WRITE", "0x0220", "0x03", "1"), RegRow("REG_WRITE", "0x0203", "0x0F", "1"),
+          RegRow("REG_WRITE", "0x0222", "0x63", "1"), RegRow("REG_WRITE", "0x0228", "0x01", "1"),
+          RegRow("REG_READ", "0x0048", "0x00", "1"),  RegRow("REG_WRITE", "0x0060", frameCtrl, "")};
 }
 
 TEST_F(RegisterGeneration, DelaysCountFramesOfTheShapeInForce) {
@@ -75,7 +75,7 @@ TEST_F(RegisterGeneration, DelaysCountFramesOfTheShapeInForce) {
     Fresh();
     host.boot_rows = c.rowCode;
     host.boot_columns = c.columnCode;
-    ASSERT_EQ(Generate({R(c.command, "", c.value)}).result, 0);
+    ASSERT_EQ(Generate({RegRow(c.command, "", c.value)}).result, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Comment", "Frame Start", "PING"}));
     EXPECT_EQ(P(0, 0), c.comment);
     EXPECT_EQ(P(1, 0), c.repeat);
@@ -91,12 +91,12 @@ TEST_F(RegisterGeneration, FramePeriodWithoutABusClockOrColumns) {
   EXPECT_EQ(DelayFrames(-5, 3.90625), 1);
   EXPECT_EQ(DelayFrames(1000, 3.90625), 257);
   // No bus clock in the import: delays still get one frame.
-  ASSERT_EQ(Generate({R("DELAY_MS", "", "5"), R("REG_WRITE", "0x60", "0x1F")}, 1, false, 0).result, 0);
+  ASSERT_EQ(Generate({RegRow("DELAY_MS", "", "5"), RegRow("REG_WRITE", "0x60", "0x1F")}, 1, false, 0).result, 0);
   EXPECT_EQ(P(1, 0), "1");
 }
 
 TEST_F(RegisterGeneration, FrameControlWriteBecomesAReexpandedFrameShape) {
-  ASSERT_EQ(Generate({R("REG_WRITE", "0x0060", "0x1A", "3"), R("DELAY_MS", "", "1")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("REG_WRITE", "0x0060", "0x1A", "3"), RegRow("DELAY_MS", "", "1")}).result, 0);
   ASSERT_EQ(Names(), (std::vector<std::string>{"SET FRAME SHAPE", "Comment", "Frame Start", "PING"}));
   const MsgEvent& shape = Messages::EventList[0];
   EXPECT_EQ(std::vector<std::string>(shape.ParameterValue.begin(), shape.ParameterValue.begin() + 5),
@@ -121,8 +121,8 @@ TEST_F(RegisterGeneration, FrameControlWriteBecomesAReexpandedFrameShape) {
 
 TEST_F(RegisterGeneration, WritesAndTheBroadcastOption) {
   Module1::flgUseBroadcastAddress = 0;
-  ASSERT_EQ(Generate({R("REG_WRITE", "0x70", "0x1FF", "3"), R("Reg_Write", "0x48", "0x01", ""),
-                      R("REG_WRITE", "60", "0x01", "5"), R("REG_WRITE", "0x61", "0x01", "")},
+  ASSERT_EQ(Generate({RegRow("REG_WRITE", "0x70", "0x1FF", "3"), RegRow("Reg_Write", "0x48", "0x01", ""),
+                      RegRow("REG_WRITE", "60", "0x01", "5"), RegRow("REG_WRITE", "0x61", "0x01", "")},
                      2)
                 .result,
             0);
@@ -148,7 +148,7 @@ TEST_F(RegisterGeneration, PreScanTakesTheLastFrameShapeOfTheScript) {
   Messages::EventList.back().ParameterValue[1] = "0x61";
   Messages::EventList.back().ParameterValue[2] = "0x00";
   const size_t before = Messages::EventList.size();
-  ASSERT_EQ(Generate({R("DELAY_US", "", "21")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("DELAY_US", "", "21")}).result, 0);
   // 10.4167 us per frame: 21 us is two whole frames.
   EXPECT_EQ(P(before + 1, 0), "3");
   ExpectRowsMatch(host.view.events, before);
@@ -158,8 +158,8 @@ TEST_F(RegisterGeneration, ReadsAndComments) {
   for (bool comments : {false, true}) {
     SCOPED_TRACE(comments);
     Fresh();
-    ASSERT_EQ(Generate({R("Comment", "", "first"), R("REG_READ", "0x0048", "0x00", ""), R("COMMENT", "", ""),
-                        R("Reg_Read", "0x60", "0x00", "4"), R("NOP", "1", "2", "3"), R("", "", "")},
+    ASSERT_EQ(Generate({RegRow("Comment", "", "first"), RegRow("REG_READ", "0x0048", "0x00", ""), RegRow("COMMENT", "", ""),
+                        RegRow("Reg_Read", "0x60", "0x00", "4"), RegRow("NOP", "1", "2", "3"), RegRow("", "", "")},
                        1, comments)
                   .result,
               0);
@@ -191,7 +191,7 @@ TEST_F(RegisterGeneration, LoopTail) {
     SCOPED_TRACE(c.count);
     Fresh();
     Messages::F_Ping();
-    ASSERT_EQ(Generate({R("LOOP", "", c.count)}).result, 0);
+    ASSERT_EQ(Generate({RegRow("LOOP", "", c.count)}).result, 0);
     EXPECT_EQ(Names(1), (std::vector<std::string>{"Comment", "Loop Begin", "Frame Start", "Loop End"}));
     EXPECT_EQ(P(1, 0), c.comment);
     EXPECT_EQ(P(2, 0), c.repeat);
@@ -202,7 +202,7 @@ TEST_F(RegisterGeneration, LoopTail) {
 }
 
 TEST_F(RegisterGeneration, BootAndEnumeration) {
-  ASSERT_EQ(Generate({R("BOOT", "", "100"), R("BOOT", "", ""), R("ENUM", "", "", "3")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("BOOT", "", "100"), RegRow("BOOT", "", ""), RegRow("ENUM", "", "", "3")}).result, 0);
   ASSERT_EQ(Names(), (std::vector<std::string>{"RESET", "Frame Start", "RESET", "Frame Start", "DEVICE ENUMERATION"}));
   EXPECT_EQ(P(0, 0), "2048");
   EXPECT_EQ(P(1, 0), "100");
@@ -237,7 +237,7 @@ TEST_F(RegisterGeneration, TrackSelectsTheEntryThatShowsTheValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.slave) + "/" + c.port);
     host.log.clear();
-    ASSERT_EQ(Generate({R("TRACK", "", c.port, c.slave)}).result, 0);
+    ASSERT_EQ(Generate({RegRow("TRACK", "", c.port, c.slave)}).result, 0);
     EXPECT_EQ(host.log, c.log);
   }
   EXPECT_TRUE(Messages::EventList.empty());
@@ -260,7 +260,7 @@ TEST_F(RegisterGeneration, InitKeysUnderBothSeparators) {
     Module1::strDecimalSeparator = c.decimal;
     Module1::strThousandSeparator = c.thousand;
     host.log.clear();
-    ASSERT_EQ(Generate({R("REG_READ", "1", "2"), R("INIT", items), R("REG_READ", "3", "4")}).result, 0);
+    ASSERT_EQ(Generate({RegRow("REG_READ", "1", "2"), RegRow("INIT", items), RegRow("REG_READ", "3", "4")}).result, 0);
     const std::string sep = c.decimal;
     EXPECT_EQ(host.log, (std::vector<std::string>{
                             std::string("PopBootFrequency = ") + c.clock, std::string("PopBCKI = ") + c.aux,
@@ -288,7 +288,7 @@ TEST_F(RegisterGeneration, ConnectorModeFromThePortKinds) {
   for (const Case& c : cases) {
     host.log.clear();
     Rows rows;
-    for (const auto& k : c.kinds) rows.push_back(R(k, "", "2", "1"));
+    for (const auto& k : c.kinds) rows.push_back(RegRow(k, "", "2", "1"));
     ASSERT_EQ(Generate(rows).result, 0);
     const std::vector<std::string> expected =
         c.entry < 0 ? std::vector<std::string>{} : std::vector<std::string>{"PopPDMSetup #" + std::to_string(c.entry)};
@@ -298,8 +298,8 @@ TEST_F(RegisterGeneration, ConnectorModeFromThePortKinds) {
 
 TEST_F(RegisterGeneration, PcmPortStartAfterItsFrameShape) {
   Rows rows = PortTwoOfSlaveOne();
-  rows.push_back(R("REG_READ", "0x0049", "0x00", "1"));
-  rows.push_back(R("PCM IN", "", "2", "1"));
+  rows.push_back(RegRow("REG_READ", "0x0049", "0x00", "1"));
+  rows.push_back(RegRow("PCM IN", "", "2", "1"));
   Messages::ChannelContent[0].ParameterValue[5] = "1 - Active";  // Ch4 from before
   ASSERT_EQ(Generate(rows).result, 0);
 
@@ -358,7 +358,7 @@ TEST_F(RegisterGeneration, PcmStartThatIsNoFrameShape) {
   Messages::EventList.back().ParameterValue = {"1", "0x0203", "0x0F"};
   Messages::F_Write();
   Messages::EventList.back().ParameterValue = {"15", "0x60", "0x1B"};
-  ASSERT_EQ(Generate({R("PCM OUT", "", "2", "1")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("PCM OUT", "", "2", "1")}).result, 0);
   ASSERT_EQ(Names(), (std::vector<std::string>{"WRITE", "WRITE", "WRITE", "Frame Start", "PDM Enable"}));
   EXPECT_EQ(P(2, 2), "0x1B");
   EXPECT_EQ(P(2, 3), "");
@@ -370,7 +370,7 @@ TEST_F(RegisterGeneration, PcmStartThatIsNoFrameShape) {
 TEST_F(RegisterGeneration, PresetStreamInAnEmptyScriptStartsAtTheEnd) {
   // A directive alone gives a "Preset" stream in force from operation 0,
   // which an empty script does not have.
-  ASSERT_EQ(Generate({R("PCM IN", "3=15;32=2;34=99;", "2", "1")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("PCM IN", "3=15;32=2;34=99;", "2", "1")}).result, 0);
   ASSERT_EQ(Names(), (std::vector<std::string>{"Frame Start", "PDM Enable"}));
   EXPECT_EQ(Messages::ChannelContent[0].ParameterValue[0], "A0 - Preset");
   ExpectRowsMatch(host.view.events);
@@ -386,7 +386,7 @@ TEST_F(RegisterGeneration, PdmOutputMarksFromChannelFiveBesideAnInput) {
     SCOPED_TRACE(c.channels);
     Fresh();
     const std::string pdm = "3=0;32=";
-    ASSERT_EQ(Generate({R("PDM IN", pdm + "2;", "2", "1"), R("PDM OUT", pdm + c.channels + ";", "3", "1")}).result, 0);
+    ASSERT_EQ(Generate({RegRow("PDM IN", pdm + "2;", "2", "1"), RegRow("PDM OUT", pdm + c.channels + ";", "3", "1")}).result, 0);
     const Content& out = Messages::ChannelContent[1];
     for (int ch = 1; ch <= 8; ++ch) {
       const bool on = std::find(c.marked.begin(), c.marked.end(), ch) != c.marked.end();
@@ -403,7 +403,7 @@ TEST_F(RegisterGeneration, PdmOutputMarksFromChannelFiveBesideAnInput) {
 
 TEST_F(RegisterGeneration, ChannelCountsAboveEightStayInTheChannels) {
   // A directive may give any count: the line set-ups after Ch8 keep their values.
-  ASSERT_EQ(Generate({R("PDM OUT", "3=0;32=20;", "3", "1"), R("TG STREAM", "3=15;32=20;", "4", "1")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("PDM OUT", "3=0;32=20;", "3", "1"), RegRow("TG STREAM", "3=15;32=20;", "4", "1")}).result, 0);
   const Content& out = Messages::ChannelContent[1];
   for (int p = 2; p < 10; ++p) EXPECT_EQ(out.ParameterValue[p], "1 - Active") << p;
   EXPECT_EQ(out.ParameterValue[10], "0 - Ch1 & Ch2 DDR");
@@ -422,8 +422,8 @@ TEST_F(RegisterGeneration, ChannelCountsAboveEightStayInTheChannels) {
 
 TEST_F(RegisterGeneration, GeneratorStreamAfterItsStart) {
   Rows rows = PortTwoOfSlaveOne();
-  rows.push_back(R("REG_READ", "0x0049", "0x00", "1"));
-  rows.push_back(R("TG STREAM", "", "2", "1"));
+  rows.push_back(RegRow("REG_READ", "0x0049", "0x00", "1"));
+  rows.push_back(RegRow("TG STREAM", "", "2", "1"));
   ASSERT_EQ(Generate(rows).result, 0);
   ASSERT_EQ(Messages::ChannelContent.size(), 3u);
   const Content& c = Messages::ChannelContent[2];
@@ -457,9 +457,9 @@ TEST_F(RegisterGeneration, GeneratorStreamAfterItsStart) {
 
 TEST_F(RegisterGeneration, TwoGeneratorStreamsAndAPortStart) {
   Rows rows = PortTwoOfSlaveOne();
-  rows.push_back(R("TG STREAM", "", "2", "1"));
-  rows.push_back(R("PCM IN", "", "2", "1"));
-  rows.push_back(R("TG STREAM", "", "2", "1"));
+  rows.push_back(RegRow("TG STREAM", "", "2", "1"));
+  rows.push_back(RegRow("PCM IN", "", "2", "1"));
+  rows.push_back(RegRow("TG STREAM", "", "2", "1"));
   ASSERT_EQ(Generate(rows).result, 0);
   // The port pair first, then each generator pair right after the start
   // operation, so the later pairs come first.
@@ -483,8 +483,8 @@ TEST_F(RegisterGeneration, StreamsNoLibrarySetTakes) {
     Module1::Streams[s]->iNumberOfStream = 1;
   }
   Rows rows = PortTwoOfSlaveOne();
-  rows.push_back(R("TG STREAM", "", "2", "1"));
-  rows.push_back(R("PCM OUT", "", "2", "1"));
+  rows.push_back(RegRow("TG STREAM", "", "2", "1"));
+  rows.push_back(RegRow("PCM OUT", "", "2", "1"));
   ASSERT_EQ(Generate(rows).result, 0);
   EXPECT_EQ(Messages::ChannelContent.size(), 2u);
   EXPECT_EQ(Messages::ChannelContent[1].ParameterValue[0], "None");
@@ -498,8 +498,8 @@ TEST_F(RegisterGeneration, InsertionFindsTheStartRowBehindExpandedRows) {
   // Operation 0 shows its parameters as four child rows.
   host.view.events.Expand(0, 4);
   Rows rows = PortTwoOfSlaveOne();
-  rows.push_back(R("REG_READ", "0x0049", "0x00", "1"));
-  rows.push_back(R("PCM IN", "", "2", "1"));
+  rows.push_back(RegRow("REG_READ", "0x0049", "0x00", "1"));
+  rows.push_back(RegRow("PCM IN", "", "2", "1"));
   ASSERT_EQ(Generate(rows).result, 0);
   ASSERT_EQ(Names(7), (std::vector<std::string>{"SET FRAME SHAPE", "Frame Start", "PDM Enable", "READ"}));
   // The rows follow the operations; the child rows stay under operation 0.
@@ -516,7 +516,7 @@ TEST_F(RegisterGeneration, ExistingSelectionIsDroppedAndRowsAppendLast) {
   Messages::F_Ping();
   Messages::F_Ping();
   host.view.events.SetSelected(0, true);
-  ASSERT_EQ(Generate({R("REG_READ", "1", "2")}).result, 0);
+  ASSERT_EQ(Generate({RegRow("REG_READ", "1", "2")}).result, 0);
   EXPECT_EQ(Names(), (std::vector<std::string>{"PING", "PING", "READ"}));
   EXPECT_EQ(host.view.events.FirstSelectedRow(), -1);
   ExpectRowsMatch(host.view.events);
@@ -538,7 +538,7 @@ TEST_F(RegisterGeneration, FailingStepRestoresTheCheckFlagAndReports) {
     host.remote = remote;
     host.failing_control = "T_SWLevel";
     const GenerationOutcome out =
-        Generate({R("REG_READ", "1", "2"), R("INIT", "VBUS=1.2;"), R("REG_READ", "3", "4"), R("PCM IN", "", "2", "1")});
+        Generate({RegRow("REG_READ", "1", "2"), RegRow("INIT", "VBUS=1.2;"), RegRow("REG_READ", "3", "4"), RegRow("PCM IN", "", "2", "1")});
     EXPECT_LT(out.result, 0);
     EXPECT_NE(out.message.find("T_SWLevel is gone"), std::string::npos) << out.message;
     EXPECT_EQ(host.view.spot_error_flag, 1);

@@ -22,7 +22,7 @@ void PrintTo(const RegisterRow& r, std::ostream* os) {
 
 namespace {
 
-using Rows = std::vector<RegisterRow>;
+using RegisterImportRows = std::vector<RegisterRow>;
 
 RegisterRow Row(std::string c, std::string a, std::string d, std::string s) {
   return {std::move(c), std::move(a), std::move(d), std::move(s)};
@@ -50,7 +50,7 @@ class RegisterImportTest : public ::testing::Test {
 TEST_F(RegisterImportTest, DirectiveLinesGiveTheirRowsInLineOrderAndTheDisplayGetsEveryNonComment) {
   struct Case {
     const char* directives;
-    Rows rows;
+    RegisterImportRows rows;
     std::string display;
   };
   const std::vector<Case> cases = {
@@ -139,7 +139,7 @@ TEST_F(RegisterImportTest, BusClockStartsFromTheBootClockAndBusclkOverridesIt) {
 TEST_F(RegisterImportTest, CommaLinesGiveCommandRowsAfterTheLastTaggedTextAndHonourTheIgnoreFlags) {
   struct Case {
     std::string line;
-    Rows rows;
+    RegisterImportRows rows;
   };
   const RegisterRow comment = Row("Comment", "", " amplifier set-up", "");
   const std::vector<Case> cases = {
@@ -165,7 +165,7 @@ TEST_F(RegisterImportTest, CommaLinesGiveCommandRowsAfterTheLastTaggedTextAndHon
   // Dropped rows keep their comment row; a delay has none.
   list = {};
   ASSERT_EQ(Run("[IGNORE] REG_READ DELAY_MS\n", "REG_READ,0x10,0x00\r\nDELAY_MS,,10\r\nREG_WRITE,1,2\r\n"), 0);
-  EXPECT_EQ(list.rows, (Rows{Row("Comment", "", "", ""), Row("Comment", "", "", ""), Row("REG_WRITE", "1", "2", "")}));
+  EXPECT_EQ(list.rows, (RegisterImportRows{Row("Comment", "", "", ""), Row("Comment", "", "", ""), Row("REG_WRITE", "1", "2", "")}));
 }
 
 TEST_F(RegisterImportTest, TaggedWriteLinesFollowTheKeywordComments2AndSlaveNames) {
@@ -181,7 +181,7 @@ TEST_F(RegisterImportTest, TaggedWriteLinesFollowTheKeywordComments2AndSlaveName
       "I2C;REG_WRITE 0x46;1;2\n"
       "I2C;REG_WRITE 0x47;7\n";
   ASSERT_EQ(Run(directives.c_str(), lines), 0);
-  EXPECT_EQ(list.rows, (Rows{
+  EXPECT_EQ(list.rows, (RegisterImportRows{
                            Row("Reg_Write", "0x40", "0x01", ""),
                            Row("Comment", "", " left amplifier", ""),
                            Row("Reg_Write", "0x41", "0x02", "11"),
@@ -195,7 +195,7 @@ TEST_F(RegisterImportTest, TaggedWriteLinesFollowTheKeywordComments2AndSlaveName
   // Without a [WRITE] line no tagged line is a write.
   list = {};
   ASSERT_EQ(Run(nullptr, "I2C;REG_WRITE=0x40;DATA=0x01\n"), 0);
-  EXPECT_EQ(list.rows, Rows{});
+  EXPECT_EQ(list.rows, RegisterImportRows{});
 }
 
 TEST_F(RegisterImportTest, TaggedReadLinesGiveReadRowsWithTheirPendingComment) {
@@ -211,7 +211,7 @@ TEST_F(RegisterImportTest, TaggedReadLinesGiveReadRowsWithTheirPendingComment) {
       "I2C;RD=0x49;x # a;b\n"
       "I2C;WR RD 0x50;5\n";
   ASSERT_EQ(Run(directives.c_str(), lines), 0);
-  EXPECT_EQ(list.rows, (Rows{
+  EXPECT_EQ(list.rows, (RegisterImportRows{
                            Row("Reg_Read", "0x44", "0x00", ""),
                            Row("Reg_Read", "0x45", "0x00", ""),
                            Row("Reg_Read", "0x46", "0x00", ""),
@@ -229,7 +229,7 @@ TEST_F(RegisterImportTest, AnUnreadableLineEndsTheImportNamingItAndTakesItsRowsO
   list.AppendDirectives("earlier\n");
   ASSERT_EQ(Run("[BOOT] = 1\n", "REG_WRITE,1,2\nREG_WRITE 3\nREG_WRITE,4,5\n"), RegisterImport::kFailed);
   EXPECT_NE(import.message.find("regs.txt, line 2"), std::string::npos) << import.message;
-  EXPECT_EQ(list.rows, (Rows{Row("Earlier", "", "", "")}));
+  EXPECT_EQ(list.rows, (RegisterImportRows{Row("Earlier", "", "", "")}));
   EXPECT_EQ(list.directives, "earlier\n");
 
   ASSERT_EQ(Run("[BOOT] = 1\n[PDM IN] SLV=1\n", ""), RegisterImport::kFailed);

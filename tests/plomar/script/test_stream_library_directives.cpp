@@ -7,19 +7,19 @@
 namespace plomar::scriptfile::test {
 namespace {
 
-MsgEvent Write(const std::string& device, const std::string& address, const std::string& data) {
+MsgEvent StreamLibraryDirectivesWrite(const std::string& device, const std::string& address, const std::string& data) {
   return MakeEvent("WRITE", "1", {{"Device Address (DA)", device}, {"Register Address (RA)", address},
                                   {"Register Data (RD)", data}});
 }
 
-MsgEvent Shape(const std::string& bank, const std::string& row = "0", const std::string& column = "1") {
+MsgEvent StreamLibraryDirectivesShape(const std::string& bank, const std::string& row = "0", const std::string& column = "1") {
   return MakeEvent("SET FRAME SHAPE", "3", {{"Device Address (DA)", "15 - Broadcast"}, {"Select Bank (BANK)", bank},
                                             {"Row Control (ROW)", row}, {"Column Control (COL)", column}});
 }
 
 TEST(StreamDirectives, BankZeroChannelsThenFrameShape) {
-  const std::vector<MsgEvent> events = {Write("1", "0x220", "0x03"), MakeEvent("Comment", "8", {}),
-                                        Shape("0", "5 - 64 Rows", "1 - 4 Columns")};
+  const std::vector<MsgEvent> events = {StreamLibraryDirectivesWrite("1", "0x220", "0x03"), MakeEvent("Comment", "8", {}),
+                                        StreamLibraryDirectivesShape("0", "5 - 64 Rows", "1 - 4 Columns")};
   const Stream s = GetStreamInfo(events, 1, 2, "");
   EXPECT_EQ(s.iPortEnable, 3);
   EXPECT_EQ(s.iNbrOfChannels, 2);
@@ -33,15 +33,15 @@ TEST(StreamDirectives, BankZeroChannelsThenFrameShape) {
 }
 
 TEST(StreamDirectives, InvertedBankBroadcastAndAllPorts) {
-  const std::vector<MsgEvent> events = {Write("15 - Broadcast", "0xF30", "0x0F"), Write("1", "0x202", "0x10"),
-                                        Write("1", "0x232", "0x7F"), Shape("0")};
+  const std::vector<MsgEvent> events = {StreamLibraryDirectivesWrite("15 - Broadcast", "0xF30", "0x0F"), StreamLibraryDirectivesWrite("1", "0x202", "0x10"),
+                                        StreamLibraryDirectivesWrite("1", "0x232", "0x7F"), StreamLibraryDirectivesShape("0")};
   const Stream s = GetStreamInfo(events, 1, 2, "");
   EXPECT_EQ(s.iNbrOfChannels, 4);  // the bank-1 values
   EXPECT_EQ(s.iSampleInterval, 0x80);
 }
 
 TEST(StreamDirectives, DirectiveItemsOverrideAndStay) {
-  const std::vector<MsgEvent> events = {Write("1", "0x220", "0x01"), Shape("0"), Shape("0")};
+  const std::vector<MsgEvent> events = {StreamLibraryDirectivesWrite("1", "0x220", "0x01"), StreamLibraryDirectivesShape("0"), StreamLibraryDirectivesShape("0")};
   const Stream s = GetStreamInfo(events, 1, 2, "32=2;");
   EXPECT_EQ(s.iNbrOfChannels, 2);
   EXPECT_EQ(s.iPortEnable, 3);
@@ -50,8 +50,8 @@ TEST(StreamDirectives, DirectiveItemsOverrideAndStay) {
 }
 
 TEST(StreamDirectives, ResultIsTheLastChange) {
-  const std::vector<MsgEvent> events = {Write("1", "0x220", "0x01"), Shape("0"), Shape("0"), Write("1", "0x222", "0x3F"),
-                                        Shape("0"), Shape("0")};
+  const std::vector<MsgEvent> events = {StreamLibraryDirectivesWrite("1", "0x220", "0x01"), StreamLibraryDirectivesShape("0"), StreamLibraryDirectivesShape("0"), StreamLibraryDirectivesWrite("1", "0x222", "0x3F"),
+                                        StreamLibraryDirectivesShape("0"), StreamLibraryDirectivesShape("0")};
   EXPECT_EQ(GetStreamInfo(events, 1, 2, "").iStartFrame, 4u);  // A, A, B, B: the first B
 }
 
@@ -67,14 +67,14 @@ TEST(StreamDirectives, PresetWithoutFrameControl) {
   // A PDM word length from a directive: sample length 1.
   EXPECT_EQ(GetStreamInfo({}, 1, 2, "3=0;").iSampleLength, 1);
   // Frame-control writes without enabled channels still count for the preset.
-  const Stream afterShape = GetStreamInfo({Shape("0", "2")}, 1, 2, "33=0;");
+  const Stream afterShape = GetStreamInfo({StreamLibraryDirectivesShape("0", "2")}, 1, 2, "33=0;");
   EXPECT_EQ(afterShape.iFrameRows, 2);
   EXPECT_EQ(afterShape.iFrameCols, 1);
 }
 
 TEST(StreamDirectives, AddressesOutsideThePortPage) {
   for (const char* address : {"0xFFF", "0xFF", "0x1020"}) {
-    const std::vector<MsgEvent> events = {Write("1", address, "0x03"), Shape("0")};
+    const std::vector<MsgEvent> events = {StreamLibraryDirectivesWrite("1", address, "0x03"), StreamLibraryDirectivesShape("0")};
     EXPECT_EQ(GetStreamInfo(events, 1, 15, "").Name, "") << address;
   }
 }

@@ -417,7 +417,7 @@ TEST_F(CommandLists, ContextMenuEntries) {
 
 // ---- CSV exports ----
 
-std::string ReadAll(const std::filesystem::path& p) { return platform::ReadFile(p).value_or("<missing>"); }
+std::string CommandListsReadAll(const std::filesystem::path& p) { return platform::ReadFile(p).value_or("<missing>"); }
 
 class CommandCsv : public CommandLists {
  protected:
@@ -450,14 +450,14 @@ TEST_F(CommandCsv, GoldenFiles) {
   const auto full = base / "full.csv";
   ASSERT_EQ(FileSaveFilteredList(model, model.iFilteredID, true, filtered), 0);
   ASSERT_EQ(FileSaveFullList(model, full), 0);
-  EXPECT_EQ(ReadAll(filtered), ReadAll(Golden("filtered_command_list.csv")));
-  EXPECT_EQ(ReadAll(full), ReadAll(Golden("full_command_list.csv")));
+  EXPECT_EQ(CommandListsReadAll(filtered), CommandListsReadAll(Golden("filtered_command_list.csv")));
+  EXPECT_EQ(CommandListsReadAll(full), CommandListsReadAll(Golden("full_command_list.csv")));
 }
 
 TEST_F(CommandCsv, EmptyListsAndVcdTraces) {
   const auto filtered = base / "filtered.csv";
   ASSERT_EQ(FileSaveFilteredList(model, {}, true, filtered), 0);
-  EXPECT_EQ(ReadAll(filtered),
+  EXPECT_EQ(CommandListsReadAll(filtered),
             "// Filtered Command list of the capture /captures/fixture.ktr\r\n"
             "// Frame ID, Time (ns), GPI, Err, SSP, PREQ, NAK, ACK, CMD, Parameters\r\n");
   // A trace imported from VCD has no file: the path stays empty.
@@ -465,7 +465,7 @@ TEST_F(CommandCsv, EmptyListsAndVcdTraces) {
   model.Frames.clear();
   const auto full = base / "full.csv";
   ASSERT_EQ(FileSaveFullList(model, full), 0);
-  EXPECT_EQ(ReadAll(full),
+  EXPECT_EQ(CommandListsReadAll(full),
             "// Full Command list of the capture \r\n"
             "// Frame ID, Time (ns), GPI, Err, SSP, PREQ, NAK, ACK, CMD, Parameters\r\n");
 }
@@ -478,7 +478,7 @@ TEST_F(CommandCsv, FailuresLeaveTheUsersFile) {
   test::WriteBytes(existing, "precious\r\n");
   // A row that names no frame: refused before the file is touched.
   EXPECT_EQ(FileSaveFilteredList(model, {0, 5}, true, existing), -2);
-  EXPECT_EQ(ReadAll(existing), "precious\r\n");
+  EXPECT_EQ(CommandListsReadAll(existing), "precious\r\n");
   // A target that cannot be replaced (a folder of that name), and a folder
   // that does not exist.
   const auto folder = base / "folder.csv";

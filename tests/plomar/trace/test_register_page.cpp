@@ -41,7 +41,7 @@ void BRARead(KTRRegister& r, uint32_t frame, uint8_t v, uint32_t word = 0) {
   r.BRAReadBlock.push_back(word);
 }
 
-std::string ReadAll(const fs::path& p) {
+std::string RegisterPageReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -407,13 +407,13 @@ class RegisterExport : public ::testing::Test {
 TEST_F(RegisterExport, EqualsTheGoldenFile) {
   const fs::path file = base.path() / "RegisterList.csv";
   EXPECT_EQ(FileSaveRegisters(model, 0, file), 0);
-  const std::string text = ReadAll(file);
-  EXPECT_EQ(text, ReadAll(Golden()));
+  const std::string text = RegisterPageReadAll(file);
+  EXPECT_EQ(text, RegisterPageReadAll(Golden()));
   EXPECT_NE(text.find("\r\n0x0040,0x1F,0x1F,,0x03\r\n"), std::string::npos);
   // The device without registers: its two lines; a second export replaces
   // the whole content.
   EXPECT_EQ(FileSaveRegisters(model, 1, file), 0);
-  EXPECT_EQ(ReadAll(file),
+  EXPECT_EQ(RegisterPageReadAll(file),
             "// Register content of slave 0 (EA=0x000000000000)\r\n"
             "// Address, CW Write, CW Read, BRA Write, BRA Read\r\n");
 }
@@ -426,12 +426,12 @@ TEST_F(RegisterExport, FailuresLeaveAnExistingFile) {
   // No device chosen, or one the capture no longer has.
   for (int64_t device : {-1, 2, 127}) {
     EXPECT_EQ(FileSaveRegisters(model, device, file), -2) << device;
-    EXPECT_EQ(ReadAll(file), "keep me");
+    EXPECT_EQ(RegisterPageReadAll(file), "keep me");
   }
   EXPECT_EQ(FileSaveRegisters(model, 0, fs::path()), -1);
   EXPECT_EQ(FileSaveRegisters(model, 0, base.path() / "gone" / "x.csv"), -2);
   EXPECT_FALSE(fs::exists(base.path() / "gone"));
-  EXPECT_EQ(ReadAll(file), "keep me");
+  EXPECT_EQ(RegisterPageReadAll(file), "keep me");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr uint16_t kSsp = 1U << kAddress;
 
 uint32_t Used(int64_t, int64_t) { return 1; }
 
-struct Capture {
+struct SampleExtractionCapture {
   FrameList frames;
   ExtractionProgress progress;
 };
@@ -40,7 +40,7 @@ TEST(SampleExtraction, PcmTakesSlotsInOrderChannelAfterChannelMostSignificantFir
       {40, 1, Join({BitsOf(0x12345678, 32), BitsOf(0xFF, 8)}), {0x12345678U}},
   };
   for (const Case& c : cases) {
-    Capture cap;
+    SampleExtractionCapture cap;
     Stream s = SampleStream(1, 16, 1, Used);
     s.iSampleLength = c.length;
     s.iNbrOfChannels = c.channels;
@@ -66,7 +66,7 @@ TEST(SampleExtraction, PcmFlowBitsGiveOneValuePerRowOfChannelWords) {
   // come once per block and both of its rows carry them.
   for (const int groups : {1, 2}) {
     const int block = 2 + groups * 2 * 4;
-    Capture cap;
+    SampleExtractionCapture cap;
     Stream s = SampleStream(1, static_cast<uint8_t>(block), 1,
                             [](int64_t, int64_t pos) { return BlockOwner(pos, 4, 2); });
     s.iSampleLength = 4;
@@ -114,7 +114,7 @@ TEST(SampleExtraction, PcmSspCompletesTheCutBlockSoLaterSamplesKeepTheirChannels
       {6, {0xB0000000U, 0, 0x70000000U, 0xC0000000U}, {3, 2}},
   };
   for (const Case& c : cases) {
-    Capture cap;
+    SampleExtractionCapture cap;
     Stream s = SampleStream(1, 10, 2, [&](int64_t phase, int64_t pos) {
       const bool used = phase == 0 ? pos < c.cut : pos >= c.cut;
       return used ? BlockOwner(pos, 4, 2) : 0U;
@@ -140,7 +140,7 @@ TEST(SampleExtraction, PatternPhaseFollowsTheDevicesSsp) {
   // P = 100 frames of 48 x 16 slots; only pattern frame 99 (map entries
   // 76,032 to 76,799) holds the stream, in its first row. An SSP of another
   // device and one in the first frame change nothing.
-  Capture cap;
+  SampleExtractionCapture cap;
   Stream s = SampleStream(48, 16, 100, [](int64_t phase, int64_t slot) { return phase == 99 && slot < 16 ? 1U : 0U; });
   ASSERT_EQ(s.iFrameBits.size(), 76'801U);
   s.iSampleLength = 16;
@@ -160,7 +160,7 @@ TEST(SampleExtraction, PatternPhaseFollowsTheDevicesSsp) {
   EXPECT_EQ(s.iSamplesPCM, (std::vector<uint32_t>{0x5AC30000U}));
 
   // P = 0: every frame reads pattern frame 0.
-  Capture zero;
+  SampleExtractionCapture zero;
   Stream z = SampleStream(1, 16, 0, [](int64_t, int64_t slot) { return slot < 8 ? 1U : 0U; });
   z.iSampleLength = 16;
   z.iNbrOfChannels = 1;
@@ -171,7 +171,7 @@ TEST(SampleExtraction, PatternPhaseFollowsTheDevicesSsp) {
 }
 
 TEST(SampleExtraction, MissingRowsFailTheWalkAndARetryStartsAfresh) {
-  Capture cap;
+  SampleExtractionCapture cap;
   Stream s = SampleStream(2, 16, 1, Used);
   s.iSampleLength = 16;
   s.iNbrOfChannels = 1;
@@ -201,7 +201,7 @@ TEST(SampleExtraction, MissingRowsFailTheWalkAndARetryStartsAfresh) {
 }
 
 TEST(SampleExtraction, EmptyRangeSucceedsWithNothingAndProgressCountsIn512Frames) {
-  Capture cap;
+  SampleExtractionCapture cap;
   Stream s = SampleStream(1, 16, 1, Used);
   s.iSampleLength = 16;
   s.iNbrOfChannels = 1;
@@ -229,7 +229,7 @@ Stream PdmStream(int channels, uint8_t cols, const test::OwnerOf& owner) {
 TEST(SampleExtraction, PdmDealsBitsToChannelsInTurnAndPacksWholeGroups) {
   // One channel: 100 bits give 3 words, the first bit in bit 0.
   {
-    Capture cap;
+    SampleExtractionCapture cap;
     Stream s = PdmStream(1, 10, Used);
     std::vector<int> bits(100, 0);
     bits[0] = bits[33] = bits[95] = bits[99] = 1;
@@ -242,7 +242,7 @@ TEST(SampleExtraction, PdmDealsBitsToChannelsInTurnAndPacksWholeGroups) {
   // Two channels: even bits to channel 0, odd ones to channel 1; flow-control
   // slots (owner 9) are skipped.
   {
-    Capture cap;
+    SampleExtractionCapture cap;
     Stream s = PdmStream(2, 16, [](int64_t, int64_t slot) { return slot < 2 ? kFlowOwnerCode : 1U; });
     std::vector<int> bits;
     for (int f = 0; f < 5; ++f) {
@@ -259,7 +259,7 @@ TEST(SampleExtraction, PdmDealsBitsToChannelsInTurnAndPacksWholeGroups) {
 TEST(SampleExtraction, PdmSspInMidCycleGivesTheOtherChannelsAZeroBit) {
   // Two channels, three bits per frame: frame 0 deals ch0, ch1, ch0; the
   // SSP in frame 1 gives ch1 a 0 for that cycle and restarts at ch0.
-  Capture cap;
+  SampleExtractionCapture cap;
   Stream s = PdmStream(2, 3, Used);
   FrameFill fill{.cols = 3};
   fill.ssp = [](int64_t frame) { return frame == 1 ? kSsp : uint16_t{0}; };
@@ -273,7 +273,7 @@ TEST(SampleExtraction, PdmSspInMidCycleGivesTheOtherChannelsAZeroBit) {
 }
 
 TEST(SampleExtraction, PdmReadsItsOwnLaneAndRefusesChannelCountsOutsideOneToNine) {
-  Capture cap;
+  SampleExtractionCapture cap;
   Stream s = SampleStream(48, 2, 1, [](int64_t, int64_t slot) { return slot % 2 == 0 ? 1U : 0U; });
   s.iSampleLength = 1;
   s.iNbrOfChannels = 1;
@@ -298,7 +298,7 @@ TEST(SampleExtraction, PdmReadsItsOwnLaneAndRefusesChannelCountsOutsideOneToNine
 }
 
 TEST(SampleExtraction, TheTaskPicksPcmOrPdmAndReusesHeldSamples) {
-  Capture cap;
+  SampleExtractionCapture cap;
   AddFrames(cap.frames, 2, std::vector<int>(32, 1), FrameFill{});
   for (const int length : {0, 1, 2}) {
     Stream s = SampleStream(1, 16, 1, Used);

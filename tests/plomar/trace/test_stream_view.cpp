@@ -11,7 +11,7 @@
 namespace plomar {
 namespace {
 
-Stream Pcm(int length, int channels, std::vector<uint32_t> words, std::vector<uint8_t> flow = {}) {
+Stream StreamViewPcm(int length, int channels, std::vector<uint32_t> words, std::vector<uint8_t> flow = {}) {
   Stream s;
   s.iSampleLength = length;
   s.iNbrOfChannels = channels;
@@ -115,7 +115,7 @@ TEST(StreamView, TableRowCountFromListAndRowHeights) {
 }
 
 TEST(StreamView, PcmRowsShowWordsInHexWithTheirFlowFlags) {
-  const Stream s = Pcm(32, 2, {0x0, 0x7FFF0000, 0xFFFF8000, 0x00000010, 1, 2, 3, 4}, {0, 1, 2, 3});
+  const Stream s = StreamViewPcm(32, 2, {0x0, 0x7FFF0000, 0xFFFF8000, 0x00000010, 1, 2, 3, 4}, {0, 1, 2, 3});
   StreamSamples v;
   v.Open(s);
   v.ExtractPCMSamples(s);
@@ -134,7 +134,7 @@ TEST(StreamView, PcmRowsShowWordsInHexWithTheirFlowFlags) {
   EXPECT_FALSE(SampleRowCells(v, -1, cells));
 
   // An isochronous port: every block is a sample.
-  const Stream iso = Pcm(16, 1, {0x12340000, 0x56780000});
+  const Stream iso = StreamViewPcm(16, 1, {0x12340000, 0x56780000});
   StreamSamples w;
   w.Open(iso);
   w.ExtractPCMSamples(iso);
@@ -175,7 +175,7 @@ TEST(StreamView, WheelClampsAndKeysStepTheSelection) {
 
 TEST(StreamView, TraceSampleMapsToTheBlockThatCarriesIt) {
   // Flow values 3, 0, 3, 1, 3: samples 0, 1 and 2 sit in blocks 0, 2 and 4.
-  const Stream s = Pcm(16, 1, {1, 2, 3, 4, 5}, {3, 0, 3, 1, 3});
+  const Stream s = StreamViewPcm(16, 1, {1, 2, 3, 4, 5}, {3, 0, 3, 1, 3});
   StreamSamples v;
   v.Open(s);
   v.ExtractPCMSamples(s);

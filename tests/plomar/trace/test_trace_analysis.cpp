@@ -13,7 +13,7 @@ namespace {
 
 using test::Cw;
 
-FrameContent MakeFrame(uint64_t cw, uint16_t rows = 48, uint8_t columns = 2) {
+FrameContent TraceAnalysisMakeFrame(uint64_t cw, uint16_t rows = 48, uint8_t columns = 2) {
   FrameContent f;
   f.Rows = rows;
   f.Columns = columns;
@@ -31,7 +31,7 @@ class TraceAnalysis : public ::testing::Test {
  protected:
   TraceAnalysis() { model.Open(); }
 
-  void Add(uint64_t cw, uint16_t rows = 48, uint8_t columns = 2) { model.Frames.push_back(MakeFrame(cw, rows, columns)); }
+  void Add(uint64_t cw, uint16_t rows = 48, uint8_t columns = 2) { model.Frames.push_back(TraceAnalysisMakeFrame(cw, rows, columns)); }
   FrameContent& F(size_t i) { return model.Frames[i]; }
 
   // A device with one port holding the given streams.
@@ -232,7 +232,7 @@ TEST_F(TraceAnalysis, ParityOfRandomTraces) {
     for (int i = 0; i < 200; ++i) {
       const uint8_t columns = static_cast<uint8_t>(2U << (next() % 4));
       const uint16_t rows = static_cast<uint16_t>(48 + next() % 20);
-      FrameContent f = MakeFrame(0, rows, columns);
+      FrameContent f = TraceAnalysisMakeFrame(0, rows, columns);
       for (uint16_t r = 0; r < rows; ++r) f.Bits.Set(r, static_cast<uint16_t>(next() & ((1U << columns) - 1)));
       f.Command->Parity = static_cast<uint8_t>(next() & 1);
       model.Frames.push_back(f);

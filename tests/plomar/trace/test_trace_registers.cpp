@@ -17,13 +17,13 @@ namespace {
 
 using test::Cw;
 
-uint64_t Write(uint64_t dev, uint64_t reg, uint64_t data, uint64_t ack = 1, uint64_t nak = 0) {
+uint64_t TraceRegistersWrite(uint64_t dev, uint64_t reg, uint64_t data, uint64_t ack = 1, uint64_t nak = 0) {
   return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .nak = nak, .ack = ack}.Word();
 }
-uint64_t Read(uint64_t dev, uint64_t reg, uint64_t data = 0, uint64_t ack = 1, uint64_t nak = 0) {
+uint64_t TraceRegistersRead(uint64_t dev, uint64_t reg, uint64_t data = 0, uint64_t ack = 1, uint64_t nak = 0) {
   return Cw{.code = 2, .dev = dev, .reg = reg, .data = data, .nak = nak, .ack = ack}.Word();
 }
-uint64_t Ping() { return Cw{.code = 0}.Word(); }
+uint64_t TraceRegistersPing() { return Cw{.code = 0}.Word(); }
 
 class TraceRegisters : public ::testing::Test {
  protected:
@@ -94,7 +94,7 @@ class TraceRegisters : public ::testing::Test {
 // ---- Register histories ----
 
 TEST_F(TraceRegisters, ReadsAndWritesEnterTheHistoryOfTheirDevice) {
-  AddAll({Ping(), Read(5, 0x10, 0xA1), Read(5, 0x10, 0xA2), Write(5, 0x11, 0x33)});
+  AddAll({TraceRegistersPing(), TraceRegistersRead(5, 0x10, 0xA1), TraceRegistersRead(5, 0x10, 0xA2), TraceRegistersWrite(5, 0x11, 0x33)});
   model.AnalyzeCmd();
   ASSERT_EQ(model.CapturedDevices.size(), 1U);
   const Device& d = model.CapturedDevices[0];
@@ -110,7 +110,7 @@ TEST_F(TraceRegisters, ReadsAndWritesEnterTheHistoryOfTheirDevice) {
 }
 
 TEST_F(TraceRegisters, EveryAddressGetsItsEntry) {
-  for (uint64_t dev : {0, 12, 13, 14, 15}) Add(Write(dev, 0x5, 1));
+  for (uint64_t dev : {0, 12, 13, 14, 15}) Add(TraceRegistersWrite(dev, 0x5, 1));
   model.AnalyzeCmd();
   ASSERT_EQ(model.CapturedDevices.size(), 5U);
   for (uint8_t a : {0, 12, 13, 14, 15}) EXPECT_EQ(Writes(a, 0x5), 1U) << int{a};
@@ -129,7 +129,7 @@ TEST_F(TraceRegisters, ResponsesAreCountedAndEveryAccessRecorded) {
     SCOPED_TRACE(testing::Message() << "write " << c.write << " ack " << c.ack << " nak " << c.nak);
     TraceModel m;
     m.Open();
-    const uint64_t cw = c.write ? Write(2, 0x20 + 0x100, 7, c.ack, c.nak) : Read(2, 0x120, 7, c.ack, c.nak);
+    const uint64_t cw = c.write ? TraceRegistersWrite(2, 0x20 + 0x100, 7, c.ack, c.nak) : TraceRegistersRead(2, 0x120, 7, c.ack, c.nak);
     m.Frames.push_back(FrameContent{});
     m.Frames[0].Command.emplace();
     m.Frames[0].Command->Decode(cw);
@@ -161,7 +161,7 @@ TEST_F(TraceRegisters, PagedAddresses) {
     m.CapturedDevices[0].Page = c.page;
     m.Frames.push_back(FrameContent{});
     m.Frames[0].Command.emplace();
-    m.Frames[0].Command->Decode(Write(3, c.bus, 9));
+    m.Frames[0].Command->Decode(TraceRegistersWrite(3, c.bus, 9));
     m.AnalyzeCmd();
     ASSERT_EQ(m.CapturedDevices[0].CapturedRegisters.size(), 1U);
     EXPECT_EQ(m.CapturedDevices[0].CapturedRegisters[0].Address, c.recorded);
@@ -175,7 +175,7 @@ TEST_F(TraceRegisters, BroadcastAndGroupReach) {
   Known(4, 1, 2);
   Known(0);
   Known(12);
-  AddAll({Write(15, 0x40, 0x12), Write(12, 0x8010, 0x13), Read(13, 0x40, 0x14)});
+  AddAll({TraceRegistersWrite(15, 0x40, 0x12), TraceRegistersWrite(12, 0x8010, 0x13), TraceRegistersRead(13, 0x40, 0x14)});
   model.AnalyzeCmd();
   // Broadcast: every numbered device and the entry of 15 itself.
   EXPECT_EQ(Writes(15, 0x40), 1U);
@@ -207,7 +207,7 @@ TEST_F(TraceRegisters, SecondDeviceWithTheSameNumberIsNeverReached) {
   Known(2, 1);
   model.CapturedDevices[1].Ports.emplace_back();
   model.CapturedDevices[1].Ports[0].Number = 1;
-  AddAll({Write(12, 0x40, 1), Write(15, 0x0126, 2), Write(12, 0x70, 0), Ping()});
+  AddAll({TraceRegistersWrite(12, 0x40, 1), TraceRegistersWrite(15, 0x0126, 2), TraceRegistersWrite(12, 0x70, 0), TraceRegistersPing()});
   model.AnalyzeCmd();
   const Device& first = model.CapturedDevices[0];
   const Device& second = model.CapturedDevices[1];
@@ -248,11 +248,11 @@ TEST_F(TraceRegisters, MultipleSlaveCopies) {
 // Thousands of distinct paged registers: each is entered once, at the
 // position where the walk of GetRegisterID finds it.
 TEST_F(TraceRegisters, ManyDistinctRegistersKeepTheirFirstPosition) {
-  Add(Write(1, 0x49, 2));
-  for (uint32_t r = 0; r < 3000; ++r) Add(Write(1, 0x8000 | r, r & 0xFF));
-  Add(Write(1, 0x49, 3));
-  for (uint32_t r = 0; r < 3000; r += 7) Add(Write(1, 0x8000 | r, 1));
-  for (uint32_t r = 0; r < 3000; r += 5) Add(Read(1, 0x8000 | r, 2));
+  Add(TraceRegistersWrite(1, 0x49, 2));
+  for (uint32_t r = 0; r < 3000; ++r) Add(TraceRegistersWrite(1, 0x8000 | r, r & 0xFF));
+  Add(TraceRegistersWrite(1, 0x49, 3));
+  for (uint32_t r = 0; r < 3000; r += 7) Add(TraceRegistersWrite(1, 0x8000 | r, 1));
+  for (uint32_t r = 0; r < 3000; r += 5) Add(TraceRegistersRead(1, 0x8000 | r, 2));
   model.AnalyzeCmd();
   const auto& regs = Dev(1).CapturedRegisters;
   size_t page3 = 0;
@@ -271,15 +271,15 @@ TEST_F(TraceRegisters, ManyDistinctRegistersKeepTheirFirstPosition) {
 // ---- Pages ----
 
 TEST_F(TraceRegisters, PageWrites) {
-  const size_t high = Add(Write(3, 0x48, 0x01));
-  const size_t low = Add(Write(3, 0x49, 0x02));
-  Add(Write(3, 0x8010, 5));
-  Add(Write(6, 0x49, 0x01));
-  Add(Write(6, 0x8010, 5));
-  const size_t read = Add(Read(3, 0x48, 0x77));
-  const size_t notPage1 = Add(Write(3, 0x8048, 0x77));
-  const size_t notPage2 = Add(Write(3, 0x0148, 0x77));
-  const size_t naked = Add(Write(6, 0x48, 0x04, 0, 1));
+  const size_t high = Add(TraceRegistersWrite(3, 0x48, 0x01));
+  const size_t low = Add(TraceRegistersWrite(3, 0x49, 0x02));
+  Add(TraceRegistersWrite(3, 0x8010, 5));
+  Add(TraceRegistersWrite(6, 0x49, 0x01));
+  Add(TraceRegistersWrite(6, 0x8010, 5));
+  const size_t read = Add(TraceRegistersRead(3, 0x48, 0x77));
+  const size_t notPage1 = Add(TraceRegistersWrite(3, 0x8048, 0x77));
+  const size_t notPage2 = Add(TraceRegistersWrite(3, 0x0148, 0x77));
+  const size_t naked = Add(TraceRegistersWrite(6, 0x48, 0x04, 0, 1));
   model.AnalyzeCmd();
   EXPECT_EQ(Type(high), 5);
   EXPECT_EQ(Type(low), 5);
@@ -299,7 +299,7 @@ TEST_F(TraceRegisters, GroupAndBroadcastPageWrites) {
   Known(1, 1);
   Known(4, 2);
   Known(0);
-  AddAll({Write(15, 0x48, 0x01), Write(13, 0x49, 0x05), Write(0, 0x49, 0x07)});
+  AddAll({TraceRegistersWrite(15, 0x48, 0x01), TraceRegistersWrite(13, 0x49, 0x05), TraceRegistersWrite(0, 0x49, 0x07)});
   model.AnalyzeCmd();
   EXPECT_EQ(Dev(1).Page, 0x0100);
   EXPECT_EQ(Dev(4).Page, 0x0105);
@@ -312,13 +312,13 @@ TEST_F(TraceRegisters, GroupAndBroadcastPageWrites) {
 // ---- Data ports ----
 
 TEST_F(TraceRegisters, DataPortWrites) {
-  const size_t first = Add(Write(3, 0x0220, 0x05));
-  Add(Ping());
-  const size_t bank1 = Add(Write(3, 0x0230, 0x03));
-  const size_t read = Add(Read(3, 0x0221, 0x09));
-  const size_t port0 = Add(Write(3, 0x0020, 0x01));
-  const size_t device0 = Add(Write(0, 0x0120, 0x01, 0, 0));
-  Add(Ping());
+  const size_t first = Add(TraceRegistersWrite(3, 0x0220, 0x05));
+  Add(TraceRegistersPing());
+  const size_t bank1 = Add(TraceRegistersWrite(3, 0x0230, 0x03));
+  const size_t read = Add(TraceRegistersRead(3, 0x0221, 0x09));
+  const size_t port0 = Add(TraceRegistersWrite(3, 0x0020, 0x01));
+  const size_t device0 = Add(TraceRegistersWrite(0, 0x0120, 0x01, 0, 0));
+  Add(TraceRegistersPing());
   model.AnalyzeCmd();
   EXPECT_EQ(Type(first), 18);
   EXPECT_EQ(Type(bank1), 18);
@@ -353,7 +353,7 @@ TEST_F(TraceRegisters, AddressesOutsideThePortBlocks) {
     m.Open();
     m.Frames.push_back(FrameContent{});
     m.Frames[0].Command.emplace();
-    m.Frames[0].Command->Decode(Write(3, reg, 1));
+    m.Frames[0].Command->Decode(TraceRegistersWrite(3, reg, 1));
     m.AnalyzeCmd();
     EXPECT_EQ(m.Frames[0].Command->Type, 0);
     EXPECT_TRUE(m.CapturedDevices.at(0).Ports.empty());
@@ -361,9 +361,9 @@ TEST_F(TraceRegisters, AddressesOutsideThePortBlocks) {
 }
 
 TEST_F(TraceRegisters, Port15FansOutToTheKnownPorts) {
-  AddAll({Ping(), Write(4, 0x0126, 0x01), Write(4, 0x0326, 0x01)});
-  const size_t fan = Add(Write(4, 0x0F20, 0x01));
-  Add(Ping());
+  AddAll({TraceRegistersPing(), TraceRegistersWrite(4, 0x0126, 0x01), TraceRegistersWrite(4, 0x0326, 0x01)});
+  const size_t fan = Add(TraceRegistersWrite(4, 0x0F20, 0x01));
+  Add(TraceRegistersPing());
   model.AnalyzeCmd();
   EXPECT_EQ(Type(fan), 31);
   const Device& d = Dev(4);
@@ -386,11 +386,11 @@ TEST_F(TraceRegisters, GroupAndBroadcastPortWrites) {
   model.CapturedDevices[2].Bank = 1;
   model.CapturedDevices[0].Ports.emplace_back();
   model.CapturedDevices[0].Ports[0].Number = 1;
-  Add(Write(15, 0x0126, 0x12), 48, 8);
-  Add(Write(13, 0x0225, 0x22));
-  Add(Write(12, 0x0420, 0x01));
-  const size_t bank1 = Add(Write(12, 0x0430, 0x01));
-  Add(Ping());
+  Add(TraceRegistersWrite(15, 0x0126, 0x12), 48, 8);
+  Add(TraceRegistersWrite(13, 0x0225, 0x22));
+  Add(TraceRegistersWrite(12, 0x0420, 0x01));
+  const size_t bank1 = Add(TraceRegistersWrite(12, 0x0430, 0x01));
+  Add(TraceRegistersPing());
   model.AnalyzeCmd();
   // A port that a broadcast creates starts from the frame's width.
   ASSERT_NE(Port(2, 1), nullptr);
@@ -413,10 +413,10 @@ TEST_F(TraceRegisters, GroupAndBroadcastPortWrites) {
 }
 
 TEST_F(TraceRegisters, ChannelEnableStartsAndEndsStreams) {
-  AddAll({Ping(), Write(2, 0x0226, 0x01), Write(2, 0x0220, 0x03), Ping(), Write(2, 0x0220, 0x03), Ping()});
-  const size_t off = Add(Write(2, 0x0220, 0x00));
-  Add(Ping());
-  const size_t last = Add(Write(2, 0x0220, 0x01));
+  AddAll({TraceRegistersPing(), TraceRegistersWrite(2, 0x0226, 0x01), TraceRegistersWrite(2, 0x0220, 0x03), TraceRegistersPing(), TraceRegistersWrite(2, 0x0220, 0x03), TraceRegistersPing()});
+  const size_t off = Add(TraceRegistersWrite(2, 0x0220, 0x00));
+  Add(TraceRegistersPing());
+  const size_t last = Add(TraceRegistersWrite(2, 0x0220, 0x01));
   model.AnalyzeCmd();
   const DataPort* p = Port(2, 2);
   ASSERT_NE(p, nullptr);
@@ -435,19 +435,19 @@ TEST_F(TraceRegisters, BankSwitchMarksAndCounts) {
   Known(1);
   Known(2, 1);
   Known(0);
-  const size_t broadcast = Add(Write(15, 0x60, 0));
-  Add(Ping());
-  const size_t single = Add(Write(3, 0x60, 0, 0, 1));
-  Add(Ping());
-  const size_t one = Add(Write(5, 0x70, 0, 0, 0));
-  Add(Ping());
-  const size_t none = Add(Write(14, 0x60, 0));
-  Add(Ping());
-  const size_t read = Add(Read(1, 0x70));
-  Add(Ping());
-  const size_t group = Add(Write(12, 0x70, 0));
-  Add(Ping());
-  const size_t lastSwitch = Add(Write(5, 0x60, 0));
+  const size_t broadcast = Add(TraceRegistersWrite(15, 0x60, 0));
+  Add(TraceRegistersPing());
+  const size_t single = Add(TraceRegistersWrite(3, 0x60, 0, 0, 1));
+  Add(TraceRegistersPing());
+  const size_t one = Add(TraceRegistersWrite(5, 0x70, 0, 0, 0));
+  Add(TraceRegistersPing());
+  const size_t none = Add(TraceRegistersWrite(14, 0x60, 0));
+  Add(TraceRegistersPing());
+  const size_t read = Add(TraceRegistersRead(1, 0x70));
+  Add(TraceRegistersPing());
+  const size_t group = Add(TraceRegistersWrite(12, 0x70, 0));
+  Add(TraceRegistersPing());
+  const size_t lastSwitch = Add(TraceRegistersWrite(5, 0x60, 0));
   model.AnalyzeCmd();
   EXPECT_EQ(model.Frames[single + 1].SSP, 0x0008);
   EXPECT_EQ(model.Frames[broadcast + 1].SSP, 0x0006);  // devices 1 and 2, not the entry of 0
@@ -470,15 +470,15 @@ TEST_F(TraceRegisters, NextInvertBankAfterBothSwitches) {
   // bank 1 channels 0 and 1.
   std::vector<uint64_t> setup;
   for (uint64_t port : {1, 2}) {
-    setup.push_back(Write(6, port * 0x100 + 0x02, port == 1 ? 0x10 : 0x00));
-    setup.push_back(Write(6, port * 0x100 + 0x30, 0x03));
-    setup.push_back(Write(6, port * 0x100 + 0x20, 0x01));
+    setup.push_back(TraceRegistersWrite(6, port * 0x100 + 0x02, port == 1 ? 0x10 : 0x00));
+    setup.push_back(TraceRegistersWrite(6, port * 0x100 + 0x30, 0x03));
+    setup.push_back(TraceRegistersWrite(6, port * 0x100 + 0x20, 0x01));
   }
   AddAll(setup);
-  const size_t toBank0 = Add(Write(6, 0x60, 0));
-  Add(Ping());
-  const size_t toBank1 = Add(Write(6, 0x70, 0));
-  Add(Ping());
+  const size_t toBank0 = Add(TraceRegistersWrite(6, 0x60, 0));
+  Add(TraceRegistersPing());
+  const size_t toBank1 = Add(TraceRegistersWrite(6, 0x70, 0));
+  Add(TraceRegistersPing());
   model.AnalyzeCmd();
   const DataPort* inverted = Port(6, 1);
   const DataPort* plain = Port(6, 2);
@@ -499,10 +499,10 @@ TEST_F(TraceRegisters, NextInvertBankAfterBothSwitches) {
 }
 
 TEST_F(TraceRegisters, SwitchToABankWithoutChannelsEndsTheStream) {
-  const size_t on = Add(Write(2, 0x0120, 0x01));
-  Add(Ping());
-  const size_t sw = Add(Write(2, 0x70, 0));
-  Add(Ping());
+  const size_t on = Add(TraceRegistersWrite(2, 0x0120, 0x01));
+  Add(TraceRegistersPing());
+  const size_t sw = Add(TraceRegistersWrite(2, 0x70, 0));
+  Add(TraceRegistersPing());
   model.AnalyzeCmd();
   const DataPort* p = Port(2, 1);
   ASSERT_EQ(p->Streams.size(), 1U);
@@ -515,14 +515,14 @@ TEST_F(TraceRegisters, SwitchToABankWithoutChannelsEndsTheStream) {
 class Enumeration : public TraceRegisters {
  protected:
   void IdReads(std::vector<uint32_t> regs, uint8_t base = 0xA0) {
-    for (uint32_t r : regs) Add(Read(0, r, base + (r - 0x50)));
+    for (uint32_t r : regs) Add(TraceRegistersRead(0, r, base + (r - 0x50)));
   }
 };
 
 TEST_F(Enumeration, CompleteSequenceEntersTheDevice) {
   IdReads({0x52, 0x50, 0x51, 0x55, 0x53, 0x54});
-  Add(Read(0, 0x53, 0xEE));  // the latest read counts
-  const size_t w = Add(Write(0, 0x46, 0x21));
+  Add(TraceRegistersRead(0, 0x53, 0xEE));  // the latest read counts
+  const size_t w = Add(TraceRegistersWrite(0, 0x46, 0x21));
   model.AnalyzeCmd();
   const Device& d = Dev(1);
   EXPECT_EQ(d.Group, 2);
@@ -574,8 +574,8 @@ TEST_F(Enumeration, Faults) {
       m.Frames.back().Command.emplace();
       m.Frames.back().Command->Decode(cw);
     };
-    for (uint32_t r : c.reads) add(Read(0, r, 0x40 + (r - 0x50)));
-    add(Write(0, 0x46, c.value));
+    for (uint32_t r : c.reads) add(TraceRegistersRead(0, r, 0x40 + (r - 0x50)));
+    add(TraceRegistersWrite(0, 0x46, c.value));
     m.AnalyzeCmd();
     const FrameContent& w = m.Frames.back();
     EXPECT_EQ(w.CommentCode, c.bits);
@@ -604,8 +604,8 @@ TEST_F(Enumeration, Faults) {
 
 TEST_F(Enumeration, SecondWriteWithoutReadsIsIncomplete) {
   IdReads({0x50, 0x51, 0x52, 0x53, 0x54, 0x55});
-  Add(Write(0, 0x46, 0x01));
-  const size_t second = Add(Write(0, 0x46, 0x02));
+  Add(TraceRegistersWrite(0, 0x46, 0x01));
+  const size_t second = Add(TraceRegistersWrite(0, 0x46, 0x02));
   model.AnalyzeCmd();
   EXPECT_EQ(model.Frames[second].CommentCode, 1 << 6);
   EXPECT_EQ(Dev(2).SCP_DevID_1, 0);
@@ -613,9 +613,9 @@ TEST_F(Enumeration, SecondWriteWithoutReadsIsIncomplete) {
 }
 
 TEST_F(Enumeration, AccessesOutsideTheSequence) {
-  const size_t r = Add(Read(1, 0x50, 0x11));
-  const size_t w = Add(Write(0, 0x50, 0x11));
-  const size_t n = Add(Write(2, 0x46, 0x03));
+  const size_t r = Add(TraceRegistersRead(1, 0x50, 0x11));
+  const size_t w = Add(TraceRegistersWrite(0, 0x50, 0x11));
+  const size_t n = Add(TraceRegistersWrite(2, 0x46, 0x03));
   model.AnalyzeCmd();
   for (size_t f : {r, w, n}) EXPECT_EQ(Type(f), 0) << f;
   EXPECT_EQ(model.flgAccessDevID, std::vector<uint8_t>(6, 0));
@@ -629,7 +629,7 @@ TEST_F(Enumeration, ReadsLeftByAnEarlierTraceDoNotCount) {
   IdReads({0x50, 0x51, 0x52, 0x53, 0x54, 0x55});
   model.AnalyzeCmd();
   model.ResetCapture();
-  const size_t w = Add(Write(0, 0x46, 0x01));
+  const size_t w = Add(TraceRegistersWrite(0, 0x46, 0x01));
   model.AnalyzeCmd();
   EXPECT_EQ(model.Frames[w].CommentCode, 1 << 6);
   EXPECT_EQ(model.iNbrOfProtocolError, 1);
@@ -680,10 +680,10 @@ TEST_F(TraceRegisters, DeviceNameAndPortPresets) {
 
 TEST_F(TraceRegisters, EnumeratedDeviceGetsLibraryPresets) {
   Module1::LibDevices = {Library("Codec", {0, 0x10, 0x20, 0x30, 0x40, 0}, {{2, 0x01}})};
-  for (uint32_t k = 0; k < 6; ++k) Add(Read(0, 0x50 + k, static_cast<uint8_t>(k * 0x10)));
-  Add(Write(0, 0x46, 0x01));
-  const size_t w = Add(Write(1, 0x0226, 0x01));
-  Add(Ping());
+  for (uint32_t k = 0; k < 6; ++k) Add(TraceRegistersRead(0, 0x50 + k, static_cast<uint8_t>(k * 0x10)));
+  Add(TraceRegistersWrite(0, 0x46, 0x01));
+  const size_t w = Add(TraceRegistersWrite(1, 0x0226, 0x01));
+  Add(TraceRegistersPing());
   model.AnalyzeCmd();
   EXPECT_EQ(model.GetDeviceName(Dev(1)), "Codec");
   const DataPort* p = Port(1, 2);
@@ -709,15 +709,15 @@ TEST_F(TraceRegisters, LoadedTraceKnowsItsBus) {
     r.slots.assign(96, 0);
     records.push_back(r);
   };
-  for (uint32_t k = 0; k < 6; ++k) add(Read(0, 0x50 + k, 0x11 * (k + 1)));
-  add(Write(0, 0x46, 0x11));
-  add(Write(1, 0x48, 0x01));
-  add(Write(1, 0x49, 0x02));
-  add(Write(1, 0x8005, 0x55));
-  add(Write(1, 0x0220, 0x01));
-  add(Write(15, 0x60, 0));
-  add(Ping());
-  add(Ping());
+  for (uint32_t k = 0; k < 6; ++k) add(TraceRegistersRead(0, 0x50 + k, 0x11 * (k + 1)));
+  add(TraceRegistersWrite(0, 0x46, 0x11));
+  add(TraceRegistersWrite(1, 0x48, 0x01));
+  add(TraceRegistersWrite(1, 0x49, 0x02));
+  add(TraceRegistersWrite(1, 0x8005, 0x55));
+  add(TraceRegistersWrite(1, 0x0220, 0x01));
+  add(TraceRegistersWrite(15, 0x60, 0));
+  add(TraceRegistersPing());
+  add(TraceRegistersPing());
   const auto path = base / "bus.ktr";
   test::WriteBytes(path, test::KtrBytes(records));
   model.ResetCapture();

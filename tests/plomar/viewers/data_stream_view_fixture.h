@@ -26,7 +26,7 @@
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
 
-namespace plomar::viewers::test {
+namespace plomar::viewers::stream_view_test {
 
 namespace fs = std::filesystem;
 using ui::test::Pump;
@@ -211,4 +211,4 @@ class DataStreamViewTest : public ::testing::Test {
   qvo::test::TempBase base_;
 };
 
-}  // namespace plomar::viewers::test
+}  // namespace plomar::viewers::stream_view_test

@@ -7,10 +7,10 @@
 namespace plomar::viewers {
 namespace {
 
-using test::DataStreamViewTest;
-using test::PcmSpec;
-using test::AddPcmStream;
-using test::AddPdmStream;
+using stream_view_test::DataStreamViewTest;
+using stream_view_test::PcmSpec;
+using stream_view_test::AddPcmStream;
+using stream_view_test::AddPdmStream;
 namespace fs = std::filesystem;
 using ui::test::Pump;
 using ui::test::PumpUntil;

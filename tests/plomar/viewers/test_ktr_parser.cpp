@@ -33,13 +33,13 @@ using plomar::test::KtrRecord;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
-uint64_t Ping(uint64_t status, uint64_t ssp = 0, uint64_t parity = 0, uint64_t dsync = 0) {
+uint64_t KtrParserPing(uint64_t status, uint64_t ssp = 0, uint64_t parity = 0, uint64_t dsync = 0) {
   return Cw{.code = 0, .dsync = dsync, .parity = parity, .ssp = ssp, .status = status}.Word();
 }
-uint64_t Write(uint64_t dev, uint64_t reg, uint64_t data = 0) {
+uint64_t KtrParserWrite(uint64_t dev, uint64_t reg, uint64_t data = 0) {
   return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
 }
-uint64_t Read(uint64_t dev, uint64_t reg) { return Cw{.code = 2, .dev = dev, .reg = reg, .ack = 1}.Word(); }
+uint64_t KtrParserRead(uint64_t dev, uint64_t reg) { return Cw{.code = 2, .dev = dev, .reg = reg, .ack = 1}.Word(); }
 
 std::string Trace(const std::vector<uint64_t>& words) {
   std::vector<KtrRecord> records;
@@ -172,8 +172,8 @@ class ParserWindow : public ::testing::Test {
 
 // The collapse fixture: 100 identical pings, then a write as the last frame.
 std::vector<uint64_t> CollapseFixture() {
-  std::vector<uint64_t> words(100, Ping(5));
-  words.push_back(Write(1, 0x40, 7));
+  std::vector<uint64_t> words(100, KtrParserPing(5));
+  words.push_back(KtrParserWrite(1, 0x40, 7));
   return words;
 }
 
@@ -286,8 +286,8 @@ TEST_F(ParserWindow, LoadsAFixtureTraceAndCollapsesRuns) {
 TEST_F(ParserWindow, MaskedBitsAndTheLastFrame) {
   KtrParser& w = Open();
   std::vector<uint64_t> words = {
-      Ping(5), Ping(5, 1), Ping(5, 0, 1), Ping(5, 0, 0, 9), Ping(6), Read(1, 0x40), Read(1, 0x40) | uint64_t{1} << 42,
-      Ping(6)};
+      KtrParserPing(5), KtrParserPing(5, 1), KtrParserPing(5, 0, 1), KtrParserPing(5, 0, 0, 9), KtrParserPing(6), KtrParserRead(1, 0x40), KtrParserRead(1, 0x40) | uint64_t{1} << 42,
+      KtrParserPing(6)};
   Load(w, WriteTrace("masked.ktr", words));
   EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 4, 5, 6, 7}));
 }
@@ -295,7 +295,7 @@ TEST_F(ParserWindow, MaskedBitsAndTheLastFrame) {
 TEST_F(ParserWindow, FullListWheelAndHighlight) {
   KtrParser& w = Open();
   std::vector<uint64_t> words;
-  for (int i = 0; i < 200; ++i) words.push_back(Write(1, static_cast<uint64_t>(i)));
+  for (int i = 0; i < 200; ++i) words.push_back(KtrParserWrite(1, static_cast<uint64_t>(i)));
   Load(w, WriteTrace("many.ktr", words));
   ui::VirtualListBox& full = w.ListboxFull();
   w.TabPanelCmd().SetValue(1);
@@ -337,7 +337,7 @@ TEST_F(ParserWindow, FullListWheelAndHighlight) {
 TEST_F(ParserWindow, DraggedRowCarriesItsFrame) {
   KtrParser& w = Open();
   std::vector<uint64_t> words;
-  for (int i = 0; i < 1300; ++i) words.push_back(Write(1, static_cast<uint64_t>(i)));
+  for (int i = 0; i < 1300; ++i) words.push_back(KtrParserWrite(1, static_cast<uint64_t>(i)));
   Load(w, WriteTrace("drag.ktr", words));
   std::vector<std::string> dragged;
   w.ListboxFiltered().StartDrag = [&](const ui::DragItem& item) { dragged.push_back(item.private_text); };
@@ -350,7 +350,7 @@ TEST_F(ParserWindow, DraggedRowCarriesItsFrame) {
 TEST_F(ParserWindow, SearchContextMenuAndPages) {
   KtrParser& w = Open();
   std::vector<uint64_t> words = CollapseFixture();
-  words.push_back(Read(2, 0x50));
+  words.push_back(KtrParserRead(2, 0x50));
   Load(w, WriteTrace("search.ktr", words));
   w.T_Search().SetText("WRITE");
   w.B_Filter_Action();
@@ -416,7 +416,7 @@ TEST_F(ParserWindow, CancelAndMissingLastCapture) {
   EXPECT_EQ(w.Model().Frames.size(), 101u);
   EXPECT_TRUE(viewers_.calls.empty());
   // With the recording there, Ctrl+L's command loads it and closes the view.
-  plomar::test::WriteBytes(KtrParser::LastCapturePath(), Trace({Write(1, 1), Write(1, 2), Write(1, 3)}));
+  plomar::test::WriteBytes(KtrParser::LastCapturePath(), Trace({KtrParserWrite(1, 1), KtrParserWrite(1, 2), KtrParserWrite(1, 3)}));
   EXPECT_TRUE(w.Menu().Dispatch("FileOpenLastCapture"));
   WaitForLoad(w);
   EXPECT_EQ(w.Model().Frames.size(), 3u);
@@ -427,10 +427,10 @@ TEST_F(ParserWindow, CancelAndMissingLastCapture) {
 TEST_F(ParserWindow, OpeningDuringALoadLoadsTheNewFile) {
   KtrParser& w = Open();
   std::vector<uint64_t> big;
-  for (int i = 0; i < 20000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  for (int i = 0; i < 20000; ++i) big.push_back(KtrParserWrite(1, static_cast<uint64_t>(i), 1));
   SlowReader(w);
   const fs::path first = WriteTrace("big.ktr", big);
-  const fs::path second = WriteTrace("small.ktr", {Ping(1), Write(2, 2), Write(2, 2), Read(2, 3)});
+  const fs::path second = WriteTrace("small.ktr", {KtrParserPing(1), KtrParserWrite(2, 2), KtrParserWrite(2, 2), KtrParserRead(2, 3)});
   dialogs_.QueuePath(first.string());
   ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
   // The published frame count is read without the program lock.
@@ -453,7 +453,7 @@ TEST_F(ParserWindow, ResultsWaitForTheUpdate) {
   KtrParser& w = Open();
   Load(w, WriteTrace("first.ktr", CollapseFixture()));
   std::vector<uint64_t> big;
-  for (int i = 0; i < 4000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  for (int i = 0; i < 4000; ++i) big.push_back(KtrParserWrite(1, static_cast<uint64_t>(i), 1));
   SlowReader(w);
   dialogs_.QueuePath(WriteTrace("big.ktr", big).string());
   ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
@@ -523,7 +523,7 @@ TEST_F(ParserWindow, ClosingClosesOptionsAndViewers) {
 TEST_F(ParserWindow, ClosingDuringALoadStopsTheWorker) {
   KtrParser& w = Open();
   std::vector<uint64_t> big;
-  for (int i = 0; i < 20000; ++i) big.push_back(Write(1, static_cast<uint64_t>(i), 1));
+  for (int i = 0; i < 20000; ++i) big.push_back(KtrParserWrite(1, static_cast<uint64_t>(i), 1));
   SlowReader(w);
   dialogs_.QueuePath(WriteTrace("big.ktr", big).string());
   ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
@@ -562,7 +562,7 @@ TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
   EXPECT_EQ(w.ListboxFull().Rows().RowCount(), FullListRowCount(726, 18));
 
   // A frame number left from a longer trace is not used to draw.
-  Load(w, WriteTrace("short.ktr", {Write(1, 1), Write(1, 2)}));
+  Load(w, WriteTrace("short.ktr", {KtrParserWrite(1, 1), KtrParserWrite(1, 2)}));
   std::vector<uint32_t> drawn;
   Hooks().ShowFrameView = [&](KtrParser&, uint32_t frame) { drawn.push_back(frame); };
   w.Model().iFrameID = 999;

@@ -42,14 +42,14 @@ using plomar::test::PutBits;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
-constexpr size_t kFrames = 2000;
-constexpr uint8_t kDevice = 3;
+constexpr size_t kRegisterPageFrames = 2000;
+constexpr uint8_t kRegisterPageDevice = 3;
 
 // A bulk write to device 3 of two bytes at 0x105 (the frame number, 0xAB),
 // carried by frames 2 and 4 of a stream that owns every slot.
-std::vector<uint8_t> BlockBytes(size_t f) {
+std::vector<uint8_t> RegisterPageBlockBytes(size_t f) {
   if (f != 2 && f != 4) return {};
-  return plomar::test::ActiveBlockBytes(kDevice, true, 0x05, {static_cast<uint8_t>(f), 0xAB});
+  return plomar::test::ActiveBlockBytes(kRegisterPageDevice, true, 0x05, {static_cast<uint8_t>(f), 0xAB});
 }
 
 Stream Owning(uint32_t start, uint32_t end) { return plomar::test::Owning(true, start, end); }
@@ -66,8 +66,8 @@ class RegisterPageTest : public test::ParserPageTest {
   // to 20, stream 10 over 100 to 140, the others short. Listed as a finished
   // load lists a trace, with its first device chosen.
   void Populate() {
-    AddFrames(M(), kFrames);
-    for (size_t f = 0; f < 8; ++f) PutBits(M().Frames[f], BlockBytes(f));
+    AddFrames(M(), kRegisterPageFrames);
+    for (size_t f = 0; f < 8; ++f) PutBits(M().Frames[f], RegisterPageBlockBytes(f));
     for (uint32_t f : {100U, 1200U, 1500U}) M().Frames[f].Command->ACK = 1;
     Device& d5 = AddDevice(M(), 5, 1, {});
     d5.CapturedRegisters.emplace_back().Address = 0x0002;
@@ -77,7 +77,7 @@ class RegisterPageTest : public test::ParserPageTest {
     for (uint32_t k = 0; k <= 10; ++k) {
       streams.push_back(k == 1 ? Owning(0, 20) : k == 10 ? Owning(100, 140) : Owning(0, 8));
     }
-    Device& d = AddDevice(M(), kDevice, 0, streams);
+    Device& d = AddDevice(M(), kRegisterPageDevice, 0, streams);
     std::tie(d.SCP_DevID_0, d.SCP_DevID_1, d.SCP_DevID_2, d.SCP_DevID_3, d.SCP_DevID_4, d.SCP_DevID_5) =
         std::tuple{0x10, 0x02, 0x5D, 0x07, 0x11, 0x01};
     KTRRegister& a = d.CapturedRegisters.emplace_back();
@@ -102,7 +102,7 @@ class RegisterPageTest : public test::ParserPageTest {
     M().flgFileDecoded = 1;
     M().flgResultsPending = 0;
     // Every tenth frame: frame 1200 is row 120.
-    for (uint32_t f = 0; f < kFrames; f += 10) M().iFilteredID.push_back(f);
+    for (uint32_t f = 0; f < kRegisterPageFrames; f += 10) M().iFilteredID.push_back(f);
     w_->ShowFiltered(false);
     w_->InitFullList();
     w_->ScrollBarFull().SetRange(0, static_cast<int>(M().Frames.LastIndex()));

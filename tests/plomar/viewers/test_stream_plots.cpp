@@ -17,12 +17,12 @@
 namespace plomar::viewers {
 namespace {
 
-using test::AddPcmStream;
-using test::PcmSpec;
+using stream_view_test::AddPcmStream;
+using stream_view_test::PcmSpec;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
-class StreamPlotsTest : public test::DataStreamViewTest {
+class StreamPlotsTest : public stream_view_test::DataStreamViewTest {
  protected:
   // A two-channel 16-bit stream at 48 kHz: channel 1 a half-scale 1 kHz
   // sine, channel 2 a quarter-scale 3 kHz sine.

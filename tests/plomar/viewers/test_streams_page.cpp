@@ -40,7 +40,7 @@ using ui::test::PumpUntil;
 
 constexpr double kClock = 12'288'000.0;
 
-uint64_t Write(uint64_t dev, uint64_t reg, uint64_t data) {
+uint64_t StreamsPageWrite(uint64_t dev, uint64_t reg, uint64_t data) {
   return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
 }
 
@@ -49,8 +49,8 @@ uint64_t Write(uint64_t dev, uint64_t reg, uint64_t data) {
 // 6; frames 30 to 39 are 48 x 16, the rest 48 x 2.
 std::string Capture() {
   const std::vector<uint64_t> setup = {
-      Cw{.code = 0}.Word(),      Write(2, 0x0103, 0x0F), Write(2, 0x0122, 0xFF), Write(2, 0x0123, 0x01),
-      Write(2, 0x0126, 0x11),    Write(2, 0x0120, 0x03), Write(2, 0x0020, 0x01)};
+      Cw{.code = 0}.Word(),      StreamsPageWrite(2, 0x0103, 0x0F), StreamsPageWrite(2, 0x0122, 0xFF), StreamsPageWrite(2, 0x0123, 0x01),
+      StreamsPageWrite(2, 0x0126, 0x11),    StreamsPageWrite(2, 0x0120, 0x03), StreamsPageWrite(2, 0x0020, 0x01)};
   std::vector<KtrRecord> records;
   double ns = 0;
   for (int i = 0; i < 40; ++i) {
@@ -65,7 +65,7 @@ std::string Capture() {
   return plomar::test::KtrBytes(records);
 }
 
-uint32_t Rgb(const wxImage& img, int x, int y) {
+uint32_t StreamsPageRgb(const wxImage& img, int x, int y) {
   return MakeColor(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
 }
 
@@ -211,7 +211,7 @@ class StreamsPageTest : public ::testing::Test {
     const int left = static_cast<int>(SlotLeft(column, M().HSize)), top = static_cast<int>(SlotTop(row));
     for (int y = top; y < top + 15; ++y)
       for (int x = left; x < left + M().HSize - 2; ++x)
-        if (Rgb(img, x, y) == (colour & 0xFFFFFF)) return true;
+        if (StreamsPageRgb(img, x, y) == (colour & 0xFFFFFF)) return true;
     return false;
   }
 
@@ -337,13 +337,13 @@ TEST_F(StreamsPageTest, SwatchOnlyInColumnZero) {
   const std::vector<int> widths = List().ColumnWidthsActual();
   for (int row = 0; row < 3; ++row) {
     const uint32_t want = row == 0 ? 0x20C040u : row == 1 ? 0xC02080u : 0xFFFFFFu;
-    EXPECT_EQ(Rgb(img, 12, row * rh + rh / 2), want) << row;
-    EXPECT_EQ(Rgb(img, 4, row * rh + 3), want) << row;        // 3 right, 2 down
-    EXPECT_EQ(Rgb(img, 1, row * rh + rh / 2), 0xFFFFFFu) << row;  // outside the swatch
+    EXPECT_EQ(StreamsPageRgb(img, 12, row * rh + rh / 2), want) << row;
+    EXPECT_EQ(StreamsPageRgb(img, 4, row * rh + 3), want) << row;        // 3 right, 2 down
+    EXPECT_EQ(StreamsPageRgb(img, 1, row * rh + rh / 2), 0xFFFFFFu) << row;  // outside the swatch
     int x = widths[0];
     for (int c = 1; c < 8; ++c) {
       // Every other column has white around its content.
-      EXPECT_EQ(Rgb(img, x + widths[static_cast<size_t>(c)] - 2, row * rh + 2), 0xFFFFFFu) << row << "," << c;
+      EXPECT_EQ(StreamsPageRgb(img, x + widths[static_cast<size_t>(c)] - 2, row * rh + 2), 0xFFFFFFu) << row << "," << c;
       x += widths[static_cast<size_t>(c)];
     }
   }
@@ -355,8 +355,8 @@ TEST_F(StreamsPageTest, SwatchOnlyInColumnZero) {
   }
   Pump(100);
   const wxImage after = mainwindow::test::GrabScreen(origin.x, origin.y, 40, 2 * rh);
-  EXPECT_EQ(Rgb(after, 12, rh + rh / 2), 0xFFFFFFu);
-  EXPECT_EQ(Rgb(after, 12, rh / 2), 0x20C040u);
+  EXPECT_EQ(StreamsPageRgb(after, 12, rh + rh / 2), 0xFFFFFFu);
+  EXPECT_EQ(StreamsPageRgb(after, 12, rh / 2), 0x20C040u);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Error in ListBoxDataPort_CellBackGroundPaint"}));
 }
 
@@ -648,7 +648,7 @@ TEST_F(StreamsPageTest, Screenshot) {
   EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page.png"), wxBITMAP_TYPE_PNG));
   // The swatch of the unselected hand-made row is on screen.
   const wxPoint row = List().Body()->ClientToScreen(wxPoint(12, 2 * List().RowHeight() + List().RowHeight() / 2));
-  EXPECT_EQ(Rgb(shot, row.x - origin.x, row.y - origin.y),
+  EXPECT_EQ(StreamsPageRgb(shot, row.x - origin.x, row.y - origin.y),
             M().CapturedDevices[0].Ports[2].Streams[0].SlotColor);
 }
 

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using Module1::OpenRecentFileName;
 using Module1::OpenRecentFilePath;
 using Module1::OpenRecentFileType;
-using Strings = std::vector<std::string>;
+using OpenRecentStrings = std::vector<std::string>;
 
 class OpenRecentTest : public WorkspaceTest {
  protected:
@@ -28,12 +28,12 @@ TEST_F(OpenRecentTest, RecordingWritesTheFileAndReadsItBack) {
   EXPECT_TRUE(GetOpenRecent().empty());
   ASSERT_TRUE(SetOpenRecent("/scripts/a b.lst", kRecentScript));
   ASSERT_TRUE(SetOpenRecent("/libs/set.ssl", kRecentStreamLibrary));
-  EXPECT_EQ(Lines(listFile()), (Strings{"set.ssl", "/libs/set.ssl", "1", "a b.lst", "/scripts/a b.lst", "0"}));
-  EXPECT_EQ(OpenRecentCaptions(), (Strings{"1. set.ssl", "2. a b.lst", "-", "Clear All Items"}));
+  EXPECT_EQ(Lines(listFile()), (OpenRecentStrings{"set.ssl", "/libs/set.ssl", "1", "a b.lst", "/scripts/a b.lst", "0"}));
+  EXPECT_EQ(OpenRecentCaptions(), (OpenRecentStrings{"1. set.ssl", "2. a b.lst", "-", "Clear All Items"}));
 
   // Already listed under its kind: moves to the top, length kept.
   SetOpenRecent("/scripts/a b.lst", kRecentScript);
-  EXPECT_EQ(OpenRecentFilePath, (Strings{"/scripts/a b.lst", "/libs/set.ssl"}));
+  EXPECT_EQ(OpenRecentFilePath, (OpenRecentStrings{"/scripts/a b.lst", "/libs/set.ssl"}));
   // The same path under another kind is another entry.
   SetOpenRecent("/scripts/a b.lst", kRecentRegisterFile);
   EXPECT_EQ(OpenRecentFileType, (std::vector<int64_t>{2, 0, 1}));
@@ -43,7 +43,7 @@ TEST_F(OpenRecentTest, RecordingWritesTheFileAndReadsItBack) {
   EXPECT_FALSE(fs::exists(listFile()));
   EXPECT_TRUE(OpenRecentFileName.empty());
   SetOpenRecent("/x.lst", kRecentScript);
-  EXPECT_EQ(OpenRecentCaptions(), (Strings{"1. x.lst", "-", "Clear All Items"}));
+  EXPECT_EQ(OpenRecentCaptions(), (OpenRecentStrings{"1. x.lst", "-", "Clear All Items"}));
 }
 
 TEST_F(OpenRecentTest, ListKeepsTwentyOneEntries) {
@@ -69,7 +69,7 @@ TEST_F(OpenRecentTest, ListKeepsTwentyOneEntries) {
 
 TEST_F(OpenRecentTest, EmptyNamesKeepTheirNumbers) {
   Write(listFile(), "a.lst\r\n/a.lst\r\n0\r\n\r\n/hidden\r\n0\r\nc.d.lst\r\n/c.d.lst\r\n1\r\n");
-  EXPECT_EQ(GetOpenRecent(), (Strings{"1. a.lst", "3. c.d.lst", "-", "Clear All Items"}));
+  EXPECT_EQ(GetOpenRecent(), (OpenRecentStrings{"1. a.lst", "3. c.d.lst", "-", "Clear All Items"}));
   EXPECT_EQ(OpenRecentEntry("3. c.d.lst"), 2);
   EXPECT_EQ(OpenRecentEntry("1. a.lst"), 0);
   EXPECT_EQ(OpenRecentEntry("4. gone"), -1);

@@ -23,7 +23,7 @@ Sets Library() {
   return sets;
 }
 
-MsgEvent Op(const std::string& name, size_t slot, const std::string& reference) {
+MsgEvent UpdateEventListOp(const std::string& name, size_t slot, const std::string& reference) {
   MsgEvent e(name);
   e.ParameterValue[slot] = reference;
   return e;
@@ -51,7 +51,7 @@ TEST(UpdateEventList, ReferencesTakeTheCurrentNames) {
       {"WRITE", 0, "B2 - Old", "B2 - Old"},
   };
   for (const Case& c : cases) {
-    std::vector<MsgEvent> events{Op(c.name, c.slot, c.before)};
+    std::vector<MsgEvent> events{UpdateEventListOp(c.name, c.slot, c.before)};
     events[0].ParameterValue[1] = "untouched";
     UpdateEventList(events, sets);
     EXPECT_EQ(events[0].ParameterValue[c.slot], c.after) << c.name << " " << c.before;
@@ -62,8 +62,8 @@ TEST(UpdateEventList, ReferencesTakeTheCurrentNames) {
 TEST(UpdateEventList, ModifiedStreamResetsTheFirstStartStreamsChannels) {
   Sets sets = Library();
   sets[1]->DataStream[12].flgWasModified = 1;
-  std::vector<MsgEvent> events{Op("Stop Stream", 0, "B12 - x"), Op("Start Stream", 0, "B12 - x"),
-                               Op("Start Stream", 0, "B12 - x")};
+  std::vector<MsgEvent> events{UpdateEventListOp("Stop Stream", 0, "B12 - x"), UpdateEventListOp("Start Stream", 0, "B12 - x"),
+                               UpdateEventListOp("Start Stream", 0, "B12 - x")};
   const char* before[8] = {"1 - Activate", "0 - Deactivate", "", "7", "x", "-1", "0", "12abc"};
   for (auto& e : events)
     for (size_t n = 1; n <= 8; ++n) {
@@ -89,7 +89,7 @@ TEST(UpdateEventList, ModifiedStreamResetsTheFirstStartStreamsChannels) {
 
   // Referenced only by a stop: the mark stays.
   sets[1]->DataStream[3].flgWasModified = 1;
-  std::vector<MsgEvent> stops{Op("Stop Stream", 0, "B3 - x"), Op("CONFIGURE DATA PORT", 4, "B3 - x")};
+  std::vector<MsgEvent> stops{UpdateEventListOp("Stop Stream", 0, "B3 - x"), UpdateEventListOp("CONFIGURE DATA PORT", 4, "B3 - x")};
   UpdateEventList(stops, sets);
   EXPECT_EQ(sets[1]->DataStream[3].flgWasModified, 1);
 }

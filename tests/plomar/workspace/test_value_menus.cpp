@@ -9,14 +9,14 @@
 namespace plomar::workspace::test {
 namespace {
 
-using Items = std::vector<std::string>;
+using ValueMenusItems = std::vector<std::string>;
 
 class ValueMenus : public ::testing::Test {
  protected:
   void SetUp() override { Module1::ResetGlobals(); }
   void TearDown() override { Module1::ResetGlobals(); }
-  Items Captions(const std::string& key) const {
-    Items out;
+  ValueMenusItems Captions(const std::string& key) const {
+    ValueMenusItems out;
     const auto menu = BuildEventListMenu(key, props);
     for (const auto& item : menu->children) out.push_back(item->caption);
     return out;
@@ -80,14 +80,14 @@ TEST_F(ValueMenus, TheThirtyMenus) {
       {"Message Text", 0, "", ""},       // no message lines
   };
   for (const Case& c : cases) {
-    const Items items = Captions(c.key);
+    const ValueMenusItems items = Captions(c.key);
     ASSERT_EQ(items.size(), c.count) << c.key;
     if (c.count == 0) continue;
     EXPECT_EQ(items.front(), c.first) << c.key;
     if (std::string(c.key) != "Port Data Mode") EXPECT_EQ(items.back(), c.last) << c.key;
   }
   EXPECT_EQ(Captions("Port Data Mode").back(), "3 - Static_1");
-  const Items rows = Captions("Row Control");
+  const ValueMenusItems rows = Captions("Row Control");
   EXPECT_EQ(rows[15], "15 - Reserved");
   for (int code = 0; code < 32; ++code) {
     const std::string want = code == 15 || code >= 24
@@ -96,7 +96,7 @@ TEST_F(ValueMenus, TheThirtyMenus) {
     EXPECT_EQ(rows[static_cast<size_t>(code)], want);
   }
   EXPECT_EQ(Captions("Bus Frequency Divider"),
-            (Items{"1 - Nominal Frequency", "2 - Divide by 2", "3 - Divide by 3", "4 - Divide by 4",
+            (ValueMenusItems{"1 - Nominal Frequency", "2 - Divide by 2", "3 - Divide by 3", "4 - Divide by 4",
                    "8 - Divide by 8", "16 - Divide by 16"}));
 }
 
@@ -104,8 +104,8 @@ TEST_F(ValueMenus, OtherNames) {
   EXPECT_TRUE(Captions("Row Control (ROW)").empty());  // uncut
   EXPECT_TRUE(Captions("Register Data").empty());
   EXPECT_TRUE(Captions("").empty());
-  EXPECT_EQ(Captions("Channel 1"), (Items{"0 - Deactivate", "1 - Activate"}));
-  EXPECT_EQ(Captions("Channel"), (Items{"0 - Deactivate", "1 - Activate"}));
+  EXPECT_EQ(Captions("Channel 1"), (ValueMenusItems{"0 - Deactivate", "1 - Activate"}));
+  EXPECT_EQ(Captions("Channel"), (ValueMenusItems{"0 - Deactivate", "1 - Activate"}));
 }
 
 TEST_F(ValueMenus, StreamDefinitionListsTheLibrarySets) {
@@ -121,7 +121,7 @@ TEST_F(ValueMenus, StreamDefinitionListsTheLibrarySets) {
   LibrarySet(3).iFrameRows = 3;
   LibrarySet(3).iFrameColumns = 1;
   LibrarySet(0);  // an empty set shows nothing
-  EXPECT_EQ(Captions("Stream Definition"), (Items{"Set B - 12.288 MHz, 48 x 16", "B0 - Mic", "B1 - Spk",
+  EXPECT_EQ(Captions("Stream Definition"), (ValueMenusItems{"Set B - 12.288 MHz, 48 x 16", "B0 - Mic", "B1 - Spk",
                                                   "Set D - 24 MHz, 64 x 4", "D0 - Pdm"}));
   EXPECT_EQ(Enabled("Stream Definition"), (std::vector<bool>{false, true, true, false, true}));
 }
@@ -149,7 +149,7 @@ TEST_F(ValueMenus, MessageTextListsBothLibrariesWithinTheirTables) {
     EXPECT_EQ(disabled, c.disabled);
   }
   props.iNbrMsg = {2, 1, 0};
-  EXPECT_EQ(Captions("Message Text"), (Items{"--- Default debug messages ---", "Q0", "Q1",
+  EXPECT_EQ(Captions("Message Text"), (ValueMenusItems{"--- Default debug messages ---", "Q0", "Q1",
                                              "--- User defined debug messages ---", "U0"}));
 }
 

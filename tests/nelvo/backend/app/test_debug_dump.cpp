@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::filesystem::path& p) {
   return platform::SplitLines(text);
 }
 
-std::vector<uint8_t> IndexRecord(size_t size, uint32_t offset, uint8_t type, uint32_t ms, uint32_t ns) {
+std::vector<uint8_t> IndexRecordBytes(size_t size, uint32_t offset, uint8_t type, uint32_t ms, uint32_t ns) {
   std::vector<uint8_t> r(size);
   Put32(r, 0x00, offset);
   r[0x08] = type;
@@ -64,8 +64,8 @@ TEST(DebugDump, ResetRecordingCounters) {
 
 TEST(DebugDump, IndexRecordLines) {
   qvo::test::TempBase base;
-  std::vector<uint8_t> bytes = IndexRecord(136, 0x28, 2, 12345, 678901);
-  const auto second = IndexRecord(136, 176, 33, 0, 0);
+  std::vector<uint8_t> bytes = IndexRecordBytes(136, 0x28, 2, 12345, 678901);
+  const auto second = IndexRecordBytes(136, 176, 33, 0, 0);
   bytes.insert(bytes.end(), second.begin(), second.end());
   bytes.resize(bytes.size() + 50);  // short last record: not dumped
   WriteBytes(base / "sfsmc.idx", bytes);
@@ -87,7 +87,7 @@ TEST(DebugDump, IndexRecordLines) {
             "    0, Offset       40,  type 2 value  5 0x00000005, value2       17 0x00000011, value3        2 "
             "0x00000002, value4       48 0x00000030, His:191,TimeStamp_ms    12345 TimeStamp_ns    678901");
 
-  WriteBytes(base / "global.idx", IndexRecord(120, 1, 6, 1000, 1));
+  WriteBytes(base / "global.idx", IndexRecordBytes(120, 1, 6, 1000, 1));
   ASSERT_TRUE(DumpIndexRecords(base / "global.idx", base / "g.txt", IndexDumpFormat::kGlobal));
   lines = Lines(base / "g.txt");
   ASSERT_EQ(lines.size(), 1u);
@@ -106,7 +106,7 @@ TEST(DebugDump, MissingInputWritesNothing) {
 
 TEST(DebugDump, FixedPathsBelowTheBaseFolder) {
   qvo::test::TempBase base;
-  WriteBytes(base / "vmt/tmp/smc.idx", IndexRecord(136, 0, 2, 0, 0));
+  WriteBytes(base / "vmt/tmp/smc.idx", IndexRecordBytes(136, 0, 2, 0, 0));
   ASSERT_TRUE(DumpSmcOnlyIndex());
   EXPECT_EQ(Lines(base / "vmt/smcOnlyidx.txt").size(), 1u);
 

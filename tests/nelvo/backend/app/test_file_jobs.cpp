@@ -114,7 +114,7 @@ void TenPings(const fs::path& path) {
 }
 
 // Capture is the main window's; these tests do not reach it.
-struct Commands : ProgramCommandBackend {
+struct FileJobsCommands : ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
   void StartFullRecording() override {}
   void StartMessageRecording() override {}
@@ -151,7 +151,7 @@ TEST_F(FileJobs, OpenedTracesDecodeEveryFrameWithItsCommand) {
   };
   ProgramBackend program;
   program.Start();
-  Commands commands(*program.board_thread(), &program.file_thread());
+  FileJobsCommands commands(*program.board_thread(), &program.file_thread());
   int jobs = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,7 +267,7 @@ TEST_F(FileJobs, AbortStopsOnlyTheJobItWasPressedFor) {
     ASSERT_TRUE(WaitFor([&] { return files.Finished() == jobs + 1; }));
     EXPECT_EQ(files.LastResult(), 0);
     EXPECT_EQ(LastDecode(), full);
-    Commands commands(board, &files);
+    FileJobsCommands commands(board, &files);
     EXPECT_EQ(commands.ImportVcd(vcd, "\"", "!"), 0);
     EXPECT_GT(LastDecode().frameRecords, 0);
     files.Stop();

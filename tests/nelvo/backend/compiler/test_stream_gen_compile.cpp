@@ -27,7 +27,7 @@ const char kStream[] =
     "  <Content ChID=\"0\" Wave=\"PRBS\" />\r\n"
     "</DataStream>\r\n";
 
-std::string Frame(const std::string& attrs, const std::string& inner = "") {
+std::string StreamFrame(const std::string& attrs, const std::string& inner = "") {
   return "<Swframe " + attrs + " >\r\n" + inner + "</Swframe>\r\n";
 }
 
@@ -83,8 +83,8 @@ std::string Column1Bits(const std::string& slots, size_t n) {
 TEST_F(StreamCompile, StartedStreamFillsEveryFrameUntilStopped) {
   const std::string start = "<DataStream Id=\"A1\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
   const std::string stop = "<DataStream Id=\"A1\">\r\n<Stop />\r\n</DataStream>\r\n";
-  const Compiled c = Compile(Doc(Frame("rows=\"48\" cols=\"2\"", start) + Frame("rows=\"48\" cols=\"2\"") +
-                                     Frame("rows=\"48\" cols=\"2\"", stop) + Frame("rows=\"48\" cols=\"2\""),
+  const Compiled c = Compile(Doc(StreamFrame("rows=\"48\" cols=\"2\"", start) + StreamFrame("rows=\"48\" cols=\"2\"") +
+                                     StreamFrame("rows=\"48\" cols=\"2\"", stop) + StreamFrame("rows=\"48\" cols=\"2\""),
                                  kStream));
   EXPECT_EQ(c.errors, 0) << c.errorLog;
   const auto frames = Frames(c);
@@ -99,7 +99,7 @@ TEST_F(StreamCompile, StartedStreamFillsEveryFrameUntilStopped) {
 
 TEST_F(StreamCompile, RecompileStartsFromClearedStreams) {
   const std::string start = "<DataStream Id=\"A1\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
-  const std::string xml = Doc(Frame("rows=\"48\" cols=\"2\"", start), kStream);
+  const std::string xml = Doc(StreamFrame("rows=\"48\" cols=\"2\"", start), kStream);
   const auto first = Frames(Compile(xml));
   const auto second = Frames(Compile(xml));
   ASSERT_EQ(first.size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(StreamCompile, TextSampleFileNamedInTheXmlIsReadFromTheBaseFolder) {
         "  <Content ChID=\"0\" Wave=\"txt_file\" FileName=\"" +
         std::string(c.file) + "\" SampleSize=\"16\" />\r\n</DataStream>\r\n";
     const std::string start = "<DataStream Id=\"A2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
-    const Compiled compiled = Compile(Doc(Frame("rows=\"48\" cols=\"2\"", start), init));
+    const Compiled compiled = Compile(Doc(StreamFrame("rows=\"48\" cols=\"2\"", start), init));
     EXPECT_EQ(compiled.errors, c.errors) << c.file << compiled.errorLog;
     const auto frames = Frames(compiled);
     ASSERT_EQ(frames.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(StreamCompile, TextSampleFileNamedInTheXmlIsReadFromTheBaseFolder) {
 }
 
 TEST_F(StreamCompile, WithoutVcdOutputNoFileIsWritten) {
-  const Compiled c = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), ""));
+  const Compiled c = Compile(Doc(StreamFrame("rows=\"48\" cols=\"2\""), ""));
   EXPECT_EQ(c.errors, 0);
   EXPECT_FALSE(platform::Exists(base_ / "traffic.vcd"));
 }
@@ -145,13 +145,13 @@ TEST_F(StreamCompile, WithoutVcdOutputNoFileIsWritten) {
 TEST_F(StreamCompile, VcdOutputIntoAMissingFolder) {
   // A fresh base folder has no vcd folder: the compile makes it.
   const auto output = [](const std::string& file) { return "<Output Format=\"vcd\" FileName=\"" + file + "\" />\r\n"; };
-  const Compiled made = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\vcd\\x.vcd")));
+  const Compiled made = Compile(Doc(StreamFrame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\vcd\\x.vcd")));
   EXPECT_EQ(made.errors, 0) << made.errorLog;
   EXPECT_NE(platform::ReadFile(base_ / "vcd" / "x.vcd").value_or("").find("$enddefinitions"), std::string::npos);
   // A file where the folder should be: the file cannot be created, and the
   // compile says so.
   ASSERT_TRUE(platform::AtomicWrite(base_ / "blocked", "x"));
-  const Compiled blocked = Compile(Doc(Frame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\blocked\\x.vcd")));
+  const Compiled blocked = Compile(Doc(StreamFrame("rows=\"48\" cols=\"2\""), output("c:\\Qvo\\ZiravOvor\\blocked\\x.vcd")));
   EXPECT_EQ(blocked.errors, 1);
   EXPECT_NE(blocked.errorLog.find("Cannot create the VCD file"), std::string::npos) << blocked.errorLog;
 }
@@ -165,7 +165,7 @@ class StreamCompileVcd : public StreamCompile {
     const std::string init = std::string(kStream) + vcdElement +
                              "<Output Format=\"vcd\" FileName=\"c:\\Qvo\\ZiravOvor\\vcd\\gen.vcd\" />\r\n";
     std::filesystem::create_directories(base_ / "vcd");
-    return Compile(Doc(Frame("rows=\"48\" cols=\"2\"", start) + Frame("Repeat=\"2\" rows=\"48\" cols=\"2\"") +
+    return Compile(Doc(StreamFrame("rows=\"48\" cols=\"2\"", start) + StreamFrame("Repeat=\"2\" rows=\"48\" cols=\"2\"") +
                            "<Reset Nbc=\"8\" />\r\n",
                        init));
   }

@@ -27,11 +27,11 @@ std::string StreamInit() {
 const char kStart[] = "<DataStream Id=\"A1\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
 const char kStop[] = "<DataStream Id=\"A1\">\r\n<Stop />\r\n</DataStream>\r\n";
 
-std::string Frame(const std::string& attrs, const std::string& inner = "") {
+std::string VcdRoundtripFrame(const std::string& attrs, const std::string& inner = "") {
   return "<Swframe " + attrs + " >\r\n" + inner + "</Swframe>\r\n";
 }
-std::string Shape(int rows, int cols, const std::string& inner = "") {
-  return Frame("rows=\"" + std::to_string(rows) + "\" cols=\"" + std::to_string(cols) + "\"", inner);
+std::string VcdRoundtripShape(int rows, int cols, const std::string& inner = "") {
+  return VcdRoundtripFrame("rows=\"" + std::to_string(rows) + "\" cols=\"" + std::to_string(cols) + "\"", inner);
 }
 std::string PingWord() { return "<controlword opcode=\"ping\" />\r\n"; }
 std::string WriteWord(unsigned reg, unsigned data) {
@@ -146,26 +146,26 @@ struct Case {
 };
 
 TEST_F(VcdRoundTrip, TraceHoldsTheCompiledFramesAndResets) {
-  const std::string run48 = Shape(48, 2, kStart + PingWord()) + Shape(48, 2, WriteWord(0x46, 0x5A)) + Shape(48, 2) +
-                            Shape(48, 2, WriteWord(0x1234, 0xFF)) + Shape(48, 2);
+  const std::string run48 = VcdRoundtripShape(48, 2, kStart + PingWord()) + VcdRoundtripShape(48, 2, WriteWord(0x46, 0x5A)) + VcdRoundtripShape(48, 2) +
+                            VcdRoundtripShape(48, 2, WriteWord(0x1234, 0xFF)) + VcdRoundtripShape(48, 2);
   const Case cases[] = {
       {"48 x 2 frames carrying a stream", "", run48},
       {"a repeated frame gives each repetition", "",
-       Shape(48, 2, kStart + PingWord()) + Frame("Repeat=\"4\" rows=\"48\" cols=\"2\"") + Shape(48, 2)},
+       VcdRoundtripShape(48, 2, kStart + PingWord()) + VcdRoundtripFrame("Repeat=\"4\" rows=\"48\" cols=\"2\"") + VcdRoundtripShape(48, 2)},
       {"shapes changed by bank switch writes", "",
-       Shape(48, 2, kStart + PingWord()) + Shape(48, 2) + Shape(48, 2, kStop + ShapeWrite(4, 1)) + Shape(75, 4) +
-           Shape(75, 4) + Shape(75, 4, ShapeWrite(19, 7)) + Shape(256, 16, PingWord()) + Shape(256, 16) +
-           Shape(256, 16, ShapeWrite(0, 0)) + Shape(48, 2) + Shape(48, 2)},
+       VcdRoundtripShape(48, 2, kStart + PingWord()) + VcdRoundtripShape(48, 2) + VcdRoundtripShape(48, 2, kStop + ShapeWrite(4, 1)) + VcdRoundtripShape(75, 4) +
+           VcdRoundtripShape(75, 4) + VcdRoundtripShape(75, 4, ShapeWrite(19, 7)) + VcdRoundtripShape(256, 16, PingWord()) + VcdRoundtripShape(256, 16) +
+           VcdRoundtripShape(256, 16, ShapeWrite(0, 0)) + VcdRoundtripShape(48, 2) + VcdRoundtripShape(48, 2)},
       {"bus resets between runs of frames", "",
-       run48 + "<Reset Nbc=\"8\" />\r\n" + run48 + "<Reset />\r\n" + Shape(48, 2) + Shape(48, 2) + Shape(48, 2)},
+       run48 + "<Reset Nbc=\"8\" />\r\n" + run48 + "<Reset />\r\n" + VcdRoundtripShape(48, 2) + VcdRoundtripShape(48, 2) + VcdRoundtripShape(48, 2)},
       {"frames marked to carry wrong parity", "",
-       Shape(48, 2, kStart + PingWord()) + Frame("rows=\"48\" cols=\"2\" Parity=\"invalid\"") + Shape(48, 2) +
-           "<Reset />\r\n" + Frame("Repeat=\"2\" rows=\"48\" cols=\"2\" Parity=\"INVALID\"") +
-           Shape(48, 2, ShapeWrite(4, 1)) + Frame("rows=\"75\" cols=\"4\" Parity=\"invalid\"") + Shape(75, 4)},
+       VcdRoundtripShape(48, 2, kStart + PingWord()) + VcdRoundtripFrame("rows=\"48\" cols=\"2\" Parity=\"invalid\"") + VcdRoundtripShape(48, 2) +
+           "<Reset />\r\n" + VcdRoundtripFrame("Repeat=\"2\" rows=\"48\" cols=\"2\" Parity=\"INVALID\"") +
+           VcdRoundtripShape(48, 2, ShapeWrite(4, 1)) + VcdRoundtripFrame("rows=\"75\" cols=\"4\" Parity=\"invalid\"") + VcdRoundtripShape(75, 4)},
       // The reset's run of ones meets the frame's own leading one.
       {"frame starting with a one after a bus reset", "",
-       Shape(48, 2, PingWord()) + Shape(48, 2) + "<Reset />\r\n" + Frame("rows=\"48\" cols=\"2\" preq=\"1\"") +
-           Frame("rows=\"48\" cols=\"2\" preq=\"1\"") + Shape(48, 2)},
+       VcdRoundtripShape(48, 2, PingWord()) + VcdRoundtripShape(48, 2) + "<Reset />\r\n" + VcdRoundtripFrame("rows=\"48\" cols=\"2\" preq=\"1\"") +
+           VcdRoundtripFrame("rows=\"48\" cols=\"2\" preq=\"1\"") + VcdRoundtripShape(48, 2)},
       {"own identifiers and names, bus clock and clock-edge delay",
        "<Clock Freq=\"6250000\" />\r\n"
        "<VCD NRZIDataLabel=\"bus_dat\" ClockLabel=\"bus_clk\" Module=\"dut\" NRZIDataChar=\"d\" ClockChar=\"c\" "
@@ -243,9 +243,9 @@ TEST(Sig2BinAfterReset, FrameStartingWithOnesIsNotTakenIntoTheReset) {
     SCOPED_TRACE("columns " + std::to_string(cols));
     qvo::test::TempBase base;
     Stream s;
-    const int dyn = s.AddRun(2, 2, 48, test::Ping(), 1);
+    const int dyn = s.AddRun(2, 2, 48, test::CwPing(), 1);
     s.Ones(4096);
-    Cw preq = test::Ping();
+    Cw preq = test::CwPing();
     preq.b[0] |= 0x80;
     const size_t first = s.bits.size();
     s.AddRun(3, cols, 48, preq, dyn);

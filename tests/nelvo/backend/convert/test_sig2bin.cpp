@@ -23,11 +23,11 @@ using test::ExpectFrames;
 Stream ShapeChangingStream() {
   Stream s;
   int dyn = 1;
-  dyn = s.AddRun(3, 2, 48, test::Ping(), dyn);
+  dyn = s.AddRun(3, 2, 48, test::CwPing(), dyn);
   dyn = s.AddRun(1, 2, 48, test::Write(0x60, 0x21), dyn);
-  dyn = s.AddRun(4, 4, 75, test::Ping(), dyn);
+  dyn = s.AddRun(4, 4, 75, test::CwPing(), dyn);
   dyn = s.AddRun(1, 4, 75, test::Write(0x70, 0x00), dyn);
-  s.AddRun(17, 2, 48, test::Ping(), dyn);  // wraps the dynamic sync sequence
+  s.AddRun(17, 2, 48, test::CwPing(), dyn);  // wraps the dynamic sync sequence
   return s;
 }
 
@@ -125,9 +125,9 @@ TEST(Sig2Bin, TextLinesCountOnlyWithLeadingDigitAndLevel) {
 TEST(Sig2Bin, LongRunOfOnesGivesOneIdleRecordAndSearchResumes) {
   qvo::test::TempBase base;
   Stream s;
-  s.AddRun(3, 2, 48, test::Ping(), 1);
+  s.AddRun(3, 2, 48, test::CwPing(), 1);
   s.Ones(4096);
-  s.AddRun(3, 8, 48, test::Ping(), 5);
+  s.AddRun(3, 8, 48, test::CwPing(), 5);
   test::WriteLaText(base / "r.txt", s.bits);
   Sig2Bin conv;
   ASSERT_EQ(conv.ConvertLaFile(base / "r.txt", base / "r.ktr"), 0);
@@ -162,9 +162,9 @@ TEST(Sig2Bin, BankSwitchWritesSetTheShape) {
     qvo::test::TempBase base;
     const int rows_after = c.rows;
     Stream s;
-    int dyn = s.AddRun(2, 2, 48, test::Ping(), 1);
+    int dyn = s.AddRun(2, 2, 48, test::CwPing(), 1);
     dyn = s.AddRun(1, 2, 48, test::MakeCw(3, c.reg, c.data, c.nak), dyn);
-    s.AddRun(3, c.cols, rows_after, test::Ping(), dyn);
+    s.AddRun(3, c.cols, rows_after, test::CwPing(), dyn);
     test::WriteLaText(base / "b.txt", s.bits);
     Sig2Bin conv;
     ASSERT_EQ(conv.ConvertLaFile(base / "b.txt", base / "b.ktr"), 0);
@@ -177,9 +177,9 @@ TEST(Sig2Bin, ReservedRowControlKeepsShapeAndEnds) {
   for (unsigned data : {0x78u, 0xC0u, 0xF8u}) {
     qvo::test::TempBase base;
     Stream s;
-    int dyn = s.AddRun(2, 2, 48, test::Ping(), 1);
+    int dyn = s.AddRun(2, 2, 48, test::CwPing(), 1);
     dyn = s.AddRun(1, 2, 48, test::Write(0x60, data), dyn);
-    s.AddRun(3, 2, 48, test::Ping(), dyn);
+    s.AddRun(3, 2, 48, test::CwPing(), dyn);
     test::WriteLaText(base / "z.txt", s.bits);
     Sig2Bin conv;
     ASSERT_EQ(conv.ConvertLaFile(base / "z.txt", base / "z.ktr"), 0);
@@ -190,12 +190,12 @@ TEST(Sig2Bin, ReservedRowControlKeepsShapeAndEnds) {
 TEST(Sig2Bin, BrokenDynamicSyncFlagsThatFrameOnly) {
   qvo::test::TempBase base;
   Stream s;
-  s.AddRun(3, 2, 48, test::Ping(), 1);                      // 15, 14, 12
-  s.Add(FrameSpec{2, 48, test::Ping(), 4});                 // 8 expected
-  s.Add(FrameSpec{2, 48, test::Ping(), 5});                 // in the table: new tracking
-  s.Add(FrameSpec{2, 48, test::Ping(), 11});                // follows 5
-  s.Add(FrameSpec{2, 48, test::Ping(), 0});                 // not in the table
-  s.Add(FrameSpec{2, 48, test::Ping(), 3});
+  s.AddRun(3, 2, 48, test::CwPing(), 1);                      // 15, 14, 12
+  s.Add(FrameSpec{2, 48, test::CwPing(), 4});                 // 8 expected
+  s.Add(FrameSpec{2, 48, test::CwPing(), 5});                 // in the table: new tracking
+  s.Add(FrameSpec{2, 48, test::CwPing(), 11});                // follows 5
+  s.Add(FrameSpec{2, 48, test::CwPing(), 0});                 // not in the table
+  s.Add(FrameSpec{2, 48, test::CwPing(), 3});
   test::WriteLaText(base / "d.txt", s.bits);
   Sig2Bin conv;
   ASSERT_EQ(conv.ConvertLaFile(base / "d.txt", base / "d.ktr"), 0);
@@ -208,11 +208,11 @@ TEST(Sig2Bin, BrokenDynamicSyncFlagsThatFrameOnly) {
 TEST(Sig2Bin, OneMissingStaticSyncIsWrittenFlaggedTwoRestartTheSearch) {
   qvo::test::TempBase base;
   Stream s;
-  int dyn = s.AddRun(3, 4, 48, test::Ping(), 1);
-  FrameSpec bad{4, 48, test::Ping(), g_DynamicSyncTable[dyn], false};
+  int dyn = s.AddRun(3, 4, 48, test::CwPing(), 1);
+  FrameSpec bad{4, 48, test::CwPing(), g_DynamicSyncTable[dyn], false};
   s.Add(bad);
   dyn = dyn % 15 + 1;
-  dyn = s.AddRun(3, 4, 48, test::Ping(), dyn);
+  dyn = s.AddRun(3, 4, 48, test::CwPing(), dyn);
   test::WriteLaText(base / "m.txt", s.bits);
   Sig2Bin conv;
   ASSERT_EQ(conv.ConvertLaFile(base / "m.txt", base / "m.ktr"), 0);
@@ -223,11 +223,11 @@ TEST(Sig2Bin, OneMissingStaticSyncIsWrittenFlaggedTwoRestartTheSearch) {
   // Two in a row: the second is not written; the search finds the frames
   // after them.
   Stream t;
-  dyn = t.AddRun(3, 4, 48, test::Ping(), 1);
+  dyn = t.AddRun(3, 4, 48, test::CwPing(), 1);
   bad.dyn = g_DynamicSyncTable[dyn];
   t.Add(bad);
   t.Add(bad);
-  t.AddRun(3, 4, 48, test::Ping(), 1);
+  t.AddRun(3, 4, 48, test::CwPing(), 1);
   test::WriteLaText(base / "m2.txt", t.bits);
   ASSERT_EQ(conv.ConvertLaFile(base / "m2.txt", base / "m2.ktr"), 0);
   frames = ReadTrace(base / "m2.ktr").Kind(kKindFrame);
@@ -240,7 +240,7 @@ TEST(Sig2Bin, OneMissingStaticSyncIsWrittenFlaggedTwoRestartTheSearch) {
 TEST(Sig2Bin, FrameCutByTheEndIsNotWritten) {
   qvo::test::TempBase base;
   Stream s;
-  s.AddRun(4, 2, 48, test::Ping(), 1);
+  s.AddRun(4, 2, 48, test::CwPing(), 1);
   s.bits.resize(s.bits.size() - 10);
   test::WriteLaText(base / "c.txt", s.bits);
   Sig2Bin conv;
@@ -266,7 +266,7 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
 
   // Samples whose times are all 0 are reported; their frames are kept.
   Stream s;
-  s.AddRun(3, 2, 48, test::Ping(), 1);
+  s.AddRun(3, 2, 48, test::CwPing(), 1);
   test::WriteSi1(base / "zero.si1", s.bits, 0);
   EXPECT_EQ(conv.ConvertSamplesFile(base / "zero.si1", base / "zero.ktr"), kSigNoTime);
   EXPECT_FALSE(conv.last_error().empty());

@@ -32,7 +32,7 @@ inline Cw MakeCw(int opcode, unsigned reg, unsigned data, bool nak = false) {
   cw.b[5] = static_cast<uint8_t>((data & 1) << 7 | (nak ? 0x02 : 0x00));
   return cw;
 }
-inline Cw Ping() { return MakeCw(0, 0, 0); }
+inline Cw CwPing() { return MakeCw(0, 0, 0); }
 inline Cw Write(unsigned reg, unsigned data) { return MakeCw(3, reg, data); }
 
 struct FrameSpec {

@@ -270,9 +270,9 @@ TEST(Vcd2Sig, DumpOfKnownFramesImportsToThoseFrames) {
   for (const char* eol : {"\n", "\r\n"}) {
     qvo::test::TempBase base;
     test::Stream s;
-    int dyn = s.AddRun(3, 2, 48, test::Ping(), 1);
+    int dyn = s.AddRun(3, 2, 48, test::CwPing(), 1);
     dyn = s.AddRun(1, 2, 48, test::Write(0x60, 0x21), dyn);
-    s.AddRun(5, 4, 75, test::Ping(), dyn);
+    s.AddRun(5, 4, 75, test::CwPing(), dyn);
     WriteText(base / "frames.vcd", FramesVcd(s.bits, eol));
     Vcd2Sig reader;
     ASSERT_EQ(reader.Open(base / "frames.vcd"), 1);
@@ -336,7 +336,7 @@ std::string GeneratedLayoutVcd(const std::vector<uint8_t>& bits, int cols) {
 TEST(Vcd2Sig, GeneratedLayoutImportsToItsFrames) {
   qvo::test::TempBase base;
   test::Stream s;
-  s.AddRun(20, 2, 48, test::Ping(), 1);
+  s.AddRun(20, 2, 48, test::CwPing(), 1);
   WriteText(base / "traffic.vcd", GeneratedLayoutVcd(s.bits, 2));
   Vcd2Sig reader;
   ASSERT_EQ(reader.Open(base / "traffic.vcd"), 1);

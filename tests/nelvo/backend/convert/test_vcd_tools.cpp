@@ -29,11 +29,11 @@ int RunIn(const std::filesystem::path& dir, const std::string& command) {
 
 test::Stream KnownFrames(int long_runs = 6) {
   test::Stream s;
-  int dyn = s.AddRun(4, 2, 48, test::Ping(), 1);
+  int dyn = s.AddRun(4, 2, 48, test::CwPing(), 1);
   dyn = s.AddRun(1, 2, 48, test::Write(0x60, 0x21), dyn);
-  dyn = s.AddRun(long_runs, 4, 75, test::Ping(), dyn);
+  dyn = s.AddRun(long_runs, 4, 75, test::CwPing(), dyn);
   dyn = s.AddRun(1, 4, 75, test::Write(0x70, 0x12), dyn);  // 6 columns, 60 rows
-  s.AddRun(long_runs / 2, 6, 60, test::Ping(), dyn);
+  s.AddRun(long_runs / 2, 6, 60, test::CwPing(), dyn);
   return s;
 }
 

@@ -18,7 +18,7 @@ using ByteVec = std::vector<uint8_t>;
 
 std::string ReadAll(const std::filesystem::path& p) { return platform::ReadFile(p).value_or(""); }
 
-ByteVec Bytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
+ByteVec TextBytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
 void WriteRaw(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -149,7 +149,7 @@ TEST(TraceFile, GoldenBytesAndRoundTripOfEveryKind) {
 
     ByteVec expected = c.expectedHead;
     expected.insert(expected.end(), c.payload.begin(), c.payload.end());
-    EXPECT_EQ(Bytes(ReadAll(path)), expected);
+    EXPECT_EQ(TextBytes(ReadAll(path)), expected);
 
     TraceReader reader;
     ASSERT_TRUE(reader.Open(path));
@@ -238,7 +238,7 @@ TEST(TraceFile, LegacyHeadIsSelectedByTheFirstByte) {
 
   const ByteVec golden = {0x01, 0x02, 0x02, 0x30, 0x60, 0, 0, 0, 0x01, 0, 0, 0, 0xF4, 0x01,
                           0,    0,    0,    0,    0,    0, 0x07, 0, 0, 0, 0x11, 0, 0, 0};
-  const ByteVec all = Bytes(ReadAll(path));
+  const ByteVec all = TextBytes(ReadAll(path));
   ASSERT_EQ(all.size(), 28u + 96 + 28);
   EXPECT_EQ(ByteVec(all.begin(), all.begin() + 28), golden);
 

@@ -14,7 +14,7 @@
 namespace nelvo {
 namespace {
 
-std::string Bytes(const std::filesystem::path& p) { return platform::ReadFile(p).value_or("<missing>"); }
+std::string FileText(const std::filesystem::path& p) { return platform::ReadFile(p).value_or("<missing>"); }
 
 void WriteBytes(const std::filesystem::path& p, const std::string& b) {
   std::ofstream(p, std::ios::binary) << b;
@@ -47,9 +47,9 @@ TEST(Vsf, SaveThenLoadRestoresTheTraceByteForByte) {
   ASSERT_EQ(vsf.Save(trace, base / "t.vsf"), 1);
   platform::SeedRand(99);
   ASSERT_EQ(vsf.Save(trace, base / "u.vsf"), 1);
-  const std::string original = Bytes(trace);
-  const std::string a = Bytes(base / "t.vsf");
-  const std::string b = Bytes(base / "u.vsf");
+  const std::string original = FileText(trace);
+  const std::string a = FileText(base / "t.vsf");
+  const std::string b = FileText(base / "u.vsf");
   ASSERT_EQ(a.size(), original.size() + Vsf::kFillerSize);
   EXPECT_NE(a.substr(0, Vsf::kFillerSize), b.substr(0, Vsf::kFillerSize));  // filler differs
   EXPECT_EQ(a.substr(Vsf::kFillerSize), b.substr(Vsf::kFillerSize));        // scrambled trace does not
@@ -59,7 +59,7 @@ TEST(Vsf, SaveThenLoadRestoresTheTraceByteForByte) {
     EXPECT_EQ(original[i] ^ a[Vsf::kFillerSize + i], original[i + 62] ^ a[Vsf::kFillerSize + i + 62]);
   }
   ASSERT_EQ(vsf.Load(base / "u.vsf", base / "back.ktr"), 1);
-  EXPECT_EQ(Bytes(base / "back.ktr"), original);
+  EXPECT_EQ(FileText(base / "back.ktr"), original);
 }
 
 TEST(Vsf, EmptyTraceGivesFillerOnly) {
@@ -69,7 +69,7 @@ TEST(Vsf, EmptyTraceGivesFillerOnly) {
   ASSERT_EQ(vsf.Save(base / "e.ktr", base / "e.vsf"), 1);
   EXPECT_EQ(platform::FileSize(base / "e.vsf"), Vsf::kFillerSize);
   ASSERT_EQ(vsf.Load(base / "e.vsf", base / "e2.ktr"), 1);
-  EXPECT_EQ(Bytes(base / "e2.ktr"), "");
+  EXPECT_EQ(FileText(base / "e2.ktr"), "");
 }
 
 TEST(Vsf, ShortOrDamagedViewerFilesAreRefused) {
@@ -77,7 +77,7 @@ TEST(Vsf, ShortOrDamagedViewerFilesAreRefused) {
   auto trace = MakeTrace(base / "t.ktr");
   Vsf vsf;
   ASSERT_EQ(vsf.Save(trace, base / "t.vsf"), 1);
-  const std::string good = Bytes(base / "t.vsf");
+  const std::string good = FileText(base / "t.vsf");
 
   struct Case {
     const char* what;
@@ -102,7 +102,7 @@ TEST(Vsf, ShortOrDamagedViewerFilesAreRefused) {
     WriteBytes(base / "bad.vsf", c.bytes);
     WriteBytes(base / "out.ktr", "old");
     EXPECT_EQ(vsf.Load(base / "bad.vsf", base / "out.ktr"), 0);
-    EXPECT_EQ(Bytes(base / "out.ktr"), "");
+    EXPECT_EQ(FileText(base / "out.ktr"), "");
   }
   EXPECT_EQ(vsf.Load(base / "missing.vsf", base / "out2.ktr"), 0);
   EXPECT_FALSE(std::filesystem::exists(base / "out2.ktr"));

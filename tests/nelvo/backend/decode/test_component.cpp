@@ -16,7 +16,7 @@ namespace {
 
 const std::filesystem::path kFixture = std::filesystem::path(QVO_TEST_DATA) / "nelvo_backend/core/Dev_025D_0711.xml";
 
-struct Fixture {
+struct ComponentFixture {
   qvo::test::TempBase base;
   std::unique_ptr<BusTables> bus = std::make_unique<BusTables>();
   std::unique_ptr<ComponentTables> tables = std::make_unique<ComponentTables>();
@@ -61,7 +61,7 @@ TEST(Component, GetTextAttrCutsToTheField) {
 }
 
 TEST(Component, LoadsTheScriptBuildersFileWithEveryField) {
-  Fixture f;
+  ComponentFixture f;
   std::filesystem::copy_file(kFixture, f.base / "libs/Dev_025D_0711.xml");
   f.SetIds(5, 0x025D, 0x0711);
   f.component.ClearDevices();
@@ -129,7 +129,7 @@ TEST(Component, LoadsTheScriptBuildersFileWithEveryField) {
 }
 
 TEST(Component, LoadingADeviceKeepsTheOtherDevicesPorts) {
-  Fixture f;
+  ComponentFixture f;
   std::filesystem::copy_file(kFixture, f.base / "libs/Dev_025D_0711.xml");
   f.SetIds(2, 0x025D, 0x0711);
   f.SetIds(4, 0x1111, 0x2222);  // no file
@@ -142,7 +142,7 @@ TEST(Component, LoadingADeviceKeepsTheOtherDevicesPorts) {
 }
 
 TEST(Component, OddFilesLoadWithoutOverrun) {
-  Fixture f;
+  ComponentFixture f;
   std::string text = "junk before the device\r\n<Port ID=\"2\" Type=\"1\" Name=\"Early\" >\r\n";
   text += "<PortReg Name=\"DPN_HCTRL\" Implemented=\"1\" PresetValue=\"0x42\" />\r\n";
   text += "<PortReg Name=\"dpn_unknown\" Implemented=\"1\" PresetValue=\"0x99\" />\r\n";
@@ -207,7 +207,7 @@ namespace nelvo {
 namespace {
 
 TEST(ComponentFuzz, RandomDescriptionFilesLoadWithoutOverrun) {
-  Fixture f;
+  ComponentFixture f;
   f.SetIds(3, 0xABCD, 0x0001);
   const char* pieces[] = {"<Device ", "<Port ", "<PortReg ", "<Range ", "<Register ", "</Register>", "<BitField ",
                           "name=\"", "id=\"", "type=\"", "deviceid=\"0x", "startbit=\"", "stopbit=\"",

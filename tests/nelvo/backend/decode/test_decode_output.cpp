@@ -82,9 +82,9 @@ std::vector<DecodedControlWord> PortSetup() {
 
 // The control words of the fixture in order, with the record kinds between
 // them given by the writer below.
-struct Fixture {
+struct OutputFixture {
   std::vector<DecodedControlWord> words;
-  Fixture() {
+  OutputFixture() {
     words.push_back(Ping({1}));
     const uint8_t id[5] = {0x10, 0x02, 0x5D, 0x07, 0x11};
     for (int k = 0; k < 5; ++k) words.push_back(Access(kOpRead, 0, 0x50 + k, id[k]));
@@ -113,7 +113,7 @@ struct Fixture {
 void WriteFixtureTrace(const std::filesystem::path& path, bool legacy) {
   TraceWriter writer;
   ASSERT_TRUE(writer.Create(path));
-  const Fixture fixture;
+  const OutputFixture fixture;
   uint32_t seed = 99;
   uint64_t ns = 0;
   auto put = [&](TraceRecordHead h, const uint8_t* payload, size_t length) {
@@ -284,7 +284,7 @@ TEST(DecodeOutput, LiveView) {
   ResetTables();
   const auto folder = base / "out";
   std::filesystem::create_directories(folder);
-  const Fixture fixture;
+  const OutputFixture fixture;
   {
     Bin2Message live(folder);
     live.SetControl({});

@@ -12,7 +12,7 @@
 namespace qvo::test {
 namespace {
 
-std::string Frame(const std::string& repeat, const std::string& cw) {
+std::string CompleteFrame(const std::string& repeat, const std::string& cw) {
   return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
          "   <controlword " + cw + " />\r\n</Swframe>\r\n";
 }
@@ -63,7 +63,7 @@ class CaptureComplete : public CaptureTest {
 
 TEST_F(CaptureComplete, StopWhileTheUnitSendsKeepsEveryWholeFrameUpToTheStop) {
   const nelvo::GeneratorProgram program =
-      Compile(Loop("1000", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC) + Frame("1", kWriteD)));
+      Compile(Loop("1000", CompleteFrame("1", kWriteA) + CompleteFrame("1", kReadB) + CompleteFrame("1", kPingC) + CompleteFrame("1", kWriteD)));
   const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
   ASSERT_EQ(expected.size(), 4000u);
 
@@ -98,8 +98,8 @@ TEST_F(CaptureComplete, TriggerFiringBetweenTheStatusReadAndTheCopyStartsTheReco
     t.Trigger1Enabled = 1;
   });
   // More than one copy's worth of traffic before and after the trigger.
-  const std::string body = Loop("2000", Frame("1", kWriteA) + Frame("1", kReadB)) + Frame("2", kWriteD) +
-                           Loop("2000", Frame("1", kPingC) + Frame("1", kWriteA));
+  const std::string body = Loop("2000", CompleteFrame("1", kWriteA) + CompleteFrame("1", kReadB)) + CompleteFrame("2", kWriteD) +
+                           Loop("2000", CompleteFrame("1", kPingC) + CompleteFrame("1", kWriteA));
   const nelvo::GeneratorProgram program = Compile(body);
   const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
   ASSERT_EQ(all.size(), 8002u);
@@ -125,7 +125,7 @@ TEST_F(CaptureComplete, TriggerFiringBetweenTheStatusReadAndTheCopyStartsTheReco
 // part of a full recording.
 TEST_F(CaptureComplete, StopHandsEveryMessageToALaggingDecoder) {
   const nelvo::GeneratorProgram program =
-      Compile(Loop("1000", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC)));
+      Compile(Loop("1000", CompleteFrame("1", kWriteA) + CompleteFrame("1", kReadB) + CompleteFrame("1", kPingC)));
   const std::vector<BusFrame> frames = EmittedFrames(Tmp(), program);
   ASSERT_EQ(frames.size(), 3000u);
   for (const bool liveView : {true, false}) {
@@ -169,7 +169,7 @@ TEST_F(CaptureComplete, StopHandsEveryMessageToALaggingDecoder) {
 
 TEST_F(CaptureComplete, LiveViewStopKeepsTheMessagesWrittenWhileItStops) {
   const nelvo::GeneratorProgram program =
-      Compile(Loop("200", Frame("1", kWriteA) + Frame("1", kReadB) + Frame("1", kPingC)));
+      Compile(Loop("200", CompleteFrame("1", kWriteA) + CompleteFrame("1", kReadB) + CompleteFrame("1", kPingC)));
   const std::vector<BusFrame> frames = EmittedFrames(Tmp(), program);
   ASSERT_EQ(frames.size(), 600u);
   ASSERT_TRUE(board_->StartLiveView());
@@ -198,12 +198,12 @@ TEST_F(CaptureComplete, LiveViewStopKeepsTheMessagesWrittenWhileItStops) {
 
 TEST_F(CaptureComplete, PlayAfterAClockStopStartsOnARunningClock) {
   // The second write stops the bus clock, which nothing restarts.
-  const nelvo::GeneratorProgram stopping = Compile(Frame("2", kPingC) + Frame("2", kClockStop) + Frame("5", kPingC));
+  const nelvo::GeneratorProgram stopping = Compile(CompleteFrame("2", kPingC) + CompleteFrame("2", kClockStop) + CompleteFrame("5", kPingC));
   StartGenerator(stopping);
   for (int i = 0; i < 5; ++i) Clock().step(2'000'000);
   ASSERT_EQ(nelvo::GeneratorStopped.load(), 0);
 
-  const nelvo::GeneratorProgram program = Compile(Frame("3", kWriteA) + Frame("2", kReadB));
+  const nelvo::GeneratorProgram program = Compile(CompleteFrame("3", kWriteA) + CompleteFrame("2", kReadB));
   const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));

@@ -10,20 +10,20 @@
 namespace qvo::test {
 namespace {
 
-std::string Frame(const std::string& repeat, const std::string& cw, const std::string& extra = "") {
+std::string EndToEndFrame(const std::string& repeat, const std::string& cw, const std::string& extra = "") {
   return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" " +
          extra + " >\r\n   <controlword " + cw + " />\r\n</Swframe>\r\n";
 }
 
-const std::string kWriteA = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
-const std::string kReadB = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
-const std::string kPingC = "opcode=\"ping\" ssp=\"1\"";
-const std::string kWriteD = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0030\" Data=\"0x33\"";
+const std::string kE2eWriteA = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+const std::string kE2eReadB = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+const std::string kE2ePingC = "opcode=\"ping\" ssp=\"1\"";
+const std::string kE2eWriteD = "opcode=\"write\" DeviceAddress=\"3\" RegisterAddress=\"0x0030\" Data=\"0x33\"";
 
 std::string Traffic() {
-  return Frame("2", kWriteA, "Parity=\"Valid\"") + "<Loop repeat=\"3\" >\r\n" + Frame("1", kReadB) +
-         Frame("2", kPingC) + "</Loop>\r\n" + "<Reset />\r\n" + Frame("3", kWriteD) +
-         Frame("1", kWriteA, "Parity=\"invalid\"");
+  return EndToEndFrame("2", kE2eWriteA, "Parity=\"Valid\"") + "<Loop repeat=\"3\" >\r\n" + EndToEndFrame("1", kE2eReadB) +
+         EndToEndFrame("2", kE2ePingC) + "</Loop>\r\n" + "<Reset />\r\n" + EndToEndFrame("3", kE2eWriteD) +
+         EndToEndFrame("1", kE2eWriteA, "Parity=\"invalid\"");
 }
 
 using CaptureEndToEnd = CaptureTest;
@@ -83,9 +83,9 @@ TEST_F(CaptureEndToEnd, RecordedFramesEqualTheCompiledOnes) {
 }
 
 TEST_F(CaptureEndToEnd, ClockGearOnlyStretchesTheSlots) {
-  const nelvo::GeneratorProgram plain = Compile(Frame("3", kWriteD));
+  const nelvo::GeneratorProgram plain = Compile(EndToEndFrame("3", kE2eWriteD));
   const std::vector<BusFrame> expected = EmittedFrames(Tmp(), plain);
-  const nelvo::GeneratorProgram geared = Compile(Frame("3", kWriteD), "<Clock CG=\"3\" />\r\n");
+  const nelvo::GeneratorProgram geared = Compile(EndToEndFrame("3", kE2eWriteD), "<Clock CG=\"3\" />\r\n");
   ASSERT_GT(geared.image.size(), plain.image.size());
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
@@ -95,7 +95,7 @@ TEST_F(CaptureEndToEnd, ClockGearOnlyStretchesTheSlots) {
 
 TEST_F(CaptureEndToEnd, ClockPauseHoldsTheBusBetweenFrames) {
   const nelvo::GeneratorProgram program =
-      Compile(Frame("2", kWriteA) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + Frame("3", kWriteD));
+      Compile(EndToEndFrame("2", kE2eWriteA) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + EndToEndFrame("3", kE2eWriteD));
   const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
   ASSERT_EQ(expected.size(), 5u);
   ASSERT_TRUE(board_->StartRecording());
@@ -116,8 +116,8 @@ TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
     t.Trigger1Enabled = 1;
   });
   // Enough traffic before the trigger to fill several ring reads.
-  const std::string body = "<Loop repeat=\"3000\" >\r\n" + Frame("1", kWriteA) + Frame("1", kReadB) +
-                           "</Loop>\r\n" + Frame("2", kWriteD) + Frame("4", kPingC);
+  const std::string body = "<Loop repeat=\"3000\" >\r\n" + EndToEndFrame("1", kE2eWriteA) + EndToEndFrame("1", kE2eReadB) +
+                           "</Loop>\r\n" + EndToEndFrame("2", kE2eWriteD) + EndToEndFrame("4", kE2ePingC);
   const nelvo::GeneratorProgram program = Compile(body);
   const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
   const std::vector<BusFrame> expected(all.end() - 6, all.end());
@@ -138,7 +138,7 @@ TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
 TEST_F(CaptureEndToEnd, RecordingLongerThanTheRingLosesNothing) {
   // More than the 32 MiB ring.
   const uint64_t kTarget = 34ull << 20;
-  const std::string body = "<Loop repeat=\"infinite\" >\r\n" + Frame("1", kWriteA) + Frame("1", kPingC) +
+  const std::string body = "<Loop repeat=\"infinite\" >\r\n" + EndToEndFrame("1", kE2eWriteA) + EndToEndFrame("1", kE2ePingC) +
                            "</Loop>\r\n";
   const nelvo::GeneratorProgram program = Compile(body);
   ASSERT_TRUE(board_->StartRecording());

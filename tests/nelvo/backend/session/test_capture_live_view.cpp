@@ -7,16 +7,16 @@
 namespace qvo::test {
 namespace {
 
-std::string Frame(const std::string& repeat, const std::string& cw) {
+std::string LiveFrame(const std::string& repeat, const std::string& cw) {
   return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
          "   <controlword " + cw + " />\r\n</Swframe>\r\n";
 }
 
 const std::string kTraffic =
-    Frame("2", "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"") +
-    Frame("3", "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"") +
-    Frame("2", "opcode=\"ping\" ssp=\"1\"") +
-    Frame("1", "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0021\" Data=\"0x22\"");
+    LiveFrame("2", "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"") +
+    LiveFrame("3", "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"") +
+    LiveFrame("2", "opcode=\"ping\" ssp=\"1\"") +
+    LiveFrame("1", "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0021\" Data=\"0x22\"");
 
 // Control word bytes of a live record (byte 17 holds bits 47..40).
 std::string RecordWord(const std::string& rec) {

@@ -8,7 +8,7 @@
 namespace qvo::test {
 namespace {
 
-std::string Frame(const std::string& repeat, const std::string& cw) {
+std::string InjectFrame(const std::string& repeat, const std::string& cw) {
   return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
          "   <controlword " + cw + " />\r\n</Swframe>\r\n";
 }
@@ -29,7 +29,7 @@ using PlaybackInject = CaptureTest;
 
 TEST_F(PlaybackInject, InjectFileReplacesTheNextFramesWords) {
   // Pings for ever; the injected writes replace two of them.
-  const nelvo::GeneratorProgram program = Compile("<Loop repeat=\"infinite\" >\r\n" + Frame("1", kPing) +
+  const nelvo::GeneratorProgram program = Compile("<Loop repeat=\"infinite\" >\r\n" + InjectFrame("1", kPing) +
                                                   "</Loop>\r\n");
   const std::filesystem::path file = Tmp() / "DirectHEX.txt";
   ASSERT_TRUE(platform::AtomicWrite(file, "31004600F8\r\n  3200470180  \r\n"));
@@ -104,7 +104,7 @@ TEST_F(PlaybackInject, MissingFileAndLineParsing) {
 
 TEST_F(PlaybackInject, GeneratorEndIsSeenOnceAndTheLoopCountIsThePlayCount) {
   const nelvo::GeneratorProgram program =
-      Compile("<Loop repeat=\"4\" >\r\n" + Frame("1", kPing) + "</Loop>\r\n" + Frame("1", kPing));
+      Compile("<Loop repeat=\"4\" >\r\n" + InjectFrame("1", kPing) + "</Loop>\r\n" + InjectFrame("1", kPing));
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
   Play(program);
@@ -115,7 +115,7 @@ TEST_F(PlaybackInject, GeneratorEndIsSeenOnceAndTheLoopCountIsThePlayCount) {
 
 TEST_F(PlaybackInject, ClockStopWriteHoldsTheBusUntilTheHostRestartsIt) {
   const std::string stop = "opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
-  const nelvo::GeneratorProgram program = Compile(Frame("1", stop) + Frame("3", kPing));
+  const nelvo::GeneratorProgram program = Compile(InjectFrame("1", stop) + InjectFrame("3", kPing));
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
   board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));

@@ -11,7 +11,7 @@ namespace {
 using test::Rec;
 using test::WriteIndex;
 
-IndexRecord Frame(uint32_t frame, uint32_t flags = 0, uint8_t op = kOpWrite, uint8_t ssp = 0) {
+IndexRecord DetailedListFrame(uint32_t frame, uint32_t flags = 0, uint8_t op = kOpWrite, uint8_t ssp = 0) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 0);
   DecodedControlWord w;
   w.opCode = op;
@@ -59,7 +59,7 @@ class DetailedList : public ::testing::Test {
 };
 
 TEST_F(DetailedList, AFrameTakesTwoRowsTheSecondIndented) {
-  WriteIndex(tmp / "sf.idx", {Frame(1), Frame(2)});
+  WriteIndex(tmp / "sf.idx", {DetailedListFrame(1), DetailedListFrame(2)});
   const SyntheticOutput o = BuildDetailedScreen(Input(), measure);
   const int pitch = MetricsForSize(0).rowPitch();
   const Item* head = o.screen.FindLabel("Frame");
@@ -86,7 +86,7 @@ TEST_F(DetailedList, AFrameTakesTwoRowsTheSecondIndented) {
 }
 
 TEST_F(DetailedList, NarrowWidthWrapsTheControlWordAndTheDescriptionFollows) {
-  WriteIndex(tmp / "sf.idx", {Frame(1, kErrParity)});
+  WriteIndex(tmp / "sf.idx", {DetailedListFrame(1, kErrParity)});
   const SyntheticOutput o = BuildDetailedScreen(Input(0, 0, 900), measure);
   const int pitch = MetricsForSize(0).rowPitch();
   const Item* ack = o.screen.FindLabel("ACK");
@@ -120,7 +120,7 @@ TEST_F(DetailedList, ErrorAndRecoveredFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteIndex(tmp / "sf.idx", {Frame(1, c.flags)});
+    WriteIndex(tmp / "sf.idx", {DetailedListFrame(1, c.flags)});
     const SyntheticOutput o = BuildDetailedScreen(Input(), measure);
     EXPECT_NE(o.screen.FindLabel(c.head), nullptr);
     EXPECT_EQ(static_cast<int>(BandYs(o).size()), c.bands);
@@ -132,7 +132,7 @@ TEST_F(DetailedList, ErrorAndRecoveredFrames) {
 
 TEST_F(DetailedList, LostStatusTriggerAndClockRecords) {
   WriteIndex(tmp / "sf.idx", {Rec(kIdxLostFrame, 0, 1, 500), Rec(kIdxGap, 1, 2, 0), Rec(kIdxClockStop, 1, 3, 0),
-                              Rec(kIdxClockRestart, 1, 4, 0), Frame(5)});
+                              Rec(kIdxClockRestart, 1, 4, 0), DetailedListFrame(5)});
   // Scrolled down onto the lost frame: this list shows it, the start stays.
   const SyntheticOutput o = BuildDetailedScreen(Input(0, 7), measure);
   EXPECT_EQ(o.listStart, 0);
@@ -156,10 +156,10 @@ TEST_F(DetailedList, LostStatusTriggerAndClockRecords) {
 }
 
 TEST_F(DetailedList, FileScrollAndBackgroundByTheSettings) {
-  WriteIndex(tmp / "sf.idx", {Frame(1)});
-  WriteIndex(tmp / "sf_noping.bin", {Frame(2)});
-  WriteIndex(tmp / "sf_nolost.idx", {Frame(3)});
-  WriteIndex(tmp / "filter.idx", {Frame(4)});
+  WriteIndex(tmp / "sf.idx", {DetailedListFrame(1)});
+  WriteIndex(tmp / "sf_noping.bin", {DetailedListFrame(2)});
+  WriteIndex(tmp / "sf_nolost.idx", {DetailedListFrame(3)});
+  WriteIndex(tmp / "filter.idx", {DetailedListFrame(4)});
   struct Case {
     bool hidePing, filterOn;
     int mode;
@@ -191,8 +191,8 @@ TEST_F(DetailedList, FileScrollAndBackgroundByTheSettings) {
 }
 
 TEST_F(DetailedList, DescriptionOfPingsAndReads) {
-  IndexRecord read = Frame(3, 0, kOpRead);
-  WriteIndex(tmp / "sf.idx", {Frame(1, 0, kOpPing, 1), Frame(2, 0, kOpPing, 0), read});
+  IndexRecord read = DetailedListFrame(3, 0, kOpRead);
+  WriteIndex(tmp / "sf.idx", {DetailedListFrame(1, 0, kOpPing, 1), DetailedListFrame(2, 0, kOpPing, 0), read});
   const SyntheticOutput o = BuildDetailedScreen(Input(), measure);
   // Both pings: the tag with its trailing space and all twelve slave cells.
   EXPECT_EQ(All(o, "Ping ").size(), 2u);

@@ -13,9 +13,9 @@ using test::Rec;
 using test::WriteIndex;
 
 // A 48-bit word built field by field, as the bus defines it.
-struct Word {
+struct ExplodedListWord {
   uint64_t v = 0;
-  Word& Put(int high, int low, uint64_t value) {
+  ExplodedListWord& Put(int high, int low, uint64_t value) {
     const uint64_t mask = ((uint64_t{1} << (high - low + 1)) - 1) << low;
     v = (v & ~mask) | ((value << low) & mask);
     return *this;
@@ -31,14 +31,14 @@ struct Word {
   }
 };
 
-Word Access(int op, int device, int reg, int data, int sync = 0xB1) {
-  Word w;
+ExplodedListWord Access(int op, int device, int reg, int data, int sync = 0xB1) {
+  ExplodedListWord w;
   w.Put(47, 47, 1).Put(46, 44, op).Put(43, 40, device).Put(39, 24, reg).Put(23, 16, sync);
   w.Put(15, 15, 1).Put(14, 7, data).Put(6, 3, 0xA).Put(2, 2, 0).Put(1, 1, 0).Put(0, 0, 1);
   return w;
 }
 
-IndexRecord Message(uint32_t frame, const Word& w, uint32_t flags = 0) {
+IndexRecord ExplodedListMessage(uint32_t frame, const ExplodedListWord& w, uint32_t flags = 0) {
   IndexRecord r = Rec(kIdxFrame, frame, 1000 + frame, 7);
   w.To(r.controlBytes);
   r.captureFlags = flags;
@@ -128,13 +128,13 @@ TEST(ExplodedDiagram, BoxColoursComeFromTheirStyles) {
 // The digits read back, in drawing order, are the word's bits from 47 down:
 // all 48 for reads, writes and pings, 47 to 7 for a reserved opcode.
 TEST(ExplodedDiagram, DigitsSpellTheWordMostSignificantFirst) {
-  Word ping;
+  ExplodedListWord ping;
   ping.Put(47, 47, 0).Put(46, 44, 0).Put(43, 43, 1).Put(42, 42, 1).Put(41, 41, 0).Put(40, 40, 1);
   ping.Put(39, 24, 0b1001001110000111).Put(23, 16, 0xB1).Put(15, 15, 0).Put(14, 7, 0b01101100);
   ping.Put(6, 3, 0x5).Put(2, 0, 0b110);
   struct Case {
     const char* name;
-    Word word;
+    ExplodedListWord word;
     int lowest;
   } cases[] = {{"write", Access(3, 0xC, 0xBEEF, 0x5A, 0x4E), 0},
                {"read", Access(2, 3, 0x0140, 0xFF), 0},
@@ -174,7 +174,7 @@ TEST(ExplodedDiagram, DigitPlacesAndForms) {
   EXPECT_EQ(d.digits.size(), 1u + 3 + 4 + 16 + 8 + 1 + 8 + 4 + 3);
 
   // A ping: the slave status in two grouped texts.
-  Word ping;
+  ExplodedListWord ping;
   ping.Put(39, 24, 0b1001001110000111).Put(14, 7, 0b01101100).Put(23, 16, 0xB1);
   ping.To(bytes);
   d = LayOutBitDiagram(bytes);
@@ -227,10 +227,10 @@ class ExplodedList : public ::testing::Test {
 };
 
 TEST_F(ExplodedList, ClockRowsAboveTheMessageAndOnlyTheFirstMessage) {
-  Word w = Access(3, 2, 0x0060, 0x01);
+  ExplodedListWord w = Access(3, 2, 0x0060, 0x01);
   WriteIndex(tmp / "sf.idx", {Rec(kIdxBoot, 0, 1, 0), Rec(kIdxClockStop, 0, 2, 5), Rec(kIdxReset, 0, 3, 0),
-                              Rec(kIdxClockRestart, 0, 4, 0), Rec(kIdxTrigger, 0, 5, 0), Message(9, w),
-                              Message(10, w)});
+                              Rec(kIdxClockRestart, 0, 4, 0), Rec(kIdxTrigger, 0, 5, 0), ExplodedListMessage(9, w),
+                              ExplodedListMessage(10, w)});
   const ExplodedOutput o = BuildExplodedScreen(Input(), measure);
   const Screen& s = o.list.screen;
   // Boot, reset and trigger draw nothing; each clock record is one row.
@@ -279,11 +279,11 @@ TEST_F(ExplodedList, NoMessageOnScreenShowsOnlyTheClockRows) {
 }
 
 TEST_F(ExplodedList, ErrorBandFollowsTheDecodedWordOnly) {
-  Word nak = Access(3, 1, 0x10, 0x22);
+  ExplodedListWord nak = Access(3, 1, 0x10, 0x22);
   nak.Put(1, 1, 1);
   struct Case {
     const char* name;
-    Word word;
+    ExplodedListWord word;
     uint32_t recordFlags;
     bool band;
     int parStyle, dynStyle;
@@ -297,7 +297,7 @@ TEST_F(ExplodedList, ErrorBandFollowsTheDecodedWordOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteIndex(tmp / "sf.idx", {Message(3, c.word, c.recordFlags)});
+    WriteIndex(tmp / "sf.idx", {ExplodedListMessage(3, c.word, c.recordFlags)});
     const ExplodedOutput o = BuildExplodedScreen(Input(), measure);
     const Screen& s = o.list.screen;
     const std::vector<std::pair<int, uint32_t>> bands = Bands(s);
@@ -314,12 +314,12 @@ TEST_F(ExplodedList, ErrorBandFollowsTheDecodedWordOnly) {
 }
 
 TEST_F(ExplodedList, DescriptionPerOpcode) {
-  Word ping;
+  ExplodedListWord ping;
   ping.Put(46, 44, 0).Put(42, 42, 1).Put(41, 41, 1).Put(23, 16, 0xB1).Put(0, 0, 1);
   ping.Put(25, 24, 1);  // slave 4 attached
   struct Case {
     const char* name;
-    Word word;
+    ExplodedListWord word;
     std::vector<const char*> present, absent;
   } cases[] = {
       {"ping", ping, {"Ping", "SSP", "Bus REQ", "Bus REL", "Slave 0", "Slave 11"}, {"Ping ", "Device Address"}},
@@ -330,7 +330,7 @@ TEST_F(ExplodedList, DescriptionPerOpcode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteIndex(tmp / "sf.idx", {Message(1, c.word)});
+    WriteIndex(tmp / "sf.idx", {ExplodedListMessage(1, c.word)});
     const ExplodedOutput o = BuildExplodedScreen(Input(), measure);
     const Screen& s = o.list.screen;
     for (const char* label : c.present) {
@@ -341,7 +341,7 @@ TEST_F(ExplodedList, DescriptionPerOpcode) {
     for (const char* label : c.absent) EXPECT_EQ(s.FindLabel(label), nullptr) << label;
   }
   // The ping's attached slave and its SSP cell.
-  WriteIndex(tmp / "sf.idx", {Message(1, ping)});
+  WriteIndex(tmp / "sf.idx", {ExplodedListMessage(1, ping)});
   const Screen s = BuildExplodedScreen(Input(), measure).list.screen;
   EXPECT_EQ(All(s, "Slave 4")[0]->value, "Attached_OK");
   EXPECT_EQ(s.FindLabel("SSP")->value, "1");
@@ -350,7 +350,7 @@ TEST_F(ExplodedList, DescriptionPerOpcode) {
 TEST_F(ExplodedList, DiagramStaysAt160WhenRowsReachIt) {
   std::vector<IndexRecord> records;
   for (int k = 0; k < 5; ++k) records.push_back(Rec(k % 2 ? kIdxClockRestart : kIdxClockStop, 0, k, 0));
-  records.push_back(Message(4, Access(3, 1, 0x10, 0x22)));
+  records.push_back(ExplodedListMessage(4, Access(3, 1, 0x10, 0x22)));
   WriteIndex(tmp / "sf.idx", records);
   const ExplodedOutput o = BuildExplodedScreen(Input(), measure);
   const Item* head = o.list.screen.FindLabel("Frame");
@@ -362,9 +362,9 @@ TEST_F(ExplodedList, DiagramStaysAt160WhenRowsReachIt) {
 }
 
 TEST_F(ExplodedList, ScrollFileAndListStart) {
-  WriteIndex(tmp / "sf.idx", {Message(1, Access(3, 1, 0x10, 0x22)), Message(2, Access(2, 1, 0x10, 0x22))});
-  WriteIndex(tmp / "sf_nolost.idx", {Message(5, Access(3, 1, 0x10, 0x22))});
-  WriteIndex(tmp / "sf_noping.bin", {Message(6, Access(3, 1, 0x10, 0x22))});
+  WriteIndex(tmp / "sf.idx", {ExplodedListMessage(1, Access(3, 1, 0x10, 0x22)), ExplodedListMessage(2, Access(2, 1, 0x10, 0x22))});
+  WriteIndex(tmp / "sf_nolost.idx", {ExplodedListMessage(5, Access(3, 1, 0x10, 0x22))});
+  WriteIndex(tmp / "sf_noping.bin", {ExplodedListMessage(6, Access(3, 1, 0x10, 0x22))});
   struct Case {
     const char* name;
     int64_t start;
@@ -407,7 +407,7 @@ TEST_F(ExplodedList, ScrollFileAndListStart) {
 TEST_F(ExplodedList, NothingToReadLeavesTheScrollBarSet) {
   SyntheticInput in = Input(4);
   in.fileNameKnown = false;
-  WriteIndex(tmp / "sf.idx", {Message(1, Access(3, 1, 0x10, 0x22))});
+  WriteIndex(tmp / "sf.idx", {ExplodedListMessage(1, Access(3, 1, 0x10, 0x22))});
   ExplodedOutput o = BuildExplodedScreen(in, measure);
   EXPECT_TRUE(o.list.screen.items.empty());
   ASSERT_EQ(o.list.scrollUpdates.size(), 1u);
@@ -433,7 +433,7 @@ TEST_F(ExplodedList, NoGpiRowsAndTheFirstHistoryIsRestored) {
   IndexRecord clock = Rec(kIdxClockStop, 0, 2, 0);
   clock.historyIndex = 4;
   clock.gpi = 3;
-  IndexRecord m = Message(1, Access(3, 1, 0x10, 0x22));
+  IndexRecord m = ExplodedListMessage(1, Access(3, 1, 0x10, 0x22));
   m.historyIndex = 5;
   m.gpi = 1;
   WriteIndex(tmp / "sf.idx", {clock, m});

@@ -19,7 +19,7 @@ namespace {
 using test::Rec;
 using test::WriteIndex;
 
-IndexRecord Frame(uint32_t frame, uint32_t flags, uint32_t classBits = 0) {
+IndexRecord FilterIndexFrame(uint32_t frame, uint32_t flags, uint32_t classBits = 0) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 1000 * frame, classBits);
   r.messageFlags = flags;
   r.traceOffset = 0x100000000ull + frame;  // a high half, to see the copies are whole
@@ -36,16 +36,16 @@ std::vector<IndexRecord> Fixture() {
   lost.messageFlags = kMsgWrite;
   return {
       boot,
-      Frame(1, kMsgPing | kMsgAck),
-      Frame(2, kMsgPing | kMsgStreamSync | kMsgAck),
-      Frame(3, kMsgPing | kMsgSlaveStatusChanged | kMsgNoAck),
-      Frame(4, kMsgWrite | kMsgLowRegister | kMsgAck, kDev1),
+      FilterIndexFrame(1, kMsgPing | kMsgAck),
+      FilterIndexFrame(2, kMsgPing | kMsgStreamSync | kMsgAck),
+      FilterIndexFrame(3, kMsgPing | kMsgSlaveStatusChanged | kMsgNoAck),
+      FilterIndexFrame(4, kMsgWrite | kMsgLowRegister | kMsgAck, kDev1),
       lost,
-      Frame(5, kMsgRead | kMsgScpRegister | kMsgAck, kDev1),
-      Frame(6, kMsgWrite | kMsgPortRegister | kMsgAck, kDev2 | AccessPortBit(3)),
-      Frame(7, kMsgWrite | kMsgPortRegister | kMsgNak, kDev2 | AccessPortBit(5)),
-      Frame(8, kMsgWrite | kMsgEnumeration | kMsgInterrupt | kMsgStreamSync | kMsgAck, kDev1),
-      Frame(9, kMsgRead | kMsgBankSwitch | kMsgPreq | kMsgAck, kDev2),
+      FilterIndexFrame(5, kMsgRead | kMsgScpRegister | kMsgAck, kDev1),
+      FilterIndexFrame(6, kMsgWrite | kMsgPortRegister | kMsgAck, kDev2 | AccessPortBit(3)),
+      FilterIndexFrame(7, kMsgWrite | kMsgPortRegister | kMsgNak, kDev2 | AccessPortBit(5)),
+      FilterIndexFrame(8, kMsgWrite | kMsgEnumeration | kMsgInterrupt | kMsgStreamSync | kMsgAck, kDev1),
+      FilterIndexFrame(9, kMsgRead | kMsgBankSwitch | kMsgPreq | kMsgAck, kDev2),
   };
 }
 
@@ -164,7 +164,7 @@ TEST_F(FilterFiles, CopiesAreWholeRecordsAndARebuildIsIdentical) {
 }
 
 TEST_F(FilterFiles, MissingMainIndexWritesNothing) {
-  WriteIndex(tmp / "filter.idx", {Frame(1, 0)});
+  WriteIndex(tmp / "filter.idx", {FilterIndexFrame(1, 0)});
   FilterCountsResult r = BuildFilterFiles({}, tmp, {kFilterExclude, 0, 0});
   EXPECT_FALSE(r.anyFrame);
   EXPECT_EQ(r.filter, 0u);
@@ -261,7 +261,7 @@ TEST_F(SearchFile, OffsetsPastEightDigitsStillCount) {
     std::FILE* f = std::fopen(sf.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
     uint8_t b[kIndexRecordSize];
-    EncodeIndexRecord(Frame(77, kMsgWrite), b);
+    EncodeIndexRecord(FilterIndexFrame(77, kMsgWrite), b);
     std::fseek(f, static_cast<long>(at), SEEK_SET);
     std::fwrite(b, 1, sizeof b, f);
     std::fclose(f);

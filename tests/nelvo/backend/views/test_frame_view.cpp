@@ -94,7 +94,7 @@ class FrameView : public ::testing::Test {
   views::FixedMeasurer measure_;
 };
 
-const views::GridText& SlotAt(const views::FrameGridScene& g, int row, int column) {
+const views::GridText& FrameViewSlotAt(const views::FrameGridScene& g, int row, int column) {
   return g.slots[row * 16 + column];
 }
 
@@ -129,10 +129,10 @@ TEST_F(FrameView, FramesShowRowsAndTheGridOfThePortsOnTheShownLane) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "RegisterAddress|0x0046"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Slave 11|Not_Present"), texts.end());
   const views::FrameGridScene& g = lane0.grids[0];
-  EXPECT_EQ(SlotAt(g, 0, 1).fill, colours_[16]);
-  EXPECT_EQ(SlotAt(g, 1, 1).fill, colours_[16]);
-  EXPECT_EQ(SlotAt(g, 2, 1).fill, (Rgb{220, 0, 0}));  // a 1 no port owns
-  EXPECT_EQ(SlotAt(g, 0, 3).fill, (Rgb{220, 0, 0}));
+  EXPECT_EQ(FrameViewSlotAt(g, 0, 1).fill, colours_[16]);
+  EXPECT_EQ(FrameViewSlotAt(g, 1, 1).fill, colours_[16]);
+  EXPECT_EQ(FrameViewSlotAt(g, 2, 1).fill, (Rgb{220, 0, 0}));  // a 1 no port owns
+  EXPECT_EQ(FrameViewSlotAt(g, 0, 3).fill, (Rgb{220, 0, 0}));
   EXPECT_FALSE(g.names.empty());
   // The second frame's grid stands below the first, in two blocks.
   EXPECT_GT(lane0.grids[1].slots[0].y, g.endY);
@@ -140,8 +140,8 @@ TEST_F(FrameView, FramesShowRowsAndTheGridOfThePortsOnTheShownLane) {
 
   const FrameViewOutput lane5 = Build(0, 5);
   const views::FrameGridScene& g5 = lane5.grids[0];
-  EXPECT_EQ(SlotAt(g5, 0, 3).fill, colours_[17]);
-  EXPECT_EQ(SlotAt(g5, 0, 1).fill, (Rgb{220, 0, 0}));
+  EXPECT_EQ(FrameViewSlotAt(g5, 0, 3).fill, colours_[17]);
+  EXPECT_EQ(FrameViewSlotAt(g5, 0, 1).fill, (Rgb{220, 0, 0}));
   EXPECT_TRUE(g5.names.empty());
 }
 

@@ -159,21 +159,21 @@ TEST(LatestJobWorker, NoResultAfterTheOwnerIsGone) {
   EXPECT_TRUE(got.empty());
 }
 
-IndexRecord Frame(uint32_t frame, uint32_t flags, uint32_t classBits) {
+IndexRecord IndexJobsFrame(uint32_t frame, uint32_t flags, uint32_t classBits) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 1000 * frame, classBits);
   r.messageFlags = flags;
   return r;
 }
 
-std::vector<uint32_t> Frames(const std::filesystem::path& p) { return test::FrameNumbers(p); }
+std::vector<uint32_t> IndexJobsFrames(const std::filesystem::path& p) { return test::FrameNumbers(p); }
 
 class IndexJobsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     paths.folder = base_.path();
     // Frames 1-4: device 1 writes 1 and 3, device 2 writes 2, a ping 4.
-    WriteIndex(paths.sfIdx(), {Frame(1, kMsgWrite | kMsgAck, 1u << 1), Frame(2, kMsgWrite | kMsgAck, 1u << 2),
-                               Frame(3, kMsgWrite | kMsgAck, 1u << 1), Frame(4, kMsgPing, 0)});
+    WriteIndex(paths.sfIdx(), {IndexJobsFrame(1, kMsgWrite | kMsgAck, 1u << 1), IndexJobsFrame(2, kMsgWrite | kMsgAck, 1u << 2),
+                               IndexJobsFrame(3, kMsgWrite | kMsgAck, 1u << 1), IndexJobsFrame(4, kMsgPing, 0)});
     std::ofstream(paths.searchTxt()) << "00000001-001000;00000000;write dev 1\n"
                                         "00000002-002000;00000136;write dev 2\n"
                                         "00000003-003000;00000272;write dev 1\n"
@@ -193,7 +193,7 @@ TEST_F(IndexJobsTest, TheListsFilesChangeOnlyWhenTheResultIsDelivered) {
   EXPECT_FALSE(platform::Exists(paths.folder / "filter.idx"));  // built aside until delivered
   ASSERT_TRUE(Settle(jobs, loop));
   EXPECT_EQ(counts, std::vector<uint64_t>{2});
-  EXPECT_EQ(Frames(paths.folder / "filter.idx"), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(IndexJobsFrames(paths.folder / "filter.idx"), (std::vector<uint32_t>{1, 3}));
   EXPECT_EQ(g_indexCounts.filter.load(), 2u);
   for (const char* name : {"filter_ssp.idx", "filter_enum.idx", "filter_int.idx", "filter_errors.idx"})
     EXPECT_TRUE(platform::Exists(paths.folder / name)) << name;
@@ -206,7 +206,7 @@ TEST_F(IndexJobsTest, TheListsFilesChangeOnlyWhenTheResultIsDelivered) {
                      [&](const FilterCountsResult& r) { counts.push_back(r.filter); });
   ASSERT_TRUE(Settle(jobs, loop));
   EXPECT_EQ(counts, std::vector<uint64_t>{2});
-  EXPECT_EQ(Frames(paths.folder / "filter.idx"), (std::vector<uint32_t>{2, 4}));
+  EXPECT_EQ(IndexJobsFrames(paths.folder / "filter.idx"), (std::vector<uint32_t>{2, 4}));
 }
 
 TEST_F(IndexJobsTest, SearchWritesTheHitsAndPlacesTheListAtTheTopTime) {
@@ -216,7 +216,7 @@ TEST_F(IndexJobsTest, SearchWritesTheHitsAndPlacesTheListAtTheTopTime) {
   ASSERT_TRUE(Settle(jobs, loop));
   EXPECT_EQ(counts, std::vector<uint64_t>{2});
   EXPECT_EQ(g_indexCounts.search.load(), 2u);
-  EXPECT_EQ(Frames(paths.folder / kSearchFileName), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(IndexJobsFrames(paths.folder / kSearchFileName), (std::vector<uint32_t>{1, 3}));
   EXPECT_EQ(FindSearchStart(paths.folder, 1, 1000), 0u);
   EXPECT_EQ(FindSearchStart(paths.folder, 2, 0), 1u);
   EXPECT_EQ(FindSearchStart(paths.folder, 3, 3001), std::nullopt);
@@ -228,8 +228,8 @@ TEST_F(IndexJobsTest, AFailedBuildLeavesNoOlderFilesUnderTheNewChoice) {
   jobs.RequestFilter({kFilterExclude, 0, 0}, nullptr);
   jobs.RequestSearch("write", nullptr);
   ASSERT_TRUE(Settle(jobs, loop));
-  ASSERT_EQ(Frames(paths.folder / "filter.idx").size(), 4u);
-  ASSERT_EQ(Frames(paths.folder / kSearchFileName).size(), 3u);
+  ASSERT_EQ(IndexJobsFrames(paths.folder / "filter.idx").size(), 4u);
+  ASSERT_EQ(IndexJobsFrames(paths.folder / kSearchFileName).size(), 3u);
 
   platform::Remove(paths.sfIdx());
   bool filterDone = false, searchDone = false;

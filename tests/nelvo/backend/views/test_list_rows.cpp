@@ -57,7 +57,7 @@ TEST(ListRows, StyleTableAndTexts) {
 
 // --- command descriptions ---
 
-DecodedControlWord Access(uint8_t op, int device, uint32_t reg, uint8_t data, bool ack = true, bool nak = false) {
+DecodedControlWord ListRowsAccess(uint8_t op, int device, uint32_t reg, uint8_t data, bool ack = true, bool nak = false) {
   DecodedControlWord w;
   w.opCode = op;
   w.deviceAddress = uint8_t(device);
@@ -109,7 +109,7 @@ TEST(CommandDescription, SyntheticMeaningAndBlockCells) {
       {kOpWrite, 2, 0x2000, {"Reg Addr|8192 (0x2000)", "Data|0 (0x00)"}, {"DATA|PORT 32"}},
   };
   for (const Case& c : cases) {
-    const Described d = Describe(Access(c.op, c.device, c.reg, 0));
+    const Described d = Describe(ListRowsAccess(c.op, c.device, c.reg, 0));
     for (const std::string& e : c.expect) EXPECT_TRUE(Has(d, e)) << std::hex << c.reg << " " << e;
     for (const std::string& e : c.absent) EXPECT_FALSE(Has(d, e)) << std::hex << c.reg << " " << e;
     EXPECT_TRUE(Has(d, std::string(c.op == kOpRead ? "Read|" : "Write|")));
@@ -128,7 +128,7 @@ TEST(CommandDescription, ResponseTagsAndPing) {
               {false, true, Shape::kPill, " NAK ", 30},
               {false, false, Shape::kPill, "NORE", 53}};
   for (const Case& c : tags) {
-    const Described d = Describe(Access(kOpRead, 1, 0x10, 0, c.ack, c.nak));
+    const Described d = Describe(ListRowsAccess(kOpRead, 1, 0x10, 0, c.ack, c.nak));
     EXPECT_EQ(d.screen.items[0].shape, c.shape);
     EXPECT_EQ(d.screen.items[0].label, c.text);
     EXPECT_EQ(d.screen.items[0].style, c.style);
@@ -156,7 +156,7 @@ TEST(CommandDescription, ResponseTagsAndPing) {
 }
 
 TEST(CommandDescription, BitFieldsOfHCtrl) {
-  const Described d = Describe(Access(kOpWrite, 1, 0x26, 0xA5));
+  const Described d = Describe(ListRowsAccess(kOpWrite, 1, 0x26, 0xA5));
   const Item* stop = d.screen.FindLabel("HStop");
   const Item* start = d.screen.FindLabel("HStart");
   ASSERT_NE(stop, nullptr);
@@ -182,7 +182,7 @@ TEST(CommandDescription, MessageCellFlagsAndPlaceholders) {
     Screen s;
     FixedMeasurer m;
     RowBuilder row(s, m, 4000, 0);
-    *flag = DrawMessageCell(row, Access(kOpWrite, 14, 0xFF00, data), ctx);
+    *flag = DrawMessageCell(row, ListRowsAccess(kOpWrite, 14, 0xFF00, data), ctx);
     return s.items.empty() ? std::string("-") : s.items[0].value;
   };
   uint32_t f = 0;
@@ -208,14 +208,14 @@ TEST(CommandDescription, MessageCellFlagsAndPlaceholders) {
   Screen s;
   FixedMeasurer m;
   RowBuilder row(s, m, 4000, 0);
-  EXPECT_EQ(DrawMessageCell(row, Access(kOpWrite, 13, 0xFF00, 5), ctx), 0u);
+  EXPECT_EQ(DrawMessageCell(row, ListRowsAccess(kOpWrite, 13, 0xFF00, 5), ctx), 0u);
 }
 
 TEST(CommandDescription, ControlWordFields) {
   Screen s;
   FixedMeasurer m;
   RowBuilder row(s, m, 4000, 0);
-  DecodedControlWord cw = Access(kOpWrite, 1, 0x10, 0);
+  DecodedControlWord cw = ListRowsAccess(kOpWrite, 1, 0x10, 0);
   IndexRecord r;
   r.captureFlags = 0x14;
   DrawControlWordFields(row, cw, r);

@@ -15,9 +15,9 @@ using views::RegisterValueText;
 using views::RegisterViewRequest;
 using views::Rgb;
 
-using Images = RegisterImages;
+using RegisterViewsImages = RegisterImages;
 
-RegisterViewRequest Request(const Images& im, int device, int port, uint32_t top) {
+RegisterViewRequest Request(const RegisterViewsImages& im, int device, int port, uint32_t top) {
   RegisterViewRequest r;
   r.images = im.view();
   r.device = device;
@@ -47,7 +47,7 @@ TEST(RegisterList, RegionsAndNamesPerPortAndOffset) {
       {2, 0xF3, "0x02f3", "Reserved", "Implementation Defined Bank 1"},
       {7, 0x90, "0x0790", "Reserved", "Reserved"},
   };
-  Images im;
+  RegisterViewsImages im;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     RegisterScreen s;
@@ -64,7 +64,7 @@ TEST(RegisterList, RegionsAndNamesPerPortAndOffset) {
 }
 
 TEST(RegisterList, FieldBoxesAndBitColours) {
-  Images im;
+  RegisterViewsImages im;
   RegisterScreen s;
   views::AppendRegisterListRow(s, im.view(), 0, 0, 30, 130, 0x26);  // HStart 7-4, HStop 3-0, kind 2
   const RegisterBox* hstart = BoxAt(s, 370, 145);
@@ -94,7 +94,7 @@ TEST(RegisterList, FieldBoxesAndBitColours) {
 }
 
 TEST(RegisterList, TheMostRecentAccessIsBold) {
-  Images im;
+  RegisterViewsImages im;
   im.Write(2, 0x0322, 0xA5);
   const auto row = [&] {
     RegisterScreen s;
@@ -138,7 +138,7 @@ TEST(RegisterList, TheMostRecentAccessIsBold) {
 }
 
 TEST(RegisterList, ScrollEndShowsOffsetFFLast) {
-  Images im;
+  RegisterViewsImages im;
   RegisterScreen s = views::BuildRegisterList(Request(im, 0, 1, 0));
   EXPECT_EQ(s.rows, 94);
   EXPECT_EQ(s.scroll.range - s.scroll.thumb, 162);
@@ -158,7 +158,7 @@ TEST(RegisterList, ScrollEndShowsOffsetFFLast) {
 }
 
 TEST(RegisterList, RowsPastTheLastOffsetStayInThePort) {
-  Images im;
+  RegisterViewsImages im;
   im.Write(0, 0x0400, 0x77);  // port 4, offset 0: must not show in port 3's rows
   RegisterScreen s = views::BuildRegisterList(Request(im, 0, 3, 200));
   for (const auto& b : s.boxes) {
@@ -168,7 +168,7 @@ TEST(RegisterList, RowsPastTheLastOffsetStayInThePort) {
 }
 
 TEST(RegisterMap, RowsColoursAndScrollEnd) {
-  Images im;
+  RegisterViewsImages im;
   im.Write(5, 0xFFF3, 0x3C);
   im.Read(5, 0xFFF4, 0xC3);
   RegisterScreen s = views::BuildRegisterMap(Request(im, 5, 0, 0));
@@ -204,7 +204,7 @@ TEST(RegisterMap, RowsColoursAndScrollEnd) {
 }
 
 TEST(RegisterViews, OnlyRowsInsideTheWindowAreBuilt) {
-  Images im;
+  RegisterViewsImages im;
   RegisterViewRequest r = Request(im, 0, 0, 0);
   r.visibleTop = 0;
   r.visibleBottom = 600;

@@ -25,7 +25,7 @@ std::string WriteFrame(const char* repeat, int opcode, int data) {
          std::to_string(data) + "\" />\r\n</Swframe>\r\n";
 }
 
-bool Has(const std::vector<std::string>& texts, const std::string& t) {
+bool ScriptViewHas(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
@@ -79,29 +79,29 @@ TEST_F(ScriptView, StepsOfACompiledTraffic) {
   const ScriptScreen s = Build();
   ASSERT_TRUE(s.opened);
   const auto texts = s.rows.Texts();
-  EXPECT_TRUE(Has(texts, "REPEAT|5")) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(ScriptViewHas(texts, "REPEAT|5")) << ::testing::PrintToString(texts);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "REPEAT|5"), 1);
-  EXPECT_TRUE(Has(texts, "Frame|1"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Frame|1"));
   std::string loopTexts;
   for (const auto& t : texts)
     if (t.find("LOOP") != std::string::npos) loopTexts += t + ";";
-  EXPECT_TRUE(Has(texts, "LOOP BEGIN|Loops = 3")) << loopTexts;
-  EXPECT_TRUE(Has(texts, "LOOP BEGIN|Inifite"));
-  EXPECT_TRUE(Has(texts, "LOOP END|"));
-  EXPECT_TRUE(Has(texts, "Datastream|id = B2"));
-  EXPECT_TRUE(Has(texts, "Start Datastream|id = B2"));
-  EXPECT_TRUE(Has(texts, "Wave|sine"));
-  EXPECT_TRUE(Has(texts, "Amplitude|0.000000 dB"));
-  EXPECT_TRUE(Has(texts, "Data Text File|c:\\Qvo\\ZiravOvor\\tmp\\samples.txt"));
-  EXPECT_TRUE(Has(texts, "stop frames|stop frames 200"));
-  EXPECT_TRUE(Has(texts, "Data| ?? "));   // the read
-  EXPECT_TRUE(Has(texts, "Data|0x07"));   // the write
-  EXPECT_TRUE(Has(texts, "Initialization|"));
-  EXPECT_TRUE(Has(texts, "END|"));
+  EXPECT_TRUE(ScriptViewHas(texts, "LOOP BEGIN|Loops = 3")) << loopTexts;
+  EXPECT_TRUE(ScriptViewHas(texts, "LOOP BEGIN|Inifite"));
+  EXPECT_TRUE(ScriptViewHas(texts, "LOOP END|"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Datastream|id = B2"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Start Datastream|id = B2"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Wave|sine"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Amplitude|0.000000 dB"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Data Text File|c:\\Qvo\\ZiravOvor\\tmp\\samples.txt"));
+  EXPECT_TRUE(ScriptViewHas(texts, "stop frames|stop frames 200"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Data| ?? "));   // the read
+  EXPECT_TRUE(ScriptViewHas(texts, "Data|0x07"));   // the write
+  EXPECT_TRUE(ScriptViewHas(texts, "Initialization|"));
+  EXPECT_TRUE(ScriptViewHas(texts, "END|"));
   std::vector<std::string> lines;
   for (const auto& t : s.texts) lines.push_back(t.text);
-  EXPECT_TRUE(Has(lines, "Creator           : Bench author")) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(Has(lines, "Fixture traffic"));
+  EXPECT_TRUE(ScriptViewHas(lines, "Creator           : Bench author")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(ScriptViewHas(lines, "Fixture traffic"));
   // The loop bodies are indented and carry the bar at x 15 to 35.
   ASSERT_FALSE(s.loopBars.empty());
   for (const auto& b : s.loopBars) {
@@ -122,7 +122,7 @@ TEST_F(ScriptView, WithoutTheRecordFileEveryStepIsATypeRow) {
   ASSERT_GT(s.stepsShown, 5);
   const auto texts = s.rows.Texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Type|type = 0"), s.stepsShown);
-  EXPECT_TRUE(Has(texts, "Timestamp|0.000.000.000 ns"));
+  EXPECT_TRUE(ScriptViewHas(texts, "Timestamp|0.000.000.000 ns"));
   EXPECT_TRUE(s.texts.empty());
   EXPECT_TRUE(s.loopBars.empty());
 }

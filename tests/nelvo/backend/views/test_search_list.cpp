@@ -14,7 +14,7 @@ using test::WriteIndex;
 
 // A write to device 1 with its acknowledge; `corrupt` breaks the dynamic
 // sync, `nak` answers it with NAK.
-IndexRecord Message(uint32_t frame, bool corrupt = false, bool nak = false, uint32_t captureFlags = 0) {
+IndexRecord SearchListMessage(uint32_t frame, bool corrupt = false, bool nak = false, uint32_t captureFlags = 0) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 250, 1u << 1);
   DecodedControlWord w;
   w.opCode = kOpWrite;
@@ -64,9 +64,9 @@ class SearchList : public ::testing::Test {
 };
 
 TEST_F(SearchList, RowsByRecordType) {
-  WriteIndex(tmp / kSearchFileName, {Message(1), Rec(kIdxLostFrame, 2, 3, 4), Rec(kIdxBoot, 0, 4, 0),
+  WriteIndex(tmp / kSearchFileName, {SearchListMessage(1), Rec(kIdxLostFrame, 2, 3, 4), Rec(kIdxBoot, 0, 4, 0),
                                      Rec(kIdxReset, 0, 5, 0), Rec(kIdxPause, 0, 6, 0), Rec(kIdxTrigger, 0, 7, 0),
-                                     Message(9, false, false, kCaptureRecovered | 0x10)});
+                                     SearchListMessage(9, false, false, kCaptureRecovered | 0x10)});
   const SearchListOutput o = BuildSearchScreen(Input(), measure);
   EXPECT_EQ(o.screen.background, Bgr(200, 200, 190));
   EXPECT_EQ(o.recordsRead, 7);
@@ -104,10 +104,10 @@ TEST_F(SearchList, ErrorRowsShowErrorCellsInsteadOfTheDescription) {
     bool band;
     std::vector<std::string> errorCells;
   } cases[] = {
-      {"clean", Message(1), false, {}},
-      {"dynamic sync", Message(2, true), true, {"Dynamic Sync"}},
-      {"nak only", Message(3, false, true), true, {}},
-      {"parity and static sync once", Message(4, false, false, 0x10 | 0x4 | 0x1), true,
+      {"clean", SearchListMessage(1), false, {}},
+      {"dynamic sync", SearchListMessage(2, true), true, {"Dynamic Sync"}},
+      {"nak only", SearchListMessage(3, false, true), true, {}},
+      {"parity and static sync once", SearchListMessage(4, false, false, 0x10 | 0x4 | 0x1), true,
        {"Static Sync lost once", "Parity Error"}},
   };
   for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(SearchList, ErrorRowsShowErrorCellsInsteadOfTheDescription) {
 }
 
 TEST_F(SearchList, StartsAtTheListStartAndMissingFileDrawsNoRows) {
-  WriteIndex(tmp / kSearchFileName, {Message(1), Message(2), Message(3)});
+  WriteIndex(tmp / kSearchFileName, {SearchListMessage(1), SearchListMessage(2), SearchListMessage(3)});
   SearchListOutput o = BuildSearchScreen(Input(false, 2), measure);
   EXPECT_EQ(o.recordsRead, 1);
   EXPECT_EQ(o.screen.FindLabel("Frame")->value, "3");
@@ -146,7 +146,7 @@ TEST_F(SearchList, CanvasTwinDrawsBandsAtTheCanvasPitch) {
   status.columns = 3;
   // The canvas bands follow the decoded word alone: the NAK bands, the
   // capture's sync flag does not.
-  WriteIndex(tmp / kSearchFileName, {Message(1, false, true), Message(2, true), Rec(kIdxReset, 0, 3, 0), status,
+  WriteIndex(tmp / kSearchFileName, {SearchListMessage(1, false, true), SearchListMessage(2, true), Rec(kIdxReset, 0, 3, 0), status,
                                      Rec(kIdxLostFrame, 0, 9, 0)});
   const SearchListOutput o = BuildSearchScreen(Input(true), measure);
   const Screen& s = o.screen;

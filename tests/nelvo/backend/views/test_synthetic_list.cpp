@@ -13,7 +13,7 @@ namespace {
 using test::Rec;
 using test::WriteIndex;
 
-IndexRecord Frame(uint32_t frame, uint32_t kHz = 0, uint32_t flags = 0, uint8_t op = kOpWrite) {
+IndexRecord SyntheticListFrame(uint32_t frame, uint32_t kHz = 0, uint32_t flags = 0, uint8_t op = kOpWrite) {
   IndexRecord r = Rec(kIdxFrame, frame, frame, 0);
   test::SetCommand(r, op, 1, 0x10);
   r.busClock = kHz;
@@ -45,7 +45,7 @@ class SyntheticList : public ::testing::Test {
 
 TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
   WriteIndex(tmp / "sf_nolost.idx",
-             {Frame(1, 9600), Frame(2, 9600), Frame(3, 12288), Rec(kIdxBoot, 3, 4, 0), Frame(4, 0)});
+             {SyntheticListFrame(1, 9600), SyntheticListFrame(2, 9600), SyntheticListFrame(3, 12288), Rec(kIdxBoot, 3, 4, 0), SyntheticListFrame(4, 0)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   std::vector<std::string> freq;
   for (const Item& i : o.screen.items)
@@ -68,7 +68,7 @@ TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
 }
 
 TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
-  WriteIndex(tmp / "sf_nolost.idx", {Frame(1, 0, kErrNak), Frame(2, 0, 0x100 | kErrParity), Frame(3, 0, kErrParity)});
+  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 0, kErrNak), SyntheticListFrame(2, 0, 0x100 | kErrParity), SyntheticListFrame(3, 0, kErrParity)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   std::vector<int> bandYs;
   for (const Item& i : o.screen.items)
@@ -84,8 +84,8 @@ TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
 }
 
 TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
-  std::vector<IndexRecord> recs = {Frame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), Frame(2),
-                                   Frame(3)};
+  std::vector<IndexRecord> recs = {SyntheticListFrame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), SyntheticListFrame(2),
+                                   SyntheticListFrame(3)};
   WriteIndex(tmp / "sf_nolost.idx", recs);
   // Scrolled down by one onto a lost-frame record: on past both.
   SyntheticOutput o = BuildSyntheticScreen(Input(1, 0), measure);
@@ -94,7 +94,7 @@ TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
   ASSERT_EQ(o.scrollUpdates.size(), 2u);
   EXPECT_EQ(o.scrollUpdates[1].position, 3);
   // Scrolled up onto one: back to the frame before it.
-  recs.insert(recs.begin(), Frame(0));
+  recs.insert(recs.begin(), SyntheticListFrame(0));
   WriteIndex(tmp / "sf_nolost.idx", recs);
   o = BuildSyntheticScreen(Input(3, 4), measure);
   EXPECT_EQ(o.listStart, 1);
@@ -102,7 +102,7 @@ TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
   ASSERT_EQ(o.scrollUpdates.size(), 2u);
   EXPECT_EQ(o.scrollUpdates[1].position, 1);
   // Never below 1.
-  WriteIndex(tmp / "sf_nolost.idx", {Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), Frame(2)});
+  WriteIndex(tmp / "sf_nolost.idx", {Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), SyntheticListFrame(2)});
   o = BuildSyntheticScreen(Input(1, 2), measure);
   EXPECT_EQ(o.listStart, 1);
   EXPECT_EQ(o.firstFrame, 2);
@@ -113,7 +113,7 @@ TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
 }
 
 TEST_F(SyntheticList, GpiRowsAndTheReset) {
-  IndexRecord a = Frame(1), reset = Rec(kIdxReset, 1, 2, 0), b = Frame(2);
+  IndexRecord a = SyntheticListFrame(1), reset = Rec(kIdxReset, 1, 2, 0), b = SyntheticListFrame(2);
   a.gpi = 1;
   reset.gpi = 3;
   b.gpi = 1;
@@ -156,12 +156,12 @@ TEST_F(SyntheticList, EventRowsAndMissingFile) {
 TEST_F(SyntheticList, ListStartPastFourGigabytes) {
   const int64_t start = 31600000;  // x 136 > 2^32
   const std::filesystem::path path = tmp / "sf_nolost.idx";
-  WriteIndex(path, {Frame(1)});
+  WriteIndex(path, {SyntheticListFrame(1)});
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(fseeko(f, static_cast<off_t>(start) * 136, SEEK_SET), 0);
   uint8_t b[kIndexRecordSize];
-  EncodeIndexRecord(Frame(777), b);
+  EncodeIndexRecord(SyntheticListFrame(777), b);
   const bool wrote = std::fwrite(b, 1, sizeof b, f) == sizeof b;
   std::fclose(f);
   if (!wrote) GTEST_SKIP() << "no sparse file here";

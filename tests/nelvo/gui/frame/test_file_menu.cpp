@@ -93,11 +93,11 @@ TEST_F(FileMenuOnUnit, LiveDataAndBadViewerFilesAreRefused) {
 TEST_F(FileMenuOnUnit, LaImportDecodesItsFrames) {
   namespace t = nelvo::test;
   t::Stream s;
-  int dyn = s.AddRun(3, 2, 48, t::Ping(), 1);
+  int dyn = s.AddRun(3, 2, 48, t::CwPing(), 1);
   dyn = s.AddRun(1, 2, 48, t::Write(0x60, 0x21), dyn);
-  dyn = s.AddRun(4, 4, 75, t::Ping(), dyn);
+  dyn = s.AddRun(4, 4, 75, t::CwPing(), dyn);
   dyn = s.AddRun(1, 4, 75, t::Write(0x70, 0x00), dyn);
-  s.AddRun(17, 2, 48, t::Ping(), dyn);
+  s.AddRun(17, 2, 48, t::CwPing(), dyn);
   nelvo::test::WriteLaText(Base("la.txt"), s.bits);
   prompts_.answers = {Base("la.txt").string()};
   Menu(kIdImportLa);

@@ -46,7 +46,7 @@ std::string Shape(int cols, const std::string& inner) {
          inner + "</Swframe>\r\n";
 }
 
-std::string Write(int device, int reg, int data) {
+std::string PortDataEndToEndWrite(int device, int reg, int data) {
   char cw[160];
   std::snprintf(cw, sizeof cw,
                 "   <controlword opcode=\"write\" DeviceAddress=\"%d\" RegisterAddress=\"0x%04x\" Data=\"0x%02x\" />\r\n",
@@ -74,12 +74,12 @@ std::string SineTraffic(bool enumerate = false) {
                     0x50 + k, id[k]);
       body += Shape(2, cw);
     }
-    body += Shape(2, Write(0, 0x0046, 1));
+    body += Shape(2, PortDataEndToEndWrite(0, 0x0046, 1));
   }
-  body += Shape(2, Write(15, 0x0060, 0x07));
+  body += Shape(2, PortDataEndToEndWrite(15, 0x0060, 0x07));
   // Word length 16, both channels, sample interval 128, columns 2 to 15.
   for (auto [reg, data] : {std::pair{0x0203, 15}, {0x0222, 127}, {0x0223, 0}, {0x0226, 0x2F}, {0x0220, 0x03}})
-    body += Shape(16, Write(1, reg, data));
+    body += Shape(16, PortDataEndToEndWrite(1, reg, data));
   body += Shape(16, ping + "<DataStream Id=\"A1\">\r\n<Start ChannelEnable=\"0x03\" />\r\n</DataStream>\r\n");
   // Written out one by one: a repeated frame is one compiled frame replayed.
   for (int i = 0; i < kDataFrames; ++i) body += Shape(16, ping);

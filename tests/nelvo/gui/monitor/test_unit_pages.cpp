@@ -45,7 +45,7 @@ void Send(MyMonitorPanel* panel, wxEventType type, int id, size_t n = 0) {
   if (type == wxEVT_CHECKBOX) e.SetInt(Control<wxCheckBox>(panel, id, n)->GetValue() ? 1 : 0);
   panel->GetEventHandler()->ProcessEvent(e);
 }
-void Click(MyMonitorPanel* panel, int id) { Send(panel, wxEVT_BUTTON, id); }
+void UnitPagesClick(MyMonitorPanel* panel, int id) { Send(panel, wxEVT_BUTTON, id); }
 void Check(MyMonitorPanel* panel, int id, bool on) {
   Control<wxCheckBox>(panel, id)->SetValue(on);
   Send(panel, wxEVT_CHECKBOX, id);
@@ -104,12 +104,12 @@ class UnitPages : public ::testing::Test {
 TEST_F(UnitPages, TriggerDeviceButtonsLightAndComposeTheFilter) {
   panel_->SelectItem(views::kItemTrigger);
   Pump();
-  Click(panel_, 9198);  // "All"
+  UnitPagesClick(panel_, 9198);  // "All"
   panel_->Update();
   Pump();
   for (int n = 0; n < 16; ++n) EXPECT_EQ(panel_->controls(9181 + n)[0]->GetBackgroundColour(), wxColour(200, 200, 100)) << n;
   EXPECT_EQ(nelvo::Config().Triggers().Filter1 & 0xFFFF, 0xFFFFu);
-  Click(panel_, 9197);  // "Clear"
+  UnitPagesClick(panel_, 9197);  // "Clear"
   panel_->Update();
   Pump();
   for (int n = 0; n < 16; ++n) EXPECT_EQ(panel_->controls(9181 + n)[0]->GetBackgroundColour(), wxColour(230, 230, 230)) << n;
@@ -122,7 +122,7 @@ TEST_F(UnitPages, TriggerDeviceButtonsLightAndComposeTheFilter) {
   EXPECT_EQ(nelvo::Config().Triggers().Control, 0x2905u);
   Check(panel_, 9234, false);
   // "Broadcast" and "Write" of trigger 2.
-  Click(panel_, 9215);
+  UnitPagesClick(panel_, 9215);
   Check(panel_, 9279, true);
   EXPECT_EQ(nelvo::Config().Triggers().Filter2, 0x18000u);
   EXPECT_EQ(nelvo::Config().Triggers().Control, 0x29050000u);
@@ -150,7 +150,7 @@ TEST_F(UnitPages, TriggerDeviceButtonsLightAndComposeTheFilter) {
 TEST_F(UnitPages, TriggerDiagramShowsActiveLinesInGreen) {
   panel_->SelectItem(views::kItemTrigger);
   Pump();
-  Click(panel_, 9183);
+  UnitPagesClick(panel_, 9183);
   Check(panel_, 9253, true);
   const wxImage shot = nelvo::gui_test::Screenshot(panel_);
   ASSERT_GT(shot.GetWidth(), 740);
@@ -184,7 +184,7 @@ TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
   }
 
   // A port picked here has no button once another trace fills them.
-  Click(panel_, 8815);
+  UnitPagesClick(panel_, 8815);
   EXPECT_NE(panel_->controls(8815)[0]->GetBackgroundColour(), wxColour(230, 230, 230));
   panel_->SelectItem(views::kItemTrigger);
   for (int d = 0; d < 3; ++d)
@@ -217,7 +217,7 @@ TEST_F(UnitPages, StreamButtonCopiesItsPortParameters) {
   panel_->SelectItem(views::kItemPcmMonitor);
   Pump();
   ASSERT_EQ(Control<wxButton>(panel_, 8814 + 15)->GetLabel(), "Dev 1 Port 9");
-  Click(panel_, 8814 + 15);
+  UnitPagesClick(panel_, 8814 + 15);
   EXPECT_EQ(Control<wxTextCtrl>(panel_, 9163)->GetValue(), "512");  // (0xFF + 1) x 2
   EXPECT_EQ(Control<wxTextCtrl>(panel_, 9167)->GetValue(), "16");
   EXPECT_EQ(Control<wxTextCtrl>(panel_, 9165)->GetValue(), "308");  // 0x134
@@ -239,11 +239,11 @@ TEST_F(UnitPages, StreamButtonCopiesItsPortParameters) {
 }
 
 // The simulated unit's register log.
-struct Write {
+struct UnitPagesWrite {
   uint32_t address, value;
-  bool operator==(const Write&) const = default;
+  bool operator==(const UnitPagesWrite&) const = default;
 };
-void PrintTo(const Write& w, std::ostream* os) { *os << reg::RegisterName(w.address) << "=0x" << std::hex << w.value; }
+void PrintTo(const UnitPagesWrite& w, std::ostream* os) { *os << reg::RegisterName(w.address) << "=0x" << std::hex << w.value; }
 
 class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
  protected:
@@ -267,10 +267,10 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
   }
   void ClearLog() { Call<void (*)()>("qvosim_ClearLog")(); }
   // Writes of these registers since the log was cleared, in order.
-  std::vector<Write> Writes(std::set<uint32_t> addresses) {
+  std::vector<UnitPagesWrite> Writes(std::set<uint32_t> addresses) {
     auto size = Call<int (*)()>("qvosim_LogSize");
     auto entry = Call<int (*)(int, char*, uint32_t*, uint32_t*)>("qvosim_LogEntry");
-    std::vector<Write> out;
+    std::vector<UnitPagesWrite> out;
     for (int i = 0; i < size(); ++i) {
       char kind = 0;
       uint32_t address = 0, value = 0;
@@ -295,14 +295,14 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
 TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   panel_->SelectItem(views::kItemTrigger);
   Pump();
-  Click(panel_, 9183);
+  UnitPagesClick(panel_, 9183);
   Check(panel_, 9253, true);
   Check(panel_, 9254, true);
   const std::set<uint32_t> trig = {reg::TRIG1_FILTER_REG, reg::TRIG_CONTROL_REG};
   ASSERT_TRUE(TickUntil([&] { return Writes(trig).size() >= 9; }));
-  const std::vector<Write> all = Writes(trig);
-  const std::vector<Write> last(all.end() - 3, all.end());
-  EXPECT_EQ(last, (std::vector<Write>{{reg::TRIG1_FILTER_REG, 0x10004}, {reg::TRIG_CONTROL_REG, 0x2905},
+  const std::vector<UnitPagesWrite> all = Writes(trig);
+  const std::vector<UnitPagesWrite> last(all.end() - 3, all.end());
+  EXPECT_EQ(last, (std::vector<UnitPagesWrite>{{reg::TRIG1_FILTER_REG, 0x10004}, {reg::TRIG_CONTROL_REG, 0x2905},
                                       {reg::TRIG_CONTROL_REG, 0x2907}}));
   EXPECT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
 
@@ -358,10 +358,10 @@ TEST_F(PagesOnUnit, MonitorProgramsTheOutputAndOffReturnsToGpiInputs) {
   Pump();
   EXPECT_TRUE(Writes(output).empty());
 
-  Click(panel_, 9177);
+  UnitPagesClick(panel_, 9177);
   EXPECT_TRUE(panel_->controls(9177)[0]->GetBackgroundColour() == wxColour(200, 200, 100));
   ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
-  EXPECT_EQ(Writes(output), (std::vector<Write>{{reg::PCM_CTRL_REG, 0xB3},
+  EXPECT_EQ(Writes(output), (std::vector<UnitPagesWrite>{{reg::PCM_CTRL_REG, 0xB3},
                                                 {reg::PCM_DCM_REG, 0},
                                                 {reg::PDM_OUTPUT_PORT1_REG, 0xFF},
                                                 {reg::PDM_OUTPUT_PORT2_REG, 0x01},
@@ -379,7 +379,7 @@ TEST_F(PagesOnUnit, MonitorProgramsTheOutputAndOffReturnsToGpiInputs) {
   EXPECT_NE(panel_->controls(8811)[0]->GetBackgroundColour(), wxColour(255, 120, 120));
   ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
   EXPECT_EQ(Writes({reg::PCM_CTRL_REG, reg::PCM_DCM_REG, reg::PDM_OUTPUT_PORT3_REG}),
-            (std::vector<Write>{{reg::PCM_CTRL_REG, 0xB3}, {reg::PCM_DCM_REG, 0}, {reg::PDM_OUTPUT_PORT3_REG, 1}}));
+            (std::vector<UnitPagesWrite>{{reg::PCM_CTRL_REG, 0xB3}, {reg::PCM_DCM_REG, 0}, {reg::PDM_OUTPUT_PORT3_REG, 1}}));
 
   // Track Port: the unit follows slave 5 port 3, as shown, whatever the
   // reference; back to the parameters, the MCLK divider 25 gives 0x64.
@@ -389,22 +389,22 @@ TEST_F(PagesOnUnit, MonitorProgramsTheOutputAndOffReturnsToGpiInputs) {
   Pick(panel_, 8802);
   ASSERT_TRUE(TickUntil([&] { return Writes({reg::SW_DEVICE_ID_REG}).size() == 1; }));
   EXPECT_EQ(Writes({reg::PCM_CTRL_REG, reg::SW_DEVICE_ID_REG}),
-            (std::vector<Write>{{reg::PCM_CTRL_REG, 0xC0000000}, {reg::SW_DEVICE_ID_REG, 0x53}}));
+            (std::vector<UnitPagesWrite>{{reg::PCM_CTRL_REG, 0xC0000000}, {reg::SW_DEVICE_ID_REG, 0x53}}));
   ClearLog();
   Control<wxComboBox>(panel_, 8805, 2)->SetSelection(9);
   Control<wxRadioButton>(panel_, 8809)->SetValue(true);
   Pick(panel_, 8804);
   ASSERT_TRUE(TickUntil([&] { return Writes({reg::SW_DEVICE_ID_REG}).size() == 1; }));
-  EXPECT_EQ(Writes({reg::PCM_CTRL_REG}), (std::vector<Write>{{reg::PCM_CTRL_REG, 0x64}}));
+  EXPECT_EQ(Writes({reg::PCM_CTRL_REG}), (std::vector<UnitPagesWrite>{{reg::PCM_CTRL_REG, 0x64}}));
   EXPECT_NE(panel_->controls(8812)[0]->GetBackgroundColour(), wxColour(255, 120, 120));
 
   ClearLog();
-  Click(panel_, 9177);
+  UnitPagesClick(panel_, 9177);
   EXPECT_EQ(panel_->controls(9177)[0]->GetBackgroundColour(), wxColour(255, 255, 255));
   ASSERT_TRUE(TickUntil([&] { return Writes({reg::GPI_DIRECTION_REG}).size() == 1; }));
   EXPECT_EQ(Writes({reg::PDM_OUTPUT_PORT1_REG, reg::PDM_OUTPUT_PORT2_REG, reg::PDM_OUTPUT_PORT3_REG,
                     reg::GPI_DIRECTION_REG}),
-            (std::vector<Write>{{reg::PDM_OUTPUT_PORT1_REG, 0},
+            (std::vector<UnitPagesWrite>{{reg::PDM_OUTPUT_PORT1_REG, 0},
                                 {reg::PDM_OUTPUT_PORT2_REG, 0},
                                 {reg::PDM_OUTPUT_PORT3_REG, 0},
                                 {reg::GPI_DIRECTION_REG, 0}}));

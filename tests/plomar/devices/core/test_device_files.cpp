@@ -10,7 +10,7 @@
 namespace plomar::devices::test {
 namespace {
 
-using Strings = std::vector<std::string>;
+using DeviceFilesStrings = std::vector<std::string>;
 
 std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
@@ -47,19 +47,19 @@ TEST_F(FilesTest, DropsOnTheDeviceList) {
   EXPECT_TRUE(Messages().empty());
   // Read, refreshed, manufacturer looked up, element buttons on.
   EXPECT_EQ(device.RowCount(), 2);
-  EXPECT_EQ(Row(device, 1), (Strings{"", "Dropped", "0x30", "0x12", "0x34", "0x56", "0x78", "0x00"}));
+  EXPECT_EQ(Row(device, 1), (DeviceFilesStrings{"", "Dropped", "0x30", "0x12", "0x34", "0x56", "0x78", "0x00"}));
   EXPECT_EQ(devices[1].Manufacturer, "Maker 1234");
   EXPECT_EQ(logic.iCurrentDevice, 0);
-  EXPECT_EQ(Row(port, 0), (Strings{"", "3", "P"}));
+  EXPECT_EQ(Row(port, 0), (DeviceFilesStrings{"", "3", "P"}));
   for (const char* b : kElementButtons) EXPECT_TRUE(view.enabled[b]) << b;
   EXPECT_EQ(view.popup, 1);
   EXPECT_EQ(view.port_type_label, "Port 3 type");
 
   logic.ListboxDevice_DropObject({(base_ / "bad.xml").string()});
   EXPECT_EQ(devices.size(), 2u);
-  EXPECT_EQ(Messages(), Strings{"Invalid File Format"});
+  EXPECT_EQ(Messages(), DeviceFilesStrings{"Invalid File Format"});
   logic.ListboxDevice_DropObject({(base_ / "gone.xml").string()});
-  EXPECT_EQ(Messages(), (Strings{"Invalid File Format", "File not found"}));
+  EXPECT_EQ(Messages(), (DeviceFilesStrings{"Invalid File Format", "File not found"}));
   view.remote = true;
   logic.ListboxDevice_DropObject({(base_ / "bad.xml").string()});
   logic.ListboxDevice_DropObject({(base_ / "gone.xml").string()});
@@ -73,7 +73,7 @@ TEST_F(FilesTest, ReadFailingPartWayShowsItsCodeAndKeepsTheRowsInLine) {
   Write(base_ / "broken.xml", Description("<Device Name=\"Half\" DeviceID=\"0x100000000000\">",
                                           "    <BitField Name=\"orphan\" StartBit=\"0\" StopBit=\"1\" />\r\n"));
   EXPECT_EQ(logic.LoadDeviceXML(base_ / "broken.xml"), kDeviceFileReadError);
-  EXPECT_EQ(Messages(), Strings{"File Access Error : -5"});
+  EXPECT_EQ(Messages(), DeviceFilesStrings{"File Access Error : -5"});
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_EQ(device.RowCount(), 1) << "the list shows what was read";
   EXPECT_EQ(logic.iCurrentDevice, 0);
@@ -90,11 +90,11 @@ TEST_F(FilesTest, ImportDevice) {
   ASSERT_EQ(dialogs.requests().size(), 1u);
   ASSERT_EQ(dialogs.requests()[0].types.size(), 1u);
   EXPECT_EQ(dialogs.requests()[0].types[0].name, "Device Descriptor");
-  EXPECT_EQ(dialogs.requests()[0].types[0].extensions, Strings{"xml"});
+  EXPECT_EQ(dialogs.requests()[0].types[0].extensions, DeviceFilesStrings{"xml"});
 
   dialogs.QueuePath((base_ / "missing.xml").string());
   EXPECT_TRUE(logic.FileImportDevice());
-  EXPECT_EQ(Messages(), Strings{"File not found"});
+  EXPECT_EQ(Messages(), DeviceFilesStrings{"File not found"});
 
   Write(base_ / "one.xml", Description("<Device Name=\"One\" DeviceID=\"0x101234000100\">"));
   dialogs.QueuePath((base_ / "one.xml").string());
@@ -109,7 +109,7 @@ TEST_F(FilesTest, ExportIntoTheLibraryFolderAndReload) {
   Write(Libs() / "Dev_9999_0001.xml", Description("<Device Name=\"Already\" DeviceID=\"0x109999000100\">"));
   EXPECT_TRUE(logic.FileExportDevice());
   EXPECT_TRUE(dialogs.requests().empty()) << "no dialog while the library folder exists";
-  EXPECT_EQ(FileNames(Libs()), (Strings{"Dev_1234_0001.xml", "Dev_1234_0002.xml", "Dev_9999_0001.xml"}));
+  EXPECT_EQ(FileNames(Libs()), (DeviceFilesStrings{"Dev_1234_0001.xml", "Dev_1234_0002.xml", "Dev_9999_0001.xml"}));
   ASSERT_EQ(Module1::LibDevices.size(), 3u);
   EXPECT_EQ(Module1::LibDevices[0].Name, "A");
   EXPECT_EQ(Module1::LibDevices[1].Name, "B");
@@ -122,12 +122,12 @@ TEST_F(FilesTest, DevicesSharingAFileNameAreNamedInOneMessage) {
              MakeDevice("Other", {0x10, 0x00, 0x01, 0x00, 0x02, 0x00}),
              MakeDevice("Late", {0x31, 0x12, 0x34, 0x56, 0x78, 0x07})};
   EXPECT_TRUE(logic.FileExportDevice());
-  EXPECT_EQ(FileNames(Libs()), (Strings{"Dev_0001_0002.xml", "Dev_1234_5678.xml"}));
+  EXPECT_EQ(FileNames(Libs()), (DeviceFilesStrings{"Dev_0001_0002.xml", "Dev_1234_5678.xml"}));
   std::vector<Device> read;
   ASSERT_EQ(ReadDeviceDescription(Libs() / "Dev_1234_5678.xml", read), kDeviceFileDone);
   EXPECT_EQ(read.at(0).Name, "Late");
   EXPECT_EQ(read.at(0).SCP_DevID_5, 0x07);
-  const Strings shown = Messages();
+  const DeviceFilesStrings shown = Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Dev_1234_5678.xml: Early, Late"), std::string::npos) << shown[0];
   EXPECT_EQ(shown[0].find("Other"), std::string::npos);
@@ -157,7 +157,7 @@ TEST_F(FilesTest, ExportWithoutTheLibraryFolderAsksForOne) {
   fs::create_directories(chosen);
   dialogs.QueuePath(chosen.string());
   EXPECT_TRUE(logic.FileExportDevice());
-  EXPECT_EQ(FileNames(chosen), Strings{"Dev_1234_0001.xml"});
+  EXPECT_EQ(FileNames(chosen), DeviceFilesStrings{"Dev_1234_0001.xml"});
   EXPECT_TRUE(Module1::LibDevices.empty());
   EXPECT_TRUE(Messages().empty());
 }
@@ -166,7 +166,7 @@ TEST_F(FilesTest, ExportOfATextTheFormatCannotCarryIsReported) {
   devices = {MakeDevice("R&D", {0x10, 0x12, 0x34, 0x00, 0x01, 0})};
   EXPECT_TRUE(logic.FileExportDevice());
   EXPECT_TRUE(FileNames(Libs()).empty());
-  EXPECT_EQ(Messages(), Strings{DeviceFileErrorMessage(kDeviceFileBadText)});
+  EXPECT_EQ(Messages(), DeviceFilesStrings{DeviceFileErrorMessage(kDeviceFileBadText)});
 }
 
 TEST_F(FilesTest, NewDeviceList) {
@@ -247,9 +247,9 @@ TEST_F(FilesTest, PortTypeDefaultsAndEditedRegisters) {
 
 TEST_F(FilesTest, PortRegisterRowsOfTheOpening) {
   ASSERT_EQ(portReg.RowCount(), kPortRegisterCount);
-  EXPECT_EQ(Row(portReg, 0), (Strings{"DPn_ChannelEn", "Enable Channel x", "", "0"}));
-  EXPECT_EQ(Row(portReg, 6), (Strings{"DPn_HCtrl", "HStart, HStop", "", "0x0F"}));
-  EXPECT_EQ(Row(portReg, 8), (Strings{"DPn_LaneCtrl", "LaneControl", "", "0"}));
+  EXPECT_EQ(Row(portReg, 0), (DeviceFilesStrings{"DPn_ChannelEn", "Enable Channel x", "", "0"}));
+  EXPECT_EQ(Row(portReg, 6), (DeviceFilesStrings{"DPn_HCtrl", "HStart, HStop", "", "0x0F"}));
+  EXPECT_EQ(Row(portReg, 8), (DeviceFilesStrings{"DPn_LaneCtrl", "LaneControl", "", "0"}));
   EXPECT_EQ(portReg.CellTypeOf(4, 2), ui::CellType::CheckBox);
 }
 

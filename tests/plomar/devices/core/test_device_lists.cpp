@@ -8,7 +8,7 @@
 namespace plomar::devices::test {
 namespace {
 
-using Strings = std::vector<std::string>;
+using DeviceListsStrings = std::vector<std::string>;
 
 // ---- Manufacturer table
 
@@ -78,8 +78,8 @@ class RefreshTest : public DeviceEditorTest {
 TEST_F(RefreshTest, DevicesPortsRangesRegistersAndBitFields) {
   logic.RefreshListBoxes();
   ASSERT_EQ(device.RowCount(), 2);
-  EXPECT_EQ(Row(device, 0), (Strings{"", "First", "0x30", "0x01", "0x02", "0xAB", "0x0C", "0x00"}));
-  EXPECT_EQ(Row(device, 1), (Strings{"", "Second", "0x10", "0x99", "0x99", "0x00", "0x00", "0x00"}));
+  EXPECT_EQ(Row(device, 0), (DeviceListsStrings{"", "First", "0x30", "0x01", "0x02", "0xAB", "0x0C", "0x00"}));
+  EXPECT_EQ(Row(device, 1), (DeviceListsStrings{"", "Second", "0x10", "0x99", "0x99", "0x00", "0x00", "0x00"}));
   // The manufacturer of 0x0102 is looked up; an unknown one empties the field.
   EXPECT_EQ(devices[0].Manufacturer, "Maker of 0102");
   EXPECT_EQ(devices[1].Manufacturer, "");
@@ -90,8 +90,8 @@ TEST_F(RefreshTest, DevicesPortsRangesRegistersAndBitFields) {
 
   // Only the first device's ports.
   ASSERT_EQ(port.RowCount(), 2);
-  EXPECT_EQ(Row(port, 0), (Strings{"", "1", "In"}));
-  EXPECT_EQ(Row(port, 1), (Strings{"", "12", "Out"}));
+  EXPECT_EQ(Row(port, 0), (DeviceListsStrings{"", "1", "In"}));
+  EXPECT_EQ(Row(port, 1), (DeviceListsStrings{"", "12", "Out"}));
   EXPECT_EQ(logic.iCurrentPort, 0);
   EXPECT_EQ(port.ListIndex(), 0);
   // The popup shows the first port's type, and its handler ran for that port.
@@ -99,16 +99,16 @@ TEST_F(RefreshTest, DevicesPortsRangesRegistersAndBitFields) {
   EXPECT_EQ(view.port_type_label, "Port 1 type");
 
   ASSERT_EQ(range.RowCount(), 2);
-  EXPECT_EQ(Row(range, 0), (Strings{"", "0x2000", "0xFFFF", "Range Name"}));
-  EXPECT_EQ(Row(range, 1), (Strings{"", "0x012345", "0xFFFFFFFF", "Top"}));
+  EXPECT_EQ(Row(range, 0), (DeviceListsStrings{"", "0x2000", "0xFFFF", "Range Name"}));
+  EXPECT_EQ(Row(range, 1), (DeviceListsStrings{"", "0x012345", "0xFFFFFFFF", "Top"}));
   EXPECT_EQ(logic.iCurrentRange, 0);
   ASSERT_EQ(reg.RowCount(), 2);
-  EXPECT_EQ(Row(reg, 0), (Strings{"", "0x0000", "RW", "Register"}));
-  EXPECT_EQ(Row(reg, 1), (Strings{"", "0x0001", "R", "Second"}));
+  EXPECT_EQ(Row(reg, 0), (DeviceListsStrings{"", "0x0000", "RW", "Register"}));
+  EXPECT_EQ(Row(reg, 1), (DeviceListsStrings{"", "0x0001", "R", "Second"}));
   EXPECT_EQ(logic.iCurrentRegister, 0);
   ASSERT_EQ(bitField.RowCount(), 2);
-  EXPECT_EQ(Row(bitField, 0), (Strings{"", "0", "7", "Bit Field"}));
-  EXPECT_EQ(Row(bitField, 1), (Strings{"", "3", "15", "MODE"}));
+  EXPECT_EQ(Row(bitField, 0), (DeviceListsStrings{"", "0", "7", "Bit Field"}));
+  EXPECT_EQ(Row(bitField, 1), (DeviceListsStrings{"", "3", "15", "MODE"}));
   EXPECT_EQ(bitField.ListIndex(), -1);
   EXPECT_EQ(logic.iCurrentBitField, -1);
 
@@ -186,7 +186,7 @@ TEST_F(RefreshTest, DeviceClickRefillsItsListsAndClearsTheOthers) {
     EXPECT_EQ(i, -1);
   EXPECT_EQ(device.CellTypeOf(1, 0), ui::CellType::Default) << "column 0 opens no editor";
   ASSERT_EQ(port.RowCount(), 1);
-  EXPECT_EQ(Row(port, 0), (Strings{"", "5", ""}));
+  EXPECT_EQ(Row(port, 0), (DeviceListsStrings{"", "5", ""}));
   EXPECT_EQ(port.ListIndex(), -1);
   EXPECT_EQ(range.RowCount(), 0);
   EXPECT_EQ(reg.RowCount(), 0);
@@ -201,7 +201,7 @@ TEST_F(RefreshTest, DeviceClickRefillsItsListsAndClearsTheOthers) {
   EXPECT_EQ(device.CellTypeOf(0, 3), ui::CellType::Editable);
   EXPECT_EQ(port.RowCount(), 2);
   EXPECT_EQ(range.RowCount(), 2);
-  EXPECT_EQ(Row(range, 1), (Strings{"", "0x012345", "0xFFFFFFFF", "Top"}));
+  EXPECT_EQ(Row(range, 1), (DeviceListsStrings{"", "0x012345", "0xFFFFFFFF", "Top"}));
   EXPECT_EQ(reg.RowCount(), 2);
   EXPECT_EQ(bitField.RowCount(), 0) << "filled when a register is picked";
   EXPECT_EQ(view.pictures[Well::Port], "");
@@ -336,7 +336,7 @@ TEST_F(DeviceEditorTest, AddDevice) {
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_EQ(devices[0].Name, "Device_0");
   EXPECT_EQ(devices[0].SCP_DevID_0, 0x10);
-  EXPECT_EQ(Row(device, 0), (Strings{"", "Device_0", "0x10", "0x00", "0x00", "0x00", "0x00", "0x00"}));
+  EXPECT_EQ(Row(device, 0), (DeviceListsStrings{"", "Device_0", "0x10", "0x00", "0x00", "0x00", "0x00", "0x00"}));
   EXPECT_EQ(logic.iCurrentDevice, 0);
   EXPECT_EQ(device.ListIndex(), -1) << "the new row is not selected";
   for (const char* b : kElementButtons) EXPECT_TRUE(view.enabled[b]) << b;
@@ -398,7 +398,7 @@ TEST_F(RefreshTest, IconDropsAndTheContextualMenu) {
   EXPECT_EQ(dialogs.requests()[0].text, "Load Icon File");
   ASSERT_EQ(dialogs.requests()[0].types.size(), 1u);
   EXPECT_EQ(dialogs.requests()[0].types[0].name, "image");
-  EXPECT_EQ(dialogs.requests()[0].types[0].extensions, (Strings{"png", "gif", "jpg", "bmp"}));
+  EXPECT_EQ(dialogs.requests()[0].types[0].extensions, (DeviceListsStrings{"png", "gif", "jpg", "bmp"}));
 
   // Delete Icon empties the well and the path, the file stays.
   logic.ImageWellDevLogo_ContextualMenuAction(*menu.children[1]);
@@ -412,12 +412,12 @@ TEST_F(RefreshTest, IconDropsAndTheContextualMenu) {
   ui::MenuItem empty;
   EXPECT_TRUE(logic.ImageWellDevLogo_ConstructContextualMenu(empty));
   EXPECT_TRUE(empty.children.empty());
-  Strings before;
+  DeviceListsStrings before;
   for (const Device& d : devices) before.push_back(d.Logo);
   dialogs.QueuePath((base_ / "new.png").string());
   logic.ImageWellDevLogo_ContextualMenuAction(*menu.children[0]);
   logic.ImageWellDevLogo_ContextualMenuAction(*menu.children[1]);
-  Strings after;
+  DeviceListsStrings after;
   for (const Device& d : devices) after.push_back(d.Logo);
   EXPECT_EQ(after, before);
 }
