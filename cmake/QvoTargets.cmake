@@ -105,8 +105,27 @@ function(qvo_test_suite name)
     qvo_gui_tests(${name} PROPERTIES ${ARG_PROPERTIES})
   else()
     target_precompile_headers(${name} REUSE_FROM qvo_test_pch)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+    qvo_sharded_tests(${name} PROPERTIES ${ARG_PROPERTIES})
   endif()
+endfunction()
+
+# qvo_sharded_tests(<executable> [PROPERTIES <test properties>...])
+# A headless suite runs as a few tests, each a share of its cases in one
+# process: starting an instrumented executable costs more than most cases,
+# and a process per case made the test run several times longer. Run one
+# case with the executable's --gtest_filter.
+function(qvo_sharded_tests name)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  set(shards 3)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test ${name}.${number}of${shards})
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+                         ${ARG_PROPERTIES})
+  endforeach()
 endfunction()
 
 # qvo_gui_tests(<executable> [PROPERTIES <test properties>...])
