@@ -87,6 +87,7 @@ void DrawFrameErrorCells(RowBuilder& row, uint32_t errors) {
 SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
                                        const MonitorListRows& rows) {
   SyntheticOutput out;
+  out.restoreMark = in.restoreMark;
   out.listStart = in.listStart;
   out.previousListStart = in.previousListStart;
   out.viewListStart = in.listStart;
@@ -118,7 +119,6 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   int64_t lastKHz = -1;
   uint8_t previousGpi = 0;
   bool firstDone = false, firstGpi = true, restored = rows.canvas, scrollMark = false;
-  int lastRestored = in.shownHistoryIndex;
   const bool gpiRows = in.showGpi && in.gpi != nullptr && !rows.canvas;
   IndexRecord r;
   while (row.y <= in.height) {
@@ -145,9 +145,15 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
       scroll();
       scrollMark = false;
     }
-    if (!restored && static_cast<int>(r.historyIndex) != lastRestored) {
-      out.historyToRestore = static_cast<int>(r.historyIndex);
-      lastRestored = out.historyToRestore;
+    if (!restored && static_cast<int>(r.historyIndex) != in.shownHistoryIndex) {
+      // A page whose rows span two entries would load the other one on
+      // each paint, and the port pages below would flip with every paint:
+      // the position whose paint made the restore keeps the entry it loaded.
+      const HistoryRestoreMark here{file.name, out.listStart, in.shownHistoryIndex};
+      if (in.shownHistoryIndex < 0 || here != in.restoreMark) {
+        out.historyToRestore = static_cast<int>(r.historyIndex);
+        out.restoreMark = {file.name, out.listStart, out.historyToRestore};
+      }
       restored = true;
     }
     if (!firstDone) {

@@ -30,6 +30,15 @@ struct ScrollSetting {
   int page = 10;
 };
 
+// The last history restore of the lists: the file and list position of the
+// paint that asked for it and the entry it loaded.
+struct HistoryRestoreMark {
+  std::string file;
+  int64_t position = -1;
+  int entry = -1;
+  bool operator==(const HistoryRestoreMark&) const = default;
+};
+
 struct SyntheticInput {
   ListSettings settings;
   ListCounts counts;
@@ -41,6 +50,7 @@ struct SyntheticInput {
   bool showGpi = false;
   const GpiColumns* gpi = nullptr;
   int shownHistoryIndex = -1;  // history record restored last
+  HistoryRestoreMark restoreMark;
   DescribeContext describe;
 };
 
@@ -55,6 +65,7 @@ struct SyntheticOutput {
   bool haveTop = false;
   uint32_t topMs = 0, topNs = 0, endMs = 0, endNs = 0;
   int historyToRestore = -1;  // the history record to load, -1 none
+  HistoryRestoreMark restoreMark;  // the input's, or this paint's restore
   int recordsRead = 0;
 };
 

@@ -486,6 +486,8 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
   dc.SetTextBackground(wxColour(220, 220, 220));
   dc.SetTextForeground(wxColour(20, 20, 85));
+  // A new trace: the entry a list position loaded is that of the old one.
+  if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
@@ -508,6 +510,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
   in.showGpi = s.showGpi;
   in.gpi = &gpi_;
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
+  in.restoreMark = restoreMark_;
   in.describe = views::ProgramDescribeContext();
 
   nelvo::gui::WxMeasurer measure(dc, widths_);
@@ -536,6 +539,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
     s.viewEndNs = out.endNs;
   }
   views::RestoreShownHistory(in.settings.folder, out.historyToRestore);
+  restoreMark_ = out.restoreMark;
 
   dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
   dc.Clear();

@@ -152,6 +152,51 @@ TEST_F(SyntheticList, EventRowsAndMissingFile) {
   EXPECT_EQ(none.scrollUpdates.size(), 1u);
 }
 
+// The panel's paints of one list position, each handing the restore it
+// asked for on to the next as the panel does: a page whose rows span two
+// history entries loads one of them and then nothing more. The other one
+// loaded on every paint flipped the port pages below with each paint, and
+// they asked for the next.
+TEST_F(SyntheticList, AnUnmovedListRestoresItsHistoryOnce) {
+  std::vector<IndexRecord> recs;
+  for (uint32_t f = 1; f <= 6; ++f) {
+    recs.push_back(Frame(f));
+    recs.back().historyIndex = f <= 3 ? 13 : 0;
+  }
+  WriteIndex(tmp / "sf_nolost.idx", recs);
+  int shown = -1;
+  HistoryRestoreMark mark;
+  const auto paint = [&](int64_t position) {
+    SyntheticInput in = Input(position, position);
+    in.shownHistoryIndex = shown;
+    in.restoreMark = mark;
+    const SyntheticOutput o = BuildSyntheticScreen(in, measure);
+    if (o.historyToRestore >= 0) shown = o.historyToRestore;
+    mark = o.restoreMark;
+    return o.historyToRestore;
+  };
+  struct Step {
+    int64_t position;
+    int restored;  // -1: none
+  };
+  const std::vector<Step> steps = {
+      {0, 13}, {0, -1}, {0, -1}, {0, -1},  // the top row's entry, then rest
+      {3, 0},  {3, -1},                    // scrolled into the second entry
+      {0, 13}, {0, -1},                    // and back
+      {2, 0},  {2, -1}, {2, -1},           // the later row's entry, then rest
+  };
+  for (size_t i = 0; i < steps.size(); ++i)
+    EXPECT_EQ(paint(steps[i].position), steps[i].restored) << "paint " << i << " at " << steps[i].position;
+  // A new trace forgets the entry shown: the position loads again.
+  shown = -1;
+  EXPECT_EQ(paint(2), 13);
+  EXPECT_EQ(paint(2), -1);
+  // Another view loaded an entry: the rule takes over again.
+  shown = 5;
+  EXPECT_EQ(paint(2), 13);
+  EXPECT_EQ(paint(2), -1);
+}
+
 // A list start past 2^32 bytes reads the record there, not record 0.
 TEST_F(SyntheticList, ListStartPastFourGigabytes) {
   const int64_t start = 31600000;  // x 136 > 2^32

@@ -22,6 +22,7 @@
 #include "nelvo/backend/views/data_samples.h"
 #include "nelvo/backend/views/component_panel.h"
 #include "nelvo/backend/views/ports_panel.h"
+#include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
@@ -242,18 +243,58 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   const views::Rgb slot = views::SlotColour(place);
   const wxColour colour(slot.r, slot.g, slot.b);
 
-  // One row a frame: the list's first row halfway through the stream's
-  // frames (after the enumeration, the set-up writes and the Start), where
-  // the port's registers are in force. The decode opened the list on its
-  // last page, which spans the Stop and the rows after it: there each paint
-  // of the list loads the other of the two register states, the page shown
-  // asks for another paint, and the pages never settle. A change of page
-  // takes the list's place from the scroll bar, so the list is placed after
-  // it, before anything is painted.
-  constexpr int kStreamMiddle = 1 + 6 + 1 + 5 + 1 + kDataFrames / 2;
+  // The decode opened the list on its last page, which spans the Stop and
+  // the rows after it, two register states. Each page comes to rest there:
+  // a paint of the list that loaded the other state on every paint made
+  // the page shown ask for the next one, without end.
   MyMonitorPanel* monitor = frame_->monitor_panel();
   frame_->top_labels()->ShowViewPage5();
   nelvo::gui_test::Pump();
+  std::vector<nelvo::IndexRecord> records;
+  {
+    views::IndexRecordFile file;
+    ASSERT_TRUE(file.Open(base_.path() / "tmp" / "sf.idx"));
+    for (nelvo::IndexRecord r; file.Read(r);) records.push_back(r);
+  }
+  // Bounded: no paint of the panel or the page for a spell, or a failure.
+  const auto comesToRest = [&](const MyDataMapPanel* page) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int seen = monitor->paints() + page->paints();
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+      nelvo::gui_test::Pump(1);
+      platform::SleepMs(20);
+      const int now = monitor->paints() + page->paints();
+      if (now != seen) seen = now, since = Clock::now();
+      else if (Clock::now() - since > std::chrono::milliseconds(600)) return true;
+    }
+    return false;
+  };
+  for (const auto& [number, page] : {std::pair<int, const MyDataMapPanel*>{3, monitor->component_panel()},
+                                     {4, monitor->ports_panel()}}) {
+    monitor->data_notebook()->SetSelection(size_t(number));
+    EXPECT_TRUE(comesToRest(page)) << "page " << number << " repaints without end with the list at row "
+                                   << monitor->ListStart();
+    // The records from the first frame in view to the end carry two
+    // history entries (the trace's end record the empty state's).
+    const views::Item* top = monitor->last_screen().FindLabel("Frame");
+    ASSERT_NE(top, nullptr);
+    std::vector<uint32_t> entries;
+    for (const nelvo::IndexRecord& r : records)
+      if (!entries.empty() || (r.type == nelvo::kIdxFrame && std::to_string(r.frameNumber) == top->value))
+        entries.push_back(r.historyIndex);
+    std::ranges::sort(entries);
+    EXPECT_GE(std::ranges::unique(entries).begin() - entries.begin(), 2)
+        << "the last page spans one register state";
+  }
+
+  // One row a frame: the list's first row halfway through the stream's
+  // frames (after the enumeration, the set-up writes and the Start), where
+  // the port's registers are in force. A change of page takes the list's
+  // place from the scroll bar, so the list is placed after it, before
+  // anything is painted.
+  constexpr int kStreamMiddle = 1 + 6 + 1 + 5 + 1 + kDataFrames / 2;
   const auto show = [&](int page) {
     monitor->data_notebook()->SetSelection(size_t(page));
     monitor->SetListStart(kStreamMiddle);
