@@ -160,7 +160,7 @@ TEST_F(SyntheticList, EventRowsAndMissingFile) {
 TEST_F(SyntheticList, AnUnmovedListRestoresItsHistoryOnce) {
   std::vector<IndexRecord> recs;
   for (uint32_t f = 1; f <= 6; ++f) {
-    recs.push_back(Frame(f));
+    recs.push_back(SyntheticListFrame(f));
     recs.back().historyIndex = f <= 3 ? 13 : 0;
   }
   WriteIndex(tmp / "sf_nolost.idx", recs);
