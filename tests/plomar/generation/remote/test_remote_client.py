@@ -191,9 +191,18 @@ def main():
         check(not os.path.exists(analyzer_cmd), "no line for the analyzer after -8")
 
         # ---- A command file that cannot be deleted is answered -3 and not run.
+        # Whether files here can be made undeletable is asked of a probe first:
+        # a command written to find out would be taken and run meanwhile.
         kept = os.path.join(scripts, "kept.lst")
-        client.write("Save,005," + kept)
-        if subprocess.run(["chattr", "+i", client.cmd], stderr=subprocess.DEVNULL).returncode == 0:
+        probe = os.path.join(os.path.dirname(client.cmd), "pin_probe")
+        open(probe, "w").close()
+        can_pin = subprocess.run(["chattr", "+i", probe], stderr=subprocess.DEVNULL).returncode == 0
+        if can_pin:
+            subprocess.run(["chattr", "-i", probe])
+        os.remove(probe)
+        if can_pin:
+            client.write("Save,005," + kept)
+            subprocess.run(["chattr", "+i", client.cmd], check=True)
             try:
                 answered = client.wait(keep_status=True, command_stays=True)
             finally:
@@ -204,7 +213,6 @@ def main():
             time.sleep(0.3)
             os.remove(client.status)
         else:
-            os.remove(client.cmd)
             print("no chattr here: the undeletable command file is not tried")
 
         # ---- Code 7: a failing import, then a good one.
