@@ -1,4 +1,5 @@
 #include "nelvo/backend/views/command_description.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,12 +9,6 @@
 namespace nelvo::views {
 
 namespace {
-
-std::string CommandText(const char* f, auto... a) {
-  char b[160];
-  std::snprintf(b, sizeof b, f, a...);
-  return b;
-}
 
 void ResponseTag(RowBuilder& row, const DecodedControlWord& cw) {
   if (cw.ack && cw.nak) row.PillPair(77, " ACK ", " NAK ");
@@ -41,7 +36,7 @@ void MeaningTags(RowBuilder& row, const DecodedControlWord& cw, bool twoLineCont
   else if (write && a == 0x70) row.Tag(71, "BANK SWITCH", "--> 1");
   else if ((write && a == 0x46 && cw.deviceAddress == 0) || (read && a >= 0x50 && a <= 0x55 && cw.deviceAddress == 0))
     row.Tag(71, "ENUMERATION", "");
-  else if ((a & 0xFF) < 0x40) row.Tag(86, "DATA", CommandText("PORT %d", int(a >> 8)));
+  else if ((a & 0xFF) < 0x40) row.Tag(86, "DATA", PrintfText<160>("PORT %d", int(a >> 8)));
   else if (a >= 0x40 && a <= 0x7F && twoLineControlPort) row.Tag(87, "CONTROL", "PORT");
   else if (a >= 0x40 && a <= 0x7F) row.Tag(50, "CONTROL PORT", "");
   else return;
@@ -49,20 +44,20 @@ void MeaningTags(RowBuilder& row, const DecodedControlWord& cw, bool twoLineCont
 }
 
 void AddressCells(RowBuilder& row, const DecodedControlWord& cw) {
-  row.Cell(4, "Device Address", CommandText("%d (0x%x)", cw.deviceAddress, cw.deviceAddress));
+  row.Cell(4, "Device Address", PrintfText<160>("%d (0x%x)", cw.deviceAddress, cw.deviceAddress));
   row.Skip(1);
-  row.Cell(4, "RegisterAddress", CommandText("0x%04x", cw.registerAddress));
+  row.Cell(4, "RegisterAddress", PrintfText<160>("0x%04x", cw.registerAddress));
   row.Skip(1);
-  row.Cell(4, "Data", CommandText("0x%02x", cw.data));
+  row.Cell(4, "Data", PrintfText<160>("0x%02x", cw.data));
   row.Skip(1);
 }
 
 void ReservedFull(RowBuilder& row, const DecodedControlWord& cw) {
-  row.Tag(41, "Reserved", CommandText("Opcode 0x%02x", cw.opCode));
+  row.Tag(41, "Reserved", PrintfText<160>("Opcode 0x%02x", cw.opCode));
   row.Skip(1);
-  row.Cell(4, "Reserved1", CommandText("0x%04x", cw.invalidAddress));
+  row.Cell(4, "Reserved1", PrintfText<160>("0x%04x", cw.invalidAddress));
   row.Skip(1);
-  row.Cell(4, "Reserved2", CommandText("0x%02x", cw.invalidData));
+  row.Cell(4, "Reserved2", PrintfText<160>("0x%02x", cw.invalidData));
   row.Skip(1);
 }
 
@@ -70,12 +65,12 @@ const char* const kSlaveStatus[4] = {"Not_Present", "Attached_OK", "Alert", "Res
 
 // A ping's bus request and release and the twelve slaves' status.
 void BusRequestAndSlaves(RowBuilder& row, const DecodedControlWord& cw) {
-  row.Cell(4, "Bus REQ", CommandText("%d", cw.breq));
-  row.Cell(4, "Bus REL", CommandText("%d", cw.brel));
+  row.Cell(4, "Bus REQ", PrintfText<160>("%d", cw.breq));
+  row.Cell(4, "Bus REL", PrintfText<160>("%d", cw.brel));
   row.Skip(1);
   for (int s = 0; s < 12; ++s) {
     const int st = cw.slaveStatus[s] & 3;
-    row.Cell(72 + st, CommandText("Slave %d", s), kSlaveStatus[st]);
+    row.Cell(72 + st, PrintfText<160>("Slave %d", s), kSlaveStatus[st]);
   }
 }
 
@@ -113,7 +108,7 @@ void DescribeAtColumns(RowBuilder& row, const DecodedControlWord& cw, const Desc
     row.Tag(78, "Ping ", "");
     row.Skip(1);
     if (cw.ssp) {
-      row.Cell(4, "SSP", CommandText("%d", cw.ssp));
+      row.Cell(4, "SSP", PrintfText<160>("%d", cw.ssp));
       row.Skip(1);
     }
     BusRequestAndSlaves(row, cw);
@@ -179,14 +174,14 @@ void DescribeApplicationCommand(RowBuilder& row, const DecodedControlWord& cw, i
     row.Tag(78, "Ping ", "");
     row.Skip(1);
     if (cw.breq || cw.brel) {
-      row.Cell(4, "Bus REQ", CommandText("%d", cw.breq));
-      row.Cell(4, "Bus REL", CommandText("%d", cw.brel));
+      row.Cell(4, "Bus REQ", PrintfText<160>("%d", cw.breq));
+      row.Cell(4, "Bus REL", PrintfText<160>("%d", cw.brel));
       row.Skip(1);
     }
     // Only the slaves that are there and well or asking for attention.
     for (int s = 0; s < 12; ++s) {
       const int st = cw.slaveStatus[s] & 3;
-      if (st == 1 || st == 2) row.Cell(72 + st, CommandText("Slave %d", s), kSlaveStatus[st]);
+      if (st == 1 || st == 2) row.Cell(72 + st, PrintfText<160>("Slave %d", s), kSlaveStatus[st]);
     }
   } else if (cw.opCode == kOpRead || cw.opCode == kOpWrite) {
     // A named message replaces the description (flag 1) or comes first on a
@@ -226,7 +221,7 @@ void DrawBitFieldCells(RowBuilder& row, const DecodedControlWord& cw, const Regi
     const BitFieldDescription& f = d.fields[k];
     if (f.width == 0 || f.kind < 1 || f.kind > 3) continue;
     const int v = (cw.data >> k) & ((1 << f.width) - 1);
-    row.Cell(81 + static_cast<int>(f.kind), f.name, CommandText("%d (0x%x) ", v, v));
+    row.Cell(81 + static_cast<int>(f.kind), f.name, PrintfText<160>("%d (0x%x) ", v, v));
   }
 }
 
@@ -240,13 +235,13 @@ void DrawRegisterCells(RowBuilder& row, const DecodedControlWord& cw, bool showD
     }
   }
   if (showDeviceAddress) {
-    row.Cell(4, "DA", CommandText("%d", cw.deviceAddress));
+    row.Cell(4, "DA", PrintfText<160>("%d", cw.deviceAddress));
     row.Skip(1);
   }
   const uint32_t a = cw.registerAddress;
   if (a > 0xFFF) {
-    row.Cell(4, "Reg Addr", CommandText("%d (0x%04x)", a, a));
-    row.Cell(4, "Data", CommandText("%d (0x%02x)", cw.data, cw.data));
+    row.Cell(4, "Reg Addr", PrintfText<160>("%d (0x%04x)", a, a));
+    row.Cell(4, "Data", PrintfText<160>("%d (0x%02x)", cw.data, cw.data));
     return;
   }
   if (cw.deviceAddress == 14) {
@@ -272,7 +267,7 @@ void DrawRegisterCells(RowBuilder& row, const DecodedControlWord& cw, bool showD
     style = off < 0x70 ? 67 : 66;
     d = &DataPort0Registers(off);
   } else if (page != 0 && off < 0x40) {
-    block = CommandText("Data Port %d", int(page));
+    block = PrintfText<160>("Data Port %d", int(page));
     bank = bankOf;
     style = off < 0x20 ? 67 : 66;
     d = &DataPortRegisters(off);
@@ -280,39 +275,39 @@ void DrawRegisterCells(RowBuilder& row, const DecodedControlWord& cw, bool showD
     block = "Reserved";
   }
   row.Cell(style, block, bank);
-  row.Cell(67, d->name, CommandText("0x%02x", cw.data));
+  row.Cell(67, d->name, PrintfText<160>("0x%02x", cw.data));
   DrawBitFieldCells(row, cw, *d);
 }
 
 void DrawControlWordFields(RowBuilder& row, DecodedControlWord& cw, const IndexRecord& record) {
   const uint8_t* b = record.controlBytes;
   row.Skip(1);
-  row.Cell(2, "Control Word", CommandText("0x%02x 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x", b[0], b[1], b[2], b[3], b[4], b[5]));
+  row.Cell(2, "Control Word", PrintfText<160>("0x%02x 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x", b[0], b[1], b[2], b[3], b[4], b[5]));
   row.Skip(1);
-  row.Cell(4, "PREQ", CommandText("%d", cw.preq));
+  row.Cell(4, "PREQ", PrintfText<160>("%d", cw.preq));
   cw.errors |= record.captureFlags;
   const uint32_t e = cw.errors;
   row.Skip(1);
-  row.Cell((e & 0x5) ? 54 : 4, (e & 0x4) ? "Static Sync lost once" : "Static Sync", CommandText("0x%03x", cw.staticSync));
+  row.Cell((e & 0x5) ? 54 : 4, (e & 0x4) ? "Static Sync lost once" : "Static Sync", PrintfText<160>("0x%03x", cw.staticSync));
   row.Skip(1);
-  row.Cell((e & 0x2) ? 54 : 4, "Dynamic Sync", CommandText("%d (0x%01x)", cw.dynamicSync, cw.dynamicSync));
+  row.Cell((e & 0x2) ? 54 : 4, "Dynamic Sync", PrintfText<160>("%d (0x%01x)", cw.dynamicSync, cw.dynamicSync));
   row.Skip(1);
-  row.Cell(4, "PHY sync", CommandText("%d", cw.phySync));
+  row.Cell(4, "PHY sync", PrintfText<160>("%d", cw.phySync));
   row.Skip(1);
   std::string op;
   switch (cw.opCode) {
-    case kOpPing: op = CommandText("%d Ping", cw.opCode); break;
-    case kOpRead: op = CommandText("%d Read", cw.opCode); break;
-    case kOpWrite: op = CommandText("%d Write", cw.opCode); break;
-    default: op = CommandText("%d (0x%0x) Reserved", cw.opCode, cw.opCode);
+    case kOpPing: op = PrintfText<160>("%d Ping", cw.opCode); break;
+    case kOpRead: op = PrintfText<160>("%d Read", cw.opCode); break;
+    case kOpWrite: op = PrintfText<160>("%d Write", cw.opCode); break;
+    default: op = PrintfText<160>("%d (0x%0x) Reserved", cw.opCode, cw.opCode);
   }
   row.Cell((e & 0x20) ? 54 : 4, "Opcode", op);
   row.Skip(1);
-  row.Cell((e & 0x10) ? 54 : 4, "PAR", CommandText("%d", cw.parity));
+  row.Cell((e & 0x10) ? 54 : 4, "PAR", PrintfText<160>("%d", cw.parity));
   row.Skip(1);
-  row.Cell((e & 0x8) ? 54 : 4, "NAK", CommandText("%d", cw.nak));
+  row.Cell((e & 0x8) ? 54 : 4, "NAK", PrintfText<160>("%d", cw.nak));
   row.Skip(1);
-  row.Cell(4, "ACK", CommandText("%d", cw.ack));
+  row.Cell(4, "ACK", PrintfText<160>("%d", cw.ack));
   row.NewRow();
 }
 
@@ -331,7 +326,7 @@ void DescribeWholeCommand(RowBuilder& row, const DecodedControlWord& cw, const D
       row.Badge(91, "SSP");
       row.Skip(1);
     } else if (detailed || cw.ssp) {
-      row.Cell(4, "SSP", CommandText("%d", cw.ssp));
+      row.Cell(4, "SSP", PrintfText<160>("%d", cw.ssp));
       row.Skip(1);
     }
     BusRequestAndSlaves(row, cw);
@@ -378,30 +373,30 @@ void DescribeScriptCommand(RowBuilder& row, DecodedControlWord cw, const Describ
     PreqBadge(row, cw);
     row.Tag(read ? 79 : 80, read ? "Read" : "Write", "");
     row.Skip(1);
-    row.Cell(4, "Device Address", CommandText("%d (0x%x)", cw.deviceAddress, cw.deviceAddress));
+    row.Cell(4, "Device Address", PrintfText<160>("%d (0x%x)", cw.deviceAddress, cw.deviceAddress));
     row.Skip(1);
-    row.Cell(4, "RegisterAddress", CommandText("0x%04x", cw.registerAddress));
+    row.Cell(4, "RegisterAddress", PrintfText<160>("0x%04x", cw.registerAddress));
     row.Skip(1);
     // A script's read has no answer yet.
     if (read) cw.data = 0;
-    row.Cell(4, "Data", read ? " ?? " : CommandText("0x%02x", cw.data));
+    row.Cell(4, "Data", read ? " ?? " : PrintfText<160>("0x%02x", cw.data));
     row.Skip(1);
     DrawRegisterCells(row, cw, false, ctx);
   } else if (cw.opCode == kOpPing) {
     row.Tag(78, "Ping", "");
     row.Skip(1);
     if (cw.ssp) {
-      row.Cell(4, "SSP", CommandText("%d", cw.ssp));
+      row.Cell(4, "SSP", PrintfText<160>("%d", cw.ssp));
       row.Skip(1);
     }
-    row.Cell(4, "Bus REQ", CommandText("%d", cw.breq));
-    row.Cell(4, "Bus REL", CommandText("%d", cw.brel));
+    row.Cell(4, "Bus REQ", PrintfText<160>("%d", cw.breq));
+    row.Cell(4, "Bus REL", PrintfText<160>("%d", cw.brel));
     row.Skip(1);
-    row.Cell(4, "Phy sync", CommandText("%d", cw.phySync));
+    row.Cell(4, "Phy sync", PrintfText<160>("%d", cw.phySync));
     row.Skip(1);
     for (int s = 0; s < 12; ++s) {
       const int st = cw.slaveStatus[s] & 3;
-      row.Cell(72 + st, CommandText("Slave %d", s), kSlaveStatus[st]);
+      row.Cell(72 + st, PrintfText<160>("Slave %d", s), kSlaveStatus[st]);
     }
   } else {
     ReservedFull(row, cw);

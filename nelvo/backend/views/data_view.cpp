@@ -1,4 +1,5 @@
 #include "nelvo/backend/views/data_view.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,6 @@
 namespace nelvo::views {
 
 namespace {
-
-std::string Format(const char* fmt, auto... args) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
-}
 
 struct ViewFileCloser {
   void operator()(std::FILE* f) const {
@@ -252,15 +247,15 @@ std::string PortRegisterRowText(int index, const RegisterImage& image, const Cha
       case 22: v = def.sampleLength; break;
       case 23: v = def.packingMode; break;
       case 24: v = def.groupCount; break;
-      case 25: return Format("0x%04x", def.interval);
-      case 26: return Format("0x%04x", def.blockOffset);
+      case 25: return PrintfText<160>("0x%04x", def.interval);
+      case 26: return PrintfText<160>("0x%04x", def.blockOffset);
       case 27: v = def.hStart; break;
       case 28: v = def.hStop; break;
       case 29: v = uint32_t(int(def.hStop) - int(def.hStart) + 1); break;
       case 30: v = def.enable; break;
       default: break;
     }
-  return Format("0x%02x", v);
+  return PrintfText<160>("0x%02x", v);
 }
 
 // --- the channel traces ---
@@ -324,8 +319,8 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
     const int c = shown[k];
     const int base = V / 2 + R + V * int(k) + 60;
     out.baselines[c] = base;
-    d.Text(60, base - 13, Format("Ch %d", c + 1), 8, Bgr(20, 20, 85));
-    d.Text(60, base, Format("(%dx)", int(tb.gain[c])), 8, Bgr(20, 20, 85));
+    d.Text(60, base - 13, PrintfText<160>("Ch %d", c + 1), 8, Bgr(20, 20, 85));
+    d.Text(60, base, PrintfText<160>("(%dx)", int(tb.gain[c])), 8, Bgr(20, 20, 85));
     const int half = out.rowHeight / 2;
     d.Line(100, base, W - 20, base, kAxis, true);
     d.Line(100, base - half, W - 20, base - half, kGrey, true);
@@ -368,17 +363,17 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
     s.kind = DrawStep::kRoundRect;
     s.x = 5, s.y = 7, s.w = 40, s.h = 35, s.colour = in.channelColours[size_t(sel)];
     d.steps.push_back(s);
-    d.Text(10, 15, Format("Ch %d", sel + 1), 10, kBlack);
+    d.Text(10, 15, PrintfText<160>("Ch %d", sel + 1), 10, kBlack);
   }
   d.Text(5, B + 132, "Link all", 7, Bgr(20, 20, 85));
   d.Text(2, B - 20, "Amplitude", 8, Bgr(20, 20, 85));
   d.Text(11, B - 8, "zoom", 8, Bgr(20, 20, 85));
   if (sel >= 0 && sel < 8) {
     const int64_t g = tb.gain[size_t(sel)];
-    if (g != 0) d.Text(3, B + 90, Format("%.0f dBfs", 20 * std::log10(double(g))), 8, Bgr(20, 20, 85));
-    d.Text(10, B + 102, Format("%dx", int(g)), 8, Bgr(20, 20, 85));
+    if (g != 0) d.Text(3, B + 90, PrintfText<160>("%.0f dBfs", 20 * std::log10(double(g))), 8, Bgr(20, 20, 85));
+    d.Text(10, B + 102, PrintfText<160>("%dx", int(g)), 8, Bgr(20, 20, 85));
   }
-  d.Text(140, 10, Format("%dx", int(tb.zoom)), 8, Bgr(20, 20, 85));
+  d.Text(140, 10, PrintfText<160>("%dx", int(tb.zoom)), 8, Bgr(20, 20, 85));
   d.Line(100, 60, 100, in.listAreaHeight - 5, kAxis, true);
 
   // The frames.
@@ -445,7 +440,7 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
     }
     out.lastFrame = rec.frameNumber;
     if (rec.busClock != 0 && rec.busClock != lastClock) {
-      d.Text(x + 5, 60, Format("%d.%03d MHz", rec.busClock / 1000, rec.busClock % 1000), 7, Bgr(20, 20, 85));
+      d.Text(x + 5, 60, PrintfText<160>("%d.%03d MHz", rec.busClock / 1000, rec.busClock % 1000), 7, Bgr(20, 20, 85));
       lastClock = rec.busClock;
     }
     const ChannelDefinition& pd = def();
@@ -490,13 +485,13 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
           }
         }
         capBankValue = pd.activeBank();
-        capBank = Format("%d", int(capBankValue));
+        capBank = PrintfText<160>("%d", int(capBankValue));
         if (tb.rows[kRowRegister]) capReg = PortRegisterRowText(tb.registerIndex, image(), pd);
-        capShape = Format("%dx%d", rec.columns, rec.rows);
-        d.Text(x + 3, 50, Format("%d", rec.frameNumber), 8, Bgr(20, 20, 85));
+        capShape = PrintfText<160>("%dx%d", rec.columns, rec.rows);
+        d.Text(x + 3, 50, PrintfText<160>("%d", rec.frameNumber), 8, Bgr(20, 20, 85));
         if (first) {
           d.Text(65, 50, "Frame", 8, Bgr(20, 20, 85));
-          d.Text(x, 35, Format("%d:%d:%d:%d", rec.timeHigh / 1000, rec.timeHigh % 1000, rec.timeLow / 1000, rec.timeLow % 1000), 8,
+          d.Text(x, 35, PrintfText<160>("%d:%d:%d:%d", rec.timeHigh / 1000, rec.timeHigh % 1000, rec.timeLow / 1000, rec.timeLow % 1000), 8,
                  Bgr(20, 20, 85));
         } else {
           d.Line(x, 50, x, in.listAreaHeight - 20, kSeparator, true);
@@ -568,11 +563,11 @@ DataViewOutput BuildStreamTimeline(const DataViewInput& in, DataViewState& state
     return out;
   }
   const int P = std::min((in.listAreaHeight - 60) / count - 10, 20);
-  d.Text(140, 10, Format("%dx", int(in.toolbar != nullptr ? in.toolbar->zoom : 1)), 8, Bgr(20, 20, 85));
+  d.Text(140, 10, PrintfText<160>("%dx", int(in.toolbar != nullptr ? in.toolbar->zoom : 1)), 8, Bgr(20, 20, 85));
   d.Line(100, 20, 100, in.listAreaHeight - 5, kAxis, true);
   for (int i = 0; i < count; ++i) {
     const int c = in.activeChannels[size_t(i)];
-    d.Text(10, P * i + 60, c == kUserDataCode ? std::string("Data Cfg") : Format("Dev %d Port %d", c / 15, c % 15), 8,
+    d.Text(10, P * i + 60, c == kUserDataCode ? std::string("Data Cfg") : PrintfText<160>("Dev %d Port %d", c / 15, c % 15), 8,
            Bgr(20, 20, 85));
   }
   static constexpr uint32_t kPalette[8] = {Bgr(0, 130, 255),   Bgr(160, 160, 0),   Bgr(50, 230, 100), Bgr(255, 120, 255),

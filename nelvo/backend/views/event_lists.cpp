@@ -1,16 +1,11 @@
 #include "nelvo/backend/views/event_lists.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <cstdio>
 
 namespace nelvo::views {
 
 namespace {
-
-std::string EventText(const char* f, auto... a) {
-  char b[64];
-  std::snprintf(b, sizeof b, f, a...);
-  return b;
-}
 
 bool EventKind(int kind) { return kind >= kListBankSsp && kind <= kListErrors; }
 
@@ -67,7 +62,7 @@ SyntheticOutput BuildEventList(const SyntheticInput& in, const TextMeasurer& mea
     rows.otherRecord = [](RowBuilder& row, const IndexRecord& r, const std::string& time) {
       if (r.type != kIdxTrigger) return;
       row.MarkBand();
-      row.RowHead(0, "TRIGGER", EventText("   %u", r.columns));
+      row.RowHead(0, "TRIGGER", PrintfText<64>("   %u", r.columns));
       row.Skip(1);
       row.Cell(1, "Timestamp", time);
       row.NewRow();
@@ -101,12 +96,12 @@ void DrawBankCells(RowBuilder& row, const DecodedControlWord& cw, const IndexRec
   row.Cell(4, "Slaves", "Bank");
   for (int n = 0; n < 12; ++n) {
     const bool enumerated = (r.enumeratedMask >> n) & 1, addressed = (r.accessDeviceMask >> n) & 1;
-    row.Cell(BankStyle(write, enumerated, addressed), EventText("%d", n), (r.bankMask >> n) & 1 ? "1" : "0");
+    row.Cell(BankStyle(write, enumerated, addressed), PrintfText<64>("%d", n), (r.bankMask >> n) & 1 ? "1" : "0");
   }
   row.Skip(1);
   row.Cell(4, "Slaves", "SSP");
   for (int n = 0; n < 12; ++n)
-    row.WideCell((r.enumeratedMask >> n) & 1 ? 95 : 93, EventText("%d", n), EventText("%u", r.slotCounters[n]), 50);
+    row.WideCell((r.enumeratedMask >> n) & 1 ? 95 : 93, PrintfText<64>("%d", n), PrintfText<64>("%u", r.slotCounters[n]), 50);
   row.NewRow();
 }
 

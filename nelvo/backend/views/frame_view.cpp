@@ -1,4 +1,5 @@
 #include "nelvo/backend/views/frame_view.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <sys/types.h>
 
@@ -10,12 +11,6 @@
 
 namespace nelvo::views {
 namespace {
-
-std::string FrameText(const char* f, auto... a) {
-  char b[120];
-  std::snprintf(b, sizeof b, f, a...);
-  return b;
-}
 
 class TraceInput {
  public:
@@ -72,7 +67,7 @@ class FramePainter {
         row_.NewRow();
         return;
       case kIdxLostFrame:
-        row_.Tag(51, "FRAME", FrameText("Lost %d, %d", static_cast<int>(r.frameNumber), static_cast<int>(r.messageFlags)));
+        row_.Tag(51, "FRAME", PrintfText<120>("Lost %d, %d", static_cast<int>(r.frameNumber), static_cast<int>(r.messageFlags)));
         row_.Skip(1);
         row_.Cell(1, "Timestamp", time);
         row_.Skip(1);
@@ -111,11 +106,11 @@ class FramePainter {
       row_.rowError = true;
       row_.ErrorBand();
     }
-    row_.RowHead(0, recovered ? "[Frame]" : "Frame", FrameText("%u", r.frameNumber));
+    row_.RowHead(0, recovered ? "[Frame]" : "Frame", PrintfText<120>("%u", r.frameNumber));
     row_.Skip(1);
     row_.Cell(1, "Timestamp", TimeText(r.timeHigh, r.timeLow));
     row_.Skip(1);
-    row_.Cell(1, "col / row", FrameText(" cols %u  rows %u", r.columns, r.rows));
+    row_.Cell(1, "col / row", PrintfText<120>(" cols %u  rows %u", r.columns, r.rows));
     DrawControlWordFields(row_, word_, r);
     row_.Skip(3);
     DescribeFrameCommand(row_, word_, in_.describe);

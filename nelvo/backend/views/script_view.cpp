@@ -1,4 +1,5 @@
 #include "nelvo/backend/views/script_view.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,12 +16,6 @@ namespace {
 constexpr size_t kHead = 44;
 constexpr size_t kIndex = 136;
 
-std::string ScriptText(const char* f, auto... a) {
-  char b[200];
-  std::snprintf(b, sizeof b, f, a...);
-  return b;
-}
-
 // A zero-terminated text within field [offset, offset + width).
 std::string ScriptViewFieldText(const uint8_t* base, size_t offset, size_t width) {
   const char* p = reinterpret_cast<const char*>(base + offset);
@@ -35,7 +30,7 @@ double LeDouble(const uint8_t* p) {
   return d;
 }
 
-std::string StreamId(uint32_t id) { return ScriptText("id = %c%d", static_cast<char>('A' + id / 10), int(id % 10)); }
+std::string StreamId(uint32_t id) { return PrintfText<200>("id = %c%d", static_cast<char>('A' + id / 10), int(id % 10)); }
 
 }  // namespace
 
@@ -166,27 +161,27 @@ void TextLine(ScriptScreen& out, RowBuilder& row, std::string text) {
 void StreamDefinition(RowBuilder& row, const ScriptStream& st) {
   row.RowHead(98, "Datastream", StreamId(st.id));
   row.Skip(1);
-  row.Cell(22, "Channels", ScriptText("%d", st.channels));
-  row.Cell(22, "Interval", ScriptText("%d", st.interval));
-  row.Cell(22, "Hstart", ScriptText("%d", st.hStart));
-  row.Cell(22, "Hstop", ScriptText("%d", st.hStop));
-  row.Cell(22, "Offset", ScriptText("%d", st.offset));
-  row.Cell(22, "Length", ScriptText("%d", st.length));
-  row.Cell(22, "Protocol", ScriptText("%d", st.protocol));
-  row.Cell(22, "BlockPackingMode", ScriptText("%d", st.packingMode));
-  row.Cell(22, "BlockGroupCount", ScriptText("%d -> %d", st.groupCount, st.groupCount + 1));
-  row.Cell(22, "Suboffset", ScriptText("%d", st.subOffset));
+  row.Cell(22, "Channels", PrintfText<200>("%d", st.channels));
+  row.Cell(22, "Interval", PrintfText<200>("%d", st.interval));
+  row.Cell(22, "Hstart", PrintfText<200>("%d", st.hStart));
+  row.Cell(22, "Hstop", PrintfText<200>("%d", st.hStop));
+  row.Cell(22, "Offset", PrintfText<200>("%d", st.offset));
+  row.Cell(22, "Length", PrintfText<200>("%d", st.length));
+  row.Cell(22, "Protocol", PrintfText<200>("%d", st.protocol));
+  row.Cell(22, "BlockPackingMode", PrintfText<200>("%d", st.packingMode));
+  row.Cell(22, "BlockGroupCount", PrintfText<200>("%d -> %d", st.groupCount, st.groupCount + 1));
+  row.Cell(22, "Suboffset", PrintfText<200>("%d", st.subOffset));
   for (int k = 0; k < 8; ++k) {
     const ScriptStreamChannel& ch = st.channel[k];
     if (!ch.present) continue;
     row.NewRow();
-    row.Cell(22, "Channel", ScriptText("%d", k));
+    row.Cell(22, "Channel", PrintfText<200>("%d", k));
     if (ch.sourceKind == 12) {
       row.Cell(22, "Data Text File", ch.textFile);
     } else {
       row.Cell(22, "Wave", ch.wave);
-      row.Cell(22, "Frequency", ScriptText("%f Hz", ch.frequency));
-      row.Cell(22, "Amplitude", ScriptText("%f dB", 20.0 * std::log10(ch.amplitude)));
+      row.Cell(22, "Frequency", PrintfText<200>("%f Hz", ch.frequency));
+      row.Cell(22, "Amplitude", PrintfText<200>("%f dB", 20.0 * std::log10(ch.amplitude)));
     }
   }
 }
@@ -196,16 +191,16 @@ void FrameRow(RowBuilder& row, const ScriptStep& s, bool indent, const DescribeC
   DecodedControlWord cw;
   ControlWord::Parse(cw, s.controlWord.data());
   if (s.repeatCount > 1 && s.repeatIndex == 0) {
-    row.Cell(37, "REPEAT", ScriptText("%u", s.repeatCount));
+    row.Cell(37, "REPEAT", PrintfText<200>("%u", s.repeatCount));
     row.NewRow();
     if (indent) row.Skip(5);
   }
   if (cw.errors != 0) row.ErrorBand();
-  row.RowHead(0, "Frame", ScriptText("%u", s.frameNumber + 1));
+  row.RowHead(0, "Frame", PrintfText<200>("%u", s.frameNumber + 1));
   row.Skip(1);
   row.Cell(1, "Timestamp", TimeText(s.timeMs, s.timeNs));
   row.Skip(1);
-  row.Cell(12, "Frame shape", ScriptText("%u rows x %d cols", s.rows, s.columns));
+  row.Cell(12, "Frame shape", PrintfText<200>("%u rows x %d cols", s.rows, s.columns));
   row.Skip(1);
   auto error = [&](const char* label) {
     row.Cell(54, label, "");
@@ -233,9 +228,9 @@ void Step(ScriptScreen& out, RowBuilder& row, const ScriptStep& s, bool indent, 
       TimedHead(row, "PAUSE", s);
       if (s.payloadRead) {
         row.Skip(1);
-        row.Cell(12, "stop frames", ScriptText("stop frames %u", s.pauseStop));
+        row.Cell(12, "stop frames", PrintfText<200>("stop frames %u", s.pauseStop));
         row.Skip(1);
-        row.Cell(12, "empty frames", ScriptText("empty frames %u", s.pauseEmpty));
+        row.Cell(12, "empty frames", PrintfText<200>("empty frames %u", s.pauseEmpty));
       }
       row.NewRow();
       break;
@@ -245,8 +240,8 @@ void Step(ScriptScreen& out, RowBuilder& row, const ScriptStep& s, bool indent, 
       row.RowHead(96, "Initialization", "");
       row.Skip(1);
       if (s.payloadRead) {
-        row.Cell(22, "Frequency", ScriptText("%d Hz", s.busFrequency));
-        row.Cell(22, "BusLevel", ScriptText("%d.%03d V", s.busMillivolts / 1000, s.busMillivolts % 1000));
+        row.Cell(22, "Frequency", PrintfText<200>("%d Hz", s.busFrequency));
+        row.Cell(22, "BusLevel", PrintfText<200>("%d.%03d V", s.busMillivolts / 1000, s.busMillivolts % 1000));
         row.Cell(22, "BusHold", s.busHold ? "On" : "Off");
         if (s.vcdFlag == 'v') row.Cell(22, "VCD output", s.vcdFile);
       }
@@ -268,13 +263,13 @@ void Step(ScriptScreen& out, RowBuilder& row, const ScriptStep& s, bool indent, 
     case 29: case 32: if (s.payloadRead) TextLine(out, row, s.text); break;
     case 30:
       if (s.payloadRead) {
-        row.RowHead(97, "LOOP BEGIN", s.loopValue == kEndlessLoop ? "Inifite" : ScriptText("Loops = %u", s.loopValue + 1));
+        row.RowHead(97, "LOOP BEGIN", s.loopValue == kEndlessLoop ? "Inifite" : PrintfText<200>("Loops = %u", s.loopValue + 1));
         row.NewRow();
       }
       break;
     case 31: row.x = 5; row.RowHead(97, "LOOP END", ""); row.NewRow(); break;
     default:
-      row.RowHead(1, "Type", ScriptText("type = %d", s.recordType));
+      row.RowHead(1, "Type", PrintfText<200>("type = %d", s.recordType));
       row.Skip(1);
       row.Cell(1, "Timestamp", TimeText(s.timeMs, s.timeNs));
       row.NewRow();

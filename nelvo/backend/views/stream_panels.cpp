@@ -1,4 +1,5 @@
 #include "nelvo/backend/views/stream_panels.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,12 +8,6 @@
 namespace nelvo::views {
 
 namespace {
-
-std::string StreamPanelsFormat(const char* fmt, auto... args) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
-}
 
 constexpr uint32_t kStreamPanelsBlack = Bgr(0, 0, 0);
 constexpr uint32_t kPanelGrey = Bgr(220, 220, 220);
@@ -79,21 +74,21 @@ Drawing BuildStreamProperties(const StreamPropertyInput& in) {
   const uint32_t ink = r.active != 0 ? kStreamPanelsBlack : Bgr(150, 150, 150);
   d.Rect(5, 2, 20, 20, kStreamPanelsBlack);
   d.Rect(6, 3, 18, 18, in.selected < 181 ? in.streamColours[size_t(in.selected)] : kStreamPanelsBlack);
-  d.Text(125, 45, StreamPanelsFormat("%d", in.selected), 8, ink);
-  d.Text(125, 60, StreamPanelsFormat("%d", int(r.protocol)), 8, ink);
-  d.Text(75, 75, StreamPanelsFormat("[%s]", ProtocolName(r.protocol)), 8, ink);
-  d.Text(125, 90, StreamPanelsFormat("%u", r.interval), 8, ink);
-  d.Text(125, 105, StreamPanelsFormat("%u", r.length), 8, ink);
-  d.Text(125, 120, StreamPanelsFormat("%u", r.offset), 8, ink);
-  d.Text(125, 150, StreamPanelsFormat("%u Hz", in.rootFrequency), 8, ink);
-  d.Text(125, 165, StreamPanelsFormat("%d", in.clockGear), 8, ink);
+  d.Text(125, 45, PrintfText<128>("%d", in.selected), 8, ink);
+  d.Text(125, 60, PrintfText<128>("%d", int(r.protocol)), 8, ink);
+  d.Text(75, 75, PrintfText<128>("[%s]", ProtocolName(r.protocol)), 8, ink);
+  d.Text(125, 90, PrintfText<128>("%u", r.interval), 8, ink);
+  d.Text(125, 105, PrintfText<128>("%u", r.length), 8, ink);
+  d.Text(125, 120, PrintfText<128>("%u", r.offset), 8, ink);
+  d.Text(125, 150, PrintfText<128>("%u Hz", in.rootFrequency), 8, ink);
+  d.Text(125, 165, PrintfText<128>("%d", in.clockGear), 8, ink);
   // A zero interval has no rate: its two fields stay empty.
   if (const auto rate = StreamRate(in.rootFrequency, in.clockGear, r.interval)) {
-    if (r.protocol == 0) d.Text(295, 45, StreamPanelsFormat("%u Hz", *rate), 8, ink);
-    d.Text(295, 75, StreamPanelsFormat("%u Hz", *rate), 8, ink);
+    if (r.protocol == 0) d.Text(295, 45, PrintfText<128>("%u Hz", *rate), 8, ink);
+    d.Text(295, 75, PrintfText<128>("%u Hz", *rate), 8, ink);
   }
-  d.Text(295, 120, StreamPanelsFormat("%-25.25s", ContentTypeName(r.contentType)), 8, ink);
-  if (const auto bus = BusFrequency(in.rootFrequency, in.clockGear)) d.Text(295, 165, StreamPanelsFormat("%u Hz", *bus), 8, ink);
+  d.Text(295, 120, PrintfText<128>("%-25.25s", ContentTypeName(r.contentType)), 8, ink);
+  if (const auto bus = BusFrequency(in.rootFrequency, in.clockGear)) d.Text(295, 165, PrintfText<128>("%u Hz", *bus), 8, ink);
   return d;
 }
 
@@ -104,10 +99,10 @@ Drawing BuildFrameShape(const StreamPropertyInput& in) {
   for (int i = 0; i < 8; ++i) {
     const int y = 200 + 20 * i;
     d.Line(400, y, 0, y, kStreamPanelsBlack);
-    d.Text(6, y + 3, StreamPanelsFormat("%d", i), 8, kStreamPanelsBlack);
+    d.Text(6, y + 3, PrintfText<128>("%d", i), 8, kStreamPanelsBlack);
     d.Line(400, y + 10, 20, y + 10, Bgr(110, 110, 110), true);
   }
-  d.Text(5, 185, StreamPanelsFormat("SF %4d CtrlSpaceWidth %3d Subframelen %3d", in.frameNumber, in.controlWidth, in.subframeLength), 8,
+  d.Text(5, 185, PrintfText<128>("SF %4d CtrlSpaceWidth %3d Subframelen %3d", in.frameNumber, in.controlWidth, in.subframeLength), 8,
          kStreamPanelsBlack);
   auto cell = [&](int slot, uint32_t colour) { d.Rect(18 + 4 * (slot % 96), 203 + 10 * (slot / 96), 4, 5, colour); };
   // Without a sub-frame length there is no control space to mark.
@@ -145,7 +140,7 @@ Drawing BuildAmplitudeView(const SignalViewInput& in) {
   for (int k = 0; k <= 20; ++k) d.Line(40 + k * (W / 20), 60, 40 + k * (W / 20), H + 60, grid);
   if (!in.active) return d;
   const uint32_t text = Bgr(220, 220, 220);
-  d.Text(80, 15, StreamPanelsFormat("%d/1024 samples", in.sampleCount), 7, text);
+  d.Text(80, 15, PrintfText<128>("%d/1024 samples", in.sampleCount), 7, text);
   d.Text(5, 55, "0xFFFF", 7, text);
   d.Text(5, 45, "Amplitude", 7, text);
   d.Text(30, H + 50, "0", 7, text);
@@ -165,22 +160,22 @@ Drawing BuildSpectrumView(const SignalViewInput& in) {
   if (W <= 0 || H <= 0) return d;
   const uint32_t text = Bgr(100, 100, 100), scale = Bgr(150, 150, 150), white = Bgr(255, 255, 255);
   const int bottom = H + 60;
-  d.Text(230, 15, StreamPanelsFormat("Presence rate %.0f hz", in.presenceRate), 7, text);
-  d.Text(80, 15, StreamPanelsFormat("%d/1024 samples", in.sampleCount), 7, text);
+  d.Text(230, 15, PrintfText<128>("Presence rate %.0f hz", in.presenceRate), 7, text);
+  d.Text(80, 15, PrintfText<128>("%d/1024 samples", in.sampleCount), 7, text);
   d.Line(40, 60, 40, bottom, white);
   d.Line(40, bottom, W, bottom, white);
   d.Text(10, 20, "dB", 7, text);
   for (int k = 0; k <= 20; ++k) {
     const int y = bottom - k * (H / 21);
     d.Line(40, y, W, y, scale);
-    d.Text(20, y - 5, k == 20 ? std::string("   0") : StreamPanelsFormat("-%3d", 200 - 10 * k), 7, text);
+    d.Text(20, y - 5, k == 20 ? std::string("   0") : PrintfText<128>("-%3d", 200 - 10 * k), 7, text);
   }
   // No rate, no frequency axis (the step divides by it).
   if (in.presenceRate > 100) {
     const int step = std::max(1, static_cast<int>((in.width - 60) * (1024000.0 / in.presenceRate) / 512));
     for (int x = 40; x - 40 < W; x += step) {
       d.Line(x, bottom, x, bottom - 20 * (H / 21), scale);
-      d.Text(x, bottom, StreamPanelsFormat("%dK", (x - 40) / step), 7, text);
+      d.Text(x, bottom, PrintfText<128>("%dK", (x - 40) / step), 7, text);
     }
   }
   if (in.levels == nullptr) return d;

@@ -1,4 +1,5 @@
 #include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/printf_text.h"
 
 #include <sys/types.h>
 
@@ -13,12 +14,6 @@
 namespace nelvo::views {
 
 namespace {
-
-std::string SyntheticText(const char* f, auto... a) {
-  char b[200];
-  std::snprintf(b, sizeof b, f, a...);
-  return b;
-}
 
 }  // namespace
 
@@ -46,21 +41,21 @@ bool IndexRecordFile::Read(IndexRecord& r) {
 }
 
 void DrawGpiRow(RowBuilder& row, const GpiColumns& gpi, uint8_t value, uint8_t previous, bool first) {
-  row.Cell(1, "GPI", SyntheticText("0x%02x", value & 0x7F));
+  row.Cell(1, "GPI", PrintfText<200>("0x%02x", value & 0x7F));
   row.x += 7;
   for (int k = 0; k < 7; ++k) {
     if (!gpi.enabled[k] || gpi.covered[k]) continue;
     const int v = (value & gpi.lineMask[k]) >> k;
     const int p = (previous & gpi.lineMask[k]) >> k;
-    const std::string label = SyntheticText("%s  %d wire(s)", gpi.names[k].c_str(), gpi.wires[k] + 1);
+    const std::string label = PrintfText<200>("%s  %d wire(s)", gpi.names[k].c_str(), gpi.wires[k] + 1);
     const uint32_t white = Bgr(255, 255, 255);
     if (first) {
       row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
-                     SyntheticText("%s (0x%02x)", gpi.stateName(k, v).c_str(), v));
+                     PrintfText<200>("%s (0x%02x)", gpi.stateName(k, v).c_str(), v));
       row.x += 7;
     } else if (v != p) {
       row.ColourCell(white, gpi.colours[k], white, gpi.colours[k], label,
-                     SyntheticText("%s -> %s (0x%02x)", gpi.stateName(k, p).c_str(), gpi.stateName(k, v).c_str(), v));
+                     PrintfText<200>("%s -> %s (0x%02x)", gpi.stateName(k, p).c_str(), gpi.stateName(k, v).c_str(), v));
       row.x += 7;
     }
   }
@@ -200,7 +195,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
             row.ErrorBand();
           }
         }
-        row.RowHead(0, frameOnly ? "[Frame]" : "Frame", SyntheticText("%u", r.frameNumber));
+        row.RowHead(0, frameOnly ? "[Frame]" : "Frame", PrintfText<200>("%u", r.frameNumber));
         row.Skip(1);
         row.Cell(1, "Timestamp", time);
         if (rows.frameTail) {
@@ -236,7 +231,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
         break;
       case kIdxTrigger:
         row.MarkBand();
-        row.Badge2(8, "TRIG", SyntheticText("   %u", r.columns));
+        row.Badge2(8, "TRIG", PrintfText<200>("   %u", r.columns));
         row.Skip(1);
         row.Cell(1, "Timestamp", time);
         row.NewRow();
