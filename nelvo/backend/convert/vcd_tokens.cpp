@@ -4,13 +4,11 @@
 
 namespace nelvo {
 
-namespace {
-inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
-}  // namespace
-
 VcdTokenReader::VcdTokenReader(std::FILE* file, size_t block) : file_(file) {
   if (block < 2 * kMaxToken) block = 2 * kMaxToken;
-  buf_.resize(block);
+  // One byte more for the blank that always follows the data read.
+  buf_.resize(block + 1);
+  buf_[0] = ' ';
 }
 
 // Keeps buf_[pos_, end_) and appends what the file has after it.
@@ -21,23 +19,26 @@ bool VcdTokenReader::Fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) return false;
-  size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+  const size_t capacity = buf_.size() - 1;
+  if (end_ == capacity) return false;
+  size_t got = std::fread(buf_.data() + end_, 1, capacity - end_, file_);
   if (got == 0) {
     eof_ = true;
+    buf_[end_] = ' ';
     return false;
   }
   end_ += got;
+  buf_[end_] = ' ';
   bytes_read_ += got;
   return true;
 }
 
-bool VcdTokenReader::Next(std::string_view& token) {
+bool VcdTokenReader::NextAcrossRefill(std::string_view& token) {
   if (skip_rest_) {
     // The tail of a token cut at kMaxToken.
     skip_rest_ = false;
     for (;;) {
-      while (pos_ < end_ && !IsBlank(buf_[pos_])) ++pos_;
+      while (!IsBlank(buf_[pos_])) ++pos_;
       if (pos_ < end_) break;
       pos_ = end_ = 0;
       if (!Fill()) return false;
@@ -49,13 +50,15 @@ bool VcdTokenReader::Next(std::string_view& token) {
     pos_ = end_ = 0;
     if (!Fill()) return false;
   }
+  // The blank behind the data stops this scan without a test of the end.
   size_t scan = pos_;
   for (;;) {
-    while (scan < end_ && !IsBlank(buf_[scan])) ++scan;
+    while (!IsBlank(buf_[scan])) ++scan;
     if (scan < end_ || scan - pos_ >= kMaxToken) break;
-    size_t offset = scan - pos_;
-    if (!Fill()) break;  // the file ends inside the token
+    const size_t offset = scan - pos_;
+    const bool more = Fill();  // moves the token to the buffer's start
     scan = pos_ + offset;
+    if (!more) break;  // the file ends inside the token
   }
   size_t length = scan - pos_;
   if (length >= kMaxToken) {

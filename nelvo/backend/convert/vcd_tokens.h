@@ -2,6 +2,7 @@
 // Whitespace-separated tokens of a VCD file, read in large blocks so that
 // files of many gigabytes stream through a fixed amount of memory. Line ends
 // (CR LF, LF or CR) are whitespace like any other.
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
@@ -18,7 +19,18 @@ class VcdTokenReader {
   explicit VcdTokenReader(std::FILE* file, size_t block = 1 << 20);
 
   // The next token, valid until the next call; false at end of file.
-  bool Next(std::string_view& token);
+  bool Next(std::string_view& token) {
+    // Most tokens lie whole in the buffer: they are found here, and the rest
+    // (a refill, a cut token) take the long way.
+    size_t start = pos_;
+    while (start < end_ && IsBlank(buf_[start])) ++start;
+    size_t scan = start;
+    while (!IsBlank(buf_[scan])) ++scan;  // the blank behind the data stops it
+    if (skip_rest_ || scan >= end_ || scan - start >= kMaxToken) return NextAcrossRefill(token);
+    token = std::string_view(buf_.data() + start, scan - start);
+    pos_ = scan;
+    return true;
+  }
 
   // Skips tokens up to and including "$end"; false when the file ends first.
   bool SkipToEnd();
@@ -27,6 +39,14 @@ class VcdTokenReader {
   unsigned long long bytes_read() const { return bytes_read_; }
 
  private:
+  static constexpr std::array<bool, 256> kBlankBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\v'}) table[c] = true;
+    return table;
+  }();
+  static bool IsBlank(char c) { return kBlankBytes[static_cast<unsigned char>(c)]; }
+
+  bool NextAcrossRefill(std::string_view& token);
   bool Fill();
 
   std::FILE* file_;

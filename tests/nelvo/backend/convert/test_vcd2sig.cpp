@@ -245,6 +245,13 @@ TEST(Vcd2Sig, FirstAndLastTimeStampsGiveTheTimeWindow) {
   EXPECT_EQ(reader.last_time().ns, 1u);
 }
 
+TEST(Vcd2Sig, ChangeThatEndsTheFileWithoutALineEndCounts) {
+  qvo::test::TempBase base;
+  const auto recs = Samples(base, std::string(kHeader) + "#5\n1!!\n#6\n0!!\n#7000123\n1!!");
+  const std::vector<Rec> want = {{4, 0, 5}, {0, 0, 6}, {4, 7, 123}};
+  EXPECT_EQ(recs, want);
+}
+
 // A dump of known frames: the data line changes half a slot before each
 // clock edge, as a bus driver launches it.
 std::string FramesVcd(const std::vector<uint8_t>& bits, const char* eol) {
