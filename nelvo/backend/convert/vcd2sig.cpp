@@ -80,9 +80,34 @@ void Vcd2Sig::ParseTimescale(const std::string& text) {
   else if (unit == "ps") ts_exponent_ = 12;
   else if (unit == "fs") ts_exponent_ = 15;
   else ts_exponent_ = 1;
+  SetTimeScale();
+}
+
+// A time value times ns_mul_, divided by ns_div_, is in nanoseconds.
+void Vcd2Sig::SetTimeScale() {
+  ns_mul_ = static_cast<uint64_t>(ts_number_);
+  ns_div_ = 1;
+  switch (ts_exponent_) {
+    case 0: ns_mul_ *= 1000000000ull; break;
+    case 3: ns_mul_ *= 1000000ull; break;
+    case 6: ns_mul_ *= 1000ull; break;
+    case 12: ns_div_ = 1000ull; break;
+    case 15: ns_div_ = 1000000ull; break;
+    default: break;  // ns, or an unknown unit taken as ns
+  }
 }
 
 namespace {
+
+// Identifiers are a character or a few: compared in place rather than by a
+// library call for every value change.
+bool SameId(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 bool IsListedType(std::string_view type) {
   return type.find("wire") != std::string_view::npos || type.find("reg") != std::string_view::npos ||
@@ -96,6 +121,7 @@ bool Vcd2Sig::ReadHeader() {
   list.Clear();
   ts_exponent_ = 1;
   ts_number_ = 1;
+  SetTimeScale();
   if (tokens_ == nullptr) return false;
   VcdTokenReader& in = tokens_->reader;
   std::string_view token;
@@ -157,57 +183,50 @@ void Vcd2Sig::SetClockSignal(int index) {
   if (index >= 0 && index < list.count()) clock_id_ = list.ids[static_cast<size_t>(index)];
 }
 
-SampleTime Vcd2Sig::ToSampleTime(std::string_view digits) const {
-  // Most times have few digits: when the product fits 64 bits, the same
-  // result without 128-bit division.
-  if (digits.size() <= 18 && ts_number_ > 0) {
-    uint64_t value = 0;
-    size_t i = 0;
-    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-      value = value * 10 + static_cast<unsigned>(digits[i] - '0');
-    }
-    uint64_t mul = static_cast<uint64_t>(ts_number_);
-    uint64_t div = 1;
-    switch (ts_exponent_) {
-      case 0: mul *= 1000000000ull; break;
-      case 3: mul *= 1000000ull; break;
-      case 6: mul *= 1000ull; break;
-      case 12: div = 1000ull; break;
-      case 15: div = 1000000ull; break;
-      default: break;
-    }
-    uint64_t ns = 0;
-    if (!__builtin_mul_overflow(value, mul, &ns)) {
-      if (div != 1) ns /= div;
-      if (ns / 1000000u <= 0xFFFFFFFFu) {
-        return {static_cast<uint32_t>(ns / 1000000u), static_cast<uint32_t>(ns % 1000000u)};
-      }
-    }
-  }
-  // Integer arithmetic throughout: a huge time saturates instead of wrapping.
+namespace {
+
+// Times too large for the 64-bit product: integer arithmetic throughout, and
+// a huge time saturates instead of wrapping.
+[[gnu::noinline]] SampleTime WideSampleTime(std::string_view digits, uint64_t mul64, uint64_t div64) {
   unsigned __int128 value = 0;
   const unsigned __int128 kCap = static_cast<unsigned __int128>(1) << 100;
   for (char c : digits) {
     if (c < '0' || c > '9') break;
     if (value < kCap) value = value * 10 + static_cast<unsigned>(c - '0');
   }
-  unsigned __int128 mul = static_cast<unsigned __int128>(ts_number_);
-  unsigned __int128 div = 1;
-  switch (ts_exponent_) {
-    case 0: mul *= 1000000000ull; break;
-    case 3: mul *= 1000000ull; break;
-    case 6: mul *= 1000ull; break;
-    case 12: div = 1000ull; break;
-    case 15: div = 1000000ull; break;
-    default: break;  // ns, or an unknown unit taken as ns
-  }
   if (value >= kCap) value = kCap;
-  const unsigned __int128 ns = value * mul / div;
+  const unsigned __int128 ns = value * mul64 / div64;
   SampleTime t;
   const unsigned __int128 ms = ns / 1000000u;
   t.ms = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
   t.ns = static_cast<uint32_t>(ns % 1000000u);
   return t;
+}
+
+}  // namespace
+
+SampleTime Vcd2Sig::ToSampleTime(std::string_view digits) const {
+  // Most times have few digits: when the product fits 64 bits, the result
+  // comes without 128-bit arithmetic.
+  if (digits.size() <= 18) {
+    uint64_t value = 0;
+    for (char c : digits) {
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    uint64_t ns = 0;
+    if (!__builtin_mul_overflow(value, ns_mul_, &ns)) {
+      // Constant divisors, which compile to multiplications: a division
+      // instruction for every time stamp would cost more than the rest.
+      if (ns_div_ == 1000) ns /= 1000;
+      if (ns_div_ == 1000000) ns /= 1000000;
+      if (ns / 1000000u <= 0xFFFFFFFFu) {
+        return {static_cast<uint32_t>(ns / 1000000u), static_cast<uint32_t>(ns % 1000000u)};
+      }
+    }
+  }
+  return WideSampleTime(digits, ns_mul_, ns_div_);
 }
 
 int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
@@ -223,37 +242,42 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
   }
   VcdTokenReader& in = tokens_->reader;
 
-  std::vector<unsigned char> buffer;
+  // Sample records gather here and go to the file a megabyte at a time.
   constexpr size_t kFlushAt = 1 << 20;
-  buffer.reserve(kFlushAt + kSampleRecordSize);
+  std::vector<unsigned char> buffer(kFlushAt);
+  size_t used = 0;
   bool write_ok = true;
   uint32_t state = 0;
   uint32_t prev_clock = 0;
   unsigned long long edges = 0;
   bool time_moved = false;
   time_ = {};
+  const std::string_view clock_id = clock_id_;
+  const std::string_view data_id = data_id_;
 
   // Applies a value change; `level` is '1', '0' or anything else (x, z: no
   // change). Data is applied before the edge test so a data change on the
   // clock's own token is seen; a later data change is not.
   auto change = [&](std::string_view id, char level) {
     if (level != '0' && level != '1') return;
-    if (id == clock_id_) state = level == '1' ? (state | kSampleClockBit) : (state & ~kSampleClockBit);
-    if (id == data_id_) state = level == '1' ? (state | kSampleDataBit) : (state & ~kSampleDataBit);
+    uint32_t lines = 0;
+    if (SameId(id, clock_id)) lines |= kSampleClockBit;
+    if (SameId(id, data_id)) lines |= kSampleDataBit;
+    if (lines == 0) return;  // another signal
+    state = level == '1' ? (state | lines) : (state & ~lines);
     const uint32_t clock = state & kSampleClockBit;
-    if (clock != prev_clock) {
-      prev_clock = clock;
-      ++edges;
-      if (time_.ms != 0 || time_.ns != 0) time_moved = true;
-      unsigned char rec[kSampleRecordSize];
-      PutLe32(rec, state);
-      PutLe32(rec + 4, time_.ms);
-      PutLe32(rec + 8, time_.ns);
-      buffer.insert(buffer.end(), rec, rec + kSampleRecordSize);
-      if (buffer.size() >= kFlushAt) {
-        if (std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) write_ok = false;
-        buffer.clear();
-      }
+    if (clock == prev_clock) return;
+    prev_clock = clock;
+    ++edges;
+    if (time_.ms != 0 || time_.ns != 0) time_moved = true;
+    unsigned char* rec = buffer.data() + used;
+    PutLe32(rec, state);
+    PutLe32(rec + 4, time_.ms);
+    PutLe32(rec + 8, time_.ns);
+    used += kSampleRecordSize;
+    if (used + kSampleRecordSize > kFlushAt) {
+      if (std::fwrite(buffer.data(), 1, used, file) != used) write_ok = false;
+      used = 0;
     }
   };
 
@@ -296,7 +320,7 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
         break;
     }
   }
-  if (write_ok && !buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) {
+  if (write_ok && used > 0 && std::fwrite(buffer.data(), 1, used, file) != used) {
     write_ok = false;
   }
   if (std::fclose(file) != 0) write_ok = false;

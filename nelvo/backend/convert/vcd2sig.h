@@ -76,6 +76,7 @@ class Vcd2Sig {
 
  private:
   void ParseTimescale(const std::string& text);
+  void SetTimeScale();
 
   std::FILE* input_ = nullptr;
   std::FILE* scratch_ = nullptr;
@@ -83,6 +84,8 @@ class Vcd2Sig {
   Tokens* tokens_ = nullptr;
   int ts_exponent_ = 1;
   int ts_number_ = 1;
+  uint64_t ns_mul_ = 1;
+  uint64_t ns_div_ = 1;
   std::string clock_id_;
   std::string data_id_;
   bool first_time_seen_ = false;
