@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "nelvo/backend/core/trace_file.h"
@@ -65,6 +67,13 @@ int Sig2Bin::ConvertSamplesFile(const std::filesystem::path& samples, const std:
 
 void Sig2Bin::Reset() {
   bits_.clear();
+  bits_first_ = 0;
+  bits_done_ = false;
+  lines_.reset();
+  previous_level_ = 0;
+  block_pos_ = block_records_ = 0;
+  records_read_ = records_left_ = 0;
+  prev_clock_ = prev_data_ = 0;
   m_sample_cntr = 0;
   m_sample_idx = 0;
   allow_one_miss_ = true;
@@ -103,21 +112,25 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
     error_ = "Cannot create " + trace.string();
     return kSigNoOutput;
   }
+  samples_input_ = samples;
   if (samples) {
     sample_file_ = in;
-    DecodeSamples(in);
+    StartSamples();
   } else {
-    DecodeText(in);
+    lines_ = std::make_unique<platform::LineReader>(in);
   }
-  while (m_sample_idx < bits_.size() && !write_failed_) {
+  while (m_sample_idx < BitsEnd(m_sample_idx + 1) && !write_failed_) {
     if (!Step()) break;
   }
+  // The rest of the input still counts its samples and times.
+  while (!bits_done_) ReadBits(UINT64_MAX);
   WriteRecord(kKindEnd, 0, 0, 0, nullptr, 0);
   std::fclose(in);
   sample_file_ = nullptr;
   if (!out_->Close()) write_failed_ = true;
   out_.reset();
-  bit_count_ = bits_.size();
+  lines_.reset();
+  bit_count_ = bits_first_ + bits_.size();
   bits_.clear();
   bits_.shrink_to_fit();
   if (write_failed_) {
@@ -135,11 +148,38 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
   return 0;
 }
 
-void Sig2Bin::DecodeText(std::FILE* in) {
-  platform::LineReader reader(in);
-  std::string line;
-  int previous = 0;
-  while (reader.Next(line)) {
+// The bits up to `want` (or to the end of the input) are at hand; returns
+// the end of the bits known.
+uint64_t Sig2Bin::BitsEnd(uint64_t want) {
+  while (!bits_done_ && bits_first_ + bits_.size() < want) {
+    ReadBits(m_sample_idx > kNear ? m_sample_idx - kNear : 0);
+  }
+  return bits_first_ + bits_.size();
+}
+
+// Lets go of the bits before `keep_from` and reads the next block.
+void Sig2Bin::ReadBits(uint64_t keep_from) {
+  if (keep_from > bits_first_) {
+    const uint64_t drop = std::min<uint64_t>(keep_from - bits_first_, bits_.size());
+    bits_.erase(bits_.begin(), bits_.begin() + static_cast<std::ptrdiff_t>(drop));
+    bits_first_ += drop;
+  }
+  if (samples_input_) {
+    ReadSampleBits(kReadBits);
+  } else {
+    ReadTextBits(kReadBits);
+  }
+}
+
+void Sig2Bin::ReadTextBits(uint64_t count) {
+  uint64_t added = 0;
+  // Past kMaxBits the lines are still counted.
+  while (added < count) {
+    if (lines_ == nullptr || !lines_->Next(line_)) {
+      bits_done_ = true;
+      return;
+    }
+    const std::string& line = line_;
     if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
     size_t i = 0;
     while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
@@ -148,41 +188,60 @@ void Sig2Bin::DecodeText(std::FILE* in) {
     if (i == line.size()) continue;
     const int level = line[i] != '0' ? 1 : 0;
     ++m_sample_cntr;
-    if (bits_.size() < kMaxBits) bits_.push_back(level != previous ? 1 : 0);
-    previous = level;
+    if (bits_first_ + bits_.size() < kMaxBits) {
+      bits_.push_back(level != previous_level_ ? 1 : 0);
+      ++added;
+    }
+    previous_level_ = level;
   }
 }
 
-void Sig2Bin::DecodeSamples(std::FILE* in) {
-  std::fseek(in, 0, SEEK_END);
-  const long long size = std::ftell(in);
-  std::fseek(in, 0, SEEK_SET);
-  if (size <= 0) return;
+void Sig2Bin::StartSamples() {
+  std::fseek(sample_file_, 0, SEEK_END);
+  const long long size = std::ftell(sample_file_);
+  std::fseek(sample_file_, 0, SEEK_SET);
+  if (size <= 0) {
+    bits_done_ = true;
+    return;
+  }
   const unsigned long long records = static_cast<unsigned long long>(size) / kSampleRecordSize;
   m_sample_cntr = records > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(records);
-  bits_.reserve(static_cast<size_t>(std::min<unsigned long long>(records, kMaxBits)));
-  std::vector<unsigned char> block(kSampleRecordSize * 65536);
-  uint32_t prev_clock = 0;
-  uint32_t prev_data = 0;
-  unsigned long long left = records;
-  while (left > 0 && bits_.size() < kMaxBits) {
-    const size_t want = static_cast<size_t>(std::min<unsigned long long>(left, 65536));
-    const size_t got = std::fread(block.data(), kSampleRecordSize, want, in);
-    if (got == 0) break;
-    for (size_t r = 0; r < got && bits_.size() < kMaxBits; ++r) {
-      const unsigned char* rec = &block[r * kSampleRecordSize];
-      const uint32_t state = GetLe32(rec);
-      if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
-      const uint32_t clock = state & kSampleClockBit;
-      const uint32_t data = state & kSampleDataBit;
-      if (clock != prev_clock) {
-        bits_.push_back(data != prev_data ? 1 : 0);
-        prev_data = data;
+  records_left_ = records;
+  block_.resize(kSampleRecordSize * 65536);
+}
+
+void Sig2Bin::ReadSampleBits(uint64_t count) {
+  uint64_t added = 0;
+  while (added < count && bits_first_ + bits_.size() < kMaxBits) {
+    if (block_pos_ == block_records_) {
+      if (records_left_ == 0) break;
+      // The time look-up reads the same file: the position is set each time.
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(records_left_, 65536));
+      std::fseek(sample_file_, static_cast<long>(records_read_ * kSampleRecordSize), SEEK_SET);
+      const size_t got = std::fread(block_.data(), kSampleRecordSize, want, sample_file_);
+      if (got == 0) {
+        records_left_ = 0;
+        break;
       }
-      prev_clock = clock;
+      block_pos_ = 0;
+      block_records_ = got;
+      records_read_ += got;
+      records_left_ -= got;
     }
-    left -= got;
+    const unsigned char* rec = &block_[block_pos_++ * kSampleRecordSize];
+    const uint32_t state = GetLe32(rec);
+    if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
+    const uint32_t clock = state & kSampleClockBit;
+    const uint32_t data = state & kSampleDataBit;
+    if (clock != prev_clock_) {
+      bits_.push_back(data != prev_data_ ? 1 : 0);
+      ++added;
+      prev_data_ = data;
+    }
+    prev_clock_ = clock;
   }
+  const bool all_read = block_pos_ == block_records_ && records_left_ == 0;
+  if (all_read || bits_first_ + bits_.size() >= kMaxBits) bits_done_ = true;
 }
 
 SampleTime Sig2Bin::TimeAt(uint64_t record) {
@@ -218,18 +277,26 @@ bool Sig2Bin::WriteRecord(uint8_t kind, int columns, int rows, uint32_t flags, c
 void Sig2Bin::CheckReset() {
   if (m_sample_idx < ones_from_ || m_sample_idx > ones_end_) {
     ones_end_ = m_sample_idx;
-    while (ones_end_ < bits_.size() && bits_[ones_end_] == 1) ++ones_end_;
+    for (;;) {
+      const uint64_t end = bits_first_ + bits_.size();
+      while (ones_end_ < end && bits_[ones_end_ - bits_first_] == 1) ++ones_end_;
+      if (ones_end_ < end || bits_done_) break;
+      // A run longer than the bits held: only its last ones are kept.
+      const uint64_t keep = std::max(m_sample_idx, ones_end_ - std::min(ones_end_, kNear));
+      ReadBits(keep > kNear ? keep - kNear : 0);
+    }
   }
   ones_from_ = m_sample_idx;
   const uint64_t run = ones_end_ - m_sample_idx;
   if (run >= static_cast<uint64_t>(kResetRun)) {
     WriteRecord(kKindIdle, m_nCols, m_nRows, 0, nullptr, 0);
-    // The first frame after the reset may begin with ones of its own (PREQ
-    // set): the nearest start before the run's end whose static sync holds,
-    // never inside the run's first kResetRun ones, else the run's end.
     const uint64_t end = m_sample_idx + run;
     const uint64_t reach = std::min<uint64_t>(run - kResetRun, kMaxFrameLeadingOnes);
     m_sample_idx = end;
+    BitsEnd(end + kNear);
+    // The first frame after the reset may begin with ones of its own (PREQ
+    // set): the nearest start before the run's end whose static sync holds,
+    // never inside the run's first kResetRun ones, else the run's end.
     for (uint64_t back = 0; back <= reach; ++back) {
       int cols = 2;
       while (cols <= 16 && !CheckFrameSync(end - back, cols)) cols += 2;
@@ -267,7 +334,7 @@ bool Sig2Bin::RowSearch() {
   for (;;) {
     m_Bit += cols;
     row_count += cols;
-    if (m_Bit > bits_.size()) break;
+    if (m_Bit > BitsEnd(m_Bit)) break;
     if (CheckFrameSync(m_Bit, m_nCols)) {
       search_state_ = SS_Column_Row_OK;
       m_nRows = static_cast<int>(row_count / cols);
@@ -328,6 +395,8 @@ bool Sig2Bin::Step() {
   }
   time_ = time_lookup_ ? TimeAt(m_sample_idx) : SampleTime{};
   CheckReset();
+  // Each test below looks less than kNear bits past these positions.
+  BitsEnd(std::max(m_sample_idx, m_Bit) + kNear);
   const bool more = m_sample_cntr > m_sample_idx && m_sample_cntr > m_Bit;
   switch (sync_state_) {
     case SYNCSTATE_SEARCH:
@@ -359,10 +428,10 @@ bool Sig2Bin::Step() {
       const uint64_t size = static_cast<uint64_t>(m_nCols) * static_cast<uint64_t>(m_nRows);
       // A frame cut off by the end of the capture is not written: its
       // missing bits would be made up.
-      if (size == 0 || m_sample_idx + size > bits_.size()) return false;
+      if (size == 0 || m_sample_idx + size > BitsEnd(m_sample_idx + size)) return false;
       const uint32_t dyn = dyn_sync_error_ ? kFlagDynamicSync : 0;
       if (CheckFrameSync(m_sample_idx, m_nCols)) {
-        WriteRecord(kKindFrame, m_nCols, m_nRows, dyn, &bits_[m_sample_idx], static_cast<uint32_t>(size));
+        WriteRecord(kKindFrame, m_nCols, m_nRows, dyn, &bits_[m_sample_idx - bits_first_], static_cast<uint32_t>(size));
         ++frames_;
         dyn_sync_error_ = false;
         missed_ = false;
@@ -371,7 +440,7 @@ bool Sig2Bin::Step() {
         m_sample_idx += size;
         BankSwitchCheck(start, cols);
       } else if (!missed_ && allow_one_miss_) {
-        WriteRecord(kKindFrame, m_nCols, m_nRows, kFlagMissedSync | dyn, &bits_[m_sample_idx],
+        WriteRecord(kKindFrame, m_nCols, m_nRows, kFlagMissedSync | dyn, &bits_[m_sample_idx - bits_first_],
                     static_cast<uint32_t>(size));
         ++frames_;
         dyn_sync_error_ = false;

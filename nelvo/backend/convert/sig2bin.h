@@ -13,6 +13,10 @@
 
 #include "nelvo/backend/convert/import_sig_samples.h"
 
+namespace platform {
+class LineReader;
+}
+
 namespace nelvo {
 
 class TraceWriter;
@@ -59,7 +63,7 @@ class Sig2Bin {
   // past `count` read as 0.
   static bool CheckFrameSync(const uint8_t* bits, uint64_t count, uint64_t pos, int columns);
   bool CheckFrameSync(uint64_t pos, int columns) const {
-    return CheckFrameSync(bits_.data(), bits_.size(), pos, columns);
+    return CheckFrameSync(bits_.data(), bits_.size(), pos - bits_first_, columns);
   }
 
   // The status bar's upper gauge, stepped while a conversion runs.
@@ -76,20 +80,43 @@ class Sig2Bin {
  private:
   int Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples);
   void Reset();
-  void DecodeText(std::FILE* in);
-  void DecodeSamples(std::FILE* in);
+  uint64_t BitsEnd(uint64_t want);
+  void ReadBits(uint64_t keep_from);
+  void ReadTextBits(uint64_t count);
+  void StartSamples();
+  void ReadSampleBits(uint64_t count);
   bool Step();
   void CheckReset();
   void ColumnSearch();
   bool RowSearch();
   void DynamicSyncCheck(uint64_t pos, int columns);
   void BankSwitchCheck(uint64_t pos, int columns);
-  uint8_t Bit(uint64_t pos) const { return pos < bits_.size() ? bits_[pos] : 0; }
+  uint8_t Bit(uint64_t pos) const { return pos - bits_first_ < bits_.size() ? bits_[pos - bits_first_] : 0; }
   SampleTime TimeAt(uint64_t record);
   bool WriteRecord(uint8_t kind, int columns, int rows, uint32_t flags, const uint8_t* payload,
                    uint32_t length);
 
+  // The capture's bits as far as the walk needs them: bits_[i] is bit
+  // bits_first_ + i. They are read a block ahead of the walk, and those it
+  // has passed are let go, so a capture of any length takes the same memory.
+  // One step of the walk looks less than kNear bits ahead or behind.
+  static constexpr uint64_t kReadBits = 1 << 20;
+  static constexpr uint64_t kNear = 1 << 14;
   std::vector<uint8_t> bits_;
+  uint64_t bits_first_ = 0;
+  bool bits_done_ = false;  // every bit of the input is read
+  bool samples_input_ = false;
+  std::unique_ptr<platform::LineReader> lines_;
+  std::string line_;
+  int previous_level_ = 0;
+  // .si1 records not yet turned into bits.
+  std::vector<unsigned char> block_;
+  size_t block_pos_ = 0;
+  size_t block_records_ = 0;
+  uint64_t records_read_ = 0;
+  uint64_t records_left_ = 0;
+  uint32_t prev_clock_ = 0;
+  uint32_t prev_data_ = 0;
   std::FILE* sample_file_ = nullptr;
   std::unique_ptr<TraceWriter> out_;
   bool write_failed_ = false;

@@ -142,6 +142,32 @@ TEST(Sig2Bin, LongRunOfOnesGivesOneIdleRecordAndSearchResumes) {
   EXPECT_EQ(pos, 3u);
 }
 
+TEST(Sig2Bin, CaptureLongerThanTheBitsHeldAtOnceKeepsFramesAndTimes) {
+  // Frames across the first read block's end, then a run of ones longer
+  // than a block, then frames again; the sample times are read from the same
+  // file as the bits.
+  qvo::test::TempBase base;
+  Stream s;
+  const int dyn = s.AddRun(11000, 2, 48, test::CwPing(), 1);
+  s.Ones(1200000);
+  s.AddRun(3, 2, 48, test::CwPing(), dyn);
+  const std::string name = (base / "long").string();
+  constexpr uint64_t kSlotNs = 10;
+  test::WriteSi1(name + ".si1", s.bits, kSlotNs);
+  Sig2Bin conv;
+  ASSERT_EQ(conv.ConvertSamples(name), 0);
+  EXPECT_EQ(conv.bit_count(), s.bits.size());
+  auto rb = ReadTrace(name + ".ktr");
+  ExpectFrames(rb, s);
+  EXPECT_EQ(rb.Kind(kKindIdle).size(), 1u);
+  auto frames = rb.Kind(kKindFrame);
+  ASSERT_EQ(frames.size(), s.starts.size());
+  for (size_t i : {size_t{0}, size_t{10922}, size_t{10999}, size_t{11000}, size_t{11002}}) {
+    const uint64_t t = s.starts[i] * kSlotNs;
+    EXPECT_EQ(frames[i].head.timeMs * 1000000ull + frames[i].head.timeNs, t) << i;
+  }
+}
+
 TEST(Sig2Bin, BankSwitchWritesSetTheShape) {
   struct Case {
     unsigned reg;
