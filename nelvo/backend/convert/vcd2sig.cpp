@@ -203,18 +203,40 @@ namespace {
   return t;
 }
 
+// The value of the digits that start `text` (at most 18 of them). A number
+// of eight digits or more is read as two halves, whose chains of
+// multiplications the processor works on side by side.
+uint64_t LeadingNumber(std::string_view text) {
+  auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; };
+  if (text.size() >= 8) {
+    const size_t split = text.size() - 4;
+    uint64_t high = 0, low = 0;
+    bool all_digits = true;
+    for (size_t i = 0; i < split; ++i) {
+      all_digits &= digit(text[i]) <= 9;
+      high = high * 10 + digit(text[i]);
+    }
+    for (size_t i = split; i < text.size(); ++i) {
+      all_digits &= digit(text[i]) <= 9;
+      low = low * 10 + digit(text[i]);
+    }
+    if (all_digits) return high * 10000 + low;
+  }
+  uint64_t value = 0;
+  for (char c : text) {
+    if (digit(c) > 9) break;
+    value = value * 10 + digit(c);
+  }
+  return value;
+}
+
 }  // namespace
 
 SampleTime Vcd2Sig::ToSampleTime(std::string_view digits) const {
   // Most times have few digits: when the product fits 64 bits, the result
   // comes without 128-bit arithmetic.
   if (digits.size() <= 18) {
-    uint64_t value = 0;
-    for (char c : digits) {
-      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-      if (digit > 9) break;
-      value = value * 10 + digit;
-    }
+    const uint64_t value = LeadingNumber(digits);
     uint64_t ns = 0;
     if (!__builtin_mul_overflow(value, ns_mul_, &ns)) {
       // Constant divisors, which compile to multiplications: a division

@@ -143,6 +143,8 @@ TEST(Vcd2Sig, TimeStampsFollowTheTimescale) {
       {"$timescale 1 s $end", "2", 2000, 0},
       {"$timescale 1fs $end", "2500000", 0, 2},
       {"", "1234567", 1, 234567},  // no timescale: nanoseconds
+      {"$timescale 1ns $end", "12345678", 12, 345678},
+      {"$timescale 1ns $end", "1234567x89", 1, 234567},  // the digits before the first other character
       {"$timescale 1ns $end", "99999999999999999999999999999", 0xFFFFFFFFu, 0},
       // Around the widths that 64-bit arithmetic holds.
       {"$timescale 1ns $end", "4294967295999999", 0xFFFFFFFFu, 999999},
