@@ -879,11 +879,11 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   static constexpr std::string_view kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
                                                     "slvstat4", "slvstat5", "slvstat6",  "slvstat7",
                                                     "slvstat8", "slvstat9", "slvstat10", "slvstat11"};
-  if (a.lower().find("slvstat") != std::string_view::npos) {
-    for (int i = 0; i < 12; ++i) {
-      uint32_t s;
-      if (a.GetUInt(kSlaveStatus[i], s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
-    }
+  // A missing name costs a look at one free slot of the line's name table,
+  // far less than searching the line for "slvstat" first.
+  for (int i = 0; i < 12; ++i) {
+    uint32_t s;
+    if (a.GetUInt(kSlaveStatus[i], s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
   }
   if (auto op = a.Lower("opcode")) {
     if (StartsWith(*op, "read")) {

@@ -130,15 +130,6 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   }
 }
 
-// Equal texts of equal length; names are short, shorter than a library
-// call takes to set up.
-bool SameText(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 constexpr std::array<bool, 256> kNameChars = [] {
   std::array<bool, 256> t{};
   for (int c = 0; c < 256; ++c) {
@@ -172,7 +163,7 @@ size_t FirstEntryAt(std::string_view lower, size_t at) {
   const std::string_view rest = lower.substr(at);
   for (const uint8_t i : byLetter.entries[static_cast<unsigned char>(rest[0])]) {
     const std::string_view name = kTrafficTags[i].name;
-    if (rest.size() >= name.size() && SameText(rest.data(), name.data(), name.size())) return i;
+    if (rest.size() >= name.size() && StartsWithName(rest.data(), name)) return i;
   }
   return kTrafficTags.size();
 }
@@ -233,18 +224,21 @@ TagAttributes::TagAttributes(std::string_view lower, std::string_view written) :
   }
 }
 
-size_t TagAttributes::Find(std::string_view name, size_t from) const {
-  const uint32_t key = NameKey(name);
-  if ((keys_ & KeyBit(key)) == 0) return std::string_view::npos;
-  auto matches = [&](const Name& n) {
-    return n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size());
-  };
-  const Name* const first = inline_.data();
-  for (const Name* n = first; n != first + std::min(count_, kInlineNames); ++n) {
-    if (matches(*n)) return n->value;
+void TagAttributes::Add(Name n) {
+  if (count_ < kTableNames) {
+    size_t slot = Home(n.key);
+    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+    names_[count_] = n;
+    slots_[slot] = static_cast<uint8_t>(count_ + 1);
+  } else {
+    more_.push_back(n);
   }
+  ++count_;
+}
+
+size_t TagAttributes::FindPastTable(std::string_view name, uint32_t key, size_t from) const {
   for (const Name& n : more_) {
-    if (matches(n)) return n.value;
+    if (n.key == key && n.at >= from && StartsWithName(lower_.data() + n.at, name)) return n.value;
   }
   return std::string_view::npos;
 }
@@ -257,18 +251,10 @@ size_t TagAttributes::FindSubstring(std::string_view text) const {
   return std::string_view::npos;
 }
 
-std::optional<std::string_view> TagAttributes::Lower(std::string_view name) const {
-  const size_t v = Find(name);
-  if (v == std::string_view::npos) return std::nullopt;
-  const size_t end = lower_.find('"', v);
-  return lower_.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
-}
-
 std::optional<std::string_view> TagAttributes::Text(std::string_view name) const {
   const size_t v = Find(name);
   if (v == std::string_view::npos || v > written_.size()) return std::nullopt;
-  const size_t end = written_.find('"', v);
-  return written_.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
+  return written_.substr(v, QuotedLength(written_, v));
 }
 
 bool TagAttributes::GetByte(std::string_view name, uint8_t& value) const {
