@@ -59,8 +59,9 @@ void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<ui
 // typographic quote).
 constexpr const char* kLineStops = "\r\n\x94";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+// Inline, a literal prefix is compared as the constant it is.
+[[gnu::always_inline]] inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.starts_with(prefix);
 }
 
 // The name of a tag kind as the error-insertion log lines spell it.
@@ -880,7 +881,9 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
                                                     "slvstat4", "slvstat5", "slvstat6",  "slvstat7",
                                                     "slvstat8", "slvstat9", "slvstat10", "slvstat11"};
   // A missing name costs a look at one free slot of the line's name table,
-  // far less than searching the line for "slvstat" first.
+  // far less than searching the line for "slvstat" first. Unrolled, the loop
+  // looks the names up as the constants they are.
+#pragma GCC unroll 12
   for (int i = 0; i < 12; ++i) {
     uint32_t s;
     if (a.GetUInt(kSlaveStatus[i], s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
@@ -911,11 +914,12 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   Field fields[3] = {{"deviceaddress", randDevice_, 255, w.deviceAddress, false},
                      {"registeraddress", randRegister_, 0xFFFF, w.registerAddress, false},
                      {"data", randData_, 255, w.data, false}};
+#pragma GCC unroll 3
   for (auto& f : fields) {
     const size_t v = a.Find(f.name);
     if (v == std::string_view::npos) continue;
     f.present = true;
-    if (a.lower().compare(v, 4, "rand") == 0) {
+    if (a.lower().substr(v).starts_with("rand")) {
       f.range.on = true;
       f.range.min = 0;
       f.range.max = f.defaultMax;

@@ -130,6 +130,15 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   }
 }
 
+// Equal texts of equal length; names are short, shorter than a library
+// call takes to set up.
+bool SameText(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 constexpr std::array<bool, 256> kNameChars = [] {
   std::array<bool, 256> t{};
   for (int c = 0; c < 256; ++c) {
@@ -163,7 +172,7 @@ size_t FirstEntryAt(std::string_view lower, size_t at) {
   const std::string_view rest = lower.substr(at);
   for (const uint8_t i : byLetter.entries[static_cast<unsigned char>(rest[0])]) {
     const std::string_view name = kTrafficTags[i].name;
-    if (rest.size() >= name.size() && StartsWithName(rest.data(), name)) return i;
+    if (rest.size() >= name.size() && SameText(rest.data(), name.data(), name.size())) return i;
   }
   return kTrafficTags.size();
 }
@@ -215,16 +224,8 @@ uint32_t ParseAttrNumber(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
-TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
-  for (size_t eq = lower_.find('='); eq != std::string_view::npos; eq = lower_.find('=', eq + 1)) {
-    if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
-    size_t at = eq;
-    while (at > 0 && IsNameChar(lower_[at - 1])) --at;
-    if (at < eq) Add({NameKey(lower_.substr(at, eq - at)), static_cast<uint32_t>(at), eq + 2});
-  }
-}
-
-void TagAttributes::Add(Name n) {
+// Only the constructor adds: inline there.
+inline void TagAttributes::Add(Name n) {
   if (count_ < kTableNames) {
     size_t slot = Home(n.key);
     while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
@@ -236,9 +237,18 @@ void TagAttributes::Add(Name n) {
   ++count_;
 }
 
+TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
+  for (size_t eq = lower_.find('='); eq != std::string_view::npos; eq = lower_.find('=', eq + 1)) {
+    if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
+    size_t at = eq;
+    while (at > 0 && IsNameChar(lower_[at - 1])) --at;
+    if (at < eq) Add({NameKey(lower_.substr(at, eq - at)), static_cast<uint32_t>(at), eq + 2});
+  }
+}
+
 size_t TagAttributes::FindPastTable(std::string_view name, uint32_t key, size_t from) const {
   for (const Name& n : more_) {
-    if (n.key == key && n.at >= from && StartsWithName(lower_.data() + n.at, name)) return n.value;
+    if (n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size())) return n.value;
   }
   return std::string_view::npos;
 }

@@ -3,6 +3,7 @@
 // attribute readers over one element's text.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,15 +73,6 @@ struct TagMatch {
 // after it, in table order.
 std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 
-// True when `text` starts with `name`. Names are short, shorter than a
-// library call takes to set up.
-inline bool StartsWithName(const char* text, std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (text[i] != name[i]) return false;
-  }
-  return true;
-}
-
 // Reads a number by the attribute rules from the start of `text`.
 uint32_t ParseAttrNumber(std::string_view text);
 
@@ -106,7 +98,13 @@ class TagAttributes {
     // The names of one key lie along one run of slots, in the text's order.
     for (size_t slot = Home(key); slots_[slot] != 0; slot = (slot + 1) % kSlots) {
       const Name& n = names_[slots_[slot] - 1];
-      if (n.key == key && n.at >= from && StartsWithName(lower_.data() + n.at, name)) return n.value;
+      // A literal name's length is a constant here: the comparison is a
+      // load or two, no call. Names of equal keys are equally long, or the
+      // one on the line is longer (by a multiple of 256): it is never read
+      // past its end.
+      if (n.key == key && n.at >= from && std::memcmp(lower_.data() + n.at, name.data(), name.size()) == 0) {
+        return n.value;
+      }
     }
     return more_.empty() ? std::string_view::npos : FindPastTable(name, key, from);
   }
