@@ -61,7 +61,7 @@ constexpr const char* kLineStops = "\r\n\x94";
 
 // Inline, a literal prefix is compared as the constant it is.
 [[gnu::always_inline]] inline bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.starts_with(prefix);
+  return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // The name of a tag kind as the error-insertion log lines spell it.
@@ -919,7 +919,7 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
     const size_t v = a.Find(f.name);
     if (v == std::string_view::npos) continue;
     f.present = true;
-    if (a.lower().substr(v).starts_with("rand")) {
+    if (StartsWith(a.lower().substr(v), "rand")) {
       f.range.on = true;
       f.range.min = 0;
       f.range.max = f.defaultMax;

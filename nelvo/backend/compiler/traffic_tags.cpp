@@ -1,6 +1,7 @@
 #include "nelvo/backend/compiler/traffic_tags.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "platform/numbers.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace nelvo {
 
@@ -130,6 +135,28 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   }
 }
 
+// Calls found(offset) for every byte `c` of `text`, in order. Sixteen bytes
+// are compared at a time: in a line the '=' are a dozen bytes apart, too
+// close for a library search to pay for its setup each time.
+template <typename Found>
+void ForEachByte(std::string_view text, char c, Found found) {
+  size_t block = 0;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; block + 16 <= text.size(); block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+    // Bit i of the mask: byte i of the block is `c`.
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))); mask != 0;
+         mask &= mask - 1) {
+      found(block + static_cast<size_t>(std::countr_zero(mask)));
+    }
+  }
+#endif
+  for (size_t i = block; i < text.size(); ++i) {
+    if (text[i] == c) found(i);
+  }
+}
+
 // Equal texts of equal length; names are short, shorter than a library
 // call takes to set up.
 bool SameText(const char* a, const char* b, size_t n) {
@@ -138,17 +165,6 @@ bool SameText(const char* a, const char* b, size_t n) {
   }
   return true;
 }
-
-constexpr std::array<bool, 256> kNameChars = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                c == '_' || c == '-' || c == ':' || c == '.';
-  }
-  return t;
-}();
-
-bool IsNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -238,17 +254,16 @@ inline void TagAttributes::Add(Name n) {
 }
 
 TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
-  for (size_t eq = lower_.find('='); eq != std::string_view::npos; eq = lower_.find('=', eq + 1)) {
-    if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
-    size_t at = eq;
-    while (at > 0 && IsNameChar(lower_[at - 1])) --at;
-    if (at < eq) Add({NameKey(lower_.substr(at, eq - at)), static_cast<uint32_t>(at), eq + 2});
-  }
+  ForEachByte(lower_, '=', [&](size_t eq) {
+    if (eq + 1 < lower_.size() && lower_[eq + 1] == '"' && eq > 0 && IsAttributeNameChar(lower_[eq - 1])) {
+      Add({KeyBefore(eq), static_cast<uint32_t>(eq)});
+    }
+  });
 }
 
 size_t TagAttributes::FindPastTable(std::string_view name, uint32_t key, size_t from) const {
   for (const Name& n : more_) {
-    if (n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size())) return n.value;
+    if (n.key == key && IsNameBefore(n.equals, name, from)) return n.equals + 2;
   }
   return std::string_view::npos;
 }

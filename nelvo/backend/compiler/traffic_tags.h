@@ -76,11 +76,23 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 // Reads a number by the attribute rules from the start of `text`.
 uint32_t ParseAttrNumber(std::string_view text);
 
+// The characters of attribute names.
+inline constexpr std::array<bool, 256> kAttributeNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '_' || c == '-' || c == ':' || c == '.';
+  }
+  return t;
+}();
+inline bool IsAttributeNameChar(char c) { return kAttributeNameChars[static_cast<unsigned char>(c)]; }
+
 // Attribute readers over one element. Names are given without "=" and match
 // whole attribute names only: "offset" does not match inside "suboffset".
 // The text is scanned once for its `name="` pairs, which go into a small hash
-// table; every reader looks its name up there, so that a line's many readers
-// do not search it again and a missing name costs about one probe.
+// table keyed by the names' last characters; every reader looks its name up
+// there, so that a line's many readers do not search it again and a missing
+// name costs about one probe.
 class TagAttributes {
  public:
   // lower: the text lower-cased; written: the same text as written.
@@ -94,17 +106,12 @@ class TagAttributes {
   // element calls a dozen times: a name given as a literal then has its key,
   // its slot and its comparison worked out by the compiler.
   [[gnu::always_inline]] size_t Find(std::string_view name, size_t from = 0) const {
+    if (name.empty()) return std::string_view::npos;
     const uint32_t key = NameKey(name);
     // The names of one key lie along one run of slots, in the text's order.
     for (size_t slot = Home(key); slots_[slot] != 0; slot = (slot + 1) % kSlots) {
       const Name& n = names_[slots_[slot] - 1];
-      // A literal name's length is a constant here: the comparison is a
-      // load or two, no call. Names of equal keys are equally long, or the
-      // one on the line is longer (by a multiple of 256): it is never read
-      // past its end.
-      if (n.key == key && n.at >= from && std::memcmp(lower_.data() + n.at, name.data(), name.size()) == 0) {
-        return n.value;
-      }
+      if (n.key == key && IsNameBefore(n.equals, name, from)) return n.equals + 2;
     }
     return more_.empty() ? std::string_view::npos : FindPastTable(name, key, from);
   }
@@ -156,16 +163,38 @@ class TagAttributes {
   // One `name="` of the text: the name is the run of name characters before
   // the '=', the value starts after the quote.
   struct Name {
-    uint32_t key;  // NameKey of the name: most names differ in it
-    uint32_t at;
-    size_t value;
+    uint32_t key;     // NameKey of the name: most names differ in it
+    uint32_t equals;  // offset of the '='
   };
-  // Length, first, middle and last character of a name.
-  static uint32_t NameKey(std::string_view name) {
-    if (name.empty()) return 0;
-    return static_cast<uint32_t>(name.size() & 0xFF) | static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
+  // The last four characters of a name, the last in the low byte; zeros for
+  // those before the start of a shorter name.
+  static constexpr uint32_t NameKey(std::string_view name) {
+    uint32_t key = 0;
+    for (size_t k = 0; k < 4 && k < name.size(); ++k) {
+      key |= static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() - 1 - k])) << (8 * k);
+    }
+    return key;
+  }
+  // The same for the name that ends before the '=' at `equals`, worked out
+  // without a loop that stops at the name's start.
+  uint32_t KeyBefore(size_t equals) const {
+    uint32_t key = 0;
+    bool inName = true;
+    for (size_t k = 1; k <= 4; ++k) {
+      const char c = equals >= k ? lower_[equals - k] : '\0';
+      inName &= IsAttributeNameChar(c);
+      key |= inName ? static_cast<uint32_t>(static_cast<uint8_t>(c)) << (8 * (k - 1)) : 0;
+    }
+    return key;
+  }
+  // True when the run of name characters before the '=' at `equals` is
+  // `name` and starts at `from` or later. A literal name's length is a
+  // constant here: the comparison is a load or two, no call.
+  [[gnu::always_inline]] bool IsNameBefore(size_t equals, std::string_view name, size_t from) const {
+    if (equals < name.size()) return false;
+    const size_t at = equals - name.size();
+    return at >= from && std::memcmp(lower_.data() + at, name.data(), name.size()) == 0 &&
+           (at == 0 || !IsAttributeNameChar(lower_[at - 1]));
   }
   // The table: 64 slots, each 0 (free) or 1 + the number of a name. Its
   // first 32 names fill at most half of it, which keeps probe runs short; a
