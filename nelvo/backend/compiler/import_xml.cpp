@@ -190,17 +190,17 @@ void ImportXml::Compile(int& out) {
   loops_.Clear();
 
   const auto tmp = platform::Folder("tmp");
-  rawImagePath_ = tmp / "tg.tg";
-  if (rawImagePath_ == paths_.tgFile) rawImagePath_ = tmp / "tg.raw";
   if (!script_.Open(tmp / tmpname::kScriptIndex, tmp / tmpname::kScriptStream)) {
     LogError(Format("Cannot create the script files in <%s>\n", tmp.string().c_str()));
     return;
   }
-  if (!image_.Open(rawImagePath_, "wb")) {
-    script_.Close();
-    LogError(Format("Cannot create <%s>\n", rawImagePath_.string().c_str()));
-    return;
-  }
+  // The image goes straight into the generator file, behind room for the
+  // header that the loop table completes at the end. Without the file the
+  // compile goes on, and its end says the generator file was not written.
+  tgFile_ = std::make_unique<platform::AtomicFile>(paths_.tgFile);
+  image_.Attach(tgFile_->ok() ? tgFile_->file() : nullptr);
+  const std::array<uint8_t, kTgHeaderBytes> headerRoom{};
+  image_.Put(headerRoom.data(), headerRoom.size());
   host_->SetPaths(paths_);
 
   // Preamble.
@@ -291,10 +291,10 @@ void ImportXml::Compile(int& out) {
   header.busHold = hw_.BusHold;
   header.stateWord = state.stateWord;
   header.loops = loops_;
-  if (!imageOk || !WriteGeneratorFile(paths_.tgFile, header, rawImagePath_)) {
+  if (!imageOk || !FinishGeneratorFile(*tgFile_, header)) {
     LogError(Format("Cannot write the generator file <%s>\n", paths_.tgFile.string().c_str()));
   }
-  platform::Remove(rawImagePath_);
+  tgFile_.reset();
   if (extension_ != nullptr) extension_->CloseSampleFiles(*this);
 
   host_->StoreSettings(hw_, regs_);
