@@ -793,7 +793,10 @@ void ImportXml::OnOutput(const TagAttributes& a) {
 
 void ImportXml::ResetSlotArrays() {
   // Slots past the frame (and past the control word's 48 rows) are never read.
-  const size_t used = std::min<size_t>(kMaxFrameSlots, static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_);
+  // OnFrameStart keeps them within the arrays. (Told that bound, the compiler
+  // clears the arrays with `rep stos`, which takes several times as long for
+  // a frame's hundred slots as the library's memset.)
+  const size_t used = static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_;
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
   std::fill_n(txor_.begin(), used, 0);
