@@ -233,7 +233,9 @@ void ImportXml::Compile(int& out) {
         g_CompileReadProgress.store(static_cast<int>(percent), std::memory_order_relaxed);
         nextPercentAt = ((percent + 1) * xmlSize_ + 99) / 100;
       }
-      if (line.find('<') == std::string::npos) continue;
+      // A plain loop: the '<' is mostly the line's first byte, found before a
+      // library search is set up.
+      if (std::find(line.begin(), line.end(), '<') == line.end()) continue;
       // Join continuation lines until the element's closing '>'.
       while (line.size() < kJoinLimit) {
         const size_t gt = line.rfind('>');
