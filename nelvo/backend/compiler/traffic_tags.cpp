@@ -201,7 +201,10 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   size_t best = kTrafficTags.size();
   bool bestStart = false;
   size_t bestAt = 0;
-  for (size_t p = lower.find('<'); p != std::string_view::npos; p = lower.find('<', p + 1)) {
+  // The first '<' mostly opens the line: a plain loop finds it sooner than a
+  // library search is set up. The rest of the line goes to the library.
+  const size_t first = static_cast<size_t>(std::find(lower.begin(), lower.end(), '<') - lower.begin());
+  for (size_t p = first; p < lower.size(); p = lower.find('<', p + 1)) {
     const bool start = !(p + 1 < lower.size() && lower[p + 1] == '/');
     const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2);
     if (entry < best || (entry == best && entry < kTrafficTags.size() && start && !bestStart)) {
