@@ -201,6 +201,7 @@ class TagAttributes {
   // crowded line's further names are searched one by one.
   static constexpr size_t kSlots = 64;
   static constexpr size_t kTableNames = 32;
+  // The first slot a key tries: the top six bits of a multiplicative hash.
   static size_t Home(uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
 
   // Length of the value at `v` up to its closing quote, or up to the end.
