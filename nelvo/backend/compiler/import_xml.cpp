@@ -59,8 +59,9 @@ void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<ui
 // typographic quote).
 constexpr const char* kLineStops = "\r\n\x94";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+// Inline, a literal prefix is compared as the constant it is.
+[[gnu::always_inline]] inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // The name of a tag kind as the error-insertion log lines spell it.
@@ -189,17 +190,17 @@ void ImportXml::Compile(int& out) {
   loops_.Clear();
 
   const auto tmp = platform::Folder("tmp");
-  rawImagePath_ = tmp / "tg.tg";
-  if (rawImagePath_ == paths_.tgFile) rawImagePath_ = tmp / "tg.raw";
   if (!script_.Open(tmp / tmpname::kScriptIndex, tmp / tmpname::kScriptStream)) {
     LogError(Format("Cannot create the script files in <%s>\n", tmp.string().c_str()));
     return;
   }
-  if (!image_.Open(rawImagePath_, "wb")) {
-    script_.Close();
-    LogError(Format("Cannot create <%s>\n", rawImagePath_.string().c_str()));
-    return;
-  }
+  // The image goes straight into the generator file, behind room for the
+  // header that the loop table completes at the end. Without the file the
+  // compile goes on, and its end says the generator file was not written.
+  tgFile_ = std::make_unique<platform::AtomicFile>(paths_.tgFile);
+  image_.Attach(tgFile_->ok() ? tgFile_->file() : nullptr);
+  const std::array<uint8_t, kTgHeaderBytes> headerRoom{};
+  image_.Put(headerRoom.data(), headerRoom.size());
   host_->SetPaths(paths_);
 
   // Preamble.
@@ -232,7 +233,9 @@ void ImportXml::Compile(int& out) {
         g_CompileReadProgress.store(static_cast<int>(percent), std::memory_order_relaxed);
         nextPercentAt = ((percent + 1) * xmlSize_ + 99) / 100;
       }
-      if (line.find('<') == std::string::npos) continue;
+      // A plain loop: the '<' is mostly the line's first byte, found before a
+      // library search is set up.
+      if (std::find(line.begin(), line.end(), '<') == line.end()) continue;
       // Join continuation lines until the element's closing '>'.
       while (line.size() < kJoinLimit) {
         const size_t gt = line.rfind('>');
@@ -290,10 +293,10 @@ void ImportXml::Compile(int& out) {
   header.busHold = hw_.BusHold;
   header.stateWord = state.stateWord;
   header.loops = loops_;
-  if (!imageOk || !WriteGeneratorFile(paths_.tgFile, header, rawImagePath_)) {
+  if (!imageOk || !FinishGeneratorFile(*tgFile_, header)) {
     LogError(Format("Cannot write the generator file <%s>\n", paths_.tgFile.string().c_str()));
   }
-  platform::Remove(rawImagePath_);
+  tgFile_.reset();
   if (extension_ != nullptr) extension_->CloseSampleFiles(*this);
 
   host_->StoreSettings(hw_, regs_);
@@ -792,7 +795,10 @@ void ImportXml::OnOutput(const TagAttributes& a) {
 
 void ImportXml::ResetSlotArrays() {
   // Slots past the frame (and past the control word's 48 rows) are never read.
-  const size_t used = std::min<size_t>(kMaxFrameSlots, static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_);
+  // OnFrameStart keeps them within the arrays. (Told that bound, the compiler
+  // clears the arrays with `rep stos`, which takes several times as long for
+  // a frame's hundred slots as the library's memset.)
+  const size_t used = static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_;
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
   std::fill_n(txor_.begin(), used, 0);
@@ -879,11 +885,13 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   static constexpr std::string_view kSlaveStatus[12] = {"slvstat0", "slvstat1", "slvstat2",  "slvstat3",
                                                     "slvstat4", "slvstat5", "slvstat6",  "slvstat7",
                                                     "slvstat8", "slvstat9", "slvstat10", "slvstat11"};
-  if (a.lower().find("slvstat") != std::string_view::npos) {
-    for (int i = 0; i < 12; ++i) {
-      uint32_t s;
-      if (a.GetUInt(kSlaveStatus[i], s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
-    }
+  // A missing name costs a look at one free slot of the line's name table,
+  // far less than searching the line for "slvstat" first. Unrolled, the loop
+  // looks the names up as the constants they are.
+#pragma GCC unroll 12
+  for (int i = 0; i < 12; ++i) {
+    uint32_t s;
+    if (a.GetUInt(kSlaveStatus[i], s)) w.slaveStatus[i] = static_cast<uint8_t>(s & 3);
   }
   if (auto op = a.Lower("opcode")) {
     if (StartsWith(*op, "read")) {
@@ -911,11 +919,12 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   Field fields[3] = {{"deviceaddress", randDevice_, 255, w.deviceAddress, false},
                      {"registeraddress", randRegister_, 0xFFFF, w.registerAddress, false},
                      {"data", randData_, 255, w.data, false}};
+#pragma GCC unroll 3
   for (auto& f : fields) {
     const size_t v = a.Find(f.name);
     if (v == std::string_view::npos) continue;
     f.present = true;
-    if (a.lower().compare(v, 4, "rand") == 0) {
+    if (StartsWith(a.lower().substr(v), "rand")) {
       f.range.on = true;
       f.range.min = 0;
       f.range.max = f.defaultMax;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/generator_image.h"
 #include "nelvo/backend/compiler/traffic_tags.h"
+#include "platform/files.h"
 
 namespace nelvo {
 
@@ -170,8 +172,11 @@ class ImportXml {
   std::array<std::filesystem::path, 4> logPaths_;  // base log, base error, folder log, folder error
   std::array<std::FILE*, 4> logFiles_{};
   CompiledPaths paths_;
-  std::filesystem::path rawImagePath_;
   ScriptFileWriter script_;
+  // The generator file under its temporary name while the image is written
+  // into it; declared before the writer, which flushes into it when the two
+  // go.
+  std::unique_ptr<platform::AtomicFile> tgFile_;
   BufferedWriter image_;
   std::FILE* xml_ = nullptr;
   std::vector<char> readBuffer_;

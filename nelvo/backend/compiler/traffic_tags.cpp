@@ -1,6 +1,7 @@
 #include "nelvo/backend/compiler/traffic_tags.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "platform/numbers.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace nelvo {
 
@@ -130,6 +135,28 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   }
 }
 
+// Calls found(offset) for every byte `c` of `text`, in order. Sixteen bytes
+// are compared at a time: in a line the '=' are a dozen bytes apart, too
+// close for a library search to pay for its setup each time.
+template <typename Found>
+void ForEachByte(std::string_view text, char c, Found found) {
+  size_t block = 0;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; block + 16 <= text.size(); block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+    // Bit i of the mask: byte i of the block is `c`.
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))); mask != 0;
+         mask &= mask - 1) {
+      found(block + static_cast<size_t>(std::countr_zero(mask)));
+    }
+  }
+#endif
+  for (size_t i = block; i < text.size(); ++i) {
+    if (text[i] == c) found(i);
+  }
+}
+
 // Equal texts of equal length; names are short, shorter than a library
 // call takes to set up.
 bool SameText(const char* a, const char* b, size_t n) {
@@ -138,17 +165,6 @@ bool SameText(const char* a, const char* b, size_t n) {
   }
   return true;
 }
-
-constexpr std::array<bool, 256> kNameChars = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                c == '_' || c == '-' || c == ':' || c == '.';
-  }
-  return t;
-}();
-
-bool IsNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -185,7 +201,10 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   size_t best = kTrafficTags.size();
   bool bestStart = false;
   size_t bestAt = 0;
-  for (size_t p = lower.find('<'); p != std::string_view::npos; p = lower.find('<', p + 1)) {
+  // The first '<' mostly opens the line: a plain loop finds it sooner than a
+  // library search is set up. The rest of the line goes to the library.
+  const size_t first = static_cast<size_t>(std::find(lower.begin(), lower.end(), '<') - lower.begin());
+  for (size_t p = first; p < lower.size(); p = lower.find('<', p + 1)) {
     const bool start = !(p + 1 < lower.size() && lower[p + 1] == '/');
     const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2);
     if (entry < best || (entry == best && entry < kTrafficTags.size() && start && !bestStart)) {
@@ -198,6 +217,21 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt, bestStart && EndsSelfClosing(lower, bestAt)};
 }
 
+namespace {
+
+// The value of a digit: 0-9, and a-f or A-F as 10-15; 255 for any other
+// character, above every base. One look decides a character.
+constexpr std::array<uint8_t, 256> kDigitValues = [] {
+  std::array<uint8_t, 256> t{};
+  t.fill(255);
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
+  return t;
+}();
+
+}  // namespace
+
 uint32_t ParseAttrNumber(std::string_view text) {
   uint64_t value = 0;
   size_t i = 0;
@@ -207,44 +241,37 @@ uint32_t ParseAttrNumber(std::string_view text) {
     i = 2;
   }
   for (; i < text.size(); ++i) {
-    const char c = text[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      break;
-    }
-    value = value * base + digit;
-    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;  // huge numbers saturate
+    const unsigned digit = kDigitValues[static_cast<unsigned char>(text[i])];
+    if (digit >= base) break;
+    value = std::min<uint64_t>(value * base + digit, 0xFFFFFFFFull);  // huge numbers saturate
   }
   return static_cast<uint32_t>(value);
 }
 
-TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
-  for (size_t eq = lower_.find('='); eq != std::string_view::npos; eq = lower_.find('=', eq + 1)) {
-    if (eq + 1 >= lower_.size() || lower_[eq + 1] != '"') continue;
-    size_t at = eq;
-    while (at > 0 && IsNameChar(lower_[at - 1])) --at;
-    if (at < eq) Add({NameKey(lower_.substr(at, eq - at)), static_cast<uint32_t>(at), eq + 2});
+// Only the constructor adds: inline there.
+inline void TagAttributes::Add(Name n) {
+  if (count_ < kTableNames) {
+    size_t slot = Home(n.key);
+    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+    names_[count_] = n;
+    slots_[slot] = static_cast<uint8_t>(count_ + 1);
+  } else {
+    more_.push_back(n);
   }
+  ++count_;
 }
 
-size_t TagAttributes::Find(std::string_view name, size_t from) const {
-  const uint32_t key = NameKey(name);
-  if ((keys_ & KeyBit(key)) == 0) return std::string_view::npos;
-  auto matches = [&](const Name& n) {
-    return n.key == key && n.at >= from && SameText(lower_.data() + n.at, name.data(), name.size());
-  };
-  const Name* const first = inline_.data();
-  for (const Name* n = first; n != first + std::min(count_, kInlineNames); ++n) {
-    if (matches(*n)) return n->value;
-  }
+TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
+  ForEachByte(lower_, '=', [&](size_t eq) {
+    if (eq + 1 < lower_.size() && lower_[eq + 1] == '"' && eq > 0 && IsAttributeNameChar(lower_[eq - 1])) {
+      Add({KeyBefore(eq), static_cast<uint32_t>(eq)});
+    }
+  });
+}
+
+size_t TagAttributes::FindPastTable(std::string_view name, uint32_t key, size_t from) const {
   for (const Name& n : more_) {
-    if (matches(n)) return n.value;
+    if (n.key == key && IsNameBefore(n.equals, name, from)) return n.equals + 2;
   }
   return std::string_view::npos;
 }
@@ -257,18 +284,10 @@ size_t TagAttributes::FindSubstring(std::string_view text) const {
   return std::string_view::npos;
 }
 
-std::optional<std::string_view> TagAttributes::Lower(std::string_view name) const {
-  const size_t v = Find(name);
-  if (v == std::string_view::npos) return std::nullopt;
-  const size_t end = lower_.find('"', v);
-  return lower_.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
-}
-
 std::optional<std::string_view> TagAttributes::Text(std::string_view name) const {
   const size_t v = Find(name);
   if (v == std::string_view::npos || v > written_.size()) return std::nullopt;
-  const size_t end = written_.find('"', v);
-  return written_.substr(v, end == std::string_view::npos ? std::string_view::npos : end - v);
+  return written_.substr(v, QuotedLength(written_, v));
 }
 
 bool TagAttributes::GetByte(std::string_view name, uint8_t& value) const {

@@ -3,6 +3,7 @@
 // attribute readers over one element's text.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,12 +76,23 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 // Reads a number by the attribute rules from the start of `text`.
 uint32_t ParseAttrNumber(std::string_view text);
 
+// The characters of attribute names.
+inline constexpr std::array<bool, 256> kAttributeNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '_' || c == '-' || c == ':' || c == '.';
+  }
+  return t;
+}();
+inline bool IsAttributeNameChar(char c) { return kAttributeNameChars[static_cast<unsigned char>(c)]; }
+
 // Attribute readers over one element. Names are given without "=" and match
 // whole attribute names only: "offset" does not match inside "suboffset".
-// The text is scanned once for its `name="` pairs; every reader looks the
-// name up among them, so that a line's many readers do not search it again,
-// and a mask of the names' keys answers most lookups of a missing name at
-// once.
+// The text is scanned once for its `name="` pairs, which go into a small hash
+// table keyed by the names' last characters; every reader looks its name up
+// there, so that a line's many readers do not search it again and a missing
+// name costs about one probe.
 class TagAttributes {
  public:
   // lower: the text lower-cased; written: the same text as written.
@@ -90,23 +102,37 @@ class TagAttributes {
   std::string_view written() const { return written_; }
 
   // Offset of the value (after the opening quote) of `name="`, searching from
-  // `from`; npos when missing.
-  size_t Find(std::string_view name, size_t from = 0) const;
+  // `from`; npos when missing. Forced inline, as are the readers a frame
+  // element calls a dozen times: a name given as a literal then has its key,
+  // its slot and its comparison worked out by the compiler.
+  [[gnu::always_inline]] size_t Find(std::string_view name, size_t from = 0) const {
+    if (name.empty()) return std::string_view::npos;
+    const uint32_t key = NameKey(name);
+    // The names of one key lie along one run of slots, in the text's order.
+    for (size_t slot = Home(key); slots_[slot] != 0; slot = (slot + 1) % kSlots) {
+      const Name& n = names_[slots_[slot] - 1];
+      if (n.key == key && IsNameBefore(n.equals, name, from)) return n.equals + 2;
+    }
+    return more_.empty() ? std::string_view::npos : FindPastTable(name, key, from);
+  }
   // The same for a plain substring match of `text` followed by '"' (the
   // channel id of a content element is found through "id=").
   size_t FindSubstring(std::string_view text) const;
   bool Has(std::string_view name) const { return Find(name) != std::string_view::npos; }
 
   // Value as lower-case text up to the closing quote (or the end).
-  std::optional<std::string_view> Lower(std::string_view name) const;
+  [[gnu::always_inline]] std::optional<std::string_view> Lower(std::string_view name) const {
+    const size_t v = Find(name);
+    if (v == std::string_view::npos) return std::nullopt;
+    return lower_.substr(v, QuotedLength(lower_, v));
+  }
   // Value as written, up to the closing quote (or the end).
   std::optional<std::string_view> Text(std::string_view name) const;
 
   // Numbers: decimal, or hexadecimal after "0x", read up to the first
   // character that is no digit; saturated at 0xFFFFFFFF. False (target
-  // unchanged) when the attribute is missing. The readers a frame element
-  // calls a dozen times are written here, so that they cost no calls.
-  bool GetUInt(std::string_view name, uint32_t& value) const {
+  // unchanged) when the attribute is missing.
+  [[gnu::always_inline]] bool GetUInt(std::string_view name, uint32_t& value) const {
     const size_t v = Find(name);
     if (v == std::string_view::npos) return false;
     value = NumberAt(v);
@@ -115,7 +141,7 @@ class TagAttributes {
   bool GetByte(std::string_view name, uint8_t& value) const;
   bool GetSigned(std::string_view name, int32_t& value) const;
   // Low byte of the number, stored as 1 when not 0.
-  bool GetFlag(std::string_view name, uint8_t& value) const {
+  [[gnu::always_inline]] bool GetFlag(std::string_view name, uint8_t& value) const {
     uint32_t v;
     if (!GetUInt(name, v)) return false;
     value = (v & 0xFF) != 0 ? 1 : 0;
@@ -137,37 +163,63 @@ class TagAttributes {
   // One `name="` of the text: the name is the run of name characters before
   // the '=', the value starts after the quote.
   struct Name {
-    uint32_t key;  // NameKey of the name: most names differ in it
-    uint32_t at;
-    size_t value;
+    uint32_t key;     // NameKey of the name: most names differ in it
+    uint32_t equals;  // offset of the '='
   };
-  // Length, first, middle and last character of a name.
-  static uint32_t NameKey(std::string_view name) {
-    if (name.empty()) return 0;
-    return static_cast<uint32_t>(name.size() & 0xFF) | static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() / 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(name.back())) << 24;
-  }
-  // One of 64 bits for a key: a name whose bit is clear is not on the line.
-  static uint64_t KeyBit(uint32_t key) { return uint64_t{1} << ((key * 0x9E3779B1u) >> 26); }
-  static constexpr size_t kInlineNames = 24;
-
-  void Add(Name n) {
-    keys_ |= KeyBit(n.key);
-    if (count_ < kInlineNames) {
-      inline_[count_] = n;
-    } else {
-      more_.push_back(n);
+  // The last four characters of a name, the last in the low byte; zeros for
+  // those before the start of a shorter name.
+  static constexpr uint32_t NameKey(std::string_view name) {
+    uint32_t key = 0;
+    for (size_t k = 0; k < 4 && k < name.size(); ++k) {
+      key |= static_cast<uint32_t>(static_cast<uint8_t>(name[name.size() - 1 - k])) << (8 * k);
     }
-    ++count_;
+    return key;
   }
+  // The same for the name that ends before the '=' at `equals`, worked out
+  // without a loop that stops at the name's start.
+  uint32_t KeyBefore(size_t equals) const {
+    uint32_t key = 0;
+    bool inName = true;
+    for (size_t k = 1; k <= 4; ++k) {
+      const char c = equals >= k ? lower_[equals - k] : '\0';
+      inName &= IsAttributeNameChar(c);
+      key |= inName ? static_cast<uint32_t>(static_cast<uint8_t>(c)) << (8 * (k - 1)) : 0;
+    }
+    return key;
+  }
+  // True when the run of name characters before the '=' at `equals` is
+  // `name` and starts at `from` or later. A literal name's length is a
+  // constant here: the comparison is a load or two, no call.
+  [[gnu::always_inline]] bool IsNameBefore(size_t equals, std::string_view name, size_t from) const {
+    if (equals < name.size()) return false;
+    const size_t at = equals - name.size();
+    return at >= from && std::memcmp(lower_.data() + at, name.data(), name.size()) == 0 &&
+           (at == 0 || !IsAttributeNameChar(lower_[at - 1]));
+  }
+  // The table: 64 slots, each 0 (free) or 1 + the number of a name. Its
+  // first 32 names fill at most half of it, which keeps probe runs short; a
+  // crowded line's further names are searched one by one.
+  static constexpr size_t kSlots = 64;
+  static constexpr size_t kTableNames = 32;
+  // The first slot a key tries: the top six bits of a multiplicative hash.
+  static size_t Home(uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
+
+  // Length of the value at `v` up to its closing quote, or up to the end.
+  // Values are a few characters: a plain loop beats a library search.
+  static size_t QuotedLength(std::string_view text, size_t v) {
+    size_t end = v;
+    while (end < text.size() && text[end] != '"') ++end;
+    return end - v;
+  }
+  void Add(Name n);
+  size_t FindPastTable(std::string_view name, uint32_t key, size_t from) const;
 
   std::string_view lower_;
   std::string_view written_;
-  std::array<Name, kInlineNames> inline_;
-  std::vector<Name> more_;  // past the inline ones: only odd, crowded lines
+  std::array<uint8_t, kSlots> slots_{};
+  std::array<Name, kTableNames> names_;
+  std::vector<Name> more_;  // past the table's: only odd, crowded lines
   size_t count_ = 0;
-  uint64_t keys_ = 0;  // KeyBit of every name
 };
 
 }  // namespace nelvo

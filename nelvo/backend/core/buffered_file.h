@@ -28,12 +28,24 @@ class BufferedWriter {
     Close();
     file_ = platform::Open(path, mode);
     if (file_ == nullptr) return false;
+    owned_ = true;
     // Full buffers go straight to the system, with no second copy in stdio.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     // The buffer's pages are written before they are read: no need to clear.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
     failed_ = false;
     return true;
+  }
+  // Writes into `file`, opened by the caller and not yet written to, which
+  // keeps it: Close flushes but does not close it. Null: every Put is skipped.
+  void Attach(std::FILE* file) {
+    Close();
+    file_ = file;
+    owned_ = false;
+    failed_ = false;
+    if (file_ == nullptr) return;
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   }
   bool IsOpen() const { return file_ != nullptr; }
 
@@ -68,11 +80,12 @@ class BufferedWriter {
     if (std::fflush(file_) != 0) failed_ = true;
     return !failed_;
   }
-  // Flushes and closes; false when any write failed.
+  // Flushes and closes (an attached file is only flushed); false when any
+  // write failed.
   bool Close() {
     if (file_ == nullptr) return !failed_;
     Flush();
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (owned_ && std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;
   }
@@ -91,6 +104,7 @@ class BufferedWriter {
   std::unique_ptr<uint8_t[]> buffer_;
   size_t used_ = 0;
   std::FILE* file_ = nullptr;
+  bool owned_ = true;
   bool failed_ = false;
 };
 

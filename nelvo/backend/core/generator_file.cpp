@@ -47,10 +47,8 @@ bool WriteGeneratorFile(const std::filesystem::path& tgPath, const GeneratorFile
                         const std::filesystem::path& rawImage) {
   platform::AtomicFile out(tgPath);
   if (!out.ok()) return false;
-  const auto head = BuildTgHeader(header);
-  if (!out.Write(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()))) {
-    return false;
-  }
+  const std::array<char, kTgHeaderBytes> room{};
+  if (!out.Write(std::string_view(room.data(), room.size()))) return false;
   FilePtr in(platform::Open(rawImage, "rb"));
   if (in) {
     std::vector<char> buffer(1 << 16);
@@ -59,7 +57,13 @@ bool WriteGeneratorFile(const std::filesystem::path& tgPath, const GeneratorFile
       if (!out.Write(std::string_view(buffer.data(), n))) return false;
     }
   }
-  return out.Commit();
+  return FinishGeneratorFile(out, header);
+}
+
+bool FinishGeneratorFile(platform::AtomicFile& file, const GeneratorFileHeader& header) {
+  if (!file.ok() || std::fseek(file.file(), 0, SEEK_SET) != 0) return false;
+  const auto head = BuildTgHeader(header);
+  return file.Write(std::string_view(reinterpret_cast<const char*>(head.data()), head.size())) && file.Commit();
 }
 
 bool ReadGeneratorFile(const std::filesystem::path& path, GeneratorFileContents& out) {

@@ -10,6 +10,10 @@
 
 #include "nelvo/backend/core/generator_image.h"
 
+namespace platform {
+class AtomicFile;
+}
+
 namespace nelvo {
 
 inline constexpr size_t kTgHeaderBytes = 405;
@@ -35,6 +39,11 @@ std::array<uint8_t, kTgHeaderBytes> BuildTgHeader(const GeneratorFileHeader& hea
 // and renames it over the old file, so a failed write keeps the old one.
 bool WriteGeneratorFile(const std::filesystem::path& tgPath, const GeneratorFileHeader& header,
                         const std::filesystem::path& rawImage);
+// Finishes a generator file written in place: `file` (under its temporary
+// name) holds kTgHeaderBytes of room, then the image. Writes the header into
+// the room and renames the file over the old one; false, the old one kept,
+// on any failure.
+bool FinishGeneratorFile(platform::AtomicFile& file, const GeneratorFileHeader& header);
 
 struct GeneratorFileContents {
   bool hasHeader = false;

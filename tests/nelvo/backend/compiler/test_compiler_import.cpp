@@ -705,6 +705,20 @@ TEST_F(CompilerImage, OutputElement) {
   EXPECT_EQ(s->data.substr(9, 9), "vTest.vcd");
 }
 
+TEST_F(CompilerImage, GeneratorFileThatCannotBeReplacedIsAnErrorAndLeavesNoPart) {
+  // A folder stands where the generator file goes: the image written beside
+  // it under a temporary name cannot take its place.
+  std::filesystem::create_directories(base_ / "scripts/traffic.tg");
+  const Compiled c = Compile(Doc(kWriteFrame), "scripts/traffic.xml");
+  EXPECT_EQ(c.errors, 1);
+  EXPECT_NE(c.errorLog.find("Cannot write the generator file"), std::string::npos) << c.errorLog;
+  EXPECT_EQ(c.Count(kScriptFrame), 1u);  // the script files are whole
+  EXPECT_TRUE(std::filesystem::is_directory(base_ / "scripts/traffic.tg"));
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(base_ / "scripts")) left.insert(e.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"import_error.txt", "import_log.txt", "traffic.tg", "traffic.xml"}));
+}
+
 TEST_F(CompilerImage, ScriptFilesThatCannotBeCreatedAreAnError) {
   std::filesystem::remove_all(base_ / "tmp");
   ASSERT_TRUE(platform::AtomicWrite(base_ / "tmp", "a file where the folder should be"));

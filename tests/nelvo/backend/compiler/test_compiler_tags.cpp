@@ -93,6 +93,13 @@ TEST(CompilerTagAttributes, WholeNamesOnly) {
   ASSERT_TRUE(a.GetUInt("rows", v));
   EXPECT_EQ(v, 5u);
   EXPECT_FALSE(a.Has("able"));
+  // A long name is not taken for a short one that starts or ends it, whatever
+  // its length.
+  const std::string longNames =
+      "<x rows" + std::string(255, 'w') + "s=\"1\" " + std::string(300, 'q') + "data=\"2\" />";
+  const TagAttributes b(longNames, longNames);
+  EXPECT_FALSE(b.Has("rows"));
+  EXPECT_FALSE(b.Has("data"));
   // The channel id of a content element is found as a plain "id=".
   const std::string c = "<content chid=\"6\" wave=\"sine\" />";
   const TagAttributes ca(c, c);
