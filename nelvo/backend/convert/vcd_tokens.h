@@ -4,6 +4,7 @@
 // (CR LF, LF or CR) are whitespace like any other.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,24 @@ class VcdTokenReader {
     return true;
   }
 
+  // A time stamp, '#' and at most 18 digits, whose value is worked out while
+  // its end is looked for. False for any other token, and for one that
+  // reaches the end of the data read so far: Next() then reads it whole.
+  bool NextTimeStamp(uint64_t& value) {
+    if (skip_rest_) return false;
+    while (pos_ < end_ && IsBlank(buf_[pos_])) ++pos_;
+    if (pos_ >= end_ || buf_[pos_] != '#') return false;
+    size_t scan = pos_ + 1;
+    uint64_t number = 0;
+    // The blank behind the data stops this loop as well.
+    for (unsigned d = Digit(buf_[scan]); d <= 9; d = Digit(buf_[++scan])) number = number * 10 + d;
+    const size_t digits = scan - pos_ - 1;
+    if (digits == 0 || digits > 18 || scan >= end_ || !IsBlank(buf_[scan])) return false;
+    value = number;
+    pos_ = scan;
+    return true;
+  }
+
   // Skips tokens up to and including "$end"; false when the file ends first.
   bool SkipToEnd();
 
@@ -45,6 +64,8 @@ class VcdTokenReader {
     return table;
   }();
   static bool IsBlank(char c) { return kBlankBytes[static_cast<unsigned char>(c)]; }
+  // 0..9 for a digit, more for anything else.
+  static unsigned Digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; }
 
   bool NextAcrossRefill(std::string_view& token);
   bool Fill();
