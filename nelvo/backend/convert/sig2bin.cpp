@@ -228,17 +228,35 @@ void Sig2Bin::ReadSampleBits(uint64_t count) {
       records_read_ += got;
       records_left_ -= got;
     }
-    const unsigned char* rec = &block_[block_pos_++ * kSampleRecordSize];
-    const uint32_t state = GetLe32(rec);
-    if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
-    const uint32_t clock = state & kSampleClockBit;
-    const uint32_t data = state & kSampleDataBit;
-    if (clock != prev_clock_) {
-      bits_.push_back(data != prev_data_ ? 1 : 0);
-      ++added;
-      prev_data_ = data;
+    // A record gives at most one bit: as many records as bits are still
+    // wanted go in one pass, which keeps the line levels in registers.
+    const uint64_t room = std::min(count - added, kMaxBits - (bits_first_ + bits_.size()));
+    const size_t records = static_cast<size_t>(std::min<uint64_t>(block_records_ - block_pos_, room));
+    const size_t old_size = bits_.size();
+    bits_.resize(old_size + records);
+    uint8_t* out = bits_.data() + old_size;
+    const unsigned char* rec = &block_[block_pos_ * kSampleRecordSize];
+    uint32_t prev_clock = prev_clock_;
+    uint32_t prev_data = prev_data_;
+    bool time_seen = time_seen_;
+    size_t made = 0;
+    for (size_t i = 0; i < records; ++i, rec += kSampleRecordSize) {
+      const uint32_t state = GetLe32(rec);
+      if (!time_seen && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen = true;
+      const uint32_t clock = state & kSampleClockBit;
+      const uint32_t data = state & kSampleDataBit;
+      if (clock != prev_clock) {
+        out[made++] = data != prev_data ? 1 : 0;
+        prev_data = data;
+      }
+      prev_clock = clock;
     }
-    prev_clock_ = clock;
+    bits_.resize(old_size + made);
+    block_pos_ += records;
+    added += made;
+    prev_clock_ = prev_clock;
+    prev_data_ = prev_data;
+    time_seen_ = time_seen;
   }
   const bool all_read = block_pos_ == block_records_ && records_left_ == 0;
   if (all_read || bits_first_ + bits_.size() >= kMaxBits) bits_done_ = true;
