@@ -206,12 +206,32 @@ TEST(VcdTokenReader, TimeStampsCutByARefillKeepTheirValue) {
   }
 }
 
-TEST(VcdTokenReader, TimeStampsNotOfDigitsOnlyAreReadWhole) {
+TEST(VcdTokenReader, TimeStampsOfEveryLengthKeepTheirValue) {
   qvo::test::TempBase base;
-  WriteText(base / "t.vcd", "# #12a 1!\n#1234567890123456789\r\n#007 #999999999999999999\t#5");
+  std::string text;
+  std::vector<std::string> want;
+  for (const char* digits : {"123456789012345678", "987654321098765432", "999999999999999999", "100000000000000001"}) {
+    for (size_t n = 1; n <= 18; ++n) {
+      want.emplace_back(digits, n);
+      text.append("#").append(want.back()).append(n % 2 != 0 ? "\n" : "\r\n");
+    }
+  }
+  WriteText(base / "t.vcd", text);
   std::vector<std::string> times, others;
   ReadTokens(base / "t.vcd", times, others);
-  const std::vector<std::string> want = {"", "12a", "1234567890123456789", "7", "999999999999999999", "5"};
+  EXPECT_EQ(times, want);
+  EXPECT_TRUE(others.empty());
+}
+
+TEST(VcdTokenReader, TimeStampsNotOfDigitsOnlyAreReadWhole) {
+  qvo::test::TempBase base;
+  // Characters next to the digits in the code table end a number as well.
+  WriteText(base / "t.vcd",
+            "# #12a 1!\n#1234567890123456789\r\n#007 #999999999999999999\t#12345678/ #9: #1\xB0 #5");
+  std::vector<std::string> times, others;
+  ReadTokens(base / "t.vcd", times, others);
+  const std::vector<std::string> want = {"", "12a", "1234567890123456789", "7", "999999999999999999",
+                                         "12345678/", "9:", "1\xB0", "5"};
   EXPECT_EQ(times, want);
   EXPECT_EQ(others, std::vector<std::string>{"1!"});
 }
