@@ -72,6 +72,8 @@ void Sig2Bin::Reset() {
   lines_.reset();
   previous_level_ = 0;
   block_pos_ = block_records_ = 0;
+  prev_block_first_ = 0;
+  prev_block_records_ = 0;
   records_read_ = records_left_ = 0;
   prev_clock_ = prev_data_ = 0;
   m_sample_cntr = 0;
@@ -207,7 +209,8 @@ void Sig2Bin::StartSamples() {
   const unsigned long long records = static_cast<unsigned long long>(size) / kSampleRecordSize;
   m_sample_cntr = records > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(records);
   records_left_ = records;
-  block_.resize(kSampleRecordSize * 65536);
+  block_.resize(kSampleRecordSize * kRecordBlock);
+  prev_block_.resize(kSampleRecordSize * kRecordBlock);
 }
 
 void Sig2Bin::ReadSampleBits(uint64_t count) {
@@ -215,12 +218,16 @@ void Sig2Bin::ReadSampleBits(uint64_t count) {
   while (added < count && bits_first_ + bits_.size() < kMaxBits) {
     if (block_pos_ == block_records_) {
       if (records_left_ == 0) break;
+      std::swap(block_, prev_block_);
+      prev_block_first_ = records_read_ - block_records_;
+      prev_block_records_ = block_records_;
       // The time look-up reads the same file: the position is set each time.
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(records_left_, 65536));
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(records_left_, kRecordBlock));
       std::fseek(sample_file_, static_cast<long>(records_read_ * kSampleRecordSize), SEEK_SET);
       const size_t got = std::fread(block_.data(), kSampleRecordSize, want, sample_file_);
       if (got == 0) {
         records_left_ = 0;
+        block_pos_ = block_records_ = 0;
         break;
       }
       block_pos_ = 0;
@@ -264,6 +271,14 @@ void Sig2Bin::ReadSampleBits(uint64_t count) {
 
 SampleTime Sig2Bin::TimeAt(uint64_t record) {
   if (sample_file_ == nullptr) return {};
+  const uint64_t block_first = records_read_ - block_records_;
+  const unsigned char* held = nullptr;
+  if (record >= block_first && record < records_read_) {
+    held = &block_[(record - block_first) * kSampleRecordSize];
+  } else if (record >= prev_block_first_ && record - prev_block_first_ < prev_block_records_) {
+    held = &prev_block_[(record - prev_block_first_) * kSampleRecordSize];
+  }
+  if (held != nullptr) return SampleTime{GetLe32(held + 4), GetLe32(held + 8)};
   if (record < window_first_ || record >= window_first_ + window_count_) {
     time_window_.resize(kTimeWindow * kSampleRecordSize);
     window_first_ = record;
