@@ -226,12 +226,11 @@ TEST(VcdTokenReader, TimeStampsOfEveryLengthKeepTheirValue) {
 TEST(VcdTokenReader, TimeStampsNotOfDigitsOnlyAreReadWhole) {
   qvo::test::TempBase base;
   // Characters next to the digits in the code table end a number as well.
-  WriteText(base / "t.vcd",
-            "# #12a 1!\n#1234567890123456789\r\n#007 #999999999999999999\t#12345678/ #9: #1\xB0 #5");
+  WriteText(base / "t.vcd", "# #12a 1!\n#1234567890123456789\r\n#007 #999999999999999999\t#12345678/ #9: #1\xB0 #5");
   std::vector<std::string> times, others;
   ReadTokens(base / "t.vcd", times, others);
-  const std::vector<std::string> want = {"", "12a", "1234567890123456789", "7", "999999999999999999",
-                                         "12345678/", "9:", "1\xB0", "5"};
+  const std::vector<std::string> want = {
+      "", "12a", "1234567890123456789", "7", "999999999999999999", "12345678/", "9:", "1\xB0", "5"};
   EXPECT_EQ(times, want);
   EXPECT_EQ(others, std::vector<std::string>{"1!"});
 }
