@@ -72,6 +72,8 @@ void Sig2Bin::Reset() {
   lines_.reset();
   previous_level_ = 0;
   block_pos_ = block_records_ = 0;
+  prev_block_first_ = 0;
+  prev_block_records_ = 0;
   records_read_ = records_left_ = 0;
   prev_clock_ = prev_data_ = 0;
   m_sample_cntr = 0;
@@ -207,7 +209,8 @@ void Sig2Bin::StartSamples() {
   const unsigned long long records = static_cast<unsigned long long>(size) / kSampleRecordSize;
   m_sample_cntr = records > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(records);
   records_left_ = records;
-  block_.resize(kSampleRecordSize * 65536);
+  block_.resize(kSampleRecordSize * kRecordBlock);
+  prev_block_.resize(kSampleRecordSize * kRecordBlock);
 }
 
 void Sig2Bin::ReadSampleBits(uint64_t count) {
@@ -215,12 +218,16 @@ void Sig2Bin::ReadSampleBits(uint64_t count) {
   while (added < count && bits_first_ + bits_.size() < kMaxBits) {
     if (block_pos_ == block_records_) {
       if (records_left_ == 0) break;
+      std::swap(block_, prev_block_);
+      prev_block_first_ = records_read_ - block_records_;
+      prev_block_records_ = block_records_;
       // The time look-up reads the same file: the position is set each time.
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(records_left_, 65536));
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(records_left_, kRecordBlock));
       std::fseek(sample_file_, static_cast<long>(records_read_ * kSampleRecordSize), SEEK_SET);
       const size_t got = std::fread(block_.data(), kSampleRecordSize, want, sample_file_);
       if (got == 0) {
         records_left_ = 0;
+        block_pos_ = block_records_ = 0;
         break;
       }
       block_pos_ = 0;
@@ -228,17 +235,35 @@ void Sig2Bin::ReadSampleBits(uint64_t count) {
       records_read_ += got;
       records_left_ -= got;
     }
-    const unsigned char* rec = &block_[block_pos_++ * kSampleRecordSize];
-    const uint32_t state = GetLe32(rec);
-    if (!time_seen_ && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen_ = true;
-    const uint32_t clock = state & kSampleClockBit;
-    const uint32_t data = state & kSampleDataBit;
-    if (clock != prev_clock_) {
-      bits_.push_back(data != prev_data_ ? 1 : 0);
-      ++added;
-      prev_data_ = data;
+    // A record gives at most one bit: as many records as bits are still
+    // wanted go in one pass, which keeps the line levels in registers.
+    const uint64_t room = std::min(count - added, kMaxBits - (bits_first_ + bits_.size()));
+    const size_t records = static_cast<size_t>(std::min<uint64_t>(block_records_ - block_pos_, room));
+    const size_t old_size = bits_.size();
+    bits_.resize(old_size + records);
+    uint8_t* out = bits_.data() + old_size;
+    const unsigned char* rec = &block_[block_pos_ * kSampleRecordSize];
+    uint32_t prev_clock = prev_clock_;
+    uint32_t prev_data = prev_data_;
+    bool time_seen = time_seen_;
+    size_t made = 0;
+    for (size_t i = 0; i < records; ++i, rec += kSampleRecordSize) {
+      const uint32_t state = GetLe32(rec);
+      if (!time_seen && (GetLe32(rec + 4) | GetLe32(rec + 8)) != 0) time_seen = true;
+      const uint32_t clock = state & kSampleClockBit;
+      const uint32_t data = state & kSampleDataBit;
+      if (clock != prev_clock) {
+        out[made++] = data != prev_data ? 1 : 0;
+        prev_data = data;
+      }
+      prev_clock = clock;
     }
-    prev_clock_ = clock;
+    bits_.resize(old_size + made);
+    block_pos_ += records;
+    added += made;
+    prev_clock_ = prev_clock;
+    prev_data_ = prev_data;
+    time_seen_ = time_seen;
   }
   const bool all_read = block_pos_ == block_records_ && records_left_ == 0;
   if (all_read || bits_first_ + bits_.size() >= kMaxBits) bits_done_ = true;
@@ -246,6 +271,14 @@ void Sig2Bin::ReadSampleBits(uint64_t count) {
 
 SampleTime Sig2Bin::TimeAt(uint64_t record) {
   if (sample_file_ == nullptr) return {};
+  const uint64_t block_first = records_read_ - block_records_;
+  const unsigned char* held = nullptr;
+  if (record >= block_first && record < records_read_) {
+    held = &block_[(record - block_first) * kSampleRecordSize];
+  } else if (record >= prev_block_first_ && record - prev_block_first_ < prev_block_records_) {
+    held = &prev_block_[(record - prev_block_first_) * kSampleRecordSize];
+  }
+  if (held != nullptr) return SampleTime{GetLe32(held + 4), GetLe32(held + 8)};
   if (record < window_first_ || record >= window_first_ + window_count_) {
     time_window_.resize(kTimeWindow * kSampleRecordSize);
     window_first_ = record;

@@ -99,8 +99,11 @@ class Sig2Bin {
   // The capture's bits as far as the walk needs them: bits_[i] is bit
   // bits_first_ + i. They are read a block ahead of the walk, and those it
   // has passed are let go, so a capture of any length takes the same memory.
-  // One step of the walk looks less than kNear bits ahead or behind.
-  static constexpr uint64_t kReadBits = 1 << 20;
+  // One step of the walk looks less than kNear bits ahead or behind. A read
+  // takes a block of .si1 records when each gives a bit, so the walk's
+  // position stays in the last two blocks read.
+  static constexpr uint64_t kRecordBlock = 1 << 16;  // .si1 records per read
+  static constexpr uint64_t kReadBits = kRecordBlock;
   static constexpr uint64_t kNear = 1 << 14;
   std::vector<uint8_t> bits_;
   uint64_t bits_first_ = 0;
@@ -109,8 +112,12 @@ class Sig2Bin {
   std::unique_ptr<platform::LineReader> lines_;
   std::string line_;
   int previous_level_ = 0;
-  // .si1 records not yet turned into bits.
+  // .si1 records not yet turned into bits, and the block read before them:
+  // the times of the walk's records are taken from these.
   std::vector<unsigned char> block_;
+  std::vector<unsigned char> prev_block_;
+  uint64_t prev_block_first_ = 0;
+  size_t prev_block_records_ = 0;
   size_t block_pos_ = 0;
   size_t block_records_ = 0;
   uint64_t records_read_ = 0;
@@ -141,7 +148,8 @@ class Sig2Bin {
   // counted once rather than at every step.
   uint64_t ones_from_ = 0;
   uint64_t ones_end_ = 0;
-  // Window of .si1 time stamps; the position only moves forward.
+  // Window of .si1 time stamps read apart from the bits, for records not
+  // in the blocks above; the position only moves forward.
   std::vector<unsigned char> time_window_;
   uint64_t window_first_ = 0;
   uint64_t window_count_ = 0;

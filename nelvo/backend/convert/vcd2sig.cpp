@@ -187,14 +187,7 @@ namespace {
 
 // Times too large for the 64-bit product: integer arithmetic throughout, and
 // a huge time saturates instead of wrapping.
-[[gnu::noinline]] SampleTime WideSampleTime(std::string_view digits, uint64_t mul64, uint64_t div64) {
-  unsigned __int128 value = 0;
-  const unsigned __int128 kCap = static_cast<unsigned __int128>(1) << 100;
-  for (char c : digits) {
-    if (c < '0' || c > '9') break;
-    if (value < kCap) value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value >= kCap) value = kCap;
+[[gnu::noinline]] SampleTime WideSampleTime(unsigned __int128 value, uint64_t mul64, uint64_t div64) {
   const unsigned __int128 ns = value * mul64 / div64;
   SampleTime t;
   const unsigned __int128 ms = ns / 1000000u;
@@ -203,29 +196,23 @@ namespace {
   return t;
 }
 
-// The value of the digits that start `text` (at most 18 of them). A number
-// of eight digits or more is read as two halves, whose chains of
-// multiplications the processor works on side by side.
-uint64_t LeadingNumber(std::string_view text) {
-  auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'}; };
-  if (text.size() >= 8) {
-    const size_t split = text.size() - 4;
-    uint64_t high = 0, low = 0;
-    bool all_digits = true;
-    for (size_t i = 0; i < split; ++i) {
-      all_digits &= digit(text[i]) <= 9;
-      high = high * 10 + digit(text[i]);
-    }
-    for (size_t i = split; i < text.size(); ++i) {
-      all_digits &= digit(text[i]) <= 9;
-      low = low * 10 + digit(text[i]);
-    }
-    if (all_digits) return high * 10000 + low;
+SampleTime WideSampleTime(std::string_view digits, uint64_t mul64, uint64_t div64) {
+  unsigned __int128 value = 0;
+  const unsigned __int128 kCap = static_cast<unsigned __int128>(1) << 100;
+  for (char c : digits) {
+    if (c < '0' || c > '9') break;
+    if (value < kCap) value = value * 10 + static_cast<unsigned>(c - '0');
   }
+  if (value >= kCap) value = kCap;
+  return WideSampleTime(value, mul64, div64);
+}
+
+// The value of the digits that start `text` (at most 18 of them).
+uint64_t LeadingNumber(std::string_view text) {
   uint64_t value = 0;
   for (char c : text) {
-    if (digit(c) > 9) break;
-    value = value * 10 + digit(c);
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value;
 }
@@ -233,22 +220,24 @@ uint64_t LeadingNumber(std::string_view text) {
 }  // namespace
 
 SampleTime Vcd2Sig::ToSampleTime(std::string_view digits) const {
-  // Most times have few digits: when the product fits 64 bits, the result
-  // comes without 128-bit arithmetic.
-  if (digits.size() <= 18) {
-    const uint64_t value = LeadingNumber(digits);
-    uint64_t ns = 0;
-    if (!__builtin_mul_overflow(value, ns_mul_, &ns)) {
-      // Constant divisors, which compile to multiplications: a division
-      // instruction for every time stamp would cost more than the rest.
-      if (ns_div_ == 1000) ns /= 1000;
-      if (ns_div_ == 1000000) ns /= 1000000;
-      if (ns / 1000000u <= 0xFFFFFFFFu) {
-        return {static_cast<uint32_t>(ns / 1000000u), static_cast<uint32_t>(ns % 1000000u)};
-      }
+  if (digits.size() <= 18) return ToSampleTime(LeadingNumber(digits));
+  return WideSampleTime(digits, ns_mul_, ns_div_);
+}
+
+SampleTime Vcd2Sig::ToSampleTime(uint64_t value) const {
+  // Most times are small: when the product fits 64 bits, the result comes
+  // without 128-bit arithmetic.
+  uint64_t ns = 0;
+  if (!__builtin_mul_overflow(value, ns_mul_, &ns)) {
+    // Constant divisors, which compile to multiplications: a division
+    // instruction for every time stamp would cost more than the rest.
+    if (ns_div_ == 1000) ns /= 1000;
+    if (ns_div_ == 1000000) ns /= 1000000;
+    if (ns / 1000000u <= 0xFFFFFFFFu) {
+      return {static_cast<uint32_t>(ns / 1000000u), static_cast<uint32_t>(ns % 1000000u)};
     }
   }
-  return WideSampleTime(digits, ns_mul_, ns_div_);
+  return WideSampleTime(value, ns_mul_, ns_div_);
 }
 
 int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
@@ -303,17 +292,28 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
     }
   };
 
+  auto set_time = [&](SampleTime t) {
+    time_ = t;
+    if (!first_time_seen_) {
+      first_time_seen_ = true;
+      first_time_ = time_;
+    }
+  };
+
   std::string_view token;
   std::string_view id;
-  while (write_ok && in.Next(token)) {
+  uint64_t stamp = 0;
+  while (write_ok) {
+    // Time stamps are half the tokens: most are read in one pass.
+    if (in.NextTimeStamp(stamp)) {
+      set_time(ToSampleTime(stamp));
+      continue;
+    }
+    if (!in.Next(token)) break;
     const char c = token[0];
     switch (c) {
       case '#':
-        time_ = ToSampleTime(token.substr(1));
-        if (!first_time_seen_) {
-          first_time_seen_ = true;
-          first_time_ = time_;
-        }
+        set_time(ToSampleTime(token.substr(1)));
         break;
       case '0': case '1': case 'x': case 'X': case 'z': case 'Z':
         change(token.substr(1), c);

@@ -73,6 +73,8 @@ class Vcd2Sig {
   // Converts a VCD time value in the file's timescale to ms + ns. Values
   // too large for the 32-bit millisecond field stay at its maximum.
   SampleTime ToSampleTime(std::string_view digits) const;
+  // The same for a time value already read from its digits.
+  SampleTime ToSampleTime(uint64_t value) const;
 
  private:
   void ParseTimescale(const std::string& text);

@@ -6,8 +6,9 @@ namespace nelvo {
 
 VcdTokenReader::VcdTokenReader(std::FILE* file, size_t block) : file_(file) {
   if (block < 2 * kMaxToken) block = 2 * kMaxToken;
-  // One byte more for the blank that always follows the data read.
-  buf_.resize(block + 1);
+  // Room behind the data for the blank that always follows it, and for
+  // reading eight bytes at that blank.
+  buf_.resize(block + kSpare);
   buf_[0] = ' ';
 }
 
@@ -19,7 +20,7 @@ bool VcdTokenReader::Fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  const size_t capacity = buf_.size() - 1;
+  const size_t capacity = buf_.size() - kSpare;
   if (end_ == capacity) return false;
   size_t got = std::fread(buf_.data() + end_, 1, capacity - end_, file_);
   if (got == 0) {

@@ -168,6 +168,46 @@ TEST(Sig2Bin, CaptureLongerThanTheBitsHeldAtOnceKeepsFramesAndTimes) {
   }
 }
 
+TEST(Sig2Bin, FrameTimesComeFromTheRecordOfTheSameNumberWhereverItIsHeld) {
+  // Every tenth edge is followed by a record without an edge, so the record
+  // numbered like a frame's first bit moves ever further behind the records
+  // read for the bits: early frames find it among those, later ones in the
+  // file. Each record has its own time.
+  qvo::test::TempBase base;
+  Stream s;
+  s.AddRun(4000, 2, 48, test::CwPing(), 1);
+  std::vector<uint64_t> times;
+  {
+    std::ofstream out(base / "gaps.si1", std::ios::binary);
+    auto put = [&](uint32_t state) {
+      const uint64_t t = 1000 + 7 * times.size();
+      unsigned char rec[kSampleRecordSize];
+      PutLe32(rec, state);
+      PutLe32(rec + 4, static_cast<uint32_t>(t / 1000000));
+      PutLe32(rec + 8, static_cast<uint32_t>(t % 1000000));
+      out.write(reinterpret_cast<const char*>(rec), sizeof rec);
+      times.push_back(t);
+    };
+    uint32_t clock = 0;
+    const auto levels = test::Nrzi(s.bits);
+    for (size_t i = 0; i < levels.size(); ++i) {
+      clock ^= kSampleClockBit;
+      const uint32_t state = clock | (levels[i] ? kSampleDataBit : 0);
+      put(state);
+      if (i % 10 == 9) put(state);
+    }
+  }
+  Sig2Bin conv;
+  ASSERT_EQ(conv.ConvertSamplesFile(base / "gaps.si1", base / "gaps.ktr"), 0);
+  const auto rb = ReadTrace(base / "gaps.ktr");
+  ExpectFrames(rb, s);
+  const auto frames = rb.Kind(kKindFrame);
+  ASSERT_EQ(frames.size(), s.starts.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].head.timeMs * 1000000ull + frames[i].head.timeNs, times[s.starts[i]]) << i;
+  }
+}
+
 TEST(Sig2Bin, BankSwitchWritesSetTheShape) {
   struct Case {
     unsigned reg;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nelvo/backend/convert/sig2bin.h"
+#include "nelvo/backend/convert/vcd_tokens.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
@@ -162,6 +163,76 @@ TEST(Vcd2Sig, TimeStampsFollowTheTimescale) {
     EXPECT_EQ(recs[0].ms, c.ms);
     if (c.ms != 0xFFFFFFFFu || c.ns != 0) EXPECT_EQ(recs[0].ns, c.ns);
   }
+}
+
+// Reads every token as the VCD reader does: time stamps by NextTimeStamp where
+// it takes them, else whole by Next; returns the times and the other tokens.
+void ReadTokens(const std::filesystem::path& p, std::vector<std::string>& times, std::vector<std::string>& others) {
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  VcdTokenReader in(f, 0);  // the smallest block: refills come early
+  uint64_t value = 0;
+  std::string_view token;
+  for (;;) {
+    if (in.NextTimeStamp(value)) {
+      times.push_back(std::to_string(value));
+      continue;
+    }
+    if (!in.Next(token)) break;
+    if (token[0] == '#') {
+      times.emplace_back(token.substr(1));
+    } else {
+      others.emplace_back(token);
+    }
+  }
+  std::fclose(f);
+}
+
+TEST(VcdTokenReader, TimeStampsCutByARefillKeepTheirValue) {
+  // Lines of one length after 0..17 leading blanks: the first refill cuts
+  // each byte of a line in one of the cases.
+  constexpr size_t kLines = 20000;  // more than two of the smallest blocks
+  for (int pad = 0; pad < 18; ++pad) {
+    SCOPED_TRACE(pad);
+    qvo::test::TempBase base;
+    std::string text(static_cast<size_t>(pad), ' ');
+    for (size_t i = 0; i < kLines; ++i) text.append("#").append(std::to_string(1000000000000ull + i)).append("\n1!\n");
+    WriteText(base / "t.vcd", text);
+    std::vector<std::string> times, others;
+    ReadTokens(base / "t.vcd", times, others);
+    ASSERT_EQ(times.size(), kLines);
+    for (size_t i = 0; i < kLines; ++i) ASSERT_EQ(times[i], std::to_string(1000000000000ull + i)) << i;
+    EXPECT_EQ(others, std::vector<std::string>(kLines, "1!"));
+  }
+}
+
+TEST(VcdTokenReader, TimeStampsOfEveryLengthKeepTheirValue) {
+  qvo::test::TempBase base;
+  std::string text;
+  std::vector<std::string> want;
+  for (const char* digits : {"123456789012345678", "987654321098765432", "999999999999999999", "100000000000000001"}) {
+    for (size_t n = 1; n <= 18; ++n) {
+      want.emplace_back(digits, n);
+      text.append("#").append(want.back()).append(n % 2 != 0 ? "\n" : "\r\n");
+    }
+  }
+  WriteText(base / "t.vcd", text);
+  std::vector<std::string> times, others;
+  ReadTokens(base / "t.vcd", times, others);
+  EXPECT_EQ(times, want);
+  EXPECT_TRUE(others.empty());
+}
+
+TEST(VcdTokenReader, TimeStampsNotOfDigitsOnlyAreReadWhole) {
+  qvo::test::TempBase base;
+  // Characters next to the digits in the code table end a number as well.
+  WriteText(base / "t.vcd", "# #12a 1!\n#1234567890123456789\r\n#007 #999999999999999999\t#12345678/ #9: #1\xB0 #5");
+  std::vector<std::string> times, others;
+  ReadTokens(base / "t.vcd", times, others);
+  const std::vector<std::string> want = {
+      "", "12a", "1234567890123456789", "7", "999999999999999999", "12345678/", "9:", "1\xB0", "5"};
+  EXPECT_EQ(times, want);
+  EXPECT_EQ(others, std::vector<std::string>{"1!"});
 }
 
 TEST(Vcd2Sig, OneRecordPerClockEdgeWithTheDataSeenSoFar) {
