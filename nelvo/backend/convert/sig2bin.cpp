@@ -420,6 +420,14 @@ bool Sig2Bin::Step() {
         m_dynSyncFlag = false;
         m_dynSyncindex = 1;
         sync_state_ = SYNCSTATE_FOUND;
+      } else {
+        // No second sync within the largest frame: the column match was by
+        // chance. The search goes on from the next bit; walking on from the
+        // row search's position would leave the frames behind it unread, up
+        // to the end of the capture.
+        sync_state_ = SYNCSTATE_SEARCH;
+        ++m_sample_idx;
+        m_Bit = m_sample_idx;
       }
       return true;
     case SYNCSTATE_FOUND:

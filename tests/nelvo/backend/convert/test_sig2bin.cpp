@@ -142,6 +142,25 @@ TEST(Sig2Bin, LongRunOfOnesGivesOneIdleRecordAndSearchResumes) {
   EXPECT_EQ(pos, 3u);
 }
 
+TEST(Sig2Bin, ChanceSyncAheadOfTheFramesDoesNotHideThem) {
+  // A static sync for 2 columns at bit 0 with no frame behind it; the frames
+  // start at an odd bit, so a walk from bit 0 in steps of 2 never meets
+  // their sync.
+  qvo::test::TempBase base;
+  Stream s;
+  s.bits.assign(65, 0);
+  for (int r = 0; r < 8; ++r) s.bits[2 * (24 + static_cast<size_t>(r))] = kStaticSync[r];
+  const int dyn = s.AddRun(20, 2, 48, test::CwPing(), 1);
+  s.Ones(2500);
+  s.AddRun(20, 2, 48, test::CwPing(), dyn);
+  test::WriteLaText(base / "c.txt", s.bits);
+  Sig2Bin conv;
+  ASSERT_EQ(conv.ConvertLaFile(base / "c.txt", base / "c.ktr"), 0);
+  auto rb = ReadTrace(base / "c.ktr");
+  ExpectFrames(rb, s);
+  EXPECT_EQ(rb.Kind(kKindIdle).size(), 1u);
+}
+
 TEST(Sig2Bin, CaptureLongerThanTheBitsHeldAtOnceKeepsFramesAndTimes) {
   // Frames across the first read block's end, then a run of ones longer
   // than a block, then frames again; the sample times are read from the same
