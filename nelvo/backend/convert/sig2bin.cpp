@@ -362,15 +362,23 @@ void Sig2Bin::ColumnSearch() {
 }
 
 bool Sig2Bin::RowSearch() {
-  uint64_t row_count = 0;
   const uint64_t cols = static_cast<uint64_t>(m_nCols);
+  // A bank switch write in the first frame gives the second its shape.
+  int next_cols = m_nCols;
+  int next_rows = 0;
+  const bool switched = SwitchedShape(m_Bit, m_nCols, next_cols, next_rows);
+  uint64_t row_count = 0;
   for (;;) {
     m_Bit += cols;
     row_count += cols;
     if (m_Bit > BitsEnd(m_Bit)) break;
-    if (CheckFrameSync(m_Bit, m_nCols)) {
+    const int rows = static_cast<int>(row_count / cols);
+    // Payload bits show a static sync by chance about once in 256 places:
+    // a row count is taken only when a third frame agrees.
+    if (CheckFrameSync(m_Bit, next_cols) &&
+        ThirdFrameAgrees(m_Bit - row_count, m_nCols, m_Bit, next_cols, switched ? next_rows : rows)) {
       search_state_ = SS_Column_Row_OK;
-      m_nRows = static_cast<int>(row_count / cols);
+      m_nRows = rows;
       if (m_nRows >= 48) return true;
     }
     // 256 rows is the largest shape; it is tested before the walk stops.
@@ -380,9 +388,36 @@ bool Sig2Bin::RowSearch() {
   return false;
 }
 
-void Sig2Bin::DynamicSyncCheck(uint64_t pos, int columns) {
+bool Sig2Bin::ThirdFrameAgrees(uint64_t first, int first_cols, uint64_t second, int columns, int rows) {
+  int next_cols = columns;
+  int next_rows = rows;
+  SwitchedShape(second, columns, next_cols, next_rows);
+  const uint64_t third = second + static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
+  if (CheckFrameSync(third, next_cols)) return true;
+  const uint64_t last = third + static_cast<uint64_t>(next_cols) * 31;
+  bool no_third = last >= BitsEnd(last + 1);
+  if (!no_third) {
+    const uint64_t end = BitsEnd(third + kResetRun);
+    uint64_t ones = third;
+    while (ones < end && Bit(ones) == 1) ++ones;
+    no_third = ones - third >= static_cast<uint64_t>(kResetRun);
+  }
+  if (!no_third) return false;
+  const int value = DynamicSyncValue(first, first_cols);
+  for (int i = 1; i <= 15; ++i) {
+    if (g_DynamicSyncTable[i] == value) return DynamicSyncValue(second, columns) == g_DynamicSyncTable[i % 15 + 1];
+  }
+  return false;
+}
+
+int Sig2Bin::DynamicSyncValue(uint64_t pos, int columns) const {
   int value = 0;
   for (int r = 41; r <= 44; ++r) value = (value << 1) | Bit(pos + static_cast<uint64_t>(columns) * r);
+  return value;
+}
+
+void Sig2Bin::DynamicSyncCheck(uint64_t pos, int columns) {
+  const int value = DynamicSyncValue(pos, columns);
   if (m_dynSyncFlag) {
     m_dynSyncindex = m_dynSyncindex >= 15 ? 1 : m_dynSyncindex + 1;
     if (value == g_DynamicSyncTable[m_dynSyncindex]) {
@@ -405,21 +440,23 @@ void Sig2Bin::DynamicSyncCheck(uint64_t pos, int columns) {
   dyn_sync_error_ = true;
 }
 
-void Sig2Bin::BankSwitchCheck(uint64_t pos, int columns) {
+bool Sig2Bin::SwitchedShape(uint64_t pos, int columns, int& cols, int& rows) const {
   uint8_t b[6] = {};
   for (int r = 0; r < 48; ++r) {
     if (Bit(pos + static_cast<uint64_t>(columns) * r)) b[r / 8] |= static_cast<uint8_t>(0x80 >> (r % 8));
   }
   const unsigned address = static_cast<unsigned>(b[1]) * 256 + b[2];
-  if ((b[0] & 0x70) != 0x30 || (b[5] & 0x02) != 0 || (address != 0x0060 && address != 0x0070)) return;
+  if ((b[0] & 0x70) != 0x30 || (b[5] & 0x02) != 0 || (address != 0x0060 && address != 0x0070)) return false;
   const unsigned d = ((static_cast<unsigned>(b[4]) * 2) + (b[5] >> 7)) & 0xFF;
-  const int rows = kSigRowTable[d >> 3];
   // A reserved row control would give frames of no bits and stall the walk;
   // the shape is left as it was, and a real change shows as lost sync.
-  if (rows == 0) return;
-  m_nCols = kSigColumnTable[d & 7];
-  m_nRows = rows;
+  if (kSigRowTable[d >> 3] == 0) return false;
+  cols = kSigColumnTable[d & 7];
+  rows = kSigRowTable[d >> 3];
+  return true;
 }
+
+void Sig2Bin::BankSwitchCheck(uint64_t pos, int columns) { SwitchedShape(pos, columns, m_nCols, m_nRows); }
 
 bool Sig2Bin::Step() {
   if (m_sample_idx % 100 == 0 && sub_progress_ != nullptr) {
@@ -453,6 +490,14 @@ bool Sig2Bin::Step() {
         m_dynSyncFlag = false;
         m_dynSyncindex = 1;
         sync_state_ = SYNCSTATE_FOUND;
+      } else {
+        // No frame length within the largest frame: the column match was by
+        // chance. The search goes on from the next bit; walking on from the
+        // row search's position would leave the frames behind it unread, up
+        // to the end of the capture.
+        sync_state_ = SYNCSTATE_SEARCH;
+        ++m_sample_idx;
+        m_Bit = m_sample_idx;
       }
       return true;
     case SYNCSTATE_FOUND:

@@ -91,6 +91,14 @@ class Sig2Bin {
   bool RowSearch();
   void DynamicSyncCheck(uint64_t pos, int columns);
   void BankSwitchCheck(uint64_t pos, int columns);
+  // The shape a bank switch write in the frame at `pos` sets for the frames
+  // after it; false when the frame is no such write.
+  bool SwitchedShape(uint64_t pos, int columns, int& cols, int& rows) const;
+  // The frame after the two at `first` and `second` shows its static sync;
+  // where there is none (the capture ends, or the bus is reset), the two
+  // frames' dynamic syncs follow each other instead.
+  bool ThirdFrameAgrees(uint64_t first, int first_cols, uint64_t second, int columns, int rows);
+  int DynamicSyncValue(uint64_t pos, int columns) const;
   uint8_t Bit(uint64_t pos) const { return pos - bits_first_ < bits_.size() ? bits_[pos - bits_first_] : 0; }
   SampleTime TimeAt(uint64_t record);
   bool WriteRecord(uint8_t kind, int columns, int rows, uint32_t flags, const uint8_t* payload,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,96 @@ TEST(Sig2Bin, LongRunOfOnesGivesOneIdleRecordAndSearchResumes) {
   size_t pos = 0;
   while (rb.records[pos].head.kind != kKindIdle) ++pos;
   EXPECT_EQ(pos, 3u);
+}
+
+TEST(Sig2Bin, ChanceSyncAheadOfTheFramesDoesNotHideThem) {
+  // A static sync for 2 columns at bit 0 with no frame behind it; the frames
+  // start at an odd bit, so a walk from bit 0 in steps of 2 never meets
+  // their sync.
+  qvo::test::TempBase base;
+  Stream s;
+  s.bits.assign(65, 0);
+  for (int r = 0; r < 8; ++r) s.bits[2 * (24 + static_cast<size_t>(r))] = kStaticSync[r];
+  const int dyn = s.AddRun(20, 2, 48, test::CwPing(), 1);
+  s.Ones(2500);
+  s.AddRun(20, 2, 48, test::CwPing(), dyn);
+  test::WriteLaText(base / "c.txt", s.bits);
+  Sig2Bin conv;
+  ASSERT_EQ(conv.ConvertLaFile(base / "c.txt", base / "c.ktr"), 0);
+  auto rb = ReadTrace(base / "c.ktr");
+  ExpectFrames(rb, s);
+  EXPECT_EQ(rb.Kind(kKindIdle).size(), 1u);
+}
+
+TEST(Sig2Bin, FramesWithRandomPayloadAreAllFound) {
+  // The capture starts inside a frame; after a bus reset the frames run in
+  // 2 x 48 until a bank switch sets the shape again. Three syncs in a row can
+  // still come from payload now and then; these seeds show none.
+  struct Case {
+    int cols;
+    int rows;
+    unsigned data;  // of the bank switch write
+  };
+  const Case cases[] = {{2, 48, 0x00}, {4, 75, 0x21}, {16, 48, 0x07}, {8, 147, 0x3B}};
+  for (const Case& c : cases) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) + ", seed " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      Stream lead;
+      lead.payload = &rng;
+      lead.AddRun(1, c.cols, c.rows, test::CwPing(), 1);
+      Stream s;
+      s.payload = &rng;
+      s.bits.assign(lead.bits.begin() + static_cast<long>(lead.bits.size() / 3), lead.bits.end());
+      s.AddRun(30, c.cols, c.rows, test::CwPing(), 2);
+      s.Ones(2500);
+      int dyn = s.AddRun(3, 2, 48, test::CwPing(), 1);
+      dyn = s.AddRun(1, 2, 48, test::Write(0x60, c.data), dyn);
+      s.AddRun(30, c.cols, c.rows, test::CwPing(), dyn);
+      qvo::test::TempBase base;
+      test::WriteSi1(base / "p.si1", s.bits, 1);
+      Sig2Bin conv;
+      ASSERT_EQ(conv.ConvertSamplesFile(base / "p.si1", base / "p.ktr"), 0);
+      // Whatever the cut frame ahead of the first whole one gives is left
+      // out; from there on the trace holds the frames put in and no others.
+      // The record times count bits.
+      auto rb = ReadTrace(base / "p.ktr");
+      test::ReadBack whole;
+      whole.status = rb.status;
+      for (const auto& r : rb.records) {
+        if (r.head.kind != kKindFrame || r.head.timeMs * 1000000ull + r.head.timeNs >= s.starts[0]) whole.records.push_back(r);
+      }
+      ExpectFrames(whole, s);
+      EXPECT_EQ(rb.Kind(kKindIdle).size(), 1u);
+    }
+  }
+}
+
+TEST(Sig2Bin, TwoFramesBeforeTheEndOrABusResetAreEnoughToFindThem) {
+  // After the second frame: nothing, the start of a third cut before or
+  // after its static sync, or a bus reset and more frames.
+  struct Case {
+    long third_bits;
+    bool reset;
+  };
+  const Case cases[] = {{0, false}, {60, false}, {150, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.third_bits) + (c.reset ? " reset" : ""));
+    qvo::test::TempBase base;
+    Stream s;
+    int dyn = s.AddRun(2, 4, 48, test::CwPing(), 1);
+    Stream third;
+    third.AddRun(1, 4, 48, test::CwPing(), dyn);
+    s.bits.insert(s.bits.end(), third.bits.begin(), third.bits.begin() + c.third_bits);
+    if (c.reset) {
+      s.Ones(2500);
+      s.AddRun(3, 4, 48, test::CwPing(), dyn);
+    }
+    test::WriteLaText(base / "e.txt", s.bits);
+    Sig2Bin conv;
+    ASSERT_EQ(conv.ConvertLaFile(base / "e.txt", base / "e.ktr"), 0);
+    ExpectFrames(ReadTrace(base / "e.ktr"), s);
+  }
 }
 
 TEST(Sig2Bin, CaptureLongerThanTheBitsHeldAtOnceKeepsFramesAndTimes) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,20 @@ struct Stream {
   std::vector<FrameSpec> frames;
   std::vector<uint8_t> bits;
   std::vector<size_t> starts;  // bit index of each frame
+  // When set, every bit outside the control word is drawn from it, as audio
+  // payload: it shows a static sync by chance here and there.
+  std::mt19937* payload = nullptr;
 
   void Ones(size_t n) { bits.insert(bits.end(), n, 1); }
   void Add(const FrameSpec& f) {
     starts.push_back(bits.size());
     frames.push_back(f);
     auto fb = FrameBits(f, static_cast<unsigned>(frames.size()));
+    if (payload != nullptr) {
+      for (size_t i = 0; i < fb.size(); ++i) {
+        if (i % static_cast<size_t>(f.cols) != 0 || i / static_cast<size_t>(f.cols) >= 48) fb[i] = (*payload)() & 1;
+      }
+    }
     bits.insert(bits.end(), fb.begin(), fb.end());
   }
   // n frames of the given shape and command, dynamic sync from `dyn_index`.
