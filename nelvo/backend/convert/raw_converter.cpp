@@ -105,22 +105,49 @@ class RawConverter::Source {
     }
     return done;
   }
+  // The next n bytes, in place when the read-ahead block holds them, and
+  // valid until the next call. Null when the file has fewer (the position is
+  // then unspecified).
+  const uint8_t* Take(size_t n) {
+    if (block_.empty()) {
+      spare_.resize(n);
+      return std::fread(spare_.data(), 1, n, file_) == n ? spare_.data() : nullptr;
+    }
+    const bool inBlock = pos_ >= blockStart_ && pos_ + static_cast<long>(n) <= blockStart_ + static_cast<long>(blockLength_);
+    // A piece across the block's end starts the next block.
+    if (!inBlock && (!Fill() || blockLength_ < n)) return nullptr;
+    const uint8_t* at = block_.data() + (pos_ - blockStart_);
+    pos_ += static_cast<long>(n);
+    return at;
+  }
   void Finish() {
     if (!block_.empty() && !finished_) std::fseek(file_, pos_, SEEK_SET);
     finished_ = true;
   }
 
  private:
+  // Starts the block at pos_. The file stands at the block's end: bytes from
+  // pos_ up to there move to the front and the file is read on behind them,
+  // with no seek (a seek back makes stdio read the same bytes twice).
   bool Fill() {
+    const long blockEnd = blockStart_ + static_cast<long>(blockLength_);
+    size_t kept = 0;
+    if (pos_ >= blockStart_ && pos_ <= blockEnd) {
+      kept = static_cast<size_t>(blockEnd - pos_);
+      std::memmove(block_.data(), block_.data() + (pos_ - blockStart_), kept);
+    } else if (std::fseek(file_, pos_, SEEK_SET) != 0) {
+      blockStart_ = pos_;
+      blockLength_ = 0;
+      return false;
+    }
     blockStart_ = pos_;
-    blockLength_ = 0;
-    if (std::fseek(file_, pos_, SEEK_SET) != 0) return false;
-    blockLength_ = std::fread(block_.data(), 1, block_.size(), file_);
-    return blockLength_ > 0;
+    blockLength_ = kept + std::fread(block_.data() + kept, 1, block_.size() - kept, file_);
+    return blockLength_ > kept;
   }
 
   std::FILE* file_;
   std::vector<uint8_t> block_;
+  std::vector<uint8_t> spare_;  // what Take returns without a block
   long blockStart_ = 0;
   size_t blockLength_ = 0;
   long pos_ = 0;
@@ -228,8 +255,11 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
   }
   const long start = knownPos_ >= 0 ? knownPos_ : raw.Tell();
   knownPos_ = -1;
+  // The head is kept aside: taking the data may move the block it lies in.
   uint8_t head[kRawHeadBytes];
-  if (raw.Read(head, sizeof head) != sizeof head) {
+  if (const uint8_t* at = raw.Take(kRawHeadBytes)) {
+    std::memcpy(head, at, kRawHeadBytes);
+  } else {
     raw.Seek(start);
     return 0;
   }
@@ -246,13 +276,17 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     platform::DebugLog(line);
     return Resync(raw, start, kRawHeadBytes);
   }
-  data_.resize(n + kRawTailBytes);
-  if (raw.Read(data_.data(), data_.size()) != data_.size()) {
+  const uint8_t* data = raw.Take(n + kRawTailBytes);
+  if (data == nullptr) {
     raw.Seek(start);
     return 0;
   }
-  const uint8_t* tail = data_.data() + n;
+  const uint8_t* tail = data + n;
   if (std::memcmp(tail + 9, kMarker, 3) != 0) {
+    // The search below reads on: the record is kept aside first.
+    data_.assign(data, tail + kRawTailBytes);
+    data = data_.data();
+    tail = data + n;
     char line[200];
     std::snprintf(line, sizeof line,
                   "Frame grabber error. marker =  0x%02x 0x%02x 0x%02x (should be 0xa5 0x5a 0xa5) ftell start of "
@@ -316,7 +350,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
       bytes_.resize(bits);
       payload = bytes_.data();
     }
-    ExpandBits(data_.data(), bits, payload);
+    ExpandBits(data, bits, payload);
     ++stats_.frames;
     uint64_t ones = 0;
     for (size_t i = bits; i > 0 && payload[i - 1] == 1; --i) ++ones;
@@ -329,6 +363,9 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     if (recover && bits > 0 && payload[bits - 1] == 1) UpdateRate(h.timeMs, h.timeNs, bits);
   } else {
     const size_t k = std::min<size_t>(stored, maxBits);
+    // The bits are edited below, in a copy of their own (unless the record
+    // was already kept aside).
+    if (data != data_.data()) data_.assign(data, tail + kRawTailBytes);
     if (k % 32 != 0 && k > 0) {
       // The unit fills a partial last word up to bit 1: move its bits to the top.
       uint8_t* w = data_.data() + 4 * ((k - 1) / 32);
