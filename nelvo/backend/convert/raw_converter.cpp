@@ -75,7 +75,8 @@ class RawConverter::Source {
 
   Source(std::FILE* file, bool readAhead) : file_(file) {
     if (readAhead) {
-      block_.resize(kBlockBytes);
+      // Room in front for the part of a record that Fill keeps.
+      block_.resize(kRawHeadBytes + kRawMaxData + kRawTailBytes + kBlockBytes);
       pos_ = std::ftell(file_);
     }
   }
@@ -127,8 +128,9 @@ class RawConverter::Source {
 
  private:
   // Starts the block at pos_. The file stands at the block's end: bytes from
-  // pos_ up to there move to the front and the file is read on behind them,
-  // with no seek (a seek back makes stdio read the same bytes twice).
+  // pos_ up to there (less than a record) move to the front and the file is
+  // read on behind them, with no seek (a seek back makes stdio read the same
+  // bytes twice). Reads of a whole kBlockBytes pass by the stdio buffer.
   bool Fill() {
     const long blockEnd = blockStart_ + static_cast<long>(blockLength_);
     size_t kept = 0;
@@ -141,7 +143,7 @@ class RawConverter::Source {
       return false;
     }
     blockStart_ = pos_;
-    blockLength_ = kept + std::fread(block_.data() + kept, 1, block_.size() - kept, file_);
+    blockLength_ = kept + std::fread(block_.data() + kept, 1, kBlockBytes, file_);
     return blockLength_ > kept;
   }
 
