@@ -183,22 +183,18 @@ bool RawConverter::Open(const std::filesystem::path& tracePath) {
 void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
   const double t = tick >= origin_ ? static_cast<double>(tick - origin_) *
                                            (timing_.tickScale != nullptr ? timing_.tickScale->load() : kTickScale) : 0.0;
-  // The split below is floor(t / 1e6) and the rest, computed in doubles.
-  // Below 2^32 ms the same figures come from the whole nanoseconds by integer
-  // division, without the long chain of a divide and a floor, unless t lies
-  // within a nanosecond of the next millisecond: there the rounded quotient
-  // may already reach it (its spacing is at most 2^-20 ms, under 1 ns), and
-  // the doubles decide. The double rest is exact (the subtraction of two
-  // close values), so it truncates to the integer one.
+  // Below 2^32 ms the whole nanoseconds give, in integers, the figures of the
+  // doubles further down without their long chain of a divide and a floor:
+  // the double quotient never rounds up to the next whole ms, since t lies at
+  // least its own spacing below 1e6 times it, and that spacing over 1e6 is
+  // more than half the quotient's (1e6 > 2^19); and t - 1e6 * ms is exact
+  // (two close doubles), so it truncates to the integer rest.
   constexpr double kIntegerLimit = 4294967296.0 * 1000000.0;
   if (t >= 0 && t < kIntegerLimit) {
     const uint64_t whole = static_cast<uint64_t>(t);
-    const uint64_t rest = whole % 1000000;
-    if (rest < 999999) {
-      ms = static_cast<uint32_t>(whole / 1000000);
-      ns = static_cast<uint32_t>(rest);
-      return;
-    }
+    ms = static_cast<uint32_t>(whole / 1000000);
+    ns = static_cast<uint32_t>(whole % 1000000);
+    return;
   }
   ms = static_cast<uint32_t>(std::floor(t / 1000000.0));
   ns = static_cast<uint32_t>(t - 1000000.0 * ms);
