@@ -110,6 +110,7 @@ class RawConverter::Source {
   // valid until the next call. Null when the file has fewer (the position is
   // then unspecified).
   const uint8_t* Take(size_t n) {
+    taken_ = n;
     if (block_.empty()) {
       spare_.resize(n);
       return std::fread(spare_.data(), 1, n, file_) == n ? spare_.data() : nullptr;
@@ -120,6 +121,17 @@ class RawConverter::Source {
     const uint8_t* at = block_.data() + (pos_ - blockStart_);
     pos_ += static_cast<long>(n);
     return at;
+  }
+  // The piece last taken with `more` bytes behind it, as Take returns it (it
+  // may have moved).
+  const uint8_t* TakeMore(size_t more) {
+    if (block_.empty()) {
+      const size_t had = spare_.size();
+      spare_.resize(had + more);
+      return std::fread(spare_.data() + had, 1, more, file_) == more ? spare_.data() : nullptr;
+    }
+    pos_ -= static_cast<long>(taken_);
+    return Take(taken_ + more);
   }
   void Finish() {
     if (!block_.empty() && !finished_) std::fseek(file_, pos_, SEEK_SET);
@@ -150,6 +162,7 @@ class RawConverter::Source {
   std::FILE* file_;
   std::vector<uint8_t> block_;
   std::vector<uint8_t> spare_;  // what Take returns without a block
+  size_t taken_ = 0;            // bytes of the piece last taken
   long blockStart_ = 0;
   size_t blockLength_ = 0;
   long pos_ = 0;
@@ -270,11 +283,8 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
   }
   const long start = knownPos_ >= 0 ? knownPos_ : raw.Tell();
   knownPos_ = -1;
-  // The head is kept aside: taking the data may move the block it lies in.
-  uint8_t head[kRawHeadBytes];
-  if (const uint8_t* at = raw.Take(kRawHeadBytes)) {
-    std::memcpy(head, at, kRawHeadBytes);
-  } else {
+  const uint8_t* head = raw.Take(kRawHeadBytes);
+  if (head == nullptr) {
     raw.Seek(start);
     return 0;
   }
@@ -291,17 +301,25 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     platform::DebugLog(line);
     return Resync(raw, start, kRawHeadBytes);
   }
-  const uint8_t* data = raw.Take(n + kRawTailBytes);
-  if (data == nullptr) {
+  // The whole record in place: the head again, with the data and tail behind.
+  head = raw.TakeMore(n + kRawTailBytes);
+  if (head == nullptr) {
     raw.Seek(start);
     return 0;
   }
+  const uint8_t* data = head + kRawHeadBytes;
   const uint8_t* tail = data + n;
-  if (std::memcmp(tail + 9, kMarker, 3) != 0) {
-    // The search below reads on: the record is kept aside first.
-    data_.assign(data, tail + kRawTailBytes);
-    data = data_.data();
+  // Paths that read on, or edit the bits, keep the record in a buffer of its
+  // own first.
+  auto keepAside = [&] {
+    if (head == record_.data()) return;
+    record_.assign(head, tail + kRawTailBytes);
+    head = record_.data();
+    data = head + kRawHeadBytes;
     tail = data + n;
+  };
+  if (std::memcmp(tail + 9, kMarker, 3) != 0) {
+    keepAside();
     char line[200];
     std::snprintf(line, sizeof line,
                   "Frame grabber error. marker =  0x%02x 0x%02x 0x%02x (should be 0xa5 0x5a 0xa5) ftell start of "
@@ -378,12 +396,11 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     if (recover && bits > 0 && payload[bits - 1] == 1) UpdateRate(h.timeMs, h.timeNs, bits);
   } else {
     const size_t k = std::min<size_t>(stored, maxBits);
-    // The bits are edited below, in a copy of their own (unless the record
-    // was already kept aside).
-    if (data != data_.data()) data_.assign(data, tail + kRawTailBytes);
+    keepAside();
+    uint8_t* words = record_.data() + kRawHeadBytes;
     if (k % 32 != 0 && k > 0) {
       // The unit fills a partial last word up to bit 1: move its bits to the top.
-      uint8_t* w = data_.data() + 4 * ((k - 1) / 32);
+      uint8_t* w = words + 4 * ((k - 1) / 32);
       uint32_t v = U32(w) << (31 - k % 32);
       for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(v >> (8 * i));
     }
@@ -393,7 +410,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
       trailingOnes_ = 0;
       const size_t at = samples_.size();
       samples_.resize(at + k);
-      ExpandBits(data_.data(), k, samples_.data() + at);
+      ExpandBits(words, k, samples_.data() + at);
       UpdateRate(h.timeMs, h.timeNs, k);
     }
     h.kind = kKindUnframed;
@@ -401,7 +418,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     // The bits in bus order: first bit on top of the first byte.
     const size_t bytes = (k + 7) / 8;
     bytes_.resize(bytes + 4);
-    for (size_t i = 0; i < bytes; ++i) bytes_[i] = data_[4 * (i / 4) + 3 - i % 4];
+    for (size_t i = 0; i < bytes; ++i) bytes_[i] = words[4 * (i / 4) + 3 - i % 4];
     if (writer_.IsOpen()) writer_.Write(h, bytes_.data(), bytes);
     ++stats_.unframed;
   }
