@@ -236,7 +236,6 @@ void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
 }
 
 void RawConverter::WriteTriggers(uint64_t tick) {
-  if (timing_.triggerTime[0] == nullptr && timing_.triggerTime[1] == nullptr) return;
   for (uint32_t i = 0; i < 2; ++i) {
     std::atomic<uint64_t>* time = timing_.triggerTime[i];
     if (time == nullptr) continue;
@@ -352,7 +351,8 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     haveOrigin_ = true;
     origin_ = tick;
   }
-  WriteTriggers(tick);
+  // Only a recording posts trigger times.
+  if (timing_.triggerTime[0] != nullptr || timing_.triggerTime[1] != nullptr) WriteTriggers(tick);
 
   TraceRecordHead h;
   h.columns = static_cast<uint8_t>(cols);
