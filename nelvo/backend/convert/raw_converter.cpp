@@ -28,22 +28,20 @@ uint32_t U32(const uint8_t* p) { return RawU32(p); }
 
 // Eight bytes (0 or 1) for the bits of a byte, top bit first.
 struct BitTable {
-  uint8_t bytes[256][8];
-  BitTable() {
+  uint8_t bytes[256][8] = {};
+  constexpr BitTable() {
     for (int v = 0; v < 256; ++v) {
       for (int b = 0; b < 8; ++b) bytes[v][b] = static_cast<uint8_t>((v >> (7 - b)) & 1);
     }
   }
 };
-const BitTable& Bits() {
-  static const BitTable table;
-  return table;
-}
+// Built by the compiler: no first-use check on every call.
+constexpr BitTable kBits;
 
 // Expands `bits` bits of little-endian 32-bit words (first bit on top) into
 // one byte per bit.
 void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
-  const BitTable& t = Bits();
+  const BitTable& t = kBits;
   // Whole words first, their top byte first.
   const size_t wholeWords = bits / 32;
   for (size_t w = 0; w < wholeWords; ++w) {
@@ -169,7 +167,7 @@ class RawConverter::Source {
   bool finished_ = false;
 };
 
-RawConverter::RawConverter(CaptureTiming timing) : timing_(timing) { (void)Bits(); }
+RawConverter::RawConverter(CaptureTiming timing) : timing_(timing) {}
 RawConverter::~RawConverter() = default;
 
 bool RawConverter::Open(const std::filesystem::path& tracePath) {
