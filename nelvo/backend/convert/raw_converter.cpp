@@ -201,8 +201,8 @@ void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
   // more than half the quotient's (1e6 > 2^19); and t - 1e6 * ms is exact
   // (two close doubles), so it truncates to the integer rest.
   constexpr double kIntegerLimit = 4294967296.0 * 1000000.0;
-  if (t >= 0 && t < kIntegerLimit) {
-    const uint64_t whole = static_cast<uint64_t>(t);
+  if (t >= 0 && t < kIntegerLimit) [[likely]] {
+    const auto whole = static_cast<uint64_t>(t);
     ms = static_cast<uint32_t>(whole / 1000000);
     ns = static_cast<uint32_t>(whole % 1000000);
     return;
