@@ -191,7 +191,8 @@ bool RawConverter::Open(const std::filesystem::path& tracePath) {
   return writer_.Create(tracePath);
 }
 
-void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
+// Inline: every record asks for its time.
+inline void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
   const double t = tick >= origin_ ? static_cast<double>(tick - origin_) *
                                            (timing_.tickScale != nullptr ? timing_.tickScale->load() : kTickScale) : 0.0;
   // Below 2^32 ms the whole nanoseconds give, in integers, the figures of the
