@@ -28,22 +28,20 @@ uint32_t U32(const uint8_t* p) { return RawU32(p); }
 
 // Eight bytes (0 or 1) for the bits of a byte, top bit first.
 struct BitTable {
-  uint8_t bytes[256][8];
-  BitTable() {
+  uint8_t bytes[256][8] = {};
+  constexpr BitTable() {
     for (int v = 0; v < 256; ++v) {
       for (int b = 0; b < 8; ++b) bytes[v][b] = static_cast<uint8_t>((v >> (7 - b)) & 1);
     }
   }
 };
-const BitTable& Bits() {
-  static const BitTable table;
-  return table;
-}
+// Built by the compiler: no first-use check on every call.
+constexpr BitTable kBits;
 
 // Expands `bits` bits of little-endian 32-bit words (first bit on top) into
 // one byte per bit.
 void ExpandBits(const uint8_t* words, size_t bits, uint8_t* out) {
-  const BitTable& t = Bits();
+  const BitTable& t = kBits;
   // Whole words first, their top byte first.
   const size_t wholeWords = bits / 32;
   for (size_t w = 0; w < wholeWords; ++w) {
@@ -75,7 +73,8 @@ class RawConverter::Source {
 
   Source(std::FILE* file, bool readAhead) : file_(file) {
     if (readAhead) {
-      block_.resize(kBlockBytes);
+      // Room in front for the part of a record that Fill keeps.
+      block_.resize(kRawHeadBytes + kRawMaxData + kRawTailBytes + kBlockBytes);
       pos_ = std::ftell(file_);
     }
   }
@@ -105,29 +104,70 @@ class RawConverter::Source {
     }
     return done;
   }
+  // The next n bytes, in place when the read-ahead block holds them, and
+  // valid until the next call. Null when the file has fewer (the position is
+  // then unspecified).
+  const uint8_t* Take(size_t n) {
+    taken_ = n;
+    if (block_.empty()) {
+      spare_.resize(n);
+      return std::fread(spare_.data(), 1, n, file_) == n ? spare_.data() : nullptr;
+    }
+    const bool inBlock = pos_ >= blockStart_ && pos_ + static_cast<long>(n) <= blockStart_ + static_cast<long>(blockLength_);
+    // A piece across the block's end starts the next block.
+    if (!inBlock && (!Fill() || blockLength_ < n)) return nullptr;
+    const uint8_t* at = block_.data() + (pos_ - blockStart_);
+    pos_ += static_cast<long>(n);
+    return at;
+  }
+  // The piece last taken with `more` bytes behind it, as Take returns it (it
+  // may have moved).
+  const uint8_t* TakeMore(size_t more) {
+    if (block_.empty()) {
+      const size_t had = spare_.size();
+      spare_.resize(had + more);
+      return std::fread(spare_.data() + had, 1, more, file_) == more ? spare_.data() : nullptr;
+    }
+    pos_ -= static_cast<long>(taken_);
+    return Take(taken_ + more);
+  }
   void Finish() {
     if (!block_.empty() && !finished_) std::fseek(file_, pos_, SEEK_SET);
     finished_ = true;
   }
 
  private:
+  // Starts the block at pos_. The file stands at the block's end: bytes from
+  // pos_ up to there (less than a record) move to the front and the file is
+  // read on behind them, with no seek (a seek back makes stdio read the same
+  // bytes twice). Reads of a whole kBlockBytes pass by the stdio buffer.
   bool Fill() {
+    const long blockEnd = blockStart_ + static_cast<long>(blockLength_);
+    size_t kept = 0;
+    if (pos_ >= blockStart_ && pos_ <= blockEnd) {
+      kept = static_cast<size_t>(blockEnd - pos_);
+      std::memmove(block_.data(), block_.data() + (pos_ - blockStart_), kept);
+    } else if (std::fseek(file_, pos_, SEEK_SET) != 0) {
+      blockStart_ = pos_;
+      blockLength_ = 0;
+      return false;
+    }
     blockStart_ = pos_;
-    blockLength_ = 0;
-    if (std::fseek(file_, pos_, SEEK_SET) != 0) return false;
-    blockLength_ = std::fread(block_.data(), 1, block_.size(), file_);
-    return blockLength_ > 0;
+    blockLength_ = kept + std::fread(block_.data() + kept, 1, kBlockBytes, file_);
+    return blockLength_ > kept;
   }
 
   std::FILE* file_;
   std::vector<uint8_t> block_;
+  std::vector<uint8_t> spare_;  // what Take returns without a block
+  size_t taken_ = 0;            // bytes of the piece last taken
   long blockStart_ = 0;
   size_t blockLength_ = 0;
   long pos_ = 0;
   bool finished_ = false;
 };
 
-RawConverter::RawConverter(CaptureTiming timing) : timing_(timing) { (void)Bits(); }
+RawConverter::RawConverter(CaptureTiming timing) : timing_(timing) {}
 RawConverter::~RawConverter() = default;
 
 bool RawConverter::Open(const std::filesystem::path& tracePath) {
@@ -151,9 +191,23 @@ bool RawConverter::Open(const std::filesystem::path& tracePath) {
   return writer_.Create(tracePath);
 }
 
-void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
+// Inline: every record asks for its time.
+inline void RawConverter::TimeOf(uint64_t tick, uint32_t& ms, uint32_t& ns) const {
   const double t = tick >= origin_ ? static_cast<double>(tick - origin_) *
                                            (timing_.tickScale != nullptr ? timing_.tickScale->load() : kTickScale) : 0.0;
+  // Below 2^32 ms the whole nanoseconds give, in integers, the figures of the
+  // doubles further down without their long chain of a divide and a floor:
+  // the double quotient never rounds up to the next whole ms, since t lies at
+  // least its own spacing below 1e6 times it, and that spacing over 1e6 is
+  // more than half the quotient's (1e6 > 2^19); and t - 1e6 * ms is exact
+  // (two close doubles), so it truncates to the integer rest.
+  constexpr double kIntegerLimit = 4294967296.0 * 1000000.0;
+  if (t >= 0 && t < kIntegerLimit) [[likely]] {
+    const auto whole = static_cast<uint64_t>(t);
+    ms = static_cast<uint32_t>(whole / 1000000);
+    ns = static_cast<uint32_t>(whole % 1000000);
+    return;
+  }
   ms = static_cast<uint32_t>(std::floor(t / 1000000.0));
   ns = static_cast<uint32_t>(t - 1000000.0 * ms);
 }
@@ -181,7 +235,6 @@ void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
 }
 
 void RawConverter::WriteTriggers(uint64_t tick) {
-  if (timing_.triggerTime[0] == nullptr && timing_.triggerTime[1] == nullptr) return;
   for (uint32_t i = 0; i < 2; ++i) {
     std::atomic<uint64_t>* time = timing_.triggerTime[i];
     if (time == nullptr) continue;
@@ -228,8 +281,8 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
   }
   const long start = knownPos_ >= 0 ? knownPos_ : raw.Tell();
   knownPos_ = -1;
-  uint8_t head[kRawHeadBytes];
-  if (raw.Read(head, sizeof head) != sizeof head) {
+  const uint8_t* head = raw.Take(kRawHeadBytes);
+  if (head == nullptr) {
     raw.Seek(start);
     return 0;
   }
@@ -246,13 +299,25 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     platform::DebugLog(line);
     return Resync(raw, start, kRawHeadBytes);
   }
-  data_.resize(n + kRawTailBytes);
-  if (raw.Read(data_.data(), data_.size()) != data_.size()) {
+  // The whole record in place: the head again, with the data and tail behind.
+  head = raw.TakeMore(n + kRawTailBytes);
+  if (head == nullptr) {
     raw.Seek(start);
     return 0;
   }
-  const uint8_t* tail = data_.data() + n;
+  const uint8_t* data = head + kRawHeadBytes;
+  const uint8_t* tail = data + n;
+  // Paths that read on, or edit the bits, keep the record in a buffer of its
+  // own first.
+  auto keepAside = [&] {
+    if (head == record_.data()) return;
+    record_.assign(head, tail + kRawTailBytes);
+    head = record_.data();
+    data = head + kRawHeadBytes;
+    tail = data + n;
+  };
   if (std::memcmp(tail + 9, kMarker, 3) != 0) {
+    keepAside();
     char line[200];
     std::snprintf(line, sizeof line,
                   "Frame grabber error. marker =  0x%02x 0x%02x 0x%02x (should be 0xa5 0x5a 0xa5) ftell start of "
@@ -285,7 +350,8 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     haveOrigin_ = true;
     origin_ = tick;
   }
-  WriteTriggers(tick);
+  // Only a recording posts trigger times.
+  if (timing_.triggerTime[0] != nullptr || timing_.triggerTime[1] != nullptr) WriteTriggers(tick);
 
   TraceRecordHead h;
   h.columns = static_cast<uint8_t>(cols);
@@ -316,7 +382,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
       bytes_.resize(bits);
       payload = bytes_.data();
     }
-    ExpandBits(data_.data(), bits, payload);
+    ExpandBits(data, bits, payload);
     ++stats_.frames;
     uint64_t ones = 0;
     for (size_t i = bits; i > 0 && payload[i - 1] == 1; --i) ++ones;
@@ -329,9 +395,11 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     if (recover && bits > 0 && payload[bits - 1] == 1) UpdateRate(h.timeMs, h.timeNs, bits);
   } else {
     const size_t k = std::min<size_t>(stored, maxBits);
+    keepAside();
+    uint8_t* words = record_.data() + kRawHeadBytes;
     if (k % 32 != 0 && k > 0) {
       // The unit fills a partial last word up to bit 1: move its bits to the top.
-      uint8_t* w = data_.data() + 4 * ((k - 1) / 32);
+      uint8_t* w = words + 4 * ((k - 1) / 32);
       uint32_t v = U32(w) << (31 - k % 32);
       for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(v >> (8 * i));
     }
@@ -341,7 +409,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
       trailingOnes_ = 0;
       const size_t at = samples_.size();
       samples_.resize(at + k);
-      ExpandBits(data_.data(), k, samples_.data() + at);
+      ExpandBits(words, k, samples_.data() + at);
       UpdateRate(h.timeMs, h.timeNs, k);
     }
     h.kind = kKindUnframed;
@@ -349,7 +417,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
     // The bits in bus order: first bit on top of the first byte.
     const size_t bytes = (k + 7) / 8;
     bytes_.resize(bytes + 4);
-    for (size_t i = 0; i < bytes; ++i) bytes_[i] = data_[4 * (i / 4) + 3 - i % 4];
+    for (size_t i = 0; i < bytes; ++i) bytes_[i] = words[4 * (i / 4) + 3 - i % 4];
     if (writer_.IsOpen()) writer_.Write(h, bytes_.data(), bytes);
     ++stats_.unframed;
   }

@@ -87,7 +87,7 @@ class RawConverter {
   uint64_t trailingOnes_ = 0;
   std::vector<uint8_t> samples_;
   std::vector<uint8_t> bytes_;  // payload buffer
-  std::vector<uint8_t> data_;   // raw record data and tail
+  std::vector<uint8_t> record_;  // a raw record kept aside
 
   // Rate estimate.
   int rateUpdates_ = 0;

@@ -22,22 +22,6 @@ bool Seek(std::FILE* f, uint64_t offset) {
 
 }  // namespace
 
-void EncodeTraceHead(const TraceRecordHead& h, uint8_t out[kTraceHeadSize]) {
-  std::memset(out, 0, kTraceHeadSize);
-  out[0] = h.type;
-  out[1] = h.kind;
-  out[2] = h.columns;
-  PutLe32(out + 4, h.rows);
-  PutLe32(out + 8, h.payloadLength);
-  PutLe32(out + 12, h.timeMs);
-  PutLe32(out + 16, h.timeNs);
-  PutLe32(out + 24, h.frameId);
-  PutLe32(out + 28, h.flags);
-  std::memcpy(out + 32, h.controlBytes, 6);
-  out[38] = h.gpi;
-  out[39] = h.status;
-}
-
 TraceRecordHead DecodeTraceHead(const uint8_t in[kTraceHeadSize]) {
   TraceRecordHead h;
   h.type = in[0];
@@ -80,14 +64,6 @@ TraceRecordHead DecodeLegacyTraceHead(const uint8_t in[kLegacyTraceHeadSize]) {
   h.frameId = GetLe32(in + 20);
   h.flags = GetLe32(in + 24);
   return h;
-}
-
-uint32_t TraceFlagsFromStatus(uint8_t status) {
-  uint32_t flags = 0;
-  if (status & 0x04) flags |= kTraceFlagStaticSyncLost;
-  if (status & 0x02) flags |= kTraceFlagDynamicSyncLost;
-  if (status & 0x01) flags |= kTraceFlagParity;
-  return flags;
 }
 
 void SplitTraceTime(double ns, uint32_t& timeMs, uint32_t& timeNs) {
@@ -159,20 +135,6 @@ bool TraceWriter::Write(const TraceRecordHead& head, const uint8_t* payload, siz
   uint8_t bytes[kTraceHeadSize];
   EncodeTraceHead(h, bytes);
   return Put(bytes, sizeof bytes) && Put(payload, length);
-}
-
-uint8_t* TraceWriter::WriteHead(const TraceRecordHead& head, size_t length) {
-  if (!file_.IsOpen() || length > kMaxTracePayload) return nullptr;
-  TraceRecordHead h = head;
-  h.payloadLength = static_cast<uint32_t>(length);
-  uint8_t* at = file_.Extend(kTraceHeadSize + length);
-  if (at == nullptr || file_.failed()) {
-    failed_ = true;
-    return nullptr;
-  }
-  EncodeTraceHead(h, at);
-  offset_ += kTraceHeadSize + length;
-  return at + kTraceHeadSize;
 }
 
 bool TraceWriter::WriteLegacy(const TraceRecordHead& head, const uint8_t* payload, size_t length) {

@@ -4,12 +4,14 @@
 // (first byte 0 or 1) that carries no control word and no GPI value.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "nelvo/backend/core/buffered_file.h"
+#include "nelvo/backend/core/le_bytes.h"
 
 namespace nelvo {
 
@@ -68,14 +70,35 @@ struct TraceRecordHead {
 };
 
 // Byte images of the two head forms (reserved bytes are written as 0).
-void EncodeTraceHead(const TraceRecordHead& head, uint8_t out[kTraceHeadSize]);
+// Encoding is inline: converters write one head per frame.
+inline void EncodeTraceHead(const TraceRecordHead& h, uint8_t out[kTraceHeadSize]) {
+  std::memset(out, 0, kTraceHeadSize);
+  out[0] = h.type;
+  out[1] = h.kind;
+  out[2] = h.columns;
+  PutLe32(out + 4, h.rows);
+  PutLe32(out + 8, h.payloadLength);
+  PutLe32(out + 12, h.timeMs);
+  PutLe32(out + 16, h.timeNs);
+  PutLe32(out + 24, h.frameId);
+  PutLe32(out + 28, h.flags);
+  std::memcpy(out + 32, h.controlBytes, 6);
+  out[38] = h.gpi;
+  out[39] = h.status;
+}
 TraceRecordHead DecodeTraceHead(const uint8_t in[kTraceHeadSize]);
 void EncodeLegacyTraceHead(const TraceRecordHead& head, uint8_t out[kLegacyTraceHeadSize]);
 TraceRecordHead DecodeLegacyTraceHead(const uint8_t in[kLegacyTraceHeadSize]);
 
 // Flags from the unit's status byte: status bit 2 -> bit 0, bit 1 -> bit 1,
 // bit 0 -> bit 4.
-uint32_t TraceFlagsFromStatus(uint8_t status);
+inline uint32_t TraceFlagsFromStatus(uint8_t status) {
+  uint32_t flags = 0;
+  if (status & 0x04) flags |= kTraceFlagStaticSyncLost;
+  if (status & 0x02) flags |= kTraceFlagDynamicSyncLost;
+  if (status & 0x01) flags |= kTraceFlagParity;
+  return flags;
+}
 
 // Splits a time in nanoseconds into whole milliseconds and the rest, both
 // truncated (negative times count as 0).
@@ -108,8 +131,20 @@ class TraceWriter {
     return Write(head, payload.data(), payload.size());
   }
   // As Write, but the caller fills in the payload of `length` bytes at the
-  // pointer returned, before the next call. Null on an error.
-  uint8_t* WriteHead(const TraceRecordHead& head, size_t length);
+  // pointer returned, before the next call. Null on an error. Inline: it is
+  // called for each frame of a conversion.
+  uint8_t* WriteHead(const TraceRecordHead& head, size_t length) {
+    if (!file_.IsOpen() || length > kMaxTracePayload) return nullptr;
+    uint8_t* at = file_.Extend(kTraceHeadSize + length);
+    if (at == nullptr || file_.failed()) {
+      failed_ = true;
+      return nullptr;
+    }
+    EncodeTraceHead(head, at);
+    PutLe32(at + 8, static_cast<uint32_t>(length));  // the payload length
+    offset_ += kTraceHeadSize + length;
+    return at + kTraceHeadSize;
+  }
   // Records that carry only a time (and a frame id for triggers).
   bool WriteTrigger(uint32_t triggerNumber, uint32_t timeMs, uint32_t timeNs);
   bool WriteEnd(uint32_t timeMs, uint32_t timeNs);

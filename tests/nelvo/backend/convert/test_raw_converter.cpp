@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -242,6 +243,38 @@ TEST_F(RawConverterTest, StandaloneCaptureKeepsTheResetBit) {
   // No recovery: the ones stay one unframed record.
   EXPECT_EQ(kinds, (std::vector<uint8_t>{kKindFrame, kKindUnframed, kKindEnd}));
   EXPECT_FALSE(RawConverter::ConvertStandalone(base_.path() / "missing.raw", base_.path() / "tmp" / "x.ktr"));
+}
+
+// Record times are floor(t / 1e6) ms and the truncated rest of t = ticks since
+// the first record times the tick scale, as the trace has always held them,
+// over the 48-bit tick range: next to whole milliseconds, and at scales that
+// pass 2^32 ms, where the millisecond count wraps.
+TEST_F(RawConverterTest, RecordTimesSplitAsTheDoublesDo) {
+  const uint64_t ticks[] = {0,           1,           100799,         100800,          100801,
+                            20754289055, 20754289056, 52683809447,    (1ull << 47) - 3, (1ull << 48) - 1,
+                            1ull << 40,  999999999,   123456789012345};
+  uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+  const std::string bits = FrameBits(48, 2, cw, 1);
+  for (const double scale : {kTickScale, 1.0 / 3.0, 0.1, 17.25, 40000.0}) {
+    SCOPED_TRACE(scale);
+    std::string records;
+    for (uint64_t tick : ticks) records += RawRecord(1, tick, 48, 2, bits, cw);
+    const auto raw = base_.path() / "tmp" / "times.raw";
+    const auto ktr = base_.path() / "tmp" / "times.ktr";
+    ASSERT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + records));
+    const std::atomic<double> tickScale{scale};
+    ASSERT_TRUE(RawConverter::ConvertStandalone(raw, ktr, {&tickScale, {}}));
+    TraceReader reader;
+    ASSERT_TRUE(reader.Open(ktr));
+    TraceRecord rec;
+    for (uint64_t tick : ticks) {
+      ASSERT_EQ(reader.Next(rec), TraceReadStatus::kRecord);
+      const double t = static_cast<double>(tick) * scale;
+      const auto ms = static_cast<uint32_t>(std::floor(t / 1000000.0));
+      EXPECT_EQ(rec.head.timeMs, ms) << tick;
+      EXPECT_EQ(rec.head.timeNs, static_cast<uint32_t>(t - 1000000.0 * ms)) << tick;
+    }
+  }
 }
 
 // Captures of every record kind, with damaged records and a record cut
