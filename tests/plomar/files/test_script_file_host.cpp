@@ -30,7 +30,7 @@ TEST(ScriptFileHost, SaveMarksSavedOnlyWhenTheFileIsWhole) {
     window.messages.clear();
     EXPECT_GT(FileSave(window, &blocked), 0);
     EXPECT_EQ(window.messages.size(), remote ? 0u : 1u);
-    if (!remote) EXPECT_EQ(window.messages[0].rfind(kFileAccessError, 0), 0u);
+    if (!remote) { EXPECT_EQ(window.messages[0].rfind(kFileAccessError, 0), 0u); }
     EXPECT_TRUE(window.edited);
     EXPECT_TRUE(window.recent.empty());
   }

@@ -150,7 +150,7 @@ TEST_P(Revision, EverySectionReadsToItsPlace) {
   EXPECT_EQ(doc.Devices[0].Registers[0].BitFieldStopBit, std::vector<uint8_t>{3});
   EXPECT_EQ(doc.EventList[1].TestCriterions.size(), r > 10225 ? 1u : 0u);
   EXPECT_EQ(doc.EventList[2].Frames[0].TestCriterions.size(), r > 10225 ? 1u : 0u);
-  if (r > 10225) EXPECT_EQ(doc.EventList[2].Frames[0].TestCriterions[0], (Criterion{1, 5, 3, 7, 15}));
+  if (r > 10225) { EXPECT_EQ(doc.EventList[2].Frames[0].TestCriterions[0], (Criterion{1, 5, 3, 7, 15})); }
   ASSERT_EQ(doc.ScriptCriterions.size(), 1u);
   EXPECT_EQ(doc.ScriptCriterions[0], (Criterion{0, 5, 1, 2, 255}));
   EXPECT_EQ(doc.EventList[3].strBlockData, std::vector<std::string>{"old entry"});

@@ -294,7 +294,7 @@ TEST_F(TrafficXml, CommentGearPdmErrorAndStreamCommands) {
 
 TEST_F(TrafficXml, StreamsTheAnalyzerCannotNameStopTheOperations) {
   // "None" would start stream A0; "A12" would alias another set's stream.
-  for (const std::string& def : {"None", "A12 - Mic", "a0 - Mic", "", "A - Mic"}) {
+  for (const char* def : {"None", "A12 - Mic", "a0 - Mic", "", "A - Mic"}) {
     for (const char* name : {"Start Stream", "Stop Stream"}) {
       in.list = {FrameOp(), Op(name, {def})};
       EXPECT_EQ(Run(), 6) << def;
@@ -569,7 +569,7 @@ TEST_F(TrafficXml, DataStreamsAndChannelContents) {
 TEST_F(TrafficXml, StreamRowsTheAnalyzerCannotNameStopTheStreams) {
   in.streams[0].DataStream.resize(12, test::MicStream());
   in.streams[0].iNumberOfStream = 12;
-  for (const std::string& def : {"None", "A10 - Mic", "B1 - none", "C0 - empty set", "", "A - Mic"}) {
+  for (const char* def : {"None", "A10 - Mic", "B1 - none", "C0 - empty set", "", "A - Mic"}) {
     in.contents.resize(2);
     in.contents.push_back(test::StreamContent(def, {"PRBS"}));
     EXPECT_EQ(Run(), 5) << def;

@@ -43,7 +43,7 @@ TEST(BitUsage, EnabledSlotsTakeTheChannelsInOrder) {
   for (size_t i = 0; i < 8; ++i) {
     const bool enabled = i == 0 || i == 2 || i == 5;
     EXPECT_EQ(t.slots[i].enabled, enabled) << i;
-    if (!enabled) EXPECT_EQ(t.slots[i].levelText, "n/a") << i;
+    if (!enabled) { EXPECT_EQ(t.slots[i].levelText, "n/a") << i; }
   }
   EXPECT_EQ(t.slots[0].usage, 0x80000000U);
   EXPECT_EQ(t.slots[2].usage, 0x7FFF0000U);

@@ -61,7 +61,7 @@ struct Expected {
   std::vector<uint8_t> header;
   uint8_t headerCRC = 0xFF;
   uint8_t headerResponse = 0;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data{};  // none unless a case gives it
   uint8_t dataCRC = 0xFF;
   uint8_t footer = 0;
 };

@@ -146,7 +146,7 @@ TEST(SampleExtraction, PatternPhaseFollowsTheDevicesSsp) {
   s.iSampleLength = 16;
   s.iNbrOfChannels = 1;
   FrameFill fill{.rows = 48};
-  fill.ssp = [](int64_t frame) { return frame == 0 ? kSsp : uint16_t{frame == 50 ? 1U << 5 : 0U}; };
+  fill.ssp = [](int64_t frame) { return frame == 0 ? kSsp : static_cast<uint16_t>(frame == 50 ? 1U << 5 : 0U); };
   std::vector<int> bits;
   for (int f = 0; f < 100; ++f) {
     const std::vector<int> row = f == 99 ? BitsOf(0x5AC3, 16) : std::vector<int>(16, 1);

@@ -216,8 +216,8 @@ TEST_F(StreamGen, FullScaleSinePeaksInTwosComplementByWidth) {
       EXPECT_NE(std::find(seen.begin(), seen.end(), peak), seen.end()) << c.width << " at " << phase;
       for (uint32_t v : seen) {
         // Positive peak never passes M; the negative one never passes -M.
-        if (phase == 90.0) EXPECT_LE(v, c.positive) << c.width;
-        if (phase == 270.0 && c.width < 32) EXPECT_GE(v, c.negative) << c.width;
+        if (phase == 90.0) { EXPECT_LE(v, c.positive) << c.width; }
+        if (phase == 270.0 && c.width < 32) { EXPECT_GE(v, c.negative) << c.width; }
       }
     }
   }
@@ -280,7 +280,7 @@ TEST_F(StreamGen, PdmSineLowPassedShowsTheToneAtItsFrequency) {
     EXPECT_EQ(peak, bin) << freq;
     EXPECT_NEAR(mag[bin], 0.5, 0.05) << freq;
     for (size_t k = 1; k < kN / 2; ++k) {
-      if (k != bin) EXPECT_LT(mag[k], 0.1) << "bin " << k << " of tone " << freq;
+      if (k != bin) { EXPECT_LT(mag[k], 0.1) << "bin " << k << " of tone " << freq; }
     }
   }
 }

@@ -238,7 +238,7 @@ TEST_F(RawConverterTest, StandaloneCaptureKeepsTheResetBit) {
   std::vector<uint8_t> kinds;
   while (reader.Next(rec) == TraceReadStatus::kRecord) {
     kinds.push_back(rec.head.kind);
-    if (rec.head.kind == kKindFrame) EXPECT_EQ(rec.head.status, 0x80);
+    if (rec.head.kind == kKindFrame) { EXPECT_EQ(rec.head.status, 0x80); }
   }
   // No recovery: the ones stay one unframed record.
   EXPECT_EQ(kinds, (std::vector<uint8_t>{kKindFrame, kKindUnframed, kKindEnd}));

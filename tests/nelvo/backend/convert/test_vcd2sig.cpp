@@ -161,7 +161,7 @@ TEST(Vcd2Sig, TimeStampsFollowTheTimescale) {
     auto recs = Samples(base, vcd);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].ms, c.ms);
-    if (c.ms != 0xFFFFFFFFu || c.ns != 0) EXPECT_EQ(recs[0].ns, c.ns);
+    if (c.ms != 0xFFFFFFFFu || c.ns != 0) { EXPECT_EQ(recs[0].ns, c.ns); }
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(CaptureLiveView, MessagesFollowTheFilter) {
       EXPECT_EQ(RecordWord(rec), ControlWordOf(frames[c.frames[i]])) << i;
       EXPECT_EQ(GetU32(rec, 28), nelvo::kLiveMarker);
       EXPECT_EQ(GetU32(rec, 18) & 0xFFFF, (48u << 5) | 2u);  // shape word
-      if (i > 0) EXPECT_GT(sink_.times[i], sink_.times[i - 1]);
+      if (i > 0) { EXPECT_GT(sink_.times[i], sink_.times[i - 1]); }
     }
   }
 }

@@ -70,8 +70,9 @@ TEST(CanvasNavigation, ViewStartSearchPerViewAndKind) {
   for (const Case& c : cases) {
     const ViewStart vs = ViewStartSearch(c.view, c.kind, 0);
     EXPECT_EQ(vs.search, c.search) << c.view << "/" << c.kind;
-    if (c.search == StartSearch::kKindList || c.search == StartSearch::kFrameIndex)
+    if (c.search == StartSearch::kKindList || c.search == StartSearch::kFrameIndex) {
       EXPECT_EQ(vs.kind, c.searchedKind) << c.view << "/" << c.kind;
+    }
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(DataView, OneShownChannelTakesTheMiddleOfTheArea) {
 
 TEST_F(DataView, DenseZoomReadsOnlyTheWidthAndDrawsColumnExtremes) {
   spec_.frames = 40000;
-  spec_.value = [](size_t, int c, uint32_t f) {
+  spec_.value = [](size_t, int, uint32_t f) {
     return uint32_t(int32_t(std::lround(16000 * std::sin(2 * 3.14159265 * 1000.0 * f / 48000.0)))) & 0xFFFF;
   };
   nelvo::test::WriteDataTrace(folder_, spec_);

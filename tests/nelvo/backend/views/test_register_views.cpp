@@ -162,7 +162,7 @@ TEST(RegisterList, RowsPastTheLastOffsetStayInThePort) {
   im.Write(0, 0x0400, 0x77);  // port 4, offset 0: must not show in port 3's rows
   RegisterScreen s = views::BuildRegisterList(Request(im, 0, 3, 200));
   for (const auto& b : s.boxes) {
-    if (b.x == 30 && b.y >= 130) EXPECT_EQ(b.text.substr(0, 4), "0x03");
+    if (b.x == 30 && b.y >= 130) { EXPECT_EQ(b.text.substr(0, 4), "0x03"); }
   }
   EXPECT_TRUE(s.values.empty());
 }

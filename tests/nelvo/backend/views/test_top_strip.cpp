@@ -229,7 +229,7 @@ TEST_F(Strip, ViewPagesShowTheirGroupAndTheMonitorItem) {
     SCOPED_TRACE(c.page);
     host.calls.clear();
     strip.ShowViewPage(c.page);
-    if (c.shown != 0) EXPECT_TRUE(Shown(c.shown));
+    if (c.shown != 0) { EXPECT_TRUE(Shown(c.shown)); }
     EXPECT_FALSE(Shown(c.hidden));
     ASSERT_GE(host.calls.size(), 2u);
     EXPECT_EQ(host.calls[host.calls.size() - 2], "monitor+");

@@ -332,7 +332,7 @@ TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
     ASSERT_EQ(withoutPar(trace.frames[i]), withoutPar(body[(k + i) % body.size()])) << "frame " << i;
   }
   for (const auto& h : trace.heads) {
-    if (h.kind == nelvo::kKindFrame) ASSERT_EQ(h.flags & nelvo::kTraceFlagParity, 0u);
+    if (h.kind == nelvo::kKindFrame) { ASSERT_EQ(h.flags & nelvo::kTraceFlagParity, 0u); }
   }
   // Numbered by the unit without a gap, and no part-frame at either end.
   std::vector<uint32_t> ids;

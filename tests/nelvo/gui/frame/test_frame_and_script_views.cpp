@@ -163,9 +163,11 @@ TEST_F(StripViews, RawShowsTheStreamSlotsInItsColourAndLanesChangeTheColouring) 
   ASSERT_FALSE(lane2.empty());
   EXPECT_TRUE(slotsOf(first).empty());
   const wxImage shot2 = nelvo::gui_test::Screenshot(panel);
-  for (const views::GridText& s : lane2)
-    if (s.y < bottom)
+  for (const views::GridText& s : lane2) {
+    if (s.y < bottom) {
       EXPECT_EQ(Pixel(shot2, s.x, s.y).GetAsString(wxC2S_CSS_SYNTAX), Wx(second).GetAsString(wxC2S_CSS_SYNTAX));
+    }
+  }
   if (const char* dir = std::getenv("QVO_SHOT_DIR")) shot2.SaveFile(std::string(dir) + "/frame_view_lane2.png");
   Press(views::kIdLane0);
   EXPECT_FALSE(slotsOf(first).empty());

@@ -106,8 +106,8 @@ TEST_F(LoadStripPage, TheFirstPaintAfterALoadShowsThePageOfTheView) {
     Load();
     EXPECT_EQ(canvas_->GetView(), c.view);
     EXPECT_EQ(monitor_->shown(), c.monitor);
-    if (c.shownId != 0) EXPECT_TRUE(Shown(c.shownId));
-    if (c.hiddenId != 0) EXPECT_FALSE(Shown(c.hiddenId));
+    if (c.shownId != 0) { EXPECT_TRUE(Shown(c.shownId)); }
+    if (c.hiddenId != 0) { EXPECT_FALSE(Shown(c.hiddenId)); }
     Close();
   }
 }

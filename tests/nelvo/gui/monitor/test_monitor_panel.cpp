@@ -429,7 +429,7 @@ TEST_F(MonitorPanel, EventListKindsChosenOnTheStrip) {
     return std::vector<int>{shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)};
   };
   const char* dir = std::getenv("QVO_SHOT_DIR");
-  if (dir != nullptr) EXPECT_TRUE(shot.SaveFile(std::string(dir) + "/monitor_bank_ssp.png", wxBITMAP_TYPE_PNG));
+  if (dir != nullptr) { EXPECT_TRUE(shot.SaveFile(std::string(dir) + "/monitor_bank_ssp.png", wxBITMAP_TYPE_PNG)); }
   EXPECT_EQ(device5->value, "1");
   EXPECT_EQ(device5->style, 92);  // addressed, not enumerated
   EXPECT_EQ(rgb(shot.GetWidth() - 40, resetBand->y + 4), (std::vector<int>{255, 255, 100}));

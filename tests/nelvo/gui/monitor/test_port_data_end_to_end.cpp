@@ -162,7 +162,7 @@ TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFr
   size_t frameHeads = 0;
   for (const nelvo::TraceRecordHead& h : trace.heads) {
     if (h.kind == nelvo::kKindFrame) ++frameHeads;
-    if (h.kind == nelvo::kKindUnframed) EXPECT_EQ(frameHeads, expected.size()) << "unframed bits inside the play";
+    if (h.kind == nelvo::kKindUnframed) { EXPECT_EQ(frameHeads, expected.size()) << "unframed bits inside the play"; }
   }
 
   // The Samples page's rows for the port from the first frame on; the

@@ -239,7 +239,7 @@ TEST_F(TrafficCompile, AGenerationRunWritesWhatTheAnalyzerPlays) {
 
   // A stream start without a stream stops the run at the operations.
   snapshot.script.push_back(Op("Start Stream", {"None"}));
-  output = GenerationOutput{};
+  output = GenerationOutput();
   EXPECT_EQ(RunGeneration(snapshot, GenerationPath::kFinalize, TrafficXmlWriter(std::nullopt), output), 6);
   EXPECT_NE(output.failure.find("names no stream"), std::string::npos) << output.failure;
 }
