@@ -59,6 +59,10 @@ struct Extraction {
   uint32_t blockCount = 0;
   uint32_t valueSize = 0;
   double samples = 0;
+  // Slots of the window's columns in a frame of the shape windowShape names,
+  // in order.
+  std::vector<uint16_t> windowSlots;
+  uint64_t windowShape = ~0ull;
 
   void Configure(const ChannelDefinition& d) {
     def = d;
@@ -85,6 +89,19 @@ struct Extraction {
     periodPos = 0;
     cursor = 0;
     value = 0;
+  }
+
+  const std::vector<uint16_t>& WindowSlots(uint32_t n, uint32_t columns) {
+    const uint64_t shape = (uint64_t{n} << 32) | (columns << 16) | (uint32_t{def.hStart} << 8) | def.hStop;
+    if (shape != windowShape) {
+      windowShape = shape;
+      windowSlots.clear();
+      for (uint32_t slot = 0; slot < n; ++slot) {
+        const uint32_t column = slot % columns;
+        if (column >= def.hStart && column <= def.hStop) windowSlots.push_back(static_cast<uint16_t>(slot));
+      }
+    }
+    return windowSlots;
   }
 
   void Start() {
@@ -292,7 +309,8 @@ class ExtractionPass {
 
  private:
   void Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
-  // One slot of the window's columns while the window still takes bits.
+  // One slot of the window past its block offset, while the window still
+  // takes bits.
   void TakeBit(Extraction& e, uint32_t slot, uint32_t bit);
   void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
     uint8_t rec[8];
@@ -307,10 +325,6 @@ class ExtractionPass {
 };
 
 void ExtractionPass::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
-  if (e.blockOffsetLeft > 0) {
-    --e.blockOffsetLeft;
-    return;
-  }
   if (e.flowCountdown > 0) {
     e.flowBits |= bit << (e.flowCountdown - 1);
     --e.flowCountdown;
@@ -363,22 +377,27 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   const bool oneBit = def.sampleLength == 1;
   // The window takes the slots of columns hStart..hStop in every row; the
   // rest only count down to the next window.
-  const uint32_t firstColumn = def.hStart;
-  const uint32_t lastColumn = std::min<uint32_t>(def.hStop, columns - 1);
+  const std::vector<uint16_t>& windowSlots = e.WindowSlots(n, columns);
+  size_t next = 0;  // first window slot not yet passed
   uint32_t slot = 0;
   while (slot < n) {
     // Up to the slot that reloads the window (or the frame's end), one
     // window's schedule holds.
     const uint32_t end =
         e.slotsToWindow > 0 ? static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t{slot} + e.slotsToWindow)) : n;
-    if (firstColumn <= lastColumn) {
-      for (uint32_t rowStart = slot - slot % columns; rowStart < end && e.windowBitsLeft > 0; rowStart += columns) {
-        const uint32_t to = std::min(end, rowStart + lastColumn + 1);
-        for (uint32_t s = std::max(slot, rowStart + firstColumn); s < to && e.windowBitsLeft > 0; ++s) {
-          TakeBit(e, s, bits[s] & 1u);
-        }
+    const size_t stop = std::lower_bound(windowSlots.begin() + next, windowSlots.end(), end) - windowSlots.begin();
+    while (next < stop && e.windowBitsLeft > 0) {
+      if (e.blockOffsetLeft > 0) {
+        // The block offset's slots take nothing: pass them at once.
+        const size_t skip = std::min<size_t>(e.blockOffsetLeft, stop - next);
+        e.blockOffsetLeft -= static_cast<uint32_t>(skip);
+        next += skip;
+        continue;
       }
+      const uint32_t s = windowSlots[next++];
+      TakeBit(e, s, bits[s] & 1u);
     }
+    next = stop;
     if (e.slotsToWindow > 0) {
       e.slotsToWindow -= end - slot;
       if (e.slotsToWindow == 0) e.ReloadWindow();
