@@ -346,11 +346,11 @@ void ExtractionPass::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
     uint32_t tag = (slot & 0xFFF) | (ch << 12);
     if (e.flowTags) tag |= e.flowBits << 16;
     const uint32_t v = wl == 1 ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
+    // The block has room for 8 bytes per sample: the value goes in whole and
+    // only its first valueSize bytes are counted.
     uint8_t* at = e.block.data() + e.blockBytes;
     PutLe32(at, tag);
-    uint8_t tmp[4];
-    PutLe32(tmp, v);
-    std::memcpy(at + 4, tmp, e.valueSize);
+    PutLe32(at + 4, v);
     e.blockBytes += 4 + e.valueSize;
     ++e.blockCount;
   }
@@ -377,7 +377,10 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   const bool oneBit = def.sampleLength == 1;
   // The window takes the slots of columns hStart..hStop in every row; the
   // rest only count down to the next window.
-  const std::vector<uint16_t>& windowSlots = e.WindowSlots(n, columns);
+  // A plain pointer: stores into the block could alias the vector's own.
+  const std::vector<uint16_t>& windowSlotList = e.WindowSlots(n, columns);
+  const uint16_t* windowSlots = windowSlotList.data();
+  const size_t windowSlotCount = windowSlotList.size();
   size_t next = 0;  // first window slot not yet passed
   uint32_t slot = 0;
   while (slot < n) {
@@ -385,7 +388,7 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
     // window's schedule holds.
     const uint32_t end =
         e.slotsToWindow > 0 ? static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t{slot} + e.slotsToWindow)) : n;
-    const size_t stop = std::lower_bound(windowSlots.begin() + next, windowSlots.end(), end) - windowSlots.begin();
+    const size_t stop = std::lower_bound(windowSlots + next, windowSlots + windowSlotCount, end) - windowSlots;
     while (next < stop && e.windowBitsLeft > 0) {
       if (e.blockOffsetLeft > 0) {
         // The block offset's slots take nothing: pass them at once.
