@@ -59,6 +59,10 @@ struct Extraction {
   uint32_t blockCount = 0;
   uint32_t valueSize = 0;
   double samples = 0;
+  // Slots of the window's columns in a frame of the shape windowShape names,
+  // in order.
+  std::vector<uint16_t> windowSlots;
+  uint64_t windowShape = ~0ull;
 
   void Configure(const ChannelDefinition& d) {
     def = d;
@@ -85,6 +89,19 @@ struct Extraction {
     periodPos = 0;
     cursor = 0;
     value = 0;
+  }
+
+  const std::vector<uint16_t>& WindowSlots(uint32_t n, uint32_t columns) {
+    const uint64_t shape = (uint64_t{n} << 32) | (columns << 16) | (uint32_t{def.hStart} << 8) | def.hStop;
+    if (shape != windowShape) {
+      windowShape = shape;
+      windowSlots.clear();
+      for (uint32_t slot = 0; slot < n; ++slot) {
+        const uint32_t column = slot % columns;
+        if (column >= def.hStart && column <= def.hStop) windowSlots.push_back(static_cast<uint16_t>(slot));
+      }
+    }
+    return windowSlots;
   }
 
   void Start() {
@@ -292,6 +309,9 @@ class ExtractionPass {
 
  private:
   void Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
+  // One slot of the window past its block offset, while the window still
+  // takes bits.
+  void TakeBit(Extraction& e, uint32_t slot, uint32_t bit);
   void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
     uint8_t rec[8];
     PutLe32(rec, frame);
@@ -303,6 +323,44 @@ class ExtractionPass {
   DataChannelProgress progress_;
   LowPassCoefficients coeff_;
 };
+
+void ExtractionPass::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
+  if (e.flowCountdown > 0) {
+    e.flowBits |= bit << (e.flowCountdown - 1);
+    --e.flowCountdown;
+    return;
+  }
+  const ChannelDefinition& def = e.def;
+  const uint32_t wl = def.sampleLength;
+  --e.windowBitsLeft;
+  if (def.packingMode == 1) {
+    const bool data = e.periodPos < wl;
+    if (++e.periodPos == e.period) e.periodPos = 0;
+    if (!data) return;
+  }
+  // Only the first 32 bits of a longer word fit the value store.
+  if (wl - e.wordBitsLeft < 32) e.value = (e.value << 1) | bit;
+  if (--e.wordBitsLeft > 0) return;
+  const uint32_t ch = e.channels[e.cursor];
+  if (e.blockCount < kMaxBlockSamples) {
+    uint32_t tag = (slot & 0xFFF) | (ch << 12);
+    if (e.flowTags) tag |= e.flowBits << 16;
+    const uint32_t v = wl == 1 ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
+    // The block has room for 8 bytes per sample: the value goes in whole and
+    // only its first valueSize bytes are counted.
+    uint8_t* at = e.block.data() + e.blockBytes;
+    PutLe32(at, tag);
+    PutLe32(at + 4, v);
+    e.blockBytes += 4 + e.valueSize;
+    ++e.blockCount;
+  }
+  e.value = 0;
+  e.wordBitsLeft = wl;
+  if (++e.cursor >= e.channelCount) {
+    e.cursor = 0;
+    if (e.groupsLeft > 0) --e.groupsLeft;
+  }
+}
 
 void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n,
                            uint32_t columns) {
@@ -316,70 +374,38 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
   e.blockBytes = 2;
   e.blockCount = 0;
   const ChannelDefinition& def = e.def;
-  const uint32_t wl = def.sampleLength;
-  const bool oneBit = wl == 1;
-  uint32_t column = 0;
-  for (uint32_t slot = 0; slot < n; ++slot) {
-    // Slots that take nothing (between windows, or outside the window's
-    // columns) only move the countdown to the next window: pass them in one
-    // step, up to the one where that window opens.
-    uint32_t idle = n - slot;
-    if (e.windowBitsLeft > 0) {
-      idle = column < def.hStart  ? def.hStart - column
-             : column > def.hStop ? columns - column + def.hStart
-                                  : 0;
-    }
-    if (idle > 0) {
-      if (e.slotsToWindow > 0) idle = std::min(idle, e.slotsToWindow - 1);
-      idle = std::min(idle, n - slot);
-      slot += idle;
-      column = (column + idle) % columns;
-      if (e.slotsToWindow > 0) e.slotsToWindow -= idle;
-      if (slot == n) break;
-    }
-    const uint32_t bit = bits[slot] & 1u;
-    if (e.windowBitsLeft > 0 && column >= def.hStart && column <= def.hStop) {
+  const bool oneBit = def.sampleLength == 1;
+  // The window takes the slots of columns hStart..hStop in every row; the
+  // rest only count down to the next window.
+  // A plain pointer: stores into the block could alias the vector's own.
+  const std::vector<uint16_t>& windowSlotList = e.WindowSlots(n, columns);
+  const uint16_t* windowSlots = windowSlotList.data();
+  const size_t windowSlotCount = windowSlotList.size();
+  size_t next = 0;  // first window slot not yet passed
+  uint32_t slot = 0;
+  while (slot < n) {
+    // Up to the slot that reloads the window (or the frame's end), one
+    // window's schedule holds.
+    const uint32_t end =
+        e.slotsToWindow > 0 ? static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t{slot} + e.slotsToWindow)) : n;
+    const size_t stop = std::lower_bound(windowSlots + next, windowSlots + windowSlotCount, end) - windowSlots;
+    while (next < stop && e.windowBitsLeft > 0) {
       if (e.blockOffsetLeft > 0) {
-        --e.blockOffsetLeft;
-      } else if (e.flowCountdown > 0) {
-        e.flowBits |= bit << (e.flowCountdown - 1);
-        --e.flowCountdown;
-      } else {
-        bool data = true;
-        if (def.packingMode == 1) {
-          data = e.periodPos < wl;
-          if (++e.periodPos == e.period) e.periodPos = 0;
-        }
-        if (data) {
-          // Only the first 32 bits of a longer word fit the value store.
-          if (wl - e.wordBitsLeft < 32) e.value = (e.value << 1) | bit;
-          if (--e.wordBitsLeft == 0) {
-            const uint32_t ch = e.channels[e.cursor];
-            if (e.blockCount < kMaxBlockSamples) {
-              uint32_t tag = (slot & 0xFFF) | (ch << 12);
-              if (e.flowTags) tag |= e.flowBits << 16;
-              const uint32_t v = oneBit ? FilterOneBit(coeff_, e.filter[ch], e.value) : e.value;
-              uint8_t* at = e.block.data() + e.blockBytes;
-              PutLe32(at, tag);
-              uint8_t tmp[4];
-              PutLe32(tmp, v);
-              std::memcpy(at + 4, tmp, e.valueSize);
-              e.blockBytes += 4 + e.valueSize;
-              ++e.blockCount;
-            }
-            e.value = 0;
-            e.wordBitsLeft = wl;
-            if (++e.cursor >= e.channelCount) {
-              e.cursor = 0;
-              if (e.groupsLeft > 0) --e.groupsLeft;
-            }
-          }
-        }
-        --e.windowBitsLeft;
+        // The block offset's slots take nothing: pass them at once.
+        const size_t skip = std::min<size_t>(e.blockOffsetLeft, stop - next);
+        e.blockOffsetLeft -= static_cast<uint32_t>(skip);
+        next += skip;
+        continue;
       }
+      const uint32_t s = windowSlots[next++];
+      TakeBit(e, s, bits[s] & 1u);
     }
-    if (e.slotsToWindow > 0 && --e.slotsToWindow == 0) e.ReloadWindow();
-    if (++column == columns) column = 0;
+    next = stop;
+    if (e.slotsToWindow > 0) {
+      e.slotsToWindow -= end - slot;
+      if (e.slotsToWindow == 0) e.ReloadWindow();
+    }
+    slot = end;
   }
   if (e.blockCount == 0) {
     WriteIdx(e, r.frameNumber, kNoDataBlock);

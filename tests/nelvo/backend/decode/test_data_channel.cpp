@@ -300,6 +300,73 @@ TEST(DataChannel, LongWordsKeepTheirFirst32Bits) {
   EXPECT_EQ(Le32(bin, ref.offset + 6), 0xA5C30000u);
 }
 
+// The user configuration's files for frames first..last of the fixture.
+struct UserFiles {
+  std::vector<DataBlockRef> idx;
+  std::vector<uint8_t> bin;
+};
+UserFiles RunUserConfiguration(Extract& e, const ChannelDefinition& def, uint32_t first, uint32_t last) {
+  DataChannelFiles files;
+  EXPECT_EQ(files.ProcessUserCfgDataChannel(e.trace, def, first, last), 0);
+  auto raw = platform::ReadFile(e.tmp / "datacfg.bin").value();
+  return {ReadDataChannelIndex(e.tmp / "datacfg.idx"), std::vector<uint8_t>(raw.begin(), raw.end())};
+}
+
+TEST(DataChannel, WindowReachesIntoTheNextFrame) {
+  Extract e;
+  ASSERT_EQ(e.Run(), 0);
+  // One 8-bit word in column 3, a window every two frames: the block offset
+  // passes rows 0..43, so the word takes rows 44..47 of one frame and rows
+  // 0..3 of the next.
+  ChannelDefinition def;
+  def.enable = 1;
+  def.channelMask = 1;
+  def.sampleLength = 8;
+  def.interval = 2 * kColumns * kRows;
+  def.groupCount = 1;
+  def.blockOffset = 44;
+  def.hStart = 3;
+  def.hStop = 3;
+  const uint32_t first = e.firstDataFrame;
+  const UserFiles out = RunUserConfiguration(e, def, first, first + Extract::kDataFrames - 1);
+  ASSERT_EQ(out.idx.size(), first + Extract::kDataFrames - 1u);
+  EXPECT_FALSE(out.idx[first - 1].hasData);
+  EXPECT_FALSE(out.idx[first + 1].hasData);  // the next window's word is not complete
+  const DataBlockRef& ref = out.idx[first];
+  ASSERT_TRUE(ref.hasData);
+  uint32_t word = 0;
+  for (int row : {44, 45, 46, 47, 0, 1, 2, 3}) word = (word << 1) | OneBitPattern(row);
+  EXPECT_EQ(Le16(out.bin, ref.offset), 0x0001);
+  EXPECT_EQ(Le32(out.bin, ref.offset + 2), 3u * kColumns + 3);
+  EXPECT_EQ(out.bin[ref.offset + 6], word);
+}
+
+TEST(DataChannel, WindowEveryRowTakesOnlyTheFramesColumns) {
+  Extract e;
+  ASSERT_EQ(e.Run(), 0);
+  // A window every row over columns 5..20 of an 8-column frame: one 3-bit
+  // word from columns 5..7 of each row.
+  ChannelDefinition def;
+  def.enable = 1;
+  def.channelMask = 1;
+  def.sampleLength = 3;
+  def.interval = kColumns;
+  def.groupCount = 1;
+  def.hStart = 5;
+  def.hStop = 20;
+  const UserFiles out = RunUserConfiguration(e, def, e.firstDataFrame, e.firstDataFrame);
+  const DataBlockRef& ref = out.idx[e.firstDataFrame - 1];
+  ASSERT_TRUE(ref.hasData);
+  ASSERT_EQ(Le16(out.bin, ref.offset), kRows);
+  const std::vector<uint8_t> bits = DataFrameBits();
+  for (int row = 0; row < kRows; ++row) {
+    const uint8_t* at = bits.data() + row * kColumns;
+    const size_t sample = ref.offset + 2 + row * 5;
+    EXPECT_EQ(Le32(out.bin, sample), uint32_t(row * kColumns + 7)) << row;
+    EXPECT_EQ(out.bin[sample + 4], (at[5] << 2) | (at[6] << 1) | at[7]) << row;
+  }
+}
+
 TEST(DataChannel, IndexOffsetsPast4GiBGetTheirHighHalf) {
   qvo::test::TempBase base;
   const auto path = base / "x.idx";
