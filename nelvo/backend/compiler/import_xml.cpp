@@ -222,12 +222,18 @@ void ImportXml::Compile(int& out) {
     readBuffer_.assign((1 << 16) + 1, 0);
     readPos_ = readEnd_ = 0;
     readConsumed_ = 0;
-    std::string line;
-    std::string next;
+    std::string_view line;
+    std::string_view next;
+    std::string spill, nextSpill, joined;
     std::string lower;
+    // An element is complete when its last '>' is not inside a value.
+    auto complete = [](std::string_view text) {
+      const size_t gt = text.rfind('>');
+      return gt != std::string_view::npos && !(gt + 1 < text.size() && text[gt + 1] == '"');
+    };
     // The shown percentage is stored when it changes, not on every line.
     uint64_t nextPercentAt = 0;
-    while (ReadLine(line)) {
+    while (ReadLine(line, spill)) {
       if (xmlSize_ > 0 && readConsumed_ >= nextPercentAt) {
         const uint64_t percent = std::min<uint64_t>(100, readConsumed_ * 100 / xmlSize_);
         g_CompileReadProgress.store(static_cast<int>(percent), std::memory_order_relaxed);
@@ -236,12 +242,12 @@ void ImportXml::Compile(int& out) {
       // A plain loop: the '<' is mostly the line's first byte, found before a
       // library search is set up.
       if (std::find(line.begin(), line.end(), '<') == line.end()) continue;
-      // Join continuation lines until the element's closing '>'.
-      while (line.size() < kJoinLimit) {
-        const size_t gt = line.rfind('>');
-        if (gt != std::string::npos && !(gt + 1 < line.size() && line[gt + 1] == '"')) break;
-        if (!ReadLine(next)) break;
-        line += next;
+      // Join continuation lines until the element's closing '>'; the line is
+      // copied first, as reading on may refill the buffer it lies in.
+      if (line.size() < kJoinLimit && !complete(line)) {
+        joined.assign(line);
+        while (joined.size() < kJoinLimit && !complete(joined) && ReadLine(next, nextSpill)) joined += next;
+        line = joined;
       }
       lower.resize(line.size());
       std::transform(line.begin(), line.end(), lower.begin(), [](char ch) {
@@ -324,7 +330,40 @@ size_t ImportXml::NextLineStop(size_t limit) {
   return readPos_ + run;
 }
 
-bool ImportXml::ReadLine(std::string& line) {
+void ImportXml::SkipLineFeedAfter(unsigned char end) {
+  // "\r\n" ends one line: the empty line between the two would be skipped.
+  if (end == '\r' && readPos_ < readEnd_ && readBuffer_[readPos_] == '\n') {
+    ++readPos_;
+    ++readConsumed_;
+  }
+}
+
+bool ImportXml::ReadLine(std::string_view& line, std::string& spill) {
+  if (readPos_ < readEnd_) {
+    const size_t limit = std::min(readEnd_, readPos_ + kMaxLine);
+    const size_t end = NextLineStop(limit);
+    const size_t length = end - readPos_;
+    const unsigned char stop = static_cast<unsigned char>(readBuffer_[end]);
+    // A full-length line, or one ended by a line end before the buffer's end.
+    if (length >= kMaxLine || (end < readEnd_ && (stop == '\r' || stop == '\n'))) {
+      line = std::string_view(readBuffer_.data() + readPos_, length);
+      readConsumed_ += length;
+      readPos_ = end;
+      if (length < kMaxLine) {
+        ++readPos_;
+        ++readConsumed_;
+        SkipLineFeedAfter(stop);
+      }
+      return true;
+    }
+  }
+  // A line across the buffer's end or with bytes to drop or replace.
+  const bool any = ReadLinePieces(spill);
+  line = spill;
+  return any;
+}
+
+bool ImportXml::ReadLinePieces(std::string& line) {
   line.clear();
   bool any = false;
   while (true) {
@@ -341,11 +380,7 @@ bool ImportXml::ReadLine(std::string& line) {
     const unsigned char c = static_cast<unsigned char>(readBuffer_[readPos_++]);
     ++readConsumed_;
     if (c == '\r' || c == '\n') {
-      // "\r\n" ends one line: the empty line between the two would be skipped.
-      if (c == '\r' && readPos_ < readEnd_ && readBuffer_[readPos_] == '\n') {
-        ++readPos_;
-        ++readConsumed_;
-      }
+      SkipLineFeedAfter(c);
       return true;
     }
     if (c == 0) continue;

@@ -128,7 +128,13 @@ class ImportXml {
   const std::array<std::string, kMaxDescriptions>& descriptions() const { return descriptions_; }
 
  private:
-  bool ReadLine(std::string& line);
+  // The next line: a view into the read buffer when it lies whole there (most
+  // lines), else pieced together in `spill`. Valid until the next call.
+  bool ReadLine(std::string_view& line, std::string& spill);
+  // The same, copied piece by piece into `line`.
+  bool ReadLinePieces(std::string& line);
+  // Takes the "\n" of a "\r\n" that ended a line.
+  void SkipLineFeedAfter(unsigned char end);
   bool FillReadBuffer();
   // Offset of the first byte from readPos_ on that stops a line's copy, or
   // `limit` when none comes before it.
