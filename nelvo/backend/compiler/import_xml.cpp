@@ -256,15 +256,16 @@ void ImportXml::Compile(int& out) {
       const auto match = FindTrafficTag(lower);
       if (!match) continue;
       HandleTag(lower, line, match->kind, parserState_, match->start);
-      if (match->start && match->selfClosing) {
-        // "<x .../>" as a formatting tool writes empty elements: its end too.
+      if (match->start) {
+        // "<x .../>" as a formatting tool writes empty elements: its end too,
+        // for the elements whose end does something.
         switch (match->kind) {
           case TagKind::Generate:
           case TagKind::Init:
           case TagKind::DataStream:
           case TagKind::Swframe:
           case TagKind::Loop:
-            HandleTag(lower, line, match->kind, parserState_, false);
+            if (EndsSelfClosing(lower, match->position)) HandleTag(lower, line, match->kind, parserState_, false);
             break;
           default:
             break;

@@ -116,10 +116,7 @@ const std::array<TrafficTag, kTrafficTagCount> kTrafficTags = {{
     {"user_message", K::Accepted},
 }};
 
-namespace {
-
-// True when the element's own tag, starting at `lt`, ends with "/>": its
-// first '>' after an even number of double quotes.
+// The tag ends at its first '>' after an even number of double quotes.
 bool EndsSelfClosing(std::string_view text, size_t lt) {
   bool quoted = false;
   for (size_t from = lt + 1;;) {
@@ -134,6 +131,8 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
     from = gt + 1;
   }
 }
+
+namespace {
 
 // Calls found(offset) for every byte `c` of `text`, in order. Sixteen bytes
 // are compared at a time: in a line the '=' are a dozen bytes apart, too
@@ -214,7 +213,7 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
     }
   }
   if (best == kTrafficTags.size()) return std::nullopt;
-  return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt, bestStart && EndsSelfClosing(lower, bestAt)};
+  return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt};
 }
 
 namespace {

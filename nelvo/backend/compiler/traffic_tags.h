@@ -64,7 +64,6 @@ struct TagMatch {
   TagKind kind = TagKind::Unknown;
   bool start = true;     // "<name" found; false: only "</name"
   size_t position = 0;   // offset of the '<' in the text
-  bool selfClosing = false;  // the element's own tag ends with "/>"
 };
 
 // Tries the table in its order on lower-cased text: first "<name", then
@@ -72,6 +71,11 @@ struct TagMatch {
 // is looked at once: the entries that can follow it are those of the letter
 // after it, in table order.
 std::optional<TagMatch> FindTrafficTag(std::string_view lower);
+
+// True when the element's own tag, starting at the '<' at `lt`, ends with
+// "/>" ("<x .../>" as a formatting tool writes empty elements). Asked only for
+// the few elements whose end does something.
+bool EndsSelfClosing(std::string_view lower, size_t lt);
 
 // Reads a number by the attribute rules from the start of `text`.
 uint32_t ParseAttrNumber(std::string_view text);
