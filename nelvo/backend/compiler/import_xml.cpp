@@ -838,6 +838,7 @@ void ImportXml::ResetSlotArrays() {
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
   std::fill_n(txor_.begin(), used, 0);
+  slotsClear_ = true;
   // The clock is high in even slots: copied from a pattern made once.
   static const std::vector<uint8_t> kClockPattern = [] {
     std::vector<uint8_t> p(kMaxFrameSlots);
@@ -1005,8 +1006,11 @@ void ImportXml::EmitFrames() {
   for (uint32_t k = 0; k < repeat; ++k) {
     if (!ReserveImage(frameBytes)) break;
     g_CompileFrameProgress.store(static_cast<int>(static_cast<uint64_t>(k) * 100 / repeat), std::memory_order_relaxed);
-    std::fill_n(data_.begin(), slots, 0);
-    std::fill_n(driven_.begin(), slots, 0);
+    if (!slotsClear_) {
+      std::fill_n(data_.begin(), slots, 0);
+      std::fill_n(driven_.begin(), slots, 0);
+    }
+    slotsClear_ = false;
     if (cw_.opCode == kOpRead || cw_.opCode == kOpWrite) {
       if (randDevice_.on) {
         cw_.deviceAddress = static_cast<uint8_t>(

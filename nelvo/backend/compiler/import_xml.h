@@ -202,6 +202,9 @@ class ImportXml {
   bool frameShapeValid_ = true;
 
   std::vector<uint8_t> data_, driven_, clockLevel_, clockEnable_, txor_;
+  // data_ and driven_ are still as ResetSlotArrays cleared them: the first
+  // frame of an element need not clear them again.
+  bool slotsClear_ = false;
   std::vector<uint8_t> frameBytes_;
 
   ControlWord codec_;
