@@ -1,6 +1,7 @@
 #include "nelvo/backend/compiler/import_xml.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -14,6 +15,10 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/random.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace nelvo {
 
@@ -55,9 +60,9 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
-// Bytes that stop a line's copy besides NUL (dropped): line ends and 0x94 (a
+// Bytes that stop a line's copy: line ends, NUL (dropped) and 0x94 (a
 // typographic quote).
-constexpr const char* kLineStops = "\r\n\x94";
+constexpr bool IsLineStop(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x94'; }
 
 // Inline, a literal prefix is compared as the constant it is.
 [[gnu::always_inline]] inline bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -314,21 +319,34 @@ void ImportXml::Compile(int& out) {
 
 bool ImportXml::FillReadBuffer() {
   readPos_ = 0;
-  // The last byte stays free for the NUL that ends every search in the buffer.
+  // The byte past the data is a NUL: a look at the byte that ended a search
+  // at the data's end sees no stale line end.
   readEnd_ = std::fread(readBuffer_.data(), 1, readBuffer_.size() - 1, xml_);
   readBuffer_[readEnd_] = '\0';
   return readEnd_ > 0;
 }
 
 size_t ImportXml::NextLineStop(size_t limit) {
-  // The library's search stops at a NUL as well, itself a stop byte; one put
-  // at the limit keeps it from reading on through a long line.
-  char* const bound = readBuffer_.data() + limit;
-  const char kept = *bound;
-  *bound = '\0';
-  const size_t run = std::strcspn(readBuffer_.data() + readPos_, kLineStops);
-  *bound = kept;
-  return readPos_ + run;
+  const char* const bytes = readBuffer_.data();
+  size_t at = readPos_;
+#ifdef __SSE2__
+  // Sixteen bytes at a time against the four stop bytes: a line is a hundred
+  // bytes or so, and the library's search for a set of bytes is slower.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i quote = _mm_set1_epi8('\x94');
+  for (; at + 16 <= limit; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, quote)));
+    // Bit i of the mask: byte i of the block is a stop.
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (at < limit && !IsLineStop(bytes[at])) ++at;
+  return at;
 }
 
 void ImportXml::SkipLineFeedAfter(unsigned char end) {
