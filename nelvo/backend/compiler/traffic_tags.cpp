@@ -216,37 +216,6 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt};
 }
 
-namespace {
-
-// The value of a digit: 0-9, and a-f or A-F as 10-15; 255 for any other
-// character, above every base. One look decides a character.
-constexpr std::array<uint8_t, 256> kDigitValues = [] {
-  std::array<uint8_t, 256> t{};
-  t.fill(255);
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
-  return t;
-}();
-
-}  // namespace
-
-uint32_t ParseAttrNumber(std::string_view text) {
-  uint64_t value = 0;
-  size_t i = 0;
-  unsigned base = 10;
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    i = 2;
-  }
-  for (; i < text.size(); ++i) {
-    const unsigned digit = kDigitValues[static_cast<unsigned char>(text[i])];
-    if (digit >= base) break;
-    value = std::min<uint64_t>(value * base + digit, 0xFFFFFFFFull);  // huge numbers saturate
-  }
-  return static_cast<uint32_t>(value);
-}
-
 // Only the constructor adds: inline there.
 inline void TagAttributes::Add(Name n) {
   if (count_ < kTableNames) {
