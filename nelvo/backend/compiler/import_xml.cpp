@@ -855,8 +855,11 @@ void ImportXml::ResetSlotArrays() {
   const size_t used = static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_;
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
-  std::fill_n(txor_.begin(), used, 0);
   slotsClear_ = true;
+  // The tx-or and clock arrays feed only the VCD file, which the extension
+  // writes: without one they are not kept.
+  if (extension_ == nullptr) return;
+  std::fill_n(txor_.begin(), used, 0);
   // The clock is high in even slots: copied from a pattern made once.
   static const std::vector<uint8_t> kClockPattern = [] {
     std::vector<uint8_t> p(kMaxFrameSlots);

@@ -97,6 +97,7 @@ class ImportXml {
   uint32_t nbc() const { return nbc_; }
   uint8_t* slotData() { return data_.data(); }
   uint8_t* slotDriven() { return driven_.data(); }
+  // Kept only when an extension is given (for the VCD file).
   uint8_t* slotTxOr() { return txor_.data(); }
   uint8_t* slotClockLevel() { return clockLevel_.data(); }
   uint8_t* slotClockEnable() { return clockEnable_.data(); }
