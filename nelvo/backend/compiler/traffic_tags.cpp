@@ -156,6 +156,23 @@ void ForEachByte(std::string_view text, char c, Found found) {
   }
 }
 
+// Offset of the first byte `c` of `text` from `from` on, or the text's size.
+// Sixteen bytes are compared at a time: a line is too short for a library
+// search to pay for its setup.
+size_t NextByte(std::string_view text, char c, size_t from) {
+  size_t at = from;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (at < text.size() && text[at] != c) ++at;
+  return at;
+}
+
 // Equal texts of equal length; names are short, shorter than a library
 // call takes to set up.
 bool SameText(const char* a, const char* b, size_t n) {
@@ -200,10 +217,7 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   size_t best = kTrafficTags.size();
   bool bestStart = false;
   size_t bestAt = 0;
-  // The first '<' mostly opens the line: a plain loop finds it sooner than a
-  // library search is set up. The rest of the line goes to the library.
-  const size_t first = static_cast<size_t>(std::find(lower.begin(), lower.end(), '<') - lower.begin());
-  for (size_t p = first; p < lower.size(); p = lower.find('<', p + 1)) {
+  for (size_t p = NextByte(lower, '<', 0); p < lower.size(); p = NextByte(lower, '<', p + 1)) {
     const bool start = !(p + 1 < lower.size() && lower[p + 1] == '/');
     const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2);
     if (entry < best || (entry == best && entry < kTrafficTags.size() && start && !bestStart)) {
