@@ -101,7 +101,6 @@ ImportXml::ImportXml(CompilerHost* host, CompilerExtension* extension)
   const auto base = platform::BaseFolder();
   logPaths_ = {base / "import_log.txt", base / "import_error.txt", xmlFolder_ / "import_log.txt",
                xmlFolder_ / "import_error.txt"};
-  frameBytes_.reserve(kFrameBufferBytes);
 }
 
 ImportXml::~ImportXml() {
@@ -1074,9 +1073,13 @@ void ImportXml::EmitFrames() {
       script_.WriteFrame({rows_, cols_, framesEmitted_, repeat},
                          std::string_view(reinterpret_cast<const char*>(data_.data()), slots), ctx);
     }
-    frameBytes_.clear();
-    EncodeFrame(data_.data(), rows_, cols_, gear_, wrongParity, frameBytes_);
-    AppendImage(frameBytes_.data(), frameBytes_.size());
+    // Encoded straight into the image's buffer; without a generator file
+    // only the address moves on.
+    static_assert(kFrameBufferBytes < BufferedWriter::kDefaultCapacity, "a frame fits the image's buffer");
+    if (uint8_t* room = image_.Extend(static_cast<size_t>(frameBytes))) {
+      EncodeFrame(data_.data(), rows_, cols_, gear_, wrongParity, room);
+    }
+    imageAddress_ += static_cast<uint32_t>(frameBytes);
     if (extension_ != nullptr) extension_->VcdFrame(*this);
     ++framesEmitted_;
     slotPs_ = 5e11 / busClock_;

@@ -206,7 +206,6 @@ class ImportXml {
   // data_ and driven_ are still as ResetSlotArrays cleared them: the first
   // frame of an element need not clear them again.
   bool slotsClear_ = false;
-  std::vector<uint8_t> frameBytes_;
 
   ControlWord codec_;
   DecodedControlWord cw_;
