@@ -1,6 +1,8 @@
 // Traffic compiler throughput: compiles a generated traffic XML of 100,000
 // frame elements (one control word each, a loop and a reset among them) and
-// prints frames per second.
+// prints frames per second. With QVO_BENCH_KEEP set to a new folder's path,
+// the run works there and keeps its files, so that two builds' outputs can be
+// compared byte for byte.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +16,14 @@
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const char* keep = std::getenv("QVO_BENCH_KEEP");
   std::string pattern = (std::filesystem::temp_directory_path() / "qvo_bench_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return 1;
+  if (keep != nullptr && *keep != '\0') {
+    pattern = keep;
+    if (!std::filesystem::create_directory(pattern)) return 1;
+  } else if (::mkdtemp(pattern.data()) == nullptr) {
+    return 1;
+  }
   const std::filesystem::path base(pattern);
   ::setenv("QVO_BASE", base.c_str(), 1);
   platform::EnsureFolderTree();
@@ -76,7 +84,9 @@ int main(int argc, char** argv) {
   std::printf("compile processor time: %.3f s user, %.3f s system (reading the XML, writing the image and scripts)\n",
               timeOf(u0.ru_utime, u1.ru_utime), timeOf(u0.ru_stime, u1.ru_stime));
   bench::PrintPeak("compile:", compiler.framesEmitted());
-  std::error_code ec;
-  std::filesystem::remove_all(base, ec);
+  if (keep == nullptr || *keep == '\0') {
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+  }
   return errors == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "nelvo/backend/compiler/import_xml.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -14,6 +15,10 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/random.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace nelvo {
 
@@ -55,9 +60,9 @@ void WriteLogText(std::FILE* f, std::string_view prefix, std::string_view text) 
 
 void PutU32(std::string& s, size_t at, uint32_t v) { PutLe32(reinterpret_cast<uint8_t*>(s.data()) + at, v); }
 
-// Bytes that stop a line's copy besides NUL (dropped): line ends and 0x94 (a
+// Bytes that stop a line's copy: line ends, NUL (dropped) and 0x94 (a
 // typographic quote).
-constexpr const char* kLineStops = "\r\n\x94";
+constexpr bool IsLineStop(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x94'; }
 
 // Inline, a literal prefix is compared as the constant it is.
 [[gnu::always_inline]] inline bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -96,7 +101,6 @@ ImportXml::ImportXml(CompilerHost* host, CompilerExtension* extension)
   const auto base = platform::BaseFolder();
   logPaths_ = {base / "import_log.txt", base / "import_error.txt", xmlFolder_ / "import_log.txt",
                xmlFolder_ / "import_error.txt"};
-  frameBytes_.reserve(kFrameBufferBytes);
 }
 
 ImportXml::~ImportXml() {
@@ -222,12 +226,18 @@ void ImportXml::Compile(int& out) {
     readBuffer_.assign((1 << 16) + 1, 0);
     readPos_ = readEnd_ = 0;
     readConsumed_ = 0;
-    std::string line;
-    std::string next;
+    std::string_view line;
+    std::string_view next;
+    std::string spill, nextSpill, joined;
     std::string lower;
+    // An element is complete when its last '>' is not inside a value.
+    auto complete = [](std::string_view text) {
+      const size_t gt = text.rfind('>');
+      return gt != std::string_view::npos && !(gt + 1 < text.size() && text[gt + 1] == '"');
+    };
     // The shown percentage is stored when it changes, not on every line.
     uint64_t nextPercentAt = 0;
-    while (ReadLine(line)) {
+    while (ReadLine(line, spill)) {
       if (xmlSize_ > 0 && readConsumed_ >= nextPercentAt) {
         const uint64_t percent = std::min<uint64_t>(100, readConsumed_ * 100 / xmlSize_);
         g_CompileReadProgress.store(static_cast<int>(percent), std::memory_order_relaxed);
@@ -236,12 +246,12 @@ void ImportXml::Compile(int& out) {
       // A plain loop: the '<' is mostly the line's first byte, found before a
       // library search is set up.
       if (std::find(line.begin(), line.end(), '<') == line.end()) continue;
-      // Join continuation lines until the element's closing '>'.
-      while (line.size() < kJoinLimit) {
-        const size_t gt = line.rfind('>');
-        if (gt != std::string::npos && !(gt + 1 < line.size() && line[gt + 1] == '"')) break;
-        if (!ReadLine(next)) break;
-        line += next;
+      // Join continuation lines until the element's closing '>'; the line is
+      // copied first, as reading on may refill the buffer it lies in.
+      if (line.size() < kJoinLimit && !complete(line)) {
+        joined.assign(line);
+        while (joined.size() < kJoinLimit && !complete(joined) && ReadLine(next, nextSpill)) joined += next;
+        line = joined;
       }
       lower.resize(line.size());
       std::transform(line.begin(), line.end(), lower.begin(), [](char ch) {
@@ -250,15 +260,16 @@ void ImportXml::Compile(int& out) {
       const auto match = FindTrafficTag(lower);
       if (!match) continue;
       HandleTag(lower, line, match->kind, parserState_, match->start);
-      if (match->start && match->selfClosing) {
-        // "<x .../>" as a formatting tool writes empty elements: its end too.
+      if (match->start) {
+        // "<x .../>" as a formatting tool writes empty elements: its end too,
+        // for the elements whose end does something.
         switch (match->kind) {
           case TagKind::Generate:
           case TagKind::Init:
           case TagKind::DataStream:
           case TagKind::Swframe:
           case TagKind::Loop:
-            HandleTag(lower, line, match->kind, parserState_, false);
+            if (EndsSelfClosing(lower, match->position)) HandleTag(lower, line, match->kind, parserState_, false);
             break;
           default:
             break;
@@ -307,24 +318,70 @@ void ImportXml::Compile(int& out) {
 
 bool ImportXml::FillReadBuffer() {
   readPos_ = 0;
-  // The last byte stays free for the NUL that ends every search in the buffer.
+  // The byte past the data is a NUL: a look at the byte that ended a search
+  // at the data's end sees no stale line end.
   readEnd_ = std::fread(readBuffer_.data(), 1, readBuffer_.size() - 1, xml_);
   readBuffer_[readEnd_] = '\0';
   return readEnd_ > 0;
 }
 
 size_t ImportXml::NextLineStop(size_t limit) {
-  // The library's search stops at a NUL as well, itself a stop byte; one put
-  // at the limit keeps it from reading on through a long line.
-  char* const bound = readBuffer_.data() + limit;
-  const char kept = *bound;
-  *bound = '\0';
-  const size_t run = std::strcspn(readBuffer_.data() + readPos_, kLineStops);
-  *bound = kept;
-  return readPos_ + run;
+  const char* const bytes = readBuffer_.data();
+  size_t at = readPos_;
+#ifdef __SSE2__
+  // Sixteen bytes at a time against the four stop bytes: a line is a hundred
+  // bytes or so, and the library's search for a set of bytes is slower.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i quote = _mm_set1_epi8('\x94');
+  for (; at + 16 <= limit; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, quote)));
+    // Bit i of the mask: byte i of the block is a stop.
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (at < limit && !IsLineStop(bytes[at])) ++at;
+  return at;
 }
 
-bool ImportXml::ReadLine(std::string& line) {
+void ImportXml::SkipLineFeedAfter(unsigned char end) {
+  // "\r\n" ends one line: the empty line between the two would be skipped.
+  if (end == '\r' && readPos_ < readEnd_ && readBuffer_[readPos_] == '\n') {
+    ++readPos_;
+    ++readConsumed_;
+  }
+}
+
+bool ImportXml::ReadLine(std::string_view& line, std::string& spill) {
+  if (readPos_ < readEnd_) {
+    const size_t limit = std::min(readEnd_, readPos_ + kMaxLine);
+    const size_t end = NextLineStop(limit);
+    const size_t length = end - readPos_;
+    const unsigned char stop = static_cast<unsigned char>(readBuffer_[end]);
+    // A full-length line, or one ended by a line end before the buffer's end.
+    if (length >= kMaxLine || (end < readEnd_ && (stop == '\r' || stop == '\n'))) {
+      line = std::string_view(readBuffer_.data() + readPos_, length);
+      readConsumed_ += length;
+      readPos_ = end;
+      if (length < kMaxLine) {
+        ++readPos_;
+        ++readConsumed_;
+        SkipLineFeedAfter(stop);
+      }
+      return true;
+    }
+  }
+  // A line across the buffer's end or with bytes to drop or replace.
+  const bool any = ReadLinePieces(spill);
+  line = spill;
+  return any;
+}
+
+bool ImportXml::ReadLinePieces(std::string& line) {
   line.clear();
   bool any = false;
   while (true) {
@@ -341,11 +398,7 @@ bool ImportXml::ReadLine(std::string& line) {
     const unsigned char c = static_cast<unsigned char>(readBuffer_[readPos_++]);
     ++readConsumed_;
     if (c == '\r' || c == '\n') {
-      // "\r\n" ends one line: the empty line between the two would be skipped.
-      if (c == '\r' && readPos_ < readEnd_ && readBuffer_[readPos_] == '\n') {
-        ++readPos_;
-        ++readConsumed_;
-      }
+      SkipLineFeedAfter(c);
       return true;
     }
     if (c == 0) continue;
@@ -801,6 +854,10 @@ void ImportXml::ResetSlotArrays() {
   const size_t used = static_cast<size_t>(std::max<uint32_t>(rows_, 48)) * cols_;
   std::fill_n(data_.begin(), used, 0);
   std::fill_n(driven_.begin(), used, 0);
+  slotsClear_ = true;
+  // The tx-or and clock arrays feed only the VCD file, which the extension
+  // writes: without one they are not kept.
+  if (extension_ == nullptr) return;
   std::fill_n(txor_.begin(), used, 0);
   // The clock is high in even slots: copied from a pattern made once.
   static const std::vector<uint8_t> kClockPattern = [] {
@@ -969,8 +1026,11 @@ void ImportXml::EmitFrames() {
   for (uint32_t k = 0; k < repeat; ++k) {
     if (!ReserveImage(frameBytes)) break;
     g_CompileFrameProgress.store(static_cast<int>(static_cast<uint64_t>(k) * 100 / repeat), std::memory_order_relaxed);
-    std::fill_n(data_.begin(), slots, 0);
-    std::fill_n(driven_.begin(), slots, 0);
+    if (!slotsClear_) {
+      std::fill_n(data_.begin(), slots, 0);
+      std::fill_n(driven_.begin(), slots, 0);
+    }
+    slotsClear_ = false;
     if (cw_.opCode == kOpRead || cw_.opCode == kOpWrite) {
       if (randDevice_.on) {
         cw_.deviceAddress = static_cast<uint8_t>(
@@ -1013,9 +1073,13 @@ void ImportXml::EmitFrames() {
       script_.WriteFrame({rows_, cols_, framesEmitted_, repeat},
                          std::string_view(reinterpret_cast<const char*>(data_.data()), slots), ctx);
     }
-    frameBytes_.clear();
-    EncodeFrame(data_.data(), rows_, cols_, gear_, wrongParity, frameBytes_);
-    AppendImage(frameBytes_.data(), frameBytes_.size());
+    // Encoded straight into the image's buffer; without a generator file
+    // only the address moves on.
+    static_assert(kFrameBufferBytes < BufferedWriter::kDefaultCapacity, "a frame fits the image's buffer");
+    if (uint8_t* room = image_.Extend(static_cast<size_t>(frameBytes))) {
+      EncodeFrame(data_.data(), rows_, cols_, gear_, wrongParity, room);
+    }
+    imageAddress_ += static_cast<uint32_t>(frameBytes);
     if (extension_ != nullptr) extension_->VcdFrame(*this);
     ++framesEmitted_;
     slotPs_ = 5e11 / busClock_;

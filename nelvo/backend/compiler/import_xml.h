@@ -97,6 +97,7 @@ class ImportXml {
   uint32_t nbc() const { return nbc_; }
   uint8_t* slotData() { return data_.data(); }
   uint8_t* slotDriven() { return driven_.data(); }
+  // Kept only when an extension is given (for the VCD file).
   uint8_t* slotTxOr() { return txor_.data(); }
   uint8_t* slotClockLevel() { return clockLevel_.data(); }
   uint8_t* slotClockEnable() { return clockEnable_.data(); }
@@ -128,7 +129,13 @@ class ImportXml {
   const std::array<std::string, kMaxDescriptions>& descriptions() const { return descriptions_; }
 
  private:
-  bool ReadLine(std::string& line);
+  // The next line: a view into the read buffer when it lies whole there (most
+  // lines), else pieced together in `spill`. Valid until the next call.
+  bool ReadLine(std::string_view& line, std::string& spill);
+  // The same, copied piece by piece into `line`.
+  bool ReadLinePieces(std::string& line);
+  // Takes the "\n" of a "\r\n" that ended a line.
+  void SkipLineFeedAfter(unsigned char end);
   bool FillReadBuffer();
   // Offset of the first byte from readPos_ on that stops a line's copy, or
   // `limit` when none comes before it.
@@ -196,7 +203,9 @@ class ImportXml {
   bool frameShapeValid_ = true;
 
   std::vector<uint8_t> data_, driven_, clockLevel_, clockEnable_, txor_;
-  std::vector<uint8_t> frameBytes_;
+  // data_ and driven_ are still as ResetSlotArrays cleared them: the first
+  // frame of an element need not clear them again.
+  bool slotsClear_ = false;
 
   ControlWord codec_;
   DecodedControlWord cw_;

@@ -116,10 +116,7 @@ const std::array<TrafficTag, kTrafficTagCount> kTrafficTags = {{
     {"user_message", K::Accepted},
 }};
 
-namespace {
-
-// True when the element's own tag, starting at `lt`, ends with "/>": its
-// first '>' after an even number of double quotes.
+// The tag ends at its first '>' after an even number of double quotes.
 bool EndsSelfClosing(std::string_view text, size_t lt) {
   bool quoted = false;
   for (size_t from = lt + 1;;) {
@@ -134,6 +131,8 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
     from = gt + 1;
   }
 }
+
+namespace {
 
 // Calls found(offset) for every byte `c` of `text`, in order. Sixteen bytes
 // are compared at a time: in a line the '=' are a dozen bytes apart, too
@@ -155,6 +154,23 @@ void ForEachByte(std::string_view text, char c, Found found) {
   for (size_t i = block; i < text.size(); ++i) {
     if (text[i] == c) found(i);
   }
+}
+
+// Offset of the first byte `c` of `text` from `from` on, or the text's size.
+// Sixteen bytes are compared at a time: a line is too short for a library
+// search to pay for its setup.
+size_t NextByte(std::string_view text, char c, size_t from) {
+  size_t at = from;
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (mask != 0) return at + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (at < text.size() && text[at] != c) ++at;
+  return at;
 }
 
 // Equal texts of equal length; names are short, shorter than a library
@@ -201,10 +217,7 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   size_t best = kTrafficTags.size();
   bool bestStart = false;
   size_t bestAt = 0;
-  // The first '<' mostly opens the line: a plain loop finds it sooner than a
-  // library search is set up. The rest of the line goes to the library.
-  const size_t first = static_cast<size_t>(std::find(lower.begin(), lower.end(), '<') - lower.begin());
-  for (size_t p = first; p < lower.size(); p = lower.find('<', p + 1)) {
+  for (size_t p = NextByte(lower, '<', 0); p < lower.size(); p = NextByte(lower, '<', p + 1)) {
     const bool start = !(p + 1 < lower.size() && lower[p + 1] == '/');
     const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2);
     if (entry < best || (entry == best && entry < kTrafficTags.size() && start && !bestStart)) {
@@ -214,38 +227,7 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
     }
   }
   if (best == kTrafficTags.size()) return std::nullopt;
-  return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt, bestStart && EndsSelfClosing(lower, bestAt)};
-}
-
-namespace {
-
-// The value of a digit: 0-9, and a-f or A-F as 10-15; 255 for any other
-// character, above every base. One look decides a character.
-constexpr std::array<uint8_t, 256> kDigitValues = [] {
-  std::array<uint8_t, 256> t{};
-  t.fill(255);
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
-  return t;
-}();
-
-}  // namespace
-
-uint32_t ParseAttrNumber(std::string_view text) {
-  uint64_t value = 0;
-  size_t i = 0;
-  unsigned base = 10;
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    i = 2;
-  }
-  for (; i < text.size(); ++i) {
-    const unsigned digit = kDigitValues[static_cast<unsigned char>(text[i])];
-    if (digit >= base) break;
-    value = std::min<uint64_t>(value * base + digit, 0xFFFFFFFFull);  // huge numbers saturate
-  }
-  return static_cast<uint32_t>(value);
+  return TagMatch{best, kTrafficTags[best].kind, bestStart, bestAt};
 }
 
 // Only the constructor adds: inline there.

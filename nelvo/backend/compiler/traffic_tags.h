@@ -1,6 +1,7 @@
 #pragma once
 // The vocabulary of the traffic compiler: the ordered tag table and the
 // attribute readers over one element's text.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +65,6 @@ struct TagMatch {
   TagKind kind = TagKind::Unknown;
   bool start = true;     // "<name" found; false: only "</name"
   size_t position = 0;   // offset of the '<' in the text
-  bool selfClosing = false;  // the element's own tag ends with "/>"
 };
 
 // Tries the table in its order on lower-cased text: first "<name", then
@@ -73,8 +73,39 @@ struct TagMatch {
 // after it, in table order.
 std::optional<TagMatch> FindTrafficTag(std::string_view lower);
 
-// Reads a number by the attribute rules from the start of `text`.
-uint32_t ParseAttrNumber(std::string_view text);
+// True when the element's own tag, starting at the '<' at `lt`, ends with
+// "/>" ("<x .../>" as a formatting tool writes empty elements). Asked only for
+// the few elements whose end does something.
+bool EndsSelfClosing(std::string_view lower, size_t lt);
+
+// The value of a digit: 0-9, and a-f or A-F as 10-15; 255 for any other
+// character, above every base. One look decides a character.
+inline constexpr std::array<uint8_t, 256> kDigitValues = [] {
+  std::array<uint8_t, 256> t{};
+  t.fill(255);
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
+  return t;
+}();
+
+// Reads a number by the attribute rules from the start of `text`. Defined
+// here, beside NumberAt: a frame element reads a dozen numbers of a few digits.
+inline uint32_t ParseAttrNumber(std::string_view text) {
+  uint64_t value = 0;
+  size_t i = 0;
+  unsigned base = 10;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    i = 2;
+  }
+  for (; i < text.size(); ++i) {
+    const unsigned digit = kDigitValues[static_cast<unsigned char>(text[i])];
+    if (digit >= base) break;
+    value = std::min<uint64_t>(value * base + digit, 0xFFFFFFFFull);  // huge numbers saturate
+  }
+  return static_cast<uint32_t>(value);
+}
 
 // The characters of attribute names.
 inline constexpr std::array<bool, 256> kAttributeNameChars = [] {
@@ -156,7 +187,9 @@ class TagAttributes {
 
   // Number at a value offset (as returned by Find).
   uint32_t NumberAt(size_t valueOffset) const {
-    return valueOffset < lower_.size() ? ParseAttrNumber(lower_.substr(valueOffset)) : 0;
+    return valueOffset < lower_.size()
+               ? ParseAttrNumber(std::string_view(lower_.data() + valueOffset, lower_.size() - valueOffset))
+               : 0;
   }
 
  private:

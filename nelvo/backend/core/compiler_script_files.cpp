@@ -46,10 +46,17 @@ void ScriptFileWriter::Close() {
   if (sws_.IsOpen() && !sws_.Close()) ok_ = false;
 }
 
-void ScriptFileWriter::Emit(uint8_t* head, uint8_t* index, std::string_view data) {
-  if (!IsOpen()) return;
-  idx_.Put(index, kScriptIndexBytes);
-  sws_.Put(head, kScriptHeadBytes);
+bool ScriptFileWriter::StartRecord(uint8_t*& head, uint8_t*& index) {
+  if (!IsOpen()) return false;
+  // Built where they are written: a frame record comes with every frame.
+  index = idx_.Extend(kScriptIndexBytes);
+  head = sws_.Extend(kScriptHeadBytes);
+  std::memset(index, 0, kScriptIndexBytes);
+  std::memset(head, 0, kScriptHeadBytes);
+  return true;
+}
+
+void ScriptFileWriter::FinishRecord(std::string_view data) {
   sws_.Put(data.data(), data.size());
   if (idx_.failed() || sws_.failed()) ok_ = false;
   offset_ += static_cast<uint32_t>(kScriptHeadBytes + data.size());
@@ -57,17 +64,19 @@ void ScriptFileWriter::Emit(uint8_t* head, uint8_t* index, std::string_view data
 
 void ScriptFileWriter::Write(uint8_t kind, std::string_view data, const ScriptRecordContext& ctx,
                              bool setFrameField) {
-  uint8_t head[kScriptHeadBytes] = {};
-  uint8_t index[kScriptIndexBytes] = {};
+  uint8_t* head;
+  uint8_t* index;
+  if (!StartRecord(head, index)) return;
   FillCommon(kind, static_cast<uint32_t>(data.size()), offset_, ctx, head, index);
   if (setFrameField) PutLe32(index + 16, 0);
-  Emit(head, index, data);
+  FinishRecord(data);
 }
 
 void ScriptFileWriter::WriteFrame(const ScriptFrameInfo& frame, std::string_view values,
                                   const ScriptRecordContext& ctx) {
-  uint8_t head[kScriptHeadBytes] = {};
-  uint8_t index[kScriptIndexBytes] = {};
+  uint8_t* head;
+  uint8_t* index;
+  if (!StartRecord(head, index)) return;
   FillCommon(kScriptFrame, static_cast<uint32_t>(values.size()), offset_, ctx, head, index);
   head[2] = static_cast<uint8_t>(frame.cols);
   PutLe32(head + 4, frame.rows);
@@ -75,7 +84,7 @@ void ScriptFileWriter::WriteFrame(const ScriptFrameInfo& frame, std::string_view
   PutLe32(head + 24, 0);
   PutLe32(head + 28, frame.repeat);
   PutLe32(index + 16, frame.frameNumber);
-  Emit(head, index, values);
+  FinishRecord(values);
 }
 
 }  // namespace nelvo

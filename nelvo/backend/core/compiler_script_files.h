@@ -73,7 +73,11 @@ class ScriptFileWriter {
   uint32_t offset() const { return offset_; }
 
  private:
-  void Emit(uint8_t* head, uint8_t* index, std::string_view data);
+  // Cleared room for a record's head and index entry in the two buffers,
+  // filled by the caller before FinishRecord puts the data behind the head.
+  // False when the files are not open.
+  bool StartRecord(uint8_t*& head, uint8_t*& index);
+  void FinishRecord(std::string_view data);
 
   BufferedWriter idx_;
   BufferedWriter sws_;

@@ -15,28 +15,25 @@ uint8_t SlotNibble(const uint8_t* values, size_t slot, uint32_t cols, bool wrong
   return nibble;
 }
 
-size_t EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t gear,
-                   bool wrongParity, std::vector<uint8_t>& out) {
+void EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t gear, bool wrongParity,
+                 uint8_t* out) {
   const size_t slots = static_cast<size_t>(rows) * cols;
-  const size_t before = out.size();
   if (gear <= 1) {
     // An odd slot count would take its last high nibble from beyond the frame.
     const size_t pairs = slots / 2;
-    out.resize(before + pairs);
-    uint8_t* pair = out.data() + before;
     // Data and the clock high in the odd slot; the two marker slots' pairs
     // are then written again in full.
     for (size_t i = 0; i < pairs; ++i) {
-      pair[i] = static_cast<uint8_t>((values[2 * i] & 1) | 0x20 | ((values[2 * i + 1] & 1) << 4));
+      out[i] = static_cast<uint8_t>((values[2 * i] & 1) | 0x20 | ((values[2 * i + 1] & 1) << 4));
     }
     for (const size_t marker : {static_cast<size_t>(cols) * 45, static_cast<size_t>(cols) * 44 + 1}) {
       const size_t i = marker / 2;
       if (i < pairs) {
-        pair[i] = static_cast<uint8_t>(SlotNibble(values, 2 * i, cols, wrongParity) |
-                                       (SlotNibble(values, 2 * i + 1, cols, wrongParity) << 4));
+        out[i] = static_cast<uint8_t>(SlotNibble(values, 2 * i, cols, wrongParity) |
+                                      (SlotNibble(values, 2 * i + 1, cols, wrongParity) << 4));
       }
     }
-    return pairs;
+    return;
   }
   uint8_t low = 0;
   size_t position = 0;
@@ -44,14 +41,22 @@ size_t EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t
     const uint8_t nibble = SlotNibble(values, s, cols, wrongParity);
     for (uint32_t j = 0; j < gear; ++j, ++position) {
       if (position & 1) {
-        out.push_back(static_cast<uint8_t>(low | (nibble << 4)));
+        *out++ = static_cast<uint8_t>(low | (nibble << 4));
         low = 0;
       } else {
         low = nibble;
       }
     }
   }
-  return out.size() - before;
+}
+
+size_t EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t gear,
+                   bool wrongParity, std::vector<uint8_t>& out) {
+  const size_t bytes = static_cast<size_t>(FrameImageBytes(rows, cols, gear));
+  const size_t before = out.size();
+  out.resize(before + bytes);
+  EncodeFrame(values, rows, cols, gear, wrongParity, out.data() + before);
+  return bytes;
 }
 
 }  // namespace nelvo

@@ -49,6 +49,9 @@ uint8_t SlotNibble(const uint8_t* values, size_t slot, uint32_t cols, bool wrong
 // of bytes appended: rows x cols x gear / 2.
 size_t EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t gear,
                    bool wrongParity, std::vector<uint8_t>& out);
+// The same into `out`, which has room for FrameImageBytes of the shape.
+void EncodeFrame(const uint8_t* values, uint32_t rows, uint32_t cols, uint32_t gear, bool wrongParity,
+                 uint8_t* out);
 
 // Bytes a frame of that shape takes in the image.
 inline uint64_t FrameImageBytes(uint64_t rows, uint64_t cols, uint64_t gear) {

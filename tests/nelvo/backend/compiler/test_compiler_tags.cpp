@@ -73,7 +73,7 @@ TEST(CompilerTagTable, FindsTheFirstEntryInTableOrder) {
     ASSERT_TRUE(m.has_value()) << c.line;
     EXPECT_EQ(kTrafficTags[m->index].name, c.name) << c.line;
     EXPECT_EQ(m->start, c.start) << c.line;
-    EXPECT_EQ(m->selfClosing, c.selfClosing) << c.line;
+    EXPECT_EQ(m->start && EndsSelfClosing(lower, m->position), c.selfClosing) << c.line;
   }
 }
 
@@ -190,10 +190,10 @@ class CompilerTagLookup : public ::testing::Test {
     for (size_t i = 0; i < kTrafficTags.size(); ++i) {
       const std::string name(kTrafficTags[i].name);
       if (const size_t p = lower.find("<" + name); p != std::string_view::npos) {
-        return TagMatch{i, kTrafficTags[i].kind, true, p, false};
+        return TagMatch{i, kTrafficTags[i].kind, true, p};
       }
       if (const size_t p = lower.find("</" + name); p != std::string_view::npos) {
-        return TagMatch{i, kTrafficTags[i].kind, false, p, false};
+        return TagMatch{i, kTrafficTags[i].kind, false, p};
       }
     }
     return std::nullopt;
