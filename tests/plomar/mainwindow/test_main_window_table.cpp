@@ -226,15 +226,15 @@ TEST_F(MainWindowTest, BuiltWindowFollowsTheTables) {
       EXPECT_EQ(c->Height(), r.h);
     }
     EXPECT_EQ(c->Locks(), r.locks);
-    if (r.text) EXPECT_EQ(TextOf(*w, r.name), r.text);
+    if (r.text) { EXPECT_EQ(TextOf(*w, r.name), r.text); }
     const std::string state = r.state;
     // Inputs whose handlers come later are disabled until then.
     const bool pending = w->PendingControls().count(r.name) > 0;
     EXPECT_EQ(c->Enabled(), state.find('d') == std::string::npos && !pending);
     EXPECT_EQ(c->Visible(), state.find('h') == std::string::npos);
-    if (auto* box = w->FindAs<ui::CheckBox>(r.name)) EXPECT_EQ(box->Value(), state == "c");
+    if (auto* box = w->FindAs<ui::CheckBox>(r.name)) { EXPECT_EQ(box->Value(), state == "c"); }
     auto items = kItems.find(r.name);
-    if (items != kItems.end()) EXPECT_EQ(ItemsOf(*w, r.name), items->second);
+    if (items != kItems.end()) { EXPECT_EQ(ItemsOf(*w, r.name), items->second); }
   }
   EXPECT_EQ(w->FindAs<ui::TabPanel>("TabPanel2")->Value(), 0);
   EXPECT_EQ(w->FindAs<ui::ListBox>("EventListbox")->Rows().RowCount(), 0);

@@ -56,7 +56,7 @@ TEST(ChannelFeed, ReadsEveryForm) {
     EXPECT_EQ(f.Kind, c.kind);
     EXPECT_EQ(ClassifyFeed(c.text), c.kind);
     EXPECT_EQ(f.Path, c.path);
-    if (c.kind == FeedKind::TestPattern) EXPECT_EQ(f.Pattern, c.choice);
+    if (c.kind == FeedKind::TestPattern) { EXPECT_EQ(f.Pattern, c.choice); }
     if (c.kind == FeedKind::Waveform) {
       EXPECT_EQ(f.Waveform, c.choice);
       EXPECT_TRUE(f.HasFrequency);

@@ -40,7 +40,7 @@ void ExpectRowsMatch(const RecordingRows& rows, size_t from = 0) {
     const MsgEvent& e = Messages::EventList[i];
     EXPECT_EQ(rows.rows[i].cells[0], std::to_string(i)) << i;
     EXPECT_EQ(rows.rows[i].cells[2], e.Name) << i;
-    if (i >= from) EXPECT_EQ(rows.rows[i].cells[3], e.Summary()) << i;
+    if (i >= from) { EXPECT_EQ(rows.rows[i].cells[3], e.Summary()) << i; }
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(RegisterImportTest, DirectiveLinesGiveTheirRowsInLineOrderAndTheDisplayGe
     list = {};
     ASSERT_EQ(Run(c.directives, ""), 0) << c.directives;
     EXPECT_EQ(list.rows, c.rows) << c.directives;
-    if (!c.display.empty()) EXPECT_EQ(list.directives, c.display);
+    if (!c.display.empty()) { EXPECT_EQ(list.directives, c.display); }
   }
   // Every non-comment line reaches the display, followed by an end of line.
   list = {};

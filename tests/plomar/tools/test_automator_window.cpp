@@ -196,7 +196,7 @@ TEST_F(AutomatorWindowTest, FolderChoicesAndTheirMessages) {
     }
     const fs::path& now = c.target ? Module1::TargetDir : Module1::TemplateDir;
     EXPECT_EQ(!now.empty(), c.set);
-    if (c.set) EXPECT_EQ((c.target ? w_->T_TargetDir() : w_->T_TemplateDir()).Text(), c.chosen.string());
+    if (c.set) { EXPECT_EQ((c.target ? w_->T_TargetDir() : w_->T_TemplateDir()).Text(), c.chosen.string()); }
   }
   EXPECT_EQ(Module1::TemplateDirItemCount, 1) << "the templates' count stays after the refused choice";
   // The field keeps the templates' path after the refusal.

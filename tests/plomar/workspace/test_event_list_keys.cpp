@@ -106,8 +106,9 @@ TEST_F(EventListKeys, ClicksOpenTheEditorOnTypedValuesOnly) {
     services.editor_row = -1;
     EXPECT_FALSE(editor.CellClick(c.row, c.column));
     EXPECT_EQ(services.editor_row >= 0, c.opens) << c.row;
-    if (c.column == 3)
+    if (c.column == 3) {
       EXPECT_EQ(rows.CellTypeOf(c.row, 3), c.opens ? ui::CellType::Editable : ui::CellType::Default) << c.row;
+    }
     EXPECT_EQ(services.comment, c.comment) << c.row;
   }
 }

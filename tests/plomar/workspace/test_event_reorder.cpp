@@ -90,7 +90,7 @@ TEST_F(ReorderTest, APlainRowComesBackAsAFolderWithItsFrames) {
 TEST_F(ReorderTest, CollapseAndExpandAll) {
   ExpandAllEvents(rows);
   for (int r = 0; r < rows.RowCount(); ++r)
-    if (!rows.Cell(r, 0).empty() && rows.IsFolder(r)) EXPECT_TRUE(rows.Expanded(r)) << r;
+    if (!rows.Cell(r, 0).empty() && rows.IsFolder(r)) { EXPECT_TRUE(rows.Expanded(r)) << r; }
   EXPECT_GT(rows.RowCount(), 5);
   EXPECT_EQ(props.flgAllCollapsed, rows.ExpandedCount());
   EXPECT_GT(props.flgAllCollapsed, 0);

@@ -71,8 +71,8 @@ TEST_F(EventListTest, ExpandingAnOperationAddsItsParameterAndFrameRows) {
       SCOPED_TRACE(want.name);
       EXPECT_EQ(rows.Cell(r, 0), "");
       EXPECT_EQ(rows.Cell(r, 2), want.name);
-      if (!want.bold) EXPECT_EQ(rows.Cell(r, 3), want.value);
-      if (want.bold) EXPECT_EQ(rows.Cell(r, 3), Messages::EventList[0].Frames[i - 5].Summary());
+      if (!want.bold) { EXPECT_EQ(rows.Cell(r, 3), want.value); }
+      if (want.bold) { EXPECT_EQ(rows.Cell(r, 3), Messages::EventList[0].Frames[i - 5].Summary()); }
       EXPECT_EQ(rows.CellTag(r, 0), want.tag0);
       EXPECT_EQ(rows.CellTag(r, 3), want.tag3);
       EXPECT_EQ(rows.CellBold(r, 2), want.bold);

@@ -84,7 +84,7 @@ TEST_F(ValueMenus, TheThirtyMenus) {
     ASSERT_EQ(items.size(), c.count) << c.key;
     if (c.count == 0) continue;
     EXPECT_EQ(items.front(), c.first) << c.key;
-    if (std::string(c.key) != "Port Data Mode") EXPECT_EQ(items.back(), c.last) << c.key;
+    if (std::string(c.key) != "Port Data Mode") { EXPECT_EQ(items.back(), c.last) << c.key; }
   }
   EXPECT_EQ(Captions("Port Data Mode").back(), "3 - Static_1");
   const ValueMenusItems rows = Captions("Row Control");
