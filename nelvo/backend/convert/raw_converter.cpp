@@ -106,7 +106,7 @@ class RawConverter::Source {
   }
   // The next n bytes, in place when the read-ahead block holds them, and
   // valid until the next call. Null when the file has fewer (the position is
-  // then unspecified).
+  // then not known).
   const uint8_t* Take(size_t n) {
     taken_ = n;
     if (block_.empty()) {
@@ -503,7 +503,7 @@ void RawConverter::CheckDynamicSync(size_t s) {
   const int v = (samples_[s + cols_ * 41] << 3) | (samples_[s + cols_ * 42] << 2) |
                 (samples_[s + cols_ * 43] << 1) | samples_[s + cols_ * 44];
   if (dynTracking_) {
-    dynIndex_ = dynIndex_ >= 15 ? 1 : dynIndex_ + 1;
+    dynIndex_ = NextDynamicSyncIndex(dynIndex_);
     if (g_DynamicSyncTable[dynIndex_] != v) {
       dynTracking_ = false;
       dynIndex_ = 1;
@@ -511,14 +511,13 @@ void RawConverter::CheckDynamicSync(size_t s) {
     }
     return;
   }
-  for (int i = 1; i <= 15; ++i) {
-    if (g_DynamicSyncTable[i] == v) {
-      dynTracking_ = true;
-      dynIndex_ = i;
-      return;
-    }
+  const int index = DynamicSyncIndexOf(v);
+  if (index == 0) {
+    dynError_ = true;
+    return;
   }
-  dynError_ = true;
+  dynTracking_ = true;
+  dynIndex_ = index;
 }
 
 void RawConverter::ApplyShapeChange(const uint8_t cw[6]) {

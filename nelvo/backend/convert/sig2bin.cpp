@@ -403,11 +403,8 @@ bool Sig2Bin::ThirdFrameAgrees(uint64_t first, int first_cols, uint64_t second, 
     no_third = ones - third >= static_cast<uint64_t>(kResetRun);
   }
   if (!no_third) return false;
-  const int value = DynamicSyncValue(first, first_cols);
-  for (int i = 1; i <= 15; ++i) {
-    if (g_DynamicSyncTable[i] == value) return DynamicSyncValue(second, columns) == g_DynamicSyncTable[i % 15 + 1];
-  }
-  return false;
+  const int index = DynamicSyncIndexOf(DynamicSyncValue(first, first_cols));
+  return index != 0 && DynamicSyncValue(second, columns) == g_DynamicSyncTable[NextDynamicSyncIndex(index)];
 }
 
 int Sig2Bin::DynamicSyncValue(uint64_t pos, int columns) const {
@@ -419,7 +416,7 @@ int Sig2Bin::DynamicSyncValue(uint64_t pos, int columns) const {
 void Sig2Bin::DynamicSyncCheck(uint64_t pos, int columns) {
   const int value = DynamicSyncValue(pos, columns);
   if (m_dynSyncFlag) {
-    m_dynSyncindex = m_dynSyncindex >= 15 ? 1 : m_dynSyncindex + 1;
+    m_dynSyncindex = NextDynamicSyncIndex(m_dynSyncindex);
     if (value == g_DynamicSyncTable[m_dynSyncindex]) {
       dyn_sync_error_ = false;
     } else {
@@ -429,15 +426,12 @@ void Sig2Bin::DynamicSyncCheck(uint64_t pos, int columns) {
     }
     return;
   }
-  for (int i = 1; i <= 15; ++i) {
-    if (g_DynamicSyncTable[i] == value) {
-      m_dynSyncFlag = true;
-      m_dynSyncindex = i;
-      dyn_sync_error_ = false;
-      return;
-    }
+  const int index = DynamicSyncIndexOf(value);
+  if (index != 0) {
+    m_dynSyncFlag = true;
+    m_dynSyncindex = index;
   }
-  dyn_sync_error_ = true;
+  dyn_sync_error_ = index == 0;
 }
 
 bool Sig2Bin::SwitchedShape(uint64_t pos, int columns, int& cols, int& rows) const {
