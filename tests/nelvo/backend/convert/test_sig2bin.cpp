@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -32,6 +33,15 @@ Stream ShapeChangingStream() {
   return s;
 }
 
+// Writes `s` as a logic-analyser export in `folder`, converts it and expects
+// every frame back.
+void ExpectLaRoundTrip(const std::filesystem::path& folder, const Stream& s, const char* eol = "\r\n") {
+  test::WriteLaText(folder / "la.txt", s.bits, eol);
+  Sig2Bin conv;
+  EXPECT_EQ(conv.ConvertLaFile(folder / "la.txt", folder / "la.ktr"), 0);
+  ExpectFrames(ReadTrace(folder / "la.ktr"), s);
+}
+
 TEST(Sig2Bin, TextExportConvertsBackToItsFrames) {
   qvo::test::TempBase base;
   Stream s = ShapeChangingStream();
@@ -49,10 +59,7 @@ TEST(Sig2Bin, TextExportAcceptsEveryLineEnd) {
   for (const char* eol : {"\n", "\r"}) {
     qvo::test::TempBase base;
     Stream s = ShapeChangingStream();
-    test::WriteLaText(base / "la.txt", s.bits, eol);
-    Sig2Bin conv;
-    EXPECT_EQ(conv.ConvertLaFile(base / "la.txt", base / "la.ktr"), 0);
-    ExpectFrames(ReadTrace(base / "la.ktr"), s);
+    ExpectLaRoundTrip(base.path(), s, eol);
   }
 }
 
@@ -226,10 +233,7 @@ TEST(Sig2Bin, TwoFramesBeforeTheEndOrABusResetAreEnoughToFindThem) {
       s.Ones(2500);
       s.AddRun(3, 4, 48, test::CwPing(), dyn);
     }
-    test::WriteLaText(base / "e.txt", s.bits);
-    Sig2Bin conv;
-    ASSERT_EQ(conv.ConvertLaFile(base / "e.txt", base / "e.ktr"), 0);
-    ExpectFrames(ReadTrace(base / "e.ktr"), s);
+    ExpectLaRoundTrip(base.path(), s);
   }
 }
 
@@ -322,10 +326,7 @@ TEST(Sig2Bin, BankSwitchWritesSetTheShape) {
     int dyn = s.AddRun(2, 2, 48, test::CwPing(), 1);
     dyn = s.AddRun(1, 2, 48, test::MakeCw(3, c.reg, c.data, c.nak), dyn);
     s.AddRun(3, c.cols, rows_after, test::CwPing(), dyn);
-    test::WriteLaText(base / "b.txt", s.bits);
-    Sig2Bin conv;
-    ASSERT_EQ(conv.ConvertLaFile(base / "b.txt", base / "b.ktr"), 0);
-    ExpectFrames(ReadTrace(base / "b.ktr"), s);
+    ExpectLaRoundTrip(base.path(), s);
   }
 }
 
@@ -337,10 +338,7 @@ TEST(Sig2Bin, ReservedRowControlKeepsShapeAndEnds) {
     int dyn = s.AddRun(2, 2, 48, test::CwPing(), 1);
     dyn = s.AddRun(1, 2, 48, test::Write(0x60, data), dyn);
     s.AddRun(3, 2, 48, test::CwPing(), dyn);
-    test::WriteLaText(base / "z.txt", s.bits);
-    Sig2Bin conv;
-    ASSERT_EQ(conv.ConvertLaFile(base / "z.txt", base / "z.ktr"), 0);
-    ExpectFrames(ReadTrace(base / "z.ktr"), s);
+    ExpectLaRoundTrip(base.path(), s);
   }
 }
 
