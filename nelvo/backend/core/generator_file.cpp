@@ -43,23 +43,6 @@ std::array<uint8_t, kTgHeaderBytes> BuildTgHeader(const GeneratorFileHeader& hea
   return out;
 }
 
-bool WriteGeneratorFile(const std::filesystem::path& tgPath, const GeneratorFileHeader& header,
-                        const std::filesystem::path& rawImage) {
-  platform::AtomicFile out(tgPath);
-  if (!out.ok()) return false;
-  const std::array<char, kTgHeaderBytes> room{};
-  if (!out.Write(std::string_view(room.data(), room.size()))) return false;
-  FilePtr in(platform::Open(rawImage, "rb"));
-  if (in) {
-    std::vector<char> buffer(1 << 16);
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) {
-      if (!out.Write(std::string_view(buffer.data(), n))) return false;
-    }
-  }
-  return FinishGeneratorFile(out, header);
-}
-
 bool FinishGeneratorFile(platform::AtomicFile& file, const GeneratorFileHeader& header) {
   if (!file.ok() || std::fseek(file.file(), 0, SEEK_SET) != 0) return false;
   const auto head = BuildTgHeader(header);

@@ -35,10 +35,6 @@ struct GeneratorFileHeader {
 
 std::array<uint8_t, kTgHeaderBytes> BuildTgHeader(const GeneratorFileHeader& header);
 
-// Writes header + the bytes of `rawImage` to `tgPath` under a temporary name
-// and renames it over the old file, so a failed write keeps the old one.
-bool WriteGeneratorFile(const std::filesystem::path& tgPath, const GeneratorFileHeader& header,
-                        const std::filesystem::path& rawImage);
 // Finishes a generator file written in place: `file` (under its temporary
 // name) holds kTgHeaderBytes of room, then the image. Writes the header into
 // the room and renames the file over the old one; false, the old one kept,

@@ -140,10 +140,13 @@ TEST_F(GeneratorFileRead, RoundTripKeepsHeaderAndImage) {
   h.levelCode = 12;
   h.loops.count = 1;
   h.loops.entries[0] = {58, 10, 4};
-  const auto raw = base_ / "raw.bin";
-  ASSERT_TRUE(platform::AtomicWrite(raw, std::string(10, '\x22') + "\x31\x31"));
   const auto tg = base_ / "out.tg";
-  ASSERT_TRUE(WriteGeneratorFile(tg, h, raw));
+  {
+    // As the compiler writes it: room for the header, the image, then the header.
+    platform::AtomicFile out(tg);
+    ASSERT_TRUE(out.Write(std::string(kTgHeaderBytes, '\0') + std::string(10, '\x22') + "\x31\x31"));
+    ASSERT_TRUE(FinishGeneratorFile(out, h));
+  }
   EXPECT_EQ(platform::FileSize(tg), 405 + 12);
   GeneratorFileContents c;
   ASSERT_TRUE(ReadGeneratorFile(tg, c));
