@@ -31,7 +31,6 @@ constexpr std::string_view kLogVersionLine = "Kestrix Ver. 1.43 29-10-2017";
 constexpr size_t kMaxLine = 511;
 constexpr size_t kJoinLimit = 512;
 constexpr uint32_t kMaxErrorSlot = 1535;
-constexpr uint8_t kDynamicSyncSequence[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) {
@@ -1045,7 +1044,7 @@ void ImportXml::EmitFrames() {
                                         static_cast<uint32_t>(platform::Rand15()) % (randData_.max - randData_.min));
       }
     }
-    const uint8_t entry = kDynamicSyncSequence[dynIndex_];
+    const uint8_t entry = g_DynamicSyncTable[dynIndex_];
     switch (dynMode_) {
       case kDynAuto:
         cw_.dynamicSync = entry;
@@ -1060,7 +1059,7 @@ void ImportXml::EmitFrames() {
         cw_.dynamicSync = dynForced_;
         break;
     }
-    if (++dynIndex_ >= 16) dynIndex_ = 1;
+    dynIndex_ = NextDynamicSyncIndex(dynIndex_);
     ControlWord::Encode(cw_);
     codec_.PlaceBits(cw_.raw, static_cast<int>(cols_));
     if (extension_ != nullptr) extension_->FillStreams(*this);

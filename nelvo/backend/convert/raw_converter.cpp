@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "nelvo/backend/core/activity.h"
+#include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "platform/files.h"
 #include "platform/services.h"

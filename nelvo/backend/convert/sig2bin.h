@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nelvo/backend/convert/import_sig_samples.h"
+#include "nelvo/backend/core/control_word.h"
 
 namespace platform {
 class LineReader;
@@ -24,17 +25,6 @@ class TraceWriter;
 // The static sync: a frame's bits in rows 24 to 31.
 inline constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 
-// The dynamic sync sequence; entries 1..15 are used.
-extern const uint8_t g_DynamicSyncTable[16];
-// Place of `value` in the sequence (1..15), 0 when it is none of it.
-inline int DynamicSyncIndexOf(int value) {
-  for (int i = 1; i <= 15; ++i) {
-    if (g_DynamicSyncTable[i] == value) return i;
-  }
-  return 0;
-}
-// The place after `index`: 15 wraps to 1.
-inline int NextDynamicSyncIndex(int index) { return index >= 15 ? 1 : index + 1; }
 
 // Frame shape tables indexed by the column and row control values.
 extern const int kSigColumnTable[8];

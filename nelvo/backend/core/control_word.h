@@ -14,6 +14,19 @@ inline constexpr uint8_t kOpWrite = 3;
 
 inline constexpr uint32_t kStaticSyncValue = 0xB1;
 
+// The dynamic sync sequence that frames carry in rows 41..44, one entry after
+// the other; entries 1..15 are used.
+inline constexpr uint8_t g_DynamicSyncTable[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
+// Place of `value` in the sequence (1..15), 0 when it is none of it.
+inline int DynamicSyncIndexOf(int value) {
+  for (int i = 1; i <= 15; ++i) {
+    if (g_DynamicSyncTable[i] == value) return i;
+  }
+  return 0;
+}
+// The place after `index`: 15 wraps to 1.
+inline int NextDynamicSyncIndex(int index) { return index >= 15 ? 1 : index + 1; }
+
 // Error flags of DecodedControlWord::errors, one meaning for the whole
 // analyzer. Parse sets the static sync, NAK and opcode flags; the decoders OR
 // in the others.
