@@ -929,7 +929,39 @@ void ImportXml::OnFrameStart(const TagAttributes& a) {
 }
 
 void ImportXml::OnControlWord(const TagAttributes& a) {
-  DecodedControlWord w = cw_;
+  // The address and data fields are each a number, or "rand" with the min
+  // and max that follow it. A random range with no value between its ends
+  // skips the whole control word, so the ranges are read and checked before
+  // anything changes; then the fields go straight into the control word
+  // (a copy written byte by byte and read back whole stalls the processor).
+  struct Field {
+    std::string_view name;  // its length known here: no count of its letters per lookup
+    RandomRange& range;
+    uint32_t defaultMax;  // of a random range; also the mask of a number
+  };
+  const Field fields[3] = {
+      {"deviceaddress", randDevice_, 255}, {"registeraddress", randRegister_, 0xFFFF}, {"data", randData_, 255}};
+  size_t values[3];        // offset of each value, or npos when missing
+  RandomRange randoms[3];  // the ranges of those that are "rand"
+#pragma GCC unroll 3
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t v = values[i] = a.Find(fields[i].name);
+    if (v == std::string_view::npos || !StartsWith(a.lower().substr(v), "rand")) continue;
+    RandomRange& range = randoms[i];
+    range = {true, 0, fields[i].defaultMax};
+    const size_t mn = a.Find("min", v);
+    const size_t mx = a.Find("max", v);
+    if (mn != std::string_view::npos) range.min = a.NumberAt(mn);
+    if (mx != std::string_view::npos) range.max = a.NumberAt(mx);
+    if (range.max <= range.min) {
+      // No value lies between them: a draw would divide by zero.
+      LogError(Format("Random range of %s: max %u is not above min %u, control word skipped\n", fields[i].name.data(),
+                      range.max, range.min));
+      return;
+    }
+  }
+
+  DecodedControlWord& w = cw_;
   w.breq = w.ssp = w.brel = w.pingReserved = 0;
   std::fill(std::begin(w.slaveStatus), std::end(w.slaveStatus), 0);
   w.invalidAddress = 0;
@@ -964,48 +996,20 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
   if (a.GetUInt("reserved1", r)) w.invalidAddress = r & 0xFFFFF;
   if (a.GetUInt("reserved2", r)) w.invalidData = r & 0xFF;
 
-  // A field is a number or "rand" with the min and max that follow it.
-  struct Field {
-    std::string_view name;  // its length known here: no count of its letters per lookup
-    RandomRange range;
-    uint32_t defaultMax;
-    uint32_t value;
-    bool present;
-  };
-  Field fields[3] = {{"deviceaddress", randDevice_, 255, w.deviceAddress, false},
-                     {"registeraddress", randRegister_, 0xFFFF, w.registerAddress, false},
-                     {"data", randData_, 255, w.data, false}};
-#pragma GCC unroll 3
-  for (auto& f : fields) {
-    const size_t v = a.Find(f.name);
-    if (v == std::string_view::npos) continue;
-    f.present = true;
-    if (StartsWith(a.lower().substr(v), "rand")) {
-      f.range.on = true;
-      f.range.min = 0;
-      f.range.max = f.defaultMax;
-      const size_t mn = a.Find("min", v);
-      const size_t mx = a.Find("max", v);
-      if (mn != std::string_view::npos) f.range.min = a.NumberAt(mn);
-      if (mx != std::string_view::npos) f.range.max = a.NumberAt(mx);
-      if (f.range.max <= f.range.min) {
-        // No value lies between them: a draw would divide by zero.
-        LogError(Format("Random range of %s: max %u is not above min %u, control word skipped\n", f.name.data(),
-                        f.range.max, f.range.min));
-        return;
-      }
+  // A missing field keeps its number or range; a number ends the range.
+  uint32_t numbers[3] = {w.deviceAddress, w.registerAddress, w.data};
+  for (size_t i = 0; i < 3; ++i) {
+    if (values[i] == std::string_view::npos) continue;
+    if (randoms[i].on) {
+      fields[i].range = randoms[i];
     } else {
-      f.range.on = false;
-      f.value = a.NumberAt(v);
+      fields[i].range.on = false;
+      numbers[i] = a.NumberAt(values[i]) & fields[i].defaultMax;
     }
   }
-  randDevice_ = fields[0].range;
-  randRegister_ = fields[1].range;
-  randData_ = fields[2].range;
-  if (fields[0].present && !randDevice_.on) w.deviceAddress = static_cast<uint8_t>(fields[0].value);
-  if (fields[1].present && !randRegister_.on) w.registerAddress = fields[1].value & 0xFFFF;
-  if (fields[2].present && !randData_.on) w.data = static_cast<uint8_t>(fields[2].value);
-  cw_ = w;
+  w.deviceAddress = static_cast<uint8_t>(numbers[0]);
+  w.registerAddress = numbers[1];
+  w.data = static_cast<uint8_t>(numbers[2]);
 }
 
 void ImportXml::EmitFrames() {

@@ -354,6 +354,18 @@ TEST_F(CompilerImage, RandomFields) {
                                          "<controlword opcode=\"write\" Data=\"rand\" min=\"5\" max=\"5\" />\r\n")));
   EXPECT_EQ(bad.errors, 1);
   EXPECT_EQ(FrameWord(bad.image, 0).opCode, kOpPing);  // the element was skipped
+
+  // Skipped whole, also when a good range comes before the bad one: the frame
+  // keeps the word before it, with no field drawn at random.
+  const Compiled mixed = Compile(
+      Doc(std::string(kWriteFrame) + Frame("rows=\"48\" cols=\"2\"",
+                                           "<controlword opcode=\"read\" DeviceAddress=\"rand\" min=\"1\" max=\"3\" "
+                                           "Data=\"rand\" min=\"5\" max=\"5\" />\r\n")));
+  EXPECT_EQ(mixed.errors, 1);
+  const DecodedControlWord kept = FrameWord(mixed.image, 1);
+  EXPECT_EQ(kept.opCode, kOpWrite);
+  EXPECT_EQ(kept.deviceAddress, 10);
+  EXPECT_EQ(kept.data, 3);
 }
 
 TEST_F(CompilerImage, ErrorInsertionMasks) {
