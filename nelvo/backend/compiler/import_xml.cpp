@@ -1026,6 +1026,9 @@ void ImportXml::EmitFrames() {
   }
   const size_t slots = static_cast<size_t>(rows_) * cols_;
   const bool wrongParity = this->wrongParity();
+  // A frame's play time in ns, the same for every repeat (slotPs_ follows
+  // the bus clock wherever that is set).
+  const double frameNs = static_cast<double>(slots) * slotPs_ / 1000.0;
   for (uint32_t k = 0; k < repeat; ++k) {
     if (!ReserveImage(frameBytes)) break;
     g_CompileFrameProgress.store(static_cast<int>(static_cast<uint64_t>(k) * 100 / repeat), std::memory_order_relaxed);
@@ -1085,8 +1088,7 @@ void ImportXml::EmitFrames() {
     imageAddress_ += static_cast<uint32_t>(frameBytes);
     if (extension_ != nullptr) extension_->VcdFrame(*this);
     ++framesEmitted_;
-    slotPs_ = 5e11 / busClock_;
-    const double ns = std::trunc(static_cast<double>(timeNs_) + static_cast<double>(slots) * slotPs_ / 1000.0);
+    const double ns = std::trunc(static_cast<double>(timeNs_) + frameNs);
     const uint64_t total = static_cast<uint64_t>(ns);
     timeMs_ += static_cast<uint32_t>(total / 1000000);
     timeNs_ = static_cast<uint32_t>(total % 1000000);
