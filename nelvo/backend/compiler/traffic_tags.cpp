@@ -231,22 +231,25 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
 }
 
 // Only the constructor adds: inline there.
-inline void TagAttributes::Add(Name n) {
-  if (count_ < kTableNames) {
+inline void TagAttributes::Add(size_t number, Name n) {
+  if (number < kTableNames) {
     size_t slot = Home(n.key);
-    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
-    names_[count_] = n;
-    slots_[slot] = static_cast<uint8_t>(count_ + 1);
+    while (IsUsed(slot)) slot = (slot + 1) % kSlots;
+    slots_[slot] = n;
+    used_ |= uint64_t{1} << slot;
   } else {
     more_.push_back(n);
   }
-  ++count_;
 }
 
 TagAttributes::TagAttributes(std::string_view lower, std::string_view written) : lower_(lower), written_(written) {
-  ForEachByte(lower_, '=', [&](size_t eq) {
-    if (eq + 1 < lower_.size() && lower_[eq + 1] == '"' && eq > 0 && IsAttributeNameChar(lower_[eq - 1])) {
-      Add({KeyBefore(eq), static_cast<uint32_t>(eq)});
+  // The text and the count are locals: the compiler need not read members
+  // again after each write to the table.
+  const std::string_view text = lower;
+  size_t count = 0;
+  ForEachByte(text, '=', [&](size_t eq) {
+    if (eq + 1 < text.size() && text[eq + 1] == '"' && eq > 0 && IsAttributeNameChar(text[eq - 1])) {
+      Add(count++, {KeyBefore(text, eq), static_cast<uint32_t>(eq)});
     }
   });
 }

@@ -140,8 +140,8 @@ class TagAttributes {
     if (name.empty()) return std::string_view::npos;
     const uint32_t key = NameKey(name);
     // The names of one key lie along one run of slots, in the text's order.
-    for (size_t slot = Home(key); slots_[slot] != 0; slot = (slot + 1) % kSlots) {
-      const Name& n = names_[slots_[slot] - 1];
+    for (size_t slot = Home(key); IsUsed(slot); slot = (slot + 1) % kSlots) {
+      const Name& n = slots_[slot];
       if (n.key == key && IsNameBefore(n.equals, name, from)) return n.equals + 2;
     }
     return more_.empty() ? std::string_view::npos : FindPastTable(name, key, from);
@@ -208,13 +208,13 @@ class TagAttributes {
     }
     return key;
   }
-  // The same for the name that ends before the '=' at `equals`, worked out
-  // without a loop that stops at the name's start.
-  uint32_t KeyBefore(size_t equals) const {
+  // The same for the name that ends before the '=' at `equals` of `text`,
+  // worked out without a loop that stops at the name's start.
+  static uint32_t KeyBefore(std::string_view text, size_t equals) {
     uint32_t key = 0;
     bool inName = true;
     for (size_t k = 1; k <= 4; ++k) {
-      const char c = equals >= k ? lower_[equals - k] : '\0';
+      const char c = equals >= k ? text[equals - k] : '\0';
       inName &= IsAttributeNameChar(c);
       key |= inName ? static_cast<uint32_t>(static_cast<uint8_t>(c)) << (8 * (k - 1)) : 0;
     }
@@ -229,13 +229,16 @@ class TagAttributes {
     return at >= from && std::memcmp(lower_.data() + at, name.data(), name.size()) == 0 &&
            (at == 0 || !IsAttributeNameChar(lower_[at - 1]));
   }
-  // The table: 64 slots, each 0 (free) or 1 + the number of a name. Its
-  // first 32 names fill at most half of it, which keeps probe runs short; a
-  // crowded line's further names are searched one by one.
+  // The table: 64 slots, each free or a name, kept in the slot itself so
+  // that a probe is one look. A bit of `used_` tells a slot in use: the slots
+  // themselves need no clearing. The first 32 names fill at most half of the
+  // table, which keeps probe runs short; a crowded line's further names are
+  // searched one by one.
   static constexpr size_t kSlots = 64;
   static constexpr size_t kTableNames = 32;
   // The first slot a key tries: the top six bits of a multiplicative hash.
   static size_t Home(uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
+  bool IsUsed(size_t slot) const { return (used_ >> slot) & 1; }
 
   // Length of the value at `v` up to its closing quote, or up to the end.
   // Values are a few characters: a plain loop beats a library search.
@@ -244,15 +247,15 @@ class TagAttributes {
     while (end < text.size() && text[end] != '"') ++end;
     return end - v;
   }
-  void Add(Name n);
+  // Enters the name numbered `number` (0, 1, ... in the text's order).
+  void Add(size_t number, Name n);
   size_t FindPastTable(std::string_view name, uint32_t key, size_t from) const;
 
   std::string_view lower_;
   std::string_view written_;
-  std::array<uint8_t, kSlots> slots_{};
-  std::array<Name, kTableNames> names_;
+  std::array<Name, kSlots> slots_;  // read only where used_ says
+  uint64_t used_ = 0;
   std::vector<Name> more_;  // past the table's: only odd, crowded lines
-  size_t count_ = 0;
 };
 
 }  // namespace nelvo
