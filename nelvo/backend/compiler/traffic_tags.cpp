@@ -186,25 +186,34 @@ bool SameText(const char* a, const char* b, size_t n) {
 
 namespace {
 
-// The table's entries by first letter, each list in table order.
+// The table's entries by first letter, each list in table order. An entry
+// carries its name, so that a walk along a list reads no other table.
 struct TagsByLetter {
-  std::array<std::vector<uint8_t>, 256> entries;
+  struct Entry {
+    std::string_view name;
+    uint8_t index;  // in kTrafficTags
+  };
+  std::array<std::vector<Entry>, 256> entries;
   TagsByLetter() {
     for (size_t i = 0; i < kTrafficTags.size(); ++i) {
-      entries[static_cast<unsigned char>(kTrafficTags[i].name[0])].push_back(static_cast<uint8_t>(i));
+      const std::string_view name = kTrafficTags[i].name;
+      entries[static_cast<unsigned char>(name[0])].push_back({name, static_cast<uint8_t>(i)});
     }
   }
 };
 
-// The first entry of the table whose name starts the text at `at`, or the
-// table's size when none does.
-size_t FirstEntryAt(std::string_view lower, size_t at) {
+// The first entry of the table before `before` whose name starts the text at
+// `at`, or the table's size when none does.
+size_t FirstEntryAt(std::string_view lower, size_t at, size_t before) {
   static const TagsByLetter byLetter;
   if (at >= lower.size()) return kTrafficTags.size();
   const std::string_view rest = lower.substr(at);
-  for (const uint8_t i : byLetter.entries[static_cast<unsigned char>(rest[0])]) {
-    const std::string_view name = kTrafficTags[i].name;
-    if (rest.size() >= name.size() && SameText(rest.data(), name.data(), name.size())) return i;
+  for (const TagsByLetter::Entry& e : byLetter.entries[static_cast<unsigned char>(rest[0])]) {
+    if (e.index >= before) break;
+    // The first letters are equal: the list is that letter's.
+    if (rest.size() >= e.name.size() && SameText(rest.data() + 1, e.name.data() + 1, e.name.size() - 1)) {
+      return e.index;
+    }
   }
   return kTrafficTags.size();
 }
@@ -219,7 +228,8 @@ std::optional<TagMatch> FindTrafficTag(std::string_view lower) {
   size_t bestAt = 0;
   for (size_t p = NextByte(lower, '<', 0); p < lower.size(); p = NextByte(lower, '<', p + 1)) {
     const bool start = !(p + 1 < lower.size() && lower[p + 1] == '/');
-    const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2);
+    // Entries after the best so far cannot win.
+    const size_t entry = FirstEntryAt(lower, start ? p + 1 : p + 2, best + 1);
     if (entry < best || (entry == best && entry < kTrafficTags.size() && start && !bestStart)) {
       best = entry;
       bestStart = start;
