@@ -209,16 +209,16 @@ class TagAttributes {
     return key;
   }
   // The same for the name that ends before the '=' at `equals` of `text`,
-  // worked out without a loop that stops at the name's start.
+  // whose last character is a name character. Each earlier character counts
+  // while all between it and the '=' are name characters: no loop stops at
+  // the name's start.
   static uint32_t KeyBefore(std::string_view text, size_t equals) {
-    uint32_t key = 0;
-    bool inName = true;
-    for (size_t k = 1; k <= 4; ++k) {
-      const char c = equals >= k ? text[equals - k] : '\0';
-      inName &= IsAttributeNameChar(c);
-      key |= inName ? static_cast<uint32_t>(static_cast<uint8_t>(c)) << (8 * (k - 1)) : 0;
-    }
-    return key;
+    auto at = [&](size_t k) -> uint32_t { return equals >= k ? static_cast<uint8_t>(text[equals - k]) : 0; };
+    const uint32_t c2 = at(2), c3 = at(3), c4 = at(4);
+    const bool in2 = IsAttributeNameChar(static_cast<char>(c2));
+    const bool in3 = in2 && IsAttributeNameChar(static_cast<char>(c3));
+    const bool in4 = in3 && IsAttributeNameChar(static_cast<char>(c4));
+    return at(1) | (in2 ? c2 << 8 : 0) | (in3 ? c3 << 16 : 0) | (in4 ? c4 << 24 : 0);
   }
   // True when the run of name characters before the '=' at `equals` is
   // `name` and starts at `from` or later. A literal name's length is a
