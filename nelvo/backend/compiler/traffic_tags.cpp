@@ -150,6 +150,15 @@ void ForEachByte(std::string_view text, char c, Found found) {
       found(block + static_cast<size_t>(std::countr_zero(mask)));
     }
   }
+  // The rest, fewer than sixteen bytes: the text's last sixteen are compared,
+  // those before `block` masked off.
+  if (block < text.size() && text.size() >= 16) {
+    const size_t last = text.size() - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) & (~0u << (block - last));
+    for (; mask != 0; mask &= mask - 1) found(last + static_cast<size_t>(std::countr_zero(mask)));
+    return;
+  }
 #endif
   for (size_t i = block; i < text.size(); ++i) {
     if (text[i] == c) found(i);
