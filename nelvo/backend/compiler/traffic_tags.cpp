@@ -122,6 +122,9 @@ bool EndsSelfClosing(std::string_view text, size_t lt) {
   for (size_t from = lt + 1;;) {
     const size_t gt = text.find('>', from);
     if (gt == std::string_view::npos) return false;
+    // The last '>', without a '/' before it, ends no tag as "/>" whether it
+    // is quoted or not: no quotes need counting (the common element line).
+    if (text[gt - 1] != '/' && text.find('>', gt + 1) == std::string_view::npos) return false;
     // A plain count the compiler does many bytes at a time. Only its parity
     // matters, which a byte-wide count keeps when it wraps.
     uint8_t quotes = 0;

@@ -44,6 +44,7 @@ TEST(CompilerTagTable, FindsTheFirstEntryInTableOrder) {
       {"<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" >", "swframe", true, false},
       {"<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\"/>", "swframe", true, true},
       {"<Swframe Repeat=\"1\" Note=\"a/>b\" >", "swframe", true, false},
+      {"<Loop Note=\"a>b\" />", "loop", true, true},
       {"   <controlword opcode=\"3\" DeviceAddress=\"1\" />", "controlword", true, true},
       {"       <EData StartSlot=\"1\" EndSlot=\"2\" Val=\"1\" />", "edata", true, true},
       {"       <ETxEN StartSlot=\"1\" EndSlot=\"2\" Val=\"1\" />", "etxen", true, true},
