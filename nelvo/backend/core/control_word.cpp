@@ -140,6 +140,7 @@ void ControlWord::PlaceBits(const uint8_t bytes[6], int columns) {
     }
   }
   if (marks != nullptr) {
+#pragma GCC unroll 8
     for (int k = 0; k < kControlWordBits; ++k, marks += step) *marks = 1;
   }
 }
