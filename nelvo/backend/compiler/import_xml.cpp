@@ -252,13 +252,16 @@ void ImportXml::Compile(int& out) {
         while (joined.size() < kJoinLimit && !complete(joined) && ReadLine(next, nextSpill)) joined += next;
         line = joined;
       }
-      lower.resize(line.size());
+      // The buffer only grows: resized to each line's length, it would clear
+      // the bytes it gains for every longer line.
+      if (lower.size() < line.size()) lower.resize(line.size());
       std::transform(line.begin(), line.end(), lower.begin(), [](char ch) {
         return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
       });
-      const auto match = FindTrafficTag(lower);
+      const std::string_view lowered(lower.data(), line.size());
+      const auto match = FindTrafficTag(lowered);
       if (!match) continue;
-      HandleTag(lower, line, match->kind, parserState_, match->start);
+      HandleTag(lowered, line, match->kind, parserState_, match->start);
       if (match->start) {
         // "<x .../>" as a formatting tool writes empty elements: its end too,
         // for the elements whose end does something.
@@ -268,7 +271,7 @@ void ImportXml::Compile(int& out) {
           case TagKind::DataStream:
           case TagKind::Swframe:
           case TagKind::Loop:
-            if (EndsSelfClosing(lower, match->position)) HandleTag(lower, line, match->kind, parserState_, false);
+            if (EndsSelfClosing(lowered, match->position)) HandleTag(lowered, line, match->kind, parserState_, false);
             break;
           default:
             break;
