@@ -350,12 +350,9 @@ size_t ImportXml::NextLineStop(size_t limit) {
   return at;
 }
 
-void ImportXml::SkipLineFeedAfter(unsigned char end) {
+size_t ImportXml::PastLineFeed(size_t at, unsigned char end) const {
   // "\r\n" ends one line: the empty line between the two would be skipped.
-  if (end == '\r' && readPos_ < readEnd_ && readBuffer_[readPos_] == '\n') {
-    ++readPos_;
-    ++readConsumed_;
-  }
+  return end == '\r' && at < readEnd_ && readBuffer_[at] == '\n' ? at + 1 : at;
 }
 
 bool ImportXml::ReadLine(std::string_view& line, std::string& spill) {
@@ -367,13 +364,10 @@ bool ImportXml::ReadLine(std::string_view& line, std::string& spill) {
     // A full-length line, or one ended by a line end before the buffer's end.
     if (length >= kMaxLine || (end < readEnd_ && (stop == '\r' || stop == '\n'))) {
       line = std::string_view(readBuffer_.data() + readPos_, length);
-      readConsumed_ += length;
-      readPos_ = end;
-      if (length < kMaxLine) {
-        ++readPos_;
-        ++readConsumed_;
-        SkipLineFeedAfter(stop);
-      }
+      // Worked out first, so that each member is written once a line.
+      const size_t next = length < kMaxLine ? PastLineFeed(end + 1, stop) : end;
+      readConsumed_ += next - readPos_;
+      readPos_ = next;
       return true;
     }
   }
@@ -400,7 +394,9 @@ bool ImportXml::ReadLinePieces(std::string& line) {
     const unsigned char c = static_cast<unsigned char>(readBuffer_[readPos_++]);
     ++readConsumed_;
     if (c == '\r' || c == '\n') {
-      SkipLineFeedAfter(c);
+      const size_t next = PastLineFeed(readPos_, c);
+      readConsumed_ += next - readPos_;
+      readPos_ = next;
       return true;
     }
     if (c == 0) continue;

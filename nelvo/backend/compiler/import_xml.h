@@ -134,8 +134,9 @@ class ImportXml {
   bool ReadLine(std::string_view& line, std::string& spill);
   // The same, copied piece by piece into `line`.
   bool ReadLinePieces(std::string& line);
-  // Takes the "\n" of a "\r\n" that ended a line.
-  void SkipLineFeedAfter(unsigned char end);
+  // The read position after a line's end byte `end`, given the position
+  // `at` just past it: past the "\n" too when the two make a "\r\n".
+  size_t PastLineFeed(size_t at, unsigned char end) const;
   bool FillReadBuffer();
   // Offset of the first byte from readPos_ on that stops a line's copy, or
   // `limit` when none comes before it.
