@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/wx_assert_failure.h"
 
 namespace nelvo::gui_test {
 
@@ -25,6 +26,7 @@ void EnsureWx() {
   static char name[] = "test_nelvo_gui";
   static char* argv[] = {name, nullptr};
   wxApp::SetInstance(new wxApp());
+  qvo::test::FailTestsOnWxAssertions();
   ASSERT_TRUE(wxEntryStart(argc, argv));
   ASSERT_TRUE(wxTheApp->CallOnInit());
 }

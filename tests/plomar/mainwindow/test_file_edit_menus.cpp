@@ -130,8 +130,13 @@ TEST_F(FileEditMenusTest, CopyPutsTheRowsTypeOnTheSystemClipboard) {
   EXPECT_EQ(RowNames(), ScriptNames());
 
   // Text copied by another program replaces the marker: Paste does nothing.
-  Shell("printf text | xclip -selection clipboard -i -loops 3 >/dev/null 2>&1 &");
-  PumpUntil([] { return !ui::ClipboardHasType("rows"); });
+  // The window asks only once it has heard that it lost the clipboard: a
+  // question in flight when that news comes is answered after the toolkit
+  // stopped waiting for it.
+  Shell("printf text | xclip -selection clipboard -i -loops 4 >/dev/null 2>&1 &");
+  ASSERT_TRUE(PumpUntil([] { return Shell("xclip -selection clipboard -o 2>/dev/null") == "text"; }));
+  Pump(50);
+  EXPECT_FALSE(ui::ClipboardHasType("rows"));
   ASSERT_TRUE(w_->MenuBar1().Dispatch("EditPasteEvent"));
   EXPECT_EQ(ScriptNames().size(), 6u);
 

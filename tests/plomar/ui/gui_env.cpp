@@ -13,6 +13,7 @@
 #include <wx/image.h>
 
 #include "plomar/ui/app.h"
+#include "tests/support/wx_assert_failure.h"
 
 namespace plomar::ui::test {
 
@@ -26,6 +27,7 @@ class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     wxApp::SetInstance(new TestApp);
+    qvo::test::FailTestsOnWxAssertions();
     static int argc = 1;
     static char name[] = "test_plomar_ui";
     static char* argv[] = {name, nullptr};

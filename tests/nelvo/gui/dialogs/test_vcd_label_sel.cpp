@@ -8,6 +8,7 @@
 
 #include "nelvo/backend/convert/vcd2sig.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_assert_failure.h"
 
 namespace nelvo {
 namespace {
@@ -19,6 +20,7 @@ void StartWx() {
   static char name[] = "test_nelvo_gui";
   static char* argv[] = {name, nullptr};
   wxApp::SetInstance(new wxApp());
+  qvo::test::FailTestsOnWxAssertions();
   ASSERT_TRUE(wxEntryStart(argc, argv));
   ASSERT_TRUE(wxTheApp->CallOnInit());
 }
