@@ -47,6 +47,10 @@ std::string Application::VersionText() const {
 }
 
 bool Application::OnInit() {
+  // As in the analyzer: a release build shows the bench engineer no toolkit
+  // assertion boxes (the clipboard asserts when another program takes the
+  // clipboard during a question to it).
+  wxDISABLE_ASSERTS_IN_RELEASE_BUILD();
   InstallToolkitServices();
   if (!on_open) return true;
   ProgramLockGuard hold;
