@@ -415,7 +415,12 @@ TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
   const wxSize top = frame_->top_labels()->GetSize(), right = frame_->right_labels()->GetSize();
   const wxSize canvas = frame_->canvas()->GetSize();
   frame_->SetClientSize(1400, 1100);
-  Pump();
+  // On a busy machine the new size comes back from the X server some rounds
+  // later.
+  for (int i = 0; i < 300 && frame_->canvas()->GetSize() == canvas; ++i) {
+    Pump();
+    wxMilliSleep(10);
+  }
   EXPECT_EQ(frame_->top_labels()->GetSize(), top + wxSize(200, 0));
   EXPECT_EQ(frame_->canvas()->GetSize(), canvas + wxSize(200, 100));
   EXPECT_EQ(frame_->right_labels()->GetSize(), right);
