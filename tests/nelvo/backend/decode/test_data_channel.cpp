@@ -204,6 +204,20 @@ TEST(DataChannel, OneBitPortIsFilteredPerSample) {
   }
 }
 
+// The user configuration's files for frames first..last of the fixture; the
+// run's result.
+struct UserFiles {
+  std::vector<DataBlockRef> idx;
+  std::vector<uint8_t> bin;
+};
+int RunUserConfiguration(Extract& e, const ChannelDefinition& def, uint32_t first, uint32_t last, UserFiles& out) {
+  DataChannelFiles files;
+  const int result = files.ProcessUserCfgDataChannel(e.trace, def, first, last);
+  const std::string raw = platform::ReadFile(e.tmp / "datacfg.bin").value_or(std::string());
+  out = {ReadDataChannelIndex(e.tmp / "datacfg.idx"), std::vector<uint8_t>(raw.begin(), raw.end())};
+  return result;
+}
+
 TEST(DataChannel, UserConfigurationPacksPerChannelAndKeepsItsFrameRange) {
   Extract e;
   ASSERT_EQ(e.Run(), 0);
@@ -220,12 +234,9 @@ TEST(DataChannel, UserConfigurationPacksPerChannelAndKeepsItsFrameRange) {
   def.hStart = 1;
   def.hStop = 1;
   def.flowMode = 1;  // flow bits are not tagged in the user file
-  DataChannelFiles files;
-  const uint32_t last = e.firstDataFrame + 1;
-  ASSERT_EQ(files.ProcessUserCfgDataChannel(e.trace, def, e.firstDataFrame, last), 0);
-  const auto idx = ReadDataChannelIndex(e.tmp / "datacfg.idx");
-  auto raw = platform::ReadFile(e.tmp / "datacfg.bin").value();
-  const std::vector<uint8_t> bin(raw.begin(), raw.end());
+  UserFiles out;
+  ASSERT_EQ(RunUserConfiguration(e, def, e.firstDataFrame, e.firstDataFrame + 1, out), 0);
+  const auto& [idx, bin] = out;
   ASSERT_EQ(idx.size(), e.firstDataFrame + 2u);
   EXPECT_FALSE(idx[e.firstDataFrame - 2].hasData);
   EXPECT_FALSE(idx[e.firstDataFrame + 1].hasData);  // past EndFrame
@@ -289,27 +300,13 @@ TEST(DataChannel, LongWordsKeepTheirFirst32Bits) {
   def.groupCount = 1;
   def.hStart = 1;
   def.hStop = 2;
-  DataChannelFiles files;
-  ASSERT_EQ(files.ProcessUserCfgDataChannel(e.trace, def, e.firstDataFrame, e.firstDataFrame), 0);
-  const auto idx = ReadDataChannelIndex(e.tmp / "datacfg.idx");
-  auto raw = platform::ReadFile(e.tmp / "datacfg.bin").value();
-  const std::vector<uint8_t> bin(raw.begin(), raw.end());
+  UserFiles out;
+  ASSERT_EQ(RunUserConfiguration(e, def, e.firstDataFrame, e.firstDataFrame, out), 0);
+  const auto& [idx, bin] = out;
   const DataBlockRef& ref = idx[e.firstDataFrame - 1];
   ASSERT_TRUE(ref.hasData);
   EXPECT_EQ(Le16(bin, ref.offset), 0x3001);
   EXPECT_EQ(Le32(bin, ref.offset + 6), 0xA5C30000u);
-}
-
-// The user configuration's files for frames first..last of the fixture.
-struct UserFiles {
-  std::vector<DataBlockRef> idx;
-  std::vector<uint8_t> bin;
-};
-UserFiles RunUserConfiguration(Extract& e, const ChannelDefinition& def, uint32_t first, uint32_t last) {
-  DataChannelFiles files;
-  EXPECT_EQ(files.ProcessUserCfgDataChannel(e.trace, def, first, last), 0);
-  auto raw = platform::ReadFile(e.tmp / "datacfg.bin").value();
-  return {ReadDataChannelIndex(e.tmp / "datacfg.idx"), std::vector<uint8_t>(raw.begin(), raw.end())};
 }
 
 TEST(DataChannel, WindowReachesIntoTheNextFrame) {
@@ -328,7 +325,8 @@ TEST(DataChannel, WindowReachesIntoTheNextFrame) {
   def.hStart = 3;
   def.hStop = 3;
   const uint32_t first = e.firstDataFrame;
-  const UserFiles out = RunUserConfiguration(e, def, first, first + Extract::kDataFrames - 1);
+  UserFiles out;
+  ASSERT_EQ(RunUserConfiguration(e, def, first, first + Extract::kDataFrames - 1, out), 0);
   ASSERT_EQ(out.idx.size(), first + Extract::kDataFrames - 1u);
   EXPECT_FALSE(out.idx[first - 1].hasData);
   EXPECT_FALSE(out.idx[first + 1].hasData);  // the next window's word is not complete
@@ -354,7 +352,8 @@ TEST(DataChannel, WindowEveryRowTakesOnlyTheFramesColumns) {
   def.groupCount = 1;
   def.hStart = 5;
   def.hStop = 20;
-  const UserFiles out = RunUserConfiguration(e, def, e.firstDataFrame, e.firstDataFrame);
+  UserFiles out;
+  ASSERT_EQ(RunUserConfiguration(e, def, e.firstDataFrame, e.firstDataFrame, out), 0);
   const DataBlockRef& ref = out.idx[e.firstDataFrame - 1];
   ASSERT_TRUE(ref.hasData);
   ASSERT_EQ(Le16(out.bin, ref.offset), kRows);
