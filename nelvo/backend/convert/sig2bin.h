@@ -25,7 +25,6 @@ class TraceWriter;
 // The static sync: a frame's bits in rows 24 to 31.
 inline constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 
-
 // Frame shape tables indexed by the column and row control values.
 extern const int kSigColumnTable[8];
 extern const int kSigRowTable[32];
