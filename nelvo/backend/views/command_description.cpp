@@ -1,6 +1,7 @@
 #include "nelvo/backend/views/command_description.h"
 #include "nelvo/backend/views/printf_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,10 @@ void ResponseTag(RowBuilder& row, const DecodedControlWord& cw) {
   row.Skip(1);
 }
 
-void At(RowBuilder& row, int x) { row.x = x; }
+// A column's place, unless what the row already holds reaches past it: a
+// larger list font widens the cells before it, and a box is never drawn
+// over another.
+void At(RowBuilder& row, int x) { row.x = std::max(row.x, x); }
 
 void PreqBadge(RowBuilder& row, const DecodedControlWord& cw) {
   if (!cw.preq) return;
