@@ -48,9 +48,16 @@ void CheckEntry(wxWindow* w, GtkEntry* entry, std::vector<std::string>& out) {
 
 void CheckNative(wxWindow* w, std::vector<std::string>& out) {
   auto* widget = static_cast<GtkWidget*>(w->GetHandle());
-  GtkRequisition minimum, natural;
-  gtk_widget_get_preferred_size(widget, &minimum, &natural);
   const wxSize size = w->GetSize();
+  // The height a wrapping label needs at the width it has: a label that
+  // wraps where one line was meant needs more.
+  GtkRequisition minimum, natural;
+  gtk_widget_get_preferred_width(widget, &minimum.width, &natural.width);
+  if (gtk_widget_get_request_mode(widget) == GTK_SIZE_REQUEST_HEIGHT_FOR_WIDTH)
+    gtk_widget_get_preferred_height_for_width(widget, std::max(size.x, minimum.width), &minimum.height,
+                                              &natural.height);
+  else
+    gtk_widget_get_preferred_height(widget, &minimum.height, &natural.height);
   // A button without a label shows only its colour: nothing to clip.
   const bool blank = dynamic_cast<wxButton*>(w) != nullptr && w->GetLabel().Strip(wxString::both).empty();
   if (!blank && (size.x < minimum.width || size.y < minimum.height)) {
@@ -107,7 +114,10 @@ std::vector<std::string> UnreadableControls(wxWindow* root, const std::vector<St
         return (s.under == first->GetId() && s.over == second->GetId()) ||
                (s.under == second->GetId() && s.over == first->GetId());
       });
-      if (!onPurpose) out.push_back(Describe(first) + " overlaps " + Describe(second));
+      // A group box frames the controls that lie inside it.
+      const bool framed = (dynamic_cast<wxStaticBox*>(first) != nullptr && first->GetRect().Contains(second->GetRect())) ||
+                          (dynamic_cast<wxStaticBox*>(second) != nullptr && second->GetRect().Contains(first->GetRect()));
+      if (!onPurpose && !framed) out.push_back(Describe(first) + " overlaps " + Describe(second));
     }
   }
   return out;

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/views/component_panel.h"
 #include "nelvo/backend/views/exploded_list.h"
 #include "nelvo/backend/views/list_rows.h"
 #include "nelvo/backend/views/monitor_items.h"
@@ -40,6 +43,7 @@ const std::vector<nelvo::gui_test::Stacked> kStacked = {{v::kIdRec, v::kIdRecInd
 class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
  protected:
   void SetUp() override {
+    nelvo::gui_test::EnsureWx();
     complaints_ = std::make_unique<nelvo::gui_test::ToolkitComplaints>();
     FileMenuOnUnit::SetUp();
   }
@@ -186,7 +190,9 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
             << i.y << ")";
       }
     }
-    EXPECT_GT(texts, 0) << where;
+    // The trace has no enumeration and no interrupt.
+    if (v::g_listState.listKind != v::kListEnumeration && v::g_listState.listKind != v::kListInterrupt)
+      EXPECT_GT(texts, 0) << where;
     // The Exploded list's diagram: labels and digits inside their boxes.
     if (v::g_listState.listKind != v::kListExploded) return;
     const v::BitDiagram& diagram = Monitor()->last_bit_diagram();
@@ -199,6 +205,26 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
             << where << ": \"" << d.text << "\" under \"" << b.label << "\"";
       }
     }
+  }
+
+  // A painted picture's texts, each in its own font, lie apart.
+  void ExpectPictureTextsApart(const v::MapPicture& picture) {
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    nelvo::gui::TextWidthCache fonts;
+    std::vector<std::pair<wxRect, std::string>> drawn;
+    for (const v::MapStep& s : picture.steps) {
+      if (s.kind != v::MapStep::kText || s.text.empty()) continue;
+      dc.SetFont(fonts.Font(s.points, s.bold));
+      const wxSize extent = dc.GetTextExtent(wxString::FromUTF8(s.text));
+      // Lines of one block are as far apart as the font is high.
+      drawn.push_back({wxRect(s.x, s.y, extent.x, std::max(1, extent.y - 4)), s.text});
+    }
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const auto& d) { return d.second == "Manufact.:"; }));
+    for (size_t a = 0; a < drawn.size(); ++a)
+      for (size_t b = a + 1; b < drawn.size(); ++b)
+        EXPECT_FALSE(drawn[a].first.Intersects(drawn[b].first))
+            << "\"" << drawn[a].second << "\" runs into \"" << drawn[b].second << "\"";
   }
 
   std::unique_ptr<nelvo::gui_test::ToolkitComplaints> complaints_;
@@ -255,7 +281,15 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     if (item == v::kIdPxmMonitor) Shot(Monitor(), "pxm_monitor.png");
   }
 
-  // The DATA view's port detail view and every page of both notebooks.
+  // The DATA view's port detail view and every page of both notebooks; two
+  // devices on the bus for the component page, one in each row.
+  for (int d : {1, 7}) {
+    nelvo::DeviceEntry& e = nelvo::g_busTables.devices[d];
+    e.present = 1;
+    e.manufacturerId = 0x1234;
+    e.partId = 0xabcd;
+    e.uniqueId = 0x5a;
+  }
   Strip(v::kIdData);
   Expect(frame_, "port detail view");
   Shot(Monitor(), "port_detail_view.png");
@@ -265,7 +299,10 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
       book->SetSelection(page);
       Settle();
       Expect(frame_, "notebook page " + book->GetPageText(page).utf8_string());
-      if (book->GetCurrentPage() == Monitor()->component_panel()) Shot(book, "component_panel.png");
+      if (book->GetCurrentPage() == Monitor()->component_panel()) {
+        Shot(book, "component_panel.png");
+        ExpectPictureTextsApart(Monitor()->component_panel()->last_picture());
+      }
     }
   }
 
@@ -290,6 +327,7 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
       book->SetSelection(page);
       Pump();
       Expect(&preferences, "preferences page " + book->GetPageText(page).utf8_string());
+      Shot(&preferences, "preferences.png");
     }
     preferences.Hide();
   }
