@@ -19,10 +19,15 @@ void ResponseTag(RowBuilder& row, const DecodedControlWord& cw) {
   row.Skip(1);
 }
 
-// A column's place, unless what the row already holds reaches past it: a
-// larger list font widens the cells before it, and a box is never drawn
-// over another.
-void At(RowBuilder& row, int x) { row.x = std::max(row.x, x); }
+// A column's place, unless what the row already holds reaches well past it
+// (an error row's cells in a large list font): then the row goes on after
+// it, and no box is drawn over another's text. Rounded badges and tags may
+// share a few pixels of their corners, as the columns have them at the
+// large text size.
+void At(RowBuilder& row, int x) {
+  constexpr int kSharedCorner = 6;
+  row.x = row.x > x + kSharedCorner ? row.x : x;
+}
 
 void PreqBadge(RowBuilder& row, const DecodedControlWord& cw) {
   if (!cw.preq) return;

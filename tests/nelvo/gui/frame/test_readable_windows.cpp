@@ -261,6 +261,11 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
   // Each list kind, at text size L.
   Press(frame_->status_bar(), 3011);
   Expect(frame_->status_bar(), "status bar");
+  // The text size buttons leave field 3's text alone.
+  wxRect field3;
+  ASSERT_TRUE(frame_->status_bar()->GetFieldRect(3, field3));
+  for (int id : {3009, 3010, 3011})
+    EXPECT_FALSE(field3.Intersects(frame_->status_bar()->FindWindow(id)->GetRect())) << "text size button " << id;
   Shot(frame_->status_bar(), "status_bar.png");
   for (int kind = v::kIdErrors; kind <= v::kIdApplication; ++kind) {
     Strip(kind);
