@@ -5,7 +5,6 @@
 #include <wx/window.h>
 
 #include <algorithm>
-
 #include <string>
 
 namespace nelvo::gui {
@@ -24,7 +23,7 @@ combobox arrow { min-width: 10px; min-height: 10px; }
 combobox entry { padding: 0 1px; }
 spinbutton { min-height: 0; }
 spinbutton entry { min-width: 0; }
-spinbutton button { min-width: 0; min-height: 0; padding: 0; }
+spinbutton button { min-width: 0; min-height: 0; padding: 0; border-width: 0; }
 checkbutton, radiobutton { min-height: 0; padding: 0; }
 checkbutton check, radiobutton radio { min-width: 10px; min-height: 10px; margin: 0; }
 checkbutton.text-button check, radiobutton.text-button radio { margin-right: 2px; }

@@ -266,6 +266,11 @@ wxGrid* PageGrid(wxWindow* page, wxPoint at, wxSize size, int font, int cols, in
   auto* g = new wxGrid(page, wxID_ANY, at, size);
   g->CreateGrid(rows, cols);
   g->SetDefaultCellFont(wxFont(wxFontInfo(font)));
+  // Labels in the control font's normal weight: the bold one runs past the
+  // label widths the pages give.
+  wxFont labels = g->GetLabelFont();
+  labels.SetWeight(wxFONTWEIGHT_NORMAL);
+  g->SetLabelFont(labels);
   g->SetRowLabelSize(rowLabel);
   g->SetColLabelSize(colLabel);
   g->SetDefaultRowSize(rowHeight, true);

@@ -1,6 +1,7 @@
 #include "tests/nelvo/gui/readable_check.h"
 
 #include <gtk/gtk.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 
 #include <algorithm>
@@ -72,6 +73,26 @@ void CheckNative(wxWindow* w, std::vector<std::string>& out) {
   }
 }
 
+// A grid paints its own labels: each in its label font within its cell.
+void CheckGrid(wxGrid* grid, std::vector<std::string>& out) {
+  const wxFont font = grid->GetLabelFont();
+  auto fits = [&](const wxString& text, int room, const char* what) {
+    if (text.empty() || room <= 0) return;
+    wxArrayString lines = wxSplit(text, '\n');
+    for (const wxString& line : lines) {
+      int w = 0, h = 0;
+      grid->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+      if (w + 2 > room)
+        out.push_back(Describe(grid) + ": " + what + " \"" + line.utf8_string() + "\" " + std::to_string(w) +
+                      " wide in " + std::to_string(room));
+    }
+  };
+  if (grid->GetRowLabelSize() > 0)
+    for (int r = 0; r < grid->GetNumberRows(); ++r) fits(grid->GetRowLabelValue(r), grid->GetRowLabelSize(), "row label");
+  if (grid->GetColLabelSize() > 0)
+    for (int c = 0; c < grid->GetNumberCols(); ++c) fits(grid->GetColLabelValue(c), grid->GetColSize(c), "column label");
+}
+
 }  // namespace
 
 ToolkitComplaints::ToolkitComplaints() {
@@ -101,6 +122,7 @@ std::vector<std::string> UnreadableControls(wxWindow* root, const std::vector<St
   Walk(root, shown);
   for (wxWindow* w : shown) {
     if (Native(w)) CheckNative(w, out);
+    if (auto* grid = dynamic_cast<wxGrid*>(w)) CheckGrid(grid, out);
   }
   // Siblings: the later one is drawn over the earlier.
   for (size_t a = 0; a < shown.size(); ++a) {
