@@ -268,6 +268,7 @@ TEST(CommandDescription, ColumnsNeverStepBackOverABox) {
   for (int kind = 0; kind < 2; ++kind) {
     Screen screen;
     RowBuilder row(screen, wide, 4000, 0);
+    row.x = 250;  // after the row head, the time stamp and an error cell
     if (kind == 0) DescribeErrorCommand(row, write, IndexRecord{}, {});
     else DescribeApplicationCommand(row, write, 0, {});
     const std::vector<Item>& items = screen.items;
