@@ -365,6 +365,7 @@ TEST_F(DeviceEditorWindowTest, PortTypeOutsideThePopupShowsThePortsOwnValues) {
   EXPECT_EQ(w.ListboxPortReg().Rows().Cell(6, 3), "0x3C");
   EXPECT_TRUE(w.ListboxPortReg().Rows().CellCheck(6, 2));
   EXPECT_EQ(Module1::Devices[odd].Ports[1].Type, 5);
+  EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_odd_port.png")));
   w.Logic().B_Reset_Action();
   EXPECT_EQ(Module1::Devices[odd].Ports[1].Type, 5) << "a reset keeps the type as read";
   EXPECT_EQ(w.L_PortType().Text(), "Port 2 type");
