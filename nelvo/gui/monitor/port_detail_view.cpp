@@ -531,7 +531,8 @@ void PortDetailView::FillStatistics() {
       sum += v;
       Put(statsRight_, 1 + n, k, PortDetailViewText("%.0f", v));
     }
-    Put(statsRight_, 0, k, PortDetailViewText("%.0f", sum));
+    // The no-response total is the decoder's own count.
+    Put(statsRight_, 0, k, PortDetailViewText("%.0f", k == 4 ? st.noReplyTotal.load() : sum));
   }
   statsRight_->EndBatch();
 }
