@@ -78,6 +78,14 @@ void MyDataMemoryPanel::OnDeviceSelected(wxCommandEvent&) {
   ApplySelection();
 }
 
+void MyDataMemoryPanel::ShowDevice(int device) {
+  if (device == state_.device() || device < 0 || device >= int(devices_->GetCount())) return;
+  state_.ChooseDevice(device, nelvo::g_componentTables);
+  RefillSelectors();
+  devices_->SetSelection(state_.device());
+  Refresh(true);
+}
+
 void MyDataMemoryPanel::OnRangeSelected(wxCommandEvent&) {
   const int view = views_->GetSelection() == 1 ? views::kMemoryDecoded : views::kMemoryRaw;
   state_.ChooseRange(ranges_->GetSelection(), view, nelvo::g_componentTables);
