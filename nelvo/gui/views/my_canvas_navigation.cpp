@@ -154,15 +154,25 @@ void MyCanvas::ShowPendingStripPage() {
   CallAfter([this, page = p.page] { top_labels_->ShowViewPage(page); });
 }
 
+// Runs in the paint: each change of the bar makes the toolkit lay it out and
+// draw again, which paints the canvas once more. So the bar is touched only
+// when what the views ask for changes. The bar's own reading is no guide:
+// it keeps a thumb no larger than its range, so an empty list (range 0)
+// never reads back what was set and would be set again on every paint.
 void MyCanvas::PlaceScrollBars() {
   const wxSize size = GetClientSize();
   const views::ScrollBarPlace p = views::PlaceScrollBar(size.x, size.y);
-  scroll_bar_->SetSize(p.x, p.y, p.width, p.height);
+  const wxRect place(p.x, p.y, p.width, p.height);
+  if (scroll_bar_->GetRect() != place) scroll_bar_->SetSize(place);
   const int position = static_cast<int>(std::clamp<int64_t>(ScrollPosition, 0, INT_MAX));
   const int range = static_cast<int>(std::clamp<int64_t>(ScrollRange, 0, INT_MAX));
-  if (scroll_bar_->GetThumbPosition() != position || scroll_bar_->GetThumbSize() != ScrollThumb ||
-      scroll_bar_->GetRange() != range || scroll_bar_->GetPageSize() != ScrollPage)
+  const AppliedScroll wanted{position, ScrollThumb, range, ScrollPage};
+  // A thumb the user dragged is set back only when the views ask for
+  // another position.
+  if (wanted != applied_scroll_) {
     scroll_bar_->SetScrollbar(position, ScrollThumb, range, ScrollPage);
+    applied_scroll_ = wanted;
+  }
   const views::ListState& list = views::g_listState;
   const int strip = views::StripPosition(list.topMs, list.topNs, nelvo::TraceEndTime.ms.load(),
                                          nelvo::TraceEndTime.ns.load());
