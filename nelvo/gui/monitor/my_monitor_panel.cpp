@@ -19,6 +19,7 @@
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -592,9 +593,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
     const views::ScrollSetting& sc = out.scrollUpdates.back();
     const int pos = static_cast<int>(std::clamp<int64_t>(sc.position, 0, INT_MAX));
     const int range = static_cast<int>(std::min<uint64_t>(sc.range, INT_MAX));
-    if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != sc.thumb ||
-        scrollBar_->GetRange() != range || scrollBar_->GetPageSize() != sc.page)
-      scrollBar_->SetScrollbar(pos, sc.thumb, range, sc.page, true);
+    nelvo::gui::SetScrollBarIfChanged(scrollBar_, pos, sc.thumb, range, sc.page);
     scrollThumb_ = scrollBar_->GetThumbPosition();
   }
   s.firstFrame = out.firstFrame;

@@ -121,12 +121,6 @@ class MyCanvas : public wxPanel {
   nelvo::gui::RecentFilesPanel* right_labels_;
   std::unique_ptr<nelvo::canvas::Backend> backend_;
   wxScrollBar* scroll_bar_ = nullptr;
-  // The values last given to the scroll bar.
-  struct AppliedScroll {
-    int position = -1, thumb = -1, range = -1, page = -1;
-    friend bool operator==(const AppliedScroll&, const AppliedScroll&) = default;
-  };
-  AppliedScroll applied_scroll_;
   int current_view_ = 1;
   int previous_view_ = 1;
   int zoom_step_ = 10;

@@ -13,6 +13,7 @@
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -154,11 +155,8 @@ void MyCanvas::ShowPendingStripPage() {
   CallAfter([this, page = p.page] { top_labels_->ShowViewPage(page); });
 }
 
-// Runs in the paint: each change of the bar makes the toolkit lay it out and
-// draw again, which paints the canvas once more. So the bar is touched only
-// when what the views ask for changes. The bar's own reading is no guide:
-// it keeps a thumb no larger than its range, so an empty list (range 0)
-// never reads back what was set and would be set again on every paint.
+// Runs in the paint: each change of the bar or of its place makes the
+// toolkit lay it out and draw it again, which paints the canvas once more.
 void MyCanvas::PlaceScrollBars() {
   const wxSize size = GetClientSize();
   const views::ScrollBarPlace p = views::PlaceScrollBar(size.x, size.y);
@@ -166,13 +164,7 @@ void MyCanvas::PlaceScrollBars() {
   if (scroll_bar_->GetRect() != place) scroll_bar_->SetSize(place);
   const int position = static_cast<int>(std::clamp<int64_t>(ScrollPosition, 0, INT_MAX));
   const int range = static_cast<int>(std::clamp<int64_t>(ScrollRange, 0, INT_MAX));
-  const AppliedScroll wanted{position, ScrollThumb, range, ScrollPage};
-  // A thumb the user dragged is set back only when the views ask for
-  // another position.
-  if (wanted != applied_scroll_) {
-    scroll_bar_->SetScrollbar(position, ScrollThumb, range, ScrollPage);
-    applied_scroll_ = wanted;
-  }
+  nelvo::gui::SetScrollBarIfChanged(scroll_bar_, position, ScrollThumb, range, ScrollPage);
   const views::ListState& list = views::g_listState;
   const int strip = views::StripPosition(list.topMs, list.topNs, nelvo::TraceEndTime.ms.load(),
                                          nelvo::TraceEndTime.ns.load());
