@@ -1,6 +1,7 @@
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/backend/views/printf_text.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -24,7 +25,13 @@ IndexRecordFile::~IndexRecordFile() {
 bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
 
 bool IndexRecordFile::SeekRecord(int64_t n) {
-  if (n >= 0 && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) return true;
+  // Only a whole record of the file is a place to read from: a start past
+  // the last one (a runaway list start among them) fails as a negative one,
+  // and the offset of one that is there cannot overflow.
+  struct stat st {};
+  const bool there = n >= 0 && fstat(fileno(f_), &st) == 0 && st.st_size >= 0 &&
+                     n < static_cast<int64_t>(st.st_size / static_cast<off_t>(kIndexRecordSize));
+  if (there && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) return true;
   fseeko(f_, 0, SEEK_SET);
   return false;
 }

@@ -215,5 +215,40 @@ TEST_F(SyntheticList, ListStartPastFourGigabytes) {
   EXPECT_EQ(o.recordsRead, 1);
 }
 
+// Only a whole record is a place to read from: a start at or past the end
+// (a runaway one among them) fails like a negative one and reads from the
+// start.
+TEST_F(SyntheticList, SeekPastTheLastWholeRecordFails) {
+  const std::filesystem::path path = tmp / "sf_nolost.idx";
+  WriteIndex(path, {SyntheticListFrame(1), SyntheticListFrame(2), SyntheticListFrame(3)});
+  {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    const uint8_t partial[50] = {};
+    ASSERT_EQ(std::fwrite(partial, 1, sizeof partial, f), sizeof partial);
+    std::fclose(f);
+  }
+  struct Case {
+    int64_t start;
+    uint32_t frame;  // of the record read next
+    bool seeks;
+  };
+  for (const Case& c : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 1, false}, Case{4, 1, false},
+                        Case{-1, 1, false}, Case{68000000000000000, 1, false},
+                        Case{INT64_MAX / 136 + 1, 1, false}, Case{INT64_MAX, 1, false}, Case{INT64_MIN, 1, false}}) {
+    SCOPED_TRACE(c.start);
+    IndexRecordFile file;
+    ASSERT_TRUE(file.Open(path));
+    IndexRecord r;
+    ASSERT_TRUE(file.Read(r));  // the seek also works from elsewhere
+    EXPECT_EQ(file.SeekRecord(c.start), c.seeks);
+    ASSERT_TRUE(file.Read(r));
+    EXPECT_EQ(r.frameNumber, c.frame);
+  }
+  // The same through a screen: a runaway start shows the list from its start.
+  const SyntheticOutput o = BuildSyntheticScreen(Input(INT64_MAX / 100), measure);
+  EXPECT_EQ(o.firstFrame, 1);
+}
+
 }  // namespace
 }  // namespace nelvo::views
