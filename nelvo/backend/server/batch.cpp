@@ -84,7 +84,8 @@ int Batch::ParseLine() {
       size_t start = comma + 1;
       while (true) {
         const size_t next = line.find(',', start);
-        args.append(platform::Trim(std::string_view(line).substr(start, next == std::string::npos ? next : next - start)));
+        args.append(
+            platform::Trim(std::string_view(line).substr(start, next == std::string::npos ? next : next - start)));
         if (next == std::string::npos) break;
         args.push_back(',');
         start = next + 1;

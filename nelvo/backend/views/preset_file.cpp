@@ -226,8 +226,7 @@ bool WritePresetPage(const fs::path& file, const fs::path& temp, int page, int s
       const auto pageNumber = static_cast<long long>(static_cast<uint64_t>(base.page) + static_cast<uint64_t>(page));
       const auto slotNumber = static_cast<long long>(static_cast<uint64_t>(base.slot) + static_cast<uint64_t>(i));
       std::fprintf(out.get(), "%lld,%lld,\"%s\",\"%s\",%d,%d,%d\r\r\n", pageNumber, slotNumber,
-                   FieldText(s.label).c_str(), FieldText(s.path).c_str(), s.colour.red, s.colour.green,
-                   s.colour.blue);
+                   FieldText(s.label).c_str(), FieldText(s.path).c_str(), s.colour.red, s.colour.green, s.colour.blue);
     }
     for (int p = page + 1; p < pages; ++p) copyLines(slotsPerPage);
     if (std::fflush(out.get()) != 0 || std::ferror(out.get())) {

@@ -156,13 +156,12 @@ TEST_F(PresetFile, WriteBackKeepsTheFilesNumbering) {
   };
   for (const Case& c : {Case{1, 1}, Case{5, 10}, Case{100, 100}, Case{99, 0}, Case{0, 0}}) {
     for (int saved = 0; saved < 3; ++saved) {
-      SCOPED_TRACE(std::to_string(c.firstPage) + "," + std::to_string(c.firstSlot) + " page " +
-                   std::to_string(saved));
+      SCOPED_TRACE(std::to_string(c.firstPage) + "," + std::to_string(c.firstSlot) + " page " + std::to_string(saved));
       std::string text = "\"set\",3,2,20,100\r\n";
       for (int p = 0; p < 3; ++p) {
         for (int s = 0; s < 2; ++s) {
-          text += std::to_string(c.firstPage + p) + "," + std::to_string(c.firstSlot + s) + ",\"L" +
-                  std::to_string(p) + "_" + std::to_string(s) + "\",\"f.tg\",1,2,3\r\n";
+          text += std::to_string(c.firstPage + p) + "," + std::to_string(c.firstSlot + s) + ",\"L" + std::to_string(p) +
+                  "_" + std::to_string(s) + "\",\"f.tg\",1,2,3\r\n";
         }
       }
       Write(text);
@@ -182,8 +181,9 @@ TEST_F(PresetFile, WriteBackKeepsTheFilesNumbering) {
 
 // A broken line of another page changes nothing on the page being read.
 TEST_F(PresetFile, BrokenLineOfAnotherPageLeavesThisPage) {
-  Write("\"set\",2,2,20,100\r\n0,0,\"a\",\"a.tg\",1,1,1\r\n0,1,\"b\",\"b.tg\",1,1,1\r\n"
-        "1,0,\"open label\r\n1,1,\"d\",\"d.tg\",1,1,1\r\n");
+  Write(
+      "\"set\",2,2,20,100\r\n0,0,\"a\",\"a.tg\",1,1,1\r\n0,1,\"b\",\"b.tg\",1,1,1\r\n"
+      "1,0,\"open label\r\n1,1,\"d\",\"d.tg\",1,1,1\r\n");
   PresetPage page;
   ASSERT_TRUE(ReadPresetPage(file_, 0, page));
   EXPECT_TRUE(page.slots[0].linked);

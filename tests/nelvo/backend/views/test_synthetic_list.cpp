@@ -233,9 +233,9 @@ TEST_F(SyntheticList, SeekPastTheLastWholeRecordFails) {
     uint32_t frame;  // of the record read next
     bool seeks;
   };
-  for (const Case& c : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 1, false}, Case{4, 1, false},
-                        Case{-1, 1, false}, Case{68000000000000000, 1, false},
-                        Case{INT64_MAX / 136 + 1, 1, false}, Case{INT64_MAX, 1, false}, Case{INT64_MIN, 1, false}}) {
+  for (const Case& c : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 1, false}, Case{4, 1, false}, Case{-1, 1, false},
+                        Case{68000000000000000, 1, false}, Case{INT64_MAX / 136 + 1, 1, false},
+                        Case{INT64_MAX, 1, false}, Case{INT64_MIN, 1, false}}) {
     SCOPED_TRACE(c.start);
     IndexRecordFile file;
     ASSERT_TRUE(file.Open(path));

@@ -225,7 +225,7 @@ Tone MeasureTone(const std::vector<double>& x, double rate) {
     }
     const double m[3][3] = {{ss, sc, s1}, {sc, cc, c1}, {s1, c1, static_cast<double>(n)}};
     const double v[3] = {xs, xc, x1};
-    auto det = [](const double (&a)[3][3]) {
+    auto det = [](const double(&a)[3][3]) {
       return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
              a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
