@@ -1,10 +1,10 @@
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/backend/views/printf_text.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/data_channel_files.h"
@@ -25,13 +25,13 @@ IndexRecordFile::~IndexRecordFile() {
 bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
 
 bool IndexRecordFile::SeekRecord(int64_t n) {
-  // Only a whole record of the file is a place to read from: a start past
-  // the last one (a runaway list start among them) fails as a negative one,
-  // and the offset of one that is there cannot overflow.
-  struct stat st {};
-  const bool there = n >= 0 && fstat(fileno(f_), &st) == 0 && st.st_size >= 0 &&
-                     n < static_cast<int64_t>(st.st_size / static_cast<off_t>(kIndexRecordSize));
-  if (there && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) return true;
+  // A runaway start whose byte offset would not fit fails like a negative
+  // one; a start past the end seeks there and reads nothing.
+  constexpr int64_t kLastSeekable = std::numeric_limits<off_t>::max() / static_cast<off_t>(kIndexRecordSize);
+  if (n >= 0 && n <= kLastSeekable &&
+      fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) {
+    return true;
+  }
   fseeko(f_, 0, SEEK_SET);
   return false;
 }

@@ -215,10 +215,10 @@ TEST_F(SyntheticList, ListStartPastFourGigabytes) {
   EXPECT_EQ(o.recordsRead, 1);
 }
 
-// Only a whole record is a place to read from: a start at or past the end
-// (a runaway one among them) fails like a negative one and reads from the
-// start.
-TEST_F(SyntheticList, SeekPastTheLastWholeRecordFails) {
+// A runaway start, whose byte offset would overflow, fails like a negative
+// one and reads from the start; a start past the last whole record reads
+// nothing.
+TEST_F(SyntheticList, RunawayListStartFailsTheSeek) {
   const std::filesystem::path path = tmp / "sf_nolost.idx";
   WriteIndex(path, {SyntheticListFrame(1), SyntheticListFrame(2), SyntheticListFrame(3)});
   {
@@ -230,20 +230,20 @@ TEST_F(SyntheticList, SeekPastTheLastWholeRecordFails) {
   }
   struct Case {
     int64_t start;
-    uint32_t frame;  // of the record read next
     bool seeks;
+    uint32_t frame;  // of the record read next; 0 when none is read
   };
-  for (const Case& c : {Case{0, 1, true}, Case{2, 3, true}, Case{3, 1, false}, Case{4, 1, false}, Case{-1, 1, false},
-                        Case{68000000000000000, 1, false}, Case{INT64_MAX / 136 + 1, 1, false},
-                        Case{INT64_MAX, 1, false}, Case{INT64_MIN, 1, false}}) {
+  for (const Case& c : {Case{0, true, 1}, Case{2, true, 3}, Case{3, true, 0}, Case{4, true, 0}, Case{-1, false, 1},
+                        Case{68000000000000000, false, 1}, Case{INT64_MAX / 136 + 1, false, 1},
+                        Case{INT64_MAX, false, 1}, Case{INT64_MIN, false, 1}}) {
     SCOPED_TRACE(c.start);
     IndexRecordFile file;
     ASSERT_TRUE(file.Open(path));
     IndexRecord r;
-    ASSERT_TRUE(file.Read(r));  // the seek also works from elsewhere
+    ASSERT_TRUE(file.Read(r));  // a failed seek goes back to the start from anywhere
     EXPECT_EQ(file.SeekRecord(c.start), c.seeks);
-    ASSERT_TRUE(file.Read(r));
-    EXPECT_EQ(r.frameNumber, c.frame);
+    EXPECT_EQ(file.Read(r), c.frame != 0);
+    if (c.frame != 0) EXPECT_EQ(r.frameNumber, c.frame);
   }
   // The same through a screen: a runaway start shows the list from its start.
   const SyntheticOutput o = BuildSyntheticScreen(Input(INT64_MAX / 100), measure);
