@@ -347,7 +347,7 @@ TEST_F(CommandExecutorTest, UnreadableCommandFileRunsNothing) {
   EXPECT_EQ(backend_.calls, std::vector<std::string>{"StartFullRecording"});
 }
 
-// Batch lines go through the same table: keywords, lower-cased arguments,
+// Batch lines go through the same table: keywords, arguments as written,
 // delays, and no answer to anybody.
 struct BatchCase {
   const char* batchLine;
@@ -357,6 +357,8 @@ struct BatchCase {
 TEST_F(CommandExecutorTest, BatchKeywordsRunTheirCommands) {
   fs::create_directory(Base() / "Traces");
   Put(Base() / "Traces" / "Run1.KTR", "trace");
+  fs::create_directory(Base() / "Traces" / "My Runs");
+  Put(Base() / "Traces" / "My Runs" / "Run 2.KTR", "trace");
   Put(Base() / "tmp" / "grabdata.ktr", "trace");
   backend_.currentTrace = Base() / "tmp" / "grabdata.ktr";
   const std::string traces = (Base() / "Traces").string();
@@ -370,8 +372,11 @@ TEST_F(CommandExecutorTest, BatchKeywordsRunTheirCommands) {
       {"lv_start", {"StartMessageRecording"}},
       {"lv_stop", {"StopRecording"}},
       {"save_ktr,c:\\qvo\\ziravovor\\traces\\copy", {"SaveTraceAs " + traces + "/copy"}},
-      // Batch files lower-case paths; the file is still found.
       {"Load_KTR,C:\\Qvo\\ZiravOvor\\Traces\\Run1.KTR", {"OpenTrace " + traces + "/Run1.KTR"}},
+      // A path keeps its blanks and its case; letter case still does not
+      // matter to finding the file.
+      {"load_ktr, c:\\qvo\\ziravovor\\Traces\\My Runs\\run 2.ktr ", {"OpenTrace " + traces + "/My Runs/Run 2.KTR"}},
+      {"save_ktr,C:\\Qvo\\ZiravOvor\\Traces\\My Runs\\Copy A", {"SaveTraceAs " + traces + "/My Runs/Copy A"}},
       {"import_vcd,c:\\qvo\\ziravovor\\tmp\\a.vcd,!,#", {"ImportVcd " + tmp + "/a.vcd ! #"}},
       {"export_raw,1,2,3,1,0,r.bin", {}},
       {"export_data,0,1,2,1,3,0,d.csv", {"ExportData (not busy)"}},

@@ -456,6 +456,26 @@ TEST_F(MonitorPanel, WiresCoverTheNextColumns) {
   EXPECT_EQ(panel_->gpi_tables().column(1).lineMask, 0x0E);
 }
 
+// The name field and the state cells take no ';' (it would end the value in
+// the state file): what they show is what the column keeps.
+TEST_F(MonitorPanel, GpiNamesTakeNoSemicolon) {
+  panel_->SetShown(true);
+  panel_->SelectItem(views::kItemGpiConfig);
+  Pump();
+  GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
+  SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
+  GpiControl<wxTextCtrl>(panel_, 8848)->SetValue("Mode;A");  // sends its text event
+  EXPECT_EQ(GpiControl<wxTextCtrl>(panel_, 8848)->GetValue(), "ModeA");
+  EXPECT_EQ(panel_->gpi_tables().column(1).name, "ModeA");
+
+  auto* grid = GpiControl<wxGrid>(panel_, 8864);
+  grid->SetCellValue(1, 1, "Busy;now");
+  wxGridEvent changed(8864, wxEVT_GRID_CELL_CHANGED, grid, 1, 1);
+  panel_->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(grid->GetCellValue(1, 1), "Busynow");
+  EXPECT_EQ(panel_->gpi_tables().column(1).stateNames[1], "Busynow");
+}
+
 TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
   using namespace nelvo;
   for (auto& device : g_busTables.devices) device = DeviceEntry{};
