@@ -23,8 +23,7 @@ inline bool LoadThroughMenu(viewers::KtrParser& w, ui::ScriptedDialogs& dialogs,
         return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning &&
                w.Model().Frames.size() == records.size() && w.Model().flgResultsPending == 0 &&
                !w.L_ProgressImport().Visible();
-      },
-      20000);
+      });
   ui::test::Pump(100);
   return ended;
 }
