@@ -301,14 +301,13 @@ TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
   const auto seen = [&](const std::string& text) {
     return std::find(labels.begin(), labels.end(), text) != labels.end();
   };
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        if (w.L_BRAProgress->Visible() && (labels.empty() || labels.back() != w.L_BRAProgress->Text())) {
-          labels.push_back(w.L_BRAProgress->Text());
-        }
-        return seen("Finished...") && !page.Logic().Building() && !w.L_BRAProgress->Visible() &&
-               page.Logic().Choice().stream == 0;
-      }));
+  ASSERT_TRUE(PumpUntil([&] {
+    if (w.L_BRAProgress->Visible() && (labels.empty() || labels.back() != w.L_BRAProgress->Text())) {
+      labels.push_back(w.L_BRAProgress->Text());
+    }
+    return seen("Finished...") && !page.Logic().Building() && !w.L_BRAProgress->Visible() &&
+           page.Logic().Choice().stream == 0;
+  }));
   // The second build, of the entry chosen during the first, has ended too.
   EXPECT_FALSE(w.ProgressBarBRA->Visible());
   EXPECT_EQ(w.L_BRAProgress->Text(), "");

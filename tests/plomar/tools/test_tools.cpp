@@ -263,8 +263,7 @@ TEST_F(ToolsTest, ArchiveDownloadCancelledOrMismatched) {
 
   ASSERT_TRUE(PumpUntil([] { return !ArchiveDownload::Running(); }));
   ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "a.zip", std::string(64, '0')));
-  ASSERT_TRUE(
-      PumpUntil([&] { return Messaged("The archive does not match its SHA-256 checksum: it was deleted."); }));
+  ASSERT_TRUE(PumpUntil([&] { return Messaged("The archive does not match its SHA-256 checksum: it was deleted."); }));
   EXPECT_TRUE(fs::is_empty(out));
   CheckUpdate::SetTransferOptions({});
 }

@@ -2,7 +2,6 @@
 // from a right click and from code.
 #include <gtest/gtest.h>
 
-
 #include "gui_env.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/lamp.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 #include "gui_env.h"
 #include "plomar/ui/keys.h"
 #include "tests/support/wx_input.h"

@@ -185,9 +185,9 @@ class DataStreamViewTest : public ::testing::Test {
     return v;
   }
   static void WaitReady(DataStreamView& v) {
-    EXPECT_TRUE(PumpUntil(
-        [&v] { return !v.Busy() && v.Timer1().GetMode() == ui::Timer::Mode::Off &&
-                      v.Timer2().GetMode() == ui::Timer::Mode::Off; }));
+    EXPECT_TRUE(PumpUntil([&v] {
+      return !v.Busy() && v.Timer1().GetMode() == ui::Timer::Mode::Off && v.Timer2().GetMode() == ui::Timer::Mode::Off;
+    }));
     Pump(30);
   }
   std::vector<std::string> Messages() const {

@@ -105,11 +105,10 @@ class GpiViewWindowTest : public ::testing::Test {
     plomar::test::WriteBytes(path, bytes);
     dialogs_.QueuePath(path.string());
     EXPECT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
-    PumpUntil(
-        [&] {
-          return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && w.Model().flgFileDecoded == 1 &&
-                 w.Model().flgResultsPending == 0 && !w.L_ProgressImport().Visible();
-        });
+    PumpUntil([&] {
+      return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && w.Model().flgFileDecoded == 1 &&
+             w.Model().flgResultsPending == 0 && !w.L_ProgressImport().Visible();
+    });
     Pump(50);
     return w;
   }

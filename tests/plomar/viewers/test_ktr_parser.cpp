@@ -117,13 +117,12 @@ class ParserWindow : public ::testing::Test {
   }
   std::vector<std::string> WaitForLoad(KtrParser& w) {
     std::vector<std::string> texts;
-    PumpUntil(
-        [&] {
-          const std::string t = w.L_ProgressImport().Text();
-          if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
-          return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
-                 w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
-        });
+    PumpUntil([&] {
+      const std::string t = w.L_ProgressImport().Text();
+      if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
+      return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
+             w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
+    });
     Pump(50);
     return texts;
   }

@@ -105,11 +105,10 @@ class StreamsPageTest : public ::testing::Test {
     plomar::test::WriteBytes(path, Capture());
     dialogs_.QueuePath(path.string());
     ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
-    PumpUntil(
-        [this] {
-          return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
-                 M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
-        });
+    PumpUntil([this] {
+      return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
+             M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
+    });
     Pump(100);
   }
 

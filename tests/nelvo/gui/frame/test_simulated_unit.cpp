@@ -40,7 +40,8 @@ TEST_F(SimulatedUnit, RecordingStopsAtTheTimeLimit) {
   frame_->top_labels()->StartFullRecording();
   EXPECT_EQ(nelvo::ActivityState.load(), 3);
   // The board thread takes the start on its next turn (the limit guards a hang).
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return thread->Recording(); }, qvo::test::kPatience, std::chrono::milliseconds(5)));
+  ASSERT_TRUE(
+      qvo::test::WaitUntil([&] { return thread->Recording(); }, qvo::test::kPatience, std::chrono::milliseconds(5)));
   ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
   EXPECT_TRUE(frame_->GetTitle().EndsWith("- grabdata.ktr"));
   EXPECT_EQ(nelvo::ActivityState.load(), 0);

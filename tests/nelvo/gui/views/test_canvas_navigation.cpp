@@ -87,8 +87,11 @@ TEST_F(CanvasNavigation, ScrollBarSitsAtTheRightEdgeAndMovesTheList) {
   EXPECT_EQ(bar->GetPageSize(), 4);
   // A click low in the trough pages the list down.
   const wxRect r = bar->GetScreenRect();
-  qvo::test::Input sim;
+  // The plain simulator: the scroll bar takes a press and a release sent
+  // together as a page, and the wait below is for the page itself.
+  wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height - 60);
+  nelvo::gui_test::Pump();
   sim.MouseClick();
   nelvo::gui_test::PumpUntil([&] { return canvas_->list_start > 5; });
   EXPECT_GT(canvas_->list_start, 5);

@@ -7,7 +7,6 @@
 // recording read back frame by frame.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -97,25 +96,23 @@ class HandOver : public ::testing::Test {
     // The analyzer answers before its frame is on the screen: once it is,
     // the script builder's window goes above it, before any click.
     ASSERT_EQ(Ask("GetSWVersion", 3, 323), 323);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          const std::string title = w_->Frame()->GetTitle().utf8_string();
-          bool analyzer = false;
-          for (const auto& s : test::ShownWindows()) analyzer = analyzer || (s.title != title && s.height >= 500);
-          return analyzer;
-        }));
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::string title = w_->Frame()->GetTitle().utf8_string();
+      bool analyzer = false;
+      for (const auto& s : test::ShownWindows()) analyzer = analyzer || (s.title != title && s.height >= 500);
+      return analyzer;
+    }));
     ASSERT_TRUE(OnTop());
   }
   // Raises the script builder's window until the X server shows it above
   // every other (the analyzer may map a window of its own at any time).
   bool OnTop() {
-    return PumpUntil(
-        [&] {
-          const std::vector<test::ShownWindow> shown = test::ShownWindows();
-          if (!shown.empty() && shown.front().title == w_->Frame()->GetTitle().utf8_string()) return true;
-          w_->Frame()->Raise();
-          return false;
-        });
+    return PumpUntil([&] {
+      const std::vector<test::ShownWindow> shown = test::ShownWindows();
+      if (!shown.empty() && shown.front().title == w_->Frame()->GetTitle().utf8_string()) return true;
+      w_->Frame()->Raise();
+      return false;
+    });
   }
   void TearDown() override {
     if (MainWindowExists()) {

@@ -23,7 +23,8 @@ inline void RecordTraffic(qvo::test::ArdixClient& ardix, const qvo::test::NelvoP
   ASSERT_EQ(ardix.load_xml(xml.string().c_str()), 0);
   std::filesystem::path tg = xml;
   tg.replace_extension("tg");
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return platform::Exists(tg); })) << platform::ReadFile(xml.parent_path() / "import_error.txt").value_or("");
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return platform::Exists(tg); }))
+      << platform::ReadFile(xml.parent_path() / "import_error.txt").value_or("");
 
   ASSERT_EQ(ardix.record_start(), 0);
   ASSERT_EQ(Until(ardix.action_status, 1), 1);
