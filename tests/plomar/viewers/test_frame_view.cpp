@@ -380,16 +380,22 @@ TEST_F(FrameViewWindow, DragScrollingHoverOutlineAndWheel) {
   Pump(100);
   ASSERT_EQ(w_->ScrollFrame().Maximum(), 209);
   qvo::test::Input sim;
+  // GTK may keep the pointer's last motion back until more input comes (it
+  // merges motions); on a busy machine it kept it for minutes, and the check
+  // saw the move before it (150 pixels). A second move, one pixel along the
+  // row, which neither the drag nor the hovered slot heeds, brings it in.
+  const auto moveTo = [&](int x, int y) {
+    sim.MouseMove(CanvasScreen(x, y));
+    sim.MouseMove(CanvasScreen(x + 1, y));
+  };
   sim.MouseMove(CanvasScreen(200, 400));
   sim.MouseDown();
   sim.MouseMove(CanvasScreen(200, 250));
-  sim.MouseMove(CanvasScreen(200, 100));
-  // Checked once the moves have come through: on a busy machine the first
-  // one alone may have (150 pixels).
+  moveTo(200, 100);
   PumpUntil([&] { return M().YScroll == -209; });
   EXPECT_EQ(M().YScroll, -209);
   EXPECT_EQ(w_->ScrollFrame().Value(), 209);
-  sim.MouseMove(CanvasScreen(200, 150));
+  moveTo(200, 150);
   PumpUntil([&] { return M().YScroll == -159; });
   EXPECT_EQ(M().YScroll, -159);
   EXPECT_EQ(w_->ScrollFrame().Value(), 159);
@@ -398,7 +404,7 @@ TEST_F(FrameViewWindow, DragScrollingHoverOutlineAndWheel) {
   EXPECT_EQ(M().flgScrollFrame, 0);
   // The hovered slot: row 2, column 1 of the picture shown 159 pixels up.
   w_->ScrollFrame().SetValue(0);
-  sim.MouseMove(CanvasScreen(40, 50));
+  moveTo(40, 50);
   PumpUntil([&] { return M().flgShowBitSlot == 1; });
   EXPECT_EQ(LabelText("L_BitSlot"), "BitSlot(2,1) belongs to the data space and is not used");
   EXPECT_EQ(M().flgShowBitSlot, 1);

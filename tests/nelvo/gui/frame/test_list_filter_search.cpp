@@ -180,7 +180,7 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   // Every frame the unit played, in play order.
   const std::vector<uint32_t> all = Heads();
   ASSERT_EQ(all, Numbers(Reader("frames")));
-  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(all.size(), 9u);
   for (size_t n = 0; n < all.size(); ++n) EXPECT_EQ(all[n], n + 1);
   const std::vector<std::string> played = {"0 Ping",  "3 Write", "2 Read",  "3 Write", "0 Ping",
                                            "3 Write", "2 Read",  "3 Write", "0 Ping"};
