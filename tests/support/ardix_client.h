@@ -8,8 +8,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/base.h"
+#include "platform/files.h"
 #include "platform/services.h"
+#include "tests/support/wait.h"
 
 extern char** environ;
 
@@ -65,20 +71,18 @@ struct ArdixClient {
   ExportMsg export_msg = nullptr;
 };
 
-// Repeats a call until it gives `want`; the cap (steps of 100 ms) only
-// guards against a hang.
+// Repeats a call until it gives `want`, and returns what it gave last; the
+// limit only guards against a hang.
 template <typename Call>
-int32_t Until(Call call, int32_t want, int steps = 300) {
+int32_t Until(Call call, int32_t want, std::chrono::milliseconds limit = kPatience) {
   int32_t got = call();
-  for (int i = 0; i < steps && got != want; ++i) {
-    platform::SleepMs(100);
-    got = call();
-  }
+  WaitUntil([&] { return got == want || (got = call()) == want; }, limit, std::chrono::milliseconds(100));
   return got;
 }
 
 // The analyzer program, started on the simulated unit built beside it and
-// ended with SIGTERM.
+// ended with SIGTERM. Its debug lines go to a file in the base folder, where
+// a test reads when the unit's generator has played its image to the end.
 class NelvoProcess {
  public:
   NelvoProcess() = default;
@@ -88,9 +92,24 @@ class NelvoProcess {
 
   bool Start(const char* program) {
     ::unsetenv("QVO_UNIT_LIBRARY");
+    log_ = platform::BaseFolder() / "nelvo_debug.log";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string(*e).rfind("QVO_DEBUG_LOG=", 0) != 0) env.emplace_back(*e);
+    env.push_back("QVO_DEBUG_LOG=" + log_.string());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(program), nullptr};
-    if (::posix_spawn(&pid_, program, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    if (::posix_spawn(&pid_, program, nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
     return pid_ > 0;
+  }
+  // How often the generator has come to the end of its image so far.
+  int GeneratorEnds() const {
+    const std::string log = platform::ReadFile(log_).value_or("");
+    int n = 0;
+    for (size_t at = log.find("STOP TG"); at != std::string::npos; at = log.find("STOP TG", at + 1)) ++n;
+    return n;
   }
   void Stop() {
     if (pid_ <= 0) return;
@@ -103,6 +122,7 @@ class NelvoProcess {
 
  private:
   pid_t pid_ = -1;
+  std::filesystem::path log_;
 };
 
 }  // namespace qvo::test

@@ -43,6 +43,9 @@ class ServerBackend : public BoardCommandBackend {
   int InjectWord(uint32_t, uint32_t) override { return -2; }
 };
 
+// How long the server waits for the unit, and serves at most.
+constexpr int64_t kPatienceMs = 5 * 60 * 1000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,8 +63,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::copy_file(argv[2], platform::Folder("libs") / "qvo.bit", fs::copy_options::overwrite_existing, ec);
     thread.RequestOpen();
-    for (int i = 0; i < 500 && g_boardIsOpen.load() != 1; ++i) platform::SleepMs(20);
-    for (int i = 0; i < 500 && thread.Action() != 0; ++i) platform::SleepMs(20);
+    // The limit only guards a hang: a busy machine may take minutes.
+    const int64_t limit = platform::MonotonicMs() + kPatienceMs;
+    while (g_boardIsOpen.load() != 1 && platform::MonotonicMs() < limit) platform::SleepMs(20);
+    while (thread.Action() != 0 && platform::MonotonicMs() < limit) platform::SleepMs(20);
   }
   ServerBackend backend(thread);
   Batch batch;
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   const pid_t parent = ::getppid();
-  const int64_t end = platform::MonotonicMs() + 120000;
+  const int64_t end = platform::MonotonicMs() + 2 * kPatienceMs;
   while (!fs::exists(stop) && ::getppid() == parent && platform::MonotonicMs() < end) {
     executor.Tick();
     platform::SleepMs(200);

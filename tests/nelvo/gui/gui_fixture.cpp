@@ -1,6 +1,7 @@
 #include "tests/nelvo/gui/gui_fixture.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "nelvo/gui/frame/control_style.h"
 #include "tests/support/wx_assert_failure.h"
@@ -39,6 +40,16 @@ void Pump(int rounds) {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->Yield(true);
   }
+}
+
+bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 // Read from the window itself: after a first read, a screen context may keep

@@ -5,12 +5,15 @@
 #include <wx/wx.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/app/canvas_backend.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace nelvo::gui_test {
 
@@ -80,6 +83,12 @@ void EnsureWx();
 
 // Lets the toolkit run pending events.
 void Pump(int rounds = 3);
+
+using qvo::test::kPatience;
+
+// Runs the toolkit's events until cond() holds, or false once `limit` has
+// passed.
+bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = kPatience);
 
 // A window class registered by name, made through its name and created on
 // the frame at (0, 0) in the size; the frame is shown. Null when the name

@@ -5,7 +5,6 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "tests/plomar/devices/core/device_records.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::devices::test {
 namespace {
@@ -73,7 +73,6 @@ class DeviceEditorWindowTest : public ::testing::Test {
   }
   void Click(wxPoint p) {
     sim_.MouseMove(p);
-    Pump(30);
     sim_.MouseClick();
     Pump(80);
   }
@@ -87,7 +86,7 @@ class DeviceEditorWindowTest : public ::testing::Test {
   qvo::test::TempBase base_;
   ui::ScriptedDialogs dialogs_;
   ui::ScriptedMenus menus_;
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
 };
 
 TEST_F(DeviceEditorWindowTest, OneWindowWithItsFormRightAfterBuilding) {
@@ -308,7 +307,7 @@ TEST_F(DeviceEditorWindowTest, TheScriptReaderRefreshesAndClosesAnOpenEditorOnly
   Open();
   std::thread worker([] { DevicesReplaced(); });
   worker.join();
-  EXPECT_NE(DeviceEditor::IfOpen(), nullptr);
+  EXPECT_TRUE(ui::test::ShownOnScreen(DeviceEditor::IfOpen()));
   EXPECT_TRUE(PumpUntil([] { return DeviceEditor::IfOpen() == nullptr; }));
 }
 

@@ -56,7 +56,7 @@ class MainWindowTest : public ::testing::Test {
   Window1& Start(const std::vector<std::string>& args) {
     Window1& w = MainWindow();
     w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     Pump(100);
     return w;
   }

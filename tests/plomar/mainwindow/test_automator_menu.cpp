@@ -32,7 +32,7 @@ class AutomatorMenuTest : public MainWindowTest {
     EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsAutomator"));
     tools::AutomatorWindow* a = tools::AutomatorWindow::IfOpen();
     EXPECT_NE(a, nullptr);
-    PumpUntil([a] { return a->Frame()->IsShownOnScreen(); });
+    EXPECT_TRUE(PumpUntil([a] { return a->Frame()->IsShownOnScreen(); }));
     return *a;
   }
   void Templates(int count) {
@@ -63,7 +63,7 @@ TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
   a.B_Generate().Push();
   EXPECT_TRUE(a.Running());
   EXPECT_FALSE(w.Frame()->IsEnabled()) << "the main window leaves its script alone meanwhile";
-  ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
   Pump(50);
   EXPECT_EQ(a.L_Status().Text(), "3 files processed");
   for (const char* name : {"S10.xml", "S11.xml"}) {
@@ -97,7 +97,7 @@ TEST_F(AutomatorMenuTest, ClosingTheMainWindowStopsARun) {
   w.Props().flgScriptWasEdited = 0;
   a.B_Generate().Push();
   ASSERT_TRUE(a.Running());
-  ASSERT_TRUE(PumpUntil([&] { return fs::exists(target_ / "S11.lst"); }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(target_ / "S11.lst"); }));
   w.Close();
   ASSERT_TRUE(PumpUntil([] { return !MainWindowExists() && tools::AutomatorWindow::IfOpen() == nullptr; }));
   Pump(200);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
-#include <wx/uiaction.h>
 
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/show_script_criterions.h"
 #include "plomar/ui/core/menu_item.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/plomar/tools/x_screen.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -55,7 +55,6 @@ class CriteriaWindowTest : public MainWindowTest {
   }
   void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
     sim_.MouseMove(p);
-    Pump(30);
     sim_.MouseClick(button);
     Pump(80);
   }
@@ -84,7 +83,7 @@ class CriteriaWindowTest : public MainWindowTest {
   }
 
   ui::ScriptedMenus menus_;
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
   int last_list_y_ = 0;
 };
 
@@ -128,13 +127,18 @@ TEST_F(CriteriaWindowTest, EditMenuOpensOneWindowThatClosesWithTheMainWindow) {
 
   // Its picture: the macro row pink, criterion rows with their markers.
   const std::string shot = ui::test::ShotPath("plomar_criteria_window.png");
-  ASSERT_TRUE(tools::test::SaveWindowShot(first->Frame(), shot));
-  wxImage image(shot);
-  ASSERT_TRUE(image.IsOk());
+  // Taken again until the screen shows the rows painted.
+  ASSERT_TRUE(first->Frame()->IsShownOnScreen());
   int pink = 0;
-  for (int y = 0; y < image.GetHeight(); ++y)
-    for (int x = 0; x < image.GetWidth(); ++x)
-      if (image.GetRed(x, y) == 0xFF && image.GetGreen(x, y) == 0xE0 && image.GetBlue(x, y) == 0xE0) ++pink;
+  PumpUntil([&] {
+    if (!tools::test::SaveWindowShot(first->Frame(), shot)) return false;
+    wxImage image(shot);
+    pink = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        if (image.GetRed(x, y) == 0xFF && image.GetGreen(x, y) == 0xE0 && image.GetBlue(x, y) == 0xE0) ++pink;
+    return pink > 500;
+  });
   EXPECT_GT(pink, 500) << "the macro row's background";
 
   // Only the height changes: the lists grow, the rows above them stay.
@@ -182,7 +186,7 @@ TEST_F(CriteriaWindowTest, EventListMenuAddsACriterionAndOpensTheWindow) {
   // criterion listed and its command marked.
   menus_.QueueChoice("Add a test criterion");
   Click(ListPoint(*events, 0, 2), wxMOUSE_BTN_RIGHT);
-  ASSERT_TRUE(PumpUntil([] { return ShowScriptCriterions::IfOpen() != nullptr; }));
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(ShowScriptCriterions::IfOpen()); }));
   ASSERT_EQ(Messages::EventList[0].TestCriterions.size(), 1u);
   EXPECT_EQ(Messages::EventList[0].TestCriterions[0].Parameter, 12);
   EXPECT_EQ(w.Props().flgScriptWasEdited, 1);

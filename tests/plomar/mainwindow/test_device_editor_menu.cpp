@@ -60,7 +60,7 @@ TEST_F(DeviceEditorMenuTest, ToolsOpensOneWindowAndAScriptWithDevicesClosesIt) {
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
   EXPECT_EQ(w.LoadScript(without), 0);
   Pump(50);
-  EXPECT_NE(DeviceEditor::IfOpen(), nullptr);
+  EXPECT_TRUE(ui::test::ShownOnScreen(DeviceEditor::IfOpen()));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "plomar/workspace/open_recent.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -74,7 +74,6 @@ class EventListWindowTest : public ::testing::Test {
   }
   void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
     sim_.MouseMove(p);
-    Pump(30);
     sim_.MouseClick(button);
     Pump(80);
   }
@@ -83,7 +82,6 @@ class EventListWindowTest : public ::testing::Test {
     wxWindow* b = w_->Find(name)->Widget();
     const size_t before = Messages::EventList.size();
     sim_.MouseMove(b->ClientToScreen(wxPoint(b->GetSize().GetWidth() / 2, b->GetSize().GetHeight() / 2)));
-    Pump(10);
     sim_.MouseClick();
     PumpUntil([before] { return Messages::EventList.size() > before; });
   }
@@ -98,7 +96,7 @@ class EventListWindowTest : public ::testing::Test {
   ui::ScriptedMenus menus_;
   Window1* w_ = nullptr;
   ui::ListBox* list_ = nullptr;
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
 };
 
 TEST_F(EventListWindowTest, EachInsertButtonPlacesItsOperationBehindTheSelection) {
@@ -428,6 +426,7 @@ TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
   };
   editList(1);
   EditBlockList& editor = *EditBlockList::IfOpen();
+  EXPECT_TRUE(ui::test::ShownOnScreen(&editor));
   EXPECT_EQ(editor.Title(), "Block Definition List");
   EXPECT_EQ(editor.TextAreaList().Text(), "X\nY\n");
   EXPECT_EQ(Module1::flgShowBlockOpen, 1);

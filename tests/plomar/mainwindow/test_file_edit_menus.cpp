@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "plomar/ui/clipboard.h"
 #include "plomar/ui/list_box.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -218,10 +218,9 @@ TEST_F(FileEditMenusTest, DropsOnTheList) {
 TEST_F(FileEditMenusTest, ARowDraggedWithTheMouse) {
   FiveOperations();
   ASSERT_TRUE(list_->DragReorderRows());
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const wxPoint from = RowPoint(1), to = RowPoint(3);
   sim.MouseMove(from);
-  Pump(30);
   sim.MouseDown();
   Pump(30);
   for (int step = 1; step <= 6; ++step) {

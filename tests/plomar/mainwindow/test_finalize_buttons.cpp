@@ -1,10 +1,11 @@
 // FINALIZE, SEND TO TG and DIRECT PLAY pressed in the window: the run on its
 // task, the "Finalization Steps" window it drives, the hand-over and DIRECT
 // PLAY's wait for an analyzer played by the test.
-#include <wx/uiaction.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include "platform/base.h"
 #include "platform/files.h"
@@ -18,6 +19,7 @@
 #include "plomar/ui/controls.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -52,23 +54,35 @@ class FinalizeButtons : public MainWindowTest {
     Pump(60);
     const wxSize size = widget->GetSize();
     sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
-    Pump(30);
     sim_.MouseClick();
     Pump(30);
   }
   static std::string Log() { return Finalize::IfOpen() ? Finalize::IfOpen()->TextAreaProgress().Text() : ""; }
   static std::string Comment(Window1& w) { return w.FindAs<ui::TextField>("T_EventComment")->Text(); }
 
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
   fs::path txn_;
 };
 
 TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
   Window1& w = Open();
   AddBraStream();
+  // The run's closing key waits until the test has looked at the window: on
+  // a busy machine the pause before it may be over before the test looks.
+  ui::Task& task = w.TaskFinalize();
+  const auto update = task.OnUpdateUI;
+  auto closing = std::make_shared<std::optional<ui::Dictionary>>();
+  task.OnUpdateUI = [closing, update](const ui::Dictionary& args) {
+    if (args.count("CloseFinalize") != 0) {
+      *closing = args;
+      return;
+    }
+    update(args);
+  };
   Press(w, "B_SendToTG");
-  ASSERT_TRUE(PumpUntil([] { return Log().find("Congratulations") != std::string::npos; }, 20000)) << Log();
+  ASSERT_TRUE(PumpUntil([] { return Log().find("Congratulations") != std::string::npos; })) << Log();
   Finalize& window = *Finalize::IfOpen();
+  EXPECT_TRUE(ui::test::ShownOnScreen(&window));
   const std::string bra = (base_.path() / "regs-A0.bra").string();
   EXPECT_EQ(Log(), "Processing BRA transaction 1\n- Parsing XML file " + txn_.string() +
                        "\n- Generating BRA blocks\n- Generating BRA file " + bra +
@@ -92,7 +106,9 @@ TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
   GrabScreen(wat.x, wat.y, wsize.GetWidth(), wsize.GetHeight()).SaveFile(ui::test::ShotPath("finalization_steps.png"),
                                                                           wxBITMAP_TYPE_PNG);
   // A successful run closes the window after the pause.
-  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }, 10000));
+  ASSERT_TRUE(PumpUntil([closing] { return closing->has_value(); }));
+  update(**closing);
+  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
   EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
   EXPECT_TRUE(fs::exists(platform::Folder("tmp") / "default.xml"));
   EXPECT_TRUE(fs::exists(bra));
@@ -114,16 +130,16 @@ TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
                 static_cast<unsigned long long>(expected.GetCW() | Messages::EventList[0].GetCW()));
   Press(w, "B_DirectPlay");
   EXPECT_FALSE(w.Find("B_DirectPlay")->Widget()->IsEnabled());
-  ASSERT_TRUE(PumpUntil([] { return platform::Exists(AnalyzerCommandFile()); }, 20000));
+  ASSERT_TRUE(PumpUntil([] { return platform::Exists(AnalyzerCommandFile()); }));
   EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
   EXPECT_EQ(platform::ReadFile(platform::Folder("tmp") / "DirectHEX.txt").value_or(""), line);
   // The analyzer takes the line, finds no board and says so.
   platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
-  ASSERT_TRUE(PumpUntil([&w] { return Comment(w) == generation::kDirectPlayProcessing; }, 5000)) << Comment(w);
+  ASSERT_TRUE(PumpUntil([&w] { return Comment(w) == generation::kDirectPlayProcessing; })) << Comment(w);
   platform::AtomicWrite(AnalyzerStatusFile(), "-1\r\n");
   platform::Remove(AnalyzerBusyFile());
   platform::Remove(AnalyzerCommandFile());
-  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }));
   EXPECT_EQ(Comment(w), generation::DirectPlayFailureText(-1));
   EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
 }
@@ -133,9 +149,9 @@ TEST_F(FinalizeButtons, AFailedRunKeepsItsLogAndGivesTheButtonBack) {
   Messages::F_BlockBegin();  // never closed
   w.FindAs<ui::TextField>("T_EventComment")->SetText("");
   Press(w, "B_DirectPlay");
-  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }, 20000));
+  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }));
   Pump(300);
-  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  ASSERT_TRUE(ui::test::ShownOnScreen(Finalize::IfOpen()));
   EXPECT_EQ(Log(), "  Error --> Block Begin at operation 2 has no Block End\n");
   EXPECT_FALSE(Finalize::IfOpen()->Progress().eventListMark);
   EXPECT_EQ(Comment(w), "");

@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, ToolsOpensTheTraceParser) {
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsKTRCaptureParsing"));
   ASSERT_TRUE(viewers::KtrParserOpen());
   viewers::KtrParser& parser = viewers::KtrParserWindow();
-  PumpUntil([&] { return parser.IsVisible(); });
+  EXPECT_TRUE(PumpUntil([&] { return parser.IsVisible(); }));
   EXPECT_EQ(parser.Title(), "ZiravOvor Bit Stream Parser");
   // A second choice brings the same window.
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsKTRCaptureParsing"));
@@ -434,9 +434,10 @@ TEST_F(MainWindowTest, ToolWindowsOpenFromTheirMenus) {
     EXPECT_TRUE(w.MenuBar1().Dispatch(item)) << item;
   }
   EXPECT_TRUE(tools::DataFileGeneratorOpen());
-  EXPECT_NE(tools::SupportFiles::IfOpen(), nullptr);
-  EXPECT_NE(tools::About::IfOpen(), nullptr);
-  ASSERT_NE(tools::CheckUpdate::IfOpen(), nullptr);
+  EXPECT_TRUE(ui::test::ShownOnScreen(&tools::DataFileGeneratorWindow()));
+  EXPECT_TRUE(ui::test::ShownOnScreen(tools::SupportFiles::IfOpen()));
+  EXPECT_TRUE(ui::test::ShownOnScreen(tools::About::IfOpen()));
+  ASSERT_TRUE(ui::test::ShownOnScreen(tools::CheckUpdate::IfOpen()));
   w.Close();
   PumpUntil([] { return !MainWindowExists() && !tools::DataFileGeneratorOpen(); });
   Pump(20);

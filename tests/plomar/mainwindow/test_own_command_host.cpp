@@ -26,8 +26,7 @@ class OwnCommands : public MainWindowTest {
   int64_t Send(const std::string& line) {
     platform::Remove(OwnStatusFile());
     std::ofstream(OwnCommandFile(), std::ios::binary) << line;
-    EXPECT_TRUE(PumpUntil([] { return platform::Exists(OwnStatusFile()) && !platform::Exists(OwnCommandFile()); },
-                          20000))
+    EXPECT_TRUE(PumpUntil([] { return platform::Exists(OwnStatusFile()) && !platform::Exists(OwnCommandFile()); }))
         << line;
     return std::stoll(platform::ReadFile(OwnStatusFile()).value_or("999999"));
   }

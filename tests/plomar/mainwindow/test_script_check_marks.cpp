@@ -80,7 +80,7 @@ class ScriptCheckMarks : public ::testing::Test {
 TEST_F(ScriptCheckMarks, RealisticScriptInTheEventList) {
   Window1& w = MainWindow();
   w.OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
-  PumpUntil([&w] { return w.IsVisible(); });
+  EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
   Pump(50);
   ASSERT_EQ(Messages::View(), &w);
   StreamLibrary();

@@ -1,7 +1,6 @@
 // The "Finalize Script" window as FINALIZE opens it: a fresh window on each
 // run, the main window's flag, and its menu shortcuts taking precedence over
 // the main window's while it is active.
-#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "plomar/tools/finalize_window.h"
 #include "plomar/tools/script_view.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -45,11 +45,10 @@ class ScriptViewOpen : public MainWindowTest {
   ScriptView* Finalize(Window1& w) {
     ScriptView* before = ScriptView::IfOpen();
     EXPECT_TRUE(w.Finalizer().Press(generation::FinalizeTarget::kFinalizeOnly));
-    EXPECT_TRUE(PumpUntil([before] { return ScriptView::IfOpen() != nullptr && ScriptView::IfOpen() != before; },
-                          20000));
+    EXPECT_TRUE(PumpUntil([before] { return ScriptView::IfOpen() != nullptr && ScriptView::IfOpen() != before; }));
     ScriptView* view = ScriptView::IfOpen();
-    if (view) PumpUntil([view] { return view->Frame()->IsShownOnScreen(); });
-    PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }, 5000);
+    EXPECT_TRUE(PumpUntil([view] { return ui::test::ShownOnScreen(view); }));
+    PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; });
     Pump(100);
     return view;
   }
@@ -60,12 +59,11 @@ class ScriptViewOpen : public MainWindowTest {
     wxWindow* body = view.ScriptListbox->Body();
     const wxSize size = body->GetSize();
     sim_.MouseMove(body->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() - 10)));
-    Pump(50);
     sim_.MouseClick();
     Pump(150);
   }
 
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
 };
 
 TEST_F(ScriptViewOpen, FinalizeOpensAFreshWindowEachRun) {

@@ -1,11 +1,11 @@
 // The search window opened from the main window's Edit menu, driven by
 // real keys and clicks under Xvfb.
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/search_panel.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -15,7 +15,6 @@ class SearchPanelTest : public MainWindowTest {
   void ClickOn(wxWindow* widget) {
     const wxSize size = widget->GetSize();
     sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
-    Pump(30);
     sim_.MouseClick();
     Pump(80);
   }
@@ -31,7 +30,7 @@ class SearchPanelTest : public MainWindowTest {
     ASSERT_TRUE(PumpUntil([] { return tools::SearchPanel::IfOpen() != nullptr && tools::SearchPanel::IfOpen()->IsVisible(); }));
     Pump(100);
   }
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
 };
 
 TEST_F(SearchPanelTest, EditSearchTypesReturnStepsAndFolds) {
@@ -55,7 +54,6 @@ TEST_F(SearchPanelTest, EditSearchTypesReturnStepsAndFolds) {
 
   ClickOn(panel->T_Search().Widget());
   sim_.Text("ping");
-  Pump(50);
   sim_.Char(WXK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return panel->Title() == "Search in Event list: 2 items found (1/2)"; }));
   EXPECT_EQ(panel->T_Search().Text(), "ping");

@@ -89,7 +89,7 @@ TEST_F(StreamLibraryEditorMenuTest, ToolsOpensOneEditorAndANewScriptClosesIt) {
 TEST_F(StreamLibraryEditorMenuTest, ClosingTheMainWindowClosesTheEditor) {
   Window1& w = Start({"/opt/Plomar"});
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsStreamLibraryEditor"));
-  ASSERT_NE(FrameView::IfOpen(), nullptr);
+  ASSERT_TRUE(ui::test::ShownOnScreen(FrameView::IfOpen()));
   w.Props().flgScriptWasEdited = 0;
   w.Close();
   EXPECT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
@@ -179,7 +179,7 @@ TEST_F(StreamLibraryEditorMenuTest, LibraryFilesDriveTheEditor) {
   editor->Close();
   ASSERT_TRUE(PumpUntil([] { return FrameView::IfOpen() == nullptr; }));
   ASSERT_TRUE(w.MenuBar1().Dispatch("ToolsStreamLibraryEditor"));
-  ASSERT_NE(FrameView::IfOpen(), nullptr);
+  ASSERT_TRUE(ui::test::ShownOnScreen(FrameView::IfOpen()));
   EXPECT_EQ(FrameView::IfOpen()->Title(), FrameView::kWindowTitle);
 }
 
@@ -188,7 +188,7 @@ TEST_F(StreamLibraryEditorMenuTest, LibraryFilesDriveTheEditor) {
 TEST_F(StreamLibraryEditorMenuTest, StreamFiledFromRegistersClosesTheEditor) {
   Window1& w = Start({"/opt/Plomar"});
   ASSERT_TRUE(w.MenuBar1().Dispatch("ToolsStreamLibraryEditor"));
-  ASSERT_NE(FrameView::IfOpen(), nullptr);
+  ASSERT_TRUE(ui::test::ShownOnScreen(FrameView::IfOpen()));
   MainGenerationHost(w).StreamFiled(1, 64);
   EXPECT_TRUE(PumpUntil([] { return FrameView::IfOpen() == nullptr; }));
   EXPECT_EQ(w.Props().flgFrameViewerOpen, 0);

@@ -6,7 +6,6 @@
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
-#include <wx/uiaction.h>
 
 #include <dlfcn.h>
 
@@ -24,6 +23,7 @@
 #include "tests/plomar/script/library_streams.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -98,7 +98,7 @@ class TrafficPageTest : public ::testing::Test {
     Window1& w = MainWindow();
     if (trafficPage) dynamic_cast<wxNotebook*>(w.Find("TabPanel2")->Widget())->SetSelection(1);
     w.OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     Pump(100);
     Library();
     return w;
@@ -431,11 +431,10 @@ TEST_F(TrafficPageTest, SelectorStaysBoundToTheChannelItShows) {
 TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
   Window1& w = Start(true);
   auto& p = w.Props();
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   auto centre = [](wxWindow* win) { return win->ClientToScreen(wxPoint(win->GetSize().x / 2, win->GetSize().y / 2)); };
   auto click = [&](wxPoint at, int button = wxMOUSE_BTN_LEFT) {
     sim.MouseMove(at);
-    Pump(40);
     sim.MouseClick(button);
     Pump(120);
   };
@@ -444,7 +443,6 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
     field->SetFocus();
     Pump(30);
     sim.Char('a', wxMOD_CONTROL);
-    Pump(30);
     sim.Text(text.c_str());
     Pump(120);
   };

@@ -223,7 +223,7 @@ TEST_F(AutomatorWindowTest, ARunShowsItsProgressAndLeavesTheFiles) {
   EXPECT_TRUE(AutomatorWindow::RunInProgress());
   EXPECT_EQ(held_, (std::vector<bool>{true}));
   w_->B_Generate().Push();  // a second press starts nothing
-  ASSERT_TRUE(PumpUntil([&] { return !w_->Running() && held_.size() == 2; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return !w_->Running() && held_.size() == 2; }));
   EXPECT_EQ(held_, (std::vector<bool>{true, false})) << "the main window holds its script while the run lasts";
   EXPECT_EQ(Status(), "2 files processed");
   EXPECT_EQ(host_->steps, (std::vector<std::string>{"load Init.lst", "xml Init.xml", "end"}));
@@ -241,7 +241,7 @@ TEST_F(AutomatorWindowTest, ClosingDuringARunStopsItCleanly) {
   Module1::TargetDir = target_;
   w_->CB_GenerateXML().SetValue(true);
   w_->B_Generate().Push();
-  ASSERT_TRUE(PumpUntil([&] { return host_->steps.size() >= 2; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return host_->steps.size() >= 2; }));
   CloseAutomator();
   ASSERT_TRUE(PumpUntil([] { return AutomatorWindow::IfOpen() == nullptr; }));
   Pump(200);  // steps posted before the stop arrive at nothing

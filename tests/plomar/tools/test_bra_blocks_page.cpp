@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 // Last: the X headers define names such as None.
 #include <X11/Xlib.h>
@@ -100,9 +100,8 @@ class BraBlocksPageWindow : public ::testing::Test {
            image.GetBlue(at.x + x, at.y + y);
   }
   void Click(ui::Control& c) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(c.Widget()->GetScreenPosition() + wxPoint(6, c.Height() / 2));
-    Pump(30);
     sim.MouseClick();
     Pump(80);
   }
@@ -225,7 +224,7 @@ TEST_F(BraBlocksPageWindow, WheelStopsAtBothEndsAndSteppingKeepsTheScroll) {
   // Block 2 at the same place: two layers drawn, the grid kept.
   const int y = w.YScroll;
   // A press low in the block scroll bar's trough takes it to its end, 2.
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   sim.MouseMove(w.ScrollOverFrame->Widget()->GetScreenPosition() +
                 wxPoint(w.ScrollOverFrame->Width() / 2, w.ScrollOverFrame->Height() - 40));
   Pump(30);
@@ -302,15 +301,13 @@ TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
   const auto seen = [&](const std::string& text) {
     return std::find(labels.begin(), labels.end(), text) != labels.end();
   };
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        if (w.L_BRAProgress->Visible() && (labels.empty() || labels.back() != w.L_BRAProgress->Text())) {
-          labels.push_back(w.L_BRAProgress->Text());
-        }
-        return seen("Finished...") && !page.Logic().Building() && !w.L_BRAProgress->Visible() &&
-               page.Logic().Choice().stream == 0;
-      },
-      8000));
+  ASSERT_TRUE(PumpUntil([&] {
+    if (w.L_BRAProgress->Visible() && (labels.empty() || labels.back() != w.L_BRAProgress->Text())) {
+      labels.push_back(w.L_BRAProgress->Text());
+    }
+    return seen("Finished...") && !page.Logic().Building() && !w.L_BRAProgress->Visible() &&
+           page.Logic().Choice().stream == 0;
+  }));
   // The second build, of the entry chosen during the first, has ended too.
   EXPECT_FALSE(w.ProgressBarBRA->Visible());
   EXPECT_EQ(w.L_BRAProgress->Text(), "");

@@ -83,7 +83,7 @@ class GeneratorWindow : public ::testing::Test {
 
   DataFileGenerator& Open() {
     DataFileGenerator& w = ShowDataFileGenerator();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     Pump(30);
     return w;
   }
@@ -98,7 +98,7 @@ class GeneratorWindow : public ::testing::Test {
     return texts;
   }
   bool WaitForRun(DataFileGenerator& w) {
-    const bool ended = PumpUntil([&w] { return !w.Writing(); }, 20000);
+    const bool ended = PumpUntil([&w] { return !w.Writing(); });
     Pump(20);
     return ended;
   }
@@ -404,7 +404,7 @@ TEST_F(GeneratorWindow, CancelledDialogsAndRunsWriteNothingAndAFailedWriteIsRepo
   EXPECT_TRUE(w.B_Cancel().Visible());
   EXPECT_TRUE(w.Progress().Visible());
   EXPECT_FALSE(w.B_Generate().Enabled());
-  EXPECT_TRUE(PumpUntil([&w] { return w.Progress().Value() > 0; }, 20000));
+  EXPECT_TRUE(PumpUntil([&w] { return w.Progress().Value() > 0; }));
   EXPECT_TRUE(w.Writing());
   w.B_Cancel().Push();
   ASSERT_TRUE(WaitForRun(w));

@@ -7,7 +7,6 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <dlfcn.h>
 
@@ -22,6 +21,7 @@
 #include "plomar/workspace/workspace_files.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::tools {
 namespace {
@@ -73,7 +73,7 @@ class RegisterCommandTest : public ::testing::Test {
   static RegisterCommand& Shown() {
     RegisterCommand* w = OpenRegisterCommand();
     EXPECT_NE(w, nullptr);
-    PumpUntil([w] { return w->Frame()->IsShownOnScreen(); });
+    EXPECT_TRUE(PumpUntil([w] { return w->Frame()->IsShownOnScreen(); }));
     Pump(80);
     return *w;
   }
@@ -171,10 +171,9 @@ TEST_F(RegisterCommandTest, BroadcastOptionFollowsTheFlagAndANewWindowShowsItAsL
     Shown();
     ASSERT_TRUE(w.CB_SCP_FrameCtrl().Value());
     // A real click clears it.
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     wxWindow* box = w.CB_SCP_FrameCtrl().Widget();
     sim.MouseMove(box->ClientToScreen(wxPoint(8, box->GetSize().y / 2)));
-    Pump(40);
     sim.MouseClick();
     ASSERT_TRUE(PumpUntil([] { return Module1::flgUseBroadcastAddress == 0; }));
     EXPECT_FALSE(w.CB_SCP_FrameCtrl().Value());
@@ -252,31 +251,27 @@ TEST_F(RegisterCommandTest, ImportFillsRowsAndDirectivesAndASecondImportAppends)
   // One row at a time, even with Ctrl or Shift held; a heading sorts nothing.
   {
     ui::ListBox& rows = w.RegisterList();
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     auto rowAt = [&rows](int row) {
       int x, y, width, height;
       EXPECT_TRUE(rows.CellBounds(row, 0, x, y, width, height));
       return rows.Widget()->ClientToScreen(wxPoint(x + 10, y + height / 2));
     };
     sim.MouseMove(rowAt(1));
-    Pump(40);
     sim.MouseClick();
     ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 1; }));
     for (const int modifier : {WXK_CONTROL, WXK_SHIFT}) {
       sim.MouseMove(rowAt(4));
-      Pump(40);
       sim.KeyDown(modifier);
       sim.MouseClick();
       sim.KeyUp(modifier);
       ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 4; }));
       EXPECT_EQ(rows.Rows().SelCount(), 1);
       sim.MouseMove(rowAt(1));
-      Pump(40);
       sim.MouseClick();
       ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 1; }));
     }
     sim.MouseMove(rows.Widget()->ClientToScreen(wxPoint(30, 8)));
-    Pump(40);
     sim.MouseClick();
     Pump(80);
     EXPECT_EQ(Rows(w), firstRows);
@@ -373,10 +368,9 @@ TEST_F(RegisterCommandTest, CancelAndTheCloseBoxDropTheRows) {
       w.Frame()->Close();  // what the close box sends
     } else {
       // A real press of Cancel.
-      wxUIActionSimulator sim;
+      qvo::test::Input sim;
       wxWindow* cancel = w.B_Cancel().Widget();
       sim.MouseMove(cancel->ClientToScreen(wxPoint(cancel->GetSize().x / 2, cancel->GetSize().y / 2)));
-      Pump(40);
       sim.MouseClick();
     }
     ASSERT_TRUE(PumpUntil([] { return OpenRegisterCommand() == nullptr; })) << closeBox;

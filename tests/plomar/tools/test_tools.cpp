@@ -225,7 +225,7 @@ TEST_F(ToolsTest, CheckUpdateDownloadsFromTheServer) {
   CheckUpdate::SetTransferOptions(options);
 
   CheckUpdate& w = CheckUpdate::Instance();
-  ASSERT_TRUE(PumpUntil([&] { return w.L_NewVersion().Text() != "-"; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return w.L_NewVersion().Text() != "-"; }));
   EXPECT_EQ(w.L_NewVersion().Text(), "1.2.37");
   EXPECT_TRUE(w.B_Download().Enabled());
 
@@ -233,7 +233,7 @@ TEST_F(ToolsTest, CheckUpdateDownloadsFromTheServer) {
   dialogs_.QueuePath(target.string());
   w.B_Download().Push();
   ASSERT_TRUE(PumpUntil([] { return !CheckUpdate::IfOpen(); }));
-  ASSERT_TRUE(PumpUntil([&] { return Messaged("The new software archive was saved."); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Messaged("The new software archive was saved."); }));
   EXPECT_EQ(qvo::test::Sha256(archive),
             qvo::test::Sha256(
                 std::string(std::istreambuf_iterator<char>(std::ifstream(target, std::ios::binary).rdbuf()), {})));
@@ -258,13 +258,12 @@ TEST_F(ToolsTest, ArchiveDownloadCancelledOrMismatched) {
   EXPECT_FALSE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "b.zip", "")) << "one at a time";
   Pump(100);
   ArchiveDownload::Cancel();
-  ASSERT_TRUE(PumpUntil([&] { return Messaged("The download was cancelled: nothing was saved."); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Messaged("The download was cancelled: nothing was saved."); }));
   EXPECT_TRUE(fs::is_empty(out));
 
   ASSERT_TRUE(PumpUntil([] { return !ArchiveDownload::Running(); }));
   ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "a.zip", std::string(64, '0')));
-  ASSERT_TRUE(
-      PumpUntil([&] { return Messaged("The archive does not match its SHA-256 checksum: it was deleted."); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Messaged("The archive does not match its SHA-256 checksum: it was deleted."); }));
   EXPECT_TRUE(fs::is_empty(out));
   CheckUpdate::SetTransferOptions({});
 }

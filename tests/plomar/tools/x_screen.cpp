@@ -10,6 +10,7 @@
 namespace plomar::tools::test {
 
 bool SaveWindowShot(wxWindow* window, const std::string& png_path) {
+  if (!window->IsShownOnScreen()) return false;
   window->Raise();
   window->Refresh();
   window->Update();

@@ -8,7 +8,8 @@
 namespace plomar::tools::test {
 
 // Saves what the X server shows of the window's frame as a PNG; false when
-// nothing could be read.
+// nothing could be read or the window is not shown (checked before it is
+// raised: on GTK Raise() shows a hidden window).
 bool SaveWindowShot(wxWindow* window, const std::string& png_path);
 
 }  // namespace plomar::tools::test

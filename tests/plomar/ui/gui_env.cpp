@@ -74,6 +74,10 @@ bool PumpUntil(const std::function<bool()>& cond, int max_ms) {
   return true;
 }
 
+bool ShownOnScreen(const ui::Window* window) {
+  return window != nullptr && window->Frame() != nullptr && window->Frame()->IsShownOnScreen();
+}
+
 wxBitmap Grab(wxWindow* w) {
   w->Refresh();
   w->Update();

@@ -7,12 +7,22 @@
 #include <wx/bitmap.h>
 #include <wx/window.h>
 
+#include "plomar/ui/window.h"
+#include "tests/support/wait.h"
+
 namespace plomar::ui::test {
 
-// Runs the event loop for about `ms` milliseconds.
+// How long a wait for the program may take (tests/support/wait.h).
+inline constexpr int kPatienceMs = static_cast<int>(qvo::test::kPatience.count());
+
+// Runs the event loop for about `ms` milliseconds. A test that waits for
+// something waits with PumpUntil.
 void Pump(int ms = 50);
 // Runs the event loop until cond() holds or about `max_ms` have passed.
-bool PumpUntil(const std::function<bool()>& cond, int max_ms = 3000);
+bool PumpUntil(const std::function<bool()>& cond, int max_ms = kPatienceMs);
+// Whether the window is open and shown as the user would see it. Checked as it
+// stands, never after Raise(): on GTK that shows a hidden window.
+bool ShownOnScreen(const ui::Window* window);
 // What the window shows on the screen, as a bitmap.
 wxBitmap Grab(wxWindow* w);
 std::string ShotPath(const std::string& name);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include <wx/button.h>
-#include <wx/uiaction.h>
 
 #include "gui_env.h"
 #include "plomar/ui/app.h"
 #include "plomar/ui/clipboard.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/menu_bar.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::ui {
 namespace {
@@ -123,10 +123,9 @@ TEST_F(ControlsTest, SettingValuesFromCodeRunsChangeHandlers) {
 }
 
 TEST_F(ControlsTest, UserInputRunsHandlersToo) {
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   wxWindow* box = win->check->Widget();
   sim.MouseMove(box->ClientToScreen(wxPoint(8, box->GetSize().GetHeight() / 2)));
-  Pump(30);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return win->check_actions == 1; }));
   EXPECT_FALSE(win->check->Value());
@@ -134,7 +133,6 @@ TEST_F(ControlsTest, UserInputRunsHandlersToo) {
   win->ok->Action = [&] { ++pushed; };
   wxWindow* b = win->ok->Widget();
   sim.MouseMove(b->ClientToScreen(wxPoint(b->GetSize().GetWidth() / 2, b->GetSize().GetHeight() / 2)));
-  Pump(30);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return pushed == 1; }));
 }
@@ -212,12 +210,10 @@ TEST(CanvasTest, MouseDownCapturesThenDragAndUp) {
   canvas.MouseUp = [&](int x, int) { log.push_back("up " + std::to_string(x)); };
   win.Show();
   ASSERT_TRUE(PumpUntil([&] { return paints > 0; }));
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   wxWindow* area = canvas.Widget();
   sim.MouseMove(area->ClientToScreen(wxPoint(20, 30)));
-  Pump(30);
   sim.MouseDown();
-  Pump(30);
   sim.MouseMove(area->ClientToScreen(wxPoint(100, 60)));
   Pump(30);
   sim.MouseMove(area->ClientToScreen(wxPoint(400, 60)));  // outside: still captured
@@ -329,7 +325,7 @@ TEST(TaskOnUiThread, ThousandUpdatesInOrderThenFinished) {
     }
   };
   task.Start();
-  ASSERT_TRUE(PumpUntil([&] { return !events.empty() && events.back() == "Finished"; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !events.empty() && events.back() == "Finished"; }));
   ASSERT_EQ(seen.size(), 1000u);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
   EXPECT_EQ(events, (std::vector<std::string>{"Begin", "Finished"}));
@@ -371,6 +367,8 @@ TEST_F(ControlsTest, RealPopupMenuWaitsForTheChoice) {
   MenuItem menu;
   menu.Append("v0", "0 - No");
   menu.Append("v1", "1 - Yes");
+  // The keys go to the toolkit's own menu, not to a window of the program:
+  // the plain simulator, which waits for nothing.
   wxTheApp->CallAfter([] {
     wxUIActionSimulator sim;
     sim.Char(WXK_DOWN);

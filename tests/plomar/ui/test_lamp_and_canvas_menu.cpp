@@ -2,11 +2,10 @@
 // from a right click and from code.
 #include <gtest/gtest.h>
 
-#include <wx/uiaction.h>
-
 #include "gui_env.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/lamp.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::ui {
 namespace {
@@ -74,11 +73,10 @@ TEST_F(LampAndCanvasMenu, ContextMenuFromARightClickAndFromCode) {
     return true;
   };
   menus.QueueChoice("B");
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   sim.MouseMove(canvas.Widget()->ClientToScreen(wxPoint(30, 40)));
-  Pump(30);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  PumpUntil([&] { return !chosen.empty(); }, 1000);
+  PumpUntil([&] { return !chosen.empty(); });
   ASSERT_EQ(menus.offered.size(), 1u);
   EXPECT_EQ(menus.offered[0], (std::vector<std::string>{"First", "-", "Second"}));
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{30, 40}}));

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include "gui_env.h"
 #include "plomar/ui/keys.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::ui {
 namespace {
@@ -61,14 +61,12 @@ class ListBoxTest : public ::testing::Test {
   }
   void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
     sim.MouseMove(p);
-    Pump(30);
     sim.MouseClick(button);
     Pump(80);
   }
   // Presses on a row, moves in steps onto another and lets go.
   void Drag(int from, int to) {
     sim.MouseMove(CellCentre(from, 2));
-    Pump(30);
     sim.MouseDown();
     Pump(30);
     wxPoint a = CellCentre(from, 2), b = CellCentre(to, 2);
@@ -83,7 +81,7 @@ class ListBoxTest : public ::testing::Test {
   std::unique_ptr<Window> win;
   ListBox* list = nullptr;
   std::vector<int> expanded;
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
 };
 
 TEST_F(ListBoxTest, PaintHooksRunForEveryVisibleCellAndDefaultsStillDraw) {

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <wx/uiaction.h>
-
 #include "gui_env.h"
 #include "plomar/ui/keys.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::ui {
 namespace {
@@ -51,7 +50,7 @@ class VirtualListTest : public ::testing::Test {
   int64_t rows = 2'000'000;
   std::unique_ptr<Window> win;
   VirtualListBox* list = nullptr;
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
 };
 
 TEST_F(VirtualListTest, RowsComeFromTheCallbacks) {
@@ -68,7 +67,6 @@ TEST_F(VirtualListTest, RowsComeFromTheCallbacks) {
 
 TEST_F(VirtualListTest, ClicksKeysAndMultipleSelection) {
   sim.MouseMove(RowPoint(2));
-  Pump(30);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 2; }));
   list->SetFocus();
@@ -128,7 +126,6 @@ TEST_F(VirtualListTest, DraggingARowOutCarriesPrivateText) {
   EXPECT_FALSE(list->DragRowOut(rows));
   // A real drag from a row starts it too.
   sim.MouseMove(RowPoint(4));
-  Pump(30);
   sim.MouseDown();
   Pump(30);
   const wxPoint p = RowPoint(4);
@@ -137,7 +134,7 @@ TEST_F(VirtualListTest, DraggingARowOutCarriesPrivateText) {
     Pump(20);
   }
   sim.MouseUp();
-  ASSERT_TRUE(PumpUntil([&] { return started.size() == 2; }, 2000));
+  ASSERT_TRUE(PumpUntil([&] { return started.size() == 2; }));
   EXPECT_EQ(started, (std::vector<std::string>{"R:7", "R:4"}));
 }
 

@@ -127,7 +127,7 @@ class DataStreamViewTest : public ::testing::Test {
     InstallDataStreamViewHooks();
     Hooks().ShowFrameView = [this](KtrParser&, uint32_t frame) { frames_shown_.push_back(frame); };
     parser_ = &KtrParserWindow();
-    PumpUntil([this] { return parser_->IsVisible(); });
+    EXPECT_TRUE(PumpUntil([this] { return parser_->IsVisible(); }));
     Model().ResetCapture();
     Model().CapturedDevices.clear();
   }
@@ -179,16 +179,15 @@ class DataStreamViewTest : public ::testing::Test {
   // processed the stream.
   DataStreamView& Extract() {
     EXPECT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-    EXPECT_TRUE(PumpUntil([] { return DataStreamViewOpen(); }, 5000));
+    EXPECT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
     DataStreamView& v = *DataStreamViewIfOpen();
     WaitReady(v);
     return v;
   }
   static void WaitReady(DataStreamView& v) {
-    EXPECT_TRUE(PumpUntil(
-        [&v] { return !v.Busy() && v.Timer1().GetMode() == ui::Timer::Mode::Off &&
-                      v.Timer2().GetMode() == ui::Timer::Mode::Off; },
-        10000));
+    EXPECT_TRUE(PumpUntil([&v] {
+      return !v.Busy() && v.Timer1().GetMode() == ui::Timer::Mode::Off && v.Timer2().GetMode() == ui::Timer::Mode::Off;
+    }));
     Pump(30);
   }
   std::vector<std::string> Messages() const {

@@ -18,13 +18,12 @@ inline bool LoadThroughMenu(viewers::KtrParser& w, ui::ScriptedDialogs& dialogs,
   WriteBytes(path, KtrBytes(records));
   dialogs.QueuePath(path.string());
   if (!w.Menu().Dispatch("FileOpenKTRCapture")) return false;
-  const bool ended = ui::test::PumpUntil(
-      [&] {
+  const bool ended =
+      ui::test::PumpUntil([&] {
         return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning &&
                w.Model().Frames.size() == records.size() && w.Model().flgResultsPending == 0 &&
                !w.L_ProgressImport().Visible();
-      },
-      20000);
+      });
   ui::test::Pump(100);
   return ended;
 }

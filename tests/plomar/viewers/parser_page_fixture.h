@@ -29,7 +29,7 @@ class ParserPageTest : public ::testing::Test {
     for (int i = 0; i < 257; ++i) Module1::ColorSet[static_cast<size_t>(i)] = MakeColor(i, 100, 200);
     for (void (*install)() : installs) install();
     w_ = &viewers::KtrParserWindow();
-    ui::test::PumpUntil([this] { return w_->IsVisible(); });
+    EXPECT_TRUE(ui::test::PumpUntil([this] { return w_->IsVisible(); }));
     w_->TabPanelAnalyzer().SetValue(tab);
     ui::test::Pump(100);
   }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +33,7 @@
 #include "tests/plomar/viewers/parser_page_fixture.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -294,12 +294,12 @@ TEST_F(BraPageTest, SteppingMovesTheListAndTheFrameView) {
   ChooseClass("All");
   Pump(100);
   wxWindow* bar = Blocks().Widget();
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   sim.MouseMove(
       bar->ClientToScreen(wxPoint(bar->GetClientSize().GetWidth() - 3, bar->GetClientSize().GetHeight() / 2)));
   Pump(30);
   sim.MouseClick();
-  PumpUntil([this] { return Blocks().Value() != 0; }, 1000);
+  PumpUntil([this] { return Blocks().Value() != 0; });
   Pump(100);
   const int v = Blocks().Value();
   ASSERT_GT(v, 0);

@@ -3,6 +3,7 @@
 // pattern errors, browsing, the context menu into the parser, decimation,
 // exports and closing while a worker runs.
 #include "tests/plomar/viewers/data_stream_view_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -24,7 +25,7 @@ TEST_F(DataStreamViewTest, MenuItemExtractsAndOpensThePcmStream) {
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   EXPECT_EQ(parser_->L_ProgressImport().Text(), "Sample Extraction...");
   EXPECT_TRUE(parser_->L_ProgressImport().Visible());
-  ASSERT_TRUE(PumpUntil([] { return DataStreamViewOpen(); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
   DataStreamView& v = *DataStreamViewIfOpen();
   WaitReady(v);
 
@@ -93,7 +94,7 @@ TEST_F(DataStreamViewTest, FlowControlledStreamKeepsItsOwnStreamWhenTheSelection
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   // The user picks another row while the extraction runs.
   Select(1);
-  ASSERT_TRUE(PumpUntil([] { return DataStreamViewOpen(); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
   DataStreamView& v = *DataStreamViewIfOpen();
   WaitReady(v);
   EXPECT_EQ(v.Shown(), (StreamRef{0, 0, 0}));
@@ -113,7 +114,7 @@ TEST_F(DataStreamViewTest, FlowControlledStreamKeepsItsOwnStreamWhenTheSelection
   // A second extraction while the viewer is open brings the same window to
   // the front, still on its stream.
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-  ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }, 5000));
+  ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }));
   Pump(50);
   EXPECT_EQ(DataStreamViewIfOpen(), &v);
   EXPECT_EQ(v.Shown(), (StreamRef{0, 0, 0}));
@@ -139,12 +140,11 @@ TEST_F(DataStreamViewTest, PdmStreamShowsItsBitsAndDecimatesOnRequest) {
   EXPECT_EQ(v.Samples().iNbrOfFFTPts, 32768);
 
   // A real click ticks the box: the decimation runs on its own worker.
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   wxWindow* box = v.CB_ConvertPDM().Widget();
   sim.MouseMove(box->GetScreenPosition() + wxPoint(8, box->GetSize().GetHeight() / 2));
-  Pump(50);
   sim.MouseClick();
-  ASSERT_TRUE(PumpUntil([&v] { return v.Samples().iPdmMode == 1; }, 3000));
+  ASSERT_TRUE(PumpUntil([&v] { return v.Samples().iPdmMode == 1; }));
   WaitReady(v);
   EXPECT_TRUE(v.CB_ConvertPDM().Enabled());
   EXPECT_EQ(v.Samples().iNbrOfSamples, 1000);
@@ -160,7 +160,7 @@ TEST_F(DataStreamViewTest, FailedExtractionReportsOnceAndOpensNothing) {
   s.iEndFrame += 10;  // past the last frame
   File({s});
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-  ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }, 5000));
+  ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }));
   Pump(100);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"An error happened during the sample extraction"}));
   EXPECT_FALSE(DataStreamViewOpen());
@@ -254,10 +254,9 @@ TEST_F(DataStreamViewTest, WheelKeysAndClicksBrowseTheTable) {
   v.ScrollBarSamples().SetValue(0);
 
   // A real click on the third row, then the arrow keys.
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   wxWindow* body = list.Body();
   sim.MouseMove(body->GetScreenPosition() + wxPoint(20, 2 * list.RowHeight() + 8));
-  Pump(50);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&v] { return v.iSelectedSample == 2; }));
   sim.Char(WXK_DOWN);
@@ -300,10 +299,9 @@ TEST_F(DataStreamViewTest, ContextMenuSendsTheParserToTheBlocksFrame) {
     for (int c = 0; c < column; ++c) x += widths[static_cast<size_t>(c)];
     return list.Body()->GetScreenPosition() + wxPoint(x + 10, row * list.RowHeight() + 8);
   };
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const auto rightClick = [&](int row, int column) {
     sim.MouseMove(cellPoint(row, column));
-    Pump(50);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     Pump(100);
   };
@@ -355,7 +353,7 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
     ui::ProgramLockGuard hold;
     ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   }
-  ASSERT_TRUE(PumpUntil([] { return DataStreamViewOpen(); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
   DataStreamView& v = *DataStreamViewIfOpen();
   {
     ui::ProgramLockGuard hold;
@@ -385,7 +383,7 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
 
   // Closing the parser closes the processing viewer first.
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-  ASSERT_TRUE(PumpUntil([] { return DataStreamViewOpen(); }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
   {
     ui::ProgramLockGuard hold;
     EXPECT_TRUE(DataStreamViewIfOpen()->Busy());

@@ -6,7 +6,6 @@
 
 #include <wx/image.h>
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
@@ -17,6 +16,7 @@
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/parser_teardown.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -57,7 +57,7 @@ class FrameViewWindow : public ::testing::Test {
     Hooks() = {};
     InstallFrameView();
     w_ = &KtrParserWindow();
-    PumpUntil([this] { return w_->IsVisible(); });
+    EXPECT_TRUE(PumpUntil([this] { return w_->IsVisible(); }));
     Pump(100);
     view_ = FrameViewOf(*w_);
     ASSERT_NE(view_, nullptr);
@@ -91,14 +91,13 @@ class FrameViewWindow : public ::testing::Test {
   }
   wxPoint CanvasScreen(int x, int y) { return w_->C_FramePicture().Widget()->ClientToScreen(wxPoint(x, y)); }
   void Key(int key) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.Char(key);
     Pump(60);
   }
   void Click(ui::VirtualListBox& list, int64_t row) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(list.Body()->ClientToScreen(wxPoint(30, static_cast<int>(row) * list.RowHeight() + 6)));
-    Pump(30);
     sim.MouseClick();
     Pump(80);
   }
@@ -380,33 +379,42 @@ TEST_F(FrameViewWindow, DragScrollingHoverOutlineAndWheel) {
   w_->ShowFrame(1);
   Pump(100);
   ASSERT_EQ(w_->ScrollFrame().Maximum(), 209);
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
+  // GTK may keep the pointer's last motion back until more input comes (it
+  // merges motions); on a busy machine it kept it for minutes, and the check
+  // saw the move before it (150 pixels). A second move, one pixel along the
+  // row, which neither the drag nor the hovered slot heeds, brings it in.
+  const auto moveTo = [&](int x, int y) {
+    sim.MouseMove(CanvasScreen(x, y));
+    sim.MouseMove(CanvasScreen(x + 1, y));
+  };
   sim.MouseMove(CanvasScreen(200, 400));
-  Pump(30);
   sim.MouseDown();
-  Pump(30);
   sim.MouseMove(CanvasScreen(200, 250));
-  Pump(30);
-  sim.MouseMove(CanvasScreen(200, 100));
-  Pump(60);
+  moveTo(200, 100);
+  PumpUntil([&] { return M().YScroll == -209; });
   EXPECT_EQ(M().YScroll, -209);
   EXPECT_EQ(w_->ScrollFrame().Value(), 209);
-  sim.MouseMove(CanvasScreen(200, 150));
-  Pump(60);
+  moveTo(200, 150);
+  PumpUntil([&] { return M().YScroll == -159; });
   EXPECT_EQ(M().YScroll, -159);
   EXPECT_EQ(w_->ScrollFrame().Value(), 159);
   sim.MouseUp();
-  Pump(60);
+  PumpUntil([&] { return M().flgScrollFrame == 0; });
   EXPECT_EQ(M().flgScrollFrame, 0);
   // The hovered slot: row 2, column 1 of the picture shown 159 pixels up.
   w_->ScrollFrame().SetValue(0);
-  Pump(30);
-  sim.MouseMove(CanvasScreen(40, 50));
-  Pump(150);
+  moveTo(40, 50);
+  PumpUntil([&] { return M().flgShowBitSlot == 1; });
   EXPECT_EQ(LabelText("L_BitSlot"), "BitSlot(2,1) belongs to the data space and is not used");
   EXPECT_EQ(M().flgShowBitSlot, 1);
+  // The outline as the screen shows it, once the canvas has repainted.
   const wxPoint corner = CanvasScreen(0, 0);
-  const wxImage shot = mainwindow::test::GrabScreen(corner.x, corner.y, 120, 120);
+  wxImage shot;
+  PumpUntil([&] {
+    shot = mainwindow::test::GrabScreen(corner.x, corner.y, 120, 120);
+    return Rgb(shot, 36, 52) == frame_colors::kHoverOutline;
+  });
   EXPECT_EQ(Rgb(shot, 36, 52), frame_colors::kHoverOutline);
   EXPECT_EQ(Rgb(shot, 44, 43), frame_colors::kHoverOutline);
   EXPECT_NE(Rgb(shot, 36, 80), frame_colors::kHoverOutline);
@@ -433,19 +441,17 @@ TEST_F(FrameViewWindow, OwnersMenuOnARightClick) {
   List();
   w_->ShowFrame(0);
   Pump(60);
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const int x = static_cast<int>(SlotLeft(4, 17)) + 4, y = static_cast<int>(SlotTop(5)) + 4;
   sim.MouseMove(CanvasScreen(x, y));
-  Pump(100);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  PumpUntil([&] { return !menus_.offered.empty(); }, 1000);
+  PumpUntil([&] { return !menus_.offered.empty(); });
   ASSERT_EQ(menus_.offered.size(), 1u);
   EXPECT_EQ(menus_.offered[0], (std::vector<std::string>{"BitSlot(5,4) in frame 0 is used by 2 data ports", "-",
                                                          "Slave 3 (0x004200000000) , Data Port 2, Stream 0",
                                                          "Slave 3 (0x004200000000) , Data Port 2, Stream 1"}));
   // The control column offers no menu.
   sim.MouseMove(CanvasScreen(22, y));
-  Pump(100);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
   Pump(100);
   EXPECT_EQ(menus_.offered.size(), 1u);

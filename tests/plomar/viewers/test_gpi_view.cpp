@@ -5,7 +5,6 @@
 
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -100,32 +100,30 @@ class GpiViewWindowTest : public ::testing::Test {
 
   KtrParser& LoadParser(const std::string& bytes = Fixture(), const std::string& name = "gpi.ktr") {
     KtrParser& w = KtrParserWindow();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     const fs::path path = base_ / name;
     plomar::test::WriteBytes(path, bytes);
     dialogs_.QueuePath(path.string());
     EXPECT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
-    PumpUntil(
-        [&] {
-          return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && w.Model().flgFileDecoded == 1 &&
-                 w.Model().flgResultsPending == 0 && !w.L_ProgressImport().Visible();
-        },
-        20000);
+    PumpUntil([&] {
+      return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && w.Model().flgFileDecoded == 1 &&
+             w.Model().flgResultsPending == 0 && !w.L_ProgressImport().Visible();
+    });
     Pump(50);
     return w;
   }
   GpiView& OpenView(KtrParser& parser) {
     EXPECT_TRUE(parser.Menu().Dispatch("ToolsGPILogicAnalyzer"));
-    EXPECT_TRUE(GpiViewOpen());
+    EXPECT_TRUE(GpiViewOpen() && ui::test::ShownOnScreen(&GpiViewWindow()));
     GpiView& v = *ui::SingleInstance<GpiView>::Peek();
-    PumpUntil([&v] { return v.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&v] { return v.IsVisible(); }));
     Pump(150);
     return v;
   }
 
   // Real input: a press on a widget point with Shift and/or Ctrl held.
   static void Press(wxWindow* w, int x, int y, bool shift = false, bool ctrl = false) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(w->ClientToScreen(wxPoint(x, y)));
     Pump(30);
     if (shift) sim.KeyDown(WXK_SHIFT);
@@ -135,7 +133,7 @@ class GpiViewWindowTest : public ::testing::Test {
     Pump(30);
   }
   static void Release(bool shift = false, bool ctrl = false) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseUp();
     Pump(30);
     if (ctrl) sim.KeyUp(WXK_CONTROL);
@@ -147,7 +145,7 @@ class GpiViewWindowTest : public ::testing::Test {
     Release(shift, ctrl);
   }
   static void MoveTo(wxWindow* w, int x, int y) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(w->ClientToScreen(wxPoint(x, y)));
     Pump(30);
   }
@@ -198,7 +196,7 @@ TEST_F(GpiViewWindowTest, OpensFromBothCommandsAndClosesWithANewTrace) {
   EXPECT_FALSE(v.ProgressBarSearch().Visible());
   EXPECT_EQ(v.C_LogicAnalyzer().Widget()->GetSize(), wxSize(668, 250));
   // The first tick, with no search started, stops the timer.
-  EXPECT_TRUE(PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; }, 3000));
+  EXPECT_TRUE(PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; }));
   EXPECT_FALSE(v.B_SearchNext().Visible());
 
   // From the command list at the selected frame: the same window, zoom kept.
@@ -208,7 +206,7 @@ TEST_F(GpiViewWindowTest, OpensFromBothCommandsAndClosesWithANewTrace) {
   const auto widths = parser.ListboxFiltered().ColumnWidthsActual();
   parser.ListboxFiltered().ContextMenuAt(widths[0] + 4, parser.ListboxFiltered().RowHeight() + 8);
   Pump(50);
-  ASSERT_TRUE(GpiViewOpen());
+  ASSERT_TRUE(GpiViewOpen() && ui::test::ShownOnScreen(&GpiViewWindow()));
   EXPECT_EQ(ui::SingleInstance<GpiView>::Peek(), &v);
   EXPECT_EQ(v.fZoom, 2.0);
   EXPECT_EQ(v.iStartFrame, 100);
@@ -432,7 +430,7 @@ TEST_F(GpiViewWindowTest, SlaveAndRegisterMenus) {
   KtrParser& parser = LoadParser();
   GpiView& v = OpenView(parser);
   AddByClick(v);
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   int shift = 0;  // successive clicks apart, so no two make a double click
   auto rightClick = [&](int row, int column) {
     const wxPoint p = CellPoint(v, row, column);
@@ -531,11 +529,11 @@ TEST_F(GpiViewWindowTest, SearchWhileTheListChangesAndCloseDuringASearch) {
   v.ListboxSignal().Rows().SetCell(0, 2, "3");
   v.ListboxSignal_CellAction(0, 2);
   EXPECT_EQ(v.iNbrOfTraces, 9);
-  PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; }, 20000);
+  PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; });
   EXPECT_EQ(v.ThreadSearch().ResultCount(), 200000u);
   // The next search has the signal's row: its 7 never matches a 2-bit field.
   v.B_Search().Push();
-  PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; }, 20000);
+  PumpUntil([&v] { return v.Timer1().GetMode() == ui::Timer::Mode::Off; });
   EXPECT_EQ(v.ThreadSearch().ResultCount(), 0u);
   // Closing while a search runs stops and joins it.
   v.B_Search().Push();
@@ -547,7 +545,7 @@ TEST_F(GpiViewWindowTest, SearchWhileTheListChangesAndCloseDuringASearch) {
 
 TEST_F(GpiViewWindowTest, EmptyTraceAndEarlyResize) {
   KtrParser& parser = KtrParserWindow();
-  PumpUntil([&parser] { return parser.IsVisible(); });
+  EXPECT_TRUE(PumpUntil([&parser] { return parser.IsVisible(); }));
   // No trace: the view opens on no frame and draws the empty grid.
   Hooks().ShowGpiView(parser, 0);
   GpiView& v = *ui::SingleInstance<GpiView>::Peek();

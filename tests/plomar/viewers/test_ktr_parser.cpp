@@ -8,7 +8,6 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -99,7 +99,7 @@ class ParserWindow : public ::testing::Test {
 
   KtrParser& Open() {
     KtrParser& w = KtrParserWindow();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     Pump(100);
     return w;
   }
@@ -117,14 +117,12 @@ class ParserWindow : public ::testing::Test {
   }
   std::vector<std::string> WaitForLoad(KtrParser& w) {
     std::vector<std::string> texts;
-    PumpUntil(
-        [&] {
-          const std::string t = w.L_ProgressImport().Text();
-          if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
-          return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
-                 w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
-        },
-        10000);
+    PumpUntil([&] {
+      const std::string t = w.L_ProgressImport().Text();
+      if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
+      return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
+             w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
+    });
     Pump(50);
     return texts;
   }
@@ -152,7 +150,7 @@ class ParserWindow : public ::testing::Test {
     w.Model().Probe = [task](std::string_view pass, int64_t index) {
       if (pass != "FileLoadKtrRev2" || index != 2000) return;
       ui::ProgramUnlocked unlocked;
-      for (int i = 0; i < 5000 && !task->KillPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      qvo::test::WaitUntil([task] { return task->KillPending(); }, qvo::test::kPatience, std::chrono::milliseconds(1));
     };
   }
   // A point inside a list, in the list's own coordinates, on a row and column.
@@ -312,12 +310,11 @@ TEST_F(ParserWindow, FullListWheelAndHighlight) {
   EXPECT_EQ(w.Model().iFullFrameIndex, 0);
   // A click selects frame 5; scrolled away and back, it is highlighted again.
   const auto [x, y] = CellPoint(full, 5, 8);
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const wxPoint screen = full.Body()->ClientToScreen(wxPoint(x, y - full.RowHeight() - 2));
   sim.MouseMove(screen);
-  Pump(30);
   sim.MouseClick();
-  PumpUntil([&] { return w.Model().iFullSelected == 5; }, 2000);
+  PumpUntil([&] { return w.Model().iFullSelected == 5; });
   EXPECT_EQ(w.Model().iFullSelected, 5);
   EXPECT_EQ(w.Model().iFrameID, 5u);
   EXPECT_TRUE(full.Rows().Selected(5));
@@ -480,16 +477,15 @@ TEST_F(ParserWindow, OptionsDialogWritesAndShowsItsFlags) {
   KtrParser& w = Open();
   EXPECT_TRUE(w.Menu().Dispatch("EditOptions"));
   ParserOptions& o = ParserOptionsWindow();
-  PumpUntil([&] { return o.IsVisible(); });
+  EXPECT_TRUE(PumpUntil([&] { return o.IsVisible(); }));
   EXPECT_EQ(o.Title(), "Analyzer Options");
   EXPECT_FALSE(o.CB_ParityCheck().Value());
   // A click writes the flag at once.
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   auto* box = static_cast<wxCheckBox*>(o.CB_DynSyncCheck().Widget());
   sim.MouseMove(box->GetScreenPosition() + wxPoint(8, box->GetSize().GetHeight() / 2));
-  Pump(30);
   sim.MouseClick();
-  PumpUntil([&] { return w.Model().flgCheckDynSync == 1; }, 2000);
+  PumpUntil([&] { return w.Model().flgCheckDynSync == 1; });
   EXPECT_EQ(w.Model().flgCheckDynSync, 1);
   o.CB_ExtractCW().SetValue(true);
   EXPECT_EQ(w.Model().flgExtractCW, 1);
@@ -510,7 +506,7 @@ TEST_F(ParserWindow, OptionsDialogWritesAndShowsItsFlags) {
 TEST_F(ParserWindow, ClosingClosesOptionsAndViewers) {
   KtrParser& w = Open();
   w.Menu().Dispatch("EditOptions");
-  PumpUntil([] { return ParserOptionsOpen(); });
+  PumpUntil([] { return ParserOptionsOpen() && ui::test::ShownOnScreen(&ParserOptionsWindow()); });
   w.Model().flgShowDataStream = 1;
   w.Model().flgShowVCD = 1;
   EXPECT_TRUE(w.Menu().Dispatch("FileQuit"));

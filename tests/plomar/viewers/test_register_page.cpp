@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +30,7 @@
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/parser_page_fixture.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -129,7 +129,6 @@ class RegisterPageTest : public test::ParserPageTest {
   // ---- Real input ----
   void Click(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
     sim_.MouseMove(screen);
-    Pump(30);
     sim_.MouseClick(button);
     Pump(80);
   }
@@ -151,7 +150,7 @@ class RegisterPageTest : public test::ParserPageTest {
     // Apart from the last click, so that two clicks are never one double click.
     Pump(500);
     Click(w_->ListboxRegister().Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2)), wxMOUSE_BTN_RIGHT);
-    const bool shown = PumpUntil([&] { return menus_.offered.size() > before; }, 1000);
+    const bool shown = PumpUntil([&] { return menus_.offered.size() > before; });
     Pump(50);
     return shown;
   }
@@ -161,12 +160,11 @@ class RegisterPageTest : public test::ParserPageTest {
     Click(Field().Widget()->GetScreenPosition() + wxPoint(10, Field().Widget()->GetSize().GetHeight() / 2));
     ASSERT_TRUE(PumpUntil([&] { return Field().Widget()->HasFocus(); }));
     sim_.Text(text.c_str());
-    Pump(50);
     sim_.Char(WXK_RETURN);
     Pump(100);
   }
 
-  wxUIActionSimulator sim_;
+  qvo::test::Input sim_;
 };
 
 TEST_F(RegisterPageTest, DevicesKeepTheirBoundsAndReturnRefills) {

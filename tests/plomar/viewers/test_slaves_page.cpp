@@ -46,7 +46,7 @@ class SlavesPageTest : public ::testing::Test {
     Module1::SetResourcesFolder(QVO_PLOMAR_RESOURCES);
     InstallSlavesPage();
     w_ = &KtrParserWindow();
-    PumpUntil([this] { return w_->IsVisible(); });
+    EXPECT_TRUE(PumpUntil([this] { return w_->IsVisible(); }));
     w_->TabPanelAnalyzer().SetValue(1);
     Pump(100);
   }

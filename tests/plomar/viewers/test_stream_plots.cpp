@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <cmath>
 #include <numbers>
@@ -13,6 +12,7 @@
 #include "plomar/viewers/stream_plots.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/viewers/data_stream_view_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -47,9 +47,8 @@ class StreamPlotsTest : public stream_view_test::DataStreamViewTest {
   }
   static wxPoint On(ui::Control& c, int x, int y) { return ScreenOf(c.Widget(), x, y); }
   // A press at `from`, moves through `to` in a few steps, and the release.
-  static void Drag(wxUIActionSimulator& sim, wxPoint from, wxPoint to) {
+  static void Drag(qvo::test::Input& sim, wxPoint from, wxPoint to) {
     sim.MouseMove(from);
-    Pump(40);
     sim.MouseDown();
     Pump(40);
     for (int i = 1; i <= 4; ++i) {
@@ -76,14 +75,19 @@ TEST_F(StreamPlotsTest, SineStreamPageShowsTracesStripAndSpectrum) {
   // channels' colours in the plot.
   ui::Canvas& wave = v.CanvasWaveForm();
   const wxPoint w0 = On(wave, 0, 0);
-  const wxImage traces = mainwindow::test::GrabScreen(w0.x, w0.y, 588, 226);
-  EXPECT_EQ(At(traces, 40, 50), 0xA0A0A0U);
+  wxImage traces;
   int green = 0, yellow = 0;
-  for (int y = 30; y < 196; ++y)
-    for (int x = 41; x < 563; ++x) {
-      green += At(traces, x, y) == 0x80FF80U;
-      yellow += At(traces, x, y) == 0xFFFF80U;
-    }
+  PumpUntil([&] {
+    traces = mainwindow::test::GrabScreen(w0.x, w0.y, 588, 226);
+    green = yellow = 0;
+    for (int y = 30; y < 196; ++y)
+      for (int x = 41; x < 563; ++x) {
+        green += At(traces, x, y) == 0x80FF80U;
+        yellow += At(traces, x, y) == 0xFFFF80U;
+      }
+    return green > 500 && yellow > 500;
+  });
+  EXPECT_EQ(At(traces, 40, 50), 0xA0A0A0U);
   EXPECT_GT(green, 500);
   EXPECT_GT(yellow, 500);
 
@@ -217,7 +221,7 @@ TEST_F(StreamPlotsTest, CursorsAndTracesFollowTheMouse) {
   DataStreamView& v = OpenSine();
   StreamPlots& p = v.Plots();
   ui::Canvas& wave = v.CanvasWaveForm();
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
 
   // Pan: 132 pixels to the left shows a quarter of a window later.
   Drag(sim, On(wave, 300, 100), On(wave, 168, 100));
@@ -257,7 +261,7 @@ TEST_F(StreamPlotsTest, SpectrumZoomPanReadOutAndResize) {
   DataStreamView& v = OpenSine();
   StreamPlots& p = v.Plots();
   ui::Canvas& fft = v.CanvasFFT();
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   ASSERT_EQ(v.iFFTGridWidth, 543);
   ASSERT_EQ(v.iFFTGridHeight, 255);
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <cmath>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -84,7 +84,7 @@ class StreamsPageTest : public ::testing::Test {
     Hooks().ShowStreamLibrary = [this](KtrParser&, int64_t set) { library_shown_.push_back(set); };
     Hooks().RefreshDP0List = [this](KtrParser&) { ++dp0_refreshes_; };
     w_ = &KtrParserWindow();
-    PumpUntil([this] { return w_->IsVisible(); });
+    EXPECT_TRUE(PumpUntil([this] { return w_->IsVisible(); }));
     page_ = StreamsPageOf(*w_);
     ASSERT_NE(page_, nullptr);
     w_->TabPanelAnalyzer().SetValue(2);
@@ -105,12 +105,10 @@ class StreamsPageTest : public ::testing::Test {
     plomar::test::WriteBytes(path, Capture());
     dialogs_.QueuePath(path.string());
     ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
-    PumpUntil(
-        [this] {
-          return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
-                 M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
-        },
-        20000);
+    PumpUntil([this] {
+      return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
+             M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
+    });
     Pump(100);
   }
 
@@ -143,9 +141,8 @@ class StreamsPageTest : public ::testing::Test {
     return List().Body()->ClientToScreen(wxPoint(x, row * List().RowHeight() + List().RowHeight() / 2));
   }
   void ClickAt(const wxPoint& screen, bool right = false) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(screen);
-    Pump(30);
     sim.MouseClick(right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
     Pump(100);
   }
@@ -153,7 +150,7 @@ class StreamsPageTest : public ::testing::Test {
   void Key(int key) {
     List().SetFocus();
     Pump(30);
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.Char(key);
     Pump(80);
   }
@@ -161,7 +158,7 @@ class StreamsPageTest : public ::testing::Test {
   void Type(const char* field, const std::string& text) {
     wxWindow* widget = w_->Find(field)->Widget();
     ClickAt(widget->ClientToScreen(wxPoint(10, widget->GetClientSize().GetHeight() / 2)));
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.Char('a', wxMOD_CONTROL);
     Pump(30);
     if (text.empty()) {
@@ -586,8 +583,8 @@ TEST_F(StreamsPageTest, RowMenuWithRealRightClicks) {
   EXPECT_EQ(menus_.offered[2],
             (std::vector<std::string>{"Add definition to Stream Library", "Show Stream Content"}));
   EXPECT_EQ(Selected(), (StreamRef{0, 0, 0}));
-  PumpUntil([] { return DataStreamViewOpen(); }, 10000);
-  EXPECT_TRUE(DataStreamViewOpen());
+  PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); });
+  EXPECT_TRUE(ui::test::ShownOnScreen(DataStreamViewIfOpen()));
   EXPECT_EQ(w_->ExtractedStream(), (StreamRef{0, 0, 0}));
   EXPECT_EQ(M().CapturedDevices[0].Ports[0].Streams[0].flgPCM, 1);
 }
@@ -597,7 +594,7 @@ TEST_F(StreamsPageTest, DeletingClosesTheViewerOnIt) {
   FileStream(2, 1, 6, 512);
   menus_.QueueChoice("ShowStreamContent");
   ClickRow(1, 150, true);
-  PumpUntil([] { return DataStreamViewOpen(); }, 10000);
+  PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); });
   ASSERT_EQ(M().flgShowDataStream, 1);
   ClickRow(1);
   Key(WXK_DELETE);

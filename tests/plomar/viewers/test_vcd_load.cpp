@@ -39,14 +39,14 @@ class VcdLoadWindow : public ::testing::Test {
 
   KtrParser& OpenParser() {
     KtrParser& w = KtrParserWindow();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     return w;
   }
   VCDLoad& OpenImport(KtrParser& parser) {
     EXPECT_TRUE(parser.Menu().Dispatch("FileImportVCDtrace"));
     EXPECT_TRUE(VCDLoadOpen());
     VCDLoad& w = VCDLoadWindow();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     return w;
   }
   fs::path WriteVcd(const std::string& name, int frames, test::VcdOptions o = {}) {
@@ -93,7 +93,7 @@ TEST_F(VcdLoadWindow, BrowseProposesAndImportFillsTheParser) {
 
   w.B_LoadTraces().Push();
   EXPECT_FALSE(w.B_BrowseVCD().Enabled());
-  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
   EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
   TraceModel& m = parser.Model();
   ASSERT_EQ(m.Frames.size(), 5u);
@@ -108,7 +108,7 @@ TEST_F(VcdLoadWindow, BrowseProposesAndImportFillsTheParser) {
   EXPECT_EQ(shown_, (std::vector<uint32_t>{0}));  // frame 0 in the frame view
   EXPECT_GT(parser.ListboxStats().Rows().RowCount(), 0);
   // The list timer lists the new frames.
-  ASSERT_TRUE(PumpUntil([&m] { return m.flgFileDecoded == 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&m] { return m.flgFileDecoded == 1; }));
   EXPECT_FALSE(m.iFilteredID.empty());
   EXPECT_TRUE(parser.Menu().Find("ToolsVCDTraceViewer")->enabled);
 }
@@ -123,7 +123,7 @@ TEST_F(VcdLoadWindow, NoTimeScaleIsToldAndTimesAreZero) {
   Browse(w, WriteVcd("none.vcd", 4, o));
   EXPECT_EQ(Module1::fVCDTimeScale, 0.0);
   w.B_LoadTraces().Push();
-  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
   ASSERT_EQ(parser.Model().Frames.size(), 3u);
   EXPECT_EQ(parser.Model().Frames[2].TimeStamp, 0u);
   EXPECT_EQ(parser.Model().Frames[0].BusFrequency, 0u);
@@ -140,7 +140,7 @@ TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
   Browse(w, path);
   ASSERT_TRUE(w.B_LoadTraces().Enabled());
   w.B_LoadTraces().Push();
-  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }, 10000));
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }));
   Pump(100);
   EXPECT_TRUE(VCDLoadOpen());
   EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
@@ -188,7 +188,7 @@ TEST_F(VcdLoadWindow, ClosingDuringAnImportKeepsTheParsersCapture) {
     VCDLoad& w = OpenImport(parser);
     Browse(w, WriteVcd("first.vcd", 4));
     w.B_LoadTraces().Push();
-    ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
   }
   ASSERT_EQ(parser.Model().Frames.size(), 3u);
   VCDLoad& w = OpenImport(parser);

@@ -3,7 +3,6 @@
 // key input, and checked on the pixels the X server shows.
 #include <gtest/gtest.h>
 
-#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
 namespace {
@@ -68,7 +68,7 @@ class VcdViewWindow : public ::testing::Test {
 
   KtrParser& OpenParser() {
     KtrParser& w = KtrParserWindow();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     return w;
   }
   // Imports the file with the named clock and lane 0 wires; the viewer opens.
@@ -77,7 +77,7 @@ class VcdViewWindow : public ::testing::Test {
     KtrParser& parser = OpenParser();
     EXPECT_TRUE(parser.Menu().Dispatch("FileImportVCDtrace"));
     VCDLoad& w = VCDLoadWindow();
-    PumpUntil([&w] { return w.IsVisible(); });
+    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     dialogs_.QueuePath(file.string());
     w.B_BrowseVCD().Push();
     const auto& names = Module1::strVcdName;
@@ -87,10 +87,10 @@ class VcdViewWindow : public ::testing::Test {
     }
     w.CB_DrawExtraTraces().SetValue(extra);
     w.B_LoadTraces().Push();
-    EXPECT_TRUE(PumpUntil([] { return !VCDLoadOpen() && VCDViewOpen(); }, 20000));
+    EXPECT_TRUE(PumpUntil([] { return !VCDLoadOpen() && VCDViewOpen(); }));
     VCDView& view = VCDViewWindow();
     // The height follows the first drawing.
-    PumpUntil([&view] { return view.IsVisible() && view.ContentHeight() == view.WantedHeight(); }, 3000);
+    EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible() && view.ContentHeight() == view.WantedHeight(); }));
     Pump(100);
     return view;
   }
@@ -102,7 +102,7 @@ class VcdViewWindow : public ::testing::Test {
   // A wheel notch as GTK delivers it to the canvas (the X test extension's
   // wheel buttons do not reach GTK's scroll handling under Xvfb).
   static void Wheel(ui::Canvas& c, int x, int y, bool down, int notches) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(c.Widget()->ClientToScreen(wxPoint(x, y)));
     Pump(30);
     for (int i = 0; i < notches; ++i) {
@@ -120,7 +120,7 @@ class VcdViewWindow : public ::testing::Test {
     Pump(50);
   }
   static void Click(ui::Canvas& c, int x, int y, bool shift = false) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     sim.MouseMove(c.Widget()->ClientToScreen(wxPoint(x, y)));
     Pump(30);
     if (shift) sim.KeyDown(WXK_SHIFT);
@@ -161,7 +161,7 @@ TEST_F(VcdViewWindow, ACompletedImportOpensTheViewerAtTheHeightOfItsRows) {
   ASSERT_TRUE(PumpUntil([] { return !VCDViewOpen(); }));
   EXPECT_EQ(parser.Model().flgShowVCD, 0);
   EXPECT_TRUE(parser.Menu().Dispatch("ToolsVCDTraceViewer"));
-  ASSERT_TRUE(VCDViewOpen());
+  ASSERT_TRUE(VCDViewOpen() && ui::test::ShownOnScreen(&VCDViewWindow()));
   VCDView& again = VCDViewWindow();
   EXPECT_EQ(again.View.position, 0);
   EXPECT_EQ(again.View.span, 1000);
@@ -184,18 +184,18 @@ TEST_F(VcdViewWindow, TheToolsMenuOpensTheViewerOverARecordWithoutSamples) {
   test::WriteText(empty, text);
   EXPECT_TRUE(parser.Menu().Dispatch("FileImportVCDtrace"));
   VCDLoad& w = VCDLoadWindow();
-  PumpUntil([&w] { return w.IsVisible(); });
+  EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
   dialogs_.QueuePath(empty.string());
   w.B_BrowseVCD().Push();
   w.B_LoadTraces().Push();
-  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }, 10000));
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }));
   ASSERT_TRUE(PumpUntil([] { return !VCDViewOpen(); }));
   parser.Model().flgVCDLoaded = 1;
   ASSERT_EQ(vcdview::SampleCount(parser.Model().VcdRecord.get()), 0U);
   EXPECT_TRUE(parser.Menu().Dispatch("ToolsVCDTraceViewer"));
-  ASSERT_TRUE(VCDViewOpen());
+  ASSERT_TRUE(VCDViewOpen() && ui::test::ShownOnScreen(&VCDViewWindow()));
   VCDView& view = VCDViewWindow();
-  PumpUntil([&view] { return view.IsVisible(); });
+  EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible(); }));
   Pump(200);
   const wxImage shot = Shot(view.CanvasTraces());
   EXPECT_EQ(Count(shot, 120, shot.GetHeight() - 30, Module1::ColorSet[0]), 0) << "no wire";
@@ -267,9 +267,9 @@ TEST_F(VcdViewWindow, AZoomedFrameShowsItsSlotsNamesAndCursors) {
   EXPECT_GT(Count(shot, h - 16, h - 1, 0xFFFFC0, 40), 5) << "Delta T";
 
   // Escape clears both.
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   sim.Char(WXK_ESCAPE);
-  ASSERT_TRUE(PumpUntil([&view] { return view.View.cursor1 == -1; }, 2000));
+  ASSERT_TRUE(PumpUntil([&view] { return view.View.cursor1 == -1; }));
   EXPECT_EQ(view.View.cursor2, -1);
   Pump(100);
   const wxImage cleared = Shot(traces);
@@ -279,11 +279,8 @@ TEST_F(VcdViewWindow, AZoomedFrameShowsItsSlotsNamesAndCursors) {
   // A drag pans and places no cursor.
   const int64_t before = view.View.position;
   sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(300, 200)));
-  Pump(30);
   sim.MouseDown();
-  Pump(30);
   sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(200, 200)));
-  Pump(30);
   sim.MouseUp();
   Pump(50);
   EXPECT_GT(view.View.position, before);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wait.h"
+
 extern char** environ;
 
 namespace qvo::test {
@@ -38,7 +40,7 @@ class HttpsTestServer {
     // The system interpreter starts fastest; any python3 on the path serves.
     const char* python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     if (posix_spawnp(&pid_, python, nullptr, nullptr, argv.data(), environ) != 0) return false;
-    for (int i = 0; i < 200 && !fs::exists(portfile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    qvo::test::WaitUntil([&] { return fs::exists(portfile); }, qvo::test::kPatience, std::chrono::milliseconds(50));
     std::ifstream(portfile) >> port_;
     return port_ > 0;
   }

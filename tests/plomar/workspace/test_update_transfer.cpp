@@ -20,6 +20,7 @@
 #include "tests/plomar/workspace/https_test_server.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace plomar::workspace::test {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(UpdateTransferTest, JobReportsOnTheUiThread) {
     job.Start(
         [&](const std::atomic<bool>& cancel, TransferJob&) { return FetchUpdateText(address, options_, &cancel); },
         [&](const TransferResult& r) { got = r; });
-    for (int i = 0; i < 500 && ui.Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvo::test::WaitUntil([&] { return !ui.Empty(); });
     EXPECT_TRUE(job.Running());
     EXPECT_FALSE(got) << "nothing arrives before the UI thread runs it";
     ui.RunPending();
@@ -231,7 +232,7 @@ TEST_F(UpdateTransferTest, JobReportsOnTheUiThread) {
                                  [&](uint64_t received, uint64_t) { j.received = received; });
         },
         [&](const TransferResult& r) { got = r; });
-    for (int i = 0; i < 500 && job.received == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qvo::test::WaitUntil([&] { return job.received != 0; });
     EXPECT_EQ(job.received, 10u);
   }
   ui.RunPending();

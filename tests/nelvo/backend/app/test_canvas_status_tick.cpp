@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "nelvo/backend/app/debug_dump.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace t = nelvo::tick;
 using nelvo::settings::RecordingLimits;
@@ -367,8 +368,8 @@ TEST(CanvasBoardBackend, StartsAndJoinsTheTriggerThreads) {
   EXPECT_EQ(board.trigger_threads(), 2);
   nelvo::Trigger1Beep.fetch_or(1u);
   nelvo::Trigger2Beep.fetch_or(2u);
-  // The cap only guards against a hang.
-  for (int i = 0; i < 500 && services.beeper.beeps().size() < 2; ++i) platform::SleepMs(10);
+  // The limit only guards against a hang.
+  qvo::test::WaitUntil([&] { return services.beeper.beeps().size() >= 2; });
   board.Stop();
   EXPECT_EQ(board.trigger_threads(), 0);
   auto beeps = services.beeper.beeps();

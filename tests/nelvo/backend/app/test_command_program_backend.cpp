@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +95,7 @@ TEST_F(ProgramCommands, SaveAsCopiesTheTraceSetLast) {
   running.Start();
   Commands commands{board_, &running};
   ASSERT_EQ(commands.OpenTrace(opened), 0);
-  for (int i = 0; i < 5000 && running.Finished() == 0; ++i) platform::SleepMs(1);
+  qvo::test::WaitUntil([&] { return running.Finished() != 0; }, qvo::test::kPatience, std::chrono::milliseconds(1));
   ASSERT_EQ(running.Finished(), 1);
   EXPECT_EQ(commands.CurrentTracePath(), opened);
 

@@ -20,13 +20,13 @@
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace nelvo {
 namespace {
 
 bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 10000 && !cond(); ++i) platform::SleepMs(1);
-  return cond();
+  return qvo::test::WaitUntil(cond, qvo::test::kPatience, std::chrono::milliseconds(1));
 }
 
 struct CountingHost : FileJobHost {

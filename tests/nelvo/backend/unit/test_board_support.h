@@ -18,6 +18,7 @@
 #include "platform/fakes.h"
 #include "platform/services.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace qvo::test {
 
@@ -130,13 +131,9 @@ inline std::filesystem::path BitFileSource() {
          "qvo.bit";
 }
 
-// Polls cond every millisecond for up to 10 s (a hang guard, not a timing).
+// Polls cond every millisecond; the limit is a hang guard, not a timing.
 inline bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 10000; ++i) {
-    if (cond()) return true;
-    platform::SleepMs(1);
-  }
-  return cond();
+  return qvo::test::WaitUntil(cond, qvo::test::kPatience, std::chrono::milliseconds(1));
 }
 
 inline void ResetBoardGlobals() {

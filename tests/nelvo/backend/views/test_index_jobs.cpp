@@ -13,6 +13,7 @@
 #include "nelvo/backend/views/search_list.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
+#include "tests/support/wait.h"
 
 namespace nelvo::views {
 namespace {
@@ -51,11 +52,7 @@ class Posted {
 // Waits for a condition the worker thread brings about; the cap only
 // guards against a hang.
 bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 1000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return cond();
+  return qvo::test::WaitUntil(cond, qvo::test::kPatience, std::chrono::milliseconds(5));
 }
 
 // Runs the posted calls until the worker has nothing left to deliver.

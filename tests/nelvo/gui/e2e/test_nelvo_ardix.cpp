@@ -89,10 +89,9 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
   ASSERT_EQ(ardix_.record_start(), 0);
   ASSERT_EQ(Until(ardix_.action_status, 1), 1);
   // Play answers busy until the compile has written the generator file.
+  const int ends = nelvo_.GeneratorEnds();
   ASSERT_EQ(Until(ardix_.play, 0), 0);
-  // The unit runs in real time: the few frames are on the bus long before
-  // the next ticks.
-  platform::SleepMs(1000);
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
   ASSERT_EQ(ardix_.record_stop(), 0);
   ASSERT_EQ(Until(ardix_.action_status, 0), 0);
 
@@ -222,8 +221,7 @@ class NelvoRecording : public ::testing::Test {
     tg.replace_extension("tg");
     ASSERT_EQ(ardix_->load_xml(xml_.string().c_str()), 0);
     const std::filesystem::path sws = base_->path() / "tmp" / "script.sws";
-    for (int i = 0; i < 300 && !(platform::Exists(tg) && platform::Exists(sws)); ++i) platform::SleepMs(100);
-    ASSERT_TRUE(platform::Exists(tg));
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return platform::Exists(tg) && platform::Exists(sws); }));
     ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg, program_));
   }
 
@@ -281,6 +279,7 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
     ASSERT_EQ(expected.size(), c.frames);
 
     ASSERT_EQ(ardix_->record_start(), 0);
+    const int ends = nelvo_->GeneratorEnds();
     // Play answers busy until the compile has finished.
     if (c.playFirst) {
       ASSERT_EQ(Until(ardix_->play, 0), 0);
@@ -290,8 +289,14 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
       platform::SleepMs(c.playAfterMs);
       ASSERT_EQ(Until(ardix_->play, 0), 0);
     }
-    // The unit plays in real time: 10,000 frames take 160 ms at 3.072 MHz.
-    platform::SleepMs(300 + static_cast<int>(c.frames / 10));
+    if (c.carried == c.frames) {
+      ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
+    } else {
+      // A stopped clock holds the generator before the end of its image:
+      // there is no end to wait for, and the frames it carries are on the
+      // bus within the first milliseconds.
+      platform::SleepMs(300);
+    }
     const qvo::test::TraceContents trace = StopAndSave(name);
     ASSERT_EQ(trace.frames.size(), c.carried);
     for (size_t i = 0; i < c.carried; ++i) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/app/settings_startup.h"
@@ -79,17 +80,20 @@ class SimulatedUnit : public ::testing::Test {
     nelvo::canvas::SetBackendFactory(nullptr);
     ::unsetenv("QVO_UNIT_LIBRARY");
   }
-  // Ticks until cond holds; the caps only guard against a hang: 300 ticks,
-  // or less once the time is up, as a tick can take long on a loaded machine.
-  bool TickUntil(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  // Ticks until cond holds; the limit only guards against a hang.
+  bool TickUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = kPatience) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (int i = 0; i < 300 && (i == 0 || std::chrono::steady_clock::now() < deadline); ++i) {
+    do {
       frame_->status_bar()->OnTick();
       Pump(1);
       if (cond()) return true;
       platform::SleepMs(50);
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
+  }
+  // Ticks until the unit's generator has played its image to the end.
+  bool TickUntilPlayed() {
+    return TickUntil([] { return nelvo::GeneratorStopped.load() == 1; });
   }
   wxButton* Hw() { return frame_->status_bar()->hardware_indicator(); }
   bool Green() { return Hw()->IsEnabled() && Hw()->GetBackgroundColour() == wxColour(0, 170, 0); }
@@ -117,18 +121,15 @@ class ProgramOnSimulatedUnit : public SimulatedUnit {
   // Repeats a command that is refused while a file job runs.
   int CommandUntilDone(const std::string& line) {
     int result = Command(line);
-    for (int i = 0; i < 100 && result != 0; ++i) {
-      platform::SleepMs(100);
-      result = Command(line);
-    }
+    qvo::test::WaitUntil([&] { return result == 0 || (result = Command(line)) == 0; }, kPatience,
+                         std::chrono::milliseconds(100));
     return result;
   }
   nelvo::FileThread& Files() {
     return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread();
   }
-  // Compiles and plays the traffic while recording, then saves the trace.
-  // The unit plays in real time: a few hundred frames are on the bus well
-  // within the pause before the stop.
+  // Compiles and plays the traffic while recording, then saves the trace
+  // once the unit has played it all.
   void RecordPlayedTraffic(const std::filesystem::path& xml, const std::filesystem::path& saved) {
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_EQ(Command("StartRecordFull,007"), 0);
@@ -136,7 +137,7 @@ class ProgramOnSimulatedUnit : public SimulatedUnit {
     ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
     // Play answers busy until the compile has written the generator file.
     ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-    platform::SleepMs(300);
+    ASSERT_TRUE(TickUntilPlayed());
     ASSERT_EQ(Command("StopRecordFull,008"), 0);
     ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
   }

@@ -93,7 +93,7 @@ TEST_F(StripViews, RawShowsTheStreamSlotsInItsColourAndLanesChangeTheColouring) 
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  platform::SleepMs(300);
+  ASSERT_TRUE(TickUntilPlayed());
   ASSERT_EQ(Command("StopRecordFull,008"), 0);
   const fs::path saved = base_.path() / "saved.ktr";
   ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);

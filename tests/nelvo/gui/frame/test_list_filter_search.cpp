@@ -177,14 +177,13 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   frame_->canvas()->OnKey(WXK_HOME);
   Settle();
   ASSERT_TRUE(Monitor()->shown());
-  // The unit may still hold the last frame when the recording stops.
+  // Every frame the unit played, in play order.
   const std::vector<uint32_t> all = Heads();
   ASSERT_EQ(all, Numbers(Reader("frames")));
-  ASSERT_GE(all.size(), 8u);
+  EXPECT_EQ(all.size(), 9u);
   for (size_t n = 0; n < all.size(); ++n) EXPECT_EQ(all[n], n + 1);
-  std::vector<std::string> played = {"0 Ping",  "3 Write", "2 Read",  "3 Write", "0 Ping",
-                                     "3 Write", "2 Read",  "3 Write", "0 Ping"};
-  played.resize(all.size());
+  const std::vector<std::string> played = {"0 Ping",  "3 Write", "2 Read",  "3 Write", "0 Ping",
+                                           "3 Write", "2 Read",  "3 Write", "0 Ping"};
   EXPECT_EQ(Values("Opcode"), played);
   const int line = v::MetricsForSize(nelvo::settings::ListText().text_size).lineHeight;
   std::optional<v::Item> firstHead;  // a copy: the next paint replaces the screen
@@ -206,9 +205,7 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   Strip(v::kIdBankSsp);
   Settle();
   EXPECT_EQ(v::g_listState.listKind, v::kListBankSsp);
-  std::vector<uint32_t> bankRows;
-  for (uint32_t n : {1u, 5u, 8u, 9u})
-    if (n <= all.size()) bankRows.push_back(n);
+  const std::vector<uint32_t> bankRows = {1, 5, 8, 9};
   EXPECT_EQ(Heads(), bankRows);
   EXPECT_EQ(Numbers(Reader("frames", "", "ssp.idx")), bankRows);
   EXPECT_EQ(Values("BANK SWITCH"), std::vector<std::string>{"--> 1"});

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using nelvo::gui_test::FakeBackend;
 using nelvo::gui_test::LastFake;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::PumpUntil;
 
 namespace {
 
@@ -202,10 +203,7 @@ TEST_F(MainWindow, UpdateCheckUsesAddressFromSettingsFile) {
       "Kestrix Ver. 1.43 29-10-2017  - New version 1.50 available in the member area at "
       "http://example.invalid/members";
   // The answer arrives on the GUI thread through the event queue.
-  for (int i = 0; i < 500 && frame_->GetTitle() != expected; ++i) {
-    Pump();
-    wxMilliSleep(10);
-  }
+  PumpUntil([&] { return frame_->GetTitle() == expected; });
   EXPECT_EQ(frame_->GetTitle(), expected);
 }
 
@@ -417,10 +415,7 @@ TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
   frame_->SetClientSize(1400, 1100);
   // On a busy machine the new size comes back from the X server some rounds
   // later.
-  for (int i = 0; i < 300 && frame_->canvas()->GetSize() == canvas; ++i) {
-    Pump();
-    wxMilliSleep(10);
-  }
+  PumpUntil([&] { return frame_->canvas()->GetSize() == canvas + wxSize(200, 100); });
   EXPECT_EQ(frame_->top_labels()->GetSize(), top + wxSize(200, 0));
   EXPECT_EQ(frame_->canvas()->GetSize(), canvas + wxSize(200, 100));
   EXPECT_EQ(frame_->right_labels()->GetSize(), right);

@@ -39,9 +39,9 @@ TEST_F(SimulatedUnit, RecordingStopsAtTheTimeLimit) {
   ASSERT_NE(thread, nullptr);
   frame_->top_labels()->StartFullRecording();
   EXPECT_EQ(nelvo::ActivityState.load(), 3);
-  // The board thread takes the start on its next turn (the cap guards a hang).
-  for (int i = 0; i < 1000 && !thread->Recording(); ++i) platform::SleepMs(5);
-  ASSERT_TRUE(thread->Recording());
+  // The board thread takes the start on its next turn (the limit guards a hang).
+  ASSERT_TRUE(
+      qvo::test::WaitUntil([&] { return thread->Recording(); }, qvo::test::kPatience, std::chrono::milliseconds(5)));
   ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
   EXPECT_TRUE(frame_->GetTitle().EndsWith("- grabdata.ktr"));
   EXPECT_EQ(nelvo::ActivityState.load(), 0);

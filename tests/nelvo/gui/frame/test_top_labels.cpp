@@ -2,7 +2,6 @@
 // read back from its controls and from the screen.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 #include <wx/wx.h>
 
 #include <filesystem>
@@ -32,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/wx_input.h"
 
 // Last: the display server's names would clash with the ones above.
 // clang-format off
@@ -52,17 +52,12 @@ namespace {
 // the toolkit's screen context keeps a copy of the first read and returns
 // it again. Under the test's display the toolkit repaints changed controls
 // on the next input event, so the mouse moves over blank places first (the
-// theme also fades colours in).
+// theme also fades colours in: a test reads again until the colours it
+// wants are there).
 wxImage Shot(wxWindow* window) {
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const wxRect area = window->GetScreenRect();
-  for (int i = 0; i < 3; ++i) {
-    sim.MouseMove(area.x + area.width - 20 - i, area.y + area.height - 5);
-    for (int j = 0; j < 4; ++j) {
-      Pump(1);
-      platform::SleepMs(10);
-    }
-  }
+  for (int i = 0; i < 3; ++i) sim.MouseMove(area.x + area.width - 20 - i, area.y + area.height - 5);
   static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (x11 == nullptr) return {};
   auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
@@ -88,28 +83,15 @@ wxImage Shot(wxWindow* window) {
 
 // Clicks the middle of a control as a user does.
 void Click(wxWindow* w) {
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const wxRect r = w->GetScreenRect();
   // In from outside, so the button sees the pointer arrive.
   sim.MouseMove(r.x + r.width / 2, r.y + r.height + 8);
-  Pump(2);
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  Pump(2);
   sim.MouseClick();
-  for (int i = 0; i < 8; ++i) {
-    Pump(1);
-    platform::SleepMs(5);
-  }
 }
 
-bool WaitUntil(const std::function<bool()>& cond, int rounds = 400) {
-  for (int i = 0; i < rounds; ++i) {
-    Pump(1);
-    if (cond()) return true;
-    platform::SleepMs(25);
-  }
-  return false;
-}
+bool WaitUntil(const std::function<bool()>& cond) { return nelvo::gui_test::PumpUntil(cond); }
 
 // The strip in a main frame on the fake back end.
 class TopStrip : public ::testing::Test {
@@ -164,7 +146,7 @@ TEST_F(TopStrip, ControlsAtTheirPlacesWithTheirFirstStates) {
   const int span = top_->GetClientSize().x - 230;
   top_->Refresh();
   top_->Update();
-  EXPECT_TRUE(WaitUntil([&] { return C(v::kIdEndTime)->GetPosition() == wxPoint(span + 105, 70); }, 80));
+  EXPECT_TRUE(WaitUntil([&] { return C(v::kIdEndTime)->GetPosition() == wxPoint(span + 105, 70); }));
   EXPECT_EQ(C(v::kIdTimeScroll)->GetPosition(), wxPoint(105, 75));
   EXPECT_EQ(C(v::kIdStartTime)->GetLabel(), "0.000.000.000");
   EXPECT_FALSE(C(v::kIdErrorKind)->IsShown());  // no decoded trace
@@ -196,7 +178,11 @@ TEST_F(TopStrip, ListKindButtonsAreTheOnlyOneSelectedOnScreen) {
     Click(C(b.id));
     EXPECT_EQ(v::g_listState.listKind, b.kind);
     EXPECT_EQ(frame_->canvas()->GetView(), 5);
-    const wxImage shot = Shot(top_);
+    wxImage shot;
+    WaitUntil([&] {
+      shot = Shot(top_);
+      return shot.IsOk() && share(shot, b.id, wxColour(200, 200, 100)) > 30;
+    });
     ASSERT_TRUE(shot.IsOk());
     for (const auto& other : buttons) {
       const wxColour want = other.id == b.id ? wxColour(200, 200, 100) : wxColour(255, 255, 255);
@@ -232,12 +218,11 @@ TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
   const int canvasWidth = frame_->canvas()->GetClientSize().x;
   const auto want = v::TimeBarClick(1000, 20, canvasWidth, {0, 0}, {1000, 0});
   ASSERT_TRUE(want.has_value());
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const wxPoint at = top_->ClientToScreen(wxPoint(1000, 20));
   sim.MouseMove(at);
-  Pump(2);
   sim.MouseDblClick();
-  ASSERT_TRUE(WaitUntil([&] { return v::g_listState.topMs != 0 || v::g_listState.topNs != 0; }, 40));
+  ASSERT_TRUE(WaitUntil([&] { return v::g_listState.topMs != 0 || v::g_listState.topNs != 0; }));
   EXPECT_EQ(v::g_listState.topMs, want->ms);
   EXPECT_EQ(v::g_listState.topNs, want->ns);
   nelvo::TraceEndTime.ms = 0;
@@ -307,11 +292,11 @@ TEST_F(TopStrip, DataCfgDotFollowsTheUserConfiguration) {
     const wxImage shot = Shot(top_);
     return shot.IsOk() && shot.GetRed(70, 150) == 200 && shot.GetGreen(70, 150) == 200 && shot.GetBlue(70, 150) == 100;
   };
-  EXPECT_FALSE(dot());
+  EXPECT_TRUE(WaitUntil([&] { return !dot(); }));
   nelvo::UserDataConfigEnable = 1;
-  EXPECT_TRUE(dot());
+  EXPECT_TRUE(WaitUntil(dot));
   nelvo::UserDataConfigEnable = 0;
-  EXPECT_FALSE(dot());
+  EXPECT_TRUE(WaitUntil([&] { return !dot(); }));
 }
 
 // "Start" searches for the field's text in the search list; "Script" asks
@@ -382,7 +367,7 @@ TEST_F(TopStrip, TimeScrollFollowsTheCanvasAndTheMonitorPanel) {
   v::g_listState.topNs = 0;
   frame_->canvas()->Refresh();
   frame_->canvas()->Update();
-  EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 25; }, 40));
+  EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 25; }));
   EXPECT_EQ(bar->GetRange(), 100);
   Click(C(v::kIdMsg8));  // the monitor panel's script view over the canvas
   ASSERT_TRUE(frame_->monitor_panel()->shown());
@@ -390,7 +375,7 @@ TEST_F(TopStrip, TimeScrollFollowsTheCanvasAndTheMonitorPanel) {
   v::g_listState.topMs = 500;
   frame_->monitor_panel()->Refresh();
   frame_->monitor_panel()->Update();
-  EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 50; }, 40));
+  EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 50; }));
   nelvo::TraceEndTime.ms = 0;
   v::g_listState.topMs = 0;
 }
@@ -486,13 +471,13 @@ class StripOnUnit : public ::testing::Test {
     ::unsetenv("QVO_UNIT_LIBRARY");
   }
   bool TickUntil(const std::function<bool()>& cond) {
-    for (int i = 0; i < 400; ++i) {
-      frame_->status_bar()->OnTick();
-      Pump(1);
-      if (cond()) return true;
-      platform::SleepMs(25);
-    }
-    return false;
+    return qvo::test::WaitUntil(
+        [&] {
+          frame_->status_bar()->OnTick();
+          Pump(1);
+          return cond();
+        },
+        qvo::test::kPatience, std::chrono::milliseconds(25));
   }
   wxWindow* C(int id) { return top_->control(id); }
   nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
@@ -533,10 +518,9 @@ TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
   EXPECT_FALSE(C(v::kIdRec)->IsEnabled());
   PlayAndWait();
   // Read at once: the file thread may end the conversion soon after.
-  wxUIActionSimulator sim;
+  qvo::test::Input sim;
   const wxRect r = C(v::kIdClear)->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  Pump(2);
   sim.MouseClick();
   ASSERT_TRUE(WaitUntil([&] { return top_->info_text() != "STOP"; }));
   // The conversion of a few frames can end between two polls, so the button

@@ -259,7 +259,7 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   // Bounded: no paint of the panel or the page for a spell, or a failure.
   const auto comesToRest = [&](const MyDataMapPanel* page) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + nelvo::gui_test::kPatience;
     int seen = monitor->paints() + page->paints();
     auto since = Clock::now();
     while (Clock::now() < deadline) {

@@ -320,7 +320,7 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  platform::SleepMs(300);
+  ASSERT_TRUE(TickUntilPlayed());
   ASSERT_TRUE(TickUntil([&] { return (nelvo::TriggerFired.load() & 1) != 0; }));
   ASSERT_EQ(Command("StopRecordFull,008"), 0);
   const std::filesystem::path sf = base_.path() / "tmp" / "sf.idx";

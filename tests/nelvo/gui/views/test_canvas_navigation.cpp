@@ -3,7 +3,6 @@
 // the right edge and moves it, and a view or kind change opens the new list
 // at the time the previous one showed.
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 #include <wx/wx.h>
 
 #include "nelvo/backend/core/index_files.h"
@@ -13,6 +12,7 @@
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/views/canvas_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace views = nelvo::views;
 using nelvo::test::Rec;
@@ -87,11 +87,13 @@ TEST_F(CanvasNavigation, ScrollBarSitsAtTheRightEdgeAndMovesTheList) {
   EXPECT_EQ(bar->GetPageSize(), 4);
   // A click low in the trough pages the list down.
   const wxRect r = bar->GetScreenRect();
+  // The plain simulator: the scroll bar takes a press and a release sent
+  // together as a page, and the wait below is for the page itself.
   wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height - 60);
   nelvo::gui_test::Pump();
   sim.MouseClick();
-  nelvo::gui_test::Pump(10);
+  nelvo::gui_test::PumpUntil([&] { return canvas_->list_start > 5; });
   EXPECT_GT(canvas_->list_start, 5);
 }
 

@@ -7,8 +7,6 @@
 // recording read back frame by frame.
 #include <gtest/gtest.h>
 
-#include <wx/uiaction.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +40,7 @@
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/ardix_client.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::generation {
 namespace {
@@ -53,24 +52,25 @@ using mainwindow::Window1;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
-// The analyzer answers on its 200 ms tick; the count only guards a hang.
+// The analyzer answers on its 200 ms tick, later on a busy machine; the
+// limit only guards a hang.
 AnalyzerPolling Patient() {
   AnalyzerPolling p;
   p.periodMs = 100;
-  p.answerPolls = 100;
+  p.answerPolls = static_cast<int>(qvo::test::kPatience.count() / p.periodMs);
   return p;
 }
 
 // Asks the analyzer until it answers `want`: it clears its tmp folder while
 // it starts, a command among the rest, and some commands answer busy for a
-// while. The caps only guard a hang.
+// while. The limit only guards a hang.
 int32_t Ask(std::string_view name, int code, int32_t want, std::initializer_list<std::string_view> args = {}) {
   AnalyzerPolling p;
   p.periodMs = 20;
   p.answerPolls = 25;
   const std::string line = AnalyzerCommandLine(name, code, args).value_or("");
   int32_t got = SendAnalyzerCommand(line, p);
-  for (int i = 0; i < 100 && got != want; ++i) got = SendAnalyzerCommand(line, p);
+  qvo::test::WaitUntil([&] { return got == want || (got = SendAnalyzerCommand(line, p)) == want; });
   return got;
 }
 
@@ -96,27 +96,23 @@ class HandOver : public ::testing::Test {
     // The analyzer answers before its frame is on the screen: once it is,
     // the script builder's window goes above it, before any click.
     ASSERT_EQ(Ask("GetSWVersion", 3, 323), 323);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          const std::string title = w_->Frame()->GetTitle().utf8_string();
-          bool analyzer = false;
-          for (const auto& s : test::ShownWindows()) analyzer = analyzer || (s.title != title && s.height >= 500);
-          return analyzer;
-        },
-        20000));
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::string title = w_->Frame()->GetTitle().utf8_string();
+      bool analyzer = false;
+      for (const auto& s : test::ShownWindows()) analyzer = analyzer || (s.title != title && s.height >= 500);
+      return analyzer;
+    }));
     ASSERT_TRUE(OnTop());
   }
   // Raises the script builder's window until the X server shows it above
   // every other (the analyzer may map a window of its own at any time).
   bool OnTop() {
-    return PumpUntil(
-        [&] {
-          const std::vector<test::ShownWindow> shown = test::ShownWindows();
-          if (!shown.empty() && shown.front().title == w_->Frame()->GetTitle().utf8_string()) return true;
-          w_->Frame()->Raise();
-          return false;
-        },
-        10000);
+    return PumpUntil([&] {
+      const std::vector<test::ShownWindow> shown = test::ShownWindows();
+      if (!shown.empty() && shown.front().title == w_->Frame()->GetTitle().utf8_string()) return true;
+      w_->Frame()->Raise();
+      return false;
+    });
   }
   void TearDown() override {
     if (MainWindowExists()) {
@@ -138,7 +134,6 @@ class HandOver : public ::testing::Test {
   void ClickAt(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
     EXPECT_TRUE(OnTop());
     sim_.MouseMove(p);
-    Pump(30);
     sim_.MouseClick(button);
     Pump(80);
   }
@@ -197,7 +192,7 @@ class HandOver : public ::testing::Test {
     const size_t offered = menus_.offered.size();
     menus_.QueueChoice(item);
     ClickAt(CellPoint(row, 3), wxMOUSE_BTN_RIGHT);
-    ASSERT_EQ(menus_.offered.size(), offered + 1) << parameter;
+    ASSERT_TRUE(PumpUntil([&] { return menus_.offered.size() == offered + 1; })) << parameter;
   }
 
   qvo::test::TempBase base_;
@@ -206,7 +201,8 @@ class HandOver : public ::testing::Test {
   ui::ScriptedMenus menus_;
   Window1* w_ = nullptr;
   ui::ListBox* list_ = nullptr;
-  wxUIActionSimulator sim_;
+  std::string finalize_log_;
+  qvo::test::Input sim_;
 };
 
 // One frame of the generator image as the analyzer's codec reads it.
@@ -288,7 +284,7 @@ TEST_F(HandOver, AScriptComposedInTheWindowPlaysAsTheAnalyzerCompiledIt) {
   auto* tabs = w_->FindAs<ui::TabPanel>("TabPanel2");
   ASSERT_NE(tabs, nullptr);
   tabs->SetValue(1);
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([&] { return w_->Find("T_PingFrame")->Widget()->IsShownOnScreen(); }));
   ClickControl("T_PingFrame");
   sim_.Char('a', wxMOD_CONTROL);
   sim_.Text("2");
@@ -325,7 +321,7 @@ TEST_F(HandOver, AScriptComposedInTheWindowPlaysAsTheAnalyzerCompiledIt) {
 
   // The compile is done when the generator file stands beside the XML.
   const fs::path tgPath = platform::Folder("tmp") / "default.tg";
-  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath); }));
   nelvo::GeneratorFileContents tg;
   ASSERT_TRUE(nelvo::ReadGeneratorFile(tgPath, tg));
 
@@ -405,34 +401,37 @@ TEST_F(HandOver, SendToTgPlaysTheScriptWithItsBraStream) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(Messages::EventList[2].ParameterValue[0], "A0 - BRA");
 
+  // The progress log as it stood after each of the run's keys: the window
+  // closes two seconds after "Congratulations", and a busy machine may hand
+  // both keys to the window between two looks of the test.
+  ui::Task& task = w_->TaskFinalize();
+  task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
+    update(args);
+    if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
+  };
   ClickControl("B_SendToTG");
-  std::string log;
-  ASSERT_TRUE(PumpUntil(
-      [&log] {
-        if (auto* window = tools::Finalize::IfOpen()) log = window->TextAreaProgress().Text();
-        return log.find("Congratulations") != std::string::npos;
-      },
-      20000))
-      << log;
+  const std::string& log = finalize_log_;
+  ASSERT_TRUE(PumpUntil([&log] { return log.find("Congratulations") != std::string::npos; })) << log;
   EXPECT_NE(log.find("regs-A0.bra"), std::string::npos) << log;
   // The analyzer took the line and compiled default.xml with its .bra; the
   // run's window keeps its pause meanwhile.
   const fs::path tgPath = platform::Folder("tmp") / "default.tg";
-  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }, 30000))
+  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }))
       << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
 
-  // Recorded while it plays, through the analyzer's command files. Its 16
-  // frames take about a millisecond of bus time.
+  // Recorded while it plays, through the analyzer's command files, until the
+  // generator has come to the end of its 16 frames.
   ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
   ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
   ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
+  const int ends = nelvo_.GeneratorEnds();
   ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
-  platform::SleepMs(200);
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
   ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
   ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
   const fs::path saved = base_.path() / "sent";
   ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
-  EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }, 10000));
+  EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
   const std::vector<RecordedFrame> recorded = RecordedFrames(base_.path() / "sent.ktr");
 
   // The script's frames, and nothing else.

@@ -10,6 +10,11 @@ import os
 import time
 
 
+# How long the client waits for an answer: minutes, so that a machine with
+# every core busy still passes; an answer ends the wait at once.
+PATIENCE = 300.0
+
+
 class Timeout(Exception):
     pass
 
@@ -32,7 +37,7 @@ class PlomarClient:
     def state(self):
         return (os.path.exists(self.cmd), os.path.exists(self.busy), os.path.exists(self.status))
 
-    def wait(self, timeout=60.0, keep_status=False, command_stays=False):
+    def wait(self, timeout=PATIENCE, keep_status=False, command_stays=False):
         """Waits for the answer of the command file in place: the status file
         stands, the busy file and the command file are gone (the command file
         only when the server could delete it). Returns the status lines."""
@@ -51,7 +56,7 @@ class PlomarClient:
             time.sleep(0.002)
         raise Timeout("no answer to the command file")
 
-    def send(self, line, timeout=60.0, keep_status=False):
+    def send(self, line, timeout=PATIENCE, keep_status=False):
         """One command: its integer result."""
         if not keep_status and os.path.exists(self.status):
             os.remove(self.status)

@@ -16,7 +16,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plm_client import PlomarClient  # noqa: E402
+from plm_client import PATIENCE, PlomarClient  # noqa: E402
 
 PLOMAR, NELVO, FIXTURES, SCRIPT_DATA = (os.path.abspath(a) for a in sys.argv[1:5])
 
@@ -103,7 +103,7 @@ def main():
     analyzer_busy = os.path.join(tmp, "__busy.txt")
     try:
         # ---- The version, once the program serves its command file.
-        equal(client.send("GetVersion,003", timeout=120), 66084, "code 3")
+        equal(client.send("GetVersion,003"), 66084, "code 3")
         equal(client.send("3"), 66084, "code 3 without a name")
 
         # ---- Missing arguments.
@@ -285,9 +285,8 @@ def main():
             subprocess.run(["xdotool", "click", "1"])
             # The run writes its BRA file, then holds the generation for 2 s.
             bra = os.path.join(project, "regs-A0.bra")
-            for _ in range(500):
-                if os.path.exists(bra):
-                    break
+            end = time.monotonic() + PATIENCE
+            while not os.path.exists(bra) and time.monotonic() < end:
                 time.sleep(0.02)
             check(os.path.exists(bra), "FINALIZE wrote its BRA file (main window at %r)" % (geometry,))
             client.write("x,003")
@@ -299,15 +298,18 @@ def main():
         nelvo = subprocess.Popen([NELVO], env=env)
         analyzer_status = os.path.join(tmp, "__status.txt")
 
-        def analyzer(line, tries):
-            """One command of the analyzer's own exchange; its status text."""
-            for _ in range(tries):
+        def analyzer(line, again):
+            """One command of the analyzer's own exchange; its status text.
+            With `again`, the line is written anew every 2 s until answered."""
+            end = time.monotonic() + PATIENCE
+            while time.monotonic() < end:
                 if os.path.exists(analyzer_status):
                     os.remove(analyzer_status)
                 with open(analyzer_cmd + ".part", "w") as f:
                     f.write(line)
                 os.replace(analyzer_cmd + ".part", analyzer_cmd)
-                for _ in range(20):
+                written = time.monotonic()
+                while time.monotonic() < end and (not again or time.monotonic() < written + 2):
                     time.sleep(0.1)
                     if os.path.exists(analyzer_status) and not os.path.exists(analyzer_busy):
                         answer = read(analyzer_status)
@@ -316,19 +318,18 @@ def main():
             return None
 
         # It clears its tmp folder while it starts: asked until it answers.
-        version = analyzer("GetSWVersion,003", 100)
+        version = analyzer("GetSWVersion,003", True)
         check(version is not None and version.strip() != "", "the analyzer answers")
         equal(client.send("Load,004," + fx("plain.lst")), 0, "load plain for the analyzer")
         tg = os.path.join(tmp, "default.tg")
         if os.path.exists(tg):
             os.remove(tg)
         equal(client.send("Send,010"), 0, "code 10 to the analyzer")
-        for _ in range(300):
-            if os.path.exists(tg):
-                break
+        end = time.monotonic() + PATIENCE
+        while not os.path.exists(tg) and time.monotonic() < end:
             time.sleep(0.1)
         check(os.path.exists(tg), "the analyzer compiled the XML into its generator file")
-        equal((analyzer("Play,021", 1) or "").strip(), "0", "the analyzer plays the generator file")
+        equal((analyzer("Play,021", False) or "").strip(), "0", "the analyzer plays the generator file")
     finally:
         for process in (plomar, nelvo):
             if process is not None:

@@ -62,7 +62,7 @@ TEST(SampleContract, RecordedSineAndPrbsStreamsComeBackAsTheGeneratorMadeThem) {
                                                                       "plomar_trace" / "stream_samples_traffic.xml")
                                                        .value_or(""))));
   // 4,831 frames of 192 slots at 3.072 MHz: 0.15 s of bus time.
-  test::RecordTraffic(ardix, xml, base.path() / "samples", 1500);
+  test::RecordTraffic(ardix, nelvo, xml, base.path() / "samples");
   if (HasFatalFailure()) return;
   nelvo.Stop();
 

@@ -109,7 +109,7 @@ TEST_F(TraceContract, AnalysisOfARecordingFindsTheBusStateItsTrafficPlayed) {
 
   const std::filesystem::path saved = base_.path() / "bus_state";
   // 48 frames take well under a millisecond.
-  test::RecordTraffic(ardix_, xml, saved, 300);
+  test::RecordTraffic(ardix_, nelvo_, xml, saved);
   if (HasFatalFailure()) return;
   const std::filesystem::path csv = base_.path() / "messages.csv";
   ASSERT_EQ(Until([&] { return ardix_.export_msg(0, 0, 0, 1, 0xFFFF, 7, csv.string().c_str()); }, 0), 0);
