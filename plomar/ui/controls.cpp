@@ -186,7 +186,17 @@ void Label::SetBold(bool bold) {
   label_->SetFont(f);
   UpdateTip();
 }
+void Label::SetMultiline(bool on) {
+  multiline_ = on;
+  if (GtkWidget* w = label_->GetHandle(); w != nullptr && GTK_IS_LABEL(w)) {
+    gtk_label_set_line_wrap(GTK_LABEL(w), on);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(w), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_ellipsize(GTK_LABEL(w), on ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
+  }
+  UpdateTip();
+}
 bool Label::Ellipsized() const {
+  if (multiline_) return false;
   const int width = label_->GetSize().GetWidth();
   const wxString text = label_->GetLabel();
   size_t start = 0;

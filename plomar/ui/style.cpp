@@ -20,7 +20,7 @@ combobox entry, entry { min-height: 0; padding: 0 3px; }
 combobox box button.combo { padding: 0 2px; }
 spinbutton, spinbutton entry, spinbutton button { min-height: 0; padding: 0 3px; }
 checkbutton, radiobutton { min-height: 0; padding: 0; }
-check, radio { min-height: 12px; min-width: 12px; margin: 0 3px 0 0; }
+check, radio { min-height: 12px; min-width: 12px; margin: 0 2px 0 0; }
 notebook tab { min-height: 0; padding: 2px 8px; }
 notebook tab button { padding: 0; }
 scale { min-height: 0; padding: 2px 0; }

@@ -174,8 +174,10 @@ TEST_F(BraBlocksPageWindow, FramePictureGridSlotsDigitsAndHighlight) {
   EXPECT_EQ(at(37, 17 + 16).Value(), 0xFFA0A0u);       // inside the run: no bracket
   EXPECT_EQ(at(37, 16).Value(), 0xE7857Bu);            // opening bracket of row 0
   EXPECT_EQ(at(50, 17 * 47 + 16).Value(), 0xE7857Bu);  // closing bracket of row 47
-  // Grey digits, plain.
-  const auto grey = [](ui::Color c) { return c.r == c.g && c.g == c.b && c.r < 0xC0; };
+  // Grey digits, plain: at the control font a stroke may cover no pixel
+  // whole, so a grey one is blended over the slot's colour (green and blue
+  // stay equal, red drops below the pink's).
+  const auto grey = [](ui::Color c) { return c.g == c.b && c.r < 0xC0 && c.r >= c.g; };
   EXPECT_TRUE(DigitBoxHas(p, 0, 1, grey));
   EXPECT_TRUE(DigitBoxHas(p, 47, 1, grey));  // position 47 of 96: the address
 

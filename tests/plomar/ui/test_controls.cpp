@@ -336,6 +336,9 @@ TEST(ControlStyle, CompactControlsAndOneLineLabels) {
   button.SetBold(true);
   w.Add<TextField>("T_SWLevel", 240, 40, 54, 24).SetText("1.8");
   w.Add<CheckBox>("CB_ShowPoints", 10, 70, 130, 20, "Show sample points");
+  // A multi-line label wraps within its width and shows every line.
+  Label& lines = w.Add<Label>("Label1", 290, 70, 126, 42, "Directives found in the /libs/RegPref.txt file");
+  lines.SetMultiline(true);
   w.EndBuild();
   w.Show();
   ASSERT_TRUE(PumpUntil([&] { return w.Frame()->IsShownOnScreen(); }));
@@ -345,6 +348,7 @@ TEST(ControlStyle, CompactControlsAndOneLineLabels) {
   EXPECT_EQ(fits.Widget()->GetToolTipText(), "");
   EXPECT_TRUE(narrow.Ellipsized());
   EXPECT_EQ(narrow.Widget()->GetToolTipText(), "Dynamic Sync = 12");
+  EXPECT_FALSE(lines.Ellipsized());
   const std::vector<std::string> cut = test::CutControlTexts(w.Frame());
   EXPECT_TRUE(cut.empty()) << test::Joined(cut);
   // Given room, the label shows its text whole and drops the tooltip.

@@ -100,7 +100,9 @@ class Checker {
     if (text.empty()) return;
     PangoLayout* layout = gtk_label_get_layout(label);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    if (pango_layout_get_line_count(layout) > lines) {
+    // A multi-line label wraps by design: its lines must still all show.
+    const bool multiline = gtk_label_get_line_wrap(label);
+    if (!multiline && pango_layout_get_line_count(layout) > lines) {
       out_.push_back(Describe(name_, text, "wraps onto " + std::to_string(pango_layout_get_line_count(layout)) +
                                                " lines"));
       return;
