@@ -518,6 +518,18 @@ TEST_F(DataStreamViewTest, MenuExportsAndAFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(platform::ReadFile(locked / "Samples.csv").value_or(""), "old");
 }
 
+// The viewer on top, as the X server shows it.
+void ShotOfViewer(DataStreamView& v, const std::string& name) {
+  v.Frame()->Raise();
+  v.Frame()->Refresh();
+  v.Frame()->Update();
+  Pump(200);
+  const wxPoint at = v.Frame()->GetScreenPosition();
+  const wxSize size = v.Frame()->GetSize();
+  const wxImage shot = mainwindow::test::GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
+  EXPECT_TRUE(shot.IsOk() && shot.SaveFile(ui::test::ShotPath(name), wxBITMAP_TYPE_PNG)) << name;
+}
+
 // A 16-bit PCM stream: every sample in the table reads whole ("0x280D0000",
 // not a shorter number), and so do the bit-usage headings, the spectrum's
 // level axis ("-190" in its 29-pixel strip) and every label of both pages.
@@ -532,16 +544,14 @@ TEST_F(DataStreamViewTest, SampleTableAndSpectrumReadable) {
   ASSERT_EQ(v.RowCells(0)[2], "0x280D0000");
   std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << "sample table: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
-  v.Frame()->Raise();
-  ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("readable_sample_table.png"), wxBITMAP_TYPE_PNG);
+  ShotOfViewer(v, "readable_sample_table.png");
 
   drawn.SetContext("spectrum");
   v.TabPanelSignal().SetValue(1);
   WaitReady(v);
   cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << "spectrum: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
-  v.Frame()->Raise();
-  ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("readable_spectrum.png"), wxBITMAP_TYPE_PNG);
+  ShotOfViewer(v, "readable_spectrum.png");
 }
 
 }  // namespace
