@@ -339,7 +339,7 @@ void MyMonitorPanel::CreateNotebooks() {
 
   memoryPanel_ = new MyDataMemoryPanel(nb, wxID_ANY, wxDefaultPosition, wxSize(200, 200));
   nb->AddPage(memoryPanel_, "Memory", false);
-  memoryPanel_->SetDeviceChosen([this](int device) { SetPortValues(device, selectedPort_); });
+  memoryPanel_->SetDeviceChosen([this](int device) { SetPortValue(device); });
   componentPanel_ = new MyDataComponentPanel(nb, wxID_ANY, wxDefaultPosition, wxSize(200, 200));
   nb->AddPage(componentPanel_, "Component", false);
   portsPanel_ = new MyDataPortsPanel(nb, wxID_ANY, wxDefaultPosition, wxSize(200, 200));

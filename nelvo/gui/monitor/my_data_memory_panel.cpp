@@ -5,6 +5,7 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -83,6 +84,14 @@ void MyDataMemoryPanel::OnDeviceSelected(wxCommandEvent&) {
   ApplySelection();
 }
 
+void MyDataMemoryPanel::ShowDevice(int device) {
+  if (device == state_.device() || device < 0 || device >= int(devices_->GetCount())) return;
+  state_.ChooseDevice(device, nelvo::g_componentTables);
+  RefillSelectors();
+  devices_->SetSelection(state_.device());
+  Refresh(true);
+}
+
 void MyDataMemoryPanel::OnRangeSelected(wxCommandEvent&) {
   const int view = views_->GetSelection() == 1 ? views::kMemoryDecoded : views::kMemoryRaw;
   state_.ChooseRange(ranges_->GetSelection(), view, nelvo::g_componentTables);
@@ -137,8 +146,6 @@ void MyDataMemoryPanel::Draw(wxDC& dc) {
   const views::RegisterScrollBar& bar = s.scroll;
   const wxRect place(bar.x, bar.y, bar.width, bar.height);
   if (scroll_->GetRect() != place) scroll_->SetSize(place);
-  if (scroll_->GetThumbPosition() != bar.position || scroll_->GetThumbSize() != bar.thumb ||
-      scroll_->GetRange() != bar.range || scroll_->GetPageSize() != bar.page)
-    scroll_->SetScrollbar(bar.position, bar.thumb, bar.range, bar.page, true);
+  nelvo::gui::SetScrollBarIfChanged(scroll_, bar.position, bar.thumb, bar.range, bar.page);
   if (!scroll_->IsShown()) scroll_->Show();
 }
