@@ -12,6 +12,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/text_helpers.h"
 #include "plomar/ui/core/ui_dispatch.h"
+#include "plomar/ui/style.h"
 
 namespace plomar::devices {
 
@@ -67,7 +68,7 @@ void DeviceEditor::CreateControls() {
   auto bevel = [this](const std::string& name, int x, int y, const std::string& caption, bool enabled,
                       std::function<void()> action = {}) -> BevelButton& {
     BevelButton& b = Add<BevelButton>(name, x, y, 40, 30, caption);
-    b.Widget()->SetFont(wxFont(wxFontInfo(18)));
+    b.Widget()->SetFont(wxFont(wxFontInfo(ui::ToolkitPoints(18))));
     b.SetAcceptFocus(false);
     b.SetEnabled(enabled);
     b.Action = [this, action = std::move(action)] {

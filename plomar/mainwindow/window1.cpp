@@ -165,6 +165,8 @@ BevelButton& Window1::Button(const std::string& parent, const std::string& name,
                              const std::string& icon, int x, int y, int w, int h, unsigned locks) {
   BevelButton& b = Make<BevelButton>(parent, "bevel button", name, x, y, w, h, locks, caption);
   if (!icon.empty()) b.SetIcon(ResourcePath(icon + ".tif").string());
+  // The insert buttons show their icon beside a bold caption.
+  b.SetBold(true);
   b.SetAcceptFocus(false);
   // Every button inserts an operation or starts a generation: those handlers
   // come with the event list editor and the finalize issues.

@@ -83,7 +83,7 @@ void RegisterCommand::CreateControls() {
   };
   list.HeaderPressed = [](int) { return true; };  // no sorting
 
-  Add<Label>("Label1", 438, 32, 126, 42, "Directives found in the /libs/RegPref.txt file");
+  Add<Label>("Label1", 438, 32, 126, 42, "Directives found in the /libs/RegPref.txt file").SetMultiline(true);
   Add<TextArea>("TextAreaDirectives", 412, 86, 240, 390);
   CheckBox& comments = Add<CheckBox>("CB_AddComment", 20, 488, 380, 20, "Insert comments in the script");
   CheckBox& frameCtrl =

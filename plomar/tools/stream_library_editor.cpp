@@ -129,6 +129,7 @@ void FrameView::CreateControls() {
   test_ = &Add<ui::Canvas>("B_Test", 678, 435, 70, 24);
   test_->SetLocks(kGroup);
   warning_ = &MakeLabel("L_SampleWarning", "", 649, 305, 104, 47, kGroup);
+  warning_->SetMultiline(true);
   group_ = &MakePopup("PopupBlockGroupCount", Numbers(1, 4), 518, 221, 66, 22);
   MakeLabel("Label7", "Block Group Count", 383, 222, 122, 21, kGroup);
   channels_ = &MakePopup("PopActiveChannels", Numbers(1, 8), 517, 275, 67, 22);

@@ -64,6 +64,14 @@ const char* StreamListColumnWidths(bool pcm) {
   return pcm ? "80,30,74,74,74,74,74,74,74,74" : "80,30,36,36,36,36,36,36,36,36";
 }
 
+std::string StreamListColumnWidths(bool pcm, int widestValue) {
+  // A cell's text starts 2 pixels in; 4 more keep it off the next column.
+  const int value = std::max(pcm ? 74 : 36, widestValue + 6);
+  std::string out = "80,30";
+  for (int j = 0; j < 8; ++j) out += "," + std::to_string(value);
+  return out;
+}
+
 std::string TestModeText(int64_t dataMode) {
   switch (dataMode) {
     case 1:

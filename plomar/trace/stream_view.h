@@ -36,6 +36,10 @@ StreamPlace FindStream(TraceModel& model, StreamRef ref);
 // "Block ID", tab, "RT", tab, then "Ch n" and a tab for each enabled channel.
 std::string StreamListHeadings(uint8_t enable);
 const char* StreamListColumnWidths(bool pcm);
+// The same widths, each value column widened where the widest value it can
+// show ("0xFFFFFFFF" for PCM), `widestValue` pixels at the list's font, would
+// not fit with its margins.
+std::string StreamListColumnWidths(bool pcm, int widestValue);
 // The test-mode label of a port data mode; empty for normal data.
 std::string TestModeText(int64_t dataMode);
 // Duration of one frame in seconds; 0 when the bus clock is unknown.

@@ -11,6 +11,7 @@
 
 #include "platform/services.h"
 #include "plomar/ui/core/program_lock.h"
+#include "plomar/ui/style.h"
 
 namespace plomar::ui {
 
@@ -83,6 +84,7 @@ WxMenuPresenter g_presenter;
 }  // namespace
 
 void InstallToolkitServices() {
+  LoadControlStyle();
   SetUiDispatcher(&g_dispatcher);
   SetDialogs(&g_dialogs);
   SetDefaultMenuPresenter(&g_presenter);

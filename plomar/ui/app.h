@@ -38,8 +38,9 @@ class Application : public wxApp {
 // Quotes each argument and joins them with blanks.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
-// Installs the wx dispatcher, dialogs and menu presenter (done by
-// Application::OnInit; GUI tests that make their own wxApp call it).
+// Loads the control style (once) and installs the wx dispatcher, dialogs and
+// menu presenter (done by Application::OnInit; GUI tests that make their own
+// wxApp call it, so they see the windows as the program shows them).
 void InstallToolkitServices();
 void RemoveToolkitServices();
 

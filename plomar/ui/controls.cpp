@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -15,6 +17,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 
 #include "plomar/ui/keys.h"
 
@@ -40,6 +43,11 @@ bool BevelButton::SetIcon(const std::string& image_path) {
   if (!bmp.LoadFile(ControlText(image_path), wxBITMAP_TYPE_ANY)) return false;
   button_->SetBitmap(bmp);
   return true;
+}
+void BevelButton::SetBold(bool bold) {
+  wxFont f = button_->GetFont();
+  f.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  button_->SetFont(f);
 }
 void BevelButton::SetAcceptFocus(bool accept) { button_->SetCanFocus(accept); }
 void BevelButton::Push() { Fire(Action); }
@@ -153,14 +161,62 @@ Label::Label(Window& owner, std::string name, const std::string& text) : Control
   label_ = new wxStaticText(ParentWidget(), wxID_ANY, ControlText(text), wxDefaultPosition, wxDefaultSize,
                             wxST_NO_AUTORESIZE);
   Attach(label_);
+  // GTK wraps a label that does not fit, and the rest lands on a line below
+  // the rectangle where nobody sees it: each line stays one line and, only
+  // where the rectangle cannot hold it, ends with an ellipsis.
+  if (GtkWidget* w = label_->GetHandle(); w != nullptr && GTK_IS_LABEL(w)) {
+    gtk_label_set_line_wrap(GTK_LABEL(w), FALSE);
+    gtk_label_set_ellipsize(GTK_LABEL(w), PANGO_ELLIPSIZE_END);
+  }
+  label_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    UpdateTip();
+  });
+  UpdateTip();
 }
 std::string Label::Text() const { return U(label_->GetLabel()); }
-void Label::SetText(const std::string& text) { label_->SetLabel(ControlText(text)); }
+void Label::SetText(const std::string& text) {
+  label_->SetLabel(ControlText(text));
+  UpdateTip();
+}
 void Label::SetTextColor(Color c) { label_->SetForegroundColour(c.Wx()); }
 void Label::SetBold(bool bold) {
   wxFont f = label_->GetFont();
   f.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
   label_->SetFont(f);
+  UpdateTip();
+}
+void Label::SetMultiline(bool on) {
+  multiline_ = on;
+  if (GtkWidget* w = label_->GetHandle(); w != nullptr && GTK_IS_LABEL(w)) {
+    gtk_label_set_line_wrap(GTK_LABEL(w), on);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(w), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_ellipsize(GTK_LABEL(w), on ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
+  }
+  UpdateTip();
+}
+bool Label::Ellipsized() const {
+  if (multiline_) return false;
+  const int width = label_->GetSize().GetWidth();
+  const wxString text = label_->GetLabel();
+  size_t start = 0;
+  while (start <= text.length()) {
+    size_t end = text.find('\n', start);
+    if (end == wxString::npos) end = text.length();
+    if (end > start && label_->GetTextExtent(text.Mid(start, end - start)).GetWidth() > width) return true;
+    start = end + 1;
+  }
+  return false;
+}
+void Label::UpdateTip() {
+  // The full text as a tooltip only while the label shows it cut.
+  if (Ellipsized()) {
+    label_->SetToolTip(label_->GetLabel());
+    tip_is_text_ = true;
+  } else if (tip_is_text_) {
+    label_->UnsetToolTip();
+    tip_is_text_ = false;
+  }
 }
 
 // ---- GroupBox

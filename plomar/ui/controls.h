@@ -34,6 +34,7 @@ class BevelButton : public Control {
   void SetCaption(const std::string& caption);
   // A picture loaded from a file; the caption stays as the text beside it.
   bool SetIcon(const std::string& image_path);
+  void SetBold(bool bold);
   void SetAcceptFocus(bool accept);
   // Simulates a press (as the user would): runs Action.
   void Push();
@@ -121,9 +122,18 @@ class Label : public Control {
   void SetText(const std::string& text);
   void SetTextColor(Color c);
   void SetBold(bool bold);
+  // A multi-line label wraps its text at word ends within its width; a
+  // single-line one (the default) never wraps.
+  void SetMultiline(bool on);
+  // True while a line of a single-line label's text is wider than the label
+  // (it then ends in an ellipsis and the whole text is the tooltip).
+  bool Ellipsized() const;
 
  private:
+  void UpdateTip();
   wxStaticText* label_;
+  bool tip_is_text_ = false;
+  bool multiline_ = false;
 };
 
 class GroupBox : public Control {

@@ -5,7 +5,20 @@
 #include <wx/dcgraph.h>
 #include <wx/image.h>
 
+#include "plomar/ui/style.h"
+
 namespace plomar::ui {
+
+namespace {
+std::function<void(const DrawnText&)>& DrawnTextObserver() {
+  static std::function<void(const DrawnText&)> observer;
+  return observer;
+}
+}  // namespace
+
+void SetDrawnTextObserver(std::function<void(const DrawnText&)> observer) {
+  DrawnTextObserver() = std::move(observer);
+}
 
 Graphics::Graphics(wxDC& dc, int x, int y, int width, int height)
     : dc_(dc), ox_(x), oy_(y), width_(std::max(width, 0)), height_(std::max(height, 0)) {
@@ -74,8 +87,13 @@ void Graphics::ApplyFont() {
     auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.first == key; });
     if (it == cache.end()) {
       wxFont f = *wxNORMAL_FONT;
-      if (text_size_ > 0) f.SetFractionalPointSize(text_size_);
-      if (!font_.empty() && font_ != "System") f.SetFaceName(wxString::FromUTF8(font_));
+      // A face this machine lacks ("Arial", "Verdana") leaves the control
+      // font's own: wx drops a font given an unknown face, size and all.
+      if (!font_.empty() && font_ != "System") {
+        wxFont named = f;
+        if (named.SetFaceName(wxString::FromUTF8(font_)) && named.IsOk()) f = named;
+      }
+      if (text_size_ > 0) f.SetFractionalPointSize(ToolkitPoints(text_size_));
       f.SetWeight(bold_ ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
       if (cache.size() > 32) cache.clear();
       cache.emplace_back(key, f);
@@ -161,7 +179,22 @@ void Graphics::FillPolygon(const std::vector<int>& xy) {
 
 void Graphics::DrawString(const std::string& text, int x, int y) {
   ApplyFont();
-  dc_.DrawText(wxString::FromUTF8(text), ox_ + x, oy_ + y - dc_.GetFontMetrics().ascent);
+  const int ascent = dc_.GetFontMetrics().ascent;
+  dc_.DrawText(wxString::FromUTF8(text), ox_ + x, oy_ + y - ascent);
+  if (const auto& observer = DrawnTextObserver()) {
+    const wxRect& area = clips_.back();
+    const wxSize size = dc_.GetTextExtent(wxString::FromUTF8(text));
+    observer({text, x, y - ascent, size.GetWidth(), size.GetHeight(), area.x - ox_, area.y - oy_, area.width,
+              area.height, open_end_});
+  }
+}
+
+void Graphics::FitTextSize(const std::string& widest, int width) {
+  if (text_size_ <= 0) {
+    ApplyFont();
+    SetTextSize(DesignPoints(dc_.GetFont().GetFractionalPointSize()));
+  }
+  while (text_size_ > 6 && StringWidth(widest) > width) SetTextSize(text_size_ - 0.5);
 }
 
 int Graphics::StringWidth(const std::string& text) {

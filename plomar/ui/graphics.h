@@ -2,6 +2,7 @@
 // A small drawing API over a wx device context, in the coordinates of the
 // area it was made for (a list cell, a canvas, a picture).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,20 @@ struct Color {
 
 class Picture;
 
+// A string as drawn: its box and the area that shows it, both in the
+// drawing's own coordinates.
+struct DrawnText {
+  std::string text;
+  int x = 0, y = 0, width = 0, height = 0;
+  int area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+  // The area ends where its text may run on out of sight (a list's last,
+  // free-length column).
+  bool open_end = false;
+};
+// Set, it hears of every string drawn (the window tests check that each
+// fits its picture); nullptr for none.
+void SetDrawnTextObserver(std::function<void(const DrawnText&)> observer);
+
 class Graphics {
  public:
   // Draws into dc inside the rectangle (x, y, width, height) of it; every
@@ -41,12 +56,18 @@ class Graphics {
   bool ForeColorSet() const { return fore_set_; }
   int PenWidth() const { return pen_width_; }
   void SetPenWidth(int w);
+  // In the layout's points (see ToolkitPoints); 0 is the control font.
   double TextSize() const { return text_size_; }
   void SetTextSize(double points);
   bool Bold() const { return bold_; }
   void SetBold(bool bold);
   const std::string& TextFont() const { return font_; }
   void SetTextFont(const std::string& face);
+  // Lowers the text size, half a point at a time, until `widest` is at most
+  // `width` pixels wide at the font in use (not below 6 points).
+  void FitTextSize(const std::string& widest, int width);
+  // Marks the area as one whose text may run on past its right edge.
+  void SetOpenEnd(bool open) { open_end_ = open; }
 
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRect(int x, int y, int w, int h);
@@ -93,6 +114,7 @@ class Graphics {
   bool bold_ = false;
   std::string font_;
   bool font_dirty_ = true;
+  bool open_end_ = false;
   std::vector<wxRect> clips_;
 };
 

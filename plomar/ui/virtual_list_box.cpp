@@ -148,6 +148,7 @@ class VirtualBody : public wxWindow {
         const int baseline = (rh - g.TextHeight()) / 2 + g.TextAscent();
         Graphics tg(dc, x, static_cast<int>(y), w, rh);
         tg.SetBold(g.Bold());
+        tg.SetOpenEnd(col + 1 == static_cast<int>(widths.size()));
         if (list_.CellTextPaint && list_.CellTextPaint(tg, row, col, 2, baseline)) continue;
         const std::string* text = static_cast<size_t>(col) < cells.size() ? &cells[static_cast<size_t>(col)] : nullptr;
         if (text == nullptr || text->empty()) continue;

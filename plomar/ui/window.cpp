@@ -24,7 +24,11 @@ wxWindow* Control::ParentWidget() const {
   return owner_.Content();
 }
 
-void Control::Attach(wxWindow* widget) { widget_ = widget; }
+void Control::Attach(wxWindow* widget) {
+  widget_ = widget;
+  // The control's name also names its widget (seen by tests and inspectors).
+  if (widget_ && !name_.empty()) widget_->SetName(wxString::FromUTF8(name_));
+}
 
 bool Control::Enabled() const { return widget_ && widget_->IsEnabled(); }
 void Control::SetEnabled(bool enabled) {

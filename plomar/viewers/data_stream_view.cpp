@@ -323,7 +323,9 @@ void DataStreamView::Event_Open() {
   // Disabled until the processing has ended: a decimation beside it would
   // fill the same arrays.
   convert_pdm_->SetEnabled(false);
-  list_->SetColumnWidths(StreamListColumnWidths(pcm));
+  // The value columns hold the widest value at the font the list draws with.
+  ui::Picture probe(1, 1);
+  list_->SetColumnWidths(StreamListColumnWidths(pcm, probe.GetGraphics().StringWidth(pcm ? "0xFFFFFFFF" : "1")));
   list_->SetHeadings(StreamListHeadings(samples_.iPortEnable));
   for (int j = 0; j < 8; ++j) {
     ui::CheckBox* box = cb_channel_.At(j);

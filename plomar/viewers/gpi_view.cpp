@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/keys.h"
+#include "plomar/ui/style.h"
 #include "plomar/viewers/ktr_parser.h"
 
 namespace plomar::viewers {
@@ -112,7 +113,7 @@ void GpiView::CreateControls() {
   list_->SetHierarchical(false);
   list_->SetDragReorderRows(true);
   for (ui::BevelButton* b : {zoom_in_, zoom_out_}) {
-    b->Widget()->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Verdana"));
+    b->Widget()->SetFont(wxFont(wxFontInfo(ui::ToolkitPoints(16)).Family(wxFONTFAMILY_SWISS).Bold().FaceName("Verdana")));
   }
   separator_->Paint = [](ui::Graphics& g) {
     g.SetForeColor(ui::Color::RGB(0xA0A0A0));

@@ -266,7 +266,9 @@ void KtrParser::CreateControls() {
   label("L_StartAddress", 731, 223, 184, 20, "Start Address :n/a");
   label("L_HeaderCRC", 604, 246, 364, 20, "Header CRC : n/a");
   label("L_HeaderResponse", 604, 279, 364, 20, "Header Response : n/a");
-  popup("PopDeviceDP0", 731, 58, 237, 22, {}, -1);
+  // Its entries name the slave's whole address and the stream: wider than
+  // the other choices, it takes room from its caption on the left.
+  popup("PopDeviceDP0", 705, 58, 263, 22, {}, -1);
   Add<Separator>("Separator1", 604, 187, 364, 16);
   Add<Separator>("Separator2", 604, 264, 364, 16);
   label("L_Data", 604, 313, 35, 20, "Data");
@@ -275,7 +277,7 @@ void KtrParser::CreateControls() {
   label("L_FooterResponse", 604, 751, 364, 20, "Footer Response : n/a", kLeftBottom);
   Add<Separator>("Separator4", 604, 298, 364, 16);
   Add<Separator>("Separator5", 604, 84, 364, 16);
-  label("Label6", 604, 59, 115, 20, "Slave Data Port 0");
+  label("Label6", 604, 59, 99, 20, "Slave Data Port 0");
   label("Label1", 604, 145, 40, 20, "Block :");
   ui::ScrollBar& blocks = Add<ui::ScrollBar>("ScrollBarBlockCnt", 759, 145, 210, 20, false);
   blocks.SetEnabled(false);

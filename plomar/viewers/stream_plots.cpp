@@ -4,6 +4,7 @@
 #include <wx/graphics.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -339,6 +340,12 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
   AxisFont(gy);
   gy.SetForeColor(ui::Color::RGB(0xFFFFFF));
   const FFTGridLayout layout = LayoutFFTGrid(mode, freq, w, h);
+  // The level labels start at x = 5 of a 29-pixel strip: the font shrinks
+  // until the widest ("-190") ends inside it.
+  std::string widest;
+  for (const GridLine& line : layout.levels)
+    if (gy.StringWidth(line.label) > gy.StringWidth(widest)) widest = line.label;
+  gy.FitTextSize(widest, pFFTYaxis->Width() - 5);
   for (const GridLine& line : layout.levels) {
     g.SetForeColor(ui::Color::RGB(line.color));
     g.DrawLine(0, I(line.pos), w, I(line.pos));
@@ -349,7 +356,8 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
     g.DrawLine(I(line.pos), h, I(line.pos), 0);
     if (line.label.empty()) continue;
     gx.SetForeColor(ui::Color::RGB(line.labelColor));
-    gx.DrawString(line.label, I(line.pos) - 6, 15);
+    // The label at the right end (half the sample rate) ends at the edge.
+    gx.DrawString(line.label, std::min(I(line.pos) - 6, w - gx.StringWidth(line.label)), 15);
   }
   return grid;
 }

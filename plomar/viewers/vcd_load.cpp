@@ -30,7 +30,8 @@ VCDLoad::VCDLoad() : ui::Window("Import VCD Trace", 493, 456) {
   }
   Add<ui::Label>("Label3", 20, 20, 130, 24, "Select a VCD file");
   browse_ = &Add<ui::BevelButton>("B_BrowseVCD", 154, 21, 80, 24, "Browse");
-  Add<ui::Label>("Label4", 20, 404, 130, 24, "Load the selected traces");
+  // Wider than laid out: the text reaches the button at the control font.
+  Add<ui::Label>("Label4", 20, 404, 140, 24, "Load the selected traces");
   import_ = &Add<ui::BevelButton>("B_LoadTraces", 162, 401, 80, 36, "Import");
   extra_ = &Add<ui::CheckBox>("CB_DrawExtraTraces", 20, 365, 288, 20, "Display the other traces");
   file_name_ = &Add<ui::Label>("L_VCDFileName", 246, 21, 227, 24);

@@ -20,7 +20,9 @@ constexpr int kBarWidth = 16;
 // brought into the toolkit's range (everything is clipped to the picture).
 class GraphicsPainter : public vcdview::Painter {
  public:
-  explicit GraphicsPainter(ui::Graphics& g) : g_(g) {}
+  // The waveform is a window onto a longer trace: a name or value at its
+  // right edge runs on out of sight, as the trace does.
+  explicit GraphicsPainter(ui::Graphics& g) : g_(g) { g_.SetOpenEnd(true); }
   void SetColor(Color c) override { g_.SetForeColor(ui::Color::RGB(c)); }
   void SetPenWidth(int width) override { g_.SetPenWidth(width); }
   void SetTextSize(double size) override { g_.SetTextSize(size); }

@@ -20,6 +20,7 @@
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
@@ -172,8 +173,10 @@ TEST_F(BraBlocksPageWindow, FramePictureGridSlotsDigitsAndHighlight) {
   EXPECT_EQ(at(37, 17 + 16).Value(), 0xFFA0A0u);       // inside the run: no bracket
   EXPECT_EQ(at(37, 16).Value(), 0xE7857Bu);            // opening bracket of row 0
   EXPECT_EQ(at(50, 17 * 47 + 16).Value(), 0xE7857Bu);  // closing bracket of row 47
-  // Grey digits, plain.
-  const auto grey = [](ui::Color c) { return c.r == c.g && c.g == c.b && c.r < 0xC0; };
+  // Grey digits, plain: at the control font a stroke may cover no pixel
+  // whole, so a grey one is blended over the slot's colour (green and blue
+  // stay equal, red drops below the pink's).
+  const auto grey = [](ui::Color c) { return c.g == c.b && c.r < 0xC0 && c.r >= c.g; };
   EXPECT_TRUE(DigitBoxHas(p, 0, 1, grey));
   EXPECT_TRUE(DigitBoxHas(p, 47, 1, grey));  // position 47 of 96: the address
 
@@ -327,6 +330,32 @@ TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {
   ASSERT_TRUE(PumpUntil([] { return ScriptView::IfOpen() == nullptr; }));
   Pump(400);
   EXPECT_FALSE(generation::GenerationActive());
+}
+
+// The finalized script window on every page, the BRA page at a block whose
+// header CRC was corrupted: "Header Type", "Number of bytes", "(Err)0xF8" and
+// every other text read whole.
+TEST_F(BraBlocksPageWindow, EveryPageReadableWithACorruptedCrc) {
+  ui::test::DrawnTextLog drawn;
+  BRABlock write = Block(0xCE, {0x11, 0x22});
+  for (int last = 0; last < 256 && Module1::GetCRC(write.Header) != 0x07; ++last)
+    write.Header[5] = static_cast<uint8_t>(last);
+  ASSERT_EQ(Module1::GetCRC(write.Header), 0x07);
+  write.HeaderCRC = 0x07;
+  Module1::BRABlocks = {write, Block(0xC8, {7})};
+  ScriptView& w = Open();
+  Click(*w.CB_CorruptHeaderCRC);
+  ASSERT_EQ(w.L_HeaderCRC->Text(), "(Err)0xF8");
+  std::vector<std::string> cut;
+  for (int page = 0; page < 3; ++page) {
+    w.TabPanel1->SetValue(page);
+    drawn.SetContext("finalized script, page " + std::to_string(page));
+    for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
+  }
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  w.Frame()->Raise();
+  Pump(100);
+  Shot(w, "readable_bra_page.png");
 }
 
 }  // namespace

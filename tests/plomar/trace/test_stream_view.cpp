@@ -30,6 +30,11 @@ TEST(StreamView, HeadingsWidthsAndTestModeTexts) {
   EXPECT_EQ(StreamListHeadings(0x80), "Block ID\tRT\tCh 8\t");
   EXPECT_STREQ(StreamListColumnWidths(true), "80,30,74,74,74,74,74,74,74,74");
   EXPECT_STREQ(StreamListColumnWidths(false), "80,30,36,36,36,36,36,36,36,36");
+  // Sized from the widest value at the font in use: kept where it fits with
+  // its margins, widened where it would be cut (a large font's "0xFFFFFFFF").
+  EXPECT_EQ(StreamListColumnWidths(true, 68), "80,30,74,74,74,74,74,74,74,74");
+  EXPECT_EQ(StreamListColumnWidths(true, 82), "80,30,88,88,88,88,88,88,88,88");
+  EXPECT_EQ(StreamListColumnWidths(false, 8), "80,30,36,36,36,36,36,36,36,36");
   EXPECT_EQ(TestModeText(0), "");
   EXPECT_EQ(TestModeText(1), "PRBS Test Mode enabled");
   EXPECT_EQ(TestModeText(2), "Static0 Test Mode enabled");

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/settings.h>
+#include <wx/uiaction.h>
 
 #include "gui_env.h"
+#include "text_fit.h"
 #include "plomar/ui/app.h"
 #include "plomar/ui/clipboard.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/menu_bar.h"
 #include "tests/support/wx_input.h"
+#include "plomar/ui/style.h"
 
 namespace plomar::ui {
 namespace {
@@ -308,6 +312,48 @@ TEST(SingleInstanceTest, MadeOnFirstUseAndGoneAfterClose) {
   refuse = false;
   EXPECT_TRUE(a.Close());
   ASSERT_TRUE(PumpUntil([] { return !Accessor::IsOpen(); }));
+  Pump(30);
+}
+
+// The control style at the layouts' own sizes: 20-24 px pop-ups, combos,
+// buttons and fields hold their text; a label stays one line, and only one
+// too narrow for its text ends in an ellipsis with the text as its tooltip.
+TEST(ControlStyle, CompactControlsAndOneLineLabels) {
+  Window w("Style", 420, 120);
+  w.BeginBuild();
+  Label& fits = w.Add<Label>("L_Fits", 10, 10, 146, 24, "ZiravOvor signaling Level");
+  Label& narrow = w.Add<Label>("L_Narrow", 170, 10, 60, 20, "Dynamic Sync = 12");
+  PopupMenu& pop = w.Add<PopupMenu>("PopLane", 10, 40, 60, 20);
+  pop.AddRows({"0", "15"});
+  pop.SetListIndex(1);
+  ComboBox& combo = w.Add<ComboBox>("ComboTrackPort", 80, 40, 50, 22);
+  combo.AddRow("15");
+  combo.SetListIndex(0);
+  BevelButton& button = w.Add<BevelButton>("B_LoopBegin", 140, 40, 90, 24, "Loop Begin");
+  button.SetBold(true);
+  w.Add<TextField>("T_SWLevel", 240, 40, 54, 24).SetText("1.8");
+  w.Add<CheckBox>("CB_ShowPoints", 10, 70, 130, 20, "Show sample points");
+  // A multi-line label wraps within its width and shows every line.
+  Label& lines = w.Add<Label>("Label1", 290, 70, 126, 42, "Directives found in the /libs/RegPref.txt file");
+  lines.SetMultiline(true);
+  w.EndBuild();
+  w.Show();
+  ASSERT_TRUE(PumpUntil([&] { return w.Frame()->IsShownOnScreen(); }));
+  Pump(100);
+  EXPECT_EQ(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName(), kControlFontFace);
+  EXPECT_FALSE(fits.Ellipsized());
+  EXPECT_EQ(fits.Widget()->GetToolTipText(), "");
+  EXPECT_TRUE(narrow.Ellipsized());
+  EXPECT_EQ(narrow.Widget()->GetToolTipText(), "Dynamic Sync = 12");
+  EXPECT_FALSE(lines.Ellipsized());
+  const std::vector<std::string> cut = test::CutControlTexts(w.Frame());
+  EXPECT_TRUE(cut.empty()) << test::Joined(cut);
+  // Given room, the label shows its text whole and drops the tooltip.
+  narrow.SetBounds(170, 10, 200, 20);
+  Pump(50);
+  EXPECT_FALSE(narrow.Ellipsized());
+  EXPECT_EQ(narrow.Widget()->GetToolTipText(), "");
+  w.Close();
   Pump(30);
 }
 

@@ -27,6 +27,7 @@
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/bra_frames.h"
 #include "tests/plomar/viewers/page_shot.h"
 #include "tests/plomar/viewers/parser_load.h"
@@ -445,6 +446,23 @@ TEST_F(BraPageTest, Screenshot) {
   const wxPoint cell = shot.At(body);
   const int width = body->GetClientSize().GetWidth() / 8;
   EXPECT_GT(test::DarkPixels(shot.image, cell.x, cell.y, width, w_->ListboxDataBytes().RowHeight()), 5);
+}
+
+// A block whose header CRC is wrong: its header type, target, opcode, byte
+// count and "(Err)" CRC read whole, as do the page's pop-ups and lists.
+TEST_F(BraPageTest, EveryTextReadableAtABlockWithACorruptedCrc) {
+  ui::test::DrawnTextLog drawn;
+  Populate();
+  Choose(0);
+  ChooseClass("Active, bad Read");
+  Pump(200);
+  ASSERT_NE(Text("L_HeaderCRC").find("Error"), std::string::npos) << Text("L_HeaderCRC");
+  drawn.SetContext("BRA page");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  w_->Frame()->Raise();
+  Pump(100);
+  EXPECT_TRUE(test::ShootAnalyzerPages(*w_, "readable_parser_bra_page.png").image.IsOk());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a stream of a capture built here; the sample table, the stream panel, the
 // pattern errors, browsing, the context menu into the parser, decimation,
 // exports and closing while a worker runs.
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/data_stream_view_fixture.h"
 #include "tests/support/wx_input.h"
 
@@ -513,6 +514,42 @@ TEST_F(DataStreamViewTest, MenuExportsAndAFailedWriteKeepsTheOldFile) {
   ::chmod(locked.c_str(), 0755);
   EXPECT_EQ(Messages().size(), 2U);
   EXPECT_EQ(platform::ReadFile(locked / "Samples.csv").value_or(""), "old");
+}
+
+// The viewer on top, as the X server shows it.
+void ShotOfViewer(DataStreamView& v, const std::string& name) {
+  v.Frame()->Raise();
+  v.Frame()->Refresh();
+  v.Frame()->Update();
+  Pump(200);
+  const wxPoint at = v.Frame()->GetScreenPosition();
+  const wxSize size = v.Frame()->GetSize();
+  const wxImage shot = mainwindow::test::GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
+  EXPECT_TRUE(shot.IsOk() && shot.SaveFile(ui::test::ShotPath(name), wxBITMAP_TYPE_PNG)) << name;
+}
+
+// A 16-bit PCM stream: every sample in the table reads whole ("0x280D0000",
+// not a shorter number), and so do the bit-usage headings, the spectrum's
+// level axis ("-190" in its 29-pixel strip) and every label of both pages.
+TEST_F(DataStreamViewTest, SampleTableAndSpectrumReadable) {
+  ui::test::DrawnTextLog drawn;
+  PcmSpec spec;
+  spec.enable = 0xFF;
+  spec.value = [](int b, int k) { return static_cast<uint32_t>(0x280D + 0x1111 * k + b); };
+  File({AddPcmStream(Model(), spec)});
+  drawn.SetContext("sample table");
+  DataStreamView& v = Extract();
+  ASSERT_EQ(v.RowCells(0)[2], "0x280D0000");
+  std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << "sample table: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  ShotOfViewer(v, "readable_sample_table.png");
+
+  drawn.SetContext("spectrum");
+  v.TabPanelSignal().SetValue(1);
+  WaitReady(v);
+  cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << "spectrum: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  ShotOfViewer(v, "readable_spectrum.png");
 }
 
 }  // namespace

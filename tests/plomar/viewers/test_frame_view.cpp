@@ -15,6 +15,7 @@
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/wx_input.h"
 
@@ -491,6 +492,34 @@ TEST_F(FrameViewWindow, ScreenshotOfA48x16FrameWithOverlappingStreams) {
   const wxImage shot = mainwindow::test::GrabScreen(corner.x, corner.y, size.x, size.y);
   ASSERT_TRUE(shot.IsOk());
   EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("frame_view_window_48x16.png"), wxBITMAP_TYPE_PNG));
+}
+
+// The last frame of a 2,000,000-frame capture (62.5 s at 32,000 frames a
+// second): every label, pop-up and list cell of the page holds its whole
+// value ("T =" with its time, "Dynamic Sync = 12", the frame number).
+TEST_F(FrameViewWindow, EveryTextOfThePageReadableAtTheEndOfALongCapture) {
+  ui::test::DrawnTextLog drawn;
+  constexpr uint32_t kLast = 1999999;
+  Trace(kLast + 1);
+  FrameContent& f = M().Frames[kLast];
+  f.TimeStamp = 62499968750ULL;
+  f.BusFrequency = 12288000;
+  f.Command->DynamicSync = 12;
+  List();
+  w_->ShowFrame(kLast);
+  view_->RefreshFrameInfo(kLast);
+  ASSERT_EQ(LabelText("L_TimeStamp"), "T = 62.499.968.750 ns");
+  ASSERT_EQ(LabelText("L_DynamicSync"), "Dynamic Sync = 12");
+  drawn.SetContext("frame page");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  w_->Frame()->Raise();
+  Pump(100);
+  const wxPoint corner = w_->Frame()->GetScreenPosition();
+  const wxSize size = w_->Frame()->GetSize();
+  const wxImage shot = mainwindow::test::GrabScreen(corner.x, corner.y, size.x, size.y);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("readable_frame_page.png"), wxBITMAP_TYPE_PNG));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/viewers/gpi_view.h"
 #include "plomar/viewers/ktr_parser.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
@@ -598,6 +599,26 @@ TEST_F(GpiViewWindowTest, CanvasPictures) {
   const Color c0 = Module1::ColorSet[0];
   EXPECT_EQ(four.GetRed(x, 30), (c0 >> 16) & 0xFF);
   EXPECT_EQ(four.GetRed(x, 42), 0);
+}
+
+// The GPI view with signals in its list: every label, control and list cell
+// holds its whole text, and so do the texts drawn into the trace picture.
+TEST_F(GpiViewWindowTest, EveryTextReadable) {
+  ui::test::DrawnTextLog drawn;
+  KtrParser& parser = LoadParser();
+  GpiView& v = OpenView(parser);
+  for (int i = 0; i < 2; ++i) AddByClick(v);
+  Module1::iGPISlave[0] = 2;
+  Module1::iGPIReg[0] = 0x50;
+  v.PopulateSignalList();
+  v.BuildTraces();
+  v.ShowFrame(80);
+  v.FullRedraw();
+  drawn.SetContext("GPI view");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  v.Frame()->Raise();
+  ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("readable_gpi_view.png"), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace

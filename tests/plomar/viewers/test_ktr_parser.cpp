@@ -18,9 +18,15 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/core/program_lock.h"
+#include "plomar/viewers/bra_page.h"
+#include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/ktr_parser.h"
+#include "plomar/viewers/register_page.h"
+#include "plomar/viewers/slaves_page.h"
+#include "plomar/viewers/streams_page.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
@@ -594,6 +600,43 @@ TEST_F(ParserWindow, ToolsFollowTheTrace) {
   PumpUntil([&] { return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning; });
   EXPECT_TRUE(enabled("ToolsGPILogicAnalyzer"));
   EXPECT_TRUE(enabled("ToolsVCDTraceViewer"));
+}
+
+// Every page of the parser, with every page installed as the program does,
+// over a trace that runs past a minute: each shown text reads whole.
+TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
+  InstallFrameView();
+  InstallStreamsPage();
+  InstallBraPage();
+  InstallSlavesPage();
+  InstallRegisterPage();
+  ui::test::DrawnTextLog drawn;
+  KtrParser& w = Open();
+  std::vector<KtrRecord> records;
+  for (int i = 0; i < 300; ++i) {
+    KtrRecord r;
+    r.cw = i % 3 == 0 ? KtrParserPing(5, 0, 0, 12) : (i % 3 == 1 ? KtrParserWrite(11, 0x40, 0xF8) : KtrParserRead(3, 0x41));
+    r.ms = static_cast<uint32_t>(62499 + i / 50);
+    r.ns = static_cast<uint32_t>(968750 + i % 50 * 20);
+    r.slots.assign(96, 0);
+    records.push_back(r);
+  }
+  const fs::path path = base_ / "long.ktr";
+  plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
+  Load(w, path);
+  ASSERT_EQ(w.Model().Frames.size(), records.size());
+  std::vector<std::string> cut;
+  for (int cmd = 0; cmd < w.TabPanelCmd().PageCount(); ++cmd) {
+    w.TabPanelCmd().SetValue(cmd);
+    for (int page = 0; page < w.TabPanelAnalyzer().PageCount(); ++page) {
+      w.TabPanelAnalyzer().SetValue(page);
+      drawn.SetContext("command page " + std::to_string(cmd) + ", analyzer page " + std::to_string(page));
+      for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
+    }
+  }
+  std::sort(cut.begin(), cut.end());
+  cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/vcd_load.h"
 #include "plomar/workspace/main_actions.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/viewers/parser_teardown.h"
@@ -220,6 +221,23 @@ TEST_F(VcdLoadWindow, ClosesWithTheMainWindow) {
   PumpUntil([] { return !VCDLoadOpen(); });
   EXPECT_FALSE(VCDLoadOpen());
   EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
+}
+
+// The import window with a file chosen: the file name, the "Select the …
+// trace" prompts and every pop-up read whole.
+TEST_F(VcdLoadWindow, EveryTextReadable) {
+  ui::test::DrawnTextLog drawn;
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  test::VcdOptions o;
+  o.lanes = 2;
+  Browse(w, WriteVcd("bus.vcd", 6, o));
+  ASSERT_TRUE(w.B_LoadTraces().Enabled());
+  drawn.SetContext("VCD import");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  w.Frame()->Raise();
+  ui::test::Grab(w.Frame()).SaveFile(ui::test::ShotPath("readable_vcd_import.png"), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "plomar/viewers/vcd_load.h"
 #include "plomar/viewers/vcd_view.h"
 #include "plomar/workspace/main_properties.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
@@ -370,6 +371,16 @@ TEST_F(VcdViewWindow, APicosecondTrafficFileLinesFramesUpWithClockEdges) {
     EXPECT_LE(nearest, 1) << "band at x " << b;
   }
   EXPECT_EQ(bands[0], 163 * view.CanvasTraces().Widget()->GetClientSize().GetWidth() / view.View.span);
+}
+
+// The viewer after an import: names, times and cursors read whole.
+TEST_F(VcdViewWindow, EveryTextReadable) {
+  ui::test::DrawnTextLog drawn;
+  VCDView& view = Import(OneNanosecondFile());
+  drawn.SetContext("VCD viewer");
+  view.Frame()->Refresh();
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
 }
 
 }  // namespace

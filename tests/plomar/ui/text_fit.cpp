@@ -1,0 +1,287 @@
+#include "text_fit.h"
+
+#include "gui_env.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/anybutton.h>
+#include <wx/tooltip.h>
+#include <wx/toplevel.h>
+
+namespace plomar::ui::test {
+
+namespace {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+std::string Describe(const std::string& name, const std::string& text, const std::string& what) {
+  return name + " \"" + text + "\": " + what;
+}
+
+std::string Box(const Rect& r) {
+  std::ostringstream s;
+  s << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+  return s.str();
+}
+
+// A rectangle of `child`'s own coordinates in those of `root`.
+Rect InRoot(GtkWidget* child, GtkWidget* root, Rect r) {
+  int rx = r.x, ry = r.y;
+  if (child != root) gtk_widget_translate_coordinates(child, root, r.x, r.y, &rx, &ry);
+  return {rx, ry, r.w, r.h};
+}
+
+bool Inside(const Rect& r, int w, int h) { return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h; }
+
+class Checker {
+ public:
+  Checker(std::vector<std::string>& out, const std::string& name, wxWindow* wx) : out_(out), name_(name), wx_(wx) {
+    root_ = static_cast<GtkWidget*>(wx->GetHandle());
+    GtkAllocation a;
+    gtk_widget_get_allocation(root_, &a);
+    root_w_ = a.width;
+    root_h_ = a.height;
+  }
+
+  void Run() {
+    if (root_ == nullptr) return;
+    // Shorter than GTK's minimum: GTK draws it cut at the bottom.
+    if (GTK_IS_BUTTON(root_) || GTK_IS_COMBO_BOX(root_) || GTK_IS_ENTRY(root_)) {
+      int minimum = 0;
+      gtk_widget_get_preferred_height(root_, &minimum, nullptr);
+      if (minimum > root_h_)
+        out_.push_back(Describe(name_, Text(), "needs " + std::to_string(minimum) + " px height, has " +
+                                                 std::to_string(root_h_)));
+    }
+    Walk(root_);
+  }
+  // Only the texts of one part of the control (a caption).
+  void Only(GtkWidget* part) {
+    if (root_ != nullptr) Walk(part);
+  }
+
+ private:
+  std::string Text() const {
+    if (auto* c = dynamic_cast<wxChoice*>(wx_)) return c->GetStringSelection().utf8_string();
+    if (auto* c = dynamic_cast<wxComboBox*>(wx_)) return c->GetValue().utf8_string();
+    return wx_->GetLabel().utf8_string();
+  }
+
+  void Walk(GtkWidget* w) {
+    if (!gtk_widget_get_visible(w) || !gtk_widget_get_child_visible(w)) return;
+    if (GTK_IS_LABEL(w)) CheckLabel(w);
+    else if (GTK_IS_CELL_VIEW(w)) CheckCellView(w);
+    else if (GTK_IS_ENTRY(w)) CheckEntry(w);
+    if (GTK_IS_CONTAINER(w) && !GTK_IS_TEXT_VIEW(w) && !GTK_IS_TREE_VIEW(w)) {
+      std::vector<GtkWidget*> children;
+      gtk_container_forall(
+          GTK_CONTAINER(w), [](GtkWidget* c, gpointer data) { static_cast<std::vector<GtkWidget*>*>(data)->push_back(c); },
+          &children);
+      for (GtkWidget* c : children) Walk(c);
+    }
+  }
+
+  void CheckLabel(GtkWidget* w) {
+    GtkLabel* label = GTK_LABEL(w);
+    const std::string text = gtk_label_get_text(label);
+    if (text.empty()) return;
+    PangoLayout* layout = gtk_label_get_layout(label);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // A multi-line label wraps by design: its lines must still all show.
+    const bool multiline = gtk_label_get_line_wrap(label);
+    if (!multiline && pango_layout_get_line_count(layout) > lines) {
+      out_.push_back(Describe(name_, text, "wraps onto " + std::to_string(pango_layout_get_line_count(layout)) +
+                                               " lines"));
+      return;
+    }
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    int lx = 0, ly = 0;
+    gtk_label_get_layout_offsets(label, &lx, &ly);
+    // Offsets are in the coordinates the allocation is given in.
+    Rect text_box{lx + logical.x - a.x, ly + logical.y - a.y, logical.width, logical.height};
+    // Letters count, not the line spacing below them.
+    Rect ink_box{lx + ink.x - a.x, ly + ink.y - a.y, ink.width, ink.height};
+    const bool ellipsized = pango_layout_is_ellipsized(layout);
+    if (ellipsized) {
+      auto* st = dynamic_cast<wxStaticText*>(wx_);
+      const wxString tip = wx_->GetToolTipText();
+      if (st == nullptr || tip != st->GetLabel())
+        out_.push_back(Describe(name_, text, "ends in an ellipsis without its whole text as tooltip"));
+    }
+    const Rect horizontal{text_box.x, ink_box.y, text_box.w, ink_box.h};
+    if (!Inside(horizontal, a.width, a.height))
+      out_.push_back(Describe(name_, text, "text " + Box(horizontal) + " outside its label " + std::to_string(a.width) +
+                                               "x" + std::to_string(a.height)));
+    const Rect in_root = InRoot(w, root_, horizontal);
+    if (!Inside(in_root, root_w_, root_h_))
+      out_.push_back(Describe(name_, text, "text " + Box(in_root) + " outside its control " +
+                                               std::to_string(root_w_) + "x" + std::to_string(root_h_)));
+  }
+
+  void CheckCellView(GtkWidget* w) {
+    const std::string text = Text();
+    if (text.empty()) return;
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    int xpad = 0, ypad = 0;
+    if (GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(w))) {
+      gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &xpad, &ypad);
+      g_list_free(cells);
+    }
+    PangoLayout* layout = gtk_widget_create_pango_layout(w, text.c_str());
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    g_object_unref(layout);
+    if (logical.width + 2 * xpad > a.width || ink.y + ink.height > a.height)
+      out_.push_back(Describe(name_, text, "needs " + std::to_string(logical.width + 2 * xpad) + "x" +
+                                               std::to_string(ink.y + ink.height) + ", shown in " +
+                                               std::to_string(a.width) + "x" + std::to_string(a.height)));
+    const Rect in_root = InRoot(w, root_, {0, 0, a.width, a.height});
+    if (!Inside(in_root, root_w_, root_h_))
+      out_.push_back(Describe(name_, text, "text area " + Box(in_root) + " outside its control " +
+                                               std::to_string(root_w_) + "x" + std::to_string(root_h_)));
+  }
+
+  void CheckEntry(GtkWidget* w) {
+    GtkEntry* entry = GTK_ENTRY(w);
+    const std::string text = gtk_entry_get_text(entry);
+    GdkRectangle area;
+    gtk_entry_get_text_area(entry, &area);
+    PangoLayout* layout = gtk_entry_get_layout(entry);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    int font_height = logical.height;
+    if (text.empty()) {
+      PangoLayout* probe = gtk_widget_create_pango_layout(w, "0Ag");
+      pango_layout_get_pixel_extents(probe, &ink, &logical);
+      g_object_unref(probe);
+      font_height = logical.height;
+    }
+    const std::string shown = text.empty() ? std::string("(empty)") : text;
+    if (font_height > area.height + 2)
+      out_.push_back(Describe(name_, shown, "text " + std::to_string(font_height) + " px high in an area of " +
+                                                std::to_string(area.height)));
+    // A combo's value shows whole; a field may scroll a long text.
+    const bool in_combo = gtk_widget_get_parent(w) && GTK_IS_COMBO_BOX(gtk_widget_get_parent(w));
+    if (in_combo && !text.empty() && logical.width > area.width)
+      out_.push_back(Describe(name_, text, "needs " + std::to_string(logical.width) + " px, shown in " +
+                                               std::to_string(area.width)));
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    const Rect in_root = InRoot(w, root_, {area.x, area.y, area.width, std::min(area.height, font_height)});
+    if (!Inside(in_root, root_w_, root_h_))
+      out_.push_back(Describe(name_, shown, "text area " + Box(in_root) + " outside its control " +
+                                                std::to_string(root_w_) + "x" + std::to_string(root_h_)));
+  }
+
+  std::vector<std::string>& out_;
+  std::string name_;
+  wxWindow* wx_;
+  GtkWidget* root_ = nullptr;
+  int root_w_ = 0, root_h_ = 0;
+};
+
+void CheckTree(wxWindow* w, const std::string& title, std::vector<std::string>& out) {
+  if (!w->IsShownOnScreen()) return;
+  const std::string name = title + "/" + w->GetName().utf8_string();
+  const bool leaf = dynamic_cast<wxChoice*>(w) || dynamic_cast<wxComboBox*>(w) || dynamic_cast<wxTextCtrl*>(w) ||
+                    dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxAnyButton*>(w) || dynamic_cast<wxCheckBox*>(w);
+  if (leaf || w->GetHandle() != nullptr) {
+    // Containers (panels, notebooks, group boxes) check only their own
+    // captions: their children come as wx windows of their own.
+    if (leaf) {
+      Checker(out, name, w).Run();
+    } else if (GtkWidget* h = static_cast<GtkWidget*>(w->GetHandle()); GTK_IS_FRAME(h)) {
+      if (GtkWidget* caption = gtk_frame_get_label_widget(GTK_FRAME(h))) Checker(out, name, w).Only(caption);
+    } else if (GTK_IS_NOTEBOOK(h)) {
+      GtkNotebook* book = GTK_NOTEBOOK(h);
+      for (int i = 0; i < gtk_notebook_get_n_pages(book); ++i)
+        if (GtkWidget* tab = gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, i)))
+          Checker(out, name, w).Only(tab);
+    }
+  }
+  for (wxWindow* child : w->GetChildren()) {
+    if (child->IsTopLevel()) continue;
+    CheckTree(child, title, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CutControlTexts(wxWindow* top) {
+  std::vector<std::string> out;
+  if (top == nullptr) return out;
+  CheckTree(top, top->GetLabel().utf8_string(), out);
+  return out;
+}
+
+std::vector<std::string> CutTextsOfShownWindows() {
+  std::vector<std::string> out;
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (!top->IsShownOnScreen()) continue;
+    for (auto& line : CutControlTexts(top)) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+DrawnTextLog::DrawnTextLog() {
+  SetDrawnTextObserver([this](const DrawnText& t) {
+    ++count_;
+    // A picture of a pixel or two is a placeholder until its canvas has a size.
+    if (t.text.empty() || t.area_width <= 2 || t.area_height <= 2) return;
+    const int right = t.area_x + t.area_width, bottom = t.area_y + t.area_height;
+    // A string wholly outside the area is not drawn at all (scrolled away).
+    if (t.x >= right || t.x + t.width <= t.area_x || t.y >= bottom || t.y + t.height <= t.area_y) return;
+    // Partly inside: cut at the left, at the right (unless the area runs on
+    // out of sight), or at the top or bottom beyond the line's spacing.
+    const bool cut = t.x < t.area_x || (t.x + t.width > right && !t.open_end) || t.y < t.area_y - 2 ||
+                     t.y + t.height > bottom + 3;
+    if (!cut) return;
+    std::ostringstream s;
+    s << context_ << ": \"" << t.text << "\" " << t.width << "x" << t.height << " at " << t.x << "," << t.y
+      << " in " << t.area_width << "x" << t.area_height << " at " << t.area_x << "," << t.area_y;
+    const std::string line = s.str();
+    if (std::find(cut_.begin(), cut_.end(), line) == cut_.end()) cut_.push_back(line);
+  });
+}
+
+DrawnTextLog::~DrawnTextLog() { SetDrawnTextObserver(nullptr); }
+
+std::vector<std::string> DrawnTextLog::Cut() const { return cut_; }
+
+std::vector<std::string> CutAfterRepaint(DrawnTextLog& log) {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top->IsShownOnScreen()) {
+      top->Refresh();
+      top->Update();
+    }
+  Pump(150);
+  std::vector<std::string> cut = CutTextsOfShownWindows();
+  for (auto& line : log.Cut()) cut.push_back(line);
+  log.Clear();
+  return cut;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += "  " + l + "\n";
+  return out;
+}
+
+}  // namespace plomar::ui::test
