@@ -547,5 +547,29 @@ TEST_F(LoadTask, MissingFileSendsNothing) {
   EXPECT_EQ(model.flgResultsPending, 0);
 }
 
+// Frames past the limit are not dropped without a word: one message naming
+// the frames kept, after the analysis; a trace within the limit shows none.
+TEST_F(LoadTask, TraceCutAtTheLimitIsTold) {
+  EXPECT_EQ(TraceCutText(2'000'002),
+            "The trace holds more frames than the parser can keep: only its first 2,000,002 frames were loaded.");
+  std::vector<test::KtrRecord> records(20);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].cw = Write(1, 0x40);
+    records[i].ns = static_cast<uint32_t>(i * 20000);
+    records[i].slots.assign(96, 0);
+  }
+  const auto path = base / "t.ktr";
+  test::WriteBytes(path, test::KtrBytes(records));
+  model.iMaxFrameIndex = 10;
+  RunTask(path);
+  EXPECT_EQ(model.Frames.size(), 12u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{TraceCutText(12)});
+
+  model.iMaxFrameIndex = 19;  // index 19 is the last: within the limit
+  RunTask(path);
+  EXPECT_EQ(model.Frames.size(), 20u);
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
 }  // namespace
 }  // namespace plomar
