@@ -632,6 +632,9 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   iTask = kBuilding;
   const int64_t last = static_cast<int64_t>(Slots.logical.size()) - 1;
   const double scale = Header.timeScaleFound ? Header.timeScaleNs : 0.0;
+  // The last clock measured, and the first frame still without one.
+  uint32_t lastClock = 0;
+  int64_t unclocked = 0;
   while (size > 0 && start <= last - size) {
     FrameContent& frame = frames.PrepareNext();
     {
@@ -653,9 +656,19 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       const uint64_t dt = frame.TimeStamp - previous.TimeStamp;
       // The slots between the two starts, whatever shape each frame has.
       const auto slots = static_cast<double>(frame.StartBit - previous.StartBit);
-      previous.BusFrequency = dt == 0 || frame.TimeStamp < previous.TimeStamp
-                                  ? 0
-                                  : capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
+      if (dt != 0 && frame.TimeStamp > previous.TimeStamp) {
+        const uint32_t clock = capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
+        // Frames before the first measurement take this one.
+        for (; unclocked < iFrameID - 1; ++unclocked) frames[static_cast<size_t>(unclocked)].BusFrequency = clock;
+        previous.BusFrequency = clock;
+        lastClock = clock;
+        unclocked = iFrameID;
+      } else if (unclocked == iFrameID - 1 && lastClock != 0) {
+        // Two frames under one time stamp (a coarse time unit): the
+        // neighbouring measured clock, never 0.
+        previous.BusFrequency = lastClock;
+        unclocked = iFrameID;
+      }
     }
     const CmdEvent& cmd = *frame.Command;
     if (cmd.Code == 3 && cmd.NAK == 0 && (cmd.ParameterData[1] == 0x60 || cmd.ParameterData[1] == 0x70)) {

@@ -102,10 +102,10 @@ TEST_F(VcdTest, OneBitWiresWithTheirIdentifiersScopesAndBodyStart) {
       "$enddefinitions $end\n#0\n";
   VcdHeader h;
   ASSERT_EQ(ReadVcdHeader(Write(text), h), kVcdOk);
-  const std::vector<std::pair<std::string, std::string>> want = {
-      {"!", "clk"}, {"0", "d0"}, {"$", "d1"}, {"!!", "two"}, {"x7", "tabbed"}, {"!", "again"},
-      // One-bit reg and logic variables follow the wires.
-      {"r", "reg1"}, {"g", "lg"}};
+  // One-bit reg and logic variables follow the wires.
+  const std::vector<std::pair<std::string, std::string>> want = {{"!", "clk"},  {"0", "d0"},      {"$", "d1"},
+                                                                 {"!!", "two"}, {"x7", "tabbed"}, {"!", "again"},
+                                                                 {"r", "reg1"}, {"g", "lg"}};
   ASSERT_EQ(h.wires.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(h.wires[i].id, want[i].first);
@@ -159,7 +159,10 @@ TEST_F(VcdTest, ValueChangeTable) {
       {"CR LF", "#0\r\n0!\r\n#10\r\n1%\r\n1!\r\n#20\r\n0!\r\n", {10, 20}, {1, 1}},
       {"high, low, high", "#5\n1!\n#6\n0!\n#7\n1!\n", {5, 6, 7}, {0, 0, 0}},
       // Past 2^63 (unsigned), within the 1.8e19 ns that frame stamps hold.
-      {"64-bit times", "#4294967306\n1!\n#17000000000000000000\n0!\n", {4294967306ULL, 17000000000000000000ULL}, {0, 0}},
+      {"64-bit times",
+       "#4294967306\n1!\n#17000000000000000000\n0!\n",
+       {4294967306ULL, 17000000000000000000ULL},
+       {0, 0}},
   };
   for (const auto& c : cases) {
     Load(Body(c.body));
@@ -411,6 +414,22 @@ TEST_F(VcdFrames, BusClockFromTheSlotsBetweenStarts) {
   ASSERT_EQ(capture.Frames.size(), 3u);
   EXPECT_EQ(capture.Frames[0].BusFrequency, 12'288'000u);
   EXPECT_EQ(capture.Frames[1].BusFrequency, 12'288'000u);
+}
+
+// Two frames under one time stamp (a coarse time unit) have no measurement:
+// the earlier takes the neighbouring measured clock, not 0.
+TEST_F(VcdFrames, FramesSharingATimeStampTakeTheNeighbouringClock) {
+  Build(test::PlainFrames(4), 3906.0 / 96);
+  import.Slots.clkStamp[192] = import.Slots.clkStamp[96];
+  import.iSyncRows = 48;
+  import.iSyncCols = 2;
+  import.BuildFrames(capture);
+  ASSERT_EQ(capture.Frames.size(), 4u);
+  EXPECT_EQ(capture.Frames[1].TimeStamp, capture.Frames[2].TimeStamp);
+  EXPECT_EQ(capture.Frames[0].BusFrequency, 12'288'000u);
+  EXPECT_EQ(capture.Frames[1].BusFrequency, 12'288'000u);
+  EXPECT_EQ(capture.Frames[2].BusFrequency, 6'144'000u);  // 96 slots in 2 x 3906 ns
+  EXPECT_EQ(capture.Frames[3].BusFrequency, 0u);
 }
 
 TEST_F(VcdFrames, BitsParityAndControlWord) {
