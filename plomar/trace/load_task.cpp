@@ -11,8 +11,7 @@ namespace plomar {
 std::string TraceCutText(uint64_t framesKept) {
   std::string digits = std::to_string(framesKept);
   for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-  return "The trace holds more frames than the parser can keep: only its first " + digits +
-         " frames were loaded.";
+  return "The trace holds more frames than the parser can keep: only its first " + digits + " frames were loaded.";
 }
 
 void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path& target, int64_t generation) {

@@ -365,7 +365,8 @@ TEST_F(TraceLoad, FramesSharingATimeStampTakeTheNeighbouringClock) {
     }
     ASSERT_EQ(Load(KtrBytes(records)), 0);
     ASSERT_EQ(model.Frames.size(), c.want.size());
-    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(model.Frames[i].BusFrequency, c.want[i]) << c.ns[0] << " " << i;
+    for (size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(model.Frames[i].BusFrequency, c.want[i]) << c.ns[0] << " " << i;
   }
 }
 

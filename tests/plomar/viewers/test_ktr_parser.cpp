@@ -351,12 +351,9 @@ TEST_F(ParserWindow, FullListPageKeysShowTheFrame) {
     int key;
     uint32_t frame;
   };
-  const Step steps[] = {{ui::kKeyEnd, 199},
-                        {ui::kKeyPageUp, static_cast<uint32_t>(199 - page)},
-                        {ui::kKeyHome, 0},
-                        {ui::kKeyPageDown, static_cast<uint32_t>(page)},
-                        {ui::kKeyPageUp, 0},
-                        {ui::kKeyPageUp, 0}};
+  const Step steps[] = {{ui::kKeyEnd, 199},  {ui::kKeyPageUp, static_cast<uint32_t>(199 - page)},
+                        {ui::kKeyHome, 0},   {ui::kKeyPageDown, static_cast<uint32_t>(page)},
+                        {ui::kKeyPageUp, 0}, {ui::kKeyPageUp, 0}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.key);
     full.PressKey(step.key);

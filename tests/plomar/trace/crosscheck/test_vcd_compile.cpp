@@ -13,9 +13,9 @@
 #include "plomar/trace/trace_model.h"
 #include "plomar/trace/vcd_import.h"
 #include "plomar/trace/vcd_view_drawing.h"
+#include "tests/nelvo/backend/compiler/test_compiler_support.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/trace/vcd_view_fixture.h"
-#include "tests/nelvo/backend/compiler/test_compiler_support.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ TEST_F(VcdCompile, ImportGivesTheCompiledFramesAndTimes) {
 // flagged about one stream frame in thirteen.
 TEST_F(VcdCompile, StreamFramesKeepTheirParity) {
   plomar::Module1::ResetGlobals();
-  const auto xml = platform::ReadFile(std::filesystem::path(QVO_TEST_DATA) / "plomar_trace" / "stream_samples_traffic.xml");
+  const auto xml =
+      platform::ReadFile(std::filesystem::path(QVO_TEST_DATA) / "plomar_trace" / "stream_samples_traffic.xml");
   ASSERT_TRUE(xml.has_value());
   // Its Init (clock and streams), and its frames with the loop written out.
   const size_t initBegin = xml->find("<Init>") + 6, initEnd = xml->find("</Init>");
@@ -152,7 +153,8 @@ TEST_F(VcdCompile, StreamFramesKeepTheirParity) {
   ASSERT_TRUE(import.Lanes.Valid(names.size()));
   // The analyzer's own file: its data wire for lane 0, no control wire as a lane.
   EXPECT_EQ(names[static_cast<size_t>(import.Lanes.data[0])], "sw_data");
-  for (size_t lane = 1; lane < 8; ++lane) EXPECT_EQ(import.Lanes.data[lane], static_cast<int64_t>(names.size())) << lane;
+  for (size_t lane = 1; lane < 8; ++lane)
+    EXPECT_EQ(import.Lanes.data[lane], static_cast<int64_t>(names.size())) << lane;
   import.File = vcd;
   plomar::TraceModel capture;
   capture.Open();
