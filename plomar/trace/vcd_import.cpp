@@ -729,7 +729,7 @@ const char* VcdImport::StageText(int64_t stage) {
     case kNoSync:
       return "No sync found";
     case kTimeRange:
-      return "Times past the 64-bit nanosecond range: not imported";
+      return "Times out of range";
     default:
       return "";
   }

@@ -557,7 +557,7 @@ TEST_F(VcdTest, TimesPastTheStampRangeAreRefused) {
     EXPECT_EQ(Import(test::VcdText(levels, o) + c.extra), c.stage);
     EXPECT_EQ(import.iTask, c.stage);
     if (c.stage == VcdImport::kTimeRange) {
-      EXPECT_STREQ(VcdImport::StageText(import.iTask), "Times past the 64-bit nanosecond range: not imported");
+      EXPECT_STREQ(VcdImport::StageText(import.iTask), "Times out of range");
       EXPECT_TRUE(capture.Frames.empty());
     }
   }
