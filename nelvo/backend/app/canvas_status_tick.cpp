@@ -1,6 +1,7 @@
 #include "nelvo/backend/app/canvas_status_tick.h"
 
 #include "nelvo/backend/core/activity.h"
+#include "nelvo/backend/core/bus_clock_roots.h"
 
 #include <array>
 #include <cmath>
@@ -20,11 +21,8 @@ std::string TickText(const char* format, Args... args) {
 }  // namespace
 
 uint32_t SnapBusClock(uint32_t measured) {
-  if (measured == 0 || measured >= 15'000'000) return measured;
-  static constexpr std::array<uint32_t, 11> kRates{24'576'000, 22'579'200, 19'200'000, 15'360'000,
-                                                   16'384'000, 16'400'000, 20'000'000, 24'000'000,
-                                                   25'000'000, 26'000'000, 27'000'000};
-  for (uint32_t rate : kRates) {
+  if (measured == 0 || measured >= kBusClockSnapLimit) return measured;
+  for (uint32_t rate : kBusClockRoots) {
     auto q = static_cast<uint32_t>(static_cast<double>(rate) / measured);
     if (q == 0) continue;
     uint32_t c1 = rate / q;

@@ -32,6 +32,20 @@ constexpr size_t kMaxLine = 511;
 constexpr size_t kJoinLimit = 512;
 constexpr uint32_t kMaxErrorSlot = 1535;
 
+// Tags begun on a line: a '<' before a name or a '/', outside quoted values
+// (comments and the XML declaration are no tags).
+size_t TagsOnLine(std::string_view text) {
+  size_t n = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (quoted || text[i] != '<' || i + 1 >= text.size()) continue;
+    const char c = text[i + 1];
+    if (c == '/' || (c >= 'a' && c <= 'z') || c == '_') ++n;
+  }
+  return n;
+}
+
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) {
   char buffer[1024];
@@ -149,6 +163,17 @@ void ImportXml::Log(std::string_view text) {
   }
 }
 
+// Into both import_log.txt files whether logging is on or not; not an error.
+void ImportXml::LogWarning(std::string_view text) {
+  for (size_t i : {0u, 2u}) {
+    if (logFiles_[i] == nullptr && !(i == 2 && logPaths_[2] == logPaths_[0])) {
+      logFiles_[i] = platform::Open(logPaths_[i], "ab");
+    }
+    std::FILE* f = logFiles_[i] != nullptr ? logFiles_[i] : logFiles_[i - 2];
+    WriteLogText(f, "WARNING - ", text);
+  }
+}
+
 void ImportXml::LogError(std::string_view text) {
   for (size_t i = 0; i < logFiles_.size(); ++i) {
     const bool shared = i >= 2 && logPaths_[i] == logPaths_[i - 2];
@@ -236,7 +261,10 @@ void ImportXml::Compile(int& out) {
     };
     // The shown percentage is stored when it changes, not on every line.
     uint64_t nextPercentAt = 0;
+    uint32_t lineNumber = 0;
     while (ReadLine(line, spill)) {
+      ++lineNumber;
+      const uint32_t firstLine = lineNumber;
       if (xmlSize_ > 0 && readConsumed_ >= nextPercentAt) {
         const uint64_t percent = std::min<uint64_t>(100, readConsumed_ * 100 / xmlSize_);
         g_CompileReadProgress.store(static_cast<int>(percent), std::memory_order_relaxed);
@@ -249,7 +277,10 @@ void ImportXml::Compile(int& out) {
       // copied first, as reading on may refill the buffer it lies in.
       if (line.size() < kJoinLimit && !complete(line)) {
         joined.assign(line);
-        while (joined.size() < kJoinLimit && !complete(joined) && ReadLine(next, nextSpill)) joined += next;
+        while (joined.size() < kJoinLimit && !complete(joined) && ReadLine(next, nextSpill)) {
+          ++lineNumber;
+          joined += next;
+        }
         line = joined;
       }
       // The buffer only grows: resized to each line's length, it would clear
@@ -259,8 +290,18 @@ void ImportXml::Compile(int& out) {
         return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
       });
       const std::string_view lowered(lower.data(), line.size());
+      // One element per line is read: say so when a line holds more (after
+      // the tag, which may be the one that starts the logs).
+      const bool severalTags = TagsOnLine(lowered) > 1;
+      auto warnSeveral = [&] {
+        if (severalTags)
+          LogWarning(Format("line %u holds more than one tag; only the first known one is read\n", firstLine));
+      };
       const auto match = FindTrafficTag(lowered);
-      if (!match) continue;
+      if (!match) {
+        warnSeveral();
+        continue;
+      }
       HandleTag(lowered, line, match->kind, parserState_, match->start);
       if (match->start) {
         // "<x .../>" as a formatting tool writes empty elements: its end too,
@@ -277,6 +318,7 @@ void ImportXml::Compile(int& out) {
             break;
         }
       }
+      warnSeveral();
     }
     std::fclose(xml_);
     xml_ = nullptr;

@@ -85,6 +85,7 @@ class ImportXml {
   void StartLogs();
   void Log(std::string_view text);
   void LogError(std::string_view text);
+  void LogWarning(std::string_view text);
   // Logs an error once per frame element however often it recurs.
   void LogElementError(std::string_view text);
 

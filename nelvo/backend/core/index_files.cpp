@@ -1,4 +1,5 @@
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/bus_clock_roots.h"
 #include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
 
@@ -12,16 +13,6 @@
 namespace nelvo {
 
 IndexCounts g_indexCounts;
-
-namespace {
-
-
-
-constexpr uint32_t kRoots[] = {24576000, 22579200, 19200000, 15360000, 16384000, 16400000,
-                               20000000, 24000000, 25000000, 26000000, 27000000};
-constexpr uint32_t kClockLimit = 15000000;
-
-}  // namespace
 
 void EncodeIndexRecord(const IndexRecord& r, uint8_t out[kIndexRecordSize]) {
   std::memset(out, 0, kIndexRecordSize);
@@ -80,8 +71,8 @@ IndexRecord DecodeIndexRecord(const uint8_t in[kIndexRecordSize]) {
 // ---------------------------------------------------------------- bus clock
 
 uint32_t BusClockMeter::Snap(uint32_t q) {
-  if (q == 0 || q >= kClockLimit) return q;
-  for (uint32_t root : kRoots) {
+  if (q == 0 || q >= kBusClockSnapLimit) return q;
+  for (uint32_t root : kBusClockRoots) {
     const uint32_t j = root / q;
     for (uint32_t div : {j, j + 1}) {
       if (div == 0) continue;

@@ -14,6 +14,7 @@ namespace nelvo {
 // published now and then and at the end.
 struct Bin2Message::Stats {
   double writeCount[16] = {}, readCount[16] = {}, ackCount[16] = {}, nakCount[16] = {}, noReplyCount[16] = {};
+  double noReplyTotal = 0;
   double pingCount = 0, invalidOpcodeCount = 0, frameCount = 0, lostRecordCount = 0;
   double lostStaticSyncCount = 0, lostDynamicSyncCount = 0, parityErrorCount = 0;
   uint32_t registerTouch[16][16] = {};
@@ -102,6 +103,7 @@ void Bin2Message::Publish() {
   Store(g.ackCount, s.ackCount);
   Store(g.nakCount, s.nakCount);
   Store(g.noReplyCount, s.noReplyCount);
+  g.noReplyTotal.store(s.noReplyTotal, std::memory_order_relaxed);
   g.pingCount.store(s.pingCount, std::memory_order_relaxed);
   g.invalidOpcodeCount.store(s.invalidOpcodeCount, std::memory_order_relaxed);
   g.bankSwitchCount.store(tracker_.bankSwitchCount, std::memory_order_relaxed);
@@ -251,7 +253,7 @@ void Bin2Message::DecodeAccess(bool write) {
     s.nakCount[dev] += 1;
     flags |= kMsgNak;
   }
-  if (!w.ack && !w.nak) s.noReplyCount[dev] += 1;
+  if (!w.ack && !w.nak) s.noReplyCount[dev] += 1, s.noReplyTotal += 1;
   if (w.preq) {
     flags |= kMsgPreq;
     SearchLine("preq");
@@ -285,7 +287,7 @@ void Bin2Message::DecodePing() {
     s.nakCount[15] += 1;
     flags |= kMsgNak;
   }
-  if (!w.ack && !w.nak) s.noReplyCount[15] += 1;
+  if (!w.ack && !w.nak) s.noReplyCount[15] += 1, s.noReplyTotal += 1;
   if (w.preq) {
     flags |= kMsgPreq;
     SearchLine("preq");

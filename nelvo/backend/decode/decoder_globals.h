@@ -38,6 +38,8 @@ struct DecoderStatistics {
   std::atomic<double> ackCount[16];
   std::atomic<double> nakCount[16];
   std::atomic<double> noReplyCount[16];
+  // Every READ, WRITE and PING without ACK or NAK, counted once.
+  std::atomic<double> noReplyTotal{0};
   std::atomic<double> pingCount{0};
   std::atomic<double> invalidOpcodeCount{0};
   std::atomic<double> bankSwitchCount{0};

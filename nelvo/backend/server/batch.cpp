@@ -59,30 +59,49 @@ int Batch::ParseLine() {
   if (file_ == nullptr) return 0;
   std::string raw;
   bool ended = !reader_->Next(raw);
-  std::string line;
+  std::string head, args;
+  bool hasArgs = false;
   if (!ended) {
     if (raw.size() > kBatchLineMax) {
       // Cutting it would run a different command (a shortened path).
       platform::DebugLog("batch line too long\n");
       ended = true;
     }
+    std::string line;
     for (char c : raw) {
-      if (c == '\0' || c == ' ') continue;
+      if (c == '\0') continue;
       line.push_back(static_cast<unsigned char>(c) == 0x94 ? '"' : c);
     }
-    line = platform::ToLower(line);
+    // Blanks and letter case are folded in the command word only: a path
+    // keeps its blanks and its case, trimmed at its ends like every argument.
+    const size_t comma = line.find(',');
+    for (char c : std::string_view(line).substr(0, comma)) {
+      if (c != ' ') head.push_back(c);
+    }
+    head = platform::ToLower(head);
+    if (comma != std::string::npos) {
+      hasArgs = true;
+      size_t start = comma + 1;
+      while (true) {
+        const size_t next = line.find(',', start);
+        args.append(
+            platform::Trim(std::string_view(line).substr(start, next == std::string::npos ? next : next - start)));
+        if (next == std::string::npos) break;
+        args.push_back(',');
+        start = next + 1;
+      }
+    }
   }
   if (!ended) {
     // The keyword is looked for in the command word only: a path holding the
     // letters of a keyword must not change the command.
-    const std::string_view head = std::string_view(line).substr(0, line.find(','));
     for (const BatchKeyword& k : kBatchKeywords) {
       size_t at = head.find(k.keyword);
-      if (at == std::string_view::npos) continue;
+      if (at == std::string::npos) continue;
       char debug[600];
       std::snprintf(debug, sizeof debug, "found = %s iFunction %d\n", k.keyword, k.code);
       platform::DebugLog(debug);
-      BuildLine(std::string_view(line).substr(at), k.code);
+      BuildLine(head.substr(at) + (hasArgs ? "," + args : std::string()), k.code);
       return 1;
     }
   }

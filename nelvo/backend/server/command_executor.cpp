@@ -21,6 +21,9 @@ constexpr int kNotServed = -2;
 constexpr int kNoFile = -4;
 constexpr int kNoBoard = -1;
 constexpr int kBusy = -8;
+// Data ports are device x 15 + port; channel 0 stands for all eight.
+constexpr int kDataPorts = 180;
+constexpr int kDataChannels = 8;
 
 // Numeric arguments are signed 32-bit numbers. A value that does not fit is
 // not cut to one that does: the line fails as one with a missing argument.
@@ -147,6 +150,9 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     case 17: {
       int32_t n[6];
       if (!has(7) || !Ints(f, 2, n) || n[0] > INT32_MAX - 4) return kNotServed;
+      // A port or channel that does not exist is refused, not cut to 8 bits
+      // into another port's empty export.
+      if (n[4] < 0 || n[4] >= kDataPorts || n[5] < 0 || n[5] > kDataChannels) return kNotServed;
       if (fromCommandFile) CommandBusyWrite();
       DataExportRequest r;
       r.kind = n[0] + 4;

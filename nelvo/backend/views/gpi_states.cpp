@@ -34,11 +34,26 @@ bool GpiTables::SetWireCount(int k, int count) {
   return true;
 }
 
-void GpiTables::SetName(int k, std::string_view name) { columns_[k].name = std::string(name.substr(0, kGpiNameMax)); }
+namespace {
+
+// A name as its field takes it: ';' ends a value in the state file and a
+// line end ends its line, so neither is taken and every name saved loads back.
+std::string FieldName(std::string_view text, size_t max) {
+  std::string out;
+  for (char c : text) {
+    if (c != ';' && c != '\r' && c != '\n') out.push_back(c);
+  }
+  if (out.size() > max) out.resize(max);
+  return out;
+}
+
+}  // namespace
+
+void GpiTables::SetName(int k, std::string_view name) { columns_[k].name = FieldName(name, kGpiNameMax); }
 
 void GpiTables::SetStateName(int k, int state, std::string_view name) {
   if (state < 0 || state >= kGpiStates) return;
-  columns_[k].stateNames[state] = std::string(name.substr(0, kGpiStateNameMax));
+  columns_[k].stateNames[state] = FieldName(name, kGpiStateNameMax);
 }
 
 void GpiTables::ClearStateNames(int k) {

@@ -37,6 +37,8 @@ class GpiTables {
   static int MaxWires(int k) { return kGpiColumns - k; }
   // Stores a wire count (1 .. MaxWires(k)); false for any other count.
   bool SetWireCount(int k, int count);
+  // Names leave out ';' and line ends, which the state file cannot hold,
+  // and are cut to their field.
   void SetName(int k, std::string_view name);
   void SetStateName(int k, int state, std::string_view name);
   void ClearStateNames(int k);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/views/search_list.h"
 #include "platform/files.h"
 
 namespace nelvo::views {
@@ -229,6 +230,24 @@ std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame) {
   t.byFrame = true;
   t.frame = frame;
   return FindStart(src, t, f.maskTest, s.filterMask);
+}
+
+std::string ListNotice(const ListNoticeInput& in) {
+  const ListSettings& s = in.settings;
+  const bool filtered = s.filterOn && s.kind != kListSearch;
+  // Include keeps a message only for a ticked kind: with none, none is kept.
+  if (filtered && in.filterMode == 1 && (in.filterOptions & (kMsgPing | kMsgRead | kMsgWrite)) == 0)
+    return "no message kind selected";
+  // Files still being written are not judged.
+  if (LiveMode(s.analyzerMode) || s.analyzerMode == 9) return {};
+  ListFile file;
+  if (s.kind == kListSearch) file = {kSearchFileName, in.searchCount, false};
+  else file = MonitorListFile(s, in.counts);
+  if (file.name.empty() || file.count == 0) return {};
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file.path(s), ec);
+  if (!ec && size % kIndexRecordSize == 0 && size / kIndexRecordSize >= file.count) return {};
+  return "The list file " + file.name + " could not be read";
 }
 
 }  // namespace nelvo::views

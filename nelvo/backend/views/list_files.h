@@ -130,4 +130,17 @@ uint64_t LinearFindStartByFrameTime(const std::filesystem::path& folder, uint32_
 // "Go to frame": the record of the frame in the file the list shows.
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame);
 
+// What the list area says when it shows no rows for a reason the user
+// cannot see: the file of the list cannot be read (missing, cut short or
+// not whole records), or an include filter has no message kind ticked.
+struct ListNoticeInput {
+  ListSettings settings;
+  ListCounts counts;
+  uint64_t searchCount = 0;   // records of the search result file
+  uint8_t filterMode = 0;     // of the filter the filtered files were built with
+  uint32_t filterOptions = 0;
+};
+// Empty when there is nothing to say.
+std::string ListNotice(const ListNoticeInput& in);
+
 }  // namespace nelvo::views

@@ -11,6 +11,9 @@ struct ListState {
   int loadedListKind = 0;  // 0 or 100 force a new start search
   bool filterOn = false;
   uint32_t filterMask = 0;
+  // Mode and options of the filter the filtered files were built with.
+  uint8_t filterMode = 0;
+  uint32_t filterOptions = 0;
   bool hidePing = false;
   bool showGpi = false;
   uint32_t topMs = 0, topNs = 0;

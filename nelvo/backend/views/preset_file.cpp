@@ -17,9 +17,6 @@ struct PresetFileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, PresetFileCloser>;
 
-// Marker of a base page or slot not yet taken from a line.
-constexpr int64_t kNoBase = 100;
-
 // One line with its end bytes; false at the end of the file.
 bool ReadRawLine(std::FILE* f, std::string& line) {
   line.clear();
@@ -66,22 +63,53 @@ bool ParseHeader(std::string_view line, PresetPage& page) {
   return true;
 }
 
+// Page and slot numbers of a slot line; false when the line lacks the two
+// commas behind them.
+bool SlotNumbers(std::string_view line, int64_t& page, int64_t& slot, size_t& second) {
+  const size_t first = line.find(',');
+  if (first == std::string_view::npos) return false;
+  second = line.find(',', first + 1);
+  if (second == std::string_view::npos) return false;
+  page = Decimal(line.substr(0, first));
+  slot = Decimal(line.substr(first + 1, second - first - 1));
+  return true;
+}
+
+// The numbers of the first slot line that has them; every line counts from
+// them. A flag, not a marker value, says whether they were taken, so a file
+// numbered from 100 reads like any other.
+struct SlotBase {
+  bool taken = false;
+  int64_t page = 0;
+  int64_t slot = 0;
+
+  void Take(int64_t p, int64_t s) {
+    if (taken) return;
+    taken = true;
+    page = p;
+    slot = s;
+  }
+  void Take(std::string_view line) {
+    int64_t p = 0, s = 0;
+    size_t second = 0;
+    if (SlotNumbers(line, p, s, second)) Take(p, s);
+  }
+};
+
 struct SlotReader {
-  int64_t basePage = kNoBase;
-  int64_t baseSlot = kNoBase;
+  SlotBase base;
 
   void Apply(std::string_view line, int wanted, PresetPage& out) {
-    const size_t first = line.find(',');
-    if (first == std::string_view::npos) return;
-    const size_t second = line.find(',', first + 1);
-    if (second == std::string_view::npos) return;
-    const int64_t pageNumber = Decimal(line.substr(0, first));
-    const int64_t slotNumber = Decimal(line.substr(first + 1, second - first - 1));
-    if (basePage == kNoBase) basePage = pageNumber;
-    if (baseSlot == kNoBase) baseSlot = slotNumber;
-    const int64_t q = pageNumber - basePage;
-    const int64_t k = slotNumber - baseSlot;
+    int64_t pageNumber = 0, slotNumber = 0;
+    size_t second = 0;
+    if (!SlotNumbers(line, pageNumber, slotNumber, second)) return;
+    base.Take(pageNumber, slotNumber);
+    // Wrapping differences of runaway numbers land on no page and no button.
+    const int64_t q = static_cast<int64_t>(static_cast<uint64_t>(pageNumber) - static_cast<uint64_t>(base.page));
+    const int64_t k = static_cast<int64_t>(static_cast<uint64_t>(slotNumber) - static_cast<uint64_t>(base.slot));
     if (k < 0 || k >= kPresetButtons) return;
+    // A line of another page changes nothing here, however it is broken.
+    if (q != wanted) return;
     PresetSlot& slot = out.slots[static_cast<size_t>(k)];
     const size_t open = line.find('"', second + 1);
     if (open == std::string_view::npos) return;
@@ -91,7 +119,6 @@ struct SlotReader {
       slot.linked = false;
       return;
     }
-    if (q != wanted) return;
     slot.label = std::string(line.substr(open + 1, close - open - 1));
     slot.linked = !slot.label.empty();
     slot.enabled = slot.linked;
@@ -169,21 +196,37 @@ bool WritePresetPage(const fs::path& file, const fs::path& temp, int page, int s
       return false;
     }
     std::string line;
+    // The written lines number themselves from the file's first slot line,
+    // as the reader counts: the other pages keep reading as before.
+    SlotBase base;
     auto copyLines = [&](int64_t count) {
-      for (int64_t n = 0; n < count && ReadRawLine(in.get(), line); ++n) CopyLine(line, out.get());
+      for (int64_t n = 0; n < count && ReadRawLine(in.get(), line); ++n) {
+        base.Take(std::string_view(line).substr(0, kPresetLineMax));
+        CopyLine(line, out.get());
+      }
     };
-    copyLines(1);
+    if (ReadRawLine(in.get(), line)) CopyLine(line, out.get());  // the header
     copyLines(static_cast<int64_t>(page) * slotsPerPage);
     for (int i = 0; i < slotsPerPage; ++i) {
       const bool had = ReadRawLine(in.get(), line);
+      if (!base.taken) {
+        // This page's first line becomes the file's first slot line: it
+        // keeps the numbers the replaced line had, if any.
+        int64_t firstPage = page, firstSlot = 0;
+        size_t second = 0;
+        if (had) SlotNumbers(std::string_view(line).substr(0, kPresetLineMax), firstPage, firstSlot, second);
+        base.Take(static_cast<int64_t>(static_cast<uint64_t>(firstPage) - static_cast<uint64_t>(page)), firstSlot);
+      }
       if (i >= kPresetButtons) {
         // No button holds these slots: the file keeps them as they were.
         if (had) CopyLine(line, out.get());
         continue;
       }
       const PresetSlot& s = slots[static_cast<size_t>(i)];
-      std::fprintf(out.get(), "%d,%d,\"%s\",\"%s\",%d,%d,%d\r\r\n", page, i, FieldText(s.label).c_str(),
-                   FieldText(s.path).c_str(), s.colour.red, s.colour.green, s.colour.blue);
+      const auto pageNumber = static_cast<long long>(static_cast<uint64_t>(base.page) + static_cast<uint64_t>(page));
+      const auto slotNumber = static_cast<long long>(static_cast<uint64_t>(base.slot) + static_cast<uint64_t>(i));
+      std::fprintf(out.get(), "%lld,%lld,\"%s\",\"%s\",%d,%d,%d\r\r\n", pageNumber, slotNumber,
+                   FieldText(s.label).c_str(), FieldText(s.path).c_str(), s.colour.red, s.colour.green, s.colour.blue);
     }
     for (int p = page + 1; p < pages; ++p) copyLines(slotsPerPage);
     if (std::fflush(out.get()) != 0 || std::ferror(out.get())) {

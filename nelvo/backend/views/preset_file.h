@@ -56,8 +56,10 @@ bool ReadPresetPage(const std::filesystem::path& file, int page, PresetPage& out
 
 // Rewrites page `page` of `file` with `slots` (labels, paths, colours of the
 // first `slotsPerPage` buttons), copying the header and the lines of the
-// other pages of `pages`. The new text is built in `temp` and renamed over
-// the file, so a failed write leaves the file as it was. False on failure.
+// other pages of `pages`. The new lines are numbered from the file's first
+// slot line, as the reader counts, so the other pages read as before. The
+// new text is built in `temp` and renamed over the file, so a failed write
+// leaves the file as it was. False on failure.
 bool WritePresetPage(const std::filesystem::path& file, const std::filesystem::path& temp, int page,
                      int slotsPerPage, int pages, const std::array<PresetSlot, kPresetButtons>& slots);
 

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/data_channel_files.h"
@@ -24,7 +25,13 @@ IndexRecordFile::~IndexRecordFile() {
 bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
 
 bool IndexRecordFile::SeekRecord(int64_t n) {
-  if (n >= 0 && fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) return true;
+  // A runaway start whose byte offset would not fit fails like a negative
+  // one; a start past the end seeks there and reads nothing.
+  constexpr int64_t kLastSeekable = std::numeric_limits<off_t>::max() / static_cast<off_t>(kIndexRecordSize);
+  if (n >= 0 && n <= kLastSeekable &&
+      fseeko(f_, static_cast<off_t>(n) * static_cast<off_t>(kIndexRecordSize), SEEK_SET) == 0) {
+    return true;
+  }
   fseeko(f_, 0, SEEK_SET);
   return false;
 }

@@ -122,7 +122,8 @@ class IndexRecordFile {
   ~IndexRecordFile();
   bool Open(const std::filesystem::path& p);
   // 64-bit offsets: record numbers past 15.8 million still land right; a
-  // seek that fails reads from the start and returns false.
+  // seek that fails (a negative number, or one whose offset would overflow)
+  // reads from the start and returns false.
   bool SeekRecord(int64_t n);
   bool StepBack(int records);
   bool Read(IndexRecord& r);

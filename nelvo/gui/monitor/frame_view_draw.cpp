@@ -14,6 +14,7 @@
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -101,9 +102,7 @@ void MyMonitorPanel::DrawFrameView(wxDC& dc) {
   if (out.scrollSet) {
     const int pos = static_cast<int>(std::clamp<int64_t>(out.scroll.position, 0, INT_MAX));
     const int range = static_cast<int>(std::min<uint64_t>(out.scroll.range, INT_MAX));
-    if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != 1 || scrollBar_->GetRange() != range ||
-        scrollBar_->GetPageSize() != out.scroll.page)
-      scrollBar_->SetScrollbar(pos, 1, range, out.scroll.page, true);
+    nelvo::gui::SetScrollBarIfChanged(scrollBar_, pos, 1, range, out.scroll.page);
     scrollThumb_ = scrollBar_->GetThumbPosition();
     viewListStart_ = out.viewListStart;
   }

@@ -1,5 +1,7 @@
 // The GPI configuration page of the monitor panel: seven columns that group
 // GPI lines into named buses with state names, kept in GPI state files.
+#include <algorithm>
+
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 
@@ -123,7 +125,16 @@ void MyMonitorPanel::OnGpiWires(wxCommandEvent& event) {
 void MyMonitorPanel::OnGpiName(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8847);
   if (k < 0) return;
-  if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) gpiTables_.SetName(k, text->GetValue().utf8_string());
+  if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) {
+    gpiTables_.SetName(k, text->GetValue().utf8_string());
+    // The field shows what the column took (no ';', no line end).
+    const wxString kept = wxString::FromUTF8(gpiTables_.column(k).name);
+    if (text->GetValue() != kept) {
+      const long at = text->GetInsertionPoint();
+      text->ChangeValue(kept);
+      text->SetInsertionPoint(std::min<long>(at, static_cast<long>(kept.length())));
+    }
+  }
   gpi_.names[k] = gpiTables_.column(k).name;
 }
 
@@ -133,8 +144,11 @@ void MyMonitorPanel::OnGpiCellChanged(wxGridEvent& event) {
   auto* grid = FirstOnGpiPage<wxGrid>(controls(8863 + k));
   if (grid == nullptr) return;
   const int count = gpiTables_.column(k).stateCount;
-  for (int i = 0; i < count && i < grid->GetNumberRows(); ++i)
+  for (int i = 0; i < count && i < grid->GetNumberRows(); ++i) {
     gpiTables_.SetStateName(k, i, grid->GetCellValue(i, 1).utf8_string());
+    const wxString kept = wxString::FromUTF8(gpiTables_.column(k).stateNames[i]);
+    if (grid->GetCellValue(i, 1) != kept) grid->SetCellValue(i, 1, kept);
+  }
 }
 
 void MyMonitorPanel::OnGpiClear(wxCommandEvent& event) {

@@ -5,6 +5,7 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -35,6 +36,11 @@ MyDataMemoryPanel::MyDataMemoryPanel(wxWindow* parent, wxWindowID id, const wxPo
   auto* title = new wxStaticText(this, kTitleId, "Memory inspector", wxPoint(5, 0), wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL);
   title->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  // In its own font, on one line.
+  int textWidth = 0, textHeight = 0;
+  const wxFont titleFont = title->GetFont();
+  title->GetTextExtent(title->GetLabel(), &textWidth, &textHeight, nullptr, nullptr, &titleFont);
+  title->SetSize(textWidth + 4, textHeight + 2);
   const long style = wxCB_READONLY | wxCB_DROPDOWN;
   wxArrayString viewNames;
   viewNames.Add("RAW");
@@ -76,6 +82,14 @@ void MyDataMemoryPanel::ApplySelection() {
 void MyDataMemoryPanel::OnDeviceSelected(wxCommandEvent&) {
   state_.ChooseDevice(devices_->GetSelection(), nelvo::g_componentTables);
   ApplySelection();
+}
+
+void MyDataMemoryPanel::ShowDevice(int device) {
+  if (device == state_.device() || device < 0 || device >= int(devices_->GetCount())) return;
+  state_.ChooseDevice(device, nelvo::g_componentTables);
+  RefillSelectors();
+  devices_->SetSelection(state_.device());
+  Refresh(true);
 }
 
 void MyDataMemoryPanel::OnRangeSelected(wxCommandEvent&) {
@@ -132,8 +146,6 @@ void MyDataMemoryPanel::Draw(wxDC& dc) {
   const views::RegisterScrollBar& bar = s.scroll;
   const wxRect place(bar.x, bar.y, bar.width, bar.height);
   if (scroll_->GetRect() != place) scroll_->SetSize(place);
-  if (scroll_->GetThumbPosition() != bar.position || scroll_->GetThumbSize() != bar.thumb ||
-      scroll_->GetRange() != bar.range || scroll_->GetPageSize() != bar.page)
-    scroll_->SetScrollbar(bar.position, bar.thumb, bar.range, bar.page, true);
+  nelvo::gui::SetScrollBarIfChanged(scroll_, bar.position, bar.thumb, bar.range, bar.page);
   if (!scroll_->IsShown()) scroll_->Show();
 }

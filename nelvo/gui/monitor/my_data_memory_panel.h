@@ -20,6 +20,8 @@ class MyDataMemoryPanel : public wxWindow {
   void OnPaint(wxPaintEvent& event);
   // Asked for with each device chosen here (the monitor panel's device).
   void SetDeviceChosen(std::function<void(int)> chosen) { deviceChosen_ = std::move(chosen); }
+  // Follows a device chosen elsewhere, without asking back.
+  void ShowDevice(int device);
 
   const nelvo::views::MemoryPanelState& state() const { return state_; }
   wxComboBox* device_selector() const { return devices_; }

@@ -5,8 +5,10 @@
 
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/views/list_files.h"
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
@@ -17,6 +19,7 @@
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -63,6 +66,13 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(*this);
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
+  // A click on the lists gives the panel the keys; they move the list as
+  // they do on the canvas, which keeps the list start.
+  Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+    if (!HasFocus()) SetFocus();
+    event.Skip();
+  });
+  Bind(wxEVT_KEY_DOWN, &MyMonitorPanel::OnKeyDown, this);
   for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
                           wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
                           wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
@@ -154,19 +164,49 @@ int MyMonitorPanel::SelectScriptView() {
   return SelectItem(items_.scriptViewItem());
 }
 
+// The page pickers only: the register views keep the device and port of
+// their own buttons, so the list always matches the highlighted button.
 void MyMonitorPanel::SetPortValues(int device, int port) {
   if (device < 0 || device >= nelvo::kBusDevices || port < 0 || port >= nelvo::kDevicePorts) return;
-  selectedDevice_ = device;
-  selectedPort_ = port;
   portDetail_->SetPageValues(device, port);
+  memoryPanel_->ShowDevice(device);
   Refresh();
+}
+
+void MyMonitorPanel::SetPortValue(int device) {
+  if (device < 0 || device >= nelvo::kBusDevices) return;
+  portDetail_->SetPageDevice(device);
 }
 
 void MyMonitorPanel::RefreshItem() {
   const int row = views::ItemRow(items_.current());
   if (row == views::kItemRegisterList) HighlightPortControls();
   else if (row == views::kItemRegisterMap) EnablePortControls();
-  else if (row == views::kItemOverviewGrid) infoGrid_->Show();
+  else if (row == views::kItemOverviewGrid) ShowOverviewGrid();
+}
+
+// The third "Registers" sub-item: an empty, labelled grid of the data ports
+// of every device address.
+void MyMonitorPanel::ShowOverviewGrid() {
+  infoGrid_->Show();
+  for (wxWindow* w : controls(8767 + selectedDevice_)) w->SetBackgroundColour(wxColour(200, 200, 100));
+  infoGrid_->BeginBatch();
+  if (infoGrid_->GetNumberCols() > 0) infoGrid_->DeleteCols(0, infoGrid_->GetNumberCols());
+  infoGrid_->AppendCols(16);
+  if (infoGrid_->GetNumberRows() > 0) infoGrid_->DeleteRows(0, infoGrid_->GetNumberRows());
+  infoGrid_->AppendRows(17);
+  infoGrid_->SetRowLabelSize(100);
+  infoGrid_->SetColLabelSize(30);
+  for (int c = 0; c < 16; ++c) infoGrid_->SetColSize(c, 70);
+  infoGrid_->SetRowLabelValue(0, "Control Port");
+  for (int p = 0; p < 16; ++p) infoGrid_->SetRowLabelValue(p + 1, wxString::Format("Data port %d", p));
+  for (int d = 0; d < 12; ++d) infoGrid_->SetColLabelValue(d, wxString::Format("Device %d", d));
+  infoGrid_->SetColLabelValue(12, "Group 12");
+  infoGrid_->SetColLabelValue(13, "Group 13");
+  infoGrid_->SetColLabelValue(14, "Monitor");
+  infoGrid_->SetColLabelValue(15, "Broadcast");
+  infoGrid_->EndBatch();
+  infoGrid_->SetSize(1220, 353);
 }
 
 // Only device buttons 0 to 11 are ever shown: 12 to 15 are the group, monitor
@@ -355,6 +395,15 @@ void MyMonitorPanel::Draw(wxDC& dc) {
   if (items_.current() == views::kItemPortDetail) portDetail_->Draw(dc);
 }
 
+void MyMonitorPanel::OnKeyDown(wxKeyEvent& event) {
+  if (canvas_ == nullptr) {
+    event.Skip();
+    return;
+  }
+  canvas_->OnKey(event.GetKeyCode());
+  Refresh(true);
+}
+
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {
   const wxSize c = GetClientSize();
   Place(scrollBar_, c.x - 20, 0, 20, c.y);
@@ -492,7 +541,28 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   ReloadListKind();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   DrawMessageListKinds(dc);
+  DrawListNotice(dc);
   RefreshVisiblePage();
+}
+
+// An empty list says why when the user could not tell.
+void MyMonitorPanel::DrawListNotice(wxDC& dc) {
+  const views::ListState& s = views::g_listState;
+  views::ListNoticeInput in;
+  in.settings = MyMonitorPanelCurrentSettings();
+  in.counts = views::CurrentCounts();
+  in.counts.filter = s.filterCount;
+  in.searchCount = nelvo::g_indexCounts.search.load();
+  in.filterMode = s.filterMode;
+  in.filterOptions = s.filterOptions;
+  listNotice_ = views::ListNotice(in);
+  if (listNotice_.empty()) return;
+  dc.SetFont(GetFont());
+  dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+  dc.SetTextBackground(wxColour(255, 255, 220));
+  dc.SetTextForeground(wxColour(160, 0, 0));
+  dc.DrawText(wxString::FromUTF8(listNotice_), kListNoticeX, kListNoticeY);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
 void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilder build) {
@@ -523,9 +593,7 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
     const views::ScrollSetting& sc = out.scrollUpdates.back();
     const int pos = static_cast<int>(std::clamp<int64_t>(sc.position, 0, INT_MAX));
     const int range = static_cast<int>(std::min<uint64_t>(sc.range, INT_MAX));
-    if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != sc.thumb ||
-        scrollBar_->GetRange() != range || scrollBar_->GetPageSize() != sc.page)
-      scrollBar_->SetScrollbar(pos, sc.thumb, range, sc.page, true);
+    nelvo::gui::SetScrollBarIfChanged(scrollBar_, pos, sc.thumb, range, sc.page);
     scrollThumb_ = scrollBar_->GetThumbPosition();
   }
   s.firstFrame = out.firstFrame;

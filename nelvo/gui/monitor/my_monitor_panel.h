@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "nelvo/backend/views/exploded_list.h"
 #include "nelvo/backend/views/gpi_states.h"
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/statistics_view.h"
@@ -66,6 +67,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   // The device and port the port pages show; numbers past the bus's
   // devices or a device's ports are ignored.
   void SetPortValues(int device, int port);
+  // The device of the page pickers alone; their port stays.
+  void SetPortValue(int device);
   int selected_device() const { return selectedDevice_; }
   int selected_port() const { return selectedPort_; }
   int current_item() const { return items_.current(); }
@@ -107,6 +110,12 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   bool notebook_collapsed() const { return notebookCollapsed_; }
   int list_area_height() const { return listAreaHeight_; }
   const nelvo::views::Screen& last_screen() const { return lastScreen_; }
+  // The Exploded list's bit-field diagram as last painted.
+  const nelvo::views::BitDiagram& last_bit_diagram() const { return lastBitDiagram_; }
+  // Why the list shown last has no rows, when the user could not tell;
+  // drawn at this place of the list area.
+  const std::string& list_notice() const { return listNotice_; }
+  static constexpr int kListNoticeX = 30, kListNoticeY = 60;
   // Every control made with a window id, in creation order.
   const std::vector<wxWindow*>& controls(int id) const;
   // Ids whose controls are shown now.
@@ -114,6 +123,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   MyDataMemoryPanel* memory_panel() const { return memoryPanel_; }
   MyDataComponentPanel* component_panel() const { return componentPanel_; }
   MyDataPortsPanel* ports_panel() const { return portsPanel_; }
+  wxGrid* info_grid() const { return infoGrid_; }
   nelvo::gui::PortDetailView* port_detail() const { return portDetail_.get(); }
   // A GPI column's state table to and from a GPI state file.
   bool SaveGpiStates(int column, const std::filesystem::path& path);
@@ -157,10 +167,12 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void HighlightPortControls();
   void EnablePortControls();
   void DisablePortControls();
+  void ShowOverviewGrid();
   void ShowRange(int first, int last, bool show, bool enable);
 
   void OnPaint(wxPaintEvent& event);
   void OnScroll(wxScrollEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
   void OnPageChanged(wxBookCtrlEvent& event);
   void OnOverviewPageChanged(wxBookCtrlEvent& event);
   void LayoutNotebook();
@@ -176,6 +188,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void DrawMessageListKinds(wxDC& dc);  // Detailed, Application, Exploded, Search, event lists
   void DrawExplodedList(wxDC& dc);
   void DrawSearchList(wxDC& dc);
+  void DrawListNotice(wxDC& dc);
   void EnterStatisticsItem();
 
   MyCanvas* canvas_ = nullptr;
@@ -198,11 +211,13 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int notebookWidth_ = 0, notebookExpandedHeight_ = 350, notebookExpandedTop_ = 0, listAreaHeight_ = 350;
   int64_t viewListStart_ = 0, previousListStart_ = 0, scriptListStart_ = 0;
   nelvo::views::HistoryRestoreMark restoreMark_;
+  nelvo::views::BitDiagram lastBitDiagram_;
   bool scriptListActive_ = true;
   int registerListTop_ = 0, memoryMapTop_ = 0;
   int selectedDevice_ = 0, selectedPort_ = 0;
   std::map<int, std::vector<wxWindow*>> byId_;
   nelvo::views::Screen lastScreen_;
+  std::string listNotice_;
   std::shared_ptr<nelvo::views::FrameViewOutput> lastFrameView_;
   std::vector<wxRect> lastScriptBars_;
   std::vector<nelvo::views::StatisticsCell> lastStatistics_;

@@ -22,6 +22,7 @@
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -339,9 +340,7 @@ void PortDetailView::Draw(wxDC& dc) {
   wxScrollBar* bar = panel_.scroll_bar();
   const int pos = static_cast<int>(std::clamp<int64_t>(last_.scrollPosition, 0, INT_MAX));
   const int range = static_cast<int>(std::min<uint64_t>(last_.scrollRange, INT_MAX));
-  if (bar->GetThumbPosition() != pos || bar->GetThumbSize() != last_.scrollThumb || bar->GetRange() != range ||
-      bar->GetPageSize() != last_.scrollPage)
-    bar->SetScrollbar(pos, last_.scrollThumb, range, last_.scrollPage, true);
+  SetScrollBarIfChanged(bar, pos, last_.scrollThumb, range, last_.scrollPage);
   panel_.scrollThumb_ = bar->GetThumbPosition();
 
   // The list globals, so that the pages follow this view.
@@ -531,7 +530,8 @@ void PortDetailView::FillStatistics() {
       sum += v;
       Put(statsRight_, 1 + n, k, PortDetailViewText("%.0f", v));
     }
-    Put(statsRight_, 0, k, PortDetailViewText("%.0f", sum));
+    // The no-response total is the decoder's own count.
+    Put(statsRight_, 0, k, PortDetailViewText("%.0f", k == 4 ? st.noReplyTotal.load() : sum));
   }
   statsRight_->EndBatch();
 }

@@ -8,6 +8,7 @@
 #include "nelvo/backend/views/register_views.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -30,9 +31,7 @@ void MyMonitorPanel::DrawRegisterView(wxDC& dc) {
   // view would repaint for as long as it is shown.
   const wxRect place(bar.x, bar.y, bar.width, bar.height);
   if (scrollBar_->GetRect() != place) scrollBar_->SetSize(place);
-  if (scrollBar_->GetThumbPosition() != bar.position || scrollBar_->GetThumbSize() != bar.thumb ||
-      scrollBar_->GetRange() != bar.range || scrollBar_->GetPageSize() != bar.page)
-    scrollBar_->SetScrollbar(bar.position, bar.thumb, bar.range, bar.page);
+  nelvo::gui::SetScrollBarIfChanged(scrollBar_, bar.position, bar.thumb, bar.range, bar.page);
   if (!scrollBar_->IsShown()) scrollBar_->Show();
   scrollThumb_ = bar.position;
 }

@@ -1,4 +1,5 @@
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 #include <wx/image.h>
 
@@ -159,9 +160,7 @@ void ClearAndPaintScreen(wxDC& dc, const views::Screen& screen, int listTextSize
 int ApplyListScroll(wxScrollBar* bar, const views::ScrollSetting& setting) {
   const int pos = static_cast<int>(std::clamp<int64_t>(setting.position, 0, INT_MAX));
   const int range = static_cast<int>(std::min<uint64_t>(setting.range, INT_MAX));
-  if (bar->GetThumbPosition() != pos || bar->GetThumbSize() != setting.thumb || bar->GetRange() != range ||
-      bar->GetPageSize() != setting.page)
-    bar->SetScrollbar(pos, setting.thumb, range, setting.page, true);
+  SetScrollBarIfChanged(bar, pos, setting.thumb, range, setting.page);
   return bar->GetThumbPosition();
 }
 

@@ -11,6 +11,7 @@
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -73,9 +74,7 @@ void MyMonitorPanel::DrawScriptView(wxDC& dc) {
   views::ScriptScreen s = PaintScriptView(dc, c, start, widths_, logos_, &count);
   const int pos = static_cast<int>(std::clamp<int64_t>(start, 0, INT32_MAX));
   const int range = static_cast<int>(std::min<uint64_t>(count, INT32_MAX));
-  if (scrollBar_->GetThumbPosition() != pos || scrollBar_->GetThumbSize() != c.y / 200 ||
-      scrollBar_->GetRange() != range || scrollBar_->GetPageSize() != 10)
-    scrollBar_->SetScrollbar(pos, c.y / 200, range, 10, true);
+  nelvo::gui::SetScrollBarIfChanged(scrollBar_, pos, c.y / 200, range, 10);
   scrollThumb_ = scrollBar_->GetThumbPosition();
   scriptListActive_ = false;
   lastScreen_ = std::move(s.rows);

@@ -28,6 +28,8 @@ void MyCanvas::BuildFilter(const nelvo::views::FilterSettings& settings, std::fu
     nelvo::views::ListState& s = nelvo::views::g_listState;
     s.filterOn = true;
     s.filterMask = settings.mask;
+    s.filterMode = settings.mode;
+    s.filterOptions = settings.options;
     s.filterCount = r.filter;
     s.loadedListKind = 0;  // the lists look for their start in the new files
     Refresh();

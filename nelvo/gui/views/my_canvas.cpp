@@ -51,6 +51,8 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
   ClearTempFiles();
 
   Bind(wxEVT_PAINT, &MyCanvas::OnPaint, this);
+  // The canvas itself takes the keys (see OnMouse).
+  SetCanFocus(true);
   BindNavigation();
   for (auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DCLICK}) {
     Bind(type, &MyCanvas::OnMouse, this);
@@ -135,6 +137,8 @@ void MyCanvas::OnPaint(wxPaintEvent&) {
 }
 
 void MyCanvas::OnMouse(wxMouseEvent& event) {
+  // A click gives the canvas the keys (its child scroll bar would not take them).
+  if (event.ButtonDown() && !HasFocus()) SetFocusIgnoringChildren();
   if (parent_window_ != nullptr) parent_window_->Refresh(true);
   event.Skip();
 }

@@ -32,11 +32,6 @@ class MyCanvas : public wxPanel {
   // row spacing show (my_canvas_lists.cpp).
   void DrawCanvasList(wxDC& dc);
   int list_bands() const { return list_bands_; }
-  // View 1's Bank/SSP, Enumeration and Interrupt lists
-  // (my_canvas_event_lists.cpp); the canvas has no Errors list.
-  void DrawSspList(wxDC& dc);
-  void DrawEnumerationList(wxDC& dc);
-  void DrawInterruptList(wxDC& dc);
   int script_texts() const { return script_texts_; }
   void ResetCounters();
   void ClearDeviceFlags() {}
@@ -113,7 +108,9 @@ class MyCanvas : public wxPanel {
   void OnKeyDown(wxKeyEvent& event);
   void OnScroll(wxScrollEvent& event);
   void SearchViewStart(const nelvo::views::ViewStart& start);
-  // Draws the event list of the kind; false for the kinds it does not draw.
+  // View 1's Bank/SSP, Enumeration and Interrupt lists
+  // (my_canvas_event_lists.cpp; the canvas has no Errors list): draws the
+  // list of the kind, false for the kinds it does not draw.
   bool DrawEventList(wxDC& dc, int kind);
   // After each paint: the canvas scroll bar and the strip's time position.
   void PlaceScrollBars();

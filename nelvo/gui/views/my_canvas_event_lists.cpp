@@ -13,10 +13,6 @@
 
 namespace views = nelvo::views;
 
-void MyCanvas::DrawSspList(wxDC& dc) { DrawEventList(dc, views::kListBankSsp); }
-void MyCanvas::DrawEnumerationList(wxDC& dc) { DrawEventList(dc, views::kListEnumeration); }
-void MyCanvas::DrawInterruptList(wxDC& dc) { DrawEventList(dc, views::kListInterrupt); }
-
 bool MyCanvas::DrawEventList(wxDC& dc, int kind) {
   views::ListState& s = views::g_listState;
   int64_t* kindStart = kind == views::kListBankSsp       ? &s.sspListStart

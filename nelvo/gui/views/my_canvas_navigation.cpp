@@ -13,6 +13,7 @@
 #include "nelvo/backend/views/list_state.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
 
@@ -154,15 +155,16 @@ void MyCanvas::ShowPendingStripPage() {
   CallAfter([this, page = p.page] { top_labels_->ShowViewPage(page); });
 }
 
+// Runs in the paint: each change of the bar or of its place makes the
+// toolkit lay it out and draw it again, which paints the canvas once more.
 void MyCanvas::PlaceScrollBars() {
   const wxSize size = GetClientSize();
   const views::ScrollBarPlace p = views::PlaceScrollBar(size.x, size.y);
-  scroll_bar_->SetSize(p.x, p.y, p.width, p.height);
+  const wxRect place(p.x, p.y, p.width, p.height);
+  if (scroll_bar_->GetRect() != place) scroll_bar_->SetSize(place);
   const int position = static_cast<int>(std::clamp<int64_t>(ScrollPosition, 0, INT_MAX));
   const int range = static_cast<int>(std::clamp<int64_t>(ScrollRange, 0, INT_MAX));
-  if (scroll_bar_->GetThumbPosition() != position || scroll_bar_->GetThumbSize() != ScrollThumb ||
-      scroll_bar_->GetRange() != range || scroll_bar_->GetPageSize() != ScrollPage)
-    scroll_bar_->SetScrollbar(position, ScrollThumb, range, ScrollPage);
+  nelvo::gui::SetScrollBarIfChanged(scroll_bar_, position, ScrollThumb, range, ScrollPage);
   const views::ListState& list = views::g_listState;
   const int strip = views::StripPosition(list.topMs, list.topNs, nelvo::TraceEndTime.ms.load(),
                                          nelvo::TraceEndTime.ns.load());

@@ -10,6 +10,8 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/app/canvas_status_tick.h"
+#include "nelvo/backend/core/bus_clock_roots.h"
+#include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/session/write_thread.h"
 #include "platform/fakes.h"
 #include "platform/services.h"
@@ -101,6 +103,23 @@ TEST(StatusTickClock, SnapsToStandardRates) {
       {1'000, "Bus Freq. 0.001 MHz"},   // nothing within 2 %: shown as measured
   };
   for (const Case& c : cases) EXPECT_EQ(t::BusClockText(c.measured), c.text) << c.measured;
+}
+
+// The status bar (Hz) and the index records (kHz) snap a measured clock to
+// the same rate: one table of roots, read by both.
+TEST(StatusTickClock, SnapsAsTheIndexRecordsDo) {
+  for (uint32_t root : nelvo::kBusClockRoots) {
+    for (uint32_t div = 1; div <= 64; ++div) {
+      for (double off : {-0.015, -0.003, 0.0, 0.004, 0.019, 0.03}) {
+        const auto measured = static_cast<uint32_t>(root / div * (1 + off));
+        if (measured >= nelvo::kBusClockSnapLimit) continue;
+        const uint32_t hz = t::SnapBusClock(measured);
+        const uint32_t stored = nelvo::BusClockMeter::Snap(measured);
+        if (hz == measured && stored == measured) continue;  // no root near
+        EXPECT_EQ(hz / 1000, stored) << root << " / " << div << " " << off;
+      }
+    }
+  }
 }
 
 TEST(StatusTickRecordDisplay, Modes) {

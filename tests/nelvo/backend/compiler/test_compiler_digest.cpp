@@ -217,11 +217,12 @@ TEST_F(CompilerDigest, AwkwardDocumentWritesTheKnownBytes) {
   int errors = -1;
   const auto got = CompileDigests(AwkwardDocument(), errors);
   EXPECT_EQ(errors, 6);  // the skipped elements, each logged
+  // The log also warns of the eight lines that hold more than one tag.
   const std::map<std::string, std::string> want = {
       {"import_error.txt", "470 06ac6a5daedd9548c52568618297934e815e625a2a72bb623cef2f4b7222e106"},
-      {"import_log.txt", "4691 1bf3fc7e80fdf253c40aea02bd5b905affb2b8af788c0ffdca5935a6a8834c2d"},
+      {"import_log.txt", "5306 803b5a14674eec75cd3cbcdd900189e91bbb218edf308e3445c3d09c78d3c53a"},
       {"tmp/import_error.txt", "470 06ac6a5daedd9548c52568618297934e815e625a2a72bb623cef2f4b7222e106"},
-      {"tmp/import_log.txt", "4691 1bf3fc7e80fdf253c40aea02bd5b905affb2b8af788c0ffdca5935a6a8834c2d"},
+      {"tmp/import_log.txt", "5306 803b5a14674eec75cd3cbcdd900189e91bbb218edf308e3445c3d09c78d3c53a"},
       {"tmp/made.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"tmp/script.idx", "6936 5b632b4f24150a868a5d2966a56a9a388d0e6237e0c7c9a5eee47aa20a9fcd02"},
       {"tmp/script.sws", "40952 6ce39250ab0e6aa0c6fc3f35551537bc0736e638e59833ab8f125255ba7c7e8c"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -150,6 +151,25 @@ TEST_F(CompilerImage, LineWithStartAndEndOfALoopIsAStartOnly) {
   EXPECT_EQ(c.tg[20], 0);
   EXPECT_EQ(c.Count(kScriptLoopStart), 1u);
   EXPECT_EQ(c.Count(kScriptLoopEnd), 0u);
+}
+
+// A frame written on one line is read as its first tag only: the log says
+// which line held more than one, as a warning, not an error.
+TEST_F(CompilerImage, LineWithSeveralTagsIsAWarningNamingTheLine) {
+  const std::string oneLine =
+      "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" ><controlword opcode=\"3\" DeviceAddress=\"1\" /></Swframe>\r\n";
+  const std::string doc = Doc(std::string(kWriteFrame) + oneLine +
+                              "<Description=\"with <angles> in it\" />\r\n<!-- a comment --> \r\n");
+  const size_t line = size_t(std::count(doc.begin(), doc.begin() + long(doc.find("<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" ><")), '\n')) + 1;
+  const Compiled c = Compile(doc);
+  EXPECT_EQ(c.errors, 0);
+  const std::string warning =
+      "WARNING - line " + std::to_string(line) + " holds more than one tag; only the first known one is read\r\n";
+  EXPECT_NE(c.log.find(warning), std::string::npos) << c.log;
+  EXPECT_EQ(c.log.find("WARNING", c.log.find(warning) + 1), std::string::npos) << c.log;  // the others hold one
+  EXPECT_EQ(c.errorLog.find("WARNING"), std::string::npos);
+  const std::string folderLog = platform::ReadFile(base_ / "tmp/import_log.txt").value_or("");
+  EXPECT_NE(folderLog.find(warning), std::string::npos);
 }
 
 TEST_F(CompilerImage, SelfClosedElementsAlsoEnd) {

@@ -276,6 +276,37 @@ TEST(Decoder, SyncTotalsAndRegisterTouchStartAgainWithEachDecode) {
   EXPECT_EQ(active, 0);
 }
 
+// Accesses and pings without ACK or NAK: each counted once in its device's
+// entry and once in the total, which starts again with each decode.
+TEST(Decoder, NoResponseTotalCountsEveryUnansweredFrameOnce) {
+  Decode d;
+  auto write = [&](int unanswered) {
+    TraceBuilder t(d.trace);
+    DecodedControlWord silentPing = Ping();
+    silentPing.ack = 0;
+    ControlWord::Encode(silentPing);
+    for (int i = 0; i < unanswered; ++i) {
+      t.Frame(Access(kOpRead, 2, 0x10, 0, false));
+      t.Frame(Access(kOpWrite, 13, 0x10, 0, false));  // group 13
+      t.Frame(silentPing);
+    }
+    t.Frame(Access(kOpWrite, 2, 0x10, 0));              // ACK
+    t.Frame(Access(kOpWrite, 2, 0x10, 0, false, true));  // NAK
+    t.End();
+    t.Close();
+  };
+  write(2);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const DecoderStatistics& s = g_decoderStats;
+  EXPECT_EQ(s.noReplyTotal.load(), 6);
+  EXPECT_EQ(s.noReplyCount[2].load(), 2);
+  EXPECT_EQ(s.noReplyCount[13].load(), 2);
+  EXPECT_EQ(s.noReplyCount[15].load(), 2);
+  write(1);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  EXPECT_EQ(s.noReplyTotal.load(), 3);
+}
+
 TEST(Decoder, InitialHistoryNamesAll192ImagesInOneSnapshot) {
   Decode d;
   TraceBuilder t(d.trace);

@@ -42,7 +42,7 @@ TEST_F(BatchTest, LinesBecomeCommandLines) {
   } cases[] = {
       {"REC_START", "rec_start,7,"},
       {"rec_stop", "rec_stop,8,"},
-      {"Load_KTR,C:\\My Traces\\a.ktr", "load_ktr,14,c:\\mytraces\\a.ktr"},
+      {"Load_KTR,C:\\My Traces\\a.ktr", "load_ktr,14,C:\\My Traces\\a.ktr"},
       {" export_msg , 0, 10,20,1,65535,7,c:\\o.csv", "export_msg,18,0,10,20,1,65535,7,c:\\o.csv"},
       {"hw_config,120,60,1,0,0,1,0,0,180", "hw_config,23,120,60,1,0,0,1,0,0,180"},
       {"1. lv_start", "lv_start,9,"},  // text before the keyword is dropped
@@ -66,6 +66,27 @@ TEST_F(BatchTest, LinesBecomeCommandLines) {
     Start(std::string(c.file_line) + "\r\n");
     EXPECT_EQ(Drain(), std::vector<std::string>{c.command});
     EXPECT_FALSE(batch_.running());
+  }
+}
+
+// Blanks and case fold in the command word only; every argument is kept as
+// written, trimmed at its ends, so paths with blanks and capitals survive.
+TEST_F(BatchTest, ArgumentsKeepTheirBlanksAndCase) {
+  struct {
+    const char* file_line;
+    const char* command;
+  } cases[] = {
+      {"load_ktr,/data/Run 1/Trace A.ktr", "load_ktr,14,/data/Run 1/Trace A.ktr"},
+      {" Save _KTR ,  C:\\Out Dir\\New Name  ", "save_ktr,13,C:\\Out Dir\\New Name"},
+      {"LOAD_XML,\tc:\\Qvo\\ZiravOvor\\My Scripts\\A b.xml\t", "load_xml,20,c:\\Qvo\\ZiravOvor\\My Scripts\\A b.xml"},
+      {"import_vcd, Bus Trace.vcd , Dat , Clk ", "import_vcd,15,Bus Trace.vcd,Dat,Clk"},
+      {"delay , 2 ", "delay,100,2"},
+      {"load_tg,", "load_tg,19,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file_line);
+    Start(std::string(c.file_line) + "\r\n");
+    EXPECT_EQ(Drain(), std::vector<std::string>{c.command});
   }
 }
 

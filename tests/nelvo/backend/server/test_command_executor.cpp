@@ -144,7 +144,7 @@ TEST_F(CommandExecutorTest, CodeTable) {
       {"OpenKTR,014,C:\\QVO\\ZIRAVOVOR\\TMP\\X.KTR", true, 0, {"OpenTrace " + tmp + "/x.ktr"}},
       {"ImportVcd,015,c:\\Qvo\\ZiravOvor\\tmp\\a.vcd,!,#", true, 0, {"ImportVcd " + tmp + "/a.vcd ! #"}},
       {"export,016,1,2,3,1,0,r.bin", true, -2, {}},
-      {"ExportData,017,1,10,20,1,300,2,c:\\Qvo\\ZiravOvor\\tmp\\d.csv", true, 0, {"ExportData (busy)"}},
+      {"ExportData,017,1,10,20,1,179,2,c:\\Qvo\\ZiravOvor\\tmp\\d.csv", true, 0, {"ExportData (busy)"}},
       {"ExportMsg,018,0,10,20,1,65535,7,c:\\Qvo\\ZiravOvor\\tmp\\m.csv", true, 0, {"ExportMessages (busy)"}},
       {"LoadTG,019,c:\\Qvo\\ZiravOvor\\tmp\\g.tg", true, 0, {"LoadTrafficFile " + tmp + "/g.tg"}},
       {"LoadTG,019,", true, -4, {}},
@@ -214,8 +214,8 @@ TEST_F(CommandExecutorTest, ReplyThatCannotBeWrittenFails) {
 }
 
 TEST_F(CommandExecutorTest, ExportsFillTheirSettings) {
-  EXPECT_EQ(Exchange("ExportData,017,5,10,20,2,300,258,c:\\Qvo\\ZiravOvor\\tmp\\d.csv"), "0");
-  DataExportRequest data{9, 10, 20, false, 300 & 0xFF, 2, Base() / "tmp" / "d.csv"};
+  EXPECT_EQ(Exchange("ExportData,017,5,10,20,2,179,8,c:\\Qvo\\ZiravOvor\\tmp\\d.csv"), "0");
+  DataExportRequest data{9, 10, 20, false, 179, 8, Base() / "tmp" / "d.csv"};
   EXPECT_EQ(backend_.dataExport, data);
 
   EXPECT_EQ(Exchange("ExportMsg,018,2,-1,7,1,65535,6,out.htm"), "0");
@@ -228,6 +228,21 @@ TEST_F(CommandExecutorTest, ExportsFillTheirSettings) {
   // The writer's failure reaches the client.
   backend_.results["ExportData"] = -9;
   EXPECT_EQ(Exchange("ExportData,017,5,0,0,1,0,0,x.bin"), "-9");
+}
+
+// A data port or channel that does not exist answers -2 and exports
+// nothing: cut to its low 8 bits it named another, empty port.
+TEST_F(CommandExecutorTest, DataPortOrChannelOutOfRangeIsRefused) {
+  for (const char* line : {"ExportData,017,0,0,0,1,180,0,d.csv", "ExportData,017,0,0,0,1,400,0,d.csv",
+                           "ExportData,017,0,0,0,1,-1,0,d.csv", "ExportData,017,0,0,0,1,0,9,d.csv",
+                           "ExportData,017,0,0,0,1,0,300,d.csv", "ExportData,017,0,0,0,1,0,-1,d.csv"}) {
+    SCOPED_TRACE(line);
+    backend_.calls.clear();
+    EXPECT_EQ(Exchange(line), "-2");
+    EXPECT_TRUE(backend_.calls.empty());
+  }
+  EXPECT_EQ(Exchange("ExportData,017,0,0,0,1,0,0,d.csv"), "0");
+  EXPECT_EQ(Exchange("ExportData,017,0,0,0,1,179,8,d.csv"), "0");
 }
 
 TEST_F(CommandExecutorTest, MissingArgumentsAreNotServed) {
@@ -332,7 +347,7 @@ TEST_F(CommandExecutorTest, UnreadableCommandFileRunsNothing) {
   EXPECT_EQ(backend_.calls, std::vector<std::string>{"StartFullRecording"});
 }
 
-// Batch lines go through the same table: keywords, lower-cased arguments,
+// Batch lines go through the same table: keywords, arguments as written,
 // delays, and no answer to anybody.
 struct BatchCase {
   const char* batchLine;
@@ -342,6 +357,8 @@ struct BatchCase {
 TEST_F(CommandExecutorTest, BatchKeywordsRunTheirCommands) {
   fs::create_directory(Base() / "Traces");
   Put(Base() / "Traces" / "Run1.KTR", "trace");
+  fs::create_directory(Base() / "Traces" / "My Runs");
+  Put(Base() / "Traces" / "My Runs" / "Run 2.KTR", "trace");
   Put(Base() / "tmp" / "grabdata.ktr", "trace");
   backend_.currentTrace = Base() / "tmp" / "grabdata.ktr";
   const std::string traces = (Base() / "Traces").string();
@@ -355,8 +372,11 @@ TEST_F(CommandExecutorTest, BatchKeywordsRunTheirCommands) {
       {"lv_start", {"StartMessageRecording"}},
       {"lv_stop", {"StopRecording"}},
       {"save_ktr,c:\\qvo\\ziravovor\\traces\\copy", {"SaveTraceAs " + traces + "/copy"}},
-      // Batch files lower-case paths; the file is still found.
       {"Load_KTR,C:\\Qvo\\ZiravOvor\\Traces\\Run1.KTR", {"OpenTrace " + traces + "/Run1.KTR"}},
+      // A path keeps its blanks and its case; letter case still does not
+      // matter to finding the file.
+      {"load_ktr, c:\\qvo\\ziravovor\\Traces\\My Runs\\run 2.ktr ", {"OpenTrace " + traces + "/My Runs/Run 2.KTR"}},
+      {"save_ktr,C:\\Qvo\\ZiravOvor\\Traces\\My Runs\\Copy A", {"SaveTraceAs " + traces + "/My Runs/Copy A"}},
       {"import_vcd,c:\\qvo\\ziravovor\\tmp\\a.vcd,!,#", {"ImportVcd " + tmp + "/a.vcd ! #"}},
       {"export_raw,1,2,3,1,0,r.bin", {}},
       {"export_data,0,1,2,1,3,0,d.csv", {"ExportData (not busy)"}},
@@ -426,7 +446,7 @@ TEST_F(CommandExecutorTest, NumbersBeyondTheirRangeAreNotServed) {
       {"ExportData,017,2147483647,0,0,0,0,0,d.csv", "-2", {}},
       {"ExportData,017,2147483644,0,0,0,0,0,d.csv", "-2", {}},
       {"ExportData,017,2147483643,0,0,0,0,0,d.csv", "0", {"ExportData (busy)"}},
-      {"ExportData,017,-2147483648,-2147483648,2147483647,1,255,-1,d.csv", "0", {"ExportData (busy)"}},
+      {"ExportData,017,-2147483648,-2147483648,2147483647,1,179,0,d.csv", "0", {"ExportData (busy)"}},
       {"ExportData,017,0,2147483648,0,0,0,0,d.csv", "-2", {}},
       {"ExportData,017,0,0,-2147483649,0,0,0,d.csv", "-2", {}},
       {"ExportData,017,0,0,0,4294967297,0,0,d.csv", "-2", {}},
@@ -524,7 +544,9 @@ TEST_F(CommandExecutorTest, RandomNumbersAtTheIntegerLimits) {
     if (lastMissing) {
       runs = false;
     } else if (std::string(c.code) == "017") {
-      runs = std::all_of(v.begin(), v.end(), fits) && v[0] <= INT32_MAX - 4;
+      // The data port (0-179) and the channel (0-8) must exist.
+      runs = std::all_of(v.begin(), v.end(), fits) && v[0] <= INT32_MAX - 4 && v[4] >= 0 && v[4] < 180 &&
+             v[5] >= 0 && v[5] <= 8;
       call = "ExportData (busy)";
     } else if (std::string(c.code) == "018") {
       runs = std::all_of(v.begin(), v.end(), fits);

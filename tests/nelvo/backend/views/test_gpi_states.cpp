@@ -89,6 +89,27 @@ TEST_F(GpiFile, SavedTableLoadsBack) {
   EXPECT_FALSE(LoadGpiStateFile(File("missing.csv"), 0, back));
 }
 
+// ';' ends a value in the file and a line end its line: the fields do not
+// take them, so what a column holds is what its file gives back.
+TEST_F(GpiFile, NamesWithSemicolonsOrLineEndsRoundTrip) {
+  GpiTables t;
+  ASSERT_TRUE(t.SetWireCount(0, 2));
+  t.SetName(0, "Mode;A");
+  t.SetStateName(0, 1, "a;b;");
+  t.SetStateName(0, 2, "two\r\nlines");
+  t.SetStateName(0, 3, "cr\ronly");
+  EXPECT_EQ(t.column(0).name, "ModeA");
+  EXPECT_EQ(t.column(0).stateNames[1], "ab");
+  EXPECT_EQ(t.column(0).stateNames[2], "twolines");
+  const auto path = File("semicolons.csv");
+  ASSERT_TRUE(SaveGpiStateFile(path, t.column(0)));
+  GpiTables back;
+  ASSERT_TRUE(LoadGpiStateFile(path, 0, back));
+  EXPECT_EQ(back.column(0).name, t.column(0).name);
+  EXPECT_EQ(back.column(0).wires, 1);
+  EXPECT_EQ(back.column(0).stateNames, t.column(0).stateNames);
+}
+
 TEST_F(GpiFile, LinesAsTheReaderTakesThem) {
   GpiTables t;
   t.SetName(4, "Keep");

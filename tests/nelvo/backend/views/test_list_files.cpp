@@ -3,6 +3,7 @@
 #include <random>
 
 #include "nelvo/backend/views/list_files.h"
+#include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {
@@ -162,6 +163,57 @@ TEST_F(ListSearch, BinarySearchesEqualTheLinearScan) {
           << "round " << round << " query " << q;
     }
   }
+}
+
+}  // namespace
+}  // namespace nelvo::views
+
+namespace nelvo::views {
+namespace {
+
+// What an empty list says: a file that holds fewer or broken records than
+// the list expects, or an include filter with no message kind.
+TEST_F(ListSearch, NoticeForAFileThatCannotBeReadOrAnIncludeWithoutKinds) {
+  std::filesystem::create_directories(tmp);
+  auto put = [&](const char* name, size_t bytes) {
+    ASSERT_TRUE(platform::AtomicWrite(tmp / name, std::string(bytes, '\0')));
+  };
+  ListNoticeInput in;
+  in.settings = Settings(kListEnumeration);
+  in.counts.enumeration = 2;
+  put("enum.idx", 2 * kIndexRecordSize);
+  EXPECT_EQ(ListNotice(in), "");
+  put("enum.idx", 2 * kIndexRecordSize - 1);
+  EXPECT_EQ(ListNotice(in), "The list file enum.idx could not be read");
+  put("enum.idx", kIndexRecordSize);
+  EXPECT_EQ(ListNotice(in), "The list file enum.idx could not be read");
+  std::filesystem::remove(tmp / "enum.idx");
+  EXPECT_EQ(ListNotice(in), "The list file enum.idx could not be read");
+  in.counts.enumeration = 0;  // nothing to show: nothing to say
+  EXPECT_EQ(ListNotice(in), "");
+  in.counts.enumeration = 2;
+  in.settings.analyzerMode = 10;  // still being written
+  EXPECT_EQ(ListNotice(in), "");
+
+  in = {};
+  in.settings = Settings(kListSearch);
+  in.searchCount = 1;
+  put("search_sfsmc.idx", kIndexRecordSize + 3);
+  EXPECT_EQ(ListNotice(in), "The list file search_sfsmc.idx could not be read");
+
+  in = {};
+  in.settings = Settings(kListSynthetic);
+  in.settings.filterOn = true;
+  in.filterMode = 1;
+  in.filterOptions = 0x400 | 0x20;  // "ACK" and an area, no kind
+  EXPECT_EQ(ListNotice(in), "no message kind selected");
+  for (uint32_t kind : {kMsgPing, kMsgRead, kMsgWrite}) {
+    in.filterOptions = kind;
+    EXPECT_EQ(ListNotice(in), "") << kind;
+  }
+  in.filterOptions = 0;
+  in.filterMode = 2;  // exclude keeps everything
+  EXPECT_EQ(ListNotice(in), "");
 }
 
 }  // namespace

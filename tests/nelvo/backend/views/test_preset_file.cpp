@@ -148,6 +148,53 @@ TEST_F(PresetFile, WriteBackReplacesOnlyItsPage) {
   }
 }
 
+// Whatever numbers the file's first slot line has, saving one page leaves
+// every other page reading as before, and the saved page reads back.
+TEST_F(PresetFile, WriteBackKeepsTheFilesNumbering) {
+  struct Case {
+    int firstPage, firstSlot;
+  };
+  for (const Case& c : {Case{1, 1}, Case{5, 10}, Case{100, 100}, Case{99, 0}, Case{0, 0}}) {
+    for (int saved = 0; saved < 3; ++saved) {
+      SCOPED_TRACE(std::to_string(c.firstPage) + "," + std::to_string(c.firstSlot) + " page " + std::to_string(saved));
+      std::string text = "\"set\",3,2,20,100\r\n";
+      for (int p = 0; p < 3; ++p) {
+        for (int s = 0; s < 2; ++s) {
+          text += std::to_string(c.firstPage + p) + "," + std::to_string(c.firstSlot + s) + ",\"L" + std::to_string(p) +
+                  "_" + std::to_string(s) + "\",\"f.tg\",1,2,3\r\n";
+        }
+      }
+      Write(text);
+      PresetPage page;
+      ASSERT_TRUE(ReadPresetPage(file_, saved, page));
+      page.slots[1].label = "new";
+      ASSERT_TRUE(WritePresetPage(file_, temp_, saved, page.slotsPerPage, page.filePages, page.slots));
+      for (int p = 0; p < 3; ++p) {
+        ASSERT_TRUE(ReadPresetPage(file_, p, page));
+        EXPECT_EQ(page.slots[0].label, "L" + std::to_string(p) + "_0") << "page " << p;
+        EXPECT_EQ(page.slots[1].label, p == saved ? "new" : "L" + std::to_string(p) + "_1") << "page " << p;
+        EXPECT_FALSE(page.slots[2].linked) << "page " << p;
+      }
+    }
+  }
+}
+
+// A broken line of another page changes nothing on the page being read.
+TEST_F(PresetFile, BrokenLineOfAnotherPageLeavesThisPage) {
+  Write(
+      "\"set\",2,2,20,100\r\n0,0,\"a\",\"a.tg\",1,1,1\r\n0,1,\"b\",\"b.tg\",1,1,1\r\n"
+      "1,0,\"open label\r\n1,1,\"d\",\"d.tg\",1,1,1\r\n");
+  PresetPage page;
+  ASSERT_TRUE(ReadPresetPage(file_, 0, page));
+  EXPECT_TRUE(page.slots[0].linked);
+  EXPECT_TRUE(page.slots[0].enabled);
+  EXPECT_EQ(page.slots[0].path, "a.tg");
+  ASSERT_TRUE(ReadPresetPage(file_, 1, page));
+  EXPECT_FALSE(page.slots[0].linked);
+  EXPECT_FALSE(page.slots[0].enabled);
+  EXPECT_EQ(page.slots[1].label, "d");
+}
+
 // A failed write-back leaves the set's file as it was.
 TEST_F(PresetFile, FailedWriteBackKeepsTheFile) {
   const std::string before = Layout(1, 2, "\r\n");

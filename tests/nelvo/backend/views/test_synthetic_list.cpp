@@ -215,5 +215,40 @@ TEST_F(SyntheticList, ListStartPastFourGigabytes) {
   EXPECT_EQ(o.recordsRead, 1);
 }
 
+// A runaway start, whose byte offset would overflow, fails like a negative
+// one and reads from the start; a start past the last whole record reads
+// nothing.
+TEST_F(SyntheticList, RunawayListStartFailsTheSeek) {
+  const std::filesystem::path path = tmp / "sf_nolost.idx";
+  WriteIndex(path, {SyntheticListFrame(1), SyntheticListFrame(2), SyntheticListFrame(3)});
+  {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    const uint8_t partial[50] = {};
+    ASSERT_EQ(std::fwrite(partial, 1, sizeof partial, f), sizeof partial);
+    std::fclose(f);
+  }
+  struct Case {
+    int64_t start;
+    bool seeks;
+    uint32_t frame;  // of the record read next; 0 when none is read
+  };
+  for (const Case& c : {Case{0, true, 1}, Case{2, true, 3}, Case{3, true, 0}, Case{4, true, 0}, Case{-1, false, 1},
+                        Case{68000000000000000, false, 1}, Case{INT64_MAX / 136 + 1, false, 1},
+                        Case{INT64_MAX, false, 1}, Case{INT64_MIN, false, 1}}) {
+    SCOPED_TRACE(c.start);
+    IndexRecordFile file;
+    ASSERT_TRUE(file.Open(path));
+    IndexRecord r;
+    ASSERT_TRUE(file.Read(r));  // a failed seek goes back to the start from anywhere
+    EXPECT_EQ(file.SeekRecord(c.start), c.seeks);
+    EXPECT_EQ(file.Read(r), c.frame != 0);
+    if (c.frame != 0) EXPECT_EQ(r.frameNumber, c.frame);
+  }
+  // The same through a screen: a runaway start shows the list from its start.
+  const SyntheticOutput o = BuildSyntheticScreen(Input(INT64_MAX / 100), measure);
+  EXPECT_EQ(o.firstFrame, 1);
+}
+
 }  // namespace
 }  // namespace nelvo::views

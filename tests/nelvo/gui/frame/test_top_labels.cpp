@@ -25,6 +25,9 @@
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/monitor/my_data_memory_panel.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -392,18 +395,28 @@ TEST_F(TopStrip, TimeScrollFollowsTheCanvasAndTheMonitorPanel) {
   v::g_listState.topMs = 0;
 }
 
-// A channel button gives the monitor panel its device and port; the user
-// configuration's slot gives none.
-TEST_F(TopStrip, ChannelButtonSetsTheMonitorPanelsPort) {
+// A channel button gives the monitor panel's pages their device and port
+// (all three page pairs and the Memory page follow); the register views keep
+// the device and port of their own buttons. The user configuration's slot
+// gives none.
+TEST_F(TopStrip, ChannelButtonSetsThePagesPortNotTheRegisterViews) {
   MyMonitorPanel* monitor = frame_->monitor_panel();
+  nelvo::gui::PortDetailView* pages = monitor->port_detail();
   nelvo::g_busTables.portSeen[4][7] = 1;
   top_->UpdateDataConfig();
   nelvo::g_busTables.portSeen[4][7] = 0;
   frame_->ShowView(3);
   Pump();
   Click(C(v::kIdChannel0 + 1));
-  EXPECT_EQ(monitor->selected_device(), 4);
-  EXPECT_EQ(monitor->selected_port(), 7);
+  EXPECT_EQ(pages->page_device(), 4);
+  EXPECT_EQ(pages->page_port(), 7);
+  for (int page = 5; page <= 7; ++page) {
+    EXPECT_EQ(pages->device_combo(page)->GetSelection(), 4) << page;
+    EXPECT_EQ(pages->port_combo(page)->GetSelection(), 7) << page;
+  }
+  EXPECT_EQ(monitor->memory_panel()->device_selector()->GetSelection(), 4);
+  EXPECT_EQ(monitor->selected_device(), 0);
+  EXPECT_EQ(monitor->selected_port(), 0);
   // Slot 1 set to the user configuration holds 180: no device 12.
   auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + 1));
   choice->SetSelection(0);
@@ -412,13 +425,13 @@ TEST_F(TopStrip, ChannelButtonSetsTheMonitorPanelsPort) {
   ASSERT_EQ(v::g_channelSlots.slotChannel[1], v::kUserChannel);
   Click(C(v::kIdChannel0 + 1));
   EXPECT_EQ(v::g_channelSlots.selectedChannel, v::kUserChannel);
-  EXPECT_EQ(monitor->selected_device(), 4);
-  EXPECT_EQ(monitor->selected_port(), 7);
+  EXPECT_EQ(pages->page_device(), 4);
+  EXPECT_EQ(pages->page_port(), 7);
   // Numbers past the bus are refused by the panel itself.
   monitor->SetPortValues(12, 0);
   monitor->SetPortValues(3, 15);
-  EXPECT_EQ(monitor->selected_device(), 4);
-  EXPECT_EQ(monitor->selected_port(), 7);
+  EXPECT_EQ(pages->page_device(), 4);
+  EXPECT_EQ(pages->page_port(), 7);
 }
 
 // The program on the simulated unit: captures, conversions and the

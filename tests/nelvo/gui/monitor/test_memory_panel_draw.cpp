@@ -17,6 +17,7 @@
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/monitor/port_detail_view.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 
@@ -191,9 +192,18 @@ TEST_F(MemoryPageAndStrip, TheMemoryPageHoldsTheInspector) {
   ASSERT_GT(nb->GetPageCount(), 2u);
   EXPECT_EQ(nb->GetPageText(2), "Memory");
   EXPECT_EQ(wxDynamicCast(nb->GetPage(2), MyDataMemoryPanel), monitor_->memory_panel());
-  // Choosing a device there makes it the monitor panel's device.
+  // Choosing a device there makes it the device of the port pages; their
+  // port and the register views' device stay.
+  nelvo::gui::PortDetailView* pages = monitor_->port_detail();
+  monitor_->SetPortValues(1, 5);
   ChooseItem(monitor_->memory_panel()->device_selector(), 3);
-  EXPECT_EQ(monitor_->selected_device(), 3);
+  EXPECT_EQ(pages->page_device(), 3);
+  EXPECT_EQ(pages->page_port(), 5);
+  for (int page = 5; page <= 7; ++page) {
+    EXPECT_EQ(pages->device_combo(page)->GetSelection(), 3) << page;
+    EXPECT_EQ(pages->port_combo(page)->GetSelection(), 5) << page;
+  }
+  EXPECT_EQ(monitor_->selected_device(), 0);
 }
 
 // The list's paint repaints the page shown below it; the page's paint must

@@ -16,11 +16,13 @@
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
+#include "platform/services.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
@@ -262,6 +264,155 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   EXPECT_EQ(shown(), (std::set<int>{9064}));
 }
 
+// "Registers" on the strip, then its third sub-item button: the labelled
+// overview grid of every device's ports.
+TEST_F(MonitorPanel, ThirdRegistersButtonShowsTheOverviewGrid) {
+  frame_->ShowView(9);
+  Pump();
+  ChooseOnStrip(views::kIdItemGroup1 + 3);
+  ASSERT_EQ(panel_->current_item(), 0x400);
+  ChooseOnStrip(views::kIdItemSub0 + 2);
+  ASSERT_EQ(panel_->current_item(), 0x402);
+  wxGrid* grid = panel_->info_grid();
+  EXPECT_TRUE(grid->IsShownOnScreen());
+  EXPECT_EQ(grid->GetSize(), wxSize(1220, 353));
+  ASSERT_EQ(grid->GetNumberCols(), 16);
+  ASSERT_EQ(grid->GetNumberRows(), 17);
+  EXPECT_EQ(grid->GetRowLabelSize(), 100);
+  EXPECT_EQ(grid->GetColLabelSize(), 30);
+  EXPECT_EQ(grid->GetColSize(15), 70);
+  EXPECT_EQ(grid->GetRowLabelValue(0), "Control Port");
+  EXPECT_EQ(grid->GetRowLabelValue(1), "Data port 0");
+  EXPECT_EQ(grid->GetRowLabelValue(16), "Data port 15");
+  EXPECT_EQ(grid->GetColLabelValue(0), "Device 0");
+  EXPECT_EQ(grid->GetColLabelValue(11), "Device 11");
+  EXPECT_EQ(grid->GetColLabelValue(12), "Group 12");
+  EXPECT_EQ(grid->GetColLabelValue(13), "Group 13");
+  EXPECT_EQ(grid->GetColLabelValue(14), "Monitor");
+  EXPECT_EQ(grid->GetColLabelValue(15), "Broadcast");
+  EXPECT_EQ(grid->GetCellValue(5, 5), "");
+  // Read from the window: the screen context may return an older picture.
+    EXPECT_TRUE(nelvo::gui_test::Screenshot(panel_).SaveFile("monitor_overview_grid.png", wxBITMAP_TYPE_PNG));
+  // Back to the register list: the grid goes.
+  ChooseOnStrip(views::kIdItemSub0);
+  EXPECT_EQ(panel_->current_item(), 0x400);
+  EXPECT_FALSE(grid->IsShownOnScreen());
+}
+
+// Waits, bounded, for the filter or search worker, then repaints.
+bool SettleJobs(MyFrame* frame, MyMonitorPanel* panel) {
+  for (int i = 0; i < 12000 && frame->canvas()->index_jobs_busy(); ++i) {
+    Pump(1);
+    platform::SleepMs(10);
+  }
+  Pump();
+  panel->Refresh();
+  panel->Update();
+  Pump();
+  return !frame->canvas()->index_jobs_busy();
+}
+
+// Pixels of the notice's background where the list area shows it.
+int NoticePixels(MyMonitorPanel* panel) {
+  const wxImage shot = nelvo::gui_test::Screenshot(panel);
+  int n = 0;
+  for (int y = MyMonitorPanel::kListNoticeY; y < MyMonitorPanel::kListNoticeY + 16; ++y)
+    for (int x = MyMonitorPanel::kListNoticeX; x < MyMonitorPanel::kListNoticeX + 150; ++x)
+      if (nelvo::gui_test::Near(shot, x, y, wxColour(255, 255, 220), 6)) ++n;
+  return n;
+}
+
+// Include with a device and no message kind keeps no message: the empty
+// list says why.
+TEST_F(MonitorPanel, IncludeWithoutAMessageKindSaysSoInTheList) {
+  Decode();
+  ShowList();
+  ChooseOnStrip(views::kIdFilter);
+  MyRightLabels* right = frame_->right_labels();
+  auto press = [&](int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(right->FindWindow(id));
+    right->GetEventHandler()->ProcessEvent(e);
+    Pump();
+  };
+  press(views::kIdFilterDevice0 + 5);
+  press(views::kIdFilterInclude);
+  ASSERT_TRUE(SettleJobs(frame_, panel_));
+  ASSERT_TRUE(views::g_listState.filterOn);
+  EXPECT_TRUE(Heads().empty());
+  EXPECT_EQ(panel_->list_notice(), "no message kind selected");
+  EXPECT_GT(NoticePixels(panel_), 100);
+  // Read from the window: the screen context may return an older picture.
+    EXPECT_TRUE(nelvo::gui_test::Screenshot(panel_).SaveFile("list_no_message_kind.png", wxBITMAP_TYPE_PNG));
+  // "Read" ticked: device 5's reads, and nothing to explain.
+  auto* read = dynamic_cast<wxCheckBox*>(right->filter_page().control(6069));
+  ASSERT_NE(read, nullptr);
+  read->SetValue(true);
+  wxCommandEvent ticked(wxEVT_CHECKBOX, 6069);
+  ticked.SetEventObject(read);
+  ticked.SetInt(1);
+  read->GetEventHandler()->ProcessEvent(ticked);
+  ASSERT_TRUE(SettleJobs(frame_, panel_));
+  EXPECT_FALSE(Heads().empty());
+  EXPECT_EQ(panel_->list_notice(), "");
+  EXPECT_EQ(NoticePixels(panel_), 0);
+}
+
+// A list whose index file was cut short says that its file could not be
+// read, for every list kind, instead of staying blank.
+TEST_F(MonitorPanel, ACutListFileIsSaidInTheListArea) {
+  using namespace nelvo;
+  for (auto& device : g_busTables.devices) device = DeviceEntry{};
+  const std::filesystem::path tmp = platform::Folder("tmp");
+  {
+    test::TraceBuilder t(tmp / "events.ktr");
+    t.Frame(test::Ping({1}));                      // enumeration
+    t.Frame(test::Ping({1}, true));                // SSP
+    t.Frame(test::Access(kOpWrite, 0, 0x46, 0x15));
+    t.Frame(test::Ping({1, 2}, false, true));      // interrupt
+    t.Frame(test::Ping({1}), {}, kTraceFlagParity);  // error
+    t.Frame(test::Access(kOpRead, 0, 0x40, 1));
+    t.End();
+    t.Close();
+    Bin2Message decoder;
+    ASSERT_EQ(decoder.ParseRec(tmp / "events.ktr"), 0);
+  }
+  ShowList();
+  // The search list's file, from the strip's search field.
+  auto* field = dynamic_cast<wxTextCtrl*>(frame_->top_labels()->control(views::kIdSearchField));
+  ASSERT_NE(field, nullptr);
+  field->SetValue("read");
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, views::kIdSearchField);
+  enter.SetEventObject(field);
+  frame_->top_labels()->GetEventHandler()->ProcessEvent(enter);
+  ASSERT_TRUE(SettleJobs(frame_, panel_));
+  const struct {
+    int button;
+    const char* file;
+  } kinds[] = {{views::kIdExploded, "sf.idx"},      {views::kIdDetailed, "sf.idx"},
+               {views::kIdSynthetic, "sf_nolost.idx"}, {views::kIdApplication, "sf_nolost.idx"},
+               {views::kIdSearch, "search_sfsmc.idx"}, {views::kIdBankSsp, "ssp.idx"},
+               {views::kIdEnumeration, "enum.idx"},  {views::kIdInterrupt, "int.idx"},
+               {views::kIdErrors, "errors.idx"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.file);
+    ChooseOnStrip(k.button);
+    EXPECT_EQ(panel_->list_notice(), "");
+    const std::filesystem::path file = tmp / k.file;
+    const std::string whole = platform::ReadFile(file).value_or("");
+    ASSERT_GE(whole.size(), 136u);
+    ASSERT_TRUE(platform::AtomicWrite(file, whole.substr(0, whole.size() - 100)));
+    ChooseOnStrip(k.button);
+    EXPECT_EQ(panel_->list_notice(), std::string("The list file ") + k.file + " could not be read");
+    EXPECT_GT(NoticePixels(panel_), 100);
+    if (k.button == views::kIdSynthetic) {
+      // Read from the window: the screen context may return an older picture.
+    EXPECT_TRUE(nelvo::gui_test::Screenshot(panel_).SaveFile("list_file_cut.png", wxBITMAP_TYPE_PNG));
+    }
+    ASSERT_TRUE(platform::AtomicWrite(file, whole));
+  }
+}
+
 TEST_F(MonitorPanel, SetShownFalseLeavesNoWidth) {
   ShowList();
   EXPECT_GT(panel_->GetSize().x, 0);
@@ -303,6 +454,26 @@ TEST_F(MonitorPanel, WiresCoverTheNextColumns) {
   EXPECT_EQ(GpiControl<wxGrid>(panel_, 8864)->GetNumberRows(), 8);
   EXPECT_EQ(GpiControl<wxGrid>(panel_, 8864)->GetCellValue(7, 0), "0x07");
   EXPECT_EQ(panel_->gpi_tables().column(1).lineMask, 0x0E);
+}
+
+// The name field and the state cells take no ';' (it would end the value in
+// the state file): what they show is what the column keeps.
+TEST_F(MonitorPanel, GpiNamesTakeNoSemicolon) {
+  panel_->SetShown(true);
+  panel_->SelectItem(views::kItemGpiConfig);
+  Pump();
+  GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
+  SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
+  GpiControl<wxTextCtrl>(panel_, 8848)->SetValue("Mode;A");  // sends its text event
+  EXPECT_EQ(GpiControl<wxTextCtrl>(panel_, 8848)->GetValue(), "ModeA");
+  EXPECT_EQ(panel_->gpi_tables().column(1).name, "ModeA");
+
+  auto* grid = GpiControl<wxGrid>(panel_, 8864);
+  grid->SetCellValue(1, 1, "Busy;now");
+  wxGridEvent changed(8864, wxEVT_GRID_CELL_CHANGED, grid, 1, 1);
+  panel_->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(grid->GetCellValue(1, 1), "Busynow");
+  EXPECT_EQ(panel_->gpi_tables().column(1).stateNames[1], "Busynow");
 }
 
 TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {

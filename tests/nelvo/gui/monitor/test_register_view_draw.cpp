@@ -9,7 +9,10 @@
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/monitor/port_detail_view.h"
+#include "nelvo/backend/views/top_strip.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 
@@ -117,6 +120,46 @@ TEST_F(RegisterViewDraw, TheShownViewsComeToRest) {
     Pump(10);
     EXPECT_EQ(panel_->paints(), settled) << std::hex << item;
   }
+}
+
+// A data port picked in the strip goes to the port pages only: back on
+// "Registers", the list still shows the port of the highlighted button.
+TEST_F(RegisterViewDraw, APortPickedInTheStripLeavesTheRegisterListAlone) {
+  namespace views = nelvo::views;
+  WriteRegister(0, 0x0002, 0xFF);  // device 0, port 0, row 2
+  WriteRegister(4, 0x0705, 0xFF);  // device 4, port 7, row 5
+  MyTopLabels* top = frame_->top_labels();
+  auto press = [&](int id) {
+    wxWindow* w = top->control(id);
+    ASSERT_NE(w, nullptr) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(click);
+    Repaint();
+  };
+  auto registers = [&] {
+    frame_->ShowView(9);
+    Pump();
+    press(views::kIdItemGroup1 + 3);
+    ASSERT_EQ(panel_->current_item(), 0x400);
+  };
+  registers();
+  nelvo::g_busTables.portSeen[4][7] = 1;
+  top->UpdateDataConfig();
+  nelvo::g_busTables.portSeen[4][7] = 0;
+  frame_->ShowView(3);
+  Pump();
+  press(views::kIdChannel0 + 1);
+  ASSERT_EQ(panel_->port_detail()->page_port(), 7);
+  registers();
+  Repaint();
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  ASSERT_TRUE(nelvo::gui_test::Screenshot(panel_).SaveFile("register_list_after_strip_port.png", wxBITMAP_TYPE_PNG));
+  const auto hexCell = [](int row) { return wxRect(30 + 260, 130 + 31 * row, 80, 30); };
+  EXPECT_EQ(panel_->controls(8784)[0]->GetBackgroundColour(), wxColour(200, 200, 100));
+  EXPECT_EQ(panel_->selected_port(), 0);
+  EXPECT_GT(WrittenBlue(shot, hexCell(2)), 5);
+  EXPECT_EQ(WrittenBlue(shot, hexCell(5)), 0);
 }
 
 }  // namespace

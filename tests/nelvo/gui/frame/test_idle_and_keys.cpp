@@ -1,0 +1,162 @@
+// The main window left alone paints only now and then; keys typed into the
+// window that has the focus move the list it shows.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+#include <wx/wx.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
+#include "platform/services.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace views = nelvo::views;
+using nelvo::gui_test::Pump;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the toolkit until the condition holds or the time is up.
+bool RunUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::minutes(2)) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    Pump(1);
+    if (cond()) return true;
+    platform::SleepMs(10);
+  }
+  return cond();
+}
+
+// Runs the toolkit for a while, whatever happens.
+void RunFor(std::chrono::milliseconds span) {
+  const auto end = Clock::now() + span;
+  while (Clock::now() < end) {
+    Pump(1);
+    platform::SleepMs(10);
+  }
+}
+
+class IdleAndKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    views::g_listState = views::ListState{};
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 900);
+    Pump();
+    canvas_ = frame_->canvas();
+    panel_ = frame_->monitor_panel();
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  // A decoded trace of 200 frames, so the keys have rows to move over.
+  void Decode() {
+    using namespace nelvo;
+    for (auto& device : g_busTables.devices) device = DeviceEntry{};
+    const std::filesystem::path trace = platform::Folder("tmp") / "keys.ktr";
+    test::TraceBuilder t(trace);
+    for (int i = 0; i < 200; ++i) t.Frame(test::Access(kOpRead, 1, 0x40 + (i % 8), uint8_t(i)));
+    t.End();
+    t.Close();
+    Bin2Message decoder;
+    ASSERT_EQ(decoder.ParseRec(trace), 0);
+  }
+  void Strip(int id) {
+    wxWindow* button = frame_->top_labels()->control(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(e);
+    Pump();
+  }
+  // Clicks inside the window as a user does, then types the key: it goes
+  // to whichever window has the focus.
+  void ClickThenKey(wxWindow* w, int key) {
+    wxUIActionSimulator sim;
+    const wxRect r = w->GetScreenRect();
+    sim.MouseMove(r.x + 200, r.y + 150);
+    Pump();
+    sim.MouseClick();
+    EXPECT_TRUE(RunUntil([w] { return wxWindow::FindFocus() == w; })) << "the click gave no focus";
+    sim.Char(key);
+  }
+  void Repaint(wxWindow* w) {
+    w->Refresh();
+    w->Update();
+    Pump();
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyCanvas* canvas_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+}  // namespace
+
+// Each paint used to set the canvas scroll bar again, which made the
+// toolkit lay it out and draw it, which painted the canvas again: some 60
+// paints a second with nothing to show.
+TEST_F(IdleAndKeys, AnIdleCanvasPaintsOnlyAFewTimesInTenSeconds) {
+  ASSERT_TRUE(canvas_->IsShownOnScreen());
+  ASSERT_TRUE(RunUntil([&] { return canvas_->paints() > 0; }));
+  // The start-up paints come to an end (bounded: a canvas that never rests
+  // fails below).
+  int last = canvas_->paints();
+  RunUntil(
+      [&] {
+        const int now = canvas_->paints();
+        const bool quiet = now == last;
+        last = now;
+        return quiet;
+      },
+      std::chrono::seconds(30));
+  const int before = canvas_->paints();
+  RunFor(std::chrono::seconds(10));
+  EXPECT_LE(canvas_->paints() - before, 5);
+}
+
+// Home and Page Up typed after a click on a list move that list: the
+// canvas's own list (view 1, where the program starts), then the monitor
+// panel's.
+TEST_F(IdleAndKeys, KeysMoveTheListOfTheWindowClicked) {
+  Decode();
+  ASSERT_TRUE(RunUntil([&] { return canvas_->IsShownOnScreen(); }));
+  ASSERT_EQ(canvas_->GetView(), 1);
+  canvas_->list_start = 40;
+  Repaint(canvas_);
+  ClickThenKey(canvas_, WXK_PAGEUP);
+  EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 30; })) << canvas_->list_start;
+  wxUIActionSimulator().Char(WXK_HOME);
+  EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 0; })) << canvas_->list_start;
+
+  Strip(views::kIdMsg5);  // the monitor panel's list, the canvas hidden
+  ASSERT_TRUE(panel_->shown());
+  ASSERT_FALSE(canvas_->IsShown());
+  canvas_->list_start = 40;
+  Repaint(panel_);
+  ClickThenKey(panel_, WXK_PAGEUP);
+  EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 30; })) << canvas_->list_start;
+  const int paints = panel_->paints();
+  wxUIActionSimulator().Char(WXK_HOME);
+  EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 0; })) << canvas_->list_start;
+  EXPECT_TRUE(RunUntil([&] { return panel_->paints() > paints; }));  // the list shows the move
+}
