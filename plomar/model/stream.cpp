@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "plomar/model/module1.h"
 
@@ -49,10 +52,38 @@ bool FrameImage::TryBuild(FrameImage& image, int64_t count, int64_t budget,
   return true;
 }
 
-Stream::Stream() : iBitMap(static_cast<size_t>(kBitMapEntries), 0), iChannels(9, 0), iFrameBits{0, 0} {}
+void BlockBitMap::Assign(std::vector<uint8_t> cells) {
+  if (cells.size() > kEntries) cells.resize(kEntries);
+  while (!cells.empty() && cells.back() == 0) cells.pop_back();
+  if (cells.empty()) {
+    cells_.reset();
+    return;
+  }
+  // Maps alive, by content; expired entries are swept as the table grows.
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> alive;
+  static size_t sweepAt = 64;
+  std::string key(cells.begin(), cells.end());
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = alive.find(key); it != alive.end()) {
+    if (auto shared = it->second.lock()) {
+      cells_ = std::move(shared);
+      return;
+    }
+  }
+  auto made = std::make_shared<const std::vector<uint8_t>>(std::move(cells));
+  alive[std::move(key)] = made;
+  cells_ = std::move(made);
+  if (alive.size() >= sweepAt) {
+    std::erase_if(alive, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt = std::max<size_t>(64, alive.size() * 2);
+  }
+}
+
+Stream::Stream() : iChannels(9, 0), iFrameBits{0, 0} {}
 
 bool Stream::BuildPayloadDataBlock() {
-  iBitMap.assign(static_cast<size_t>(kBitMapEntries), 0);
+  iBitMap.clear();
   if (iChannels.size() < 9) iChannels.resize(9, 0);
   iNbrOfChannels = 0;
   for (int n = 0; n < 8; ++n) {
@@ -81,26 +112,28 @@ bool Stream::BuildPayloadDataBlock() {
   if (size > kBitMapEntries) return refuse();
   iBitMapSize = size;
 
+  std::vector<uint8_t> map(static_cast<size_t>(std::max<int64_t>(size, 0)), 0);
   size_t pos = 0;
   if (flow) {
-    iBitMap[0] = 9;
-    iBitMap[1] = 9;
+    map[0] = 9;
+    map[1] = 9;
     pos = 2;
   }
   if (per_channel) {
     for (int64_t c = 0; c < iNbrOfChannels; ++c) {
       const auto channel = static_cast<uint8_t>(iChannels[static_cast<size_t>(c)]);
-      for (int64_t b = 0; b < iSampleLength; ++b) iBitMap[pos++] = channel;
+      for (int64_t b = 0; b < iSampleLength; ++b) map[pos++] = channel;
       pos += static_cast<size_t>(iSubBlockOffset);
     }
   } else {
     for (int64_t g = 0; g < iBlockGroupCount && iNbrOfChannels > 0; ++g) {
       for (int64_t c = 0; c < iNbrOfChannels; ++c) {
         const auto code = static_cast<uint8_t>((iChannels[static_cast<size_t>(c)] + 16 * g) & 0xFF);
-        for (int64_t b = 0; b < iSampleLength; ++b) iBitMap[pos++] = code;
+        for (int64_t b = 0; b < iSampleLength; ++b) map[pos++] = code;
       }
     }
   }
+  iBitMap.Assign(std::move(map));
   return true;
 }
 
@@ -132,9 +165,17 @@ void Stream::CopyFrom(const Stream& source) {
   Enable = source.Enable;
   Mode = source.Mode;
   iDataLane = source.iDataLane;
-  if (iBitMap.size() < static_cast<size_t>(kBitMapEntries)) iBitMap.resize(static_cast<size_t>(kBitMapEntries), 0);
-  const int64_t entries = std::min<int64_t>({iBitMapSize, static_cast<int64_t>(source.iBitMap.size()), kBitMapEntries});
-  for (int64_t k = 0; k < entries; ++k) iBitMap[static_cast<size_t>(k)] = source.iBitMap[static_cast<size_t>(k)];
+  // The first iBitMapSize positions come from the source, the rest stay.
+  const int64_t entries = std::clamp<int64_t>(iBitMapSize, 0, kBitMapEntries);
+  if (entries >= static_cast<int64_t>(std::max(iBitMap.StoredSize(), source.iBitMap.StoredSize()))) {
+    iBitMap = source.iBitMap;
+  } else {
+    std::vector<uint8_t> map(std::max(iBitMap.StoredSize(), static_cast<size_t>(entries)), 0);
+    for (size_t k = 0; k < map.size(); ++k) {
+      map[k] = static_cast<int64_t>(k) < entries ? source.iBitMap[k] : iBitMap[k];
+    }
+    iBitMap.Assign(std::move(map));
+  }
   if (iChannels.size() < 9) iChannels.resize(9, 0);
   for (size_t k = 0; k < 8 && k < source.iChannels.size(); ++k) iChannels[k] = source.iChannels[k];
 }

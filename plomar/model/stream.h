@@ -49,6 +49,28 @@ class FrameImage {
   std::shared_ptr<const std::vector<uint32_t>> cells_;
 };
 
+// The block bit map of a stream: an owner code for each block position 0 to
+// 65,536. Only the block's own positions are stored (the others read 0), and
+// equal maps share one copy: a trace whose ports change configuration many
+// times holds each distinct map once instead of 64 KB per stream.
+class BlockBitMap {
+ public:
+  static constexpr size_t kEntries = 65537;
+
+  size_t size() const { return kEntries; }
+  uint8_t operator[](size_t i) const { return cells_ && i < cells_->size() ? (*cells_)[i] : 0; }
+  // Stored positions, from 0 (every later one reads 0).
+  size_t StoredSize() const { return cells_ ? cells_->size() : 0; }
+  // Replaces the map by `cells` (positions from 0, at most kEntries), sharing
+  // an equal map that is alive.
+  void Assign(std::vector<uint8_t> cells);
+  void clear() { cells_.reset(); }
+  bool SharesWith(const BlockBitMap& other) const { return cells_ && cells_ == other.cells_; }
+
+ private:
+  std::shared_ptr<const std::vector<uint8_t>> cells_;
+};
+
 class Stream {
  public:
   // Entries of the block bit map: positions 0 to 65,536.
@@ -88,7 +110,7 @@ class Stream {
   double fSampleRate = 0.0;
   uint8_t ID = 0;
   std::string Name;
-  std::vector<uint8_t> iBitMap;
+  BlockBitMap iBitMap;
   int64_t iBitMapSize = 0;
   int64_t iNbrOfChannels = 0;
   std::vector<int64_t> iChannels;

@@ -1,6 +1,7 @@
 #include "plomar/trace/command_lists.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/trace_model.h"
@@ -127,8 +128,19 @@ ListTick ListTimerTick(TraceModel& model) {
   // The reader never measures the last frame's clock.
   if (u >= 1) model.Frames[static_cast<size_t>(u)].BusFrequency = model.Frames[static_cast<size_t>(u - 1)].BusFrequency;
   model.flgFileDecoded = 1;
+  AddErrorRows(model);
   tick.finished = true;
   return tick;
+}
+
+void AddErrorRows(TraceModel& model) {
+  if (model.flgFileDecoded != 1 || model.flgResultsPending != 0 || model.iErrorID.empty()) return;
+  std::vector<uint32_t> merged;
+  merged.reserve(model.iFilteredID.size() + model.iErrorID.size());
+  std::set_union(model.iFilteredID.begin(), model.iFilteredID.end(), model.iErrorID.begin(), model.iErrorID.end(),
+                 std::back_inserter(merged));
+  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+  model.iFilteredID = std::move(merged);
 }
 
 // ---- The full list ----

@@ -59,7 +59,15 @@ struct ListTick {
 // tick (all but the newest, which the reader may still be filling), and once
 // reading has ended lists the last frame too, completes its bus clock and
 // marks the trace decoded. Nothing while no frame is there or after that.
+// Once the listing has ended and the analysis results are in, also lists
+// every frame of the error index, so an error frame has a row of its own
+// instead of folding into the row before it.
 ListTick ListTimerTick(TraceModel& model);
+
+// Adds the frames of the error index to the filtered list, in frame order and
+// once each; nothing until both the listing and the analysis have ended.
+// Safe to call again.
+void AddErrorRows(TraceModel& model);
 
 // ---- The full list ----
 

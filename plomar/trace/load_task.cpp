@@ -2,9 +2,17 @@
 
 #include "platform/files.h"
 #include "plomar/trace/trace_model.h"
+#include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
+#include "plomar/ui/core/ui_dispatch.h"
 
 namespace plomar {
+
+std::string TraceCutText(uint64_t framesKept) {
+  std::string digits = std::to_string(framesKept);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return "The trace holds more frames than the parser can keep: only its first " + digits + " frames were loaded.";
+}
 
 void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path& target, int64_t generation) {
   if (target.empty() || !platform::Exists(target)) return;
@@ -28,6 +36,11 @@ void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path&
   if (model.flgCheckParity == 1) model.ComputeParity();
   model.AnalyzeCmd();
   model.AnalyzeSSP();
+  // Frames dropped at the limit are never dropped without a word.
+  if (model.flgTraceCut == 1) {
+    const std::string text = TraceCutText(model.Frames.size());
+    ui::GetUiDispatcher().Post([text] { ui::MsgBox(text); });
+  }
   task.UpdateUI({{"Update", generation}});
   task.UpdateUI({{"Finished", generation}});
   task.Sleep(500);

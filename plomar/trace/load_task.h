@@ -2,9 +2,11 @@
 // The run handler of the trace parser's load task: read the trace, recompute
 // the parity when asked, analyse, check the SSP placement, and tell the
 // window through the task's queued events "LoadKtr", "Update", "Finished"
-// and "Hide".
+// and "Hide". A trace cut at the frame limit is reported once, after the
+// analysis.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace plomar::ui {
 class Task;
@@ -13,6 +15,9 @@ class Task;
 namespace plomar {
 
 class TraceModel;
+
+// The message shown after a load that stopped at the frame limit.
+std::string TraceCutText(uint64_t framesKept);
 
 // Runs on the task's worker. `target` is taken once, when the task starts; a
 // missing or empty one ends the task without any event. Each event carries

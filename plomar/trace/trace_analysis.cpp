@@ -1,6 +1,7 @@
 // The control word analysis pass over a loaded trace and the checks that
 // follow it.
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -176,6 +177,7 @@ void TraceModel::CheckStreamEnds() {
 
 void TraceModel::AnalyzeSSP() {
   int64_t visited = 0;
+  std::vector<uint32_t> misplaced;
   for (size_t d = 0; d < CapturedDevices.size(); ++d) {
     for (size_t p = 0; p < CapturedDevices[d].Ports.size(); ++p) {
       for (size_t s = 0; s < CapturedDevices[d].Ports[p].Streams.size(); ++s) {
@@ -198,6 +200,7 @@ void TraceModel::AnalyzeSSP() {
             strError.push_back("Misplaced SSP event for Slave " + std::to_string(address) + ", Port " +
                                std::to_string(number));
             iErrorFrameID.push_back(static_cast<int64_t>(l));
+            misplaced.push_back(static_cast<uint32_t>(l));
             count = 0;
           }
           ++count;
@@ -206,6 +209,15 @@ void TraceModel::AnalyzeSSP() {
       }
     }
   }
+  // A misplaced SSP is an error the "err" search must find: each frame
+  // enters the error index once, in frame order.
+  if (misplaced.empty()) return;
+  std::sort(misplaced.begin(), misplaced.end());
+  std::vector<uint32_t> merged;
+  merged.reserve(iErrorID.size() + misplaced.size());
+  std::set_union(iErrorID.begin(), iErrorID.end(), misplaced.begin(), misplaced.end(), std::back_inserter(merged));
+  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+  iErrorID = std::move(merged);
 }
 
 }  // namespace plomar

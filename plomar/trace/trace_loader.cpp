@@ -141,6 +141,9 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
     ~LoadedOnExit() { flag = 1; }
   } loaded{flgFileLoaded};
 
+  // The last clock measured, and the first frame still without one.
+  uint32_t lastClock = 0;
+  size_t unclocked = 0;
   try {
     for (;;) {
       if (reader.Position() >= fileSize) break;
@@ -160,7 +163,10 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
 
       if (kind != kOneLane && kind != kSevenLanes) {
         if (!reader.Skip(n, fileSize)) throw BadRecord{};
-        if (Frames.LastIndex() > kMaxFrameIndex) break;
+        if (Frames.LastIndex() > iMaxFrameIndex) {
+          flgTraceCut = 1;
+          break;
+        }
         continue;
       }
       if (n > kMaxSlotBytes || rows < 1 || rows > 256 || columns < 1 || columns > 16) throw BadRecord{};
@@ -185,7 +191,19 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       if (k >= 1) {
         const uint64_t dt = timeStamp - Frames[k - 1].TimeStamp;
         const double measured = static_cast<double>(rows) * columns * 500'000'000.0 / static_cast<double>(dt);
-        Frames[k - 1].BusFrequency = GetFrequency(measured);
+        if (std::isfinite(measured)) {
+          const uint32_t clock = GetFrequency(measured);
+          // Frames before the first measurement take this one.
+          for (; unclocked < k - 1; ++unclocked) Frames[unclocked].BusFrequency = clock;
+          Frames[k - 1].BusFrequency = clock;
+          lastClock = clock;
+          unclocked = k;
+        } else if (unclocked == k - 1 && lastClock != 0) {
+          // Two frames with one time stamp: the neighbouring measured clock,
+          // never a clock of 0.
+          Frames[k - 1].BusFrequency = lastClock;
+          unclocked = k;
+        }
       }
 
       frame.Bits.resize(entries);
@@ -217,7 +235,7 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       frame.Command->Decode(cw);
       Frames.Publish();
 
-      if (Frames.LastIndex() > kMaxFrameIndex) {
+      if (Frames.LastIndex() > iMaxFrameIndex) {
         flgTraceCut = 1;
         break;
       }

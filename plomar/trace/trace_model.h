@@ -105,9 +105,11 @@ class TraceModel {
   std::shared_ptr<const VcdSlots> VcdRecord;
   int64_t flgVCDLoaded = 0;
   std::vector<std::string> TimerLog;
-  // 1 when the last load stopped at the frame limit; the window tells the
-  // user once.
+  // 1 when the last load stopped at the frame limit; the load task tells the
+  // user once how many frames were kept.
   std::atomic<int64_t> flgTraceCut{0};
+  // The frame limit in force (kMaxFrameIndex; tests lower it).
+  int64_t iMaxFrameIndex = kMaxFrameIndex;
 
   // ---- Tables filled by Open() ----
   std::vector<uint32_t> RootFrequency;  // 21 entries

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -160,15 +161,20 @@ double ParseTimeScale(const std::string& text) {
   return 0;
 }
 
-// Time text of a "#" mark: its decimal digits, 64-bit, wrapping past 2^64.
-uint64_t ParseTime(std::string_view text) {
+// Time text of a "#" mark: its decimal digits; nullopt past 2^64 - 1.
+std::optional<uint64_t> ParseTime(std::string_view text) {
   uint64_t t = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') break;
-    t = t * 10 + static_cast<uint64_t>(c - '0');
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (t > (UINT64_MAX - digit) / 10) return std::nullopt;
+    t = t * 10 + digit;
   }
   return t;
 }
+
+// Nanoseconds of a time that the frames' 64-bit stamps can hold.
+constexpr double kMaxTimeNs = 1.8e19;
 
 struct StringHash {
   using is_transparent = void;
@@ -185,6 +191,7 @@ int64_t ReadVcdHeader(const std::filesystem::path& file, VcdHeader& header) {
   if (!f) return kVcdNoFile;
   TokenReader reader(f.get());
   std::vector<std::string> scopes;
+  std::vector<VcdWire> variables;
   std::string_view t;
   while (reader.Next(t)) {
     if (t == "$enddefinitions") {
@@ -219,12 +226,16 @@ int64_t ReadVcdHeader(const std::filesystem::path& file, VcdHeader& header) {
       while (reader.Next(t) && t != "$end") {
         if (fields.size() < 4) fields.emplace_back(t);
       }
-      if (fields.size() >= 4 && EqualNoCase(fields[0], "wire") && fields[1] == "1") {
-        VcdWire wire;
-        wire.id = fields[2];
-        wire.name = fields[3];
-        for (size_t i = 0; i < scopes.size(); ++i) wire.scope += (i == 0 ? "" : ".") + scopes[i];
-        header.wires.push_back(std::move(wire));
+      const bool wire = fields.size() >= 4 && EqualNoCase(fields[0], "wire");
+      // Test benches drive the bus from one-bit reg and logic variables; they
+      // come after the wires, so files of wires alone keep their order.
+      const bool variable = fields.size() >= 4 && (EqualNoCase(fields[0], "reg") || EqualNoCase(fields[0], "logic"));
+      if ((wire || variable) && fields[1] == "1") {
+        VcdWire entry;
+        entry.id = fields[2];
+        entry.name = fields[3];
+        for (size_t i = 0; i < scopes.size(); ++i) entry.scope += (i == 0 ? "" : ".") + scopes[i];
+        (wire ? header.wires : variables).push_back(std::move(entry));
       }
     } else if (!t.empty() && t[0] == '$' && t != "$end") {
       // Any other section ($date, $version, $comment, ...) up to its "$end".
@@ -236,6 +247,7 @@ int64_t ReadVcdHeader(const std::filesystem::path& file, VcdHeader& header) {
     header = VcdHeader{};
     return kVcdNoFile;
   }
+  for (VcdWire& v : variables) header.wires.push_back(std::move(v));
   return kVcdOk;
 }
 
@@ -264,7 +276,12 @@ VcdLanes ProposeVcdLanes(const std::vector<std::string>& names) {
     auto has = [&up](const char* s) { return up.find(s) != std::string::npos ? 1 : 0; };
     const int64_t common = has("BUS") + has("SW");
     score[w][0] = common + has("CL");
-    for (size_t lane = 0; lane < 8; ++lane) score[w][lane + 1] = common + has("DAT") + has(kDigits[lane]);
+    score[w][1] = common + has("DAT") + has(kDigits[0]);
+    // Lanes 1 to 7 only for a data wire of that number: the bus's control
+    // wires ("SW_TXEN", "SW_FRAMESYNC") are no data lanes.
+    for (size_t lane = 1; lane < 8; ++lane) {
+      score[w][lane + 1] = has("DAT") && has(kDigits[lane]) ? common + 2 : 0;
+    }
   }
   VcdLanes out;
   for (size_t lane = 1; lane < 8; ++lane) out.data[lane] = static_cast<int64_t>(n);
@@ -383,10 +400,7 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
   bool clockLevel = false;
   bool started = false;
   const double scale = Header.timeScaleNs;
-  auto toNs = [scale](uint64_t t) -> uint64_t {
-    const double ns = static_cast<double>(t) * scale;
-    return ns >= 1.8e19 ? 0 : static_cast<uint64_t>(ns);
-  };
+  auto toNs = [scale](uint64_t t) -> uint64_t { return static_cast<uint64_t>(static_cast<double>(t) * scale); };
 
   auto change = [&](char value, std::string_view id) {
     const Target* found = find(id);
@@ -427,7 +441,10 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
         case '#': {
           Slots.sampleTimeNs.push_back(toNs(now));
           Slots.sampleLevels.insert(Slots.sampleLevels.end(), levels.begin(), levels.end());
-          now = ParseTime(t.substr(1));
+          // A time the frames cannot stamp is refused, never wrapped or zeroed.
+          const std::optional<uint64_t> time = ParseTime(t.substr(1));
+          if (!time || static_cast<double>(*time) * scale >= kMaxTimeNs) return kVcdTimeRange;
+          now = *time;
           blockPos = bodyBase + reader.Position();
           break;
         }
@@ -569,6 +586,15 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
   uint64_t high = 0;
   uint64_t cw = 0;
   const uint64_t split = columns * 44 + 1;
+  // The parity counts the slots at which lane 0's line is high (the bus
+  // rule the trace loader uses too), not the decoded ones: a 1 toggles the
+  // line, so the level is the running XOR of the decoded bits.
+  uint64_t level = 0;
+  if (start > 0 && start - 1 < Slots.nrz.size() && Slots.nrz.size() == slots.size()) {
+    level = Slots.nrz[start - 1] & 1U;
+  } else {
+    for (uint64_t k = 0; k < start && k < slots.size(); ++k) level ^= slots[k] & 1U;
+  }
   std::array<uint16_t, 8> words{};
   for (size_t r = 0; r < rows; ++r) {
     words.fill(0);
@@ -577,7 +603,8 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
       const uint8_t v = slots[s];
       const uint64_t b = v & 1U;
       if (c == 0 && r < 48) cw = cw * 2 + b;
-      (taken < split ? low : high) += b;
+      level ^= b;
+      (taken < split ? low : high) += level;
       for (size_t l = 0; l < lanes; ++l) {
         if ((v >> l) & 1U) words[l] = static_cast<uint16_t>(words[l] | (1U << c));
       }
@@ -605,13 +632,16 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   iTask = kBuilding;
   const int64_t last = static_cast<int64_t>(Slots.logical.size()) - 1;
   const double scale = Header.timeScaleFound ? Header.timeScaleNs : 0.0;
+  // The last clock measured, and the first frame still without one.
+  uint32_t lastClock = 0;
+  int64_t unclocked = 0;
   while (size > 0 && start <= last - size) {
     FrameContent& frame = frames.PrepareNext();
     {
       FrameContent f = GetFrame(static_cast<uint64_t>(start));
       const auto slot = static_cast<size_t>(start);
       const double ns = slot < Slots.clkStamp.size() ? static_cast<double>(Slots.clkStamp[slot]) * scale : 0.0;
-      f.TimeStamp = ns >= 1.8e19 ? 0 : static_cast<uint64_t>(ns);
+      f.TimeStamp = ns >= kMaxTimeNs ? 0 : static_cast<uint64_t>(ns);
       f.VCDPosition = slot < Slots.clkPos.size() ? static_cast<int64_t>(Slots.clkPos[slot]) : 0;
       f.SSyncCheck = f.Command->StaticSync != TraceModel::kStaticSync ? 1 : 0;
       f.DSyncCheck = 0;
@@ -626,9 +656,19 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       const uint64_t dt = frame.TimeStamp - previous.TimeStamp;
       // The slots between the two starts, whatever shape each frame has.
       const auto slots = static_cast<double>(frame.StartBit - previous.StartBit);
-      previous.BusFrequency = dt == 0 || frame.TimeStamp < previous.TimeStamp
-                                  ? 0
-                                  : capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
+      if (dt != 0 && frame.TimeStamp > previous.TimeStamp) {
+        const uint32_t clock = capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
+        // Frames before the first measurement take this one.
+        for (; unclocked < iFrameID - 1; ++unclocked) frames[static_cast<size_t>(unclocked)].BusFrequency = clock;
+        previous.BusFrequency = clock;
+        lastClock = clock;
+        unclocked = iFrameID;
+      } else if (unclocked == iFrameID - 1 && lastClock != 0) {
+        // Two frames under one time stamp (a coarse time unit): the
+        // neighbouring measured clock, never 0.
+        previous.BusFrequency = lastClock;
+        unclocked = iFrameID;
+      }
     }
     const CmdEvent& cmd = *frame.Command;
     if (cmd.Code == 3 && cmd.NAK == 0 && (cmd.ParameterData[1] == 0x60 || cmd.ParameterData[1] == 0x70)) {
@@ -646,9 +686,9 @@ void VcdImport::BuildFrames(TraceModel& capture) {
 
 int64_t VcdImport::Run(TraceModel& capture) {
   capture.ResetCapture();
-  if (ReadTraces(File) < 0) {
-    iTask = kFileError;
-    return kFileError;
+  if (const int64_t read = ReadTraces(File); read < 0) {
+    iTask = read == kVcdTimeRange ? kTimeRange : kFileError;
+    return iTask;
   }
   auto record = std::make_shared<VcdSlots>();
   record->sampleTimeNs = Slots.sampleTimeNs;
@@ -688,6 +728,8 @@ const char* VcdImport::StageText(int64_t stage) {
       return "File error";
     case kNoSync:
       return "No sync found";
+    case kTimeRange:
+      return "Times out of range";
     default:
       return "";
   }

@@ -29,7 +29,9 @@ struct VcdWire {
 };
 
 struct VcdHeader {
-  std::vector<VcdWire> wires;  // one-bit wires of type wire, in file order
+  // One-bit variables in file order: the wires first, then the reg and
+  // logic variables.
+  std::vector<VcdWire> wires;
   double timeScaleNs = 0;      // nanoseconds per time unit; 0 when none was understood
   bool timeScaleFound = false;
   bool definitionsEnded = false;  // "$enddefinitions $end" was read
@@ -39,6 +41,7 @@ struct VcdHeader {
 // Reader results.
 inline constexpr int64_t kVcdOk = 0;
 inline constexpr int64_t kVcdNoFile = -4;  // no file, a missing one, or one that cannot be read
+inline constexpr int64_t kVcdTimeRange = -5;  // a time past what 64-bit nanoseconds hold
 
 // Reads the declarations. kVcdNoFile leaves `header` empty.
 int64_t ReadVcdHeader(const std::filesystem::path& file, VcdHeader& header);
@@ -86,6 +89,7 @@ class VcdImport {
     kDone = 7,
     kFileError = 10,
     kNoSync = 11,
+    kTimeRange = 12,  // refused: a time the frames' stamps cannot hold
   };
   // Frames of at least this many slots are not taken as a sync.
   static constexpr int64_t kMaxFrameSlots = 65536;
@@ -93,7 +97,8 @@ class VcdImport {
   VcdImport();
 
   // Reads the value changes of the chosen wires into Slots and NRZI-decodes
-  // them. kVcdNoFile for no file or one that cannot be read.
+  // them. kVcdNoFile for no file or one that cannot be read, kVcdTimeRange
+  // for a time mark past 2^64 - 1 or past 1.8e19 ns at the file's time unit.
   int64_t ReadTraces(const std::filesystem::path& file);
   // Searches the frame sync from slot `start`: 1 with SyncCols, SyncRows and
   // SyncPosition set, 0 when none (or none of a usable size) was found.
@@ -101,6 +106,7 @@ class VcdImport {
   void SyncSearch(size_t entry, uint64_t slot, uint8_t columns, uint8_t offset);
   uint8_t GetNextDynamicSync(uint8_t value) const;
   // One frame of the current shape from `start`; slots past the end read 0.
+  // Its parity split sums count the slots at which lane 0's line is high.
   FrameContent GetFrame(uint64_t start) const;
   // Cuts every whole frame from SyncPosition into the capture's Frames and
   // marks it loaded.
@@ -111,7 +117,7 @@ class VcdImport {
   static constexpr const char* kNoTimeScaleText = "No time scale found: frame times are 0";
 
   // The whole import into `capture` (a model of its own, opened): reset,
-  // read, sync, build, analyse. Returns the final stage (7, 10 or 11).
+  // read, sync, build, analyse. Returns the final stage (7, 10, 11 or 12).
   int64_t Run(TraceModel& capture);
 
   // Inputs.

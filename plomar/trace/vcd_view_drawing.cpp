@@ -40,13 +40,14 @@ class FrameAnnotator {
     if (i < 0 || i + 1 > u_) return;
     const Shape shape = ShapeOf(f);
     if (!shape.valid) return;
-    int64_t ref = Clk(i + 1);
+    const int64_t edge = AfterEdge(i, s);
+    int64_t ref = Clk(edge);
     int64_t xPrev = X(s);
     int64_t xRow = xPrev;
     int64_t n = 0;
     int64_t current = 0;
     const int64_t last = std::min(end, u_);
-    for (int64_t k = i + 2; k <= last; ++k) {
+    for (int64_t k = edge + 1; k <= last; ++k) {
       if (Clk(k) == ref) continue;
       const int64_t xk = X(SampleTime(rec_, k));
       const int64_t column = n % shape.k;
@@ -68,7 +69,7 @@ class FrameAnnotator {
   void Backward(int64_t f, int64_t e, int64_t first) {
     const int64_t found = TimePtrSearch(&rec_, e);
     if (found < 0) return;
-    const int64_t i = std::max<int64_t>(found + 1, 0);
+    const int64_t i = found + 1 > u_ ? found + 1 : AfterEdge(found, e);
     const Shape shape = ShapeOf(f);
     if (!shape.valid) return;
     int64_t ref = Clk(i);
@@ -104,6 +105,17 @@ class FrameAnnotator {
     return s;
   }
   int64_t Clk(int64_t k) const { return Level(rec_, k, clock_); }
+  // The sample just after the clock edge that opens a frame at time t: the
+  // first after `before` whose clock level differs, among the samples stamped
+  // t at most. A file that changes data and clock under one time mark (the
+  // analyzer's, with no edge delay) holds two samples at t, the edge in the
+  // second; so does the start of a record at t = 0. before + 1 otherwise.
+  int64_t AfterEdge(int64_t before, int64_t t) const {
+    for (int64_t k = before + 1; k <= u_ && SampleTime(rec_, k) <= t; ++k) {
+      if (Clk(k) != Clk(before)) return k;
+    }
+    return before + 1;
+  }
   int64_t X(int64_t t) const { return TraceX(t, in_.view.position, in_.view.span, in_.width); }
 
   // The column number of a slot when it fits; true when drawn.

@@ -157,9 +157,12 @@ bool TextField::ReadOnly() const { return !text_->IsEditable(); }
 void TextField::SetReadOnly(bool read_only) { text_->SetEditable(!read_only); }
 
 // ---- Label
-Label::Label(Window& owner, std::string name, const std::string& text) : Control(owner, std::move(name)) {
+Label::Label(Window& owner, std::string name, const std::string& text, Align align) : Control(owner, std::move(name)) {
+  const long alignStyle = align == Align::kCentre  ? wxALIGN_CENTRE_HORIZONTAL
+                          : align == Align::kRight ? wxALIGN_RIGHT
+                                                   : 0;
   label_ = new wxStaticText(ParentWidget(), wxID_ANY, ControlText(text), wxDefaultPosition, wxDefaultSize,
-                            wxST_NO_AUTORESIZE);
+                            wxST_NO_AUTORESIZE | alignStyle);
   Attach(label_);
   // GTK wraps a label that does not fit, and the rest lands on a line below
   // the rectangle where nobody sees it: each line stays one line and, only

@@ -117,7 +117,8 @@ class TextArea : public TextField {
 
 class Label : public Control {
  public:
-  Label(Window& owner, std::string name, const std::string& text = {});
+  enum class Align { kLeft, kCentre, kRight };
+  Label(Window& owner, std::string name, const std::string& text = {}, Align align = Align::kLeft);
   std::string Text() const;
   void SetText(const std::string& text);
   void SetTextColor(Color c);

@@ -38,6 +38,7 @@ class ListBox : public Control {
   void SetTextSize(double points);
   // Rows of hierarchical lists leave room for the disclosure triangle.
   void SetHierarchical(bool on);
+  bool Hierarchical() const { return hierarchical_; }
   void SetDragReorderRows(bool on) { drag_reorder_ = on; }
   bool DragReorderRows() const { return drag_reorder_; }
   void SetAcceptDrops(bool files, bool text);

@@ -655,6 +655,11 @@ bool DataStreamView::ListboxData_ConstructContextualMenu(ui::MenuItem& base, int
   const int64_t row = list_->RowFromXY(x, y);
   const std::vector<std::string>& cells = RowCells(row);
   if (parser == nullptr || Busy() || cells.empty() || cells[0].empty()) return false;
+  // The menu acts on the row under the pointer: the highlight goes there too.
+  if (list_->Rows().ListIndex() != row || list_->Rows().SelCount() != 1) {
+    list_->Rows().SetListIndex(row);
+    list_->Invalidate();
+  }
   TraceModel& m = parser->Model();
   const StreamPlace place = FindStream(m, ref_);
   if (place.stream == nullptr) return false;

@@ -199,6 +199,7 @@ void KtrParser::CreateControls() {
   data_port_->SetLocks(kLockLeft | kLockTop | kLockBottom);
   data_port_->SetColumnWidths("30,28,24,30,28,28,24,*");
   data_port_->SetHasHeading(true);
+  data_port_->SetHierarchical(false);
   Add<Separator>("Separator7", 604, 300, 390, 8).SetLocks(kLeftBottom);
   label("Label11", 604, 320, 70, 20, "Start Frame", kLeftBottom);
   label("Label12", 804, 321, 70, 20, "End Frame", kLeftBottom);
@@ -299,7 +300,7 @@ void KtrParser::CreateControls() {
   label("Label9", 604, 218, 364, 20, "Captured register values from Control Words and BRA blocks");
   Add<Separator>("Separator8", 604, 203, 364, 16);
   Add<ui::ScrollBar>("ScrollBarRegError", 767, 177, 201, 20, false).SetEnabled(false);
-  label("L_RegError", 648, 177, 115, 20, "-");
+  Add<ui::Label>("L_RegError", 648, 177, 115, 20, "-", ui::Label::Align::kCentre).SetLocks(kLockLeft | kLockTop);
   label("Label34", 604, 144, 159, 20, "Find R/W mismatch between");
   popup("PopRegisterMismatch", 767, 143, 201, 22, {"None", "Control Word access", "BRA access", "All"}, 0)
       .SetEnabled(false);
@@ -549,10 +550,25 @@ bool KtrParser::ListboxFull_KeyDown(int key) {
     full_->Invalidate();
     return false;
   }
+  const int64_t last = model_.Frames.LastIndex();
+  if (key == ui::kKeyHome || key == ui::kKeyEnd || key == ui::kKeyPageUp || key == ui::kKeyPageDown) {
+    // The rows are only the visible frames: these keys move through the
+    // trace and show the frame they land on, instead of a highlight alone.
+    if (last < 0) return true;
+    const int64_t from = model_.iFullSelected >= 0 ? model_.iFullSelected : model_.iFullFrameIndex;
+    const int64_t page = std::max<int64_t>(full_rows_, 1);
+    int64_t frame = 0;
+    if (key == ui::kKeyEnd) frame = last;
+    if (key == ui::kKeyPageUp) frame = from - page;
+    if (key == ui::kKeyPageDown) frame = from + page;
+    frame = std::clamp<int64_t>(frame, 0, last);
+    MoveFullListTo(static_cast<uint32_t>(frame));
+    ShowFrame(static_cast<uint32_t>(frame));
+    return true;
+  }
   if (key != ui::kKeyUp && key != ui::kKeyDown) return false;
   model_.flgShowBitSlot = 0;
   int64_t target = rows.ListIndex() + (key == ui::kKeyUp ? -1 : 1);
-  const int64_t last = model_.Frames.LastIndex();
   if (target < 0) {
     model_.iFullFrameIndex = std::max<int64_t>(0, model_.iFullFrameIndex - 1);
     scroll_full_->SetValue(static_cast<int>(model_.iFullFrameIndex));
@@ -719,6 +735,10 @@ void KtrParser::TaskLoadKtr_UpdateUI(const ui::Dictionary& args) {
       InitFullList();
     } else if (key == "Update") {
       model_.flgResultsPending = 0;
+      // Error frames get their own rows once both the listing and the analysis are done.
+      const size_t rowsBefore = model_.iFilteredID.size();
+      AddErrorRows(model_);
+      if (model_.iFilteredID.size() != rowsBefore && !shows_search_) filtered_->RowsChanged();
       progress_import_->SetValue(3);
       progress_text_->SetText("Update Controls...");
       if (Hooks().RefreshPages) Hooks().RefreshPages(*this);

@@ -230,7 +230,7 @@ void VCDLoad::TimerProgress_Action() {
     const int64_t value = import_state_->iProgress;
     progress_->SetValue(static_cast<int>(max > 0 ? value % max : std::min<int64_t>(value, INT32_MAX)));
   }
-  if (fresh && (stage == VcdImport::kFileError || stage == VcdImport::kNoSync)) {
+  if (fresh && (stage == VcdImport::kFileError || stage == VcdImport::kNoSync || stage == VcdImport::kTimeRange)) {
     if (Running()) return;  // the worker is still unwinding
     progress_text_->SetTextColor(ui::Color::RGB(0xFF0000));
     progress_text_->SetText(VcdImport::StageText(stage));

@@ -11,7 +11,37 @@ namespace plomar {
 namespace {
 
 std::vector<uint8_t> Map(const Stream& s) {
-  return {s.iBitMap.begin(), s.iBitMap.begin() + s.iBitMapSize};
+  std::vector<uint8_t> out(static_cast<size_t>(s.iBitMapSize));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = s.iBitMap[i];
+  return out;
+}
+
+// Streams of one layout hold one map between them (a trace toggling a port's
+// channels creates thousands), and a map stores only its block.
+TEST(StreamBitMap, EqualMapsAreShared) {
+  Stream a, b, c;
+  for (Stream* s : {&a, &b, &c}) {
+    s->iPortEnable = 3;
+    s->iSampleLength = 16;
+  }
+  c.iPortEnable = 1;
+  for (Stream* s : {&a, &b, &c}) ASSERT_TRUE(s->BuildPayloadDataBlock());
+  EXPECT_TRUE(a.iBitMap.SharesWith(b.iBitMap));
+  EXPECT_FALSE(a.iBitMap.SharesWith(c.iBitMap));
+  EXPECT_EQ(a.iBitMap.StoredSize(), 32u);
+  EXPECT_EQ(a.iBitMap[31], 2);
+  EXPECT_EQ(a.iBitMap[32], 0);
+  EXPECT_EQ(a.OwnerAt(65536), 0);
+  Stream copy;
+  copy.CopyFrom(a);
+  EXPECT_TRUE(copy.iBitMap.SharesWith(a.iBitMap));
+  EXPECT_EQ(Map(copy), Map(a));
+  // A new definition of one stream leaves the other's map as it was.
+  b.iPortEnable = 1;
+  ASSERT_TRUE(b.BuildPayloadDataBlock());
+  EXPECT_EQ(Map(a).size(), 32u);
+  EXPECT_EQ(a.iBitMap[20], 2);
+  EXPECT_TRUE(b.iBitMap.SharesWith(c.iBitMap));
 }
 
 TEST(StreamBitMap, Examples) {

@@ -494,6 +494,48 @@ TEST_F(CommandCsv, FailuresLeaveTheUsersFile) {
   EXPECT_EQ(files, 1u);
 }
 
+// A misplaced SSP on a PING, and a parity error, fold into the row before
+// them unless the error index gives them rows of their own; the "err" search
+// starts from that index.
+TEST_F(CommandLists, ErrorFramesHaveRowsAndAreFound) {
+  for (int i = 0; i < 20; ++i) Add(Ping(5, /*ssp=*/i == 3 || i == 8 ? 1 : 0));
+  model.Frames[12].ParityCheck = 1;
+  model.CapturedDevices.emplace_back("");
+  model.CapturedDevices.back().Address = 3;
+  model.CapturedDevices.back().Ports.emplace_back();
+  model.CapturedDevices.back().Ports.back().Number = 1;
+  Stream& s = model.CapturedDevices.back().Ports.back().Streams.emplace_back();
+  s.iStartFrame = 0;
+  s.iEndFrame = 20;
+  s.iNbrOfFrames = 4;
+  model.flgResultsPending = 1;
+  model.AnalyzeCmd();  // SSP marks on frames 4 and 9; 9 is off the period
+  model.AnalyzeSSP();
+  model.AnalyzeSSP();  // run twice: still once in the index
+  EXPECT_EQ(model.iErrorFrameID, (std::vector<int64_t>{9, 9}));
+  EXPECT_EQ(model.iErrorID, (std::vector<uint32_t>{9, 12}));
+
+  // Listed before the results are in: no error rows yet.
+  ListAll();
+  EXPECT_EQ(model.iFilteredID, std::vector<uint32_t>{0});
+  model.flgResultsPending = 0;  // what the window's "Update" step does
+  AddErrorRows(model);
+  AddErrorRows(model);
+  EXPECT_EQ(model.iFilteredID, (std::vector<uint32_t>{0, 9, 12}));
+
+  SearchEvents(model, "err");
+  EXPECT_EQ(model.iSearchResults, (std::vector<uint32_t>{9, 12}));
+}
+
+// The results in before the listing ends: the last tick adds the rows.
+TEST_F(CommandLists, ErrorRowsWhenTheListingEndsLast) {
+  for (int i = 0; i < 6; ++i) Add(Ping(5));
+  model.iErrorID = {2, 4};
+  model.flgResultsPending = 0;
+  ListAll();
+  EXPECT_EQ(model.iFilteredID, (std::vector<uint32_t>{0, 2, 4}));
+}
+
 // ---- Load task ----
 
 class LoadTask : public CommandLists {
@@ -545,6 +587,30 @@ TEST_F(LoadTask, MissingFileSendsNothing) {
   EXPECT_TRUE(RunTask({}).empty());
   EXPECT_EQ(model.Frames.size(), 1u);
   EXPECT_EQ(model.flgResultsPending, 0);
+}
+
+// Frames past the limit are not dropped without a word: one message naming
+// the frames kept, after the analysis; a trace within the limit shows none.
+TEST_F(LoadTask, TraceCutAtTheLimitIsTold) {
+  EXPECT_EQ(TraceCutText(2'000'002),
+            "The trace holds more frames than the parser can keep: only its first 2,000,002 frames were loaded.");
+  std::vector<test::KtrRecord> records(20);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].cw = Write(1, 0x40);
+    records[i].ns = static_cast<uint32_t>(i * 20000);
+    records[i].slots.assign(96, 0);
+  }
+  const auto path = base / "t.ktr";
+  test::WriteBytes(path, test::KtrBytes(records));
+  model.iMaxFrameIndex = 10;
+  RunTask(path);
+  EXPECT_EQ(model.Frames.size(), 12u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{TraceCutText(12)});
+
+  model.iMaxFrameIndex = 19;  // index 19 is the last: within the limit
+  RunTask(path);
+  EXPECT_EQ(model.Frames.size(), 20u);
+  EXPECT_TRUE(messages.Texts().empty());
 }
 
 }  // namespace

@@ -517,7 +517,8 @@ TEST_F(TraceAnalysis, MisplacedSsp) {
   EXPECT_EQ(F(109).CommentCode, 1 << 9);
   EXPECT_EQ(F(113).Error, 0);
   EXPECT_EQ(F(110).CommentCode, 1 << 3);
-  EXPECT_TRUE(model.iErrorID.empty());  // the index belongs to the pass
+  // The error index holds it too, so the "err" search finds it.
+  EXPECT_EQ(model.iErrorID, std::vector<uint32_t>{109});
 }
 
 TEST_F(TraceAnalysis, SspStreamsAreCheckedApart) {
@@ -532,6 +533,8 @@ TEST_F(TraceAnalysis, SspStreamsAreCheckedApart) {
   for (size_t f : {0, 8, 10}) F(f).SSP = 0xFFFF;
   model.AnalyzeSSP();
   EXPECT_EQ(model.iErrorFrameID, (std::vector<int64_t>{10, 8, 10, 8, 10}));
+  // Each frame once in the error index, in frame order, beside the pass's own.
+  EXPECT_EQ(model.iErrorID, (std::vector<uint32_t>{8, 10}));
   EXPECT_EQ(model.strError[3], "Misplaced SSP event for Slave 6, Port 0");
   EXPECT_EQ(model.iNbrOfSSPError, 5);
 }

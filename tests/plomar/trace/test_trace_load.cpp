@@ -343,6 +343,33 @@ TEST_F(KtrFiles, ControlWordFromTheSlots) {
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
 }
 
+// Frames that share a time stamp have no measurement of their own: they take
+// the neighbouring measured clock (the one before, or for the first frames the
+// first one measured), never 0.
+TEST_F(TraceLoad, FramesSharingATimeStampTakeTheNeighbouringClock) {
+  struct Case {
+    std::vector<uint32_t> ns;
+    std::vector<uint32_t> want;
+  };
+  // 96 slots in 7,812 ns: 6,144,000 Hz snapped.
+  const Case cases[] = {
+      {{0, 7812, 7812, 15624, 23436}, {6'144'000, 6'144'000, 6'144'000, 6'144'000, 0}},
+      {{0, 0, 0, 7812, 15624}, {6'144'000, 6'144'000, 6'144'000, 6'144'000, 0}},
+      {{500, 500, 500}, {0, 0, 0}},  // nothing measured at all
+  };
+  for (const Case& c : cases) {
+    std::vector<KtrRecord> records = Frames(static_cast<int>(c.ns.size()));
+    for (size_t i = 0; i < c.ns.size(); ++i) {
+      records[i].ms = 0;
+      records[i].ns = c.ns[i];
+    }
+    ASSERT_EQ(Load(KtrBytes(records)), 0);
+    ASSERT_EQ(model.Frames.size(), c.want.size());
+    for (size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(model.Frames[i].BusFrequency, c.want[i]) << c.ns[0] << " " << i;
+  }
+}
+
 TEST_F(TraceLoad, FrameLimitCutsTheTraceAndSaysSo) {
   // 2,000,100 records of the smallest frame: 40-byte heads, no slots.
   constexpr uint32_t kRecords = 2'000'100;

@@ -94,14 +94,18 @@ TEST_F(VcdTest, OneBitWiresWithTheirIdentifiersScopesAndBodyStart) {
       "$var wire 1 $ d1 [3] $end\n"
       "$var wire 1 !! two $end\n"
       "$var reg 1 r reg1 $end\n"
+      "$var reg 4 r4 reg4 $end\n"
+      "$var logic 1 g lg $end\n"
       "$var wire 8 v bus8 [7:0] $end\n"
       "$var\twire\t1\tx7 tabbed $end\n"
       "$upscope $end\n$var wire 1 ! again $end\n$upscope $end\n"
       "$enddefinitions $end\n#0\n";
   VcdHeader h;
   ASSERT_EQ(ReadVcdHeader(Write(text), h), kVcdOk);
-  const std::vector<std::pair<std::string, std::string>> want = {
-      {"!", "clk"}, {"0", "d0"}, {"$", "d1"}, {"!!", "two"}, {"x7", "tabbed"}, {"!", "again"}};
+  // One-bit reg and logic variables follow the wires.
+  const std::vector<std::pair<std::string, std::string>> want = {{"!", "clk"},  {"0", "d0"},      {"$", "d1"},
+                                                                 {"!!", "two"}, {"x7", "tabbed"}, {"!", "again"},
+                                                                 {"r", "reg1"}, {"g", "lg"}};
   ASSERT_EQ(h.wires.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(h.wires[i].id, want[i].first);
@@ -109,6 +113,7 @@ TEST_F(VcdTest, OneBitWiresWithTheirIdentifiersScopesAndBodyStart) {
   }
   EXPECT_EQ(h.wires[0].scope, "top.bus");
   EXPECT_EQ(h.wires[5].scope, "top");
+  EXPECT_EQ(h.wires[6].scope, "top.bus");
   EXPECT_TRUE(h.definitionsEnded);
   EXPECT_EQ(text.substr(h.bodyOffset), "\n#0\n");
 }
@@ -153,7 +158,11 @@ TEST_F(VcdTest, ValueChangeTable) {
       {"dumpvars and comments", "$dumpvars\n1%\n$end\n$comment 0% 1! $end\n#10\n1!\n", {10}, {1}},
       {"CR LF", "#0\r\n0!\r\n#10\r\n1%\r\n1!\r\n#20\r\n0!\r\n", {10, 20}, {1, 1}},
       {"high, low, high", "#5\n1!\n#6\n0!\n#7\n1!\n", {5, 6, 7}, {0, 0, 0}},
-      {"64-bit times", "#4294967306\n1!\n#18446744073709551615\n0!\n", {4294967306ULL, 18446744073709551615ULL}, {0, 0}},
+      // Past 2^63 (unsigned), within the 1.8e19 ns that frame stamps hold.
+      {"64-bit times",
+       "#4294967306\n1!\n#17000000000000000000\n0!\n",
+       {4294967306ULL, 17000000000000000000ULL},
+       {0, 0}},
   };
   for (const auto& c : cases) {
     Load(Body(c.body));
@@ -240,6 +249,13 @@ TEST_F(VcdTest, LaneProposalByName) {
       {{"SW_CLOCK", "SW_CLK"}, 1, {0, N, N, N, N, N, N, N}},
       {{"SW_CLK", "SW_CLOCK"}, 0, {1, N, N, N, N, N, N, N}},
       {{"CLK", "DAT10"}, 0, {1, N, N, N, N, N, N, N}},
+      // Lanes 1 to 7 want "DAT" and their digit: the analyzer's control wires
+      // and a bus enable are no data lanes.
+      {{"sw_data", "sw_logical_data", "sw_clock", "sw_clocken", "sw_txen", "sw_txor", "sw_FrameSync", "sw_ParitySync"},
+       2,
+       {0, N, N, N, N, N, N, N}},
+      {{"bus_clk", "bus_dat", "bus_en1"}, 0, {1, N, N, N, N, N, N, N}},
+      {{"clk", "d0", "dat_3", "DAT2"}, 0, {1, N, 3, 2, N, N, N, N}},
   };
   for (const auto& c : cases) {
     const VcdLanes got = ProposeVcdLanes(c.names);
@@ -400,6 +416,22 @@ TEST_F(VcdFrames, BusClockFromTheSlotsBetweenStarts) {
   EXPECT_EQ(capture.Frames[1].BusFrequency, 12'288'000u);
 }
 
+// Two frames under one time stamp (a coarse time unit) have no measurement:
+// the earlier takes the neighbouring measured clock, not 0.
+TEST_F(VcdFrames, FramesSharingATimeStampTakeTheNeighbouringClock) {
+  Build(test::PlainFrames(4), 3906.0 / 96);
+  import.Slots.clkStamp[192] = import.Slots.clkStamp[96];
+  import.iSyncRows = 48;
+  import.iSyncCols = 2;
+  import.BuildFrames(capture);
+  ASSERT_EQ(capture.Frames.size(), 4u);
+  EXPECT_EQ(capture.Frames[1].TimeStamp, capture.Frames[2].TimeStamp);
+  EXPECT_EQ(capture.Frames[0].BusFrequency, 12'288'000u);
+  EXPECT_EQ(capture.Frames[1].BusFrequency, 12'288'000u);
+  EXPECT_EQ(capture.Frames[2].BusFrequency, 6'144'000u);  // 96 slots in 2 x 3906 ns
+  EXPECT_EQ(capture.Frames[3].BusFrequency, 0u);
+}
+
 TEST_F(VcdFrames, BitsParityAndControlWord) {
   auto frames = test::PlainFrames(2);
   frames[0].dots = {{0, 44, 1}, {0, 44, 0}, {3, 5, 1}, {7, 47, 0}};
@@ -469,6 +501,66 @@ TEST_F(VcdTest, ImportOfAGeneratedCapture) {
   }
   // 96 slots in 1920 ns: 25 MHz measured, within 2 % of the 24.576 MHz root.
   EXPECT_EQ(capture.Frames[0].BusFrequency, 24'576'000u);
+}
+
+// A test bench drives the bus from reg (or logic) variables: they are
+// proposed and imported like wires, after any wires of the file.
+TEST_F(VcdTest, ImportOfABenchDrivingRegVariables) {
+  auto frames = test::PlainFrames(6);
+  const auto levels = test::NrziLevels(test::LogicalSlots(frames));
+  std::string text = test::VcdText(levels);
+  const auto swap = [&text](const std::string& from, const std::string& to) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  };
+  swap("$var wire 1 ! SW_CLK", "$var reg 1 ! SW_CLK");
+  swap("$var wire 1 \" SW_DATA0", "$var logic 1 \" SW_DATA0");
+  // A wire of no use comes first in the file and stays first.
+  text.insert(text.find("$var"), "$var wire 1 # enable $end\n");
+  const auto path = Write(text);
+  ASSERT_EQ(ReadVcdHeader(path, import.Header), kVcdOk);
+  std::vector<std::string> names;
+  for (const auto& w : import.Header.wires) names.push_back(w.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"enable", "SW_CLK", "SW_DATA0"}));
+  import.Lanes = ProposeVcdLanes(names);
+  EXPECT_EQ(import.Lanes.clock, 1);
+  EXPECT_EQ(import.Lanes.data[0], 2);
+  import.File = path;
+  ASSERT_EQ(import.Run(capture), VcdImport::kDone);
+  ASSERT_EQ(capture.Frames.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
+}
+
+// Times the frames' 64-bit nanosecond stamps cannot hold are refused with a
+// status of their own, never wrapped or stamped 0.
+TEST_F(VcdTest, TimesPastTheStampRangeAreRefused) {
+  const auto levels = test::NrziLevels(test::LogicalSlots(test::PlainFrames(4)));
+  struct Case {
+    std::string timescale;
+    uint64_t offset;
+    std::string extra;  // appended to the body
+    int64_t stage;
+  };
+  const std::vector<Case> cases = {
+      {"1ns", 100, "", VcdImport::kDone},
+      {"10 s", 100, "", VcdImport::kDone},  // 10 s units: small times still fit
+      {"10 s", 1'900'000'000, "", VcdImport::kTimeRange},
+      {"1ns", 100, "#123456789012345678901\n", VcdImport::kTimeRange},  // 21 digits
+      {"1ps", 100, "#18446744073709551615\n", VcdImport::kDone},        // 2^64 - 1 ps fits
+      {"1ns", 100, "#18446744073709551616\n", VcdImport::kTimeRange},   // 2^64
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timescale + " " + std::to_string(c.offset) + " " + c.extra);
+    test::VcdOptions o;
+    o.timescale = c.timescale;
+    o.offset = c.offset;
+    EXPECT_EQ(Import(test::VcdText(levels, o) + c.extra), c.stage);
+    EXPECT_EQ(import.iTask, c.stage);
+    if (c.stage == VcdImport::kTimeRange) {
+      EXPECT_STREQ(VcdImport::StageText(import.iTask), "Times out of range");
+      EXPECT_TRUE(capture.Frames.empty());
+    }
+  }
 }
 
 TEST_F(VcdTest, NoTimeScaleGivesTimesZeroNeverAnEarlierScale) {

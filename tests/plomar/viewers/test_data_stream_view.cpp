@@ -307,9 +307,13 @@ TEST_F(DataStreamViewTest, ContextMenuSendsTheParserToTheBlocksFrame) {
     Pump(100);
   };
 
+  list.Rows().SetListIndex(0);
   menus_.QueueChoice("Item1");
   frames_shown_.clear();
   rightClick(3, 0);
+  // The right click selects the row it acts on.
+  EXPECT_EQ(list.Rows().ListIndex(), 3);
+  EXPECT_EQ(list.Rows().SelCount(), 1);
   ASSERT_EQ(menus_.offered.size(), 1U);
   EXPECT_EQ(menus_.offered[0], (std::vector<std::string>{"Go to Frame 13.", "Show Data Block in Frame 13."}));
   EXPECT_EQ(Model().iShowFrameID, 13);
@@ -328,6 +332,7 @@ TEST_F(DataStreamViewTest, ContextMenuSendsTheParserToTheBlocksFrame) {
   // item alone, which turns the highlight off.
   menus_.QueueChoice("Item1");
   rightClick(2, 3);
+  EXPECT_EQ(list.Rows().ListIndex(), 2);
   ASSERT_EQ(menus_.offered.size(), 2U);
   EXPECT_EQ(menus_.offered[1], (std::vector<std::string>{"Go to Frame 12.", "Show Channel 3 in Frame 12."}));
   EXPECT_EQ(Model().iShowChannelID, 3);

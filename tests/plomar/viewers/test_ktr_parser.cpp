@@ -20,6 +20,7 @@
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/viewers/bra_page.h"
 #include "plomar/viewers/frame_view.h"
+#include "plomar/ui/keys.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/register_page.h"
 #include "plomar/viewers/slaves_page.h"
@@ -335,6 +336,36 @@ TEST_F(ParserWindow, FullListWheelAndHighlight) {
   EXPECT_EQ(w.Model().iFullFrameIndex, 40);
   EXPECT_EQ(w.ScrollBarFull().Value(), 40);
   EXPECT_TRUE(full.Rows().Selected(0));
+}
+
+// Home, End, PageUp and PageDown move through the whole trace, not just the
+// visible rows, and show the frame they land on.
+TEST_F(ParserWindow, FullListPageKeysShowTheFrame) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> words;
+  for (int i = 0; i < 200; ++i) words.push_back(KtrParserWrite(1, static_cast<uint64_t>(i)));
+  Load(w, WriteTrace("many.ktr", words));
+  ui::VirtualListBox& full = w.ListboxFull();
+  w.TabPanelCmd().SetValue(1);
+  Pump(50);
+  const int64_t page = full.Rows().RowCount();
+  ASSERT_GT(page, 1);
+  struct Step {
+    int key;
+    uint32_t frame;
+  };
+  const Step steps[] = {{ui::kKeyEnd, 199},  {ui::kKeyPageUp, static_cast<uint32_t>(199 - page)},
+                        {ui::kKeyHome, 0},   {ui::kKeyPageDown, static_cast<uint32_t>(page)},
+                        {ui::kKeyPageUp, 0}, {ui::kKeyPageUp, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    full.PressKey(step.key);
+    EXPECT_EQ(w.Model().iFrameID, step.frame);
+    EXPECT_EQ(w.Model().iFullSelected, static_cast<int64_t>(step.frame));
+    EXPECT_EQ(full.Rows().Cell(0, 0), std::to_string(step.frame));
+    EXPECT_TRUE(full.Rows().Selected(0));
+    EXPECT_EQ(full.Rows().SelCount(), 1);
+  }
 }
 
 TEST_F(ParserWindow, DraggedRowCarriesItsFrame) {

@@ -8,6 +8,8 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -408,6 +410,31 @@ TEST_F(RegisterPageTest, ExportThroughTheFileMenu) {
   // The bound field and the menus stay harmless without a device.
   TypeBound("7");
   EXPECT_FALSE(RightClickCell(0, 2));
+}
+
+// The mismatch read-out stands centred in its box, as "1/2" and as "-".
+TEST_F(RegisterPageTest, MismatchReadOutIsCentred) {
+  Populate();
+  for (const int choice : {1, 0}) {
+    Popup("PopRegisterMismatch").SetListIndex(choice);
+    Pump(150);
+    wxWindow* label = w_->Find("L_RegError")->Widget();
+    const wxPoint origin = label->GetScreenPosition();
+    const wxSize size = label->GetSize();
+    const wxImage img = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());
+    ASSERT_TRUE(img.IsOk());
+    int left = size.GetWidth(), right = -1;
+    for (int y = 0; y < size.GetHeight(); ++y) {
+      for (int x = 0; x < size.GetWidth(); ++x) {
+        if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 3 * 110) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    ASSERT_GE(right, left) << "no text drawn";
+    EXPECT_LE(std::abs(left - (size.GetWidth() - 1 - right)), 3) << left << " " << right << " of " << size.GetWidth();
+  }
 }
 
 TEST_F(RegisterPageTest, Screenshot) {

@@ -224,6 +224,7 @@ class StreamsPageTest : public ::testing::Test {
 TEST_F(StreamsPageTest, FreshWindowAndLoadedCapture) {
   EXPECT_EQ(Rows().RowCount(), 0);
   EXPECT_EQ(List().Heading(7), "Description");
+  EXPECT_FALSE(List().Hierarchical());  // flat rows, no room kept for a disclosure triangle
   EXPECT_EQ(Text("T_StartFrame"), "0");
   EXPECT_EQ(Text("L_StartShape"), "-");
   EXPECT_EQ(Caption(), "Create New Stream Definition");

@@ -2,6 +2,7 @@
 // into the trace parser, the failure texts and the Import button's rule.
 #include <gtest/gtest.h>
 
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <filesystem>
@@ -158,6 +159,28 @@ TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
   Pump(100);
   EXPECT_EQ(w.L_VCDProgress().Text(), "File error");
   EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
+
+  // Times the frame stamps cannot hold: refused with their own status, in red.
+  test::VcdOptions late;
+  late.timescale = "10 s";
+  late.offset = 1'900'000'000;
+  Browse(w, WriteVcd("late.vcd", 4, late));
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "Times out of range"; }, 10000));
+  Pump(100);
+  EXPECT_TRUE(VCDLoadOpen());
+  EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
+  // Drawn in red where a person sees it.
+  const wxImage shot = ui::test::Grab(w.L_VCDProgress().Widget()).ConvertToImage();
+  ASSERT_TRUE(shot.IsOk());
+  shot.SaveFile(wxString::FromUTF8(ui::test::ShotPath("vcd_load_time_range.png")), wxBITMAP_TYPE_PNG);
+  int red = 0;
+  for (int y = 0; y < shot.GetHeight(); ++y) {
+    for (int x = 0; x < shot.GetWidth(); ++x) red += shot.GetRed(x, y) > 180 && shot.GetGreen(x, y) < 90 ? 1 : 0;
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_TRUE(parser.Model().Frames.empty());
+  EXPECT_TRUE(w.B_LoadTraces().Enabled());
 }
 
 TEST_F(VcdLoadWindow, ImportNeedsAClockAndALaneZeroWire) {

@@ -1,0 +1,1 @@
+qvo_bench(bench_trace_stream_toggles trace_stream_toggles.cpp DEPS plomar_trace)
