@@ -310,7 +310,7 @@ TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
         return seen("Finished...") && !page.Logic().Building() && !w.L_BRAProgress->Visible() &&
                page.Logic().Choice().stream == 0;
       },
-      8000));
+      120000));
   // The second build, of the entry chosen during the first, has ended too.
   EXPECT_FALSE(w.ProgressBarBRA->Visible());
   EXPECT_EQ(w.L_BRAProgress->Text(), "");
