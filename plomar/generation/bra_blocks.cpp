@@ -100,6 +100,10 @@ int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>
   };
 
   for (const BRA& packet : packets) {
+    if (packet.Unbuildable) {
+      ++skipped;
+      continue;
+    }
     std::string cmd = packet.Cmd;
     for (char& c : cmd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (cmd == "IDLE") {

@@ -57,7 +57,8 @@ inline constexpr int64_t kMaxBRABlocks = int64_t{1} << 22;
 // Pure form of the builder: the blocks of `packets` for a stream whose frames
 // own capacity[k mod P] bits. Returns the number of packets skipped because no
 // block can carry them (write or read with NV 0, a bytes-per-block of 0 or
-// below -1, a device number 16 to 254, or no frame with room for data), or
+// below -1, a device number 16 to 254, or no frame with room for data) or the
+// reader marked them Unbuildable (left unclosed, a write short of NB values), or
 // kBRATooManyBlocks when more than maxBlocks would be made.
 int64_t BuildBlocks(const std::vector<BRA>& packets, const std::vector<uint16_t>& capacity, uint8_t slave,
                     BRABlockList& blocks, int64_t maxBlocks = kMaxBRABlocks);

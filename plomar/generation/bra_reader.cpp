@@ -37,9 +37,12 @@ bool Attribute(std::string_view line, std::string_view upper, std::string_view k
   return at != std::string_view::npos && QuotedAfter(line, at, value);
 }
 
-// Text value files: decimal, or "&h" and hexadecimal digits.
+// Text value files: decimal, or "&h" or "0x" and hexadecimal digits (a value
+// list's "0x10" means the same in a value file).
 uint64_t TextInteger(std::string_view text) {
-  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H')) {
+  const bool basic = text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H');
+  const bool c = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (basic || c) {
     uint64_t value = 0;
     for (size_t i = 2; i < text.size(); ++i) {
       const char c = text[i];
@@ -108,6 +111,8 @@ class PacketParser {
   bool Line(std::string_view line);
   // 0, or -4 (and no packets) when the file failed.
   int64_t Finish() {
+    if (packet_open_ && !packets_.empty()) packets_.back().Unbuildable = true;
+    packet_open_ = false;
     if (!failed_) return 0;
     packets_.clear();
     return -4;
@@ -171,6 +176,9 @@ bool PacketParser::Line(std::string_view line) {
 
   // 3. A new packet with the attributes of this line.
   if (upper.find("<BRA") != std::string_view::npos) {
+    // The packet still open (or a root element such as <BRATransactions>)
+    // never got its closing line.
+    if (packet_open_ && !packets_.empty()) packets_.back().Unbuildable = true;
     packet_open_ = true;
     list_open_ = false;
     BRA p;
@@ -198,6 +206,9 @@ bool PacketParser::Line(std::string_view line) {
     packet_open_ = false;
     BRA& p = packets_.back();
     if (count_mode_) {
+      // A read's data are the device's; a write's missing values would go
+      // out as zeros.
+      if (p.RegValue.size() < count_ && Upper(p.Cmd) == "WRITE") p.Unbuildable = true;
       if (p.RegValue.size() < count_) {
         const int64_t pad = static_cast<int64_t>(count_) - static_cast<int64_t>(p.RegValue.size());
         total_ += pad;

@@ -6,12 +6,42 @@
 #include <string>
 
 #include "platform/numbers.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/script_checker.h"
 #include "plomar/script/script_store.h"
 
 namespace plomar::generation {
 
 int64_t IntegerValue(const std::string& text) {
   return platform::LeadingDecimal(text, platform::Overflow::kWrap).value_or(0);
+}
+
+std::optional<int64_t> RepeatValue(std::string_view text) {
+  if (text.find_first_of("xX") == std::string_view::npos)
+    return platform::LeadingDecimal(text, platform::Overflow::kRefuse);
+  const uint64_t v = Module1::StringValue(text);
+  // StringValue gives 2^63 for any run of digits past 64 bits.
+  if (v >= uint64_t{1} << 63) return std::nullopt;
+  return static_cast<int64_t>(v);
+}
+
+std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const MsgEvent& e = blocks[i];
+    const std::string& v = e.ParameterValue[0];
+    const std::string where = " at operation " + std::to_string(i) + " of the expanded script";
+    if (platform::EqualsNoCase(e.Name, "Frame Start")) {
+      const std::optional<int64_t> n = RepeatValue(v);
+      if (!n || *n < 0 || *n > checker::kAnalyzerFrameRepeatMax) {
+        return "The Frame Start" + where + " has Repeat \"" + v + "\": the analyzer's generator plays 0 to " +
+               std::to_string(checker::kAnalyzerFrameRepeatMax) + " repeats";
+      }
+    } else if (platform::EqualsNoCase(e.Name, "Loop Begin") && !checker::LoopCountPlayable(v)) {
+      return "The Loop Begin" + where + " has Repeat \"" + v + "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " +
+             std::to_string(checker::kAnalyzerLoopCountMax) + " loops";
+    }
+  }
+  return {};
 }
 
 namespace {

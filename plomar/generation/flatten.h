@@ -4,7 +4,9 @@
 // logs), SSP placement and PING insertion.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plomar/model/criterion.h"
@@ -52,6 +54,17 @@ bool GenerateScript(const std::vector<MsgEvent>& blocks, const GenerationSetting
 void AnalyzeScript(const GenerationSettings& settings);
 void SetSSP();
 void InsertPing(const GenerationSettings& settings);
+
+// A Frame Start's repeat as the traffic XML reads it (the hexadecimal number
+// after an "x", else the leading decimal one); nullopt when it has no 64-bit
+// value.
+std::optional<int64_t> RepeatValue(std::string_view text);
+
+// Why the analyzer cannot play the block-expanded script as written: the
+// first Frame Start repeat below 0 or past its generator's repeat field, or
+// Loop Begin count that is neither "Infinite", "-1" nor 1 to its limit.
+// Empty when every count plays.
+std::string RefusedCount(const std::vector<MsgEvent>& blocks);
 
 // Integer value of a "Repeat" or "Period (P)" text: its leading decimal
 // number, 0 when it starts with none.

@@ -57,6 +57,11 @@ int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const Gener
     output.failure = blocks.Describe();
     return kStageOperations;
   }
+  // A count the analyzer would wrap, saturate or ignore never plays as another one.
+  if (std::string refused = RefusedCount(output.blockList); !refused.empty()) {
+    output.failure = std::move(refused);
+    return kStageOperations;
+  }
   if (!GenerateScript(output.blockList, settings, output.scriptList, output.dataLog)) {
     output.failure = "The flattened script would hold more than " + std::to_string(kMaxFlatOperations) +
                      " operations: a Frame Start repeats too often under an SSP period";

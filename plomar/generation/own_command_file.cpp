@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
+constexpr int64_t kScriptVariablesCode = 15;
+
 // Missing arguments.
 constexpr int64_t kNoFile = -4;
 constexpr int64_t kNoTarget = -3;
@@ -117,7 +119,7 @@ int64_t Run(RemoteCommandHost& host, const RemoteLine& line) {
       host.SetSupportFiles(files);
       return 0;
     }
-    case 15:
+    case kScriptVariablesCode:
       host.SetScriptVariables(f0);
       return 0;
     default:
@@ -144,6 +146,11 @@ RemoteLine ParseRemoteLine(std::string_view line) {
   out.code = CodeValue(rest.substr(0, codeEnd));
   if (codeEnd == std::string_view::npos) return out;
   rest = rest.substr(codeEnd + 1);
+  // The script variables are a comma-separated list themselves.
+  if (out.code == kScriptVariablesCode) {
+    out.fields.emplace_back(rest);
+    return out;
+  }
   for (;;) {
     const size_t comma = rest.find(',');
     if (out.fields.size() < kRemoteFieldsMax) out.fields.emplace_back(rest.substr(0, comma));

@@ -37,6 +37,9 @@ inline constexpr size_t kRemoteFieldsMax = 11;
 // decimal number between the first and the second comma (leading zeros
 // allowed; 0 when it is no whole number), the fields are the texts between
 // the later commas, untrimmed. A line without a comma is a code alone.
+// Code 15 (script variables) takes the rest of the line after the second
+// comma as its one field, commas included: "x,015,DEV=1,REG=0x0020" sets
+// "DEV=1,REG=0x0020".
 struct RemoteLine {
   int64_t code = 0;
   std::vector<std::string> fields;

@@ -10,9 +10,11 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "plomar/generation/bra_file.h"
+#include "plomar/generation/flatten.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/channel_feed.h"
 #include "plomar/script/macro_expansion.h"
+#include "plomar/script/script_checker.h"
 
 namespace plomar::generation {
 
@@ -670,6 +672,11 @@ void Writer::Operations() {
       closeFrame(true);
       Line(" ");
       Line(frameComment);
+      if (!checker::LoopCountPlayable(v[0])) {
+        throw Stop{stage_, "The Loop Begin count \"" + v[0] +
+                               "\" cannot go into the traffic XML: the analyzer plays \"Infinite\", \"-1\" or 1 to " +
+                               Dec(checker::kAnalyzerLoopCountMax) + " loops"};
+      }
       Checked("<Loop Repeat=\"" + v[0] + "\" >", "loop", {{v[0], true}});
       Line(" ");
     } else if (Same(name, "Loop End")) {
@@ -717,7 +724,12 @@ void Writer::FrameStart(const MsgEvent& e) {
     lastDynamicSync_ = "Invalid2";
   }
   if (!TrafficXmlHolds(v[5], "Repeat")) lastPhy_ = Lead(v[5]);
-  int64_t repeat = Value(v[0]);
+  const std::optional<int64_t> read = RepeatValue(v[0]);
+  if (!read || *read < 0 || *read > checker::kAnalyzerFrameRepeatMax) {
+    throw Stop{stage_, "The Frame Start operation has Repeat \"" + v[0] + "\": the analyzer's generator plays 0 to " +
+                           Dec(checker::kAnalyzerFrameRepeatMax) + " repeats"};
+  }
+  int64_t repeat = *read;
   if (repeat == 0) repeat = 1;
   Checked("<Swframe Repeat=\"" + Dec(repeat) + "\" rows=\"" + Dec(rows) + "\" cols=\"" + Dec(cols) + "\" preq=\"" +
               Dec(Value(v[3])) + "\" StaticSync=\"" + Dec(Value(v[4])) + "\" Phy=\"" + Dec(lastPhy_) +

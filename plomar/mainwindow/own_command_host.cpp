@@ -8,6 +8,7 @@
 #include "plomar/tools/about.h"
 #include "plomar/ui/controls.h"
 #include "plomar/workspace/event_list.h"
+#include "plomar/workspace/traffic_settings.h"
 
 namespace plomar::mainwindow {
 
@@ -55,7 +56,11 @@ int64_t OwnCommandHost::FileDefinitionLoad(const fs::path& file) {
 void OwnCommandHost::SetPingInsertion(bool on, const std::string& period, int64_t ssp) {
   // Set as a user sets them: their handlers keep iInsertPing.
   if (auto* box = w_.FindAs<ui::CheckBox>("CB_PingInsert")) box->SetValue(on);
-  if (auto* field = w_.FindAs<ui::TextField>("T_PingFrame")) field->SetText(period);
+  if (auto* field = w_.FindAs<ui::TextField>("T_PingFrame")) {
+    field->SetText(period);
+    // As the field's losing the focus has it: "1" reads "2".
+    if (workspace::PingRule(on, period).FieldBecomesTwo) field->SetText("2");
+  }
   w_.Props().iInsertSSP = ssp;
 }
 

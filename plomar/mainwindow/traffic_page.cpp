@@ -103,14 +103,21 @@ void TrafficPage::Bind() {
   // ---- Script Post Processing.
   TextField* ping = text("T_PingFrame");
   CheckBox* ping_on = check("CB_PingInsert");
-  auto ping_rule = [this, ping, ping_on, &p] {
-    const PingSetting s = PingRule(ping_on->Value(), ping->Text());
-    p.iInsertPing = s.Period;
+  auto ping_period = [this, ping, ping_on, &p] {
+    p.iInsertPing = PingRule(ping_on->Value(), ping->Text()).Period;
     MarkEdited();
-    if (s.FieldBecomesTwo) ping->SetText("2");
   };
-  ping_on->Action = ping_rule;
-  ping->TextChange = ping_rule;
+  // The floor of 2 reaches the field once the user is done typing: rewritten
+  // on every key it would move the caret ("16" became "62").
+  auto ping_floor = [ping, ping_on] {
+    if (PingRule(ping_on->Value(), ping->Text()).FieldBecomesTwo) ping->SetText("2");
+  };
+  ping_on->Action = [ping_period, ping_floor] {
+    ping_period();
+    ping_floor();
+  };
+  ping->TextChange = ping_period;
+  ping->LostFocus = ping_floor;
   on_check("CB_AckAllFrames", [&p](bool v) { p.flgAckAllFrames = v ? 1 : 0; });
   on_check("CB_EnableVCD", [&p](bool v) { p.flgEnableVCD = v ? 1 : 0; });
   on_check("CB_EnableAutoRestart", [this, &p](bool v) {

@@ -102,11 +102,10 @@ void ListBoxRows::Thaw() { list_->Thaw(); }
 // ---- Window1
 
 const std::set<std::string>& Window1::PendingMenuItems() {
-  // Everything but Open Recent and Exit waits for the issues that bring its
-  // handler; Select All has none by design.
+  // Everything but Open Recent, Exit and Select All (which has no handler by
+  // design) waits for the issues that bring its handler.
   static const std::set<std::string> items = [] {
     std::set<std::string> s(workspace::MainMenuHandlerNames().begin(), workspace::MainMenuHandlerNames().end());
-    s.insert("EditSelectAll");
     for (const char* done : {"FileNewEventList", "EditClear", "EditClearAllEvents", "FileImportRegisterConfiguration",
                              "ToolsDataFileGenerator", "FileSupportFiles", "menuHelpAbout", "HelpCheckForUpdate",
                              "ToolsDeviceLibraryEditor", "ToolsAutomator", "EditSearch", "menuFileLoad",
@@ -609,7 +608,11 @@ void Window1::RefreshInitControls() {
   pop("PopupPortMode", props_.iSourcePortMode);
 }
 
-void Window1::SpotErrors() { workspace::SpotErrors(props_, event_rows_, refresh_criterions); }
+void Window1::SpotErrors() {
+  workspace::SpotErrors(props_, event_rows_, refresh_criterions);
+  // The messages shown were those of the previous check (or script).
+  if (auto* t = FindAs<TextArea>("T_EventComment")) t->SetText("");
+}
 
 void Window1::UpdateEventList() { workspace::UpdateEventList(Messages::EventList, Module1::Streams); }
 
@@ -805,10 +808,10 @@ int64_t Window1::SaveStreamLibrary(const fs::path* file) {
 
 int64_t Window1::ImportRegisterConfiguration(const fs::path& file) {
   const tools::RegisterImportOutcome out = tools::ImportRegisterConfiguration(file, props_.iBootFrequency);
-  if (out.result == 0) {
-    SetOpenRecent(file, workspace::kRecentRegisterFile);
-  } else if (!RemoteCommandRunning() && !out.message.empty()) {
-    // The import's own message: which file and line, or "File not found".
+  if (out.result == 0) SetOpenRecent(file, workspace::kRecentRegisterFile);
+  if (!RemoteCommandRunning() && !out.message.empty()) {
+    // The import's own message: which file and line, or "File not found";
+    // after a read, the items it passed over.
     ShowMessage(out.message);
   }
   return out.result;

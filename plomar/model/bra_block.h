@@ -160,6 +160,9 @@ struct BRA {
   int64_t BytesPerBlock = 0;      // -1: as many as the frame offers
   uint8_t SID = 0;                // 255: the stream's slave address
   uint32_t iStartAddress = 0;
+  // Left unclosed, or a write holding fewer values than NB: the builder
+  // skips and counts it instead of sending zeros as its data.
+  bool Unbuildable = false;
 };
 
 }  // namespace plomar

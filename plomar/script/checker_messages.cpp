@@ -64,6 +64,11 @@ constexpr std::array<MessageText, static_cast<size_t>(Msg::kCount)> kMessages{{
     {Msg::kGroupOutOfModel, kError, "Error: The group {} is outside the bus model (0 to 3). "},
     {Msg::kSspPeriodTooLarge, kError, "Error: The SSP period {} is too large for a loop. "},
     {Msg::kStreamNotInSet, kError, "Error: The stream library holds no stream {}. "},
+    {Msg::kMissingLoopBegin, kError, "Error: Missing a Loop Begin. "},
+    {Msg::kMissingLoopEnd, kError, "Error: Missing a Loop End. "},
+    {Msg::kLoopCountIllegal, kError, "Error: The loop count has an illegal value. "},
+    {Msg::kTooManyLoops, kError, "Error: A script can't hold more than {} loops. "},
+    {Msg::kStreamNotSelected, kError, "Error: No stream is selected. "},
 }};
 
 // The table is in enum order, so Message() can index it.

@@ -66,6 +66,12 @@ enum class Msg : uint8_t {
   kGroupOutOfModel,    // slave-table row
   kSspPeriodTooLarge,  // SSP period whose loop multiple has no 64-bit value
   kStreamNotInSet,     // the stream definition's letter and index, as text
+  // Structures and values the analyzer would refuse or misplay.
+  kMissingLoopBegin,
+  kMissingLoopEnd,
+  kLoopCountIllegal,
+  kTooManyLoops,  // the analyzer's loop limit
+  kStreamNotSelected,
   kCount
 };
 

@@ -8,12 +8,15 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
+#include "plomar/script/script_checker.h"
 #include "plomar/script/script_store.h"
 #include "plomar/script/stream_library_upkeep.h"
 
@@ -157,6 +160,7 @@ class Generation {
       : in_(input), host_(host), view_(host.Script()), events_(view_.EventRows()) {}
 
   void Run(SpotErrorPause& pause);
+  const std::vector<std::string>& Warnings() const { return warnings_; }
   // Rows for the operations appended so far; also after a failure, so the
   // list shows every operation the script holds.
   void AppendPendingRows();
@@ -169,6 +173,9 @@ class Generation {
 
   // ---- the row branches
   void Row(const RegisterRow& row);
+  void Warn(const RegisterRow& row, const std::string& why);
+  // A Frame Start repeat the analyzer's generator holds; warned otherwise.
+  void CheckRepeat(const RegisterRow& row, int64_t repeat);
   void StreamRow(const std::string& keyword, const RegisterRow& row);
   void Loop(const RegisterRow& row);
   void Boot(const RegisterRow& row);
@@ -222,7 +229,22 @@ class Generation {
   bool contentsChanged_ = false;
   int64_t firstInserted_ = -1;  // lowest operation index an insertion took
   int64_t selectedOperation_ = -1;
+  size_t rowNumber_ = 0;  // of the row at hand, from 1
+  std::vector<std::string> warnings_;
 };
+
+void Generation::Warn(const RegisterRow& row, const std::string& why) {
+  std::string shown = row.command;
+  for (const std::string* cell : {&row.address, &row.data, &row.slave})
+    if (!cell->empty()) shown += " " + *cell;
+  warnings_.push_back("Row " + std::to_string(rowNumber_) + " (" + shown + "): " + why);
+}
+
+void Generation::CheckRepeat(const RegisterRow& row, int64_t repeat) {
+  if (repeat >= 0 && repeat <= checker::kAnalyzerFrameRepeatMax) return;
+  Warn(row, "a Frame Start of " + std::to_string(repeat) + " frames, outside the 0 to " +
+                std::to_string(checker::kAnalyzerFrameRepeatMax) + " the analyzer's generator repeats");
+}
 
 void Generation::Deselect() {
   // Bounded: a row list that will not deselect cannot hold generation up.
@@ -282,6 +304,8 @@ void Generation::Row(const RegisterRow& row) {
     Read(row);
   } else if (keyword == "COMMENT") {
     Comment(row);
+  } else if (!keyword.empty()) {
+    Warn(row, "unknown command, passed over");
   }
 }
 
@@ -311,6 +335,10 @@ void Generation::Loop(const RegisterRow& row) {
   }
   Messages::F_LoopBegin();
   Last().ParameterValue[0] = endless ? std::string("Infinite") : row.data;
+  if (!endless && !checker::LoopCountPlayable(row.data)) {
+    Warn(row, "the loop count is outside the 1 to " + std::to_string(checker::kAnalyzerLoopCountMax) +
+                  " the analyzer plays");
+  }
   Messages::F_FrameBegin();
   Last().ParameterValue[0] = "15";
   Messages::F_LoopEnd();
@@ -320,11 +348,19 @@ void Generation::Boot(const RegisterRow& row) {
   Messages::F_BusReset();
   Messages::F_FrameBegin();
   Last().ParameterValue[0] = row.data;
+  const std::optional<int64_t> repeat = platform::LeadingDecimal(row.data, platform::Overflow::kRefuse);
+  if (!repeat) {
+    Warn(row, "a Frame Start of more frames than the analyzer's generator repeats");
+  } else {
+    CheckRepeat(row, *repeat);
+  }
 }
 
 void Generation::Enum(const RegisterRow& row) {
   Messages::F_DeviceEnumeration();
-  Last().ParameterValue[0] = row.slave;
+  // The address as the slave-name table reads it: "0x0B" is device 11.
+  const bool hex = row.slave.find_first_of("xX") != std::string::npos;
+  Last().ParameterValue[0] = hex ? std::to_string(Module1::StringValue(row.slave)) : row.slave;
   SetMacroParameters(Last(), view_.Settings());
 }
 
@@ -407,7 +443,9 @@ void Generation::Delay(const RegisterRow& row, bool milliseconds) {
   Last().ParameterValue[0] = "Delay of about " + std::to_string(milliseconds ? value : delayUs) +
                              (milliseconds ? " ms." : " us.");
   Messages::F_FrameBegin();
-  Last().ParameterValue[0] = std::to_string(DelayFrames(delayUs, framePeriod_));
+  const int64_t frames = DelayFrames(delayUs, framePeriod_);
+  Last().ParameterValue[0] = std::to_string(frames);
+  CheckRepeat(row, frames);
   Messages::F_Ping();
 }
 
@@ -646,6 +684,7 @@ void Generation::Run(SpotErrorPause& pause) {
   // Each row's operations get their rows while they are still in cache; the
   // frozen list repaints once, when the batch ends.
   for (const RegisterRow& row : in_.rows) {
+    ++rowNumber_;
     Row(row);
     AppendPendingRows();
   }
@@ -690,6 +729,7 @@ GenerationOutcome GenerateMessageList(const GenerationInput& input, GenerationHo
   ListRows& events = real.EventRows();
   ListRows& streams = real.StreamRows();
   Generation generation(input, host);
+  bool done = false;
   {
     SpotErrorPause pause(host);
     DeferredView deferred(real);
@@ -698,16 +738,27 @@ GenerationOutcome GenerateMessageList(const GenerationInput& input, GenerationHo
     Frozen frozenStreams(streams);
     try {
       generation.Run(pause);
-      return out;
+      out.warnings = generation.Warnings();
+      done = true;
     } catch (const std::exception& e) {
       out.message = e.what();
     } catch (...) {
       out.message = "unknown error";
     }
-    try {
-      generation.AppendPendingRows();
-    } catch (...) {
+    if (!done) {
+      try {
+        generation.AppendPendingRows();
+      } catch (...) {
+      }
     }
+  }
+  if (done) {
+    if (!out.warnings.empty() && !host.RemoteCommandRunning()) {
+      std::string text = "Some rows were not generated as written:";
+      for (const std::string& w : out.warnings) text += "\n" + w;
+      host.ShowMessage(text);
+    }
+    return out;
   }
   out.result = GenerationOutcome::kFailed;
   out.message = "The event list could not be generated: " + out.message;

@@ -54,6 +54,10 @@ struct GenerationOutcome {
   static constexpr int64_t kFailed = -1;
   int64_t result = 0;  // 0 done, kFailed when a step failed
   std::string message;
+  // Rows passed over or whose counts the analyzer's generator cannot play,
+  // each "Row N (...): why", N counted from 1 in the list; shown after a run
+  // that is done.
+  std::vector<std::string> warnings;
 };
 
 // Appends the operations of `input` to Messages::EventList (and their rows

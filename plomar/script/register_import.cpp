@@ -64,6 +64,11 @@ double Megahertz(std::string text, const std::string& decimal, const std::string
   return ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
+// Excel's "CSV UTF-8" starts the file with a byte-order mark; it is no text.
+std::string_view WithoutBom(std::string_view text) {
+  return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 constexpr std::string_view kChannelKinds[] = {"PDM IN", "PDM OUT", "PCM IN", "PCM OUT", "TG STREAM"};
 
 }  // namespace
@@ -77,6 +82,8 @@ std::filesystem::path FindRegPref(const std::filesystem::path& programFolder) {
 int64_t RegisterImport::Import(const std::filesystem::path& file, const std::filesystem::path& directives,
                                RegisterRowSink& sink) {
   message.clear();
+  warnings.clear();
+  where_.clear();
   loopCount = 0;
   slaveNames.clear();
   slaveAddresses.clear();
@@ -102,16 +109,18 @@ int64_t RegisterImport::Import(const std::filesystem::path& file, const std::fil
       const auto text = platform::ReadFile(directives);
       if (!text) throw LineError("Cannot read " + directives.string());
       int number = 0;
-      for (std::string& line : platform::SplitLines(*text)) {
+      for (std::string& line : platform::SplitLines(WithoutBom(*text))) {
         where = directives.string() + ", line " + std::to_string(++number);
+        where_ = where;
         DirectiveLine(std::move(line), sink);
       }
     }
     const auto text = platform::ReadFile(file);
     if (!text) throw LineError("Cannot read " + file.string());
     int number = 0;
-    for (const std::string& line : platform::SplitLines(*text)) {
+    for (const std::string& line : platform::SplitLines(WithoutBom(*text))) {
       where = file.string() + ", line " + std::to_string(++number);
+      where_ = where;
       // Blank lines separate groups of commands; they carry nothing.
       if (Blank(line)) continue;
       RegisterLine(line, sink);
@@ -198,7 +207,12 @@ void RegisterImport::DirectiveLine(std::string line, RegisterRowSink& sink) {
     for (const std::string& item : items) address += platform::ToUpper(platform::Trim(item)) + ";";
     sink.AddRow({"INIT", address, "", ""});
     for (const std::string& item : items) {
-      if (!Holds(item, "BUSCLK=")) continue;
+      if (!Holds(item, "BUSCLK=")) {
+        // Read as always (not at all), but not in silence.
+        if (Holds(item, "BUSCLK") && Holds(item, "="))
+          warnings.push_back(where_ + ": \"" + RegisterImportTrimmed(item) + "\" was not read (write it BUSCLK=value)");
+        continue;
+      }
       const double mhz = Megahertz(AfterEquals(item), decimalSeparator, thousandSeparator);
       const double hz = std::trunc(mhz * 1'000'000.0);
       iBootFreq = hz > 0 && hz < 9.0e18 ? static_cast<int64_t>(hz) : 0;

@@ -69,6 +69,8 @@ class RegisterImport {
   // unless a BUSCLK item of an [INIT] line gives another.
   int64_t iBootFreq = 0;
   std::string message;
+  // Items of a read file that were passed over, each "file, line N: why".
+  std::vector<std::string> warnings;
 
   // ---- Import state, kept for the whole import ----
   int64_t loopCount = 0;  // 0 none, -1 endless, else the repeat count
@@ -85,6 +87,7 @@ class RegisterImport {
   void SlavePair(const std::string& line, size_t header, size_t headerLength, std::string* address);
   std::string SlaveCell() const;
 
+  std::string where_;  // file and line being read
   std::string lastTagged_;
   std::string pending_;
   int64_t currentSlave_ = -1;

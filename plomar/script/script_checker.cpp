@@ -67,7 +67,26 @@ class ScriptCheckerFrozen {
   ListRows& rows_;
 };
 
+// Whether block or script-variable substitution could still make the text
+// another one: it holds a letter.
+bool MayBeSubstituted(std::string_view text) {
+  for (char c : text)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
 }  // namespace
+
+bool LoopCountPlayable(std::string_view text) {
+  if (platform::EqualsNoCase(text, "Infinite") || text == "-1") return true;
+  if (text.empty() || text.size() > 12) return false;
+  int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= kAnalyzerLoopCountMax;
+}
 
 CheckResult SpotErrors(ListRows& rows, std::vector<MsgEvent>& events, const CheckerSettings& settings,
                        const std::function<void()>& refreshCriterions) {
@@ -87,10 +106,19 @@ CheckResult ScriptChecker::Run() {
   marks_.reserve(static_cast<size_t>(rows_.RowCount()));
   ping_search_.clear();
   strRowError_.clear();
+  block_entries_ = 1;
+  loops_played_ = 0;
+  loop_playable_ = false;
 
   for (iRow_ = 0; iRow_ < rows_.RowCount(); ++iRow_) {
     marks_.push_back(kUntouched);
     CheckRow();
+  }
+  // The analyzer never closes a loop that the script leaves open.
+  if (state_.flgInLoop == 1) {
+    result_.iEventErrorID.push_back(state_.iLoopEvent);
+    result_.strEventError.push_back(Format(Msg::kMissingLoopEnd) + kEndOfLine);
+    marks_[static_cast<size_t>(state_.iLoopRow)] = kError;
   }
   WriteMarks();
   return std::move(result_);
@@ -122,7 +150,7 @@ void ScriptChecker::CheckRow() {
 void ScriptChecker::RunFamilies(MsgEvent& e) {
   try {
     if (iCode_ == 2) FrameStart(e);
-    if (iCode_ == 3) StreamPlacement();
+    if (iCode_ == 3) StreamPlacement(e);
     if (iCode_ == 7) SetSsp(e);
     if (iCode_ == 6) BusReset(e);
     if (iCode_ == 5) Macro(e);
@@ -165,9 +193,14 @@ void ScriptChecker::FrameStart(const MsgEvent& e) {
   if (parityInvalid && state_.flgPDMActive == 1) Add(Msg::kParityInsertionPdm);
 }
 
-void ScriptChecker::StreamPlacement() {
+void ScriptChecker::StreamPlacement(const MsgEvent& e) {
   if (state_.iFrameRepeat >= 2) Add(Msg::kStreamRepeat);
   if (state_.flgInLoop == 1) Add(Msg::kStreamInLoop);
+  // "None" would play stream A0; the traffic XML writer refuses it.
+  if (Is(e.Name, "Start Stream") || Is(e.Name, "Stop Stream")) {
+    const StreamReference ref = ReadStreamReference(e.ParameterValue[0]);
+    if (ref.Set < 0 || ref.Set > 3 || !ref.HasIndex) Add(Msg::kStreamNotSelected);
+  }
 }
 
 void ScriptChecker::SetSsp(const MsgEvent& e) {
@@ -576,6 +609,7 @@ void ScriptChecker::Blocks(const MsgEvent& e) {
     state_.flgFrameStartPending = 0;
     state_.flgInBlock = 1;
     state_.iBlockNumber = Plus(state_.iBlockNumber, 1);
+    block_entries_ = static_cast<int64_t>(e.strBlockData.size());
   }
   if (Is(e.Name, "Block End")) {
     if (state_.flgInBlock == 0) Add(Msg::kMissingBlockBegin);
@@ -591,8 +625,23 @@ void ScriptChecker::Loops(const MsgEvent& e) {
     state_.flgInLoop = 1;
     state_.iLoopEvent = iEvent_;
     state_.iLoopRow = iRow_;
+    const std::string& count = e.ParameterValue[0];
+    loop_playable_ = LoopCountPlayable(count);
+    // A word may be a block's or the script variables' name, replaced at
+    // generation, which refuses it if it is still no count.
+    const bool substituted = (state_.flgInBlock == 1 || settings_.scriptVariables) && MayBeSubstituted(count);
+    if (!loop_playable_ && !substituted) Add(Msg::kLoopCountIllegal);
+    if (substituted) loop_playable_ = true;
   }
   if (Is(e.Name, "Loop End")) {
+    if (state_.flgInLoop == 0) {
+      Add(Msg::kMissingLoopBegin);
+    } else if (loop_playable_) {
+      // Each entry of an open block plays the loop once more.
+      loops_played_ = Plus(loops_played_, state_.flgInBlock == 1 ? block_entries_ : 1);
+      if (loops_played_ > kAnalyzerMaxLoops) Add(Msg::kTooManyLoops, {kAnalyzerMaxLoops});
+    }
+    loop_playable_ = false;
     int64_t n = 15;
     bool known = true;
     if (state_.iSSPPeriod > 0) {

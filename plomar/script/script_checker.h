@@ -17,12 +17,22 @@
 
 namespace plomar::checker {
 
+// What the analyzer's traffic compiler and generator hold.
+inline constexpr int64_t kAnalyzerMaxLoops = 31;
+inline constexpr int64_t kAnalyzerLoopCountMax = 0x7FFFFFFF;     // a count with bit 31 plays for ever
+inline constexpr int64_t kAnalyzerFrameRepeatMax = 0xFFFFFFFF;  // the frame element's repeat field
+
+// A loop count the analyzer plays as written: "Infinite" (any case), "-1",
+// or decimal digits worth 1 to kAnalyzerLoopCountMax.
+bool LoopCountPlayable(std::string_view text);
+
 // The main window's settings that the checks read.
 struct CheckerSettings {
   int64_t iPDMSetup = 0;             // connector mode: 0 GPI, 1 and above PDM or PCM
   int64_t flgEnableAutoRestart = 0;  // traffic restarts by itself after a clock stop
   int64_t iBootRows = 0;             // row-control index of the boot frame shape
   int64_t iBootCols = 0;             // column-control index of the boot frame shape
+  bool scriptVariables = false;      // script variables may still replace texts at generation
 };
 
 // Two parallel lists: the messages of each marked row (each message followed
@@ -62,7 +72,7 @@ class ScriptChecker {
 
   // Families, in walk order.
   void FrameStart(const MsgEvent& e);
-  void StreamPlacement();
+  void StreamPlacement(const MsgEvent& e);
   void SetSsp(const MsgEvent& e);
   void BusReset(const MsgEvent& e);
   void Macro(const MsgEvent& e);
@@ -105,6 +115,9 @@ class ScriptChecker {
 
   std::vector<uint8_t> marks_;        // per row, written back at the end
   std::vector<uint8_t> ping_search_;  // per operation: 0 unknown, 1 forced ACK found, 2 stopped
+  int64_t block_entries_ = 1;         // times block expansion plays the open block
+  int64_t loops_played_ = 0;          // loop table entries the analyzer would fill
+  bool loop_playable_ = false;        // the open loop's count makes a table entry
 };
 
 }  // namespace plomar::checker

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 
 namespace plomar {
@@ -33,9 +34,46 @@ bool ScriptCriterionsShown(const ui::RowModel& rows) {
   return true;
 }
 
-void AddScriptCriterion(ui::RowModel& rows, int64_t parameter, int64_t operation, std::string_view value,
-                        const std::function<void()>& edited) {
-  const int64_t data = static_cast<int64_t>(Module1::StringValue(value));
+namespace {
+
+// Whether the criterion value field holds a number that reads as typed.
+bool CriterionNumber(std::string_view text) {
+  text = platform::Trim(text);
+  if (text.empty()) return true;
+  size_t i = 0;
+  bool hex = false;
+  if (text[0] == 'x' || text[0] == 'X') {
+    hex = true;
+    i = 1;
+  } else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    hex = true;
+    i = 2;
+  }
+  if (i == text.size()) return false;
+  size_t significant = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!digit && !(hex && letter)) return false;
+    if (significant > 0 || c != '0') ++significant;
+  }
+  // No wrap: at most 16 hexadecimal or 18 decimal digits.
+  return significant <= (hex ? 16u : 18u);
+}
+
+}  // namespace
+
+bool AddScriptCriterion(ui::RowModel& rows, int64_t parameter, int64_t operation, std::string_view value,
+                        const std::function<void()>& edited, std::string* refused) {
+  if (!CriterionNumber(value)) {
+    if (refused != nullptr) {
+      *refused = "The criterion value \"" + std::string(value) +
+                 "\" is not a number: type decimal digits, or hexadecimal ones after 0x.";
+    }
+    return false;
+  }
+  const int64_t data = static_cast<int64_t>(Module1::StringValue(platform::Trim(value)));
   Module1::ScriptCriterions.emplace_back();
   Criterion& c = Module1::ScriptCriterions.back();
   c.Parameter = parameter;
@@ -43,6 +81,7 @@ void AddScriptCriterion(ui::RowModel& rows, int64_t parameter, int64_t operation
   c.Data = data;
   if (edited) edited();
   RefreshScriptCriterions(rows);
+  return true;
 }
 
 bool ScriptCriterionKeyDown(ui::RowModel& rows, int key, const std::function<void()>& edited) {

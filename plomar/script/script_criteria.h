@@ -24,9 +24,11 @@ void RefreshScriptCriterions(ui::RowModel& rows);
 bool ScriptCriterionsShown(const ui::RowModel& rows);
 // Appends a criterion from the entry row (codes as the pop-ups' indexes,
 // the value as typed) and refills the rows. `edited` marks the script as
-// changed, as every change of its criteria does.
-void AddScriptCriterion(ui::RowModel& rows, int64_t parameter, int64_t operation, std::string_view value,
-                        const std::function<void()>& edited = {});
+// changed, as every change of its criteria does. A value that is no number
+// (decimal digits, or hexadecimal ones after "x" or "0x"; empty is 0) adds
+// nothing: false, with `refused` saying why.
+bool AddScriptCriterion(ui::RowModel& rows, int64_t parameter, int64_t operation, std::string_view value,
+                        const std::function<void()>& edited = {}, std::string* refused = nullptr);
 // Delete (127) or Backspace (8) removes the selected row and its criterion.
 // Rows that no longer show the script's criteria (the script was replaced)
 // are refilled instead, so a stale row never removes another criterion.

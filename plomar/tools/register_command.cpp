@@ -187,6 +187,7 @@ RegisterImportOutcome ImportRegisterConfiguration(const std::filesystem::path& f
   out.result = import.Import(file, FindRegPref(workspace::ProgramFolder()), window);
   if (out.result == 0) {
     window.iBootFreq = import.iBootFreq;
+    for (const std::string& w : import.warnings) out.message += (out.message.empty() ? "" : "\n") + w;
   } else {
     out.message = import.message.empty() ? std::string("File not found") : import.message;
   }

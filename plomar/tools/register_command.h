@@ -71,7 +71,7 @@ GenerationHost* CurrentGenerationHost();
 
 struct RegisterImportOutcome {
   int64_t result = 0;   // 0 read, RegisterImport::kFailed otherwise
-  std::string message;  // what the caller shows for a failure
+  std::string message;  // what the caller shows: the failure, or what a read passed over
 };
 
 // File > Import Register Configuration and the Open Recent entries of a

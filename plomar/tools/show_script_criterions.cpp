@@ -161,8 +161,11 @@ void ShowScriptCriterions::BindHandlers() {
   l.CellAction = [this](int row, int column) { list_->CellAction(row, column); };
   only_->Action = [this] { list_->ShowCriterionsOnly(only_->Value()); };
   add_->Action = [this] {
-    AddScriptCriterion(script_->Rows(), parameter_->ListIndex(), operation_->ListIndex(), value_->Text(),
-                       [this] { SetScriptEdited(); });
+    std::string refused;
+    if (!AddScriptCriterion(script_->Rows(), parameter_->ListIndex(), operation_->ListIndex(), value_->Text(),
+                            [this] { SetScriptEdited(); }, &refused)) {
+      ShowMessage(refused);
+    }
   };
   script_->KeyDown = [this](int key) {
     return ScriptCriterionKeyDown(script_->Rows(), key, [this] { SetScriptEdited(); });

@@ -318,16 +318,24 @@ class ListBody : public wxVScrolledWindow {
       ProgramLockGuard hold;
       if (row >= 0 && !m.Selected(row)) m.SetListIndex(row);
     }
-    int x = e.GetX(), y = e.GetY() + list_.HeaderHeight();
+    ContextualMenu(e.GetX(), e.GetY());
+  }
+
+ public:
+  // The list's contextual menu at a point of the body, and its choice.
+  void ContextualMenu(int bodyX, int bodyY) {
+    int x = bodyX, y = bodyY + list_.HeaderHeight();
     MenuItem base;
     if (!Fire(list_.ConstructContextualMenu, base, x, y) || base.children.empty()) return;
     MenuPresenter* presenter = GetMenuPresenter();
     if (!presenter) return;
-    MenuItem* hit = presenter->Popup(this, base, e.GetX(), e.GetY());
+    MenuItem* hit = presenter->Popup(this, base, bodyX, bodyY);
     if (!hit) return;
     if (hit->action && Fire(hit->action)) return;
     Fire(list_.ContextualMenuAction, *hit);
   }
+
+ private:
 
   void OnChar(wxKeyEvent& e) {
     int key = RadKeyCode(e);
@@ -592,9 +600,22 @@ void ListBox::EditCell(int row, int column) {
     e.Skip();
     std::weak_ptr<bool> alive = alive_;
     wxTheApp->CallAfter([this, ed, alive] {
-      if (alive.lock() && ed == editor_) EndEdit(true);
+      if (alive.lock() && ed == editor_ && !editor_menu_) EndEdit(true);
     });
   });
+  // A right click in the editor offers the list's menu for the edited cell,
+  // not the text field's own: the choice goes into the open editor.
+  editor_->Bind(wxEVT_RIGHT_DOWN, [this, ed](wxMouseEvent& e) {
+    if (ed != editor_ || !body_) return;
+    const wxPoint at = ed->GetPosition() + e.GetPosition();
+    std::weak_ptr<bool> alive = alive_;
+    editor_menu_ = true;
+    body_->ContextualMenu(at.x, at.y);
+    if (!alive.lock()) return;
+    editor_menu_ = false;
+    if (ed == editor_) ed->SetFocus();
+  });
+  editor_->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
 }
 
 std::string ListBox::ActiveCellText() const { return editor_ ? editor_->GetValue().utf8_string() : std::string(); }

@@ -120,6 +120,7 @@ class ListBox : public Control {
   ListBody* body_ = nullptr;
   wxTextCtrl* editor_ = nullptr;
   int edit_row_ = -1, edit_col_ = -1;
+  bool editor_menu_ = false;  // the list's menu is up over the open editor
   std::string width_spec_ = "*";
   std::vector<std::string> headings_;
   bool has_heading_ = false;

@@ -133,12 +133,13 @@ void EventListEditor::Recount() {
 }
 
 std::string EventListEditor::ErrorText(int64_t index) const {
+  // Every entry of the operation: a loop-length entry comes apart from the
+  // Loop Begin's own, and one fix should not hide the next fault.
+  std::string joined;
   for (size_t i = 0; i < props_.iEventErrorID.size() && i < props_.strEventError.size(); ++i) {
-    if (props_.iEventErrorID[i] != index) continue;
-    const std::string& text = props_.strEventError[i];
-    return text.size() >= 2 ? text.substr(0, text.size() - 2) : std::string();
+    if (props_.iEventErrorID[i] == index) joined += props_.strEventError[i];
   }
-  return {};
+  return joined.size() >= 2 ? joined.substr(0, joined.size() - 2) : std::string();
 }
 
 bool EventListEditor::KeyDown(int key) {
@@ -285,7 +286,6 @@ bool EventListEditor::ConstructContextualMenu(ui::MenuItem& base, int x, int y) 
     for (size_t j = 0; j < props_.iEventErrorID.size() && j < props_.strEventError.size(); ++j) {
       if (props_.iEventErrorID[j] != k) continue;
       for (const std::string& line : SplitLines(props_.strEventError[j])) base.Append(line, line);
-      break;
     }
   } else if (column == 2) {
     if (!IsCriterionCommand(rows_.CellRef(row, 2))) return true;

@@ -1,5 +1,8 @@
 #include "plomar/workspace/open_recent.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -20,13 +23,47 @@ void EmptyLists() {
   OpenRecentFileType.clear();
 }
 
+// The text with each byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD, so the menu shows the rest of the name.
+std::string LossyUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t n = 0;
+    uint32_t min = 0;
+    if (b < 0x80) n = 1;
+    else if (b >= 0xC2 && b <= 0xDF) n = 2, min = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF) n = 3, min = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4) n = 4, min = 0x10000;
+    bool ok = n > 0 && i + n <= text.size();
+    uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; ok && k < n; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (ok) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> OpenRecentCaptions() {
   std::vector<std::string> captions;
   if (OpenRecentFileName.empty()) return captions;
   for (size_t i = 0; i < OpenRecentFileName.size(); ++i)
-    if (!OpenRecentFileName[i].empty()) captions.push_back(std::to_string(i + 1) + ". " + OpenRecentFileName[i]);
+    if (!OpenRecentFileName[i].empty())
+      captions.push_back(std::to_string(i + 1) + ". " + LossyUtf8(OpenRecentFileName[i]));
   captions.push_back("-");
   captions.push_back(kClearAllItems);
   return captions;
@@ -40,7 +77,7 @@ std::vector<std::string> GetOpenRecent() {
   if (!platform::ReadLines(file, lines)) return {};
   // Groups of three lines; a group cut short at the end still makes a whole
   // entry (missing lines read empty), so the lists stay of equal length.
-  for (size_t i = 0; i < lines.size(); i += 3) {
+  for (size_t i = 0; i < lines.size() && OpenRecentFileName.size() < kRecentReadLimit; i += 3) {
     OpenRecentFileName.push_back(lines[i]);
     OpenRecentFilePath.push_back(i + 1 < lines.size() ? lines[i + 1] : std::string());
     const std::string kind = i + 2 < lines.size() ? lines[i + 2] : std::string();

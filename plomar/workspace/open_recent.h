@@ -13,11 +13,16 @@ inline constexpr int64_t kRecentScript = 0;
 inline constexpr int64_t kRecentStreamLibrary = 1;
 inline constexpr int64_t kRecentRegisterFile = 2;
 inline constexpr size_t kRecentLimit = 21;
+// Entries read from the list file at most: a file grown by other means must
+// not make start-up or the submenu crawl.
+inline constexpr size_t kRecentReadLimit = 100;
 inline constexpr const char* kClearAllItems = "Clear All Items";
 
-// Reloads the lists from the file; returns the submenu's captions ("1. name",
-// "-", "Clear All Items"), or none when the file is missing. An entry with an
-// empty name has no caption but keeps its number.
+// Reloads the lists (the first kRecentReadLimit entries) from the file;
+// returns the submenu's captions ("1. name", "-", "Clear All Items"), or none
+// when the file is missing. An entry with an empty name has no caption but
+// keeps its number; a name that is no valid UTF-8 shows its bad bytes as
+// U+FFFD, its path stays as read for reopening.
 std::vector<std::string> GetOpenRecent();
 
 // Puts the file first, writes the list file atomically and reads it back.

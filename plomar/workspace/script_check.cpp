@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 
@@ -13,6 +14,7 @@ checker::CheckerSettings CheckerSettingsOf(const MainProperties& p) {
   s.flgEnableAutoRestart = p.flgEnableAutoRestart.load();
   s.iBootRows = p.iBootRows.load();
   s.iBootCols = p.iBootCols.load();
+  s.scriptVariables = !platform::Trim(p.strScriptVar).empty();
   return s;
 }
 

@@ -251,6 +251,9 @@ MenuChoice ApplyStreamMenuChoice(ui::RowModel& rows, std::vector<Content>& conte
     if (key.Parameter == 0) {
       SetStreamDefinition(c, text, pdmSetup, kMenuFeed);
       Rebuild(rows, key.StreamRow);
+    } else {
+      // The parameter's own row shows the value, as the event list's does.
+      rows.SetCell(selectedRow, 2, c.ParameterValue[key.Parameter]);
     }
     choice.Applied = true;
     choice.StoredValue = c.ParameterValue[key.Parameter];

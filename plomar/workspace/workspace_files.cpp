@@ -31,6 +31,20 @@ std::string PathLine(const std::optional<fs::path>& file) { return file ? file->
 
 void SetProgramFolder(const fs::path& folder) { ProgramFolderStore() = folder; }
 
+fs::path ResourcesFolder(const fs::path& executable) {
+  std::string name = executable.filename().string();
+  const size_t exe = platform::FindNoCase(name, ".exe");
+  if (exe != std::string::npos) name.erase(exe, 4);
+  return executable.parent_path() / (name + " Resources");
+}
+
+bool PrepareBaseFolder() {
+  std::error_code ec;
+  const fs::path tmp = platform::Folder("tmp");
+  fs::create_directories(tmp, ec);
+  return fs::is_directory(tmp, ec);
+}
+
 fs::path ProgramFolder() {
   if (!ProgramFolderStore().empty()) return ProgramFolderStore();
   std::error_code ec;

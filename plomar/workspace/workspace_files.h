@@ -22,6 +22,15 @@ inline constexpr std::string_view kUserMessagesFile = "qvo.msg";
 void SetProgramFolder(const std::filesystem::path& folder);
 std::filesystem::path ProgramFolder();
 
+// The pictures' folder beside the executable: its file name without the first
+// ".exe" (any letter case), then " Resources".
+std::filesystem::path ResourcesFolder(const std::filesystem::path& executable);
+
+// What start-up needs below the base folder before the window opens: the
+// command files and fixed files live in <base>/tmp. False when it cannot be
+// made.
+bool PrepareBaseFolder();
+
 // <base>/<folder>/<name> when <base>/<folder> is a folder, else the file of
 // that name in the program's folder. Decided afresh on every call.
 std::filesystem::path LocateFixedFile(std::string_view name, std::string_view folder = "tmp");

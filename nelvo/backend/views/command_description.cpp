@@ -1,6 +1,7 @@
 #include "nelvo/backend/views/command_description.h"
 #include "nelvo/backend/views/printf_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,15 @@ void ResponseTag(RowBuilder& row, const DecodedControlWord& cw) {
   row.Skip(1);
 }
 
-void At(RowBuilder& row, int x) { row.x = x; }
+// A column's place, unless what the row already holds reaches well past it
+// (an error row's cells in a large list font): then the row goes on after
+// it, and no box is drawn over another's text. Rounded badges and tags may
+// share a few pixels of their corners, as the columns have them at the
+// large text size.
+void At(RowBuilder& row, int x) {
+  constexpr int kSharedCorner = 6;
+  row.x = row.x > x + kSharedCorner ? row.x : x;
+}
 
 void PreqBadge(RowBuilder& row, const DecodedControlWord& cw) {
   if (!cw.preq) return;

@@ -1,6 +1,7 @@
 #include "nelvo/backend/views/component_panel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -145,6 +146,18 @@ void DrawDeviceBox(MapPainter& p, const ComponentLayout& m, int e, int row, int 
 }
 
 }  // namespace
+
+void FitMapTexts(MapPicture& picture, const TextMeasurer& measure) {
+  for (MapStep& s : picture.steps) {
+    if (s.kind != MapStep::kText) continue;
+    int room = -1;
+    for (const MapStep& next : picture.steps) {
+      if (next.kind != MapStep::kText || &next == &s || next.x <= s.x || std::abs(next.y - s.y) > 3) continue;
+      if (room < 0 || next.x - s.x - 2 < room) room = next.x - s.x - 2;
+    }
+    while (room > 0 && s.points > 5 && measure.Width(s.text, s.points, s.bold) > room) --s.points;
+  }
+}
 
 DataPanelTables CurrentDataPanelTables() {
   DataPanelTables t;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nelvo/backend/views/list_rows.h"
+
 namespace nelvo::views {
 
 inline constexpr int kMapDevices = 12;
@@ -168,5 +170,9 @@ std::string PicturePath(std::string_view iconFile);
 
 // The Component page.
 MapPicture BuildComponentMap(const DataPanelTables& tables);
+
+// Lowers the font of each text that the measured font would carry into the
+// next text on its line (the identity labels before their values).
+void FitMapTexts(MapPicture& picture, const TextMeasurer& measure);
 
 }  // namespace nelvo::views

@@ -129,6 +129,18 @@ BitDiagram LayOutBitDiagram(const uint8_t controlBytes[6]) {
   return out;
 }
 
+void FitBitDiagram(BitDiagram& diagram, const TextMeasurer& measure) {
+  auto fit = [&](const std::string& text, int& points, int room) {
+    while (points > 5 && measure.Width(text, points, false) > room) --points;
+  };
+  for (BitFieldBox& b : diagram.boxes) fit(b.label, b.points, b.width - 6);
+  for (BitDigits& d : diagram.digits) {
+    for (const BitFieldBox& b : diagram.boxes) {
+      if (d.x >= b.x && d.x < b.x + b.width) fit(d.text, d.points, b.x + b.width - 2 - d.x);
+    }
+  }
+}
+
 ExplodedOutput BuildExplodedScreen(const SyntheticInput& in, const TextMeasurer& measure) {
   ExplodedOutput out;
   SyntheticInput noGpi = in;
@@ -166,6 +178,7 @@ ExplodedOutput BuildExplodedScreen(const SyntheticInput& in, const TextMeasurer&
   if (out.exploded) {
     out.list.firstFrame = out.list.lastFrame = message.frameNumber;
     out.diagram = LayOutBitDiagram(message.controlBytes);
+    FitBitDiagram(out.diagram, measure);
   }
   return out;
 }

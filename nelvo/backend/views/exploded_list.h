@@ -13,17 +13,21 @@ namespace nelvo::views {
 
 // A field box of the diagram: rounded rectangle `width` x 44 at (x, y),
 // corner radius 6, filled with the style's label fill; the label at
-// (x + 4, y + 1) in 8 points in the style's label text colour.
+// (x + 4, y + 1) in 8 points (less when it would leave the box) in the
+// style's label text colour.
 struct BitFieldBox {
   int x = 0, y = 0, width = 0;
   int style = 0;
   std::string label;
+  int points = 8;
 };
 
-// Digits under a box at (x, y), 15 points, (60, 60, 60) on white.
+// Digits under a box at (x, y), 15 points (less when they would run past
+// their box), (60, 60, 60) on white.
 struct BitDigits {
   int x = 0, y = 0;
   std::string text;
+  int points = 15;
 };
 
 inline constexpr int kBitBoxY = 160;
@@ -38,6 +42,10 @@ struct BitDiagram {
 // The diagram of a control word (the six stored bytes, bit 47 first) laid
 // out for its opcode.
 BitDiagram LayOutBitDiagram(const uint8_t controlBytes[6]);
+
+// Lowers the font of each label and digit run that the measured font would
+// carry past the right edge of its box.
+void FitBitDiagram(BitDiagram& diagram, const TextMeasurer& measure);
 
 struct ExplodedOutput {
   // The rows above the diagram, scroll bar, times and frame numbers. The

@@ -20,10 +20,12 @@ constexpr const char* kTimeLabels[3] = {"History", "At Cursor", "Last Position"}
 
 std::vector<StripControl> ItemCodeControls() {
   using K = ControlKind;
-  std::vector<StripControl> c = {{kIdRegisters, K::kButton, "Registers", 400, 120, 90, 20}};
+  // One row along the strip's foot, after the statistics buttons: the
+  // channel row the PxM page shows (y 120 to 180, from x 330) stays clear.
+  std::vector<StripControl> c = {{kIdRegisters, K::kButton, "Registers", 300, 180, 90, 20}};
   for (int k = 0; k < kMadeSubItems; ++k)
-    c.push_back({kIdItemSub0 + k, K::kButton, kRegisterSubLabels[k], 490 + 90 * k, 120, 90, 20});
-  for (int t = 0; t < 3; ++t) c.push_back({kIdItemTime0 + t, K::kButton, kTimeLabels[t], 400 + 90 * t, 140, 90, 20});
+    c.push_back({kIdItemSub0 + k, K::kButton, kRegisterSubLabels[k], 390 + 90 * k, 180, 90, 20});
+  for (int t = 0; t < 3; ++t) c.push_back({kIdItemTime0 + t, K::kButton, kTimeLabels[t], 660 + 90 * t, 180, 90, 20});
   return c;
 }
 

@@ -104,10 +104,12 @@ std::vector<StripControl> MakeControls() {
       {kIdPlatform, K::kButton, "Platform", 190, 120, 100, 20},
       {kIdGpiConfig, K::kButton, "GPI Config", 190, 140, 100, 20},
       {kIdDebug, K::kButton, "Debug", 190, 160, 100, 20},
-      {kIdStatistics, K::kButton, "Statistics", 290, 120, 100, 20},
-      {kIdStatisticsMode1, K::kButton, "1", 290, 140, 33, 20},
-      {kIdStatisticsMode1 + 1, K::kButton, "2", 323, 140, 33, 20},
-      {kIdStatisticsMode1 + 2, K::kButton, "3", 356, 140, 34, 20},
+      // In the row below the configuration items: the PxM page's channel
+      // row, from x 330, would cover them at (290, 120).
+      {kIdStatistics, K::kButton, "Statistics", 90, 180, 100, 20},
+      {kIdStatisticsMode1, K::kButton, "1", 190, 180, 33, 20},
+      {kIdStatisticsMode1 + 1, K::kButton, "2", 223, 180, 33, 20},
+      {kIdStatisticsMode1 + 2, K::kButton, "3", 256, 180, 34, 20},
       {kIdPresets, K::kButton, "Presets", 1, 120, 60, 20},
       {kIdDataCfg, K::kButton, "Data Cfg", 1, 140, 60, 20},
       {kIdFilter, K::kButton, "Filter", 1, 160, 60, 20},

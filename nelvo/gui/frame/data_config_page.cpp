@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_top_labels.h"
@@ -32,7 +33,9 @@ wxArrayString Numbers(int count) {
 
 DataConfigPage::DataConfigPage(wxWindow* panel) : panel_(panel) {
   auto text = [&](const char* label, int x, int y, int w = -1) {
-    controls_.push_back(new wxStaticText(panel, wxID_ANY, label, wxPoint(x, y), wxSize(w, -1)));
+    auto* t = new wxStaticText(panel, wxID_ANY, label, wxPoint(x, y), wxSize(w, -1));
+    FitLabel(t, w);
+    controls_.push_back(t);
   };
   auto combo = [&](int id, const wxArrayString& choices, int x, int y, int w) {
     auto* c = new wxComboBox(panel, id, choices[0], wxPoint(x, y), wxSize(w, -1), choices,
@@ -46,7 +49,9 @@ DataConfigPage::DataConfigPage(wxWindow* panel) : panel_(panel) {
     controls_.push_back(f);
   };
   auto box = [&](int id, const char* label, int x, int y, long style = 0) {
-    auto* b = new wxCheckBox(panel, id, label, wxPoint(x, y), wxDefaultSize, style);
+    // Without text a box is as wide as its place in the row of them.
+    const wxSize size(*label == '\0' ? 14 : -1, -1);
+    auto* b = new wxCheckBox(panel, id, label, wxPoint(x, y), size, style);
     b->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnPortSetup(); });
     controls_.push_back(b);
   };
@@ -72,9 +77,9 @@ DataConfigPage::DataConfigPage(wxWindow* panel) : panel_(panel) {
   text("Sub Block Offset", 10, 340, 70);
   field(kIdSubBlockOffset, 80, 340, 40);
   box(kIdEnable, "Enable ", 3, 370, wxALIGN_RIGHT);
-  text("Begin frm", 10, 390, 70);
+  text("Begin frm", 10, 390, 50);  // its field starts at x 60
   field(kIdBeginFrame, 60, 390, 60);
-  text("End frm", 10, 410, 70);
+  text("End frm", 10, 410, 50);
   field(kIdEndFrame, 60, 410, 60);
   controls_.push_back(new wxButton(panel, kIdApply, "Apply", wxPoint(10, 430), wxSize(110, 40)));
   LoadPortSettings(false);

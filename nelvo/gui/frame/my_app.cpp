@@ -6,6 +6,7 @@
 #include "nelvo/backend/decode/message_library.h"
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/vsf.h"
+#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/wx_services.h"
 #include "platform/base.h"
@@ -32,6 +33,7 @@ void InstallSimulatedBitFile(const std::filesystem::path& libs) {
 }  // namespace
 
 void MyApp::InitDefaults() {
+  nelvo::gui::ApplyControlStyle();
   nelvo::Component().ClearDevices();
   nelvo::settings::StartupPaths paths = nelvo::settings::InitDefaults();
   nelvo::g_debugMessageTable.Clear();

@@ -3,13 +3,25 @@
 #include <wx/bookctrl.h>
 
 #include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/gui/frame/control_style.h"
 
 MyPrefDlg::MyPrefDlg(wxWindow* parent) {
   Create(parent, wxID_ANY, "Preferences", wxDefaultPosition, wxDefaultSize,
          wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   CreateButtons(wxOK | wxCANCEL | wxHELP);
-  GetBookCtrl()->AddPage(CreateAnalyzerPage(GetBookCtrl()), "Analyzer", false);
+  wxPanel* page = CreateAnalyzerPage(GetBookCtrl());
+  GetBookCtrl()->AddPage(page, "Analyzer", false);
   LayoutDialog(wxBOTH);
+  // The book's tabs take more than the toolkit foretold: once shown, the
+  // dialog grows by what the page lacks of the height its rows need.
+  Bind(wxEVT_SHOW, [this, page](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    CallAfter([this, page] {
+      const int missing = page->GetBestSize().y - page->GetSize().y;
+      if (missing > 0) SetSize(GetSize() + wxSize(0, missing));
+    });
+  });
 
   Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnChange(); }, 101, 102);
   Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnChange(); }, 103, 106);
@@ -26,8 +38,10 @@ wxPanel* MyPrefDlg::CreateAnalyzerPage(wxWindow* parent) {
                                    wxVERTICAL);
   const int flags = wxALL | wxALIGN_CENTER_VERTICAL;
   auto spin = [&](wxWindowID id, int width, int min, int max, int value) {
-    return new wxSpinCtrl(panel, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
-                          wxSP_ARROW_KEYS, min, max, value);
+    auto* s = new wxSpinCtrl(panel, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
+                             wxSP_ARROW_KEYS, min, max, value);
+    nelvo::gui::GrowToToolkitMinimum(s);
+    return s;
   };
 
   auto* row1 = new wxBoxSizer(wxHORIZONTAL);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kTextSizeButtonsWidth = 70;  // "S" at width - 64 to "L" ending at width - 10
+
 wxButton* MakeButton(wxWindow* parent, wxWindowID id, const wxString& label, wxPoint pos,
                      wxSize size, const wxString& tip) {
   auto* button = new wxButton(parent, id, label, pos, size, wxBU_EXACTFIT);
@@ -35,8 +37,10 @@ void ShowIf(wxWindow* window, bool shown) {
 
 MyStatusBar::MyStatusBar(wxWindow* parent, StatusBarHost& host)
     : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), host_(host), timer_(this) {
-  const int widths[4] = {-1, 250, 200, 300};
-  SetFieldsCount(4, widths);
+  // A fifth field, never written, lies under the text size buttons, which
+  // would otherwise cover the end of field 3's text.
+  const int widths[5] = {-1, 250, 200, 300, kTextSizeButtonsWidth};
+  SetFieldsCount(5, widths);
   // A percentage left over from an earlier bar must not show as "Done".
   nelvo::ProgressPercent = 0;
 

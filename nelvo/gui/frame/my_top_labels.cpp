@@ -2,6 +2,8 @@
 
 #include <wx/tooltip.h>
 
+#include <vector>
+
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/settings_startup.h"
@@ -51,7 +53,14 @@ wxString MyTopLabels::rec_label() const { return control(v::kIdRec)->GetLabel();
 wxString MyTopLabels::info_text() const { return control(v::kIdClear)->GetLabel(); }
 
 void MyTopLabels::CreateControls() {
-  for (const v::StripControl& c : v::StripControls()) {
+  // The toolkit draws siblings in the order they were made: the REC and
+  // LiveView indicators, which lie over their buttons, are made last.
+  std::vector<v::StripControl> ordered;
+  for (const v::StripControl& c : v::StripControls())
+    if (c.id != v::kIdRecIndicator && c.id != v::kIdLiveIndicator) ordered.push_back(c);
+  for (const v::StripControl& c : v::StripControls())
+    if (c.id == v::kIdRecIndicator || c.id == v::kIdLiveIndicator) ordered.push_back(c);
+  for (const v::StripControl& c : ordered) {
     const wxPoint at(c.x, c.y);
     const wxSize size(c.width, c.height);
     const wxString label = wxString::FromUTF8(c.label);

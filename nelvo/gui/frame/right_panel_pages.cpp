@@ -5,6 +5,7 @@
 #include "nelvo/backend/core/number_parse.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
+#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/my_frame.h"
@@ -27,7 +28,9 @@ constexpr int kIdPingRelevant = 6077;
 
 FilterPage::FilterPage(wxWindow* panel) : panel_(panel) {
   auto text = [&](const char* label, int x, int y, int w = -1) {
-    controls_.push_back(new wxStaticText(panel, wxID_ANY, label, wxPoint(x, y), wxSize(w, -1)));
+    auto* t = new wxStaticText(panel, wxID_ANY, label, wxPoint(x, y), wxSize(w, -1));
+    FitLabel(t, w);
+    controls_.push_back(t);
   };
   auto box = [&](int id, int x, int y) {
     auto* b = new wxCheckBox(panel, id, "", wxPoint(x, y));

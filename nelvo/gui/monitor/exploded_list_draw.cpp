@@ -14,16 +14,18 @@ void PaintBitDiagram(wxDC& dc, const views::BitDiagram& diagram, nelvo::gui::Tex
     const views::CellStyle& style = views::CellStyleTable(b.style);
     dc.SetBrush(wxBrush(nelvo::gui::FromBgr(style.labelFill)));
     dc.DrawRoundedRectangle(b.x, b.y, b.width, views::kBitBoxHeight, 6);
-    dc.SetFont(widths.Font(8, false));
+    dc.SetFont(widths.Font(b.points, false));
     dc.SetTextForeground(nelvo::gui::FromBgr(style.labelText));
     dc.DrawText(wxString::FromUTF8(b.label), b.x + 4, b.y + 1);
   }
   const wxColour digits(60, 60, 60);
-  dc.SetFont(widths.Font(15, false));
   dc.SetTextForeground(digits);
   dc.SetBrush(wxBrush(digits));
   dc.SetTextBackground(*wxWHITE);
-  for (const views::BitDigits& t : diagram.digits) dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
+  for (const views::BitDigits& t : diagram.digits) {
+    dc.SetFont(widths.Font(t.points, false));
+    dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
+  }
 }
 
 }  // namespace
@@ -42,4 +44,5 @@ void MyMonitorPanel::DrawExplodedList(wxDC& dc) {
   });
   s.listPageRows = pageRows;
   PaintBitDiagram(dc, diagram, widths_);
+  lastBitDiagram_ = std::move(diagram);
 }

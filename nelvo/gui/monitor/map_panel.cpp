@@ -63,7 +63,10 @@ bool MyDataMapPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
   auto* title = new wxStaticText(this, 5105, Title(), wxPoint(5, 0), wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
   title->SetFont(wxFont(wxFontInfo(14).Family(wxFONTFAMILY_DEFAULT)));
   // GTK keeps the size of the label in the default font, and wraps it.
-  title->SetSize(title->GetTextExtent(Title()) + wxSize(4, 2));
+  int w = 0, h = 0;
+  const wxFont font = title->GetFont();
+  title->GetTextExtent(Title(), &w, &h, nullptr, nullptr, &font);
+  title->SetSize(w + 4, h + 2);
   SetMinSize(wxSize(0, 0));
   Bind(wxEVT_PAINT, &MyDataMapPanel::OnPaint, this);
   return true;
@@ -76,5 +79,6 @@ void MyDataMapPanel::OnPaint(wxPaintEvent&) {
   const wxSize client = GetClientSize();
   if (client.x == 0 || client.y == 0) return;
   last_ = Build(shown_, dc);
+  nelvo::views::FitMapTexts(last_, nelvo::gui::WxMeasurer(dc, widths_));
   nelvo::gui::PaintMap(dc, last_, widths_, pictures_);
 }

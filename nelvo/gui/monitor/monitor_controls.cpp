@@ -43,6 +43,8 @@ void MyMonitorPanel::CreateControls() {
     return Keep(id, new wxButton(this, id, label, at, size));
   };
   auto check = [&](int id, const char* label, wxPoint at, wxSize size = wxDefaultSize) {
+    // A box without text is 14 wide, the pitch of the rows of them.
+    if (*label == '\0' && size == wxDefaultSize) size = wxSize(14, -1);
     return Keep(id, new wxCheckBox(this, id, label, at, size));
   };
 
@@ -252,6 +254,11 @@ wxPanel* EmptyPage(wxWindow* parent) {
 void Title(wxWindow* page, const char* text) {
   auto* t = new wxStaticText(page, 5105, text, wxPoint(5, 0));
   t->SetFont(wxFont(wxFontInfo(14)));
+  // In its own font, on one line.
+  int w = 0, h = 0;
+  const wxFont font = t->GetFont();
+  t->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+  t->SetSize(w + 4, h + 2);
 }
 
 wxGrid* PageGrid(wxWindow* page, wxPoint at, wxSize size, int font, int cols, int rows, int rowLabel, int colLabel,
@@ -259,6 +266,11 @@ wxGrid* PageGrid(wxWindow* page, wxPoint at, wxSize size, int font, int cols, in
   auto* g = new wxGrid(page, wxID_ANY, at, size);
   g->CreateGrid(rows, cols);
   g->SetDefaultCellFont(wxFont(wxFontInfo(font)));
+  // Labels in the control font's normal weight: the bold one runs past the
+  // label widths the pages give.
+  wxFont labels = g->GetLabelFont();
+  labels.SetWeight(wxFONTWEIGHT_NORMAL);
+  g->SetLabelFont(labels);
   g->SetRowLabelSize(rowLabel);
   g->SetColLabelSize(colLabel);
   g->SetDefaultRowSize(rowHeight, true);

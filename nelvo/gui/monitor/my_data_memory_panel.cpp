@@ -35,6 +35,11 @@ MyDataMemoryPanel::MyDataMemoryPanel(wxWindow* parent, wxWindowID id, const wxPo
   auto* title = new wxStaticText(this, kTitleId, "Memory inspector", wxPoint(5, 0), wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL);
   title->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  // In its own font, on one line.
+  int textWidth = 0, textHeight = 0;
+  const wxFont titleFont = title->GetFont();
+  title->GetTextExtent(title->GetLabel(), &textWidth, &textHeight, nullptr, nullptr, &titleFont);
+  title->SetSize(textWidth + 4, textHeight + 2);
   const long style = wxCB_READONLY | wxCB_DROPDOWN;
   wxArrayString viewNames;
   viewNames.Add("RAW");

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "nelvo/backend/views/exploded_list.h"
 #include "nelvo/backend/views/gpi_states.h"
 #include "nelvo/backend/views/monitor_items.h"
 #include "nelvo/backend/views/statistics_view.h"
@@ -107,6 +108,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   bool notebook_collapsed() const { return notebookCollapsed_; }
   int list_area_height() const { return listAreaHeight_; }
   const nelvo::views::Screen& last_screen() const { return lastScreen_; }
+  // The Exploded list's bit-field diagram as last painted.
+  const nelvo::views::BitDiagram& last_bit_diagram() const { return lastBitDiagram_; }
   // Every control made with a window id, in creation order.
   const std::vector<wxWindow*>& controls(int id) const;
   // Ids whose controls are shown now.
@@ -198,6 +201,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int notebookWidth_ = 0, notebookExpandedHeight_ = 350, notebookExpandedTop_ = 0, listAreaHeight_ = 350;
   int64_t viewListStart_ = 0, previousListStart_ = 0, scriptListStart_ = 0;
   nelvo::views::HistoryRestoreMark restoreMark_;
+  nelvo::views::BitDiagram lastBitDiagram_;
   bool scriptListActive_ = true;
   int registerListTop_ = 0, memoryMapTop_ = 0;
   int selectedDevice_ = 0, selectedPort_ = 0;

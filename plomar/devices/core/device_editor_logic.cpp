@@ -283,8 +283,7 @@ void DeviceEditorLogic::RefreshListBoxes() {
     lists_.port.SetListIndex(0);
     iCurrentPort = 0;
     ShowIcon(Well::Port, first.Ports.front().Logo);
-    // Runs PopPortType_Change, which applies the port's type to it.
-    view_.SetPortTypeRow(first.Ports.front().Type);
+    ShowPortType();
   }
   // The popup's handler may not touch the device list: take the device again.
   const Device* shown = CurrentDevice();
@@ -526,8 +525,9 @@ void DeviceEditorLogic::PopPortType_Change() {
   const int64_t type = view_.PortTypeRow();
   port->Type = type;
   view_.SetPortTypeLabel("Port " + std::to_string(port->ID) + " type");
-  if (type < 0 || type > 2) return;
-  for (int k = 0; k < kPortRegisterCount; ++k) {
+  // A type of no row (read from a file) applies no defaults, but the rows
+  // still show this port's own values.
+  for (int k = 0; k < kPortRegisterCount && type >= 0 && type <= 2; ++k) {
     if (port->PortRegEdited[static_cast<size_t>(k)] != 0) continue;
     const PortRegDefault& def = PortTypeDefault(type, k);
     port->PortRegImpl[static_cast<size_t>(k)] = def.impl;
@@ -537,6 +537,16 @@ void DeviceEditorLogic::PopPortType_Change() {
     rows.SetCellCheck(k, 2, port->PortRegImpl[static_cast<size_t>(k)] == 1);
     rows.SetCell(k, 3, IdCell(port->PortRegPreset[static_cast<size_t>(k)]));
   }
+}
+
+void DeviceEditorLogic::ShowPortType() {
+  DataPort* port = CurrentPort();
+  if (port == nullptr) return;
+  const int64_t type = port->Type;
+  // Runs PopPortType_Change, which applies the port's type to it; the popup
+  // has no row for another type: it shows none, and the type is kept as read.
+  view_.SetPortTypeRow(type >= 0 && type < static_cast<int64_t>(kPortTypes.size()) ? type : -1);
+  if (DataPort* shown = CurrentPort()) shown->Type = type;
 }
 
 // ---- File menu

@@ -131,6 +131,9 @@ class DeviceEditorLogic {
 
   // Port type.
   void PopPortType_Change();
+  // The current port's type in the popup (no row for a type outside it),
+  // its label and its register rows.
+  void ShowPortType();
   void B_Reset_Action();
 
   // Ports and their registers.

@@ -51,8 +51,8 @@ void DeviceEditorLogic::B_Reset_Action() {
   DataPort* port = CurrentPort();
   if (port == nullptr) return;
   port->PortRegEdited.fill(0);
-  // Setting the popup to the row it shows applies the type again.
-  view_.SetPortTypeRow(view_.PortTypeRow());
+  // Setting the popup to the port's row applies the type again.
+  ShowPortType();
 }
 
 // ---- Ports
@@ -102,7 +102,7 @@ bool DeviceEditorLogic::ListboxPort_CellClick(int64_t row, int64_t column) {
   if (port == nullptr) return false;
   OpenEditor(lists_.port, row, column, 1);
   iCurrentPort = row;
-  view_.SetPortTypeRow(port->Type);
+  ShowPortType();
   SetPortControls(true);
   ShowIcon(Well::Port, port->Logo);
   return false;

@@ -33,9 +33,11 @@ class App : public plomar::ui::Application {
       plomar::viewers::InstallSlavesPage();
       plomar::viewers::InstallRegisterPage();
       plomar::mainwindow::InstallStreamEditorHooks();
-      const std::filesystem::path folder = std::filesystem::path(ExecutableFile()).parent_path();
-      plomar::workspace::SetProgramFolder(folder);
-      plomar::Module1::SetResourcesFolder(folder / "Plomar Resources");
+      const std::filesystem::path executable(ExecutableFile());
+      plomar::workspace::SetProgramFolder(executable.parent_path());
+      plomar::Module1::SetResourcesFolder(plomar::workspace::ResourcesFolder(executable));
+      // On a fresh base folder the command files have nowhere to go otherwise.
+      plomar::workspace::PrepareBaseFolder();
       plomar::mainwindow::MainWindow().OpenCommandLineScript(CommandLine());
       return true;
     };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "nelvo/gui/frame/control_style.h"
 #include "tests/support/wx_assert_failure.h"
 
 namespace nelvo::gui_test {
@@ -29,6 +30,8 @@ void EnsureWx() {
   qvo::test::FailTestsOnWxAssertions();
   ASSERT_TRUE(wxEntryStart(argc, argv));
   ASSERT_TRUE(wxTheApp->CallOnInit());
+  // The windows at the sizes the program gives them.
+  nelvo::gui::ApplyControlStyle();
 }
 
 void Pump(int rounds) {

@@ -336,6 +336,41 @@ Device FullDevice() {
   return d;
 }
 
+// A description file may give a port a type the popup has no row for: its
+// own label and register rows show, not the previous port's, and the type
+// is kept as read.
+TEST_F(DeviceEditorWindowTest, PortTypeOutsideThePopupShowsThePortsOwnValues) {
+  DeviceEditor& w = Open();
+  std::ofstream(base_ / "Dev_0001_0002.xml", std::ios::binary)
+      << "<!-- Device/Product Description -->\r\n<Device Name=\"Odd\" DeviceID=\"0x000100020000\">\r\n"
+         "    <Port ID=\"1\" Type=\"0\" Name=\"Full\" >\r\n    </Port>\r\n"
+         "    <Port ID=\"2\" Type=\"5\" Name=\"Odd\" >\r\n"
+         "        <PortReg Name=\"DPn_HCtrl\" Implemented=\"1\" PresetValue=\"0x3C\" />\r\n    </Port>\r\n"
+         "</Device>\r\n";
+  w.ListboxDevice().DropObject({(base_ / "Dev_0001_0002.xml").string()}, "", 5, 5);
+  ASSERT_FALSE(Module1::Devices.empty());
+  const size_t odd = Module1::Devices.size() - 1;
+  ASSERT_EQ(Module1::Devices[odd].Ports.size(), 2u);
+  ASSERT_EQ(Module1::Devices[odd].Ports[1].Type, 5) << "the file gives type 5";
+  Click(CellPoint(w.ListboxDevice(), static_cast<int>(odd), 1));
+  Click(CellPoint(w.ListboxPort(), 0, 0));
+  ASSERT_EQ(w.L_PortType().Text(), "Port 1 type");
+  ASSERT_EQ(w.PopPortType().ListIndex(), 0);
+  EXPECT_EQ(w.ListboxPortReg().Rows().Cell(6, 3), "0x00");
+
+  Click(CellPoint(w.ListboxPort(), 1, 0));
+  EXPECT_EQ(w.Logic().iCurrentPort, 1);
+  EXPECT_EQ(w.L_PortType().Text(), "Port 2 type");
+  EXPECT_EQ(w.PopPortType().ListIndex(), -1);
+  EXPECT_EQ(w.ListboxPortReg().Rows().Cell(6, 3), "0x3C");
+  EXPECT_TRUE(w.ListboxPortReg().Rows().CellCheck(6, 2));
+  EXPECT_EQ(Module1::Devices[odd].Ports[1].Type, 5);
+  EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_odd_port.png")));
+  w.Logic().B_Reset_Action();
+  EXPECT_EQ(Module1::Devices[odd].Ports[1].Type, 5) << "a reset keeps the type as read";
+  EXPECT_EQ(w.L_PortType().Text(), "Port 2 type");
+}
+
 TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
   Module1::Devices = {FullDevice()};
   DeviceEditor& w = Open();

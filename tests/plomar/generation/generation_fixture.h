@@ -49,6 +49,11 @@ class GenerationTest : public StoreTest {
   }
   static MsgEvent LB() { return Make(Messages::F_LoopBegin); }
   static MsgEvent LE() { return Make(Messages::F_LoopEnd); }
+  static MsgEvent Loop(const std::string& count) {
+    MsgEvent e = Make(Messages::F_LoopBegin);
+    e.ParameterValue[0] = count;
+    return e;
+  }
   static MsgEvent Reset() { return Make(Messages::F_BusReset); }
   static MsgEvent Pause() { return Make(Messages::F_ClockPause); }
   static MsgEvent Stream() { return Make(Messages::F_StartStream); }

@@ -50,6 +50,9 @@ std::string Transactions() {
     t += "<BRA " + attrs + " START=\"0x" + std::to_string(address) + "\">\n<ValueList>\n";
     const int values = kind == 2 ? 0 : 20 + (k * 37) % 300;
     for (int v = 0; v < values; ++v) t += std::to_string((value++ * 7) % 256) + "\n";
+    // A write short of its NB is not built: its zeros are written out.
+    if (kind == 3)
+      for (int v = values; v < 40; ++v) t += "0\n";
     t += "</ValueList>\n</BRA>\n";
     address += 0x100;
   }

@@ -70,7 +70,8 @@ class BraPageLogic : public ::testing::Test {
     ui::SetUiDispatcher(&ui_);
     test::SetUpBraStream();
     txn_ = (base_.path() / "regs.xml").string();
-    std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Write\" SID=\"3\" START=\"0x40\" NB=\"6\">\n</BRA>\n"
+    std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Write\" SID=\"3\" START=\"0x40\" NB=\"6\">\n"
+                           "<ValueList>\n0\n0\n0\n0\n0\n0\n</ValueList>\n</BRA>\n"
                            "<BRA CMD=\"Idle\" NV=\"1\"></BRA>\n</Transactions>\n";
     test::AddBraContent(txn_, "A0 - BRA");
     // Ten blocks left by a finalization.

@@ -100,6 +100,42 @@ TEST(BraReader, UnclosedPacketKeepsItsBytesWhenTheNextOpens) {
   EXPECT_EQ(p[1].RegValue, (std::vector<uint8_t>{2}));
 }
 
+// Packets the file never closes, and writes short of their NB values, are
+// marked for the builder to skip and count instead of sending zeros.
+TEST(BraReader, UnclosedAndShortPacketsAreUnbuildable) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<bool> unbuildable;
+  };
+  const Case cases[] = {
+      {"complete write", "<BRA CMD=\"Write\" NB=\"2\">\n<VALUELIST>\n1\n2\n</VALUELIST>\n</BRA>\n", {false}},
+      {"write without NB", "<BRA CMD=\"Write\">\n<VALUELIST>\n1\n</VALUELIST>\n</BRA>\n", {false}},
+      {"short write", "<BRA CMD=\"Write\" NB=\"2\">\n<VALUELIST>\n1\n</VALUELIST>\n</BRA>\n", {true}},
+      {"short default write", "<BRA NB=\"4\">\n</BRA>\n", {true}},
+      {"read without values", "<BRA CMD=\"Read\" NB=\"4\">\n</BRA>\n", {false}},
+      {"idle", "<BRA CMD=\"Idle\" NV=\"3\"></BRA>\n", {false}},
+      {"no closing line, no values", "<BRA>\n", {true}},
+      {"no closing line, values", "<BRA>\n<VALUELIST>\n1\n2\n", {true}},
+      {"closed by the next opening", "<BRA NB=\"1\">\n<VALUELIST>\n1\n<BRA NB=\"1\">\n<VALUELIST>\n2\n</VALUELIST>\n</BRA>\n",
+       {true, false}},
+      {"root element",
+       "<BRATransactions>\n<BRA CMD=\"Write\" NB=\"1\">\n<VALUELIST>\n7\n</VALUELIST>\n</BRA>\n</BRATransactions>\n",
+       {true, false}},
+  };
+  for (const Case& c : cases) {
+    const auto p = Parse(c.text);
+    std::vector<bool> got;
+    for (const BRA& b : p) got.push_back(b.Unbuildable);
+    EXPECT_EQ(got, c.unbuildable) << c.what;
+  }
+  // The builder skips and counts them with the packets no block can carry.
+  const auto p = Parse("<BRATransactions>\n<BRA CMD=\"Write\" NB=\"1\">\n<VALUELIST>\n7\n</VALUELIST>\n</BRA>\n");
+  BRABlockList blocks;
+  EXPECT_EQ(BuildBlocks(p, std::vector<uint16_t>(4, 256), 1, blocks), 1);
+  EXPECT_EQ(blocks.size(), 1u);
+}
+
 TEST(BraReader, MorePacketsThanA16BitIndexDoNotWrap) {
   std::string text;
   for (int i = 0; i < 65537; ++i) text += "<BRA NB=\"1\"></BRA>\n";
@@ -129,15 +165,16 @@ class BraFiles : public ::testing::Test {
 
 TEST_F(BraFiles, ValueListsAndFilesInLineOrder) {
   WriteFile(Path("v.bin"), std::string("\x01\x02\xFF", 3));
-  WriteFile(Path("v.txt"), "// head\n&h1F\n 12 // twelve\n\n  // blank\n&H1ff\n");
+  WriteFile(Path("v.txt"), "// head\n&h1F\n 12 // twelve\n\n  // blank\n&H1ff\n0x10\n0X1f\n");
   WriteFile(Path("a.b.bin"), "3\n");
   const std::string text = "<BRA SID=\"1\">\n<VALUELIST>\n9\n</VALUELIST>\n<VALUEFILE FILE=\"" + Path("v.bin") +
                            "\"/>\n<VALUEFILE file=\"" + Path("v.txt") + "\" />\n<ValueFile File=\"" + Path("a.b.bin") +
                            "\"/>\n</BRA>\n";
   const auto p = Parse(text);
   ASSERT_EQ(p.size(), 1u);
-  EXPECT_EQ(p[0].RegValue, (std::vector<uint8_t>{9, 1, 2, 0xFF, 0x1F, 12, 0, 0, 0xFF, 3}));
-  EXPECT_EQ(p[0].NB, 10u);
+  // "0x10" reads as in a value list, not as 0.
+  EXPECT_EQ(p[0].RegValue, (std::vector<uint8_t>{9, 1, 2, 0xFF, 0x1F, 12, 0, 0, 0xFF, 0x10, 0x1F, 3}));
+  EXPECT_EQ(p[0].NB, 12u);
 }
 
 TEST_F(BraFiles, MissingValueFileFailsTheLoadAndKeepsThePackets) {

@@ -177,6 +177,18 @@ TEST_F(Finalize, FailingContentsAreAllLoggedAndTheRunStopsAtTheGate) {
         "BRA_FileGenerationError", "BRA_NewTransaction", "BRA_XMLParsing", "BRA_BlockGeneration",
         "BRA_FileGeneration"},
        "  Error --> File generation error\nProcessing BRA transaction 2\n"},
+      // A root element opens a packet no line closes; a write short of its
+      // NB values would send zeros. Both are counted, not sent.
+      {"a root element and a short write",
+       [this] {
+         const fs::path txn = base.path() / "root.xml";
+         std::ofstream(txn, std::ios::binary)
+             << "<BRATransactions>\n<BRA CMD=\"Write\" SID=\"3\" NB=\"3\">\n<ValueList>\n1\n</ValueList>\n</BRA>\n"
+                "<BRA CMD=\"Write\" SID=\"3\" NB=\"1\">\n<ValueList>\n1\n</ValueList>\n</BRA>\n</BRATransactions>\n";
+         test::AddBraContent(txn.string());
+       },
+       {"BRA_NewTransaction", "BRA_XMLParsing", "BRA_BlockGeneration", "RunError"},
+       "  Error --> 2 packet(s) cannot be carried by stream A0 - BRA\n"},
   };
   for (const Case& c : cases) {
     Messages::ChannelContent.resize(2);

@@ -160,6 +160,34 @@ TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
        {SSP("4"), FS("1000000000"), W()},
        "The flattened script would hold more than 1048576 operations: a Frame Start repeats too often under an SSP "
        "period"},
+      // Counts the analyzer would wrap, saturate or skip are refused, not played as other numbers.
+      {"a repeat past 64 bits",
+       {FS("99999999999999999999"), W()},
+       "The Frame Start at operation 0 of the expanded script has Repeat \"99999999999999999999\": the analyzer's "
+       "generator plays 0 to 4294967295 repeats"},
+      {"a repeat past the generator",
+       {W(), FS("4294967296"), W()},
+       "The Frame Start at operation 1 of the expanded script has Repeat \"4294967296\": the analyzer's generator "
+       "plays 0 to 4294967295 repeats"},
+      {"a negative repeat under an SSP period",
+       {SSP("4"), FS("-3"), W()},
+       "The Frame Start at operation 1 of the expanded script has Repeat \"-3\": the analyzer's generator plays 0 to "
+       "4294967295 repeats"},
+      {"a hexadecimal repeat past 64 bits",
+       {FS("0x1FFFFFFFFFFFFFFFF"), W()},
+       "The Frame Start at operation 0 of the expanded script has Repeat \"0x1FFFFFFFFFFFFFFFF\": the analyzer's "
+       "generator plays 0 to 4294967295 repeats"},
+      {"a loop count of 0",
+       {Loop("0"), FS(), W(), LE()},
+       "The Loop Begin at operation 0 of the expanded script has Repeat \"0\": the analyzer plays \"Infinite\", "
+       "\"-1\" or 1 to 2147483647 loops"},
+      {"a loop count that plays for ever in the analyzer",
+       {Loop("2147483648"), FS(), W(), LE()},
+       "The Loop Begin at operation 0 of the expanded script has Repeat \"2147483648\": the analyzer plays "
+       "\"Infinite\", \"-1\" or 1 to 2147483647 loops"},
+      {"a loop count of -2", {Loop("-2"), LE()},
+       "The Loop Begin at operation 0 of the expanded script has Repeat \"-2\": the analyzer plays \"Infinite\", "
+       "\"-1\" or 1 to 2147483647 loops"},
   };
   for (const Case& c : cases) {
     const std::vector<MsgEvent> before = Messages::EventList;
@@ -187,6 +215,26 @@ TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
     EXPECT_EQ(Messages::ScriptListCount, static_cast<int64_t>(flat.size())) << c.what;
     EXPECT_EQ(Messages::ChannelContent[1].flgFileIsGenerated, 0) << c.what;
   }
+}
+
+// Loop counts go out as written, "Infinite" and "-1" too; the largest repeat
+// the generator holds is written in full.
+TEST_F(Run, CountsAreWrittenAsTyped) {
+  Messages::EventList = {Loop("Infinite"), FS("4294967295"), W(), LE(), Loop("-1"), FS("0"), W(), LE(),
+                         Loop("2147483647"), FS(), W(), LE()};
+  GenerationSnapshot snapshot = TakeSnapshot(settings, false);
+  GenerationOutput out;
+  ASSERT_EQ(RunGeneration(snapshot, GenerationPath::kFinalize, generation::TrafficXmlWriter(std::nullopt), out), 0)
+      << out.failure;
+  std::vector<std::string> loops, repeats;
+  for (const std::string& line : out.xml.Lines()) {
+    if (line.rfind("<Loop ", 0) == 0) loops.push_back(line);
+    if (line.rfind("<Swframe Repeat=", 0) == 0) repeats.push_back(line.substr(0, line.find(' ', 16)));
+  }
+  EXPECT_EQ(loops, (std::vector<std::string>{"<Loop Repeat=\"Infinite\" >", "<Loop Repeat=\"-1\" >",
+                                             "<Loop Repeat=\"2147483647\" >"}));
+  EXPECT_EQ(repeats, (std::vector<std::string>{"<Swframe Repeat=\"4294967295\"", "<Swframe Repeat=\"1\"",
+                                               "<Swframe Repeat=\"1\""}));
 }
 
 }  // namespace

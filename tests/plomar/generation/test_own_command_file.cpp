@@ -59,6 +59,10 @@ TEST(RemoteLine, NameIgnoredCodeDecimalFieldsUntrimmed) {
       {"x,1.5", 0, {}},
       {"x,99999999999999999999999,f", 0, {"f"}},
       {"x,13,0,1,2,3,4,5,6,7,8,9,10,11,12", 13, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+      // Script variables are a list of their own: the rest of the line.
+      {"x,015,DEV=1,REG=0x0020", 15, {"DEV=1,REG=0x0020"}},
+      {"x,15, A = 1 ,,B=2,", 15, {" A = 1 ,,B=2,"}},
+      {"x,015,", 15, {""}},
   };
   for (const Case& c : cases) {
     const generation::RemoteLine got = ParseRemoteLine(c.line);
@@ -193,6 +197,7 @@ TEST_F(RemoteCommands, EachCodeCallsTheWindowWithItsFields) {
       {"Support,014,/u.msg,,/u.dll", 0, {"support [/u.msg] [none] [/u.dll] [none]"}},
       {"Support,014", 0, {"support [none] [none] [none] [none]"}},
       {"Vars,015,A=1", 0, {"vars [A=1]"}},
+      {"Vars,015,DEV=1,REG=0x0020", 0, {"vars [DEV=1,REG=0x0020]"}},
       {"Vars,015", 0, {"vars []"}},
       {"Other,099,/s/a.lst", 0, {}},
       {"Other,2", 0, {}},

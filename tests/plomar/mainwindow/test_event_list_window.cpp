@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -274,6 +275,66 @@ TEST_F(EventListWindowTest, CheckerMarksANakAndShowsItsMessage) {
   EXPECT_TRUE(w_->Props().strEventError.empty());
   Click(CellPoint(0, 2));
   ASSERT_TRUE(PumpUntil([&] { return comment->Text().empty(); }));
+}
+
+// With a typed value's editor open, a right click offers the list's values,
+// not the text field's own Cut/Copy/Paste, and the choice goes into the
+// open editor.
+TEST_F(EventListWindowTest, RightClickInTheOpenEditorOffersTheValues) {
+  Messages::F_Write();
+  Rows().SetExpanded(0, true);  // row 1 "Device Address (DA)", typed
+  Pump(50);
+  Click(CellPoint(1, 3));
+  ASSERT_TRUE(PumpUntil([&] { return list_->Editing(); }));
+  menus_.QueueChoice("3 - Device 3");
+  const size_t before = menus_.offered.size();
+  Click(CellPoint(1, 3), wxMOUSE_BTN_RIGHT);  // the editor covers the cell
+  ASSERT_EQ(menus_.offered.size(), before + 1);
+  EXPECT_EQ(menus_.offered.back().front(), "0 - Not Enumerated");
+  ASSERT_TRUE(list_->Editing()) << "the editor stays open";
+  EXPECT_EQ(list_->ActiveCellText(), "3 - Device 3");
+  sim_.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
+  EXPECT_EQ(Messages::EventList[0].ParameterValue[0], "3 - Device 3");
+  EXPECT_EQ(Rows().Cell(1, 3), "3 - Device 3");
+}
+
+// Every message of an operation shows under the list, a loop-length entry
+// beside the Loop Begin's own; each check and each load clears what the
+// previous one left there.
+TEST_F(EventListWindowTest, AllMessagesOfTheOperationShowAndChecksClearTheLine) {
+  Messages::F_LoopBegin();
+  Messages::F_LoopBegin();
+  Messages::F_FrameBegin();
+  Messages::F_LoopEnd();
+  ASSERT_EQ(Messages::EventList.size(), 4u);
+  Messages::EventList[2].ParameterValue[0] = "4";
+  Rows().ClearSelection();
+  auto* comment = w_->FindAs<ui::TextArea>("T_EventComment");
+  ASSERT_NE(comment, nullptr);
+  w_->SpotErrors();
+  Pump(50);
+  auto shown = [&] {
+    std::string t = comment->Text();
+    t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+    return t;
+  };
+  Click(CellPoint(1, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !shown().empty(); }));
+  EXPECT_EQ(shown(),
+            "Error: Loops can't be nested. \nError: this loop must have a multiple of 15 frames. Add 11 Frame(s) to "
+            "the existing 4 ones.");
+
+  w_->SpotErrors();
+  EXPECT_EQ(comment->Text(), "");
+  Click(CellPoint(1, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !shown().empty(); }));
+  const fs::path script = base_ / "empty.lst";
+  w_->Props().flgScriptWasEdited = 0;
+  ASSERT_EQ(w_->FileSave(&script), 0);
+  ASSERT_EQ(w_->FileLoad(script), 0);
+  Pump(50);
+  EXPECT_EQ(comment->Text(), "") << "the previous script's messages stay after a load";
 }
 
 TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {

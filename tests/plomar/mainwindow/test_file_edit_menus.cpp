@@ -116,6 +116,24 @@ TEST_F(FileEditMenusTest, OpenScriptWithTheRealReader) {
   EXPECT_TRUE(w_->MenuBar1().Find("menuFileSave")->enabled);
 }
 
+// "Select All" is offered, and choosing it changes nothing in the script or
+// the event list.
+TEST_F(FileEditMenusTest, SelectAllIsEnabledAndChangesNothing) {
+  Messages::F_Write();
+  Messages::F_Read();
+  Pump(50);
+  list_->Rows().ClearSelection();
+  ui::MenuItem* item = w_->MenuBar1().Find("EditSelectAll");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->enabled);
+  w_->Props().flgScriptWasEdited = 0;
+  w_->MenuBar1().Dispatch("EditSelectAll");
+  Pump(20);
+  EXPECT_EQ(Messages::EventList.size(), 2u);
+  EXPECT_EQ(list_->Rows().ListIndex(), -1);
+  EXPECT_EQ(w_->Props().flgScriptWasEdited, 0);
+}
+
 TEST_F(FileEditMenusTest, CopyPutsTheRowsTypeOnTheSystemClipboard) {
   FiveOperations();
   FocusList();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -331,6 +332,48 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
   reaper.done = true;
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A fresh base folder has no tmp: the program makes it, so an automation
+// program can drive it by its command file alone.
+TEST(PlomarProgram, OnAFreshBaseFolderServesItsCommandFile) {
+  qvo::test::TempBase base;
+  fs::remove_all(base / "tmp");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(QVO_PLOMAR_PROGRAM, QVO_PLOMAR_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const fs::path tmp = base / "tmp";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  auto waitFor = [&](const std::function<bool()>& done) {
+    while (!done() && std::chrono::steady_clock::now() < deadline) Pump(30);
+    return done();
+  };
+  const bool made = waitFor([&] { return fs::is_directory(tmp); });
+  std::string answer;
+  if (made) {
+    {
+      std::FILE* f = std::fopen((tmp / "__PLM_cmd.part").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("Version,003\r\n", f);
+      std::fclose(f);
+    }
+    fs::rename(tmp / "__PLM_cmd.part", tmp / "__PLM_cmd.txt");
+    waitFor([&] {
+      return fs::exists(tmp / "__PLM_status.txt") && !fs::exists(tmp / "__PLM_busy.txt") &&
+             !fs::exists(tmp / "__PLM_cmd.txt");
+    });
+    std::vector<std::string> lines;
+    if (platform::ReadLines(tmp / "__PLM_status.txt", lines) && !lines.empty()) answer = lines[0];
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(made) << "no tmp folder below the base folder";
+  EXPECT_EQ(answer, "66084");
 }
 #endif
 

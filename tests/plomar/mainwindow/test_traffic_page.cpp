@@ -243,6 +243,35 @@ TEST_F(TrafficPageTest, PageHandlersStoreTheirValues) {
   EXPECT_TRUE(List(w).Rows().IsFolder(0) && List(w).Rows().IsFolder(1));
 }
 
+// The PING period is kept as typed while the user types; the floor of 2
+// reaches the field when it loses the focus ("16" once became "62").
+TEST_F(TrafficPageTest, PingPeriodIsKeptAsTypedAndFlooredOnLeaving) {
+  Window1& w = Start();
+  auto& p = w.Props();
+  w.FindAs<ui::CheckBox>("CB_PingInsert")->SetValue(true);
+  auto* frames = w.FindAs<ui::TextField>("T_PingFrame");
+  auto* field = static_cast<wxTextCtrl*>(frames->Widget());
+  wxUIActionSimulator sim;
+  sim.MouseMove(field->ClientToScreen(wxPoint(field->GetSize().x / 2, field->GetSize().y / 2)));
+  Pump(30);
+  sim.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return field->HasFocus(); }));
+  auto type = [&](const char* text) {
+    field->SelectAll();
+    sim.Text(text);
+    return PumpUntil([&] { return frames->Text() == text; });
+  };
+  ASSERT_TRUE(type("16")) << frames->Text();
+  EXPECT_EQ(p.iInsertPing, 16);
+  ASSERT_TRUE(type("1")) << frames->Text();
+  EXPECT_EQ(p.iInsertPing, 2) << "the period in force is floored at once";
+  Pump(50);
+  EXPECT_EQ(frames->Text(), "1") << "the field is not rewritten while it has the focus";
+  w.Find("CB_EnableVCD")->Widget()->SetFocus();
+  EXPECT_TRUE(PumpUntil([&] { return frames->Text() == "2"; })) << frames->Text();
+  EXPECT_EQ(p.iInsertPing, 2);
+}
+
 // A clock change rebuilds every operation's frames; an expanded operation
 // shows the rebuilt frames, not those it was opened with.
 TEST_F(TrafficPageTest, ClockChangeRefreshesExpandedOperations) {
@@ -267,6 +296,45 @@ TEST_F(TrafficPageTest, ClockChangeRefreshesExpandedOperations) {
   EXPECT_TRUE(rows.Expanded(0));
   EXPECT_EQ(rows.Cell(0, 3), Messages::EventList[0].Summary());
   EXPECT_EQ(rows.Cell(frame0, 3), Messages::EventList[0].Frames[0].Summary());
+}
+
+// The stream list's menu reaches its open editor too, and a choice made
+// without one shows in the parameter's own row.
+TEST_F(TrafficPageTest, StreamListMenuChoicesReachTheRowAndTheOpenEditor) {
+  Window1& w = Start();
+  w.FindAs<ui::BevelButton>("B_AddStream")->Push();
+  ui::ListBox& list = List(w);
+  list.Rows().SetExpanded(2, true);
+  Choose(w, 3, "A0 - Quad");
+  ASSERT_GE(list.Rows().DescendantCount(2), 2);
+  const std::vector<std::string> offered = Choose(w, 4, "9 - All Secondary Data Lanes");
+  EXPECT_EQ(content(2).ParameterValue[1], "9 - All Secondary Data Lanes");
+  EXPECT_EQ(list.Rows().Cell(4, 2), "9 - All Secondary Data Lanes");
+
+  Pump(50);
+  auto point = [&](int row) {
+    int x, y, width, height;
+    EXPECT_TRUE(list.CellBounds(row, 2, x, y, width, height));
+    return list.Widget()->ClientToScreen(wxPoint(x + width / 2, y + height / 2));
+  };
+  wxUIActionSimulator sim;
+  sim.MouseMove(point(4));
+  Pump(30);
+  sim.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return list.Editing(); }));
+  ASSERT_GE(offered.size(), 2u);
+  const std::string choice = offered.front() == "9 - All Secondary Data Lanes" ? offered[1] : offered.front();
+  menus_.QueueChoice(choice);
+  const size_t before = menus_.offered.size();
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return menus_.offered.size() > before; }));
+  Pump(50);
+  ASSERT_TRUE(list.Editing()) << "the editor stays open";
+  EXPECT_EQ(list.ActiveCellText(), choice);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !list.Editing(); }));
+  EXPECT_EQ(content(2).ParameterValue[1], choice);
+  EXPECT_EQ(list.Rows().Cell(4, 2), choice);
 }
 
 TEST_F(TrafficPageTest, StreamListChoicesAndFinishMarkTheScript) {

@@ -38,7 +38,10 @@ inline Op W() { return {Messages::F_Write}; }
 inline Op R(int criteria = 0) { return {Messages::F_Read, {}, criteria}; }
 inline Op Ping(int criteria = 0) { return {Messages::F_Ping, {}, criteria}; }
 inline Op Cmt() { return {Messages::F_AddComment}; }
-inline Op Start() { return {Messages::F_StartStream}; }
+// Names a stream: left at "None" it is an error of its own.
+inline Op Start() { return {Messages::F_StartStream, {{0, "A0"}}}; }
+inline Op Stop(const char* stream) { return {Messages::F_StopStream, {{0, stream}}}; }
+inline Op LB(const char* count) { return {Messages::F_LoopBegin, {{0, count}}}; }
 inline Op LogEnd() { return {Messages::F_LogEnd}; }
 inline Op Ssp(const char* p) { return {Messages::F_SetSSP, {{0, p}}}; }
 inline Op Reset(const char* n) { return {Messages::F_BusReset, {{0, n}}}; }

@@ -815,6 +815,29 @@ TEST_F(ScriptCriteriaTest, AddingShowsOneRowPerCriterion) {
   EXPECT_EQ(ScriptParameterNames()[6], "Nbr of Slave 0 alerts");
 }
 
+// A value that is no number is refused with a word, never stored as another.
+TEST_F(ScriptCriteriaTest, ValuesThatAreNoNumberAddNothing) {
+  for (const char* value : {"0x1G", "abc", "12abc", "1.5", "0x", "x", "-1", "0x1 2", "0x10000000000000000",
+                            "99999999999999999999"}) {
+    SCOPED_TRACE(value);
+    Module1::ScriptCriterions.clear();
+    rows_.RemoveAllRows();
+    std::string refused;
+    EXPECT_FALSE(AddScriptCriterion(rows_, 0, 0, value, edited_, &refused));
+    EXPECT_TRUE(Module1::ScriptCriterions.empty());
+    EXPECT_EQ(rows_.RowCount(), 0);
+    EXPECT_EQ(refused, std::string("The criterion value \"") + value +
+                           "\" is not a number: type decimal digits, or hexadecimal ones after 0x.");
+  }
+  EXPECT_EQ(edits_, 0);
+  for (const char* value : {" 0x1F ", "0XFFFFFFFFFFFFFFFF", "000000000000000000000012"}) {
+    SCOPED_TRACE(value);
+    EXPECT_TRUE(AddScriptCriterion(rows_, 0, 0, value, edited_));
+  }
+  EXPECT_EQ(Module1::ScriptCriterions[0].Data, 31);
+  EXPECT_EQ(Module1::ScriptCriterions[2].Data, 12);
+}
+
 TEST_F(ScriptCriteriaTest, DeleteAndBackspaceRemoveTheSelectedCriterion) {
   for (int64_t p : {1, 2, 3, 4}) AddScriptCriterion(rows_, p, 0, "1");
   const auto all = Module1::ScriptCriterions;

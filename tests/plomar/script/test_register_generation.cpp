@@ -221,6 +221,44 @@ TEST_F(RegisterGeneration, BootAndEnumeration) {
   ExpectRowsMatch(host.view.events);
 }
 
+// An [ENUM] address in hexadecimal enumerates that device, as the slave-name
+// table reads it.
+TEST_F(RegisterGeneration, EnumerationAddressInHexadecimal) {
+  ASSERT_EQ(Generate({RegRow("ENUM", "", "", "0x0B"), RegRow("ENUM", "", "", "0X0a")}).result, 0);
+  EXPECT_EQ(P(0, 0), "11");
+  EXPECT_EQ(P(1, 0), "10");
+  const std::string write = Messages::EventList[0].Frames.back().Summary();
+  EXPECT_NE(write.find("D=0x0B"), std::string::npos) << write;
+  EXPECT_TRUE(host.messages.empty());
+}
+
+// Rows generation passes over, and counts the analyzer's generator cannot
+// play, are named by their row instead of vanishing.
+TEST_F(RegisterGeneration, RowsPassedOverAreReportedByRow) {
+  const GenerationOutcome out =
+      Generate({RegRow("REG_WRITE", "0x0010", "0x01"), RegRow("REG_WIRTE", "0x0010", "0x02"),
+                RegRow("DELAY_MS", "", "99999999"), RegRow("DELAY_MS", "", "1"), RegRow("LOOP", "", "0"),
+                RegRow("BOOT", "", "99999999999999999999"), RegRow("BOOT", "", "4294967296"), RegRow("Comment", "", "x"),
+                RegRow("LOOP", "", "3")});
+  ASSERT_EQ(out.result, 0);
+  const std::string range = "outside the 0 to 4294967295 the analyzer's generator repeats";
+  const std::vector<std::string> want = {
+      "Row 2 (REG_WIRTE 0x0010 0x02): unknown command, passed over",
+      "Row 3 (DELAY_MS 99999999): a Frame Start of 25599999745 frames, " + range,
+      "Row 5 (LOOP 0): the loop count is outside the 1 to 2147483647 the analyzer plays",
+      "Row 6 (BOOT 99999999999999999999): a Frame Start of more frames than the analyzer's generator repeats",
+      "Row 7 (BOOT 4294967296): a Frame Start of 4294967296 frames, " + range,
+  };
+  EXPECT_EQ(out.warnings, want);
+  std::string shown = "Some rows were not generated as written:";
+  for (const std::string& w : want) shown += "\n" + w;
+  EXPECT_EQ(host.messages, std::vector<std::string>{shown});
+  // The values stay as generated: the run refuses them later, by name.
+  EXPECT_EQ(Names()[0], "WRITE");
+  EXPECT_EQ(Names()[1], "Comment");
+  EXPECT_EQ(P(2, 0), "25599999745");
+}
+
 TEST_F(RegisterGeneration, TrackSelectsTheEntryThatShowsTheValue) {
   struct Case {
     const char* slave;

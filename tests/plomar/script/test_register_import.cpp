@@ -136,6 +136,28 @@ TEST_F(RegisterImportTest, BusClockStartsFromTheBootClockAndBusclkOverridesIt) {
   EXPECT_EQ(import.iBootFreq, 12'288'000);
 }
 
+// An item the reader passes over is named by file and line.
+TEST_F(RegisterImportTest, BusclkWithBlanksIsWarnedByLine) {
+  import.bootFrequency = 24'576'000;
+  ASSERT_EQ(Run("[LOOP] 2\n[INIT] VBUS=1.8, BUSCLK = 9.6\n[INIT] BUSCLK=12.288\n", ""), 0);
+  EXPECT_EQ(import.iBootFreq, 12'288'000);
+  EXPECT_EQ(import.warnings, std::vector<std::string>{(base.path() / "RegPref.txt").string() +
+                                                      ", line 2: \"BUSCLK = 9.6\" was not read (write it BUSCLK=value)"});
+  ASSERT_EQ(Run("[INIT] BUSCLK=12.288\n", ""), 0);
+  EXPECT_TRUE(import.warnings.empty());
+}
+
+// Excel's "CSV UTF-8" puts a byte-order mark before the first line of either
+// file; the first row and directive are read as without it.
+TEST_F(RegisterImportTest, ByteOrderMarksAreNoText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  ASSERT_EQ(Run((bom + "[BOOT] = 7\n").c_str(), bom + "REG_WRITE,0x0010,0x01\nREG_READ,0x0011,0x00\n"), 0);
+  EXPECT_EQ(list.rows, (RegisterImportRows{Row("BOOT", "", "7", ""), Row("Comment", "", "", ""),
+                                           Row("REG_WRITE", "0x0010", "0x01", ""), Row("Comment", "", "", ""),
+                                           Row("REG_READ", "0x0011", "0x00", "")}));
+  EXPECT_EQ(list.directives, "[BOOT] = 7\n");
+}
+
 TEST_F(RegisterImportTest, CommaLinesGiveCommandRowsAfterTheLastTaggedTextAndHonourTheIgnoreFlags) {
   struct Case {
     std::string line;

@@ -151,7 +151,7 @@ TEST_F(ScriptChecker, BusCommandCriteriaAndPing) {
        {{5, {kPingAck}}}},
       {"stopped by a WRITE", {Ack(), W(), Ping()}, {"", "", ""}, {}},
       {"stopped by a macro", {Ack(), ClockStop(), Ping()}, {"", "W", ""}, {{1, {kPause}}}, {}},
-      {"stopped by a Loop Begin", {Ack(), LB(), Ping()}, {"", "", ""}, {}},
+      {"stopped by a Loop Begin", {Ack(), LB(), Ping(), Repeat("14"), LE()}, {"", "", "", "", ""}, {}},
       {"stopped by a RESET", {Ack(), Reset("2048"), Ping()}, {"", "", ""}, {}},
       {"passes over a nearer Frame Start", {Ack(), FS(), Ping()}, {"", "", "E"}, {{2, {kPingAck}}}},
       {"PING first", {Ping()}, {""}, {}},
@@ -186,7 +186,7 @@ TEST_F(ScriptChecker, LoopLengths) {
   RunCases({
       {"Repeat 15 and 30 fit", {LB(), Repeat("15"), W(), Repeat("30"), LE()}, {"", "", "", "", ""}, {}},
       {"SSP 4 and 30 frames", {Ssp("4"), LB(), Repeat("30"), LE()}, {"", "E", "", ""}, {{1, {Loop(60, 30, 30)}}}},
-      {"Loop End alone, Loop Begin then Loop End", {LE(), LB(), LE()}, {"", "", ""}, {}},
+      {"Loop Begin then Loop End", {LB(), LE()}, {"", ""}, {}},
       {"SSP changed inside the loop",
        {LB(), Repeat("15"), Ssp("2"), LE()},
        {"E", "", "", ""},
@@ -211,6 +211,71 @@ TEST_F(ScriptChecker, LoopLengths) {
        {"", "E", "", ""},
        {{1, {Loop(15, 14, 1)}}}},
   });
+}
+
+// Loop structures and counts the analyzer would refuse or misplay are errors
+// before the run, not a failed compile after it.
+TEST_F(ScriptChecker, LoopStructuresTheAnalyzerRefuses) {
+  const std::string missingBegin = "Error: Missing a Loop Begin. ";
+  const std::string missingEnd = "Error: Missing a Loop End. ";
+  const std::string badCount = "Error: The loop count has an illegal value. ";
+  const std::string tooMany = "Error: A script can't hold more than 31 loops. ";
+  RunCases({
+      {"Loop End alone", {LE(), LB(), LE()}, {"E", "", ""}, {{0, {missingBegin}}}},
+      {"second Loop End", {LB(), LE(), LE()}, {"", "", "E"}, {{2, {missingBegin}}}},
+      {"Loop Begin never closed", {LB(), Repeat("15"), W()}, {"E", "", ""}, {{0, {missingEnd}}}},
+      {"Infinite and -1 play", {LB("Infinite"), LE(), LB("INFINITE"), LE(), LB("-1"), LE()}, {"", "", "", "", "", ""},
+       {}},
+      {"largest finite count", {LB("2147483647"), LE()}, {"", ""}, {}},
+      {"count 0", {LB("0"), LE()}, {"E", ""}, {{0, {badCount}}}},
+      {"count -2", {LB("-2"), LE()}, {"E", ""}, {{0, {badCount}}}},
+      {"count past the analyzer", {LB("2147483648"), LE()}, {"E", ""}, {{0, {badCount}}}},
+      {"count with a tail", {LB("5 times"), LE()}, {"E", ""}, {{0, {badCount}}}},
+      {"empty count", {LB(""), LE()}, {"E", ""}, {{0, {badCount}}}},
+      {"a word outside blocks", {LB("CNT"), LE()}, {"E", ""}, {{0, {badCount}}}},
+  });
+
+  std::vector<Op> loops;
+  for (int k = 0; k < 32; ++k) {
+    loops.push_back(LB());
+    loops.push_back(LE());
+  }
+  Build(loops);
+  std::vector<Entry> entries = Entries(Check());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, 63);
+  EXPECT_EQ(entries[0].messages, std::vector<std::string>{tooMany});
+  loops.resize(62);
+  Build(loops);
+  EXPECT_TRUE(Check().iEventErrorID.empty());
+
+  // A loop inside a block plays once per block entry.
+  Build({BB(), LB(), LE(), BE()});
+  Messages::EventList[0].strBlockData.assign(32, "N=1");
+  entries = Entries(Check());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].messages, std::vector<std::string>{tooMany});
+  // Inside a block, or with script variables, a word may still become a count.
+  Build({BB(), LB("CNT"), LE(), BE()});
+  EXPECT_TRUE(Check().iEventErrorID.empty());
+  settings.scriptVariables = true;
+  Build({LB("CNT"), LE()});
+  EXPECT_TRUE(Check().iEventErrorID.empty());
+  Build({LB("0"), LE()});
+  Check();
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"E", ""}));
+}
+
+TEST_F(ScriptChecker, StreamLeftAtNone) {
+  const std::string none = "Error: No stream is selected. ";
+  RunCases({
+      {"Start and Stop named", {Start(), Stop("A0"), Stop("D3 - Tone")}, {"", "", ""}, {}},
+      {"None", {Stop("None"), Stop(""), Stop("A")}, {"E", "E", "E"}, {{0, {none}}, {1, {none}}, {2, {none}}}},
+  });
+  Build({{Messages::F_StartStream}});
+  EXPECT_EQ(Marks(), std::vector<std::string>{""});
+  Check();
+  EXPECT_EQ(Marks(), std::vector<std::string>{"E"});
 }
 
 TEST_F(ScriptChecker, BlocksAndBlockNumbers) {

@@ -58,7 +58,7 @@ TEST_F(EventListKeys, EscapeClearsTheSelectionAndKeepsTheComment) {
 TEST_F(EventListKeys, ArrowsShowTheNextOperationsMessages) {
   Build({Messages::F_Write, Messages::F_Read, Messages::F_Ping});
   props.iEventErrorID = {1, 1, 0};
-  props.strEventError = {"first\r\nsecond\r\n", "ignored\r\n", "zero\r\n"};
+  props.strEventError = {"first\r\nsecond\r\n", "ignored\r\n", "zero\r\n"};  // two entries of operation 1
   rows.SetExpanded(2, true);  // PING's children follow row 2
   struct Case {
     int selected;  // -1: none
@@ -66,7 +66,7 @@ TEST_F(EventListKeys, ArrowsShowTheNextOperationsMessages) {
     std::string comment;  // "unchanged": T_EventComment keeps its text
   };
   const Case cases[] = {
-      {0, 31, "first\r\nsecond"},  // inner line breaks stay, only the first entry counts
+      {0, 31, "first\r\nsecond\r\nignored"},  // every entry of the operation, inner line breaks kept
       {1, 31, ""},                 // PING has no entry
       {2, 31, "unchanged"},        // the next row is a child row
       {0, 30, "unchanged"},        // nothing above the first row

@@ -110,8 +110,9 @@ TEST_F(EventListMenus, ContextualMenuKinds) {
   Build({Messages::F_Write, Messages::F_FrameBegin, Messages::F_LoopBegin, Messages::F_BlockBegin,
          Messages::F_DataPortSetup});
   rows.SetCell(0, 1, "E");
-  props.iEventErrorID = {0};
-  props.strEventError = {"Device not enumerated\r\nRegister out of range\r\n"};
+  // A second entry of the same operation (a loop length) is listed too.
+  props.iEventErrorID = {0, 0};
+  props.strEventError = {"Device not enumerated\r\nRegister out of range\r\n", "Loop length\r\n"};
   rows.SetExpanded(4, true);  // CONFIGURE DATA PORT: 5-12 parameters, 13-22 frames
   rows.SetExpanded(3, true);  // Block Begin: row 4 its definition
   rows.SetExpanded(2, true);  // Loop Begin: row 3 "Repeat (CNT)"
@@ -128,7 +129,7 @@ TEST_F(EventListMenus, ContextualMenuKinds) {
   const Case cases[] = {
       {0, 0, {}, 9},
       {1, 1, {}, 1},
-      {0, 1, {"Device not enumerated", "Register out of range"}, 1},
+      {0, 1, {"Device not enumerated", "Register out of range", "Loop length"}, 1},
       {0, 2, kCriteria, 2},
       {27, 2, kCriteria, 2},
       {3, 2, {}, 9},  // a parameter row

@@ -103,6 +103,33 @@ TEST_F(OpenRecentTest, DamagedListFiles) {
   }
 }
 
+// A name that is no valid UTF-8 still shows, its bad bytes as U+FFFD; its
+// path stays as read, so the entry reopens the file.
+TEST_F(OpenRecentTest, NamesThatAreNoUtf8ShowLossilyAndKeepTheirPath) {
+  const std::string name = "caf\xE9 \xC3\xA9t\xE9.lst";  // Latin-1 beside a real "é"
+  const std::string path = "/scripts/" + name;
+  Write(listFile(), name + "\r\n" + path + "\r\n0\r\nok.lst\r\n/ok.lst\r\n0\r\n\xFF\xC0\xE0\x80\r\n/x\r\n0\r\n");
+  EXPECT_EQ(GetOpenRecent(), (OpenRecentStrings{"1. caf\xEF\xBF\xBD \xC3\xA9t\xEF\xBF\xBD.lst", "2. ok.lst",
+                                                "3. \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "-",
+                                                "Clear All Items"}));
+  EXPECT_EQ(OpenRecentFilePath[static_cast<size_t>(OpenRecentEntry(GetOpenRecent()[0]))], path);
+}
+
+// A list file grown past any use is read to a bound: start-up and the
+// submenu stay quick.
+TEST_F(OpenRecentTest, HugeListFileIsReadToABound) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "f" + std::to_string(i) + ".lst\r\n/s/f" + std::to_string(i) + ".lst\r\n0\r\n";
+  Write(listFile(), text);
+  const OpenRecentStrings captions = GetOpenRecent();
+  ExpectEqualLengths();
+  EXPECT_EQ(OpenRecentFileName.size(), kRecentReadLimit);
+  EXPECT_EQ(captions.size(), kRecentReadLimit + 2);
+  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f99.lst");
+  ASSERT_TRUE(SetOpenRecent("/s/new.lst", kRecentScript));
+  EXPECT_EQ(Lines(listFile()).size(), 3 * kRecentReadLimit);
+}
+
 // A list file that cannot be written fails the recording only: the lists
 // stay what the file holds, so the captions still index them.
 TEST_F(OpenRecentTest, FailedWriteKeepsListsAndFileInStep) {

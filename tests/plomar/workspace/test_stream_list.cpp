@@ -282,6 +282,7 @@ TEST_F(StreamList, MenuChoices) {
 
   c = ApplyStreamMenuChoice(rows_, contents(), 7, "9 - All Secondary Data Lanes", 0);
   EXPECT_EQ(content(5).ParameterValue[1], "9 - All Secondary Data Lanes");
+  EXPECT_EQ(rows_.Cell(7, 2), "9 - All Secondary Data Lanes") << "the parameter's row shows the choice";
   EXPECT_EQ(c.StoredValue, "9 - All Secondary Data Lanes");
   EXPECT_EQ(rows_.Cell(5, 2), content(5).Summary());
 
@@ -301,6 +302,7 @@ TEST_F(StreamList, MenuChoices) {
   EXPECT_EQ(content(0).ParameterValue[3], "0 - Deactivate") << "a port changes nothing beyond its definition";
   ApplyStreamMenuChoice(rows_, contents(), 4, "1 - Activate", 0);
   EXPECT_EQ(content(0).ParameterValue[3], "1 - Activate");
+  EXPECT_EQ(rows_.Cell(4, 2), "1 - Activate");
 
   EXPECT_FALSE(ApplyStreamMenuChoice(rows_, contents(), -1, "A0 - Quad", 0).Applied);
 }

@@ -32,6 +32,32 @@ TEST_F(WorkspaceTest, FixedFilesFollowTheBaseFoldersTmp) {
   EXPECT_FALSE(fs::exists(inProgram));
 }
 
+// The pictures' folder follows the executable's own name.
+TEST_F(WorkspaceTest, ResourcesFolderIsNamedAfterTheExecutable) {
+  const struct {
+    const char* executable;
+    const char* folder;
+  } cases[] = {
+      {"/opt/qvo/Plomar", "/opt/qvo/Plomar Resources"},
+      {"/opt/qvo/plomar", "/opt/qvo/plomar Resources"},
+      {"/opt/qvo/Plomar.exe", "/opt/qvo/Plomar Resources"},
+      {"/opt/qvo/Plomar.EXE", "/opt/qvo/Plomar Resources"},
+      {"/opt/qvo/Plomar-1.2", "/opt/qvo/Plomar-1.2 Resources"},
+      {"/opt/qvo/my.exe.exe", "/opt/qvo/my.exe Resources"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResourcesFolder(c.executable), fs::path(c.folder)) << c.executable;
+}
+
+TEST_F(WorkspaceTest, StartupMakesTheTmpFolder) {
+  fs::remove_all(tmp());
+  EXPECT_TRUE(PrepareBaseFolder());
+  EXPECT_TRUE(fs::is_directory(tmp()));
+  EXPECT_EQ(LocateFixedFile(kOpenRecentFile), tmp() / "PLM_OpenRecent.txt");
+  fs::remove_all(tmp());
+  Write(tmp(), "a file named tmp is no folder");
+  EXPECT_FALSE(PrepareBaseFolder());
+}
+
 TEST_F(WorkspaceTest, FirstRunGivesTheDefaults) {
   AutomatorOptions options;
   ReadAutomatorAtStartup(options);

@@ -105,7 +105,16 @@ TEST_F(ApplicationList, ColumnsMeaningTagsAndRegisterCells) {
     const SyntheticOutput o = BuildApplicationScreen(in, measure);
     const Item* preq = o.screen.FindLabel("PING");
     ASSERT_NE(preq, nullptr);
-    EXPECT_EQ(preq->x, c.preqX);
+    // At the column, or after the row's tags where they reach well past it
+    // (the small size's column lies inside the control port's tag).
+    if (preq->x != c.preqX) {
+      EXPECT_GT(preq->x, c.preqX + 6);
+      for (const Item& i : o.screen.items)
+        if (i.y == preq->y && i.x < preq->x && i.shape != Shape::kBand) {
+          EXPECT_LE(i.x + i.w, preq->x + 1) << i.label;
+        }
+    }
+    EXPECT_EQ(preq->x == c.preqX, c.textSize != 2);
   }
   const SyntheticOutput o = BuildApplicationScreen(Input(), measure);
   std::vector<std::string> tags, blocks;

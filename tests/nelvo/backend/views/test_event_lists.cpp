@@ -313,7 +313,14 @@ TEST_F(EventLists, DescriptionsOfEnumerationErrorsAndInterrupt) {
   ASSERT_NE(en.screen.FindLabel("CONTROL PORT"), nullptr);
   ASSERT_NE(en.screen.FindLabel("ENUMERATION"), nullptr);
   EXPECT_EQ(en.screen.FindLabel("Write")->x, 5 + 355);
-  EXPECT_EQ(en.screen.FindLabel("Read")->x, 5 + 355);
+  // The parity error's cell takes the read's row past the column: the tag
+  // follows what the row holds instead of covering it.
+  const Item* read = en.screen.FindLabel("Read");
+  EXPECT_GT(read->x, 5 + 355);
+  for (const Item& i : en.screen.items)
+    if (i.y == read->y && i.x < read->x && i.shape != Shape::kBand) {
+      EXPECT_LE(i.x + i.w, read->x + 1) << i.label;
+    }
   EXPECT_EQ(en.screen.FindLabel("Reserved")->value, "");
   EXPECT_EQ(en.screen.FindLabel("Reserved1"), nullptr);
   // No register cells in these lists.

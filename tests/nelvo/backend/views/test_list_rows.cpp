@@ -254,3 +254,33 @@ TEST(ListRows, BandsOnlyBuilderKeepsBandsAndSpacing) {
 
 }  // namespace
 }  // namespace nelvo::views
+
+namespace nelvo::views {
+namespace {
+
+// A wide font at the large text size: the cells before a column reach past
+// it, and the row goes on after them instead of drawing over them.
+TEST(CommandDescription, ColumnsNeverStepBackOverABox) {
+  struct WideMeasurer : TextMeasurer {
+    int Width(std::string_view text, int points, bool) const override { return int(text.size()) * (points + 4); }
+  } wide;
+  const DecodedControlWord write = ListRowsAccess(kOpWrite, 1, 0x0012, 0x33, false, false);  // NORE, DATA PORT 0
+  for (int kind = 0; kind < 2; ++kind) {
+    Screen screen;
+    RowBuilder row(screen, wide, 4000, 0);
+    row.x = 250;  // after the row head, the time stamp and an error cell
+    if (kind == 0) DescribeErrorCommand(row, write, IndexRecord{}, {});
+    else DescribeApplicationCommand(row, write, 0, {});
+    const std::vector<Item>& items = screen.items;
+    ASSERT_NE(screen.FindLabel("Write"), nullptr);
+    for (size_t a = 0; a < items.size(); ++a)
+      for (size_t b = a + 1; b < items.size(); ++b) {
+        if (items[a].shape == Shape::kBand || items[b].shape == Shape::kBand || items[a].y != items[b].y) continue;
+        const int overlap = std::min(items[a].x + items[a].w, items[b].x + items[b].w) - std::max(items[a].x, items[b].x);
+        EXPECT_LE(overlap, 6) << kind << ": \"" << items[b].label << "\" on \"" << items[a].label << "\"";
+      }
+  }
+}
+
+}  // namespace
+}  // namespace nelvo::views

@@ -47,7 +47,7 @@ class StatusBar : public ::testing::Test {
 }  // namespace
 
 TEST_F(StatusBar, ControlsStartAsLaidOut) {
-  EXPECT_EQ(bar_->GetFieldsCount(), 4);
+  EXPECT_EQ(bar_->GetFieldsCount(), 5);  // the last one under the text size buttons
   EXPECT_EQ(bar_->GetName(), "statusBar");
   EXPECT_EQ(nelvo::ProgressPercent.load(), 0);
   wxButton* hw = bar_->hardware_indicator();

@@ -16,9 +16,11 @@
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_run.h"
 #include "plomar/generation/traffic_xml.h"
+#include "plomar/script/script_checker.h"
 #include "tests/nelvo/backend/compiler/test_compiler_support.h"
 #include "tests/plomar/generation/crosscheck/played_frames.h"
 #include "tests/plomar/generation/traffic_xml_fixture.h"
+#include "tests/plomar/script/recording_view.h"
 
 namespace {
 
@@ -242,6 +244,76 @@ TEST_F(TrafficCompile, AGenerationRunWritesWhatTheAnalyzerPlays) {
   output = GenerationOutput();
   EXPECT_EQ(RunGeneration(snapshot, GenerationPath::kFinalize, TrafficXmlWriter(std::nullopt), output), 6);
   EXPECT_NE(output.failure.find("names no stream"), std::string::npos) << output.failure;
+}
+
+// Loop scripts judged by the script checker, then generated and compiled by
+// the analyzer: every script the checker passes compiles without an error
+// line; the structures it refuses are those the analyzer fails on.
+TEST_F(TrafficCompile, LoopScriptsTheCheckerPassesCompileWithoutErrors) {
+  auto loop = [](const std::string& count) {
+    return std::vector<MsgEvent>{Op("Loop Begin", {count}), FrameOp("15"), WriteOp(), Op("Loop End")};
+  };
+  auto loops = [&](int n) {
+    std::vector<MsgEvent> s;
+    for (int k = 0; k < n; ++k) {
+      const auto one = loop(std::to_string(k + 1));
+      s.insert(s.end(), one.begin(), one.end());
+    }
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::vector<MsgEvent> script;
+    bool passes;
+    bool analyzerFails;  // when written anyway, the analyzer logs an ERROR line
+  };
+  const Case cases[] = {
+      {"count 3", loop("3"), true, false},
+      {"Infinite", loop("Infinite"), true, false},
+      {"-1", loop("-1"), true, false},
+      {"largest count", loop("2147483647"), true, false},
+      {"31 loops", loops(31), true, false},
+      {"32 loops", loops(32), false, true},
+      {"count 0", loop("0"), false, false},
+      {"count past the limit", loop("2147483648"), false, false},
+      {"Loop End alone", {FrameOp("15"), WriteOp(), Op("Loop End")}, false, true},
+      {"Loop Begin left open", {Op("Loop Begin", {"2"}), FrameOp("15"), WriteOp()}, false, false},
+      {"nested",
+       {Op("Loop Begin", {"2"}), Op("Loop Begin", {"2"}), FrameOp("15"), WriteOp(), Op("Loop End"), Op("Loop End")},
+       false, true},
+  };
+  test::XmlInputs in;
+  const auto file = platform::Folder("tmp") / "default.xml";
+  std::filesystem::create_directories(file.parent_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<MsgEvent> events = c.script;
+    test::RecordingRows rows;
+    for (size_t i = 0; i < events.size(); ++i) rows.AddFolderRow(std::to_string(i));
+    const checker::CheckResult checked = checker::ScriptChecker(rows, events, checker::CheckerSettings{}).Run();
+    bool errors = false;
+    for (const std::string& text : checked.strEventError) errors = errors || text.find("Error:") != std::string::npos;
+    EXPECT_EQ(!errors, c.passes);
+
+    GenerationSnapshot snapshot;
+    snapshot.script = c.script;
+    snapshot.contents = in.contents;
+    snapshot.streams = in.streams;
+    snapshot.xml = in.settings;
+    GenerationOutput output;
+    std::filesystem::remove(file);
+    const int generated = RunGeneration(snapshot, GenerationPath::kFinalize, TrafficXmlWriter(file), output);
+    if (c.passes) {
+      ASSERT_EQ(generated, 0) << output.failure;
+    }
+    if (generated != 0) continue;  // refused by name before the analyzer
+    const auto compiled = CompilePath(file);
+    if (c.passes || !c.analyzerFails) {
+      EXPECT_EQ(compiled.errors, 0) << compiled.errorLog;
+    } else {
+      EXPECT_GT(compiled.errors, 0);
+    }
+  }
 }
 
 }  // namespace
