@@ -1,4 +1,4 @@
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 
 #include <algorithm>
 #include <bit>
