@@ -2,7 +2,8 @@
 // The traffic compiler: reads a traffic XML file line by line, tag by tag,
 // and writes the generator image with its loop control table (packed as the
 // .tg file beside the XML), the generator script files script.sws and
-// script.idx, and the import logs.
+// script.idx, and the import logs. Its tag handlers sit one file per tag
+// family beside traffic_compiler.cpp.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -152,19 +153,25 @@ class ImportXml {
   void EmitFrames();
   void FlushLogs();
 
+  // Init block and board settings (traffic_compiler_settings.cpp).
   void OnInfo(TagKind kind, const TagAttributes& a);
   void OnClock(const TagAttributes& a);
   void OnBoard(const TagAttributes& a);
   void OnVcd(const TagAttributes& a);
   void OnOutput(const TagAttributes& a);
+  // gpio, syncloss, pdm, pxmo, logging, framer and the register accesses.
+  void OnBusSetting(TagKind kind, const TagAttributes& a);
+  void OnInitEnd();
+  // Frames and control words (traffic_compiler_frames.cpp).
   void OnFrameStart(const TagAttributes& a);
   void OnControlWord(const TagAttributes& a);
   void OnReset(const TagAttributes& a);
   void OnClockPause(const TagAttributes& a);
+  void OnErrorInsertion(TagKind kind, const TagAttributes& a);
+  // Loops (traffic_compiler_loops.cpp).
   void OnLoopStart(const TagAttributes& a);
   void OnLoopEnd();
-  void OnErrorInsertion(TagKind kind, const TagAttributes& a);
-  void OnInitEnd();
+  // Data streams (traffic_compiler_streams.cpp).
   void OnDataStream(const TagAttributes& a);
   void OnStructure(const TagAttributes& a);
   void OnContent(const TagAttributes& a);
