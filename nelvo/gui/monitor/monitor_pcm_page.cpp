@@ -7,7 +7,7 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "nelvo/backend/views/hardware_pages.h"
+#include "nelvo/backend/views/monitor/hardware_pages.h"
 
 class MyMonitorPanel;
 

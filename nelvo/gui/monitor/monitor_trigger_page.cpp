@@ -5,7 +5,7 @@
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
-#include "nelvo/backend/views/trigger_page.h"
+#include "nelvo/backend/views/monitor/trigger_page.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/services.h"

@@ -5,7 +5,7 @@
 // diagrams drawn under the controls.
 #include <wx/wx.h>
 
-#include "nelvo/backend/views/hardware_pages.h"
+#include "nelvo/backend/views/monitor/hardware_pages.h"
 
 class MyMonitorPanel;
 

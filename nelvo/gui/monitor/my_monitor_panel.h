@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "nelvo/backend/views/exploded_list.h"
-#include "nelvo/backend/views/gpi_states.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/statistics_view.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
+#include "nelvo/backend/views/monitor/gpi_states.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/lists/statistics_view.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <memory>
 
-#include "nelvo/backend/views/data_view.h"
-#include "nelvo/backend/views/data_view_toolbar.h"
+#include "nelvo/backend/views/data/data_view.h"
+#include "nelvo/backend/views/data/data_view_toolbar.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
 class MyMonitorPanel;

@@ -3,7 +3,7 @@
 // shared by the register views and the memory inspector.
 #include <wx/dc.h>
 
-#include "nelvo/backend/views/register_views.h"
+#include "nelvo/backend/views/monitor/register_views.h"
 
 namespace nelvo::gui {
 
