@@ -1,4 +1,4 @@
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar {
 

@@ -1,4 +1,4 @@
-#include "plomar/tools/script_view.h"
+#include "plomar/tools/finalized_script_window.h"
 
 #include <algorithm>
 #include <filesystem>

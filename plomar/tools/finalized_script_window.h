@@ -12,7 +12,7 @@
 
 #include <wx/event.h>
 
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/core/dictionary.h"
 #include "plomar/ui/core/task.h"

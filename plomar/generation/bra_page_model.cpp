@@ -1,4 +1,4 @@
-#include "plomar/generation/bra_blocks_page.h"
+#include "plomar/generation/bra_page_model.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 
 #include <algorithm>
 #include <limits>
