@@ -61,9 +61,9 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   CreateControls();
   BindHardwarePages();
   BindGpiPage();
-  triggerPage_ = std::make_unique<nelvo::gui::TriggerPage>(*this);
-  pcmPage_ = std::make_unique<nelvo::gui::PcmPage>(*this);
-  portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(*this);
+  triggerPage_ = std::make_unique<nelvo::gui::TriggerPage>(host());
+  pcmPage_ = std::make_unique<nelvo::gui::PcmPage>(host());
+  portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(host());
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   // A click on the lists gives the panel the keys; they move the list as
