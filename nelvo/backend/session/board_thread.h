@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_generator.h"
 
 namespace nelvo {
@@ -55,7 +56,10 @@ class BoardThread {
   bool RequestConfig();
   void WaitIdleConfig();
   bool RequestConfigIO();
-  void RequestRestartClock() { restartClockRequest_.store(true); }
+  void RequestRestartClock() {
+    restartClockRequest_.store(true);
+    BoardLoopWakeup.Wake();
+  }
   // The program stays with the thread until the next one replaces it.
   void SetGeneratorProgram(std::shared_ptr<const GeneratorProgram> program);
   bool RequestGenerator();
@@ -94,6 +98,13 @@ class BoardThread {
   // Waits while the action is still code.
   void WaitServed(int code, int stepMs);
   bool StopRequested() const;
+  // Something posted that the next pass serves.
+  bool WorkPending() const;
+  // Sleeps up to ms, or less when a request is posted.
+  void IdleWait(int ms);
+  // Longest sleep of the loop without a board: a request posted without a
+  // wake-up is still served this soon.
+  static constexpr int kIdleWaitMs = 7;
 
   void Run();
   void Pass();
