@@ -81,6 +81,20 @@ int WriteStoreScriptXml(const fs::path& xml, const GenerationSettings& settings,
   return result;
 }
 
+std::string AutomatorSummary(const AutomatorTally& t) {
+  std::string out = std::to_string(t.items) + " files processed: " + std::to_string(t.copies) + " copied";
+  if (t.xml) out += ", " + std::to_string(t.xmlWritten) + " XML written";
+  if (!t.failures.empty()) out += ", " + std::to_string(t.failures.size()) + " failed";
+  return out;
+}
+
+std::string AutomatorFailureText(const AutomatorTally& t) {
+  if (t.failures.empty()) return {};
+  std::string out = AutomatorSummary(t) + ":";
+  for (const std::string& f : t.failures) out += "\n" + f;
+  return out;
+}
+
 void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<AutomatorHost>& host,
                   const std::atomic<bool>* stop) {
   // Each step owns what it uses: a step posted by a worker that was stopped
@@ -94,6 +108,9 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
   }
   const std::vector<fs::path> items = FolderItemsByName(settings.templateDir);
   const fs::path target = platform::Resolve(settings.targetDir);
+  AutomatorTally tally;
+  tally.items = settings.templateDirItemCount;
+  tally.xml = settings.generateXml;
   for (size_t i = 0; i < items.size() && static_cast<int64_t>(i) < settings.templateDirItemCount; ++i) {
     if (stop != nullptr && stop->load()) return;
     const fs::path& item = items[i];
@@ -105,28 +122,42 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
     const fs::path copy = target / name;
     if (!CloneTemplate(item, copy, settings.table)) {
       // The run ends here; the copies made so far stay.
+      tally.failures.push_back(name + ": could not be copied");
       status(line + " could not be copied");
-      return;
+      break;
     }
+    ++tally.copies;
     if (!settings.generateXml || !EntersXmlChain(name)) continue;
     auto loaded = std::make_shared<bool>(false);
     ui::CallOnUiThread([host, copy, loaded] { *loaded = host->LoadCopy(copy); });
     if (!*loaded) {
       // Its XML would be the previous script's.
+      tally.failures.push_back(name + ": not loaded as a script, no XML");
       status(line + " not loaded, no XML");
       continue;
     }
-    ui::CallOnUiThread([host, xml = AutomatorXmlPath(copy)] { host->WriteXml(xml); });
+    const fs::path xml = AutomatorXmlPath(copy);
+    auto why = std::make_shared<std::string>();
+    ui::CallOnUiThread([host, xml, why] { *why = host->WriteXml(xml); });
+    std::error_code ec;
+    if (why->empty() && !fs::is_regular_file(xml, ec)) *why = "no file was written";
+    if (why->empty()) {
+      ++tally.xmlWritten;
+    } else {
+      tally.failures.push_back(name + ": no XML, " + *why);
+      status(line + " no XML");
+    }
   }
   if (stop != nullptr && stop->load()) return;
-  bool xmp = true;
   if (settings.generateXml) {
     status(std::string(kGeneratingXmp));
-    xmp = WriteAutomatorXmp(target);
+    if (!WriteAutomatorXmp(target)) tally.failures.push_back("Automator.xmp: could not be written");
   }
   ui::CallOnUiThread([host] { host->EndRun(); });
-  status(std::to_string(settings.templateDirItemCount) + " files processed" +
-         (xmp ? "" : ", Automator.xmp could not be written"));
+  status(AutomatorSummary(tally));
+  if (!tally.failures.empty()) {
+    ui::CallOnUiThread([host, text = AutomatorFailureText(tally)] { host->ShowFailures(text); });
+  }
 }
 
 // ---- the worker ----
@@ -141,8 +172,11 @@ class Automator::Guarded : public AutomatorHost {
     if (!*stopped_) host_.ShowStatus(text);
   }
   bool LoadCopy(const fs::path& copy) override { return !*stopped_ && host_.LoadCopy(copy); }
-  void WriteXml(const fs::path& xml) override {
-    if (!*stopped_) host_.WriteXml(xml);
+  std::string WriteXml(const fs::path& xml) override {
+    return *stopped_ ? std::string("the run was stopped") : host_.WriteXml(xml);
+  }
+  void ShowFailures(const std::string& text) override {
+    if (!*stopped_) host_.ShowFailures(text);
   }
   void EndRun() override {
     if (!*stopped_) host_.EndRun();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plomar/generation/automator_definition.h"
 #include "plomar/generation/flatten.h"
@@ -61,8 +62,11 @@ class AutomatorHost {
   virtual void ShowStatus(const std::string& text) = 0;
   // Makes the copy the main window's script; false when the loader refused it.
   virtual bool LoadCopy(const std::filesystem::path& copy) = 0;
-  // Expands, flattens and analyses the loaded script and writes its XML.
-  virtual void WriteXml(const std::filesystem::path& xml) = 0;
+  // Expands, flattens and analyses the loaded script and writes its XML;
+  // empty when it was written, else why not.
+  virtual std::string WriteXml(const std::filesystem::path& xml) = 0;
+  // The run's end when anything failed: each failure with its reason.
+  virtual void ShowFailures(const std::string& /*text*/) {}
   // Closes the finalized-script window and leaves the main window blank.
   virtual void EndRun() = 0;
   // The worker's run is over, however it ended (not after a stop).
@@ -73,6 +77,20 @@ class AutomatorHost {
 inline constexpr std::string_view kGeneratingXmp = "Generating Automator.xmp...";
 inline constexpr std::string_view kSameFoldersMessage =
     "Error: The targets directory must be different from the Prototypes directory";
+
+// What a run did, for its closing status.
+struct AutomatorTally {
+  int64_t items = 0;  // template-folder items
+  int64_t copies = 0;
+  int64_t xmlWritten = 0;
+  bool xml = false;  // the XML option was on
+  std::vector<std::string> failures;  // "<name>: <reason>"
+};
+// "5 files processed: 4 copied, 2 XML written, 1 failed"; the counts of XML
+// only with the option on, the failures only when there were some.
+std::string AutomatorSummary(const AutomatorTally& tally);
+// The failures, one a line, under a heading; empty when there were none.
+std::string AutomatorFailureText(const AutomatorTally& tally);
 
 // One whole run on the calling thread. Host steps go through
 // ui::CallOnUiThread. `stop`, when set, ends the walk before the next item;

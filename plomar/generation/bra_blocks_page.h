@@ -100,6 +100,9 @@ struct BRAProgress {
 // The progress bar and label after a build key; false for a key that does
 // not move them.
 bool BRAProgressFor(std::string_view key, BRAProgress& progress);
+// The label a build leaves when its transaction file exists but could not
+// be read; it stays after the build has ended.
+inline constexpr std::string_view kBRAFileNotRead = "File could not be read";
 
 // ---- Regenerate ----
 struct BRARegenerate {

@@ -26,9 +26,16 @@ void RunBRABuild(BRABuildJob& job, const std::function<void(const char* key)>& p
   std::error_code ec;
   if (!file.empty() && std::filesystem::exists(file, ec)) {
     job.packetsLoaded = Module1::ReadBRAPackets(file, job.packets) == 0;
+    if (!job.packetsLoaded) {
+      job.readFailed = true;
+      job.packets.clear();
+    }
     post("LoadPackets");
   }
-  if (job.source.kind == BRAStreamSource::Kind::kStream) {
+  if (job.readFailed) {
+    job.blocks.clear();
+    job.built = true;
+  } else if (job.source.kind == BRAStreamSource::Kind::kStream) {
     const int64_t rows = Module1::GetRows(job.source.shape.iFrameRows);
     const int64_t columns = Module1::GetColumns(job.source.shape.iFrameColumns);
     if (columns > 0) Module1::StreamCapacity(job.source.definition, rows, columns, job.capacity);
@@ -49,7 +56,7 @@ void ApplyBRASelection(BRABuildJob& job, BRAStreamChoice& choice) {
 }
 
 void ApplyBRABlocks(BRABuildJob& job) {
-  if (job.packetsLoaded) Module1::BRAPacket.swap(job.packets);
+  if (job.packetsLoaded || job.readFailed) Module1::BRAPacket.swap(job.packets);
   if (!job.built) return;
   Module1::BRABlocks.swap(job.blocks);
   Module1::iCapacity.swap(job.capacity);

@@ -32,8 +32,11 @@ struct BRABuildJob {
   BRASelection selection = BRASelection::kUnchanged;
   BRAStreamChoice choice;
   Module1::BRASlotMap map;
-  // "LoadPackets": the file was read into `packets`.
+  // "LoadPackets": the file was read into `packets`; or it exists and could
+  // not be read, which leaves no packets and no blocks (never those of
+  // another stream).
   bool packetsLoaded = false;
+  bool readFailed = false;
   // "BuildBlocks": false when the stream names none of the library.
   bool built = false;
   int64_t buildResult = 0;  // as BuildBRABlocks answers

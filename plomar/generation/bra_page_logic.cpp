@@ -15,6 +15,7 @@ BRAPageLogic::~BRAPageLogic() = default;
 
 void BRAPageLogic::Open(const std::vector<Content>& contents) {
   blockID_ = 0;
+  unread_.reset();
   view_.EnableBlockControls(false);
   refreshing_ = true;
   entries_ = BRATransactionEntries(contents);
@@ -60,7 +61,11 @@ void BRAPageLogic::ChooseTransaction(int index) {
 
 void BRAPageLogic::OnBuildKey(const std::string& key, BRABuildJob& job) {
   BRAProgress progress;
-  if (BRAProgressFor(key, progress)) view_.ShowProgress(progress);
+  if (BRAProgressFor(key, progress)) {
+    // A file that could not be read says so, also once the build is over.
+    if (job.readFailed && (key == "BuildBlocks" || key == "EndProcess")) progress.label = kBRAFileNotRead;
+    view_.ShowProgress(progress);
+  }
   if (key == "DrawFrame") {
     ApplyBRASelection(job, choice_);
     pending_ = true;
@@ -71,6 +76,11 @@ void BRAPageLogic::OnBuildKey(const std::string& key, BRABuildJob& job) {
     view_.DrawLayers(BRAPageView::Layers::kAll);
   } else if (key == "BuildBlocks") {
     ApplyBRABlocks(job);
+    if (job.readFailed) {
+      unread_ = job.entry;
+    } else {
+      unread_.reset();
+    }
     pending_ = false;
     // The list is new: the scroll bar and the counter follow it.
     blockID_ = 0;
@@ -142,7 +152,13 @@ void BRAPageLogic::Highlight(BRAField field, bool on) {
 
 void BRAPageLogic::Regenerate() {
   if (chosen_ < 0) return;
-  const BRARegenerate r = RegenerateBRAFile(entries_[static_cast<size_t>(chosen_)], choice_);
+  const BRATransactionEntry& entry = entries_[static_cast<size_t>(chosen_)];
+  // No packets came from the file: nothing of another stream is written.
+  if (unread_ && *unread_ == entry) {
+    view_.ShowMessage("The transaction file " + entry.path + " could not be read: the BRA file was not written.");
+    return;
+  }
+  const BRARegenerate r = RegenerateBRAFile(entry, choice_);
   if (!r.message.empty()) view_.ShowMessage(r.message);
 }
 

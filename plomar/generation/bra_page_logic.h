@@ -110,6 +110,8 @@ class BRAPageLogic {
   BRAGrid grid_;
   BRAHighlights highlights_;
   BRABuildRunner runner_;
+  // The entry whose last build found its file unreadable: Regenerate refuses.
+  std::optional<BRATransactionEntry> unread_;
 };
 
 }  // namespace plomar::generation

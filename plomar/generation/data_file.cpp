@@ -78,7 +78,11 @@ Timing ComputeTiming(const TimingInputs& in) {
   const int64_t mf = PositiveTrunc(1000.0 * t.fFrameRate);
   const int64_t mt = PositiveTrunc(1000.0 * t.fToneFrequency);
   const int64_t tg = Gcd(mf, mt);
-  const int64_t sine = tg > 0 ? PositiveTrunc(1000.0 * t.fFrameRate / static_cast<double>(tg)) : 0;
+  // A tone of 0 Hz or below has no period: it repeats every frame, so the
+  // PRBS, static and DC data, which use no tone, still get their file.
+  const int64_t sine = t.fToneFrequency <= 0.0
+                           ? 1
+                           : tg > 0 ? PositiveTrunc(1000.0 * t.fFrameRate / static_cast<double>(tg)) : 0;
   const int64_t c1 = Lcm(t.iFrameCycle, sine);
 
   const int64_t mc = PositiveTrunc(1000.0 * t.fChannelRate);

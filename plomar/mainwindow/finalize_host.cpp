@@ -70,7 +70,8 @@ void FinalizeHost::Bind() {
 }
 
 bool FinalizeHost::Press(FinalizeTarget target) {
-  tools::Finalize::Instance();
+  // On top of the main window, also when a closed run left it open.
+  tools::Finalize::Instance().Show();
   bool started = false;
   if (!running_ && generation::TryBeginGeneration()) {
     workspace::MainProperties& p = w_.Props();
@@ -124,6 +125,11 @@ void FinalizeHost::UpdateUI(const ui::Dictionary& args) {
     {
       std::lock_guard lock(Messages::StoreLock());
       count = Messages::ScriptListCount;
+    }
+    // Closing a window the user already closed must not make a new one.
+    if (key == "CloseFinalize") {
+      if (auto* window = tools::Finalize::IfOpen()) window->Close();
+      continue;
     }
     const auto action = tools::Finalize::Instance().Handle(key, v, count);
     if (auto* window = tools::Finalize::IfOpen()) {

@@ -3,6 +3,8 @@
 #include "plomar/mainwindow/own_command_host.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
 #include <wx/stdpaths.h>
 
 #include <ctime>
@@ -19,6 +21,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
 #include "plomar/script/scriptfile_store.h"
+#include "plomar/ui/app.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/viewers/data_stream_view.h"
@@ -33,6 +36,7 @@
 #include "plomar/tools/automator_window.h"
 #include "plomar/tools/check_update.h"
 #include "plomar/tools/data_file_generator.h"
+#include "plomar/tools/finalize_window.h"
 #include "plomar/tools/register_command.h"
 #include "plomar/tools/search_panel.h"
 #include "plomar/tools/show_script_criterions.h"
@@ -179,9 +183,10 @@ void Window1::CreateMenuBar() {
   menu_ = std::make_unique<ui::MenuBar>(*this, workspace::BuildMainMenuBar());
   BindMenuHandlers();
   menu_->EnableMenuItems = [this] { EnableMenuItems(); };
-  // The toolkit's quit item: the window closes as by its close box.
+  // The toolkit's quit item: the window closes as by its close box, and
+  // then the program ends.
   menu_->Bind("FileQuit", [this] {
-    Close();
+    if (Close()) QuitProgram();
     return true;
   });
   EnableMenuItems();
@@ -281,7 +286,10 @@ void Window1::BindToolWindows() {
       settings.flgAckAllFrames = props_.flgAckAllFrames;
       settings.iBootRows = props_.iBootRows;
       settings.iBootCols = props_.iBootCols;
-      generation::WriteStoreScriptXml(xml, settings, workspace::XmlSettingsOf(props_));
+      std::string why;
+      const int result = generation::WriteStoreScriptXml(xml, settings, workspace::XmlSettingsOf(props_), &why);
+      if (result != 0 && why.empty()) why = "the XML generation stopped (" + std::to_string(result) + ")";
+      return result == 0 ? std::string() : why;
     };
     main.end_run = [this] { EventEditor().NewEventList(); };
     main.script_edited = [this] { return props_.flgScriptWasEdited == 1; };
@@ -818,7 +826,25 @@ void Window1::EndTasks() {
   Thread::EndAll();
 }
 
-void Window1::CloseOtherWindows() { workspace::CloseRegisteredWindows(); }
+void Window1::CloseOtherWindows() {
+  workspace::CloseRegisteredWindows();
+  // The progress window of the main window's own task, open after a failed
+  // run, goes with it.
+  if (tools::Finalize* steps = tools::Finalize::IfOpen()) steps->Close();
+}
+
+void QuitProgram() {
+  // A transfer under way is cancelled and its dialog goes with it.
+  tools::ArchiveDownload::Abandon();
+  // Every window left (the update check, the device editor, any hidden
+  // one) closes without a question; their own close steps still run.
+  const wxWindowList windows = wxTopLevelWindows;
+  for (wxWindow* window : windows) {
+    if (!window->IsBeingDeleted() && wxDynamicCast(window, wxDialog) == nullptr) window->Close(true);
+  }
+  // Ends the event loop even if a window stayed; in tests the loop is not the program's and is left alone.
+  if (auto* app = dynamic_cast<ui::Application*>(wxTheApp)) app->CallAfter([app] { app->ExitMainLoop(); });
+}
 
 void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_, settings_.MessageLibraries); }
 

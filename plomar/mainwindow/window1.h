@@ -204,6 +204,9 @@ class Window1 : public ui::Window,
 // The single main window: made (and opened) on first use.
 Window1& MainWindow();
 bool MainWindowExists();
+// Exit, once the main window has closed: every other window of the program
+// closes, a transfer under way is cancelled, and the event loop ends.
+void QuitProgram();
 
 // Where the program's pictures live ("Plomar Resources" beside the program).
 std::filesystem::path ResourcePath(const std::string& name);

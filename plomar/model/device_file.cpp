@@ -36,36 +36,67 @@ std::string Attr(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-bool DeviceTextAllowed(std::string_view text) {
-  if (text.find_first_of("\"&<") != std::string_view::npos) return false;
+std::string DeviceTextProblem(std::string_view text) {
+  if (text.find('"') != std::string_view::npos) return "a double quote";
+  if (text.find('\x94') != std::string_view::npos) return "the byte 0x94, read as a double quote";
+  if (text.find_first_of("\r\n") != std::string_view::npos) return "a line break";
+  const std::string upper = platform::ToUpper(text);
   // The reader takes the first key of a line wherever it stands, so a text
   // holding one would hand its line's later value to the wrong attribute.
   static constexpr std::string_view kKeys[] = {"ID=", "NAME=", "TYPE=", "ICONFILE=", "IMPLEMENTED=", "PRESETVALUE=",
                                                "ADDRESS=", "ATTRIBUTE=", "STARTBIT=", "STOPBIT="};
-  const std::string upper = platform::ToUpper(text);
   for (std::string_view key : kKeys) {
-    if (upper.find(key) != std::string::npos) return false;
+    const size_t at = upper.find(key);
+    if (at != std::string::npos) return "the key text \"" + std::string(text.substr(at, key.size())) + "\"";
   }
-  return true;
+  // An element's tag makes the readers take the line for that element.
+  static constexpr std::string_view kTags[] = {"<DEVICE", "</DEVICE", "<PORT", "</PORT", "<RANGE",
+                                               "<REGISTER", "</REGISTER", "<BITFIELD"};
+  for (std::string_view tag : kTags) {
+    const size_t at = upper.find(tag);
+    if (at != std::string::npos) return "the tag text \"" + std::string(text.substr(at, tag.size())) + "\"";
+  }
+  return {};
 }
 
-bool DeviceTextsAllowed(const Device& device) {
-  if (!DeviceTextAllowed(device.Name) || !DeviceTextAllowed(device.Logo) || !DeviceTextAllowed(device.Manufacturer)) {
-    return false;
-  }
+bool DeviceTextAllowed(std::string_view text) { return DeviceTextProblem(text).empty(); }
+
+std::vector<DeviceTextRefusal> DeviceTextRefusals(const Device& device) {
+  std::vector<DeviceTextRefusal> out;
+  auto check = [&](const std::string& text, const std::string& field) {
+    std::string problem = DeviceTextProblem(text);
+    if (!problem.empty()) out.push_back({device.Name, field, std::move(problem)});
+  };
+  check(device.Name, "Name");
+  check(device.Logo, "Icon");
+  check(device.Manufacturer, "Manufacturer");
   for (const DataPort& port : device.Ports) {
-    if (!DeviceTextAllowed(port.Name) || !DeviceTextAllowed(port.Logo)) return false;
+    check(port.Name, "Port " + std::to_string(port.ID) + " Name");
+    check(port.Logo, "Port " + std::to_string(port.ID) + " Icon");
   }
   for (const RegisterRange& range : device.Ranges) {
-    if (!DeviceTextAllowed(range.Name) || !DeviceTextAllowed(range.Logo)) return false;
+    check(range.Name, "Range " + Address(range.StartAddress) + " Name");
+    check(range.Logo, "Range " + Address(range.StartAddress) + " Icon");
   }
   for (const Register& reg : device.Registers) {
-    if (!DeviceTextAllowed(reg.Name) || !DeviceTextAllowed(reg.RW)) return false;
-    for (const std::string& field : reg.BitFieldName) {
-      if (!DeviceTextAllowed(field)) return false;
+    check(reg.Name, "Register " + Address(reg.Address) + " Name");
+    check(reg.RW, "Register " + Address(reg.Address) + " Attribute");
+    for (size_t k = 0; k < reg.BitFieldName.size(); ++k) {
+      check(reg.BitFieldName[k], "Register " + Address(reg.Address) + " Bit Field " + std::to_string(k + 1));
     }
   }
-  return true;
+  return out;
+}
+
+bool DeviceTextsAllowed(const Device& device) { return DeviceTextRefusals(device).empty(); }
+
+std::string DeviceTextRefusalText(const std::vector<DeviceTextRefusal>& refused) {
+  std::string out;
+  for (const DeviceTextRefusal& r : refused) {
+    if (!out.empty()) out += "\n";
+    out += "Device \"" + r.device + "\", " + r.field + ": " + r.problem;
+  }
+  return out;
 }
 
 std::string DeviceFileName(const Device& device) {
@@ -128,15 +159,20 @@ std::string DeviceDescriptionText(const Device& device, const DeviceFileStamp& s
 }
 
 int64_t SaveDeviceDescriptions(const std::vector<Device>& devices, const std::filesystem::path& folder,
-                               const DeviceFileStamp& stamp) {
+                               const DeviceFileStamp& stamp, std::vector<DeviceTextRefusal>* refused) {
+  bool any_refused = false;
   for (const Device& device : devices) {
-    if (!DeviceTextsAllowed(device)) return kDeviceFileBadText;
-  }
-  for (const Device& device : devices) {
+    std::vector<DeviceTextRefusal> own = DeviceTextRefusals(device);
+    if (!own.empty()) {
+      // Only this device stays out: the others are still exported.
+      any_refused = true;
+      if (refused != nullptr) refused->insert(refused->end(), own.begin(), own.end());
+      continue;
+    }
     const std::filesystem::path target = platform::Resolve(folder / DeviceFileName(device));
     if (!platform::AtomicWrite(target, DeviceDescriptionText(device, stamp))) return kDeviceFileWriteError;
   }
-  return kDeviceFileDone;
+  return any_refused ? kDeviceFileBadText : kDeviceFileDone;
 }
 
 std::string DeviceFileErrorMessage(int64_t result) {

@@ -23,13 +23,28 @@ inline constexpr int64_t kDeviceFileBadText = -6;        // a text the format ca
 // First line of every description file.
 inline constexpr std::string_view kDeviceFileMarker = "<!-- Device/Product Description -->";
 
-// Names, paths and other texts stored in the file are written unquoted, so
-// they must not hold '"', '&' or '<', nor a key of the format such as
-// "Name=" or "StartBit=" in any letter case ("DeviceID=", "StartAddress="
-// and "EndAddress=" hold one). The device editor checks what is typed.
+// Names, paths and other texts are written as they stand between double
+// quotes; '&' and '<' are kept as they are, since neither reader decodes
+// anything. A text is refused only where it would break a reader: a double
+// quote (or the byte 0x94, which the analyzer reads as one), a line break, a
+// key of the format such as "Name=" or "StartBit=" in any letter case
+// ("DeviceID=", "StartAddress=" and "EndAddress=" hold one), or an element's
+// tag such as "<Port". The problem in words ("a double quote"), or empty
+// when the text can be carried.
+std::string DeviceTextProblem(std::string_view text);
 bool DeviceTextAllowed(std::string_view text);
+
+// A text of a device that the file cannot carry, and where it stands.
+struct DeviceTextRefusal {
+  std::string device;   // the device's name
+  std::string field;    // such as "Icon" or "Port 3 Name"
+  std::string problem;  // DeviceTextProblem
+};
+std::vector<DeviceTextRefusal> DeviceTextRefusals(const Device& device);
 // True when every text of the device that the file carries is allowed.
 bool DeviceTextsAllowed(const Device& device);
+// "Device "Amp", Port 3 Name: a double quote" lines, one per refusal.
+std::string DeviceTextRefusalText(const std::vector<DeviceTextRefusal>& refused);
 
 // "Dev_" + manufacturer ID + "_" + part ID + ".xml", upper-case digits.
 std::string DeviceFileName(const Device& device);
@@ -50,11 +65,13 @@ DeviceFileStamp TodayStamp();
 std::string DeviceDescriptionText(const Device& device, const DeviceFileStamp& stamp);
 
 // Writes one file per device into folder, each through a temporary file, so
-// a failed save leaves any earlier file as it was. Stops at the first failure:
-// kDeviceFileBadText (nothing written) when a device holds a text the format
-// cannot carry, kDeviceFileWriteError when a file cannot be written.
+// a failed save leaves any earlier file as it was. A device holding a text
+// the format cannot carry is not written (its earlier file stays) and is
+// named in `refused`; the others are written, and the result is then
+// kDeviceFileBadText. Stops at the first file that cannot be written:
+// kDeviceFileWriteError.
 int64_t SaveDeviceDescriptions(const std::vector<Device>& devices, const std::filesystem::path& folder,
-                               const DeviceFileStamp& stamp);
+                               const DeviceFileStamp& stamp, std::vector<DeviceTextRefusal>* refused = nullptr);
 
 // What a reader tells its owner (the device editor keeps cursors and
 // refreshes its lists); every call has an index into the list it names.

@@ -228,9 +228,13 @@ void AutomatorWindow::ShowStatus(const std::string& text) { L_Status().SetText(t
 
 bool AutomatorWindow::LoadCopy(const fs::path& copy) { return g_main.load && g_main.load(copy); }
 
-void AutomatorWindow::WriteXml(const fs::path& xml) {
-  if (g_main.write_xml) g_main.write_xml(xml);
+std::string AutomatorWindow::WriteXml(const fs::path& xml) {
+  if (!g_main.write_xml) return "no XML writer";
+  return g_main.write_xml(xml);
 }
+
+// The run is over: a message that waits for the user holds nothing up.
+void AutomatorWindow::ShowFailures(const std::string& text) { ui::MsgBox(text); }
 
 void AutomatorWindow::EndRun() {
   if (g_main.end_run) g_main.end_run();

@@ -20,8 +20,9 @@ struct AutomatorMainWindow {
   workspace::MainProperties* props = nullptr;
   // FileLoad of the copy (append 0); true when it became the script.
   std::function<bool(const std::filesystem::path&)> load;
-  // The loaded script's traffic XML into the file.
-  std::function<void(const std::filesystem::path&)> write_xml;
+  // The loaded script's traffic XML into the file; empty when written, else
+  // why not.
+  std::function<std::string(const std::filesystem::path&)> write_xml;
   // Closes the finalized-script window and leaves a blank script.
   std::function<void()> end_run;
   // The script holds unsaved changes: a run would replace them.
@@ -79,7 +80,8 @@ class AutomatorWindow : public ui::Window, private generation::AutomatorHost {
   // AutomatorHost, on the UI thread.
   void ShowStatus(const std::string& text) override;
   bool LoadCopy(const std::filesystem::path& copy) override;
-  void WriteXml(const std::filesystem::path& xml) override;
+  std::string WriteXml(const std::filesystem::path& xml) override;
+  void ShowFailures(const std::string& text) override;
   void EndRun() override;
   void RunEnded() override;
   void HoldScript(bool hold);

@@ -95,7 +95,8 @@ void BRABlocksPage::ShowProgress(const generation::BRAProgress& p) {
   w_.ProgressBarBRA->SetValue(p.value);
   w_.ProgressBarBRA->SetVisible(p.visible);
   w_.L_BRAProgress->SetText(p.label);
-  w_.L_BRAProgress->SetVisible(p.visible);
+  // A label left after the build (an unreadable file) stays in sight.
+  w_.L_BRAProgress->SetVisible(p.visible || !p.label.empty());
 }
 
 void BRABlocksPage::ShowValues(const generation::BRAValueTexts& t) {

@@ -72,10 +72,10 @@ CheckUpdate::~CheckUpdate() = default;
 void CheckUpdate::Event_Open() {
   const std::string address = workspace::UpdateTextAddress(workspace::ReadUpdateServer());
   if (address.empty()) {
-    // No server set: the check is off and ends as an unreachable server.
-    Frame()->CallAfter([this] {
-      if (!closed_) Socket1_Error();
-    });
+    // No server set: the check is off, which is no unreachable server.
+    current_->SetText(workspace::VersionText(InstalledVersion()));
+    message_->SetText(std::string(workspace::kUpdateCheckOff));
+    download_->SetEnabled(false);
     return;
   }
   const workspace::TransferOptions options = Options();
@@ -201,6 +201,7 @@ bool ArchiveDownload::Running() { return g_download && g_download->Running(); }
 void ArchiveDownload::Cancel() {
   if (g_download) g_download->Cancel();
 }
+void ArchiveDownload::Abandon() { g_download.reset(); }
 std::string ArchiveDownload::LastMessage() { return g_last_message; }
 
 }  // namespace plomar::tools

@@ -59,6 +59,9 @@ class ArchiveDownload {
   static bool Start(const std::string& address, const std::filesystem::path& target, const std::string& sha256);
   static bool Running();
   static void Cancel();
+  // The program ends: the download is cancelled, its dialog goes and its
+  // worker is joined now, with no message.
+  static void Abandon();
   // The message of the last download's end.
   static std::string LastMessage();
 };

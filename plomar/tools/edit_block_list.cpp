@@ -48,7 +48,7 @@ EditBlockList* EditBlockList::IfOpen() { return ui::SingleInstance<EditBlockList
 EditBlockList& EditBlockList::Open(int64_t event, int64_t row) {
   EditBlockList* open = IfOpen();
   if (open != nullptr && open->target_.index == event && Module1::flgShowBlockOpen == 1) {
-    open->Frame()->Raise();
+    open->Show();
     return *open;
   }
   // The open window moves to the new operation: its text is stored into its
@@ -57,7 +57,8 @@ EditBlockList& EditBlockList::Open(int64_t event, int64_t row) {
   Module1::iBlockEventID = event;
   Module1::iBlockRow = row;
   EditBlockList& editor = open != nullptr ? *open : ui::SingleInstance<EditBlockList>::Get();
-  if (open != nullptr) open->Frame()->Raise();
+  // Shown (not modal) and on top, whether new or already open.
+  editor.Show();
   editor.target_.index = event;
   editor.row_ = row;
   {

@@ -58,7 +58,14 @@ Finalize::Finalize() : ui::Window("Finalization Steps", kWidth, kHeight) {
   SetMaximumSize(kWidth, kHeight);
 }
 
-Finalize& Finalize::Instance() { return ui::SingleInstance<Finalize>::Get(); }
+Finalize& Finalize::Instance() {
+  // A new window is shown at once: a run's progress and a failed step's log
+  // are what the user comes to see.
+  const bool made = !ui::SingleInstance<Finalize>::IsOpen();
+  Finalize& w = ui::SingleInstance<Finalize>::Get();
+  if (made) w.Show();
+  return w;
+}
 
 Finalize* Finalize::IfOpen() { return ui::SingleInstance<Finalize>::Peek(); }
 

@@ -1,11 +1,13 @@
 #include "plomar/workspace/message_library.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/text.h"
 #include "plomar/model/module1.h"
 
@@ -24,6 +26,16 @@ std::string Trimmed(const std::string& text) {
   while (b < e && blank(out[b])) ++b;
   while (e > b && blank(out[e - 1])) --e;
   return out.substr(b, e - b);
+}
+
+// The message number of a line; none when a decimal number overflows, which
+// would otherwise wrap onto a small number and overwrite its message. A hex
+// number past 64 bits already reads as a value no message has.
+std::optional<uint64_t> MessageNumber(const std::string& text) {
+  if (text.find_first_of("xX") != std::string::npos) return Module1::StringValue(text);
+  const std::optional<int64_t> number = platform::LeadingDecimal(text, platform::Overflow::kRefuse);
+  if (!number) return std::nullopt;
+  return static_cast<uint64_t>(*number);
 }
 
 std::vector<std::string>& Texts(MainProperties& p, int library) { return library == 0 ? p.strQvoMsg : p.strUserMsg; }
@@ -45,11 +57,11 @@ bool ReadMessageLibrary(const FileRef& file, DebugMessageLibrary& table) {
     const size_t comma = line.find(',');
     // A line without a comma is all text, numbered by what it starts with.
     const std::string number_text = comma == std::string::npos ? line : line.substr(0, comma);
-    const uint64_t number = Module1::StringValue(number_text);
+    const std::optional<uint64_t> number = MessageNumber(number_text);
     // A number the list has no entry for names no message: the line is
     // skipped, so the readers' walk over 0 to count - 1 stays inside the list.
-    if (number >= static_cast<uint64_t>(DebugMessageLibrary::kSlots)) continue;
-    fresh.Texts[number] = Trimmed(comma == std::string::npos ? line : line.substr(comma + 1));
+    if (!number || *number >= static_cast<uint64_t>(DebugMessageLibrary::kSlots)) continue;
+    fresh.Texts[*number] = Trimmed(comma == std::string::npos ? line : line.substr(comma + 1));
     ++count;
   }
   fresh.Count = std::min<int64_t>(count, DebugMessageLibrary::kSlots);

@@ -121,10 +121,16 @@ std::optional<UpdateText> ReadUpdateText(std::string_view text) {
   UpdateText u;
   if (!value("[Path]", u.path) || !value("[Name]", u.name)) return std::nullopt;
   if (i < lines.size() && lines[i] == "[SHA256]") {
-    if (!value("[SHA256]", u.sha256) || u.sha256.size() != 64) return std::nullopt;
+    if (!value("[SHA256]", u.sha256)) return std::nullopt;
+    bool hex = u.sha256.size() == 64;
     for (char& c : u.sha256) {
-      if (!Hex(c)) return std::nullopt;
+      hex = hex && Hex(c);
       c = Lower(c);
+    }
+    // Read on, so the window can say why nothing is offered.
+    if (!hex) {
+      u.sha256.clear();
+      u.sha256Bad = true;
     }
   }
   if (!value("[Version]", u.version)) return std::nullopt;
@@ -152,11 +158,23 @@ UpdateView CompareVersions(const UpdateText& text, const Version& installed) {
   v.available = text.version;
   v.features = text.features;
   v.fixes = text.fixes;
-  v.archiveAddress = ArchiveAddress(text);
+  // A hash that cannot be checked offers no address to fetch at all.
+  v.archiveAddress = text.sha256Bad ? std::string() : ArchiveAddress(text);
   v.archiveName = text.name;
   v.sha256 = text.sha256;
-  v.download = installed < text.number && !v.archiveAddress.empty();
+  v.download = installed < text.number && !v.archiveAddress.empty() && !text.sha256Bad;
   if (installed == text.number) v.message = "Your software\nis up to date";
+  if (installed < text.number) {
+    if (text.sha256Bad) {
+      v.message = kArchiveBadSha256;
+    } else if (!IsHttpsAddress(text.path)) {
+      v.message = kArchiveNotHttps;
+    } else if (!PlainZipName(text.name)) {
+      v.message = kArchiveOddName;
+    } else if (text.sha256.empty()) {
+      v.message = kArchiveNotVerified;
+    }
+  }
   return v;
 }
 

@@ -38,6 +38,7 @@ struct UpdateText {
   std::string path;     // folder address of the archive
   std::string name;     // the archive's file name
   std::string sha256;   // 64 lower-case hex digits, or empty
+  bool sha256Bad = false;  // a [SHA256] value that is no 64 hex digits
   std::string version;  // as received
   Version number;
   std::string features;  // line ends as LF
@@ -46,7 +47,8 @@ struct UpdateText {
 
 // Reads a reply strictly: the markers [Path], [Name], optionally [SHA256],
 // and [Version] on lines of their own in that order, each followed by one
-// value line holding no "["; then the features header, the features, the
+// value line holding no "[" (a [SHA256] value that is not 64 hex digits is
+// kept as `sha256Bad`: the archive cannot be checked); then the features header, the features, the
 // fixes header and the fixes, each header a line that starts with "[".
 // Lines end with LF or CR LF. Nothing when the reply does not pass (an
 // error page, an empty or oversized text).
@@ -69,6 +71,16 @@ struct UpdateView {
   std::string sha256;
 };
 
+// A newer version's download is offered only with a reason-free archive;
+// L_Msg says why it is not, and that an archive without a [SHA256] is not
+// verified.
 UpdateView CompareVersions(const UpdateText& text, const Version& installed);
+
+// L_Msg of a window whose check is off: no server is set.
+inline constexpr std::string_view kUpdateCheckOff = "The update check is off:\nno server in PLMSW_Update.txt";
+inline constexpr std::string_view kArchiveNotHttps = "No download: the archive's\naddress is not https";
+inline constexpr std::string_view kArchiveOddName = "No download: the archive's\nname is not a plain .zip name";
+inline constexpr std::string_view kArchiveBadSha256 = "No download: the server's\nSHA256 is not 64 hex digits";
+inline constexpr std::string_view kArchiveNotVerified = "The archive is not verified:\nthe server gives no SHA256";
 
 }  // namespace plomar::workspace

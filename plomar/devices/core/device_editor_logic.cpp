@@ -160,6 +160,10 @@ std::filesystem::path DeviceEditorLogic::IconDialogFolder() const {
   return IsFolder(libs) ? libs : view_.DocumentsFolder();
 }
 
+std::string TextRefusedMessage(const std::string& problem) {
+  return "A device file cannot carry " + problem + ": the text was not changed.";
+}
+
 void DeviceEditorLogic::Message(const std::string& text) const {
   if (!view_.RemoteCommandRunning()) ui::MsgBox(text);
 }
@@ -334,12 +338,14 @@ void DeviceEditorLogic::ListboxDevice_CellAction(int64_t row, int64_t column) {
   const int r = static_cast<int>(row);
   const std::string text = lists_.device.Cell(r, static_cast<int>(column));
   if (column == 1) {
-    if (DeviceTextAllowed(text)) {
+    const std::string problem = DeviceTextProblem(text);
+    if (problem.empty()) {
       d.Name = text;
     } else {
       // The description file could not carry it: keep the stored name.
       lists_.device.SetCell(r, 1, d.Name);
       platform::GetBeeper().Beep(800, 100);
+      Message(TextRefusedMessage(problem));
     }
   } else if (column >= 2 && column <= 7) {
     uint8_t* bytes[] = {&d.SCP_DevID_0, &d.SCP_DevID_1, &d.SCP_DevID_2,
@@ -595,13 +601,18 @@ int64_t DeviceEditorLogic::SaveDeviceXML(const std::filesystem::path& folder) {
     shared += "\n" + name + ":";
     for (size_t k = 0; k < group.size(); ++k) shared += (k == 0 ? " " : ", ") + devices_[group[k]].Name;
   }
-  const int64_t result = SaveDeviceDescriptions(written, folder, TodayStamp());
+  std::vector<DeviceTextRefusal> refused;
+  const int64_t result = SaveDeviceDescriptions(written, folder, TodayStamp(), &refused);
   if (!shared.empty()) {
     Message("These devices have the same manufacturer and part ID and share one file; only the last of each "
             "was exported:" +
             shared);
   }
-  if (result != kDeviceFileDone) Message(DeviceFileErrorMessage(result));
+  if (!refused.empty()) {
+    Message("A device file cannot carry these texts; their devices were not exported, the others were:\n" +
+            DeviceTextRefusalText(refused));
+  }
+  if (result != kDeviceFileDone && result != kDeviceFileBadText) Message(DeviceFileErrorMessage(result));
   return result;
 }
 

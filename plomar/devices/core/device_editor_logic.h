@@ -79,6 +79,8 @@ inline constexpr const char* kRevisionNotSupported = "File Format revision not s
 inline constexpr const char* kUnavailableForWrite =
     "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
     "application.";
+// What a typed text that the device file cannot carry is told with.
+std::string TextRefusedMessage(const std::string& problem);
 inline constexpr const char* kExportFolderPrompt = "Select a location for the device XML files";
 inline constexpr const char* kIconDialogTitle = "Load Icon File";
 

@@ -36,10 +36,12 @@ void OpenEditor(ui::RowModel& rows, int64_t row, int64_t column, int64_t first_c
 bool DeviceEditorLogic::TypedText(ui::RowModel& list, int64_t row, int64_t column, const std::string& stored,
                                   std::string& text) {
   text = list.Cell(static_cast<int>(row), static_cast<int>(column));
-  if (DeviceTextAllowed(text)) return true;
+  const std::string problem = DeviceTextProblem(text);
+  if (problem.empty()) return true;
   // The description file could not carry it: keep the stored text.
   list.SetCell(static_cast<int>(row), static_cast<int>(column), stored);
   platform::GetBeeper().Beep(800, 100);
+  Message(TextRefusedMessage(problem));
   return false;
 }
 

@@ -34,12 +34,14 @@ struct StoreHost : generation::AutomatorHost {
     scriptfile::ScriptToStore(std::move(doc));
     return true;
   }
-  void WriteXml(const fs::path& xml) override {
+  std::string WriteXml(const fs::path& xml) override {
     steps.push_back("xml " + xml.filename().string());
     std::string why;
     results.push_back(generation::WriteStoreScriptXml(xml, {}, {}, &why));
     failures.push_back(why);
+    return results.back() == 0 ? std::string() : (why.empty() ? "code " + std::to_string(results.back()) : why);
   }
+  void ShowFailures(const std::string& text) override { shownFailures.push_back(text); }
   void EndRun() override {
     steps.push_back("end");
     Messages::ResetStore();
@@ -48,6 +50,7 @@ struct StoreHost : generation::AutomatorHost {
   std::vector<std::string> steps;
   std::vector<int> results;
   std::vector<std::string> failures;
+  std::vector<std::string> shownFailures;
 };
 
 // The script text of the operations `build` puts into an empty store, as

@@ -154,7 +154,7 @@ TEST_F(AutomatorTest, ARunCopiesTheTemplatesWithTheirTagsReplaced) {
   EXPECT_EQ(platform::ReadFile(target_ / "a.xmlx").value_or("?"), "");
   EXPECT_EQ(platform::ReadFile(target_ / "notes.lst.bak").value_or(""), "1\r\n");
   // Name order: a.xmlx, b.lst, c.ls, d.txt, notes.lst.bak, sub.
-  EXPECT_EQ(host_->statuses, (Lines{"1 : a.xmlx", "2 : b.lst", "5 : notes.lst.bak", "6 files processed"}));
+  EXPECT_EQ(host_->statuses, (Lines{"1 : a.xmlx", "2 : b.lst", "5 : notes.lst.bak", "6 files processed: 3 copied"}));
   EXPECT_EQ(host_->steps, Lines{"end"});
   EXPECT_FALSE(fs::exists(target_ / "Automator.xmp"));
 }
@@ -180,7 +180,9 @@ TEST_F(AutomatorTest, EachCopiedScriptGetsItsXmlBesideIt) {
                                          "broken.lst", "p.XML", "q.SLB"}));
   EXPECT_EQ(host_->statuses,
             (Lines{"1 : Init.lst", "2 : Second.LST", "3 : broken.lst", "3 : broken.lst not loaded, no XML", "4 : p.XML",
-                   "5 : q.SLB", std::string(kGeneratingXmp), "5 files processed"}));
+                   "5 : q.SLB", std::string(kGeneratingXmp), "5 files processed: 5 copied, 2 XML written, 1 failed"}));
+  EXPECT_EQ(host_->shownFailures,
+            Lines{"5 files processed: 5 copied, 2 XML written, 1 failed:\nbroken.lst: not loaded as a script, no XML"});
   const std::string init = platform::ReadFile(target_ / "Init.xml").value_or("");
   EXPECT_NE(init.find("DeviceAddress=\"1\" RegisterAddress=\"0x0046\" Data=\"0x12\""), std::string::npos) << init;
   const std::string second = platform::ReadFile(target_ / "Second.xml").value_or("");
@@ -192,6 +194,24 @@ TEST_F(AutomatorTest, EachCopiedScriptGetsItsXmlBesideIt) {
   EXPECT_EQ(xmp[1], "0,0,\"INIT\",\"" + (target_ / "Init.xml").string() + "\",255,255,255");
   EXPECT_EQ(xmp[2].substr(0, 13), "0,1,\"SECOND\",");
   EXPECT_EQ(xmp[3].substr(0, 8), "0,2,\"P\",");
+}
+
+// A template whose XML cannot be generated (its traffic page feeds stream
+// A10, which the analyzer's one-digit stream ids would read as B0): no XML
+// is left, and the run ends on a summary that names it and its reason.
+TEST_F(AutomatorTest, AFailedXmlIsNamedInTheSummary) {
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/rich.lst", templates_ / "rich.lst");
+  Write(templates_ / "small.lst", TemplateScript("%DA1", "%RA1", "%RD1"));
+  RunAutomator(Settings(true), host_);
+  EXPECT_EQ(host_->results, (std::vector<int>{5, 0}));
+  EXPECT_FALSE(fs::exists(target_ / "rich.xml"));
+  EXPECT_TRUE(fs::exists(target_ / "small.xml"));
+  const std::string summary = "2 files processed: 2 copied, 1 XML written, 1 failed";
+  ASSERT_FALSE(host_->statuses.empty());
+  EXPECT_EQ(host_->statuses.back(), summary);
+  EXPECT_EQ(host_->shownFailures,
+            Lines{summary + ":\nrich.lst: no XML, The stream \"A10 - Stream 10\" has an index of 10 or more, which the "
+                            "analyzer cannot address"});
 }
 
 TEST_F(AutomatorTest, ARunIntoTheTemplateFolderIsRefused) {
@@ -253,7 +273,7 @@ TEST_F(AutomatorWorker, StepsRunOnTheUiThreadOneRunAtATime) {
   EXPECT_FALSE(automator.Begin(Settings(true)));
   RunUntilDone(automator);
   EXPECT_EQ(host_->steps, (Lines{"load Init.lst", "xml Init.xml", "end"}));
-  EXPECT_EQ(host_->statuses.back(), "2 files processed");
+  EXPECT_EQ(host_->statuses.back(), "2 files processed: 2 copied, 1 XML written");
   EXPECT_TRUE(fs::exists(target_ / "Automator.xmp"));
   // Once done it starts again.
   ASSERT_TRUE(automator.Begin(Settings(false)));

@@ -194,5 +194,74 @@ TEST_F(BraPageLogic, CorruptionRedrawsTheTopLayerAndTheLabels) {
   EXPECT_TRUE(std::filesystem::exists(base_.path() / "regs-A0.bra"));
 }
 
+// Two BRA streams, the second one's transaction file names a value file
+// that is missing: its build leaves no packets and no blocks (none of the
+// first stream), says the file could not be read, and Regenerate writes no
+// .bra for it. Choosing the first again builds it again, and its blocks can
+// still be written.
+TEST_F(BraPageLogic, AnUnreadableTransactionFileLeavesNoBlocksAndWritesNothing) {
+  Module1::Streams[0]->DataStream.push_back(Module1::Streams[0]->DataStream[0]);
+  Module1::Streams[0]->DataStream[1].iHStart = 4;
+  Module1::Streams[0]->DataStream[1].iHStop = 5;
+  Module1::Streams[0]->iNumberOfStream = 2;
+  const std::string broken = (base_.path() / "broken.xml").string();
+  std::ofstream(broken) << "<BRA CMD=\"Write\" SID=\"3\" START=\"0x40\" NB=\"2\">\n<VALUEFILE FILE=\""
+                        << (base_.path() / "missing.bin").string() << "\"/>\n</BRA>\n";
+  test::AddBraContent(broken, "A1 - BRA");
+  logic_->Open(Messages::ChannelContent);
+  ASSERT_EQ(logic_->Entries().size(), 2u);
+
+  logic_->ChooseTransaction(0);
+  ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+  ASSERT_FALSE(Module1::BRABlocks.empty());
+  ASSERT_FALSE(Module1::BRAPacket.empty());
+
+  view_.progress.clear();
+  logic_->ChooseTransaction(1);
+  ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+  EXPECT_EQ(logic_->Choice(), (BRAStreamChoice{0, 1}));
+  EXPECT_TRUE(Module1::BRAPacket.empty());
+  EXPECT_TRUE(Module1::BRABlocks.empty());
+  EXPECT_TRUE(logic_->ValueDigits().empty());
+  EXPECT_EQ(view_.counter, "Block 1 / 0");
+  ASSERT_FALSE(view_.progress.empty());
+  EXPECT_EQ(view_.progress.back().label, kBRAFileNotRead) << "the label stays after the build";
+  for (const BRAProgress& p : view_.progress) EXPECT_NE(p.label, "Finished...");
+  logic_->Regenerate();
+  EXPECT_FALSE(std::filesystem::exists(base_.path() / "broken-A1.bra"));
+  ASSERT_EQ(view_.messages.size(), 1u);
+  EXPECT_NE(view_.messages[0].find("could not be read"), std::string::npos);
+
+  // The same entry chosen again builds again; the good one is written.
+  logic_->ChooseTransaction(0);
+  ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+  logic_->ChooseTransaction(0);
+  EXPECT_TRUE(logic_->Building()) << "choosing the chosen entry again rebuilds it";
+  ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+  EXPECT_FALSE(Module1::BRABlocks.empty());
+  logic_->Regenerate();
+  EXPECT_EQ(view_.messages.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(base_.path() / "regs-A0.bra"));
+}
+
+// A missing file still builds from the packets in memory.
+TEST_F(BraPageLogic, AMissingTransactionFileBuildsFromThePacketsInMemory) {
+  logic_->Open(Messages::ChannelContent);
+  logic_->ChooseTransaction(0);
+  ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+  const size_t blocks = Module1::BRABlocks.size();
+  ASSERT_GT(blocks, 0u);
+  std::filesystem::remove(txn_);
+  view_.progress.clear();
+  logic_->ChooseTransaction(0);
+  ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+  EXPECT_EQ(Module1::BRABlocks.size(), blocks);
+  ASSERT_GE(view_.progress.size(), 2u);
+  EXPECT_EQ(view_.progress[view_.progress.size() - 2].label, "Finished...");
+  logic_->Regenerate();
+  EXPECT_TRUE(view_.messages.empty());
+  EXPECT_TRUE(std::filesystem::exists(base_.path() / "regs-A0.bra"));
+}
+
 }  // namespace
 }  // namespace plomar::generation

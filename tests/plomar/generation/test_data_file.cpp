@@ -100,7 +100,7 @@ TEST(DataFileTiming, ChannelLimitBusClockRoundingAndRatesThatCannotBeComputed) {
   // Rates of zero or below leave the frame block undefined: "-", no file.
   for (auto change : std::vector<void (*)(TimingInputs&)>{
            [](TimingInputs& i) { i.busMHz = 0; }, [](TimingInputs& i) { i.busMHz = -5; },
-           [](TimingInputs& i) { i.toneHz = 0; }, [](TimingInputs& i) { i.flowMode = 1, i.sampleRateKHz = 0; },
+           [](TimingInputs& i) { i.flowMode = 1, i.sampleRateKHz = 0; },
            [](TimingInputs& i) { i.flowMode = 1, i.sampleRateKHz = -3; }, [](TimingInputs& i) { i.toneHz = 1e300; },
            [](TimingInputs& i) { i.toneHz = 0.0001; }, [](TimingInputs& i) { i.columnCode = 9; }}) {
     TimingInputs in = Opening();
@@ -108,6 +108,20 @@ TEST(DataFileTiming, ChannelLimitBusClockRoundingAndRatesThatCannotBeComputed) {
     const Timing t = ComputeTiming(in);
     EXPECT_FALSE(t.computed);
     EXPECT_EQ(TimingCaptions(t).framesInLoop, "block(s) of - frames");
+  }
+
+  // A tone of 0 Hz or below repeats every frame: the block is that of the
+  // other cycles alone, so PRBS, static and DC data still get a file.
+  for (double hz : {0.0, -5.0}) {
+    TimingInputs in = Opening();
+    in.toneHz = hz;
+    in.dataMode = 1;
+    const Timing t = ComputeTiming(in);
+    EXPECT_TRUE(t.computed) << hz;
+    TimingInputs none = Opening();
+    none.toneHz = t.fFrameRate;  // one period per frame
+    EXPECT_EQ(t.iNbrOfFramesInLoop, ComputeTiming(none).iNbrOfFramesInLoop) << hz;
+    EXPECT_EQ(t.iNbrOfDataBlocks, ComputeTiming(none).iNbrOfDataBlocks) << hz;
   }
 }
 

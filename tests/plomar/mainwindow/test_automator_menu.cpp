@@ -65,7 +65,7 @@ TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
   EXPECT_FALSE(w.Frame()->IsEnabled()) << "the main window leaves its script alone meanwhile";
   ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
   Pump(50);
-  EXPECT_EQ(a.L_Status().Text(), "3 files processed");
+  EXPECT_EQ(a.L_Status().Text(), "3 files processed: 3 copied, 2 XML written, 1 failed");
   for (const char* name : {"S10.xml", "S11.xml"}) {
     const std::string xml = platform::ReadFile(target_ / name).value_or("");
     EXPECT_NE(xml.find("DeviceAddress=\"1\" RegisterAddress=\"0x0000\" Data=\"0x5A\""), std::string::npos)
@@ -75,7 +75,9 @@ TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
   EXPECT_TRUE(fs::exists(target_ / "Automator.xmp"));
   EXPECT_TRUE(Messages::EventList.empty());
   EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar");
-  EXPECT_TRUE(Messages().empty()) << "the refused copy shows no message box";
+  // The refused copy holds up nothing: one message, after the run, names it.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"3 files processed: 3 copied, 2 XML written, 1 failed:\n"
+                                                  "broken.lst: not loaded as a script, no XML"}));
 }
 
 TEST_F(AutomatorMenuTest, ARunWaitsForUnsavedChanges) {

@@ -428,6 +428,11 @@ TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
   EditBlockList& editor = *EditBlockList::IfOpen();
   EXPECT_TRUE(ui::test::ShownOnScreen(&editor));
   EXPECT_EQ(editor.Title(), "Block Definition List");
+  // On screen at its size, beside a main window that still takes input.
+  EXPECT_TRUE(editor.Frame()->IsShownOnScreen());
+  EXPECT_TRUE(w_->Frame()->IsEnabled());
+  EXPECT_EQ(editor.ContentWidth(), EditBlockList::kWidth);
+  EXPECT_EQ(editor.ContentHeight(), EditBlockList::kHeight);
   EXPECT_EQ(editor.TextAreaList().Text(), "X\nY\n");
   EXPECT_EQ(Module1::flgShowBlockOpen, 1);
   // A dropped file adds its "%" lines after the text; a missing one says so.
@@ -465,6 +470,7 @@ TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
   editList(second + 1);
   EXPECT_EQ(Messages::EventList[0].strBlockData, (std::vector<std::string>{"P", "Q"}));
   EXPECT_EQ(EditBlockList::IfOpen()->TextAreaList().Text(), "");
+  EXPECT_TRUE(EditBlockList::IfOpen()->Frame()->IsShownOnScreen());
   // Deleted while the editor was open: nothing is stored anywhere.
   EditBlockList::IfOpen()->TextAreaList().SetText("R");
   Messages::EventList.erase(Messages::EventList.begin() + 2);

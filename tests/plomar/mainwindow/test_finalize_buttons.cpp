@@ -144,6 +144,29 @@ TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
   EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
 }
 
+// FINALIZE of a script it cannot generate: the window is on the screen from
+// the press on and stays there with the reason.
+TEST_F(FinalizeButtons, AFailedFinalizeShowsTheStepsWindowWithItsError) {
+  Window1& w = Open();
+  Messages::F_BlockBegin();  // never closed
+  Press(w, "B_Finalize");
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }, 20000));
+  Pump(300);
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
+  EXPECT_EQ(Log(), "  Error --> Block Begin at operation 2 has no Block End\n");
+  Finalize::IfOpen()->Close();
+  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
+  // The next press opens a fresh window, on the screen again.
+  Press(w, "B_Finalize");
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }, 20000));
+  Finalize::IfOpen()->Close();
+}
+
 TEST_F(FinalizeButtons, AFailedRunKeepsItsLogAndGivesTheButtonBack) {
   Window1& w = Open();
   Messages::F_BlockBegin();  // never closed

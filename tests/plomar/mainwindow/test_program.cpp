@@ -16,12 +16,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
+#include "plomar/files/script_file.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/scriptfile_store.h"
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
@@ -49,7 +54,7 @@ struct Geometry {
 
 // The window whose title is exactly `title`, and where it lies on the screen.
 std::optional<Geometry> FindWindow(const std::string& title) {
-  const std::string ids = ProgramShell("xdotool search --name '^" + title + "$' 2>/dev/null");
+  const std::string ids = ProgramShell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
   std::istringstream in(ids);
   std::string id;
   if (!(in >> id)) return std::nullopt;
@@ -160,6 +165,175 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   EXPECT_GT(Changed(events, traffic, 251, top + 115, 681, 200), 5000);
   EXPECT_GT(Colours(traffic, 207, top + 82, 54, 53), 4u);
 }
+// The ids of the program's windows on the screen now.
+std::set<std::string> ProgramWindows(pid_t pid) {
+  std::set<std::string> ids;
+  std::istringstream in(ProgramShell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+  std::string id;
+  while (in >> id) ids.insert(id);
+  return ids;
+}
+
+// Menus the program shows now (pop-up windows named after the program).
+size_t OpenMenus() {
+  std::istringstream in(ProgramShell("xdotool search --onlyvisible --name '^Plomar$' 2>/dev/null"));
+  size_t n = 0;
+  std::string id;
+  while (in >> id) ++n;
+  return n;
+}
+
+// A click at a point of the screen; keys then go to the window under the
+// pointer (no window manager runs) or to an open menu.
+void ClickAt(int x, int y) {
+  ProgramShell("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+  Pump(50);
+  ProgramShell("xdotool click 1");
+}
+void Keys(const std::string& keys) { ProgramShell("xdotool key --delay 150 " + keys); }
+void MoveWindow(const Geometry& g, int x, int y) {
+  ProgramShell("xdotool windowmove --sync " + g.id + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// Waits (bounded) for a window of that title.
+std::optional<Geometry> WaitForWindow(const std::string& title) {
+  std::optional<Geometry> window;
+  for (int i = 0; i < 600 && !window; ++i) {
+    Pump(50);
+    window = FindWindow(title);
+  }
+  return window;
+}
+
+// A script whose Block Begin is never closed: FINALIZE fails on it.
+std::string UnclosedBlockScript() {
+  Messages::ResetStore();
+  Messages::CreatePrototypes();
+  Messages::F_FrameBegin();
+  Messages::F_Write();
+  Messages::F_BlockBegin();
+  Messages::ChannelContent = scriptfile::StoreReadOptions(0, {}).DefaultPortContents();
+  Messages::iStreamCount = static_cast<int64_t>(Messages::ChannelContent.size());
+  scriptfile::ScriptDocument doc;
+  scriptfile::ScriptFromStore(doc);
+  std::string text;
+  for (const std::string& line : scriptfile::ScriptToLines(doc)) text += line + "\r\n";
+  Messages::ResetStore();
+  return text;
+}
+
+// Exit with the device library editor and the update window open and a
+// failed FINALIZE's progress window left: after the last "No" every window
+// goes and the process ends.
+TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
+  qvo::test::TempBase base;
+  const fs::path script = base / "unclosed.lst";
+  ASSERT_TRUE(platform::AtomicWrite(script, UnclosedBlockScript()));
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(QVO_PLOMAR_PROGRAM, QVO_PLOMAR_PROGRAM, script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct Reaper {
+    pid_t pid;
+    bool done = false;
+    ~Reaper() {
+      if (done) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+  const std::optional<Geometry> main = WaitForWindow("Qvo ZiravOvor Plomar - unclosed\\.lst");
+  ASSERT_TRUE(main) << "no main window";
+  // Ready for input once its command server answers a version request.
+  const fs::path served = base / "tmp" / "__PLM_status.txt";
+  ASSERT_TRUE(platform::AtomicWrite(base / "tmp" / "__PLM_cmd.txt", "Version,003"));
+  bool ready = false;
+  for (int i = 0; i < 1200 && !ready; ++i) {
+    Pump(50);
+    ready = fs::exists(served);
+  }
+  ASSERT_TRUE(ready) << "the program serves no command file";
+
+  // Menus open with a click on their title (File, Edit, Tools, Help from the
+  // left) and are walked with the arrow keys. New windows open over the main
+  // window and are moved aside.
+  const int bar = main->y + (main->h - 726) / 2;
+  const auto menu = [&](int title_x, const std::string& keys) {
+    const size_t before = OpenMenus();
+    // A click the menu bar drops (it is rebuilt when the recent files
+    // change) is given again.
+    bool open = false;
+    for (int attempt = 0; attempt < 5 && !open; ++attempt) {
+      ClickAt(main->x + title_x, bar);
+      for (int i = 0; i < 200 && !open; ++i) {
+        Pump(50);
+        // GTK takes the keyboard before it shows a menu.
+        open = OpenMenus() > before;
+      }
+    }
+    ASSERT_TRUE(open) << "no menu at " << title_x;
+    Keys(keys);
+  };
+  menu(104, "Down Down Return");  // Tools > Device Library Editor
+  const std::optional<Geometry> devices = WaitForWindow("Device Library Editor");
+  ASSERT_TRUE(devices) << "no device library editor";
+  MoveWindow(*devices, main->x + main->w + 6, 0);
+  menu(145, "Down Down Return");  // Help > Check For Update
+  const std::optional<Geometry> update = WaitForWindow("Check for Updates");
+  ASSERT_TRUE(update) << "no update window";
+  MoveWindow(*update, main->x + main->w + 6, 700);
+  // File > Generate XML Script (FINALIZE) fails on the open Block Begin; its
+  // progress window stays with the error.
+  menu(20, "Up Up Up Return");
+  const std::optional<Geometry> steps = WaitForWindow("Finalization Steps");
+  ASSERT_TRUE(steps) << "no progress window";
+  MoveWindow(*steps, 0, main->y + main->h + 6);
+  // An edit, so that Exit asks whether to save: Edit > Delete on the first
+  // operation.
+  ClickAt(main->x + 300, main->y + (main->h - 726) + 135);
+  menu(60, "Down Down Down Down Return");
+
+  // File > Exit, then "No" to the save question.
+  const std::set<std::string> before = ProgramWindows(pid);
+  menu(20, "Up Return");
+  std::optional<Geometry> question;
+  for (int i = 0; i < 600 && !question; ++i) {
+    Pump(50);
+    for (const std::string& id : ProgramWindows(pid)) {
+      if (before.count(id)) continue;
+      question = Geometry{id};
+      std::istringstream lines(ProgramShell("xdotool getwindowgeometry --shell " + id));
+      std::string line;
+      while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0) question->x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) question->y = std::stoi(line.substr(2));
+        if (line.rfind("WIDTH=", 0) == 0) question->w = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) question->h = std::stoi(line.substr(7));
+      }
+    }
+  }
+  ASSERT_TRUE(question) << "no save question";
+  ProgramShell("xdotool mousemove --sync " + std::to_string(question->x + question->w / 2) + " " +
+               std::to_string(question->y + question->h / 2) + " key alt+n");
+  // The process ends by itself, soon after the answer (bounded wait).
+  int status = 0;
+  pid_t ended = 0;
+  const auto answered = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1200 && ended == 0; ++i) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
+  ASSERT_EQ(ended, pid) << "the program still runs " << seconds << " s after the last No";
+  reaper.done = true;
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A fresh base folder has no tmp: the program makes it, so an automation
 // program can drive it by its command file alone.
 TEST(PlomarProgram, OnAFreshBaseFolderServesItsCommandFile) {

@@ -153,8 +153,22 @@ TEST(DeviceFileWriter, BareDeviceAndForms) {
 TEST(DeviceFileWriter, RefusesTextsTheFormatCannotCarry) {
   EXPECT_TRUE(DeviceTextAllowed("Codec > 2 (v1.0) 'x'"));
   EXPECT_TRUE(DeviceTextAllowed("Gain = 2, ID 3"));
-  for (const char* bad : {"a\"b", "R&D", "<x", "9 StartBit=", "valid=1", "x iconfile=y", "Name=", "stopbit="}) {
-    EXPECT_FALSE(DeviceTextAllowed(bad)) << bad;
+  // Neither reader decodes anything: '&' and '<' are written as they are.
+  for (const char* good : {"R&D", "<x", "C:\\R&D\\a<b>.png", "&amp;", "1 < 2 & 3"}) {
+    EXPECT_TRUE(DeviceTextAllowed(good)) << good;
+  }
+  struct Bad {
+    const char* text;
+    const char* problem;
+  };
+  for (const Bad& bad : {Bad{"a\"b", "a double quote"}, Bad{"9 StartBit=", "the key text \"StartBit=\""},
+                         Bad{"valid=1", "the key text \"id=\""}, Bad{"x iconfile=y", "the key text \"iconfile=\""},
+                         Bad{"Name=", "the key text \"Name=\""}, Bad{"stopbit=", "the key text \"stopbit=\""},
+                         Bad{"a\r\nb", "a line break"}, Bad{"x<Register y", "the tag text \"<Register\""},
+                         Bad{"</port>", "the tag text \"</port\""},
+                         Bad{"\xC3\x94", "the byte 0x94, read as a double quote"}}) {
+    EXPECT_FALSE(DeviceTextAllowed(bad.text)) << bad.text;
+    EXPECT_EQ(DeviceTextProblem(bad.text), bad.problem) << bad.text;
   }
   // A bit field named so would lose its start bit on every save and load.
   {
@@ -163,13 +177,25 @@ TEST(DeviceFileWriter, RefusesTextsTheFormatCannotCarry) {
     keyed.Registers[0].BitFieldName[0] = "9 StartBit=";
     EXPECT_EQ(SaveDeviceDescriptions({keyed}, keyBase.path() / "libs", Stamp()), kDeviceFileBadText);
   }
+  // The refused device stays out, named with its field; the others are
+  // written.
   qvo::test::TempBase base;
   Device good = GoldenDevice();
+  good.Logo = "/home/lab/R&D/icons/<amp>.png";
   Device bad = GoldenDevice();
   bad.SCP_DevID_4 = 8;
+  bad.Name = "Bad";
   bad.Registers[0].BitFieldName[1] = "Clash \"A\"";
-  EXPECT_EQ(SaveDeviceDescriptions({good, bad}, base.path() / "libs", Stamp()), kDeviceFileBadText);
-  EXPECT_FALSE(fs::exists(base.path() / "libs" / "Dev_012A_0007.xml"));
+  std::vector<DeviceTextRefusal> refused;
+  EXPECT_EQ(SaveDeviceDescriptions({bad, good}, base.path() / "libs", Stamp(), &refused), kDeviceFileBadText);
+  EXPECT_FALSE(fs::exists(base.path() / "libs" / "Dev_012A_0008.xml"));
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(DeviceTextRefusalText(refused),
+            "Device \"Bad\", Register 0x" + Module1::CHex16(bad.Registers[0].Address) + " Bit Field 2: a double quote");
+  std::vector<Device> read;
+  ASSERT_EQ(ReadDeviceDescription(base.path() / "libs" / "Dev_012A_0007.xml", read), kDeviceFileDone);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Logo, good.Logo);
 }
 
 TEST(DeviceFileWriter, FailedWriteKeepsEarlierFile) {

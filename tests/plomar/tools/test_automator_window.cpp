@@ -40,7 +40,7 @@ class AutomatorWindowTest : public ::testing::Test {
     fs::create_directories(target_);
     host_ = std::make_shared<plomar::test::StoreHost>();
     AutomatorWindow::Bind({&props_, [this](const fs::path& p) { return host_->LoadCopy(p); },
-                           [this](const fs::path& p) { host_->WriteXml(p); }, [this] { host_->EndRun(); },
+                           [this](const fs::path& p) { return host_->WriteXml(p); }, [this] { host_->EndRun(); },
                            [this] { return edited_; }, [this](bool hold) { held_.push_back(hold); }});
     w_ = &ShowAutomator();
     ASSERT_TRUE(PumpUntil([this] { return w_->Frame()->IsShownOnScreen(); }));
@@ -225,7 +225,7 @@ TEST_F(AutomatorWindowTest, ARunShowsItsProgressAndLeavesTheFiles) {
   w_->B_Generate().Push();  // a second press starts nothing
   ASSERT_TRUE(PumpUntil([&] { return !w_->Running() && held_.size() == 2; }));
   EXPECT_EQ(held_, (std::vector<bool>{true, false})) << "the main window holds its script while the run lasts";
-  EXPECT_EQ(Status(), "2 files processed");
+  EXPECT_EQ(Status(), "2 files processed: 1 copied, 1 XML written");
   EXPECT_EQ(host_->steps, (std::vector<std::string>{"load Init.lst", "xml Init.xml", "end"}));
   EXPECT_TRUE(fs::exists(target_ / "Init.xml"));
   EXPECT_TRUE(fs::exists(target_ / "Automator.xmp"));

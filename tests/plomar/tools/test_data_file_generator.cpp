@@ -377,6 +377,22 @@ TEST_F(GeneratorWindow, GenerateWritesTheFileChosenInTheSaveDialog) {
   EXPECT_EQ(FilesIn(base_.path()), (std::vector<std::string>{"DataFile.txt"}));
 }
 
+// Data that uses no tone is written whatever the tone field says, 0 Hz too.
+TEST_F(GeneratorWindow, PrbsWithAToneOfZeroHertzGenerates) {
+  DataFileGenerator& w = Open();
+  const fs::path file = base_ / "DataFile.txt";
+  Choose(w.PopDataMode(), 1);
+  Type(w.T_SineFreq(), "0");
+  ASSERT_TRUE(w.Figures().computed);
+  EXPECT_TRUE(w.B_Generate().Enabled());
+  EXPECT_NE(w.Caption("L_FramesInLoop").Text(), "block(s) of - frames");
+  dialogs_.QueuePath(file.string());
+  w.B_Generate().Push();
+  ASSERT_TRUE(WaitForRun(w));
+  EXPECT_EQ(w.LastResult(), DataFileResult::kWritten);
+  EXPECT_FALSE(SplitLines(platform::ReadFile(file).value_or("")).empty());
+}
+
 TEST_F(GeneratorWindow, CancelledDialogsAndRunsWriteNothingAndAFailedWriteIsReported) {
   DataFileGenerator& w = Open();
   const fs::path file = base_ / "DataFile.txt";

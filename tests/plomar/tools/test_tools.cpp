@@ -170,14 +170,18 @@ std::string VersionText(const std::string& version, const std::string& folder = 
          "Crash on close mended\r\n";
 }
 
-// No server set: the check is off and reports an unreachable server; a
-// scripted reply is then shown like one from the server.
+// No server set: the check is off, says so and shows the installed version
+// (no unreachable server); a scripted reply is then shown like one from the
+// server.
 TEST_F(ToolsTest, CheckUpdateWindowShowsAReply) {
   CheckUpdate& w = CheckUpdate::Instance();
   EXPECT_EQ(w.Title(), "Check for Updates");
-  ASSERT_TRUE(PumpUntil([&] { return Messaged("Can't reach server..."); }));
+  Pump(300);
+  EXPECT_FALSE(Messaged("Can't reach server..."));
   EXPECT_EQ(w.L_NewVersion().Text(), "-");
-  EXPECT_EQ(w.L_CurrentVersion().Text(), "-");
+  EXPECT_EQ(w.L_CurrentVersion().Text(), "1.2.36");
+  EXPECT_EQ(w.L_Msg().Text(), std::string(workspace::kUpdateCheckOff));
+  EXPECT_FALSE(w.B_Download().Enabled());
 
   w.PageReceived({workspace::TransferStatus::kOk, 200, VersionText("1.2.37")});
   EXPECT_EQ(w.L_CurrentVersion().Text(), "1.2.36");
@@ -185,9 +189,18 @@ TEST_F(ToolsTest, CheckUpdateWindowShowsAReply) {
   EXPECT_EQ(w.TextArea_Features().Text(), "New list view\nFaster saving\n");
   EXPECT_EQ(w.TextArea_Fix().Text(), "Crash on close mended\n");
   EXPECT_TRUE(w.B_Download().Enabled());
-  EXPECT_EQ(w.L_Msg().Text(), "");
+  EXPECT_EQ(w.L_Msg().Text(), std::string(workspace::kArchiveNotVerified));
   EXPECT_EQ(w.strDownloadName, "https://dl.example.test/rel/Plomar_1.2.37.zip");
   EXPECT_TRUE(SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_check_update.png")));
+
+  // A [SHA256] that cannot be checked, an http folder: no Download, and why.
+  w.PageReceived({workspace::TransferStatus::kOk, 200,
+                  VersionText("1.2.37", "https://dl.example.test/rel/", std::string(63, 'a') + "g")});
+  EXPECT_FALSE(w.B_Download().Enabled());
+  EXPECT_EQ(w.L_Msg().Text(), std::string(workspace::kArchiveBadSha256));
+  w.PageReceived({workspace::TransferStatus::kOk, 200, VersionText("1.2.37", "http://dl.example.test/rel/")});
+  EXPECT_FALSE(w.B_Download().Enabled());
+  EXPECT_EQ(w.L_Msg().Text(), std::string(workspace::kArchiveNotHttps));
 
   w.PageReceived({workspace::TransferStatus::kOk, 200, VersionText("1.2.36")});
   EXPECT_FALSE(w.B_Download().Enabled());

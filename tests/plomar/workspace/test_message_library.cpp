@@ -131,6 +131,13 @@ TEST_F(MessageLibraryTest, LoaderTable) {
        2,
        2,
        {{256, "hex last"}, {0, "old 0"}}},
+      {"a decimal number past 64 bits is skipped, not wrapped onto message 0",
+       "#device 1\n#registeraddress 2\n18446744073709551616,\"x\"\n-18446744073709551615,y\n"
+       "18446744073709551617,z\n1,one\n",
+       1,
+       2,
+       1,
+       {{0, "old 0"}, {1, "one"}}},
       {"300 lines: all stored, the count stops at the list's size",
        many,
        2,

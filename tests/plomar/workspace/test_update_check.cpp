@@ -59,8 +59,6 @@ TEST(UpdateText, RefusedReplies) {
       {"an empty part", Text("1..37")},
       {"four numbers", Text("1.2.3.4")},
       {"a huge part", Text("1.2.12345678901")},
-      {"a short hash", Text("1.2.37", "\n", std::string(63, 'a'))},
-      {"a hash that is not hex", Text("1.2.37", "\n", std::string(63, 'a') + "g")},
       {"a lone CR line end", "[Path]\rhttps://a/\r[Name]\ra.zip\r[Version]\r1.2.37\r[Feature]\rx\r[BugFix:]\ry\r"},
   };
   for (const Case& c : cases) EXPECT_FALSE(ReadUpdateText(c.text)) << c.what;
@@ -75,14 +73,14 @@ TEST(UpdateText, Comparison) {
   };
   const Case cases[] = {
       {"1.2.36", false, "Your software\nis up to date"},
-      {"1.2.37", true, ""},
-      {"1.3.0", true, ""},
+      {"1.2.37", true, kArchiveNotVerified.data()},
+      {"1.3.0", true, kArchiveNotVerified.data()},
       {"1.2.35", false, ""},
       {"0.9.99", false, ""},
       {"1.1.136", false, ""},
       {"1.1.200", false, ""},
-      {"2.0.0", true, ""},
-      {"1.10.0", true, ""},
+      {"2.0.0", true, kArchiveNotVerified.data()},
+      {"1.10.0", true, kArchiveNotVerified.data()},
   };
   for (const Case& c : cases) {
     const auto u = ReadUpdateText(Text(c.available));
@@ -96,29 +94,48 @@ TEST(UpdateText, Comparison) {
   }
 }
 
-// A newer version is offered only for an https folder and a plain zip name.
+// A newer version is offered only for an https folder, a plain zip name and
+// a [SHA256] that can be checked; the message line says why it is not, and
+// that an archive without a [SHA256] is not verified.
 TEST(UpdateText, DownloadOffered) {
+  const std::string sha(64, 'b');
   struct Case {
     const char* path;
     const char* name;
+    std::string sha256;
     bool offered;
+    std::string_view message;
   };
   const Case cases[] = {
-      {"https://a.test/r/", "P.zip", true},    {"https://other.test/x/", "P.ZIP", true},
-      {"http://a.test/r/", "P.zip", false},    {"ftp://a.test/r/", "P.zip", false},
-      {"https://a.test/r/", "P.exe", false},   {"https://a.test/r/", "../P.zip", false},
-      {"https://a.test/r/", "a/P.zip", false}, {"https://a.test/r/", "a\\P.zip", false},
-      {"https://a.test/r/", ".zip", false},
+      {"https://a.test/r/", "P.zip", "", true, kArchiveNotVerified},
+      {"https://other.test/x/", "P.ZIP", sha, true, ""},
+      {"http://a.test/r/", "P.zip", sha, false, kArchiveNotHttps},
+      {"ftp://a.test/r/", "P.zip", "", false, kArchiveNotHttps},
+      {"https://a.test/r/", "P.exe", sha, false, kArchiveOddName},
+      {"https://a.test/r/", "../P.zip", "", false, kArchiveOddName},
+      {"https://a.test/r/", "a/P.zip", "", false, kArchiveOddName},
+      {"https://a.test/r/", "a\\P.zip", "", false, kArchiveOddName},
+      {"https://a.test/r/", ".zip", "", false, kArchiveOddName},
+      {"https://a.test/r/", "P.zip", std::string(63, 'a'), false, kArchiveBadSha256},
+      {"https://a.test/r/", "P.zip", std::string(63, 'a') + "g", false, kArchiveBadSha256},
+      {"https://a.test/r/", "P.zip", std::string(65, 'a'), false, kArchiveBadSha256},
   };
   for (const Case& c : cases) {
-    const std::string text =
-        std::string("[Path]\n") + c.path + "\n[Name]\n" + c.name + "\n[Version]\n1.3.0\n[Feature]\nx\n[BugFix:]\ny\n";
+    std::string text = std::string("[Path]\n") + c.path + "\n[Name]\n" + c.name + "\n";
+    if (!c.sha256.empty()) text += "[SHA256]\n" + c.sha256 + "\n";
+    text += "[Version]\n1.3.0\n[Feature]\nx\n[BugFix:]\ny\n";
     const auto u = ReadUpdateText(text);
-    ASSERT_TRUE(u) << c.path << c.name;
+    ASSERT_TRUE(u) << c.path << c.name << c.sha256;
     const UpdateView v = CompareVersions(*u, {1, 2, 36});
-    EXPECT_EQ(v.download, c.offered) << c.path << c.name;
-    EXPECT_EQ(v.archiveAddress.empty(), !c.offered) << c.path << c.name;
+    EXPECT_EQ(v.download, c.offered) << c.path << c.name << c.sha256;
+    EXPECT_EQ(v.message, c.message) << c.path << c.name << c.sha256;
+    // A hash that cannot be used is never handed to the download.
+    if (u->sha256Bad) EXPECT_EQ(v.sha256, "");
   }
+  // The same refusals say nothing when the version is not newer.
+  const auto same = ReadUpdateText("[Path]\nhttp://a/\n[Name]\nP.zip\n[SHA256]\nxyz\n[Version]\n1.2.36\n[F]\nx\n[B]\ny\n");
+  ASSERT_TRUE(same);
+  EXPECT_EQ(CompareVersions(*same, {1, 2, 36}).message, "Your software\nis up to date");
 }
 
 class UpdateSettingTest : public WorkspaceTest {};

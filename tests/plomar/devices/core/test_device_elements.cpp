@@ -47,9 +47,15 @@ TEST_F(ElementsTest, PortListAddEditRemove) {
   EXPECT_EQ(port.Cell(0, 1), "12");
   Type(port, 0, 2, "Speaker out", &DeviceEditorLogic::ListboxPort_CellAction);
   EXPECT_EQ(Dev().Ports[0].Name, "Speaker out");
-  Type(port, 0, 2, "L&R", &DeviceEditorLogic::ListboxPort_CellAction);
+  Type(port, 0, 2, "Out \"L\"", &DeviceEditorLogic::ListboxPort_CellAction);
   EXPECT_EQ(Dev().Ports[0].Name, "Speaker out");
   EXPECT_EQ(port.Cell(0, 2), "Speaker out");
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), TextRefusedMessage("a double quote"));
+  // '&' is carried as it is.
+  Type(port, 0, 2, "L&R", &DeviceEditorLogic::ListboxPort_CellAction);
+  EXPECT_EQ(Dev().Ports[0].Name, "L&R");
+  Type(port, 0, 2, "Speaker out", &DeviceEditorLogic::ListboxPort_CellAction);
 
   logic.B_AddPort_Action();
   logic.B_AddPort_Action();

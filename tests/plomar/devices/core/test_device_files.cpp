@@ -162,11 +162,20 @@ TEST_F(FilesTest, ExportWithoutTheLibraryFolderAsksForOne) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// A device holding a text the file cannot carry stays out and is named with
+// the field and the reason; the other devices are exported, '&' and all.
 TEST_F(FilesTest, ExportOfATextTheFormatCannotCarryIsReported) {
-  devices = {MakeDevice("R&D", {0x10, 0x12, 0x34, 0x00, 0x01, 0})};
+  Device quoted = MakeDevice("Amp", {0x10, 0x12, 0x34, 0x00, 0x02, 0});
+  DataPort port;
+  port.ID = 3;
+  port.Name = "Out \"L\"";
+  quoted.Ports.push_back(port);
+  devices = {MakeDevice("R&D", {0x10, 0x12, 0x34, 0x00, 0x01, 0}), quoted};
   EXPECT_TRUE(logic.FileExportDevice());
-  EXPECT_TRUE(FileNames(Libs()).empty());
-  EXPECT_EQ(Messages(), DeviceFilesStrings{DeviceFileErrorMessage(kDeviceFileBadText)});
+  EXPECT_EQ(FileNames(Libs()), DeviceFilesStrings{"Dev_1234_0001.xml"});
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("Device \"Amp\", Port 3 Name: a double quote"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(Messages()[0].find("R&D"), std::string::npos);
 }
 
 TEST_F(FilesTest, NewDeviceList) {

@@ -275,13 +275,28 @@ TEST_F(RefreshTest, AnEditEndingLateLandsInTheEditedRow) {
 
 TEST_F(RefreshTest, NamesTheDescriptionFileCannotCarryAreRefused) {
   logic.RefreshListBoxes();
-  for (const char* bad : {"a\"b", "R&D", "<x", "Name=y"}) {
-    device.SetCell(0, 1, bad);
+  // Refused with a message naming what the file cannot carry.
+  struct Bad {
+    const char* text;
+    const char* named;
+  };
+  for (const Bad& bad : {Bad{"a\"b", "a double quote"}, Bad{"Name=y", "the key text \"Name=\""},
+                         Bad{"x <Port y", "the tag text \"<Port\""}}) {
+    device.SetCell(0, 1, bad.text);
     logic.ListboxDevice_CellAction(0, 1);
-    EXPECT_EQ(devices[0].Name, "First") << bad;
-    EXPECT_EQ(device.Cell(0, 1), "First") << bad;
+    EXPECT_EQ(devices[0].Name, "First") << bad.text;
+    EXPECT_EQ(device.Cell(0, 1), "First") << bad.text;
+    ASSERT_FALSE(Messages().empty()) << bad.text;
+    EXPECT_EQ(Messages().back(), TextRefusedMessage(bad.named)) << bad.text;
   }
-  EXPECT_EQ(services.beeper.beeps().size(), 4u);
+  EXPECT_EQ(services.beeper.beeps().size(), 3u);
+  // '&' and '<' break neither reader: kept as typed.
+  for (const char* good : {"R&D", "a<b"}) {
+    device.SetCell(0, 1, good);
+    logic.ListboxDevice_CellAction(0, 1);
+    EXPECT_EQ(devices[0].Name, good);
+  }
+  EXPECT_EQ(Messages().size(), 3u);
   device.SetCell(0, 1, "");
   logic.ListboxDevice_CellAction(0, 1);
   EXPECT_EQ(devices[0].Name, "") << "an empty name is accepted";

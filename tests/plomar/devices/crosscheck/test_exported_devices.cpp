@@ -40,9 +40,13 @@ Device ExportCrossCheck::Described(const std::string& name, std::array<uint8_t, 
 
 TEST_F(ExportCrossCheck, AnalyzerStoreReadsWhatTheEditorExported) {
   devices = {Described("Amp", {0x31, 0x01, 0x2A, 0x00, 0x07, 0x05}, 1),
-             Described("Mic", {0x10, 0x01, 0x2A, 0x00, 0x08, 0x02}, 4)};
+             Described("R&D <Mic>", {0x10, 0x01, 0x2A, 0x00, 0x08, 0x02}, 4)};
+  // Icons picked from a folder "R&D": written as they are, read back as such.
+  devices[1].Logo = "/home/lab/R&D/icons/mic.png";
+  devices[1].Ports[0].Logo = "/home/lab/R&D/port<1>.png";
+  devices[1].Ranges[0].Logo = "/home/lab/R&D/range & more.png";
   ASSERT_TRUE(logic.FileExportDevice());
-  ASSERT_TRUE(Messages().empty());
+  ASSERT_TRUE(Messages().empty()) << Messages().front();
 
   for (size_t i = 0; i < devices.size(); ++i) {
     const Device& ours = devices[i];

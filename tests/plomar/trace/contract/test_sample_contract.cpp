@@ -270,7 +270,7 @@ TEST(SampleContract, RecordedPdmStreamsDecimateToTheTonesTheGeneratorPlayed) {
     const std::string name = "pdm" + std::to_string(n);
     const std::filesystem::path xml = base.path() / (name + ".xml");
     ASSERT_TRUE(platform::AtomicWrite(xml, PdmTraffic(cases[n])));
-    test::RecordTraffic(ardix, xml, base.path() / name, 1500);
+    test::RecordTraffic(ardix, nelvo, xml, base.path() / name);
     if (HasFatalFailure()) return;
     traces.push_back(base.path() / (name + ".ktr"));
   }
