@@ -29,12 +29,14 @@ namespace {
 
 namespace reg = nelvo::reg;
 
-// Image bytes of one 48 x 2 frame (clock gear 1) whose column 0 carries cw.
-std::vector<uint8_t> FrameImage(const uint8_t cw[6]) {
+// Image bytes of one 48-row frame of `cols` columns (clock gear 1) whose
+// column 0 carries cw: one nibble a slot, the clock changing every slot.
+std::vector<uint8_t> FrameImage(const uint8_t cw[6], int cols = 2) {
   std::vector<uint8_t> out;
   for (int row = 0; row < 48; ++row) {
     const uint8_t d = (cw[row / 8] >> (7 - row % 8)) & 1;
     out.push_back(static_cast<uint8_t>(d | (0x2 << 4)));  // column 1: 0, clock high
+    for (int c = 2; c < cols; c += 2) out.push_back(0x2 << 4);
   }
   return out;
 }
@@ -97,6 +99,8 @@ class SimEngineTest : public ::testing::Test {
     const bool any = first[28] == 0x5A && first[31] == 0xA5;
     return any ? current / 32 + 1 : 0;
   }
+
+  std::vector<uint8_t> PlayShapeWriteAndPing(int pingCols);
 
   qvo::test::TempBase base_;
   UnitHandle h_ = nullptr;
@@ -175,6 +179,76 @@ TEST_F(SimEngineTest, UnframedBitsFillTheLastWordUpToBitOne) {
   EXPECT_EQ(rec[29], 0xA5);
   EXPECT_EQ(rec[30], 0x5A);
   EXPECT_EQ(rec[31], 0xA5);
+}
+
+// A write of 0x01 to register 0x0070 (bank 1 frame control) announces 48
+// rows and 4 columns from the next frame on; a ping of pingCols columns
+// follows it. The frame ring's records behind its preamble.
+std::vector<uint8_t> SimEngineTest::PlayShapeWriteAndPing(int pingCols) {
+  const uint8_t toFourColumns[6] = {0x31, 0x00, 0x70, 0xB1, 0x00, 0xF8};
+  const uint8_t ping[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x70};
+  std::vector<uint8_t> image(10, 0x22);
+  for (const auto& frame : {FrameImage(toFourColumns), FrameImage(ping, pingCols)})
+    image.insert(image.end(), frame.begin(), frame.end());
+  const uint32_t length = static_cast<uint32_t>(image.size());
+  image.resize(512, 0);
+  qvosim_SetSteppedClock(1);
+  Write(reg::GRAB_FRAME_CONTROL_REG, 3);
+  Write(reg::MEM_WR_CONTROL_REG, 0);
+  Write(reg::MEM_WR_ADDRESS_REG, 0);
+  Write(reg::MEM_WR_CONTROL_REG, 1);
+  EXPECT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, 512, image.data()), 512);
+  Write(reg::TG_RD_BEGIN_REG, 0);
+  Write(reg::TG_RD_XFR_COUNT, length);
+  Write(reg::TG_RD_CONTROL_REG, 1);
+  Write(reg::TG_RD_CONTROL_REG, 3);
+  qvosim_Step(1'000'000);
+  EXPECT_FALSE(Busy());
+  std::vector<uint8_t> ring(256);
+  Write(reg::MEM_RD_CONTROL_REG, 0);
+  Write(reg::MEM_RD_ADDRESS_REG, reg::kFrameRingBase);
+  Write(reg::MEM_RD_COUNT_REG, 256 / 32);
+  Write(reg::MEM_RD_CONTROL_REG, 1);
+  Write(reg::MEM_RD_CONTROL_REG, 3);
+  EXPECT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 256, ring.data()), 256);
+  ring.erase(ring.begin(), ring.begin() + 16);
+  return ring;
+}
+
+// Shape and bit count of the record at p, and whether its end marker is whole.
+struct Record {
+  uint32_t shape, bits;
+  bool marked;
+  size_t length;
+};
+Record RecordAt(const uint8_t* p) {
+  const uint32_t bits = p[14] | (p[15] << 8);
+  const uint8_t* tail = p + 16 + 4 * ((bits + 31) / 32);
+  return {static_cast<uint32_t>(p[12] | (p[13] << 8)), bits, tail[9] == 0xA5 && tail[10] == 0x5A && tail[11] == 0xA5,
+          size_t{16} + 4 * ((bits + 31) / 32) + 12};
+}
+
+TEST_F(SimEngineTest, FramesOfTheShapeAFrameControlWriteAnnouncesAreFramedWhole) {
+  const std::vector<uint8_t> ring = PlayShapeWriteAndPing(4);
+  const Record write = RecordAt(ring.data());
+  EXPECT_EQ(write.shape, (48u << 5) | 2u);
+  EXPECT_EQ(write.bits, 96u);
+  const Record ping = RecordAt(ring.data() + write.length);
+  EXPECT_EQ(ping.shape, (48u << 5) | 4u);
+  EXPECT_EQ(ping.bits, 192u);
+  EXPECT_TRUE(write.marked && ping.marked);
+}
+
+TEST_F(SimEngineTest, AFrameOfTheOldShapeAfterAFrameControlWriteIsKeptUnframed) {
+  // Short of a whole 48 x 4 frame when play ends: its bits go out as one
+  // unframed record, none dropped.
+  const std::vector<uint8_t> ring = PlayShapeWriteAndPing(2);
+  const Record write = RecordAt(ring.data());
+  EXPECT_EQ(write.shape, (48u << 5) | 2u);
+  const Record ping = RecordAt(ring.data() + write.length);
+  EXPECT_EQ(ping.shape, 0u);
+  EXPECT_EQ(ping.bits, 96u);
+  EXPECT_TRUE(ping.marked);
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ TEST_F(ToolsTest, SupportFilesWindow) {
   props.flgFileReload = 1;
 
   SupportFiles& w = SupportFiles::Instance();
+  w.Show();  // as its menu item does
   EXPECT_EQ(&w, &SupportFiles::Instance()) << "one window";
   EXPECT_EQ(w.Title(), "Support files");
   EXPECT_EQ(w.T_UserMsg().Text(), user.string());
@@ -149,6 +150,7 @@ TEST_F(ToolsTest, SupportFilesWindow) {
 
 TEST_F(ToolsTest, AboutBox) {
   About& box = About::Instance();
+  box.Show();  // as its menu item does
   EXPECT_EQ(&box, &About::Instance()) << "one box";
   EXPECT_EQ(box.Title(), "About");
   EXPECT_EQ(box.T_Product().Text(), "Plomar");
@@ -175,6 +177,7 @@ std::string VersionText(const std::string& version, const std::string& folder = 
 // server.
 TEST_F(ToolsTest, CheckUpdateWindowShowsAReply) {
   CheckUpdate& w = CheckUpdate::Instance();
+  w.Show();  // as its menu item does
   EXPECT_EQ(w.Title(), "Check for Updates");
   Pump(300);
   EXPECT_FALSE(Messaged("Can't reach server..."));

@@ -144,7 +144,10 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
   };
   const std::string ping = "opcode=\"ping\" ssp=\"1\"";
   // Writes and reads to devices 1 and 2, a bank switch (register 0x70), an
-  // enumeration read (0x50) and a write sent with a wrong parity bit.
+  // enumeration read (0x50) and a write sent with a wrong parity bit. The
+  // switch writes 0x00, the shape every frame here has (48 rows, 2 columns):
+  // the value written to a frame control register is the shape of the frames
+  // that follow, and the unit frames them by it.
   const fs::path xml = Base("traffic.xml");
   ASSERT_TRUE(platform::AtomicWrite(
       xml,
@@ -152,7 +155,7 @@ TEST_F(ListsOnUnit, RecordedTraceThroughTheListsTheFilterAndTheSearch) {
       "</Init>\r\n" +
           Frame(ping) + Frame(write(1, "0x0010", "0x11")) + Frame(read(2, "0x0020")) +
           Frame(write(1, "0x0012", "0x33"), "Parity=\"invalid\"") + Frame(ping) + Frame(write(2, "0x0030", "0x22")) +
-          Frame(read(1, "0x0050")) + Frame(write(1, "0x0070", "0x01")) + Frame(ping) + "</Generate>\r\n"));
+          Frame(read(1, "0x0050")) + Frame(write(1, "0x0070", "0x00")) + Frame(ping) + "</Generate>\r\n"));
   prompts_.answers = {xml.string()};
   MenuAndWait(kIdOpenTraffic);
 

@@ -108,7 +108,7 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
         xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n" +
                  stream + "</Init>\r\n" + setup + start + Frame(ping) + Frame(write(1, "0x0010", "0x11")) +
                  Frame(write(1, "0x0012", "0x33"), "Parity=\"invalid\"") + Frame(ping) +
-                 Frame(write(2, "0x0030", "0x22")) + Frame(write(1, "0x0070", "0x01")) + Frame(ping) +
+                 Frame(write(2, "0x0030", "0x22")) + Frame(write(1, "0x0070", "0x00")) + Frame(ping) +
                  "</Generate>\r\n"));
     prompts_.answers = {xml.string()};
     MenuAndWait(kIdOpenTraffic);
