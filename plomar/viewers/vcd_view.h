@@ -46,6 +46,8 @@ class VCDView : public ui::Window {
   // Height the rows ask for, and whether the screen cut it.
   int64_t WantedHeight() const { return wanted_height_; }
   bool HeightCapped() const { return capped_; }
+  // The window has taken the height its last drawing asked for.
+  bool HeightSettled() const { return !height_pending_ && ContentHeight() == (capped_ ? MaxContentHeight() : wanted_height_); }
 
  private:
   int CanvasWidth(ui::Canvas& c) const;

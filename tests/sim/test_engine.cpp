@@ -101,6 +101,9 @@ class SimEngineTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> PlayShapeWriteAndPing(int pingCols);
+  // Plays `image` (its length in bytes is what the generator reads) on the
+  // stepped clock to its end and returns the frame ring behind its preamble.
+  std::vector<uint8_t> PlayAndReadRing(std::vector<uint8_t> image);
 
   qvo::test::TempBase base_;
   UnitHandle h_ = nullptr;
@@ -147,29 +150,9 @@ TEST_F(SimEngineTest, UnframedBitsFillTheLastWordUpToBitOne) {
     // Low nibble: clock low with one slot's level; high nibble: clock high with the next.
     image.push_back(static_cast<uint8_t>((slots[i] - '0') | ((0x2 | (slots[i + 1] - '0')) << 4)));
   }
-  const uint32_t length = static_cast<uint32_t>(image.size());
-  image.resize(256, 0);
-  qvosim_SetSteppedClock(1);
-  Write(reg::GRAB_FRAME_CONTROL_REG, 3);
-  Write(reg::MEM_WR_CONTROL_REG, 0);
-  Write(reg::MEM_WR_ADDRESS_REG, 0);
-  Write(reg::MEM_WR_CONTROL_REG, 1);
-  ASSERT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, 256, image.data()), 256);
-  Write(reg::TG_RD_BEGIN_REG, 0);
-  Write(reg::TG_RD_XFR_COUNT, length);
-  Write(reg::TG_RD_CONTROL_REG, 1);
-  Write(reg::TG_RD_CONTROL_REG, 3);
-  qvosim_Step(1'000'000);
-  ASSERT_FALSE(Busy());
-
-  std::vector<uint8_t> ring(256);
-  Write(reg::MEM_RD_CONTROL_REG, 0);
-  Write(reg::MEM_RD_ADDRESS_REG, reg::kFrameRingBase);
-  Write(reg::MEM_RD_COUNT_REG, 256 / 32);
-  Write(reg::MEM_RD_CONTROL_REG, 1);
-  Write(reg::MEM_RD_CONTROL_REG, 3);
-  ASSERT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 256, ring.data()), 256);
-  const uint8_t* rec = ring.data() + 16;  // behind the ring's preamble
+  const std::vector<uint8_t> ring = PlayAndReadRing(std::move(image));
+  ASSERT_FALSE(HasFailure());
+  const uint8_t* rec = ring.data();
   EXPECT_EQ(rec[12] | (rec[13] << 8), 0);   // no shape
   EXPECT_EQ(rec[14] | (rec[15] << 8), 20);  // raw storage size
   const uint32_t word = rec[16] | (rec[17] << 8) | (rec[18] << 16) | (uint32_t{rec[19]} << 24);
@@ -181,23 +164,16 @@ TEST_F(SimEngineTest, UnframedBitsFillTheLastWordUpToBitOne) {
   EXPECT_EQ(rec[31], 0xA5);
 }
 
-// A write of 0x01 to register 0x0070 (bank 1 frame control) announces 48
-// rows and 4 columns from the next frame on; a ping of pingCols columns
-// follows it. The frame ring's records behind its preamble.
-std::vector<uint8_t> SimEngineTest::PlayShapeWriteAndPing(int pingCols) {
-  const uint8_t toFourColumns[6] = {0x31, 0x00, 0x70, 0xB1, 0x00, 0xF8};
-  const uint8_t ping[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x70};
-  std::vector<uint8_t> image(10, 0x22);
-  for (const auto& frame : {FrameImage(toFourColumns), FrameImage(ping, pingCols)})
-    image.insert(image.end(), frame.begin(), frame.end());
+std::vector<uint8_t> SimEngineTest::PlayAndReadRing(std::vector<uint8_t> image) {
   const uint32_t length = static_cast<uint32_t>(image.size());
-  image.resize(512, 0);
+  const int padded = static_cast<int>((image.size() + 255) / 256 * 256);
+  image.resize(static_cast<size_t>(padded), 0);
   qvosim_SetSteppedClock(1);
   Write(reg::GRAB_FRAME_CONTROL_REG, 3);
   Write(reg::MEM_WR_CONTROL_REG, 0);
   Write(reg::MEM_WR_ADDRESS_REG, 0);
   Write(reg::MEM_WR_CONTROL_REG, 1);
-  EXPECT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, 512, image.data()), 512);
+  EXPECT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, padded, image.data()), padded);
   Write(reg::TG_RD_BEGIN_REG, 0);
   Write(reg::TG_RD_XFR_COUNT, length);
   Write(reg::TG_RD_CONTROL_REG, 1);
@@ -211,8 +187,20 @@ std::vector<uint8_t> SimEngineTest::PlayShapeWriteAndPing(int pingCols) {
   Write(reg::MEM_RD_CONTROL_REG, 1);
   Write(reg::MEM_RD_CONTROL_REG, 3);
   EXPECT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 256, ring.data()), 256);
-  ring.erase(ring.begin(), ring.begin() + 16);
+  ring.erase(ring.begin(), ring.begin() + 16);  // the ring's preamble
   return ring;
+}
+
+// A write of 0x01 to register 0x0070 (bank 1 frame control) announces 48
+// rows and 4 columns from the next frame on; a ping of pingCols columns
+// follows it. The frame ring's records behind its preamble.
+std::vector<uint8_t> SimEngineTest::PlayShapeWriteAndPing(int pingCols) {
+  const uint8_t toFourColumns[6] = {0x31, 0x00, 0x70, 0xB1, 0x00, 0xF8};
+  const uint8_t ping[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x70};
+  std::vector<uint8_t> image(10, 0x22);
+  for (const auto& frame : {FrameImage(toFourColumns), FrameImage(ping, pingCols)})
+    image.insert(image.end(), frame.begin(), frame.end());
+  return PlayAndReadRing(std::move(image));
 }
 
 // Shape and bit count of the record at p, and whether its end marker is whole.

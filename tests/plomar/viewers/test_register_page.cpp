@@ -152,7 +152,8 @@ class RegisterPageTest : public test::ParserPageTest {
     // Apart from the last click, so that two clicks are never one double click.
     Pump(500);
     Click(w_->ListboxRegister().Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2)), wxMOUSE_BTN_RIGHT);
-    const bool shown = PumpUntil([&] { return menus_.offered.size() > before; });
+    // Some cells offer no menu: a short bound, since the click has been handled by now.
+    const bool shown = PumpUntil([&] { return menus_.offered.size() > before; }, 2000);
     Pump(50);
     return shown;
   }

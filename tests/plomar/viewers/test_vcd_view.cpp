@@ -91,7 +91,7 @@ class VcdViewWindow : public ::testing::Test {
     EXPECT_TRUE(PumpUntil([] { return !VCDLoadOpen() && VCDViewOpen(); }));
     VCDView& view = VCDViewWindow();
     // The height follows the first drawing.
-    EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible() && view.ContentHeight() == view.WantedHeight(); }));
+    EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible() && view.HeightSettled(); }));
     Pump(100);
     return view;
   }
