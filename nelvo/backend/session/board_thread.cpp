@@ -245,7 +245,8 @@ void BoardThread::Run() {
     } else if (action == kActionStop || action == kActionClose || action == kActionCloseBoard) {
       Finish(action);  // nothing to stop or close yet
     }
-    BoardLoopWakeup.WaitFor(kIdleWaitMs, [this] {
+    // Nothing is polled without a board: every poster wakes the loop.
+    BoardLoopWakeup.WaitFor(kNoBoardWaitMs, [this] {
       const int pending = action_.load();
       return openRequest_.load() || RunsWithoutBoard(pending) || pending == kActionStop ||
              pending == kActionClose || pending == kActionCloseBoard || StopRequested();
@@ -257,10 +258,25 @@ void BoardThread::Run() {
       platform::SleepMs(1);
       continue;
     }
-    // Idle: the passes before the next status step or bus status read do
-    // nothing, so sleep through them unless a request comes first.
     const uint32_t toStatus = 7 - (idlePasses_ % 7);
     const uint32_t toBusStatus = 22 - (passes_ % 22);
+    if (Quiet()) {
+      // Nothing plays or runs: the status step and the bus status read run
+      // together once per quiet step; a request is served at once and does
+      // not put them off.
+      const int64_t now = platform::MonotonicMs();
+      if (!wasQuiet_) quietDueMs_ = now + quietStepMs_.load();
+      wasQuiet_ = true;
+      if (now >= quietDueMs_ || !IdleWait(static_cast<int>(quietDueMs_ - now))) {
+        idlePasses_ += toStatus - 1;
+        passes_ += toBusStatus - 1;
+        quietDueMs_ = platform::MonotonicMs() + quietStepMs_.load();
+      }
+      continue;
+    }
+    wasQuiet_ = false;
+    // Idle: the passes before the next status step or bus status read do
+    // nothing, so sleep through them unless a request comes first.
     const uint32_t ahead = std::min(toStatus, toBusStatus);
     const int64_t start = platform::MonotonicUs();
     IdleWait(static_cast<int>(ahead));
@@ -272,14 +288,19 @@ void BoardThread::Run() {
   running_.store(false);
 }
 
+bool BoardThread::Quiet() const {
+  const bool playing = GeneratorPlaying.load() != 0 && GeneratorStopped.load() == 0;
+  return !playing && !handshakeRunning_.load();
+}
+
 bool BoardThread::WorkPending() const {
   return action_.load() != 0 || openRequest_.load() || restartClockRequest_.load() ||
          TriggerConfigRequest.load() != 0 || RegisterAccessRequest.load() != 0 ||
          InjectAction.load() != 0 || StopRequested();
 }
 
-void BoardThread::IdleWait(int ms) {
-  BoardLoopWakeup.WaitFor(ms, [this] { return WorkPending(); });
+bool BoardThread::IdleWait(int ms) {
+  return BoardLoopWakeup.WaitFor(ms, [this] { return WorkPending(); });
 }
 
 void BoardThread::Pass() {

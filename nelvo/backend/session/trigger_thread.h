@@ -19,7 +19,7 @@ class TriggerThread {
   // One check of the beep flag; the loop runs it when the flag is set and at
   // least every kLongestWaitMs.
   void Check();
-  static constexpr int kLongestWaitMs = 100;
+  static constexpr int kLongestWaitMs = 1000;
 
  private:
   bool Pending() const;

@@ -39,7 +39,7 @@ extern std::atomic<uint32_t> RegisterAccessAddress;
 extern std::atomic<uint32_t> RegisterAccessValue;
 
 // Lets an idle worker loop sleep until a request is posted instead of waking
-// every millisecond. The wait is bounded, so a request posted without Wake is
+// on a short period. The wait is bounded, so a request posted without Wake is
 // still seen at the loop's next regular step.
 class LoopWakeup {
  public:
@@ -50,19 +50,29 @@ class LoopWakeup {
     }
     cv_.notify_all();
   }
-  // Returns at once when pending() holds, else on Wake or after ms.
+  // Returns at once when pending() holds, else on Wake or after ms; false
+  // when the time ran out with nothing posted.
   template <class Pending>
-  void WaitFor(int ms, Pending pending) {
+  bool WaitFor(int ms, Pending pending) {
     std::unique_lock<std::mutex> lock(mutex_);
     const uint64_t seen = generation_;
-    cv_.wait_for(lock, std::chrono::milliseconds(ms),
-                 [&] { return generation_ != seen || pending(); });
+    ++waiting_;
+    const bool woken = cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                                    [&] { return generation_ != seen || pending(); });
+    --waiting_;
+    return woken;
+  }
+  // Threads asleep in WaitFor now.
+  int Waiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
   uint64_t generation_ = 0;
+  int waiting_ = 0;
 };
 // Woken by whoever posts work to the board loop.
 extern LoopWakeup BoardLoopWakeup;
