@@ -19,8 +19,8 @@ void TriggerThread::Init(int number) {
   thread_ = std::thread([this] {
     while (!stop_.load()) {
       Check();
-      // The board loop wakes us when a trigger fires; the bound catches a
-      // flag set without a wake-up.
+      // The board loop wakes us when a trigger fires; the long bound only
+      // catches a flag set without a wake-up.
       BeepWakeup.WaitFor(kLongestWaitMs, [this] { return stop_.load() || Pending(); });
     }
   });
