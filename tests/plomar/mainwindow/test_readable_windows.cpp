@@ -67,6 +67,10 @@ TEST_F(ReadableWindows, MainWindowEventListAndTrafficPage) {
   w.FindAs<ui::TabPanel>("TabPanel2")->SetValue(1);
   drawn_.SetContext("traffic page");
   Expect("traffic page");
+  // The clock combos show their chosen values whole, not scrolled.
+  for (const char* name : {"PopBootFrequency", "PopBCKI"})
+    EXPECT_EQ(ui::test::WholeTextCut(w.Find(name)->Widget()), "")
+        << name << " \"" << w.FindAs<ui::ComboBox>(name)->Text() << "\"";
   // The track combos as the user sees them once tracking is on.
   auto* track = w.FindAs<ui::CheckBox>("CB_PCMOTrack");
   track->SetEnabled(true);
