@@ -119,6 +119,13 @@ TEST_F(ReadableWindows, ToolWindows) {
       Pump(100);
     }
     Expect(e.menu);
+    if (std::string(e.menu) == "ToolsStreamLibraryEditor") {
+      // "320 DataBlocks span over 1 frames" on its lines, none cut.
+      ui::Control* warning = tools::FrameView::IfOpen()->Find("L_SampleWarning");
+      EXPECT_NE(warning->Owner().FindAs<ui::Label>("L_SampleWarning")->Text().find("DataBlocks span over"),
+                std::string::npos);
+      EXPECT_EQ(ui::test::WholeTextCut(warning->Widget()), "");
+    }
     if (std::string(e.menu) == "ToolsStreamLibraryEditor") ShotOf(*e.window(), "readable_stream_library_editor.png");
     e.window()->Close();
     PumpUntil([&] { return !Shown(e.window()); });
