@@ -115,7 +115,8 @@ TEST_F(ReadableWindows, ToolWindows) {
     ASSERT_TRUE(PumpUntil([&] { return Shown(e.window()); }, 20000));
     if (std::string(e.menu) == "ToolsStreamLibraryEditor") {
       tools::FrameView& editor = *tools::FrameView::IfOpen();
-      editor.Editor().ClickStream(static_cast<int>(set.DataStream.size()) - 1);
+      // As a click on its row: the editor's controls show the stream's values.
+      editor.ListDataStream().CellClick(static_cast<int>(set.DataStream.size()) - 1, 1, 0, 0);
       Pump(100);
     }
     Expect(e.menu);
