@@ -181,8 +181,8 @@ ComboBox::ComboBox(Window& owner, std::string name) : Control(owner, std::move(n
   Attach(combo_);
   combo_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Fire(Change); });
   combo_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Fire(TextChanged); });
-  if (GtkWidget* w = combo_->GetHandle(); w != nullptr && GTK_IS_COMBO_BOX(w) &&
-                                          gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) {
+  if (GtkWidget* w = combo_->GetHandle();
+      w != nullptr && GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) {
     GtkWidget* entry = gtk_bin_get_child(GTK_BIN(w));
     g_object_set_data(G_OBJECT(entry), "plomar-fit-step", GINT_TO_POINTER(1));  // no attributes yet
     g_signal_connect(entry, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer) { FitEntryFont(GTK_WIDGET(e)); }),
@@ -321,8 +321,8 @@ bool Label::Ellipsized() const {
     if (end == wxString::npos) end = text.length();
     // A condensed label is measured as GTK shows it, with its attributes.
     const wxString line = text.Mid(start, end - start);
-    const int needs = gtk ? LineWidth(w, gtk_label_get_attributes(GTK_LABEL(w)), U(line))
-                          : label_->GetTextExtent(line).GetWidth();
+    const int needs =
+        gtk ? LineWidth(w, gtk_label_get_attributes(GTK_LABEL(w)), U(line)) : label_->GetTextExtent(line).GetWidth();
     if (end > start && needs > width) return true;
     start = end + 1;
   }

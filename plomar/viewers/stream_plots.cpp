@@ -351,8 +351,8 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
   const int ascent = gy.TextAscent(), line_height = gy.TextHeight();
   std::vector<LabelSpan> level_spans;
   for (auto it = layout.levels.rbegin(); it != layout.levels.rend(); ++it)
-    level_spans.push_back(
-        it->label.empty() ? LabelSpan{} : LabelSpan{it->pos + 5 - ascent, static_cast<int64_t>(line_height)});
+    level_spans.push_back(it->label.empty() ? LabelSpan{}
+                                            : LabelSpan{it->pos + 5 - ascent, static_cast<int64_t>(line_height)});
   const std::vector<bool> level_shown = AxisLabelsShown(level_spans, h, 0, true);
   for (size_t i = 0; i < layout.levels.size(); ++i) {
     const GridLine& line = layout.levels[i];
@@ -367,8 +367,7 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
   };
   std::vector<LabelSpan> frequency_spans;
   for (const GridLine& line : layout.frequencies)
-    frequency_spans.push_back(line.label.empty() ? LabelSpan{}
-                                                 : LabelSpan{label_x(line), gx.StringWidth(line.label)});
+    frequency_spans.push_back(line.label.empty() ? LabelSpan{} : LabelSpan{label_x(line), gx.StringWidth(line.label)});
   const std::vector<bool> frequency_shown = AxisLabelsShown(frequency_spans, w, 4, mode == 0);
   for (size_t i = 0; i < layout.frequencies.size(); ++i) {
     const GridLine& line = layout.frequencies[i];

@@ -311,8 +311,8 @@ std::vector<std::string> CrowdedTexts(const std::vector<DrawnText>& drawn, const
     if (a.x < a.area_x || a.y < a.area_y || a.x + a.width > a.area_x + a.area_width ||
         a.y + a.height > a.area_y + a.area_height) {
       std::ostringstream s;
-      s << context << ": " << describe(a) << " outside its picture " << a.area_width << "x" << a.area_height
-        << " at " << a.area_x << "," << a.area_y;
+      s << context << ": " << describe(a) << " outside its picture " << a.area_width << "x" << a.area_height << " at "
+        << a.area_x << "," << a.area_y;
       out.push_back(s.str());
     }
     for (size_t j = i + 1; j < texts.size(); ++j) {
