@@ -207,6 +207,12 @@ void MyMonitorPanel::ShowOverviewGrid() {
   infoGrid_->SetColLabelValue(15, "Broadcast");
   infoGrid_->EndBatch();
   infoGrid_->SetSize(1220, 353);
+  // The control font's rows are taller than the window's 353 px hold for
+  // seventeen: share its height out, so that every row shows unscrolled.
+  const int pitch = (infoGrid_->GetClientSize().y - infoGrid_->GetColLabelSize()) / 17;
+  if (pitch > 0) {
+    for (int r = 0; r < 17; ++r) infoGrid_->SetRowSize(r, pitch);
+  }
 }
 
 // Only device buttons 0 to 11 are ever shown: 12 to 15 are the group, monitor
