@@ -53,8 +53,13 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   views::g_listState.viewFirstFrame = 1;
   views::g_listState.lastFrame = 2;
   scrollBar_ = Keep(9064, new wxScrollBar(this, 9064, wxPoint(300, 0), wxDefaultSize, wxSB_VERTICAL));
-  infoGrid_ = Keep(0, new wxGrid(this, wxID_ANY, wxPoint(30, 100), wxSize(1, 1), wxWANTS_CHARS));
+  // No frame of its own: its columns take its full width.
+  infoGrid_ = Keep(0, new wxGrid(this, wxID_ANY, wxPoint(30, 100), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE));
   infoGrid_->CreateGrid(1, 1);
+  // Its columns and rows fill it exactly (ShowOverviewGrid); the grid would
+  // still round its area up to its 15 px scroll steps and put bars over the
+  // last ones.
+  infoGrid_->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
   infoGrid_->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
   SetMinSize(wxSize(5000, 3000));
   SetBackgroundColour(wxColour(220, 220, 220));

@@ -162,6 +162,22 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
   }
   // The painted list: each text inside its box, no box on another.
   void ExpectListReadable(const std::string& where) {
+    // The list's rows come from the trace's index, built beside the
+    // window: wait for a paint that has them (the trace has no enumeration
+    // and no interrupt).
+    const bool rows = v::g_listState.listKind != v::kListEnumeration && v::g_listState.listKind != v::kListInterrupt;
+    const bool exploded = v::g_listState.listKind == v::kListExploded;
+    EXPECT_TRUE(PumpUntil([&] {
+      Monitor()->Refresh();
+      Monitor()->Update();
+      const auto& shown = Monitor()->last_screen().items;
+      const bool texts = std::any_of(shown.begin(), shown.end(), [](const v::Item& i) {
+        const bool boxed = i.shape == v::Shape::kCell || i.shape == v::Shape::kRowHead || i.shape == v::Shape::kTag ||
+                           i.shape == v::Shape::kPill || i.shape == v::Shape::kPillPair;
+        return boxed && !(i.label.empty() && i.value.empty());
+      });
+      return (!rows || texts) && (!exploded || !Monitor()->last_bit_diagram().boxes.empty());
+    })) << where << ": no rows painted";
     wxBitmap bitmap(10, 10);
     wxMemoryDC dc(bitmap);
     nelvo::gui::TextWidthCache widths;
@@ -418,13 +434,20 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     ExpectRegisterScreenReadable(Monitor()->last_register_screen(), where);
     Shot(Monitor(), sub == 0 ? "register_list.png" : "register_map.png");
   }
+  // The grid is filled as the panel paints: the control port and sixteen
+  // data ports.
   wxGrid* grid = Monitor()->info_grid();
-  ASSERT_TRUE(grid->IsShownOnScreen());
+  ASSERT_TRUE(PumpUntil([&] {
+    Settle();
+    return grid->IsShownOnScreen() && grid->GetNumberRows() == 17;
+  }));
+  Expect(frame_, "overview grid");
   const wxSize cells = grid->GetGridWindow()->GetClientSize();
-  const int last = grid->GetNumberRows() - 1;
-  EXPECT_LE(grid->GetRowPos(last) + grid->GetRowSize(last), cells.y) << "the overview grid's rows scroll";
-  EXPECT_LE(grid->GetColPos(grid->GetNumberCols() - 1) + grid->GetColSize(grid->GetNumberCols() - 1), cells.x)
-      << "the overview grid's columns scroll";
+  int height = 0, width = 0;
+  for (int r = 0; r < grid->GetNumberRows(); ++r) height += grid->GetRowSize(r);
+  for (int c = 0; c < grid->GetNumberCols(); ++c) width += grid->GetColSize(c);
+  EXPECT_LE(height, cells.y) << "the overview grid's rows scroll";
+  EXPECT_LE(width, cells.x) << "the overview grid's columns scroll";
   Shot(grid, "overview_grid.png");
 
   // The DATA view's port detail view and every page of both notebooks; two
