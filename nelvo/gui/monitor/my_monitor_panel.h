@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "nelvo/backend/views/lists/exploded_list.h"
-#include "nelvo/backend/views/monitor/gpi_states.h"
-#include "nelvo/backend/views/monitor/monitor_items.h"
 #include "nelvo/backend/views/lists/statistics_view.h"
 #include "nelvo/backend/views/lists/synthetic_list.h"
+#include "nelvo/backend/views/monitor/gpi_states.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/monitor/register_views.h"
 #include "nelvo/gui/monitor/monitor_page_host.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
@@ -116,6 +117,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   const nelvo::views::Screen& last_screen() const { return lastScreen_; }
   // The Exploded list's bit-field diagram as last painted.
   const nelvo::views::BitDiagram& last_bit_diagram() const { return lastBitDiagram_; }
+  // What the register list or map painted last.
+  const nelvo::views::RegisterScreen& last_register_screen() const { return lastRegisterScreen_; }
   // Why the list shown last has no rows, when the user could not tell;
   // drawn at this place of the list area.
   const std::string& list_notice() const { return listNotice_; }
@@ -227,6 +230,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   int selectedDevice_ = 0, selectedPort_ = 0;
   std::map<int, std::vector<wxWindow*>> byId_;
   nelvo::views::Screen lastScreen_;
+  nelvo::views::RegisterScreen lastRegisterScreen_;
   std::string listNotice_;
   std::shared_ptr<nelvo::views::FrameViewOutput> lastFrameView_;
   std::vector<wxRect> lastScriptBars_;
