@@ -8,7 +8,7 @@
 #include <random>
 
 #include "bench/bench_support.h"
-#include "nelvo/backend/views/data_view.h"
+#include "nelvo/backend/views/data/data_view.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/views/data_trace.h"
 #include "tests/support/temp_base.h"

@@ -10,7 +10,7 @@
 #include "bench/bench_support.h"
 #include "nelvo/backend/core/buffered_file.h"
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/views/filter_index.h"
+#include "nelvo/backend/views/lists/filter_index.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {

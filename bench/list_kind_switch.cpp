@@ -13,13 +13,13 @@
 #include "bench/monitor_trace.h"
 #include "nelvo/backend/core/buffered_file.h"
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/views/application_list.h"
-#include "nelvo/backend/views/canvas_lists.h"
-#include "nelvo/backend/views/canvas_navigation.h"
-#include "nelvo/backend/views/detailed_list.h"
-#include "nelvo/backend/views/event_lists.h"
-#include "nelvo/backend/views/list_files.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/application_list.h"
+#include "nelvo/backend/views/lists/canvas_lists.h"
+#include "nelvo/backend/views/lists/canvas_navigation.h"
+#include "nelvo/backend/views/lists/detailed_list.h"
+#include "nelvo/backend/views/lists/event_lists.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 
 namespace views = nelvo::views;
 

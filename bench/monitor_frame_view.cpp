@@ -13,7 +13,7 @@
 
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/core/trace_file.h"
-#include "nelvo/backend/views/frame_view.h"
+#include "nelvo/backend/views/monitor/frame_view.h"
 
 using namespace nelvo;
 using namespace nelvo::views;

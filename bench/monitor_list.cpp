@@ -12,8 +12,8 @@
 #include <random>
 
 #include "bench/monitor_trace.h"
-#include "nelvo/backend/views/list_files.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <random>
 
 #include "bench/monitor_trace.h"
-#include "nelvo/backend/views/list_files.h"
+#include "nelvo/backend/views/lists/list_files.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
 

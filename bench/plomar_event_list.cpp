@@ -10,7 +10,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/core/row_model.h"
 #include "plomar/workspace/event_clipboard.h"
 #include "plomar/workspace/event_list.h"

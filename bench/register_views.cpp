@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "nelvo/backend/views/register_views.h"
+#include "nelvo/backend/views/monitor/register_views.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_checker.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/core/row_model.h"
 
 namespace {

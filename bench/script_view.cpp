@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "plomar/generation/script_view_list.h"
-#include "plomar/tools/script_view.h"
+#include "plomar/generation/finalized_script_rows.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/app.h"
 
 namespace {

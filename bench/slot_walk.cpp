@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "nelvo/backend/views/frame_grid.h"
-#include "nelvo/backend/views/slot_walk.h"
+#include "nelvo/backend/views/monitor/frame_grid.h"
+#include "nelvo/backend/views/monitor/slot_walk.h"
 
 using namespace nelvo;
 using namespace nelvo::views;

@@ -1,12 +1,17 @@
 # Helpers shared by every folder: a library per folder, one test executable
 # per library, and precompiled wx headers shared by all GUI targets.
 
-# qvo_library(<name> [SHARED] [GUI] [DEPS <targets>...])
-# Builds every *.cpp of the calling folder into library <name>. Headers are
-# included from the repository root: #include "platform/files.h".
+# qvo_library(<name> [SHARED] [GUI] [SUBFOLDERS <folders>...] [DEPS <targets>...])
+# Builds every *.cpp of the calling folder, and of the SUBFOLDERS named, into
+# library <name>. Headers are included from the repository root:
+# #include "platform/files.h".
 function(qvo_library name)
-  cmake_parse_arguments(ARG "SHARED;GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;GUI" "" "DEPS;SUBFOLDERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(sub ${ARG_SUBFOLDERS})
+    file(GLOB sub_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp")
+    list(APPEND sources ${sub_sources})
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plomar/generation/bra_blocks_page.h"
+#include "plomar/generation/bra_page_model.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/generation/generation_busy.h"
 #include "plomar/model/bra_block.h"

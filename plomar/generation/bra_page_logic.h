@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plomar/generation/bra_blocks_page.h"
+#include "plomar/generation/bra_page_model.h"
 #include "plomar/generation/bra_build_task.h"
 #include "plomar/generation/bra_frame_layout.h"
 #include "plomar/model/color.h"

@@ -9,7 +9,7 @@
 #include "platform/numbers.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/generation/direct_hex.h"
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/script/script_store.h"
 
 namespace plomar::generation {

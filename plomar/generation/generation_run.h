@@ -16,7 +16,7 @@
 #include "plomar/model/device.h"
 #include "plomar/model/msg_event.h"
 #include "plomar/model/stream_collection.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::generation {
 

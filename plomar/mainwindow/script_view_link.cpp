@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/generation/script_view_send.h"
 #include "plomar/mainwindow/file_edit_menus.h"
 #include "plomar/mainwindow/finalize_host.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/tools/bra_blocks_page.h"
-#include "plomar/tools/script_view.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/controls.h"
 #include "plomar/workspace/xml_settings.h"
 

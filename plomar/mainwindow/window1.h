@@ -12,7 +12,7 @@
 
 #include "plomar/files/scriptfile_host.h"
 #include "plomar/mainwindow/traffic_page.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/list_box.h"

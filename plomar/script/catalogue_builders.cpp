@@ -6,7 +6,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::Messages {
 

@@ -3,7 +3,7 @@
 
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::Messages {
 

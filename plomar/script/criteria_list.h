@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plomar/model/criterion.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/core/row_model.h"
 

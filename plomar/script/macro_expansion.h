@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "plomar/model/msg_event.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar {
 

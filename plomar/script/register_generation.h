@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plomar/script/register_import.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar {
 

@@ -13,7 +13,7 @@
 #include "plomar/model/msg_event.h"
 #include "plomar/script/checker_messages.h"
 #include "plomar/script/checker_state.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::checker {
 

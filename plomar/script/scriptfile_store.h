@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "plomar/files/script_file.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::scriptfile {
 

@@ -7,7 +7,7 @@
 
 #include "plomar/model/msg_event.h"
 #include "plomar/model/stream_collection.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/files/stream_library.h"
 
 namespace plomar::scriptfile {

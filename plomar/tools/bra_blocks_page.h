@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plomar/generation/bra_page_logic.h"
-#include "plomar/tools/script_view.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/graphics.h"
 
 namespace plomar::tools {

@@ -5,7 +5,7 @@
 
 #include "plomar/model/module1.h"
 #include "plomar/script/script_criteria.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/text_helpers.h"
 #include "plomar/workspace/main_actions.h"

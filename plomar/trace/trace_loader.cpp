@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/core/task.h"
 
@@ -18,16 +19,6 @@ constexpr uint8_t kFrameRecord = 2;
 constexpr uint8_t kOneLane = 2;
 constexpr uint8_t kSevenLanes = 36;
 constexpr size_t kChunkBytes = size_t{4} << 20;
-
-// Parity of the set bits of a 32-bit word.
-uint32_t Parity(uint32_t x) {
-  x ^= x >> 16;
-  x ^= x >> 8;
-  x ^= x >> 4;
-  x ^= x >> 2;
-  x ^= x >> 1;
-  return x & 1;
-}
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -267,45 +258,18 @@ uint32_t TraceModel::GetFrequency(double measured) const {
 
 void TraceModel::ComputeParity() {
   try {
-    int level = 0;
+    uint32_t level = 0;
     int64_t mismatch[2] = {0, 0};
     for (int64_t i = 0; i <= Frames.LastIndex(); ++i) {
       RunProbe("ComputeParity", i);
       FrameContent& frame = Frames[static_cast<size_t>(i)];
-      const unsigned columns = frame.Columns;
-      const uint64_t split = uint64_t{columns} * 44 + 1;
-      const uint32_t full = columns >= 32 ? 0xFFFFFFFFU : (1U << columns) - 1;
-      uint32_t low1 = 0, low0 = 0, high1 = 0, high0 = 0;
-      for (size_t r = 0; r < frame.Rows; ++r) {
-        const uint32_t word = frame.Bits.Get(r) & full;
-        // Bit c of the prefix is the XOR of the row's bits 0 to c: the level
-        // after slot c relative to the level before the row.
-        uint32_t prefix = word;
-        prefix ^= prefix << 1;
-        prefix ^= prefix << 2;
-        prefix ^= prefix << 4;
-        prefix ^= prefix << 8;
-        const uint32_t high = (level != 0 ? ~prefix : prefix) & full;
-        const uint64_t first = uint64_t{r} * columns;
-        uint32_t earlyMask = 0;
-        if (first + columns <= split) {
-          earlyMask = full;
-        } else if (first < split) {
-          earlyMask = (1U << (split - first)) - 1;
-        }
-        // Only the counts' parities matter.
-        const uint32_t earlyHigh = Parity(high & earlyMask);
-        const uint32_t lateHigh = Parity(high & ~earlyMask);
-        low1 ^= earlyHigh;
-        low0 ^= Parity(earlyMask) ^ earlyHigh;
-        high1 ^= lateHigh;
-        high0 ^= Parity(full & ~earlyMask) ^ lateHigh;
-        level ^= static_cast<int>(Parity(word));
+      BusParity bus(frame.Columns, level);
+      for (size_t r = 0; r < frame.Rows; ++r) bus.AddRow(frame.Bits.Get(r));
+      level = bus.level();
+      for (int s = 0; s < 2; ++s) {
+        frame.ParitySplitHigh[s] = bus.high(s);
+        frame.ParitySplitLow[s] = bus.low(s);
       }
-      frame.ParitySplitHigh[0] = static_cast<uint8_t>(high1);
-      frame.ParitySplitLow[0] = static_cast<uint8_t>(low1);
-      frame.ParitySplitHigh[1] = static_cast<uint8_t>(high0);
-      frame.ParitySplitLow[1] = static_cast<uint8_t>(low0);
       const uint8_t parity = frame.Command ? frame.Command->Parity : 0;
       for (int s = 0; s < 2; ++s) {
         const uint8_t before = i > 0 ? Frames[static_cast<size_t>(i - 1)].ParitySplitHigh[s] : 0;

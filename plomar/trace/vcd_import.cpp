@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "plomar/model/module1.h"
+#include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/core/task.h"
 
@@ -581,20 +582,17 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
   frame.Bits.ReserveWidth(static_cast<unsigned>(columns));
   const std::vector<uint8_t>& slots = Slots.logical;
   uint64_t s = start;
-  uint64_t taken = 0;
-  uint64_t low = 0;
-  uint64_t high = 0;
   uint64_t cw = 0;
-  const uint64_t split = columns * 44 + 1;
-  // The parity counts the slots at which lane 0's line is high (the bus
-  // rule the trace loader uses too), not the decoded ones: a 1 toggles the
-  // line, so the level is the running XOR of the decoded bits.
-  uint64_t level = 0;
+  // The parity counts the slots at which lane 0's line is high, not the
+  // decoded ones (BusParity): it starts from the line's level before the
+  // frame.
+  uint32_t level = 0;
   if (start > 0 && start - 1 < Slots.nrz.size() && Slots.nrz.size() == slots.size()) {
     level = Slots.nrz[start - 1] & 1U;
   } else {
     for (uint64_t k = 0; k < start && k < slots.size(); ++k) level ^= slots[k] & 1U;
   }
+  BusParity parity(static_cast<unsigned>(columns), level);
   std::array<uint16_t, 8> words{};
   for (size_t r = 0; r < rows; ++r) {
     words.fill(0);
@@ -603,20 +601,18 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
       const uint8_t v = slots[s];
       const uint64_t b = v & 1U;
       if (c == 0 && r < 48) cw = cw * 2 + b;
-      level ^= b;
-      (taken < split ? low : high) += level;
       for (size_t l = 0; l < lanes; ++l) {
         if ((v >> l) & 1U) words[l] = static_cast<uint16_t>(words[l] | (1U << c));
       }
       ++s;
-      ++taken;
     }
+    parity.AddRow(words[0]);
     for (size_t l = 0; l < lanes; ++l) {
       if (words[l] != 0) frame.Bits.Set(l * rows + r, words[l]);
     }
   }
-  frame.ParitySplitHigh[0] = frame.ParitySplitHigh[1] = static_cast<uint8_t>(high % 2);
-  frame.ParitySplitLow[0] = frame.ParitySplitLow[1] = static_cast<uint8_t>(low % 2);
+  frame.ParitySplitHigh[0] = frame.ParitySplitHigh[1] = parity.high(0);
+  frame.ParitySplitLow[0] = frame.ParitySplitLow[1] = parity.low(0);
   frame.iCmd = cw;
   frame.Command.emplace();
   frame.Command->Decode(cw);

@@ -4,7 +4,7 @@
 
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/workspace/event_list.h"
 #include "plomar/workspace/main_properties.h"
 

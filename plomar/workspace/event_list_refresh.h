@@ -2,7 +2,7 @@
 // Bringing the event list's rows in line with the script after something
 // outside the list changed: the stream library or a clock setting.
 #include "plomar/script/macro_expansion.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::workspace {
 

@@ -7,7 +7,7 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/workspace/main_properties.h"
 
 namespace plomar::workspace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/core/row_model.h"
 
 namespace plomar::workspace {

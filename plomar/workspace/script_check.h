@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "plomar/script/script_checker.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/workspace/main_properties.h"
 
 namespace plomar::workspace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plomar/model/stream_collection.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/core/row_model.h"
 #include "plomar/workspace/row_model_rows.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/core/number_parse.h"
 #include "platform/base.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "platform/base.h"
 #include "platform/files.h"
 

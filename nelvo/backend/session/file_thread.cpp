@@ -10,7 +10,7 @@
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/decode/user_data_extraction.h"
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/compiler/stream_generators.h"
 #include "nelvo/backend/session/write_thread.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "nelvo/backend/views/data_config_page.h"
+#include "nelvo/backend/views/frame/data_config_page.h"
 
 namespace nelvo::gui {
 

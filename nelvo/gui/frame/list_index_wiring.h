@@ -3,7 +3,7 @@
 // repaint of every list once the new files are in place.
 #include <string>
 
-#include "nelvo/backend/views/filter_page.h"
+#include "nelvo/backend/views/frame/filter_page.h"
 
 class MyFrame;
 

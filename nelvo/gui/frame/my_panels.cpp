@@ -3,7 +3,7 @@
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/backend/views/right_panel.h"
+#include "nelvo/backend/views/frame/right_panel.h"
 #include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/preset_dialogs.h"

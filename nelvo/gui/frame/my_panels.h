@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "nelvo/backend/views/preset_file.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/gui/frame/data_config_page.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/right_panel_pages.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/canvas_strips.h"

@@ -3,7 +3,7 @@
 #include <wx/colordlg.h>
 
 #include "nelvo/backend/app/settings_file.h"
-#include "nelvo/backend/views/preset_file.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/gui/frame/file_menu.h"
 #include "platform/base.h"
 

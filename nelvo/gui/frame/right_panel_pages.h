@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "nelvo/backend/views/filter_page.h"
+#include "nelvo/backend/views/frame/filter_page.h"
 
 class MyFrame;
 

@@ -2,7 +2,7 @@
 // Paints the drawing steps the headless view builders lay out.
 #include <wx/wx.h>
 
-#include "nelvo/backend/views/data_view.h"
+#include "nelvo/backend/views/data/data_view.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
 namespace nelvo::gui {

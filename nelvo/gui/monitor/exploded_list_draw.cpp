@@ -1,7 +1,7 @@
 // The Exploded list in the monitor panel: the rows are painted like the
 // Synthetic list's, then the control word's bit-field diagram over them.
-#include "nelvo/backend/views/exploded_list.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 
 namespace views = nelvo::views;

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "nelvo/backend/views/component_panel.h"
+#include "nelvo/backend/views/data/component_panel.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
 namespace nelvo::gui {

@@ -1,10 +1,10 @@
 // The Detailed, Application, Exploded, Search, Bank/SSP, Enumeration,
 // Interrupt and Errors lists in the monitor panel: laid out by their headless
 // builders, painted like the Synthetic list.
-#include "nelvo/backend/views/application_list.h"
-#include "nelvo/backend/views/detailed_list.h"
-#include "nelvo/backend/views/event_lists.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/lists/application_list.h"
+#include "nelvo/backend/views/lists/detailed_list.h"
+#include "nelvo/backend/views/lists/event_lists.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 
 namespace views = nelvo::views;

@@ -6,7 +6,7 @@
 #include <wx/filedlg.h>
 
 #include "nelvo/backend/app/settings_file.h"
-#include "nelvo/backend/views/gpi_states.h"
+#include "nelvo/backend/views/monitor/gpi_states.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 
 namespace views = nelvo::views;

@@ -3,7 +3,7 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_pic.h"
-#include "nelvo/backend/views/hardware_pages.h"
+#include "nelvo/backend/views/monitor/hardware_pages.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 

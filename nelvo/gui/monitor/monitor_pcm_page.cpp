@@ -7,8 +7,8 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/backend/views/top_strip.h"
-#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 namespace views = nelvo::views;
@@ -31,24 +31,24 @@ const wxColour kMonitorOff(255, 255, 255);
 const wxColour kRefused(255, 120, 120);
 
 template <typename T>
-T* Nth(const MyMonitorPanel& panel, int id, size_t n = 0) {
+T* Nth(const MonitorPageHost& panel, int id, size_t n = 0) {
   const std::vector<wxWindow*>& list = panel.controls(id);
   return n < list.size() ? dynamic_cast<T*>(list[n]) : nullptr;
 }
 
 }  // namespace
 
-PcmPage::PcmPage(MyMonitorPanel& panel) : panel_(panel) {
-  panel_.Bind(wxEVT_RADIOBUTTON, &PcmPage::OnControl, this, kTrackPort, kTrackParameters);
-  panel_.Bind(wxEVT_RADIOBUTTON, &PcmPage::OnControl, this, kRefBus, kRefMclk);
-  panel_.Bind(wxEVT_COMBOBOX, &PcmPage::OnControl, this, kPortCombos);
-  panel_.Bind(wxEVT_COMBOBOX, &PcmPage::OnControl, this, kGroupCount, kHStop);
-  panel_.Bind(wxEVT_COMBOBOX, &PcmPage::OnControl, this, kDataLane);
-  panel_.Bind(wxEVT_CHECKBOX, &PcmPage::OnControl, this, kFirstChannel, kFirstChannel + 7);
-  panel_.Bind(wxEVT_TEXT_ENTER, &PcmPage::OnControl, this, kBusHz, kPllRate);
-  panel_.Bind(wxEVT_TEXT_ENTER, &PcmPage::OnControl, this, kInterval, kWordLength);
-  panel_.Bind(wxEVT_BUTTON, &PcmPage::OnControl, this, kFirstStreamButton, kFirstStreamButton + kStreamButtons - 1);
-  panel_.Bind(wxEVT_BUTTON, &PcmPage::OnMonitor, this, kMonitorButton);
+PcmPage::PcmPage(MonitorPageHost& panel) : panel_(panel) {
+  panel_.window().Bind(wxEVT_RADIOBUTTON, &PcmPage::OnControl, this, kTrackPort, kTrackParameters);
+  panel_.window().Bind(wxEVT_RADIOBUTTON, &PcmPage::OnControl, this, kRefBus, kRefMclk);
+  panel_.window().Bind(wxEVT_COMBOBOX, &PcmPage::OnControl, this, kPortCombos);
+  panel_.window().Bind(wxEVT_COMBOBOX, &PcmPage::OnControl, this, kGroupCount, kHStop);
+  panel_.window().Bind(wxEVT_COMBOBOX, &PcmPage::OnControl, this, kDataLane);
+  panel_.window().Bind(wxEVT_CHECKBOX, &PcmPage::OnControl, this, kFirstChannel, kFirstChannel + 7);
+  panel_.window().Bind(wxEVT_TEXT_ENTER, &PcmPage::OnControl, this, kBusHz, kPllRate);
+  panel_.window().Bind(wxEVT_TEXT_ENTER, &PcmPage::OnControl, this, kInterval, kWordLength);
+  panel_.window().Bind(wxEVT_BUTTON, &PcmPage::OnControl, this, kFirstStreamButton, kFirstStreamButton + kStreamButtons - 1);
+  panel_.window().Bind(wxEVT_BUTTON, &PcmPage::OnMonitor, this, kMonitorButton);
   for (wxWindow* w : panel_.controls(kMonitorButton)) w->SetBackgroundColour(kMonitorOff);
 }
 
@@ -90,14 +90,14 @@ void PcmPage::OnControl(wxCommandEvent& event) {
   ApplyPcmClock();
   if (auto* strip = dynamic_cast<wxWindow*>(panel_.strip())) strip->Refresh();
   if (MyCanvas* canvas = panel_.canvas()) canvas->Refresh();
-  panel_.Refresh();
+  panel_.window().Refresh();
 }
 
 void PcmPage::OnMonitor(wxCommandEvent&) {
   monitorOn_ = !monitorOn_;
   for (wxWindow* w : panel_.controls(kMonitorButton)) w->SetBackgroundColour(monitorOn_ ? kMonitorOn : kMonitorOff);
   ApplyPcmClock();
-  panel_.Refresh();
+  panel_.window().Refresh();
 }
 
 void PcmPage::CopyPickedPort() {
@@ -110,7 +110,7 @@ void PcmPage::CopyPickedPort() {
   const views::DataPortBank bank = views::PortBankOfImage(nelvo::g_busTables.Port(device, port).bytes);
   params_ = views::PortParamsFromBank(bank, params_.dataLane);
   ShowPortFields();
-  panel_.Refresh();
+  panel_.window().Refresh();
 }
 
 void PcmPage::ShowPortFields() {

@@ -8,9 +8,9 @@
 
 #include <array>
 
-#include "nelvo/backend/views/hardware_pages.h"
+#include "nelvo/backend/views/monitor/hardware_pages.h"
+#include "nelvo/gui/monitor/monitor_page_host.h"
 
-class MyMonitorPanel;
 
 namespace nelvo::gui {
 
@@ -20,7 +20,7 @@ class PcmPage {
   static constexpr int kFirstStreamButton = 8814;
   static constexpr int kMonitorButton = 9177;
 
-  explicit PcmPage(MyMonitorPanel& panel);
+  explicit PcmPage(MonitorPageHost& panel);
   PcmPage(const PcmPage&) = delete;
   PcmPage& operator=(const PcmPage&) = delete;
 
@@ -45,7 +45,7 @@ class PcmPage {
   void ReadPortFields();
   void MarkField(views::PcmField field);
 
-  MyMonitorPanel& panel_;
+  MonitorPageHost& panel_;
   views::PcmPortParams params_;
   std::array<int, kStreamButtons> codes_{};
   int pressed_ = -1;          // the stream button pressed last

@@ -5,8 +5,8 @@
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
-#include "nelvo/backend/views/trigger_page.h"
-#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/backend/views/monitor/trigger_page.h"
+#include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/services.h"
 
@@ -35,7 +35,7 @@ const wxColour kChosen(200, 200, 100);
 const wxColour kNotChosen(230, 230, 230);
 
 template <typename T>
-T* First(const MyMonitorPanel& panel, int id) {
+T* First(const MonitorPageHost& panel, int id) {
   const std::vector<wxWindow*>& list = panel.controls(id);
   return list.empty() ? nullptr : dynamic_cast<T*>(list.front());
 }
@@ -76,13 +76,13 @@ const Label kSmallLabels[] = {{67, 202, "Frame Sync"},
 
 }  // namespace
 
-TriggerPage::TriggerPage(MyMonitorPanel& panel) : panel_(panel) {
+TriggerPage::TriggerPage(MonitorPageHost& panel) : panel_(panel) {
   // The pulse-output boxes start checked.
   setups_[0].pulseOutput = setups_[1].pulseOutput = true;
-  panel_.Bind(wxEVT_BUTTON, &TriggerPage::OnControl, this, 9181, 9218);
-  panel_.Bind(wxEVT_TEXT_ENTER, &TriggerPage::OnControl, this, 9219, 9233);
-  panel_.Bind(wxEVT_CHECKBOX, &TriggerPage::OnControl, this, 9234, 9286);
-  panel_.Bind(wxEVT_COMBOBOX, &TriggerPage::OnControl, this, 9287, 9292);
+  panel_.window().Bind(wxEVT_BUTTON, &TriggerPage::OnControl, this, 9181, 9218);
+  panel_.window().Bind(wxEVT_TEXT_ENTER, &TriggerPage::OnControl, this, 9219, 9233);
+  panel_.window().Bind(wxEVT_CHECKBOX, &TriggerPage::OnControl, this, 9234, 9286);
+  panel_.window().Bind(wxEVT_COMBOBOX, &TriggerPage::OnControl, this, 9287, 9292);
 }
 
 void TriggerPage::OnControl(wxCommandEvent& event) {
@@ -114,7 +114,7 @@ void TriggerPage::OnControl(wxCommandEvent& event) {
   }
   Compose();
   SendToUnit();
-  panel_.Refresh();
+  panel_.window().Refresh();
 }
 
 void TriggerPage::Compose() {

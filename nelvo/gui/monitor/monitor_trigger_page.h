@@ -5,15 +5,15 @@
 // diagrams drawn under the controls.
 #include <wx/wx.h>
 
-#include "nelvo/backend/views/hardware_pages.h"
+#include "nelvo/backend/views/monitor/hardware_pages.h"
+#include "nelvo/gui/monitor/monitor_page_host.h"
 
-class MyMonitorPanel;
 
 namespace nelvo::gui {
 
 class TriggerPage {
  public:
-  explicit TriggerPage(MyMonitorPanel& panel);
+  explicit TriggerPage(MonitorPageHost& panel);
   TriggerPage(const TriggerPage&) = delete;
   TriggerPage& operator=(const TriggerPage&) = delete;
 
@@ -31,7 +31,7 @@ class TriggerPage {
   void SendToUnit();
   void ColourDeviceButtons();
 
-  MyMonitorPanel& panel_;
+  MonitorPageHost& panel_;
   views::TriggerSetup setups_[2];
   uint32_t outCount_ = 0;
 };

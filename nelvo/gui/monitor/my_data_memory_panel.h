@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "nelvo/backend/views/memory_panel.h"
+#include "nelvo/backend/views/data/memory_panel.h"
 
 class MyDataMemoryPanel : public wxWindow {
  public:

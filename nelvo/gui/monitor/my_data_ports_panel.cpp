@@ -1,6 +1,6 @@
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 
-#include "nelvo/backend/views/ports_panel.h"
+#include "nelvo/backend/views/data/ports_panel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyDataPortsPanel, wxWindow);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyDataFFTPanel, wxWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(MyDataScopePanel, wxWindow);

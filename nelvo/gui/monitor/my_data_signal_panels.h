@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "nelvo/backend/views/data_panel_state.h"
+#include "nelvo/backend/views/data/data_panel_state.h"
 
 enum {
   kDataPanelComboId = 10000,

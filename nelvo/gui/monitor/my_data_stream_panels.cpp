@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "nelvo/backend/views/data_panel_state.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/data/data_panel_state.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/drawing_painter.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MyDataPropPanel, wxWindow);

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "nelvo/backend/views/stream_panels.h"
+#include "nelvo/backend/views/data/stream_panels.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
 enum {

@@ -8,8 +8,8 @@
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/list_files.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
@@ -66,9 +66,9 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   CreateControls();
   BindHardwarePages();
   BindGpiPage();
-  triggerPage_ = std::make_unique<nelvo::gui::TriggerPage>(*this);
-  pcmPage_ = std::make_unique<nelvo::gui::PcmPage>(*this);
-  portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(*this);
+  triggerPage_ = std::make_unique<nelvo::gui::TriggerPage>(host());
+  pcmPage_ = std::make_unique<nelvo::gui::PcmPage>(host());
+  portDetail_ = std::make_unique<nelvo::gui::PortDetailView>(host());
 
   Bind(wxEVT_PAINT, &MyMonitorPanel::OnPaint, this);
   // A click on the lists gives the panel the keys; they move the list as

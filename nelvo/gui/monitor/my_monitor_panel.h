@@ -15,12 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "nelvo/backend/views/exploded_list.h"
-#include "nelvo/backend/views/gpi_states.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/register_views.h"
-#include "nelvo/backend/views/statistics_view.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
+#include "nelvo/backend/views/lists/statistics_view.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
+#include "nelvo/backend/views/monitor/gpi_states.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/monitor/register_views.h"
+#include "nelvo/gui/monitor/monitor_page_host.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 
@@ -39,7 +40,10 @@ class MyDataComponentPanel;
 class MyDataPortsPanel;
 namespace nelvo::gui { class TriggerPage; class PcmPage; }
 
-class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
+// Its pages (the port detail view, the trigger and PxM monitor pages) see it
+// only as their MonitorPageHost; its public getters of the same names serve
+// them too.
+class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, private nelvo::gui::MonitorPageHost {
  public:
   MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
   ~MyMonitorPanel() override;
@@ -134,9 +138,15 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   const nelvo::views::GpiTables& gpi_tables() const { return gpiTables_; }
 
  private:
-  friend class nelvo::gui::PortDetailView;
   void Leave(int row) override;
   void Enter(int row) override;
+  // The rest of what the pages use (MonitorPageHost).
+  nelvo::gui::MonitorPageHost& host() { return *this; }
+  wxWindow& window() override { return *this; }
+  void PickDevice(int device) override { selectedDevice_ = device; }
+  void PickPort(int port) override { selectedPort_ = port; }
+  void RestartViewLists() override { scriptListStart_ = viewListStart_ = 0; }
+  void KeepScrollThumb(int thumb) override { scrollThumb_ = thumb; }
 
   void CreateControls();
   // The unit settings pages (monitor_hardware_pages.cpp).
@@ -178,9 +188,9 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   void OnKeyDown(wxKeyEvent& event);
   void OnPageChanged(wxBookCtrlEvent& event);
   void OnOverviewPageChanged(wxBookCtrlEvent& event);
-  void LayoutNotebook();
-  void RefreshVisiblePage();
-  void SyncAndRepaint();
+  void LayoutNotebook() override;
+  void RefreshVisiblePage() override;
+  void SyncAndRepaint() override;
   void LeaveListItem();
   void ApplyShownSize();
   // The Synthetic list's paint; the Detailed, Application and Exploded lists

@@ -10,17 +10,16 @@
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/data_channel_files.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/data_config_page.h"
-#include "nelvo/backend/views/data_pages.h"
-#include "nelvo/backend/views/data_panel_state.h"
-#include "nelvo/backend/views/list_files.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/port_properties.h"
-#include "nelvo/backend/views/synthetic_list.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/data_config_page.h"
+#include "nelvo/backend/views/data/data_pages.h"
+#include "nelvo/backend/views/data/data_panel_state.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/data/port_properties.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/drawing_painter.h"
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
-#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
@@ -69,7 +68,7 @@ T* FirstInDetailView(const std::vector<wxWindow*>& list) {
 
 }  // namespace
 
-PortDetailView::PortDetailView(MyMonitorPanel& panel) : panel_(panel) {
+PortDetailView::PortDetailView(MonitorPageHost& panel) : panel_(panel) {
   state_.ResetColours();
   FindPageControls();
   Bind();
@@ -100,18 +99,18 @@ wxComboBox* PortDetailView::device_combo(int page) const { return deviceCombos_[
 wxComboBox* PortDetailView::port_combo(int page) const { return portCombos_[size_t(page)]; }
 
 void PortDetailView::Bind() {
-  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnChannelButton, this, kChannelButton0, kChannelButton0 + 7);
-  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnAllChannels, this, kAllButton);
-  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnNoChannels, this, kNoneButton);
+  panel_.window().Bind(wxEVT_BUTTON, &PortDetailView::OnChannelButton, this, kChannelButton0, kChannelButton0 + 7);
+  panel_.window().Bind(wxEVT_BUTTON, &PortDetailView::OnAllChannels, this, kAllButton);
+  panel_.window().Bind(wxEVT_BUTTON, &PortDetailView::OnNoChannels, this, kNoneButton);
   for (int id : kRowButtons)
-    if (id > 0) panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnRowToggle, this, id);
-  panel_.Bind(wxEVT_COMBOBOX, &PortDetailView::OnPortRegisterChosen, this, kRegisterCombo);
-  panel_.Bind(wxEVT_SLIDER, &PortDetailView::OnZoomSlider, this, kZoomSlider);
-  panel_.Bind(wxEVT_SLIDER, &PortDetailView::OnGainSlider, this, kGainSlider);
-  panel_.Bind(wxEVT_CHECKBOX, &PortDetailView::OnLinkAll, this, kLinkAll);
-  panel_.Bind(wxEVT_COMBOBOX, &PortDetailView::OnPageComboChosen, this, kPageCombo0, kPageCombo0 + 5);
-  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnDeviceButton, this, kDeviceButton0, kDeviceButton0 + 16);
-  panel_.Bind(wxEVT_BUTTON, &PortDetailView::OnPortButton, this, kPortButton0, kPortButton0 + 16);
+    if (id > 0) panel_.window().Bind(wxEVT_BUTTON, &PortDetailView::OnRowToggle, this, id);
+  panel_.window().Bind(wxEVT_COMBOBOX, &PortDetailView::OnPortRegisterChosen, this, kRegisterCombo);
+  panel_.window().Bind(wxEVT_SLIDER, &PortDetailView::OnZoomSlider, this, kZoomSlider);
+  panel_.window().Bind(wxEVT_SLIDER, &PortDetailView::OnGainSlider, this, kGainSlider);
+  panel_.window().Bind(wxEVT_CHECKBOX, &PortDetailView::OnLinkAll, this, kLinkAll);
+  panel_.window().Bind(wxEVT_COMBOBOX, &PortDetailView::OnPageComboChosen, this, kPageCombo0, kPageCombo0 + 5);
+  panel_.window().Bind(wxEVT_BUTTON, &PortDetailView::OnDeviceButton, this, kDeviceButton0, kDeviceButton0 + 16);
+  panel_.window().Bind(wxEVT_BUTTON, &PortDetailView::OnPortButton, this, kPortButton0, kPortButton0 + 16);
 }
 
 void PortDetailView::OnDeviceButton(wxCommandEvent& event) {
@@ -119,9 +118,9 @@ void PortDetailView::OnDeviceButton(wxCommandEvent& event) {
   if (n < 0 || n >= 16) return;  // 8783 carries no button
   for (int k = 0; k < 16; ++k)
     for (wxWindow* w : panel_.controls(kDeviceButton0 + k)) w->SetBackgroundColour(k == n ? kOnColour : kOffColour);
-  panel_.selectedDevice_ = n;
+  panel_.PickDevice(n);
   panel_.RefreshItem();
-  panel_.Refresh(true);
+  panel_.window().Refresh(true);
 }
 
 void PortDetailView::OnPortButton(wxCommandEvent& event) {
@@ -129,9 +128,9 @@ void PortDetailView::OnPortButton(wxCommandEvent& event) {
   if (n < 0 || n >= 16) return;  // 8800 carries no button
   for (int k = 0; k < 16; ++k)
     for (wxWindow* w : panel_.controls(kPortButton0 + k)) w->SetBackgroundColour(k == n ? kOnColour : kOffColour);
-  panel_.selectedPort_ = n;
+  panel_.PickPort(n);
   panel_.RefreshItem();
-  panel_.Refresh(true);
+  panel_.window().Refresh(true);
 }
 
 // --- toolbar ---
@@ -236,8 +235,7 @@ void PortDetailView::ShowActiveStreams() {
   const int activity = nelvo::ActivityState.load();
   const bool busy = activity == 3 || activity == 8;
   toolbar_.ShowActiveStreams(mask, busy);
-  panel_.scriptListStart_ = 0;
-  panel_.viewListStart_ = 0;
+  panel_.RestartViewLists();
   if (auto* s = FirstInDetailView<wxSlider>(panel_.controls(kZoomSlider))) s->SetValue(0);
   if (busy) return;
   state_.ResetColours();
@@ -253,7 +251,7 @@ void PortDetailView::ShowActiveStreams() {
     }
   }
   if (panel_.memory_panel() != nullptr) panel_.memory_panel()->UpdateSelectors();
-  panel_.Refresh(true);
+  panel_.window().Refresh(true);
 }
 
 void PortDetailView::TakeReload() {
@@ -278,7 +276,7 @@ void PortDetailView::Draw(wxDC& dc) {
   in.folder = platform::Folder("tmp");
   in.listStart = static_cast<uint64_t>(std::max<int64_t>(panel_.ListStart(), 0));
   in.messageCount = views::CurrentCounts().messages;
-  const wxSize c = panel_.GetClientSize();
+  const wxSize c = panel_.window().GetClientSize();
   in.width = c.x;
   in.height = c.y;
   in.listAreaHeight = panel_.list_area_height();
@@ -341,7 +339,7 @@ void PortDetailView::Draw(wxDC& dc) {
   const int pos = static_cast<int>(std::clamp<int64_t>(last_.scrollPosition, 0, INT_MAX));
   const int range = static_cast<int>(std::min<uint64_t>(last_.scrollRange, INT_MAX));
   SetScrollBarIfChanged(bar, pos, last_.scrollThumb, range, last_.scrollPage);
-  panel_.scrollThumb_ = bar->GetThumbPosition();
+  panel_.KeepScrollThumb(bar->GetThumbPosition());
 
   // The list globals, so that the pages follow this view.
   views::ListState& s = views::g_listState;
@@ -379,7 +377,7 @@ void PortDetailView::OnPageComboChosen(wxCommandEvent& event) {
   const int page = 5 + (event.GetId() - kPageCombo0) / 2;
   if (page < 5 || page > 7 || deviceCombos_[size_t(page)] == nullptr || portCombos_[size_t(page)] == nullptr) return;
   SetPageValues(deviceCombos_[size_t(page)]->GetSelection(), portCombos_[size_t(page)]->GetSelection());
-  panel_.Refresh(true);
+  panel_.window().Refresh(true);
 }
 
 void PortDetailView::LoadShown() {

@@ -11,17 +11,17 @@
 #include <array>
 #include <memory>
 
-#include "nelvo/backend/views/data_view.h"
-#include "nelvo/backend/views/data_view_toolbar.h"
+#include "nelvo/backend/views/data/data_view.h"
+#include "nelvo/backend/views/data/data_view_toolbar.h"
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/monitor/monitor_page_host.h"
 
-class MyMonitorPanel;
 
 namespace nelvo::gui {
 
 class PortDetailView {
  public:
-  explicit PortDetailView(MyMonitorPanel& panel);
+  explicit PortDetailView(MonitorPageHost& panel);
 
   // The paint of the port-detail item.
   void Draw(wxDC& dc);
@@ -74,7 +74,7 @@ class PortDetailView {
   // The history snapshot the pages show (the first frame the views drew).
   void LoadShown();
 
-  MyMonitorPanel& panel_;
+  MonitorPageHost& panel_;
   nelvo::DataViewToolbar toolbar_;
   nelvo::views::DataViewState state_;
   nelvo::views::DataViewOutput last_;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "nelvo/backend/views/register_views.h"
+#include "nelvo/backend/views/monitor/register_views.h"
 
 namespace nelvo::gui {
 

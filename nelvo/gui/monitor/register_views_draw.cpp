@@ -4,8 +4,8 @@
 #include <wx/dc.h>
 
 #include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/register_views.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/monitor/register_views.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "nelvo/backend/views/list_rows.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/list_rows.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 
 namespace nelvo::gui {
 

@@ -6,9 +6,9 @@
 #include <climits>
 
 #include "nelvo/backend/app/settings_startup.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/script_view.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/lists/script_view.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"

@@ -3,9 +3,9 @@
 // choices and the capture mode do not change it.
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/search_list.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/lists/search_list.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 #include "platform/base.h"

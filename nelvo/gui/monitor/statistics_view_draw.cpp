@@ -3,7 +3,7 @@
 #include <wx/dc.h>
 
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/statistics_view.h"
+#include "nelvo/backend/views/lists/statistics_view.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 

@@ -3,7 +3,7 @@
 // draw nothing on the canvas).
 #include <wx/dc.h>
 
-#include "nelvo/backend/views/list_rows.h"
+#include "nelvo/backend/views/lists/list_rows.h"
 
 namespace nelvo::gui {
 

@@ -2,8 +2,8 @@
 // and the lists switch to them when the build is delivered back here.
 #include <utility>
 
-#include "nelvo/backend/views/list_files.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 

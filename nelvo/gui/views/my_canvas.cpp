@@ -7,9 +7,9 @@
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/top_strip.h"
-#include "nelvo/backend/views/top_strip_paint.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip_paint.h"
 #include "platform/base.h"
 
 namespace settings = nelvo::settings;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "nelvo/backend/app/canvas_backend.h"
-#include "nelvo/backend/views/canvas_navigation.h"
-#include "nelvo/backend/views/index_jobs.h"
+#include "nelvo/backend/views/lists/canvas_navigation.h"
+#include "nelvo/backend/views/lists/index_jobs.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
 class MyCanvas : public wxPanel {

@@ -4,9 +4,9 @@
 // the start search of its next showing.
 #include <wx/dc.h>
 
-#include "nelvo/backend/views/canvas_navigation.h"
-#include "nelvo/backend/views/event_lists.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/lists/canvas_navigation.h"
+#include "nelvo/backend/views/lists/event_lists.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/views/canvas_bands.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"

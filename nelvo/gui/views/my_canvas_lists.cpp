@@ -4,10 +4,10 @@
 #include <wx/dc.h>
 
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/views/canvas_lists.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/search_list.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/canvas_lists.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/lists/search_list.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "nelvo/gui/views/canvas_bands.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"

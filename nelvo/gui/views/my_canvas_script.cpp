@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/script_view.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/lists/script_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 

@@ -2,7 +2,7 @@
 #include <wx/dcclient.h>
 
 #include "nelvo/backend/app/debug_dump.h"
-#include "nelvo/backend/views/statistics_view.h"
+#include "nelvo/backend/views/lists/statistics_view.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 void MyCanvas::DrawStatistics(wxDC& dc) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 
 namespace plomar::test {
 

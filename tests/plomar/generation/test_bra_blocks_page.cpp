@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plomar/generation/bra_blocks_page.h"
+#include "plomar/generation/bra_page_model.h"
 #include "plomar/generation/bra_frame_layout.h"
 #include "plomar/generation/generation_busy.h"
 #include "plomar/model/module1.h"

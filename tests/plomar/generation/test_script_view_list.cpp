@@ -10,7 +10,7 @@
 #include "generation_fixture.h"
 #include "script_view_demo.h"
 #include "plomar/generation/finalize_run.h"
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/generation/script_view_menu.h"
 #include "plomar/script/script_store.h"
 #include "tests/support/temp_base.h"

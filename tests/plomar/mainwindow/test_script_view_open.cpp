@@ -10,11 +10,11 @@
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_busy.h"
 #include "plomar/generation/script_view_send.h"
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/mainwindow/finalize_host.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/finalize_window.h"
-#include "plomar/tools/script_view.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/support/wx_input.h"
 

@@ -6,7 +6,7 @@
 
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/script_view.h"
+#include "plomar/script/script_store_view.h"
 
 namespace plomar::test {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "plomar/generation/generation_busy.h"
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 #include "plomar/tools/bra_blocks_page.h"
-#include "plomar/tools/script_view.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/core/dialogs.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/tools/x_screen.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "plomar/generation/script_view_list.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
-#include "plomar/tools/script_view.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/keys.h"
 #include "plomar/workspace/main_actions.h"
 #include "tests/plomar/generation/script_view_demo.h"

@@ -10,7 +10,7 @@
 #include "nelvo/backend/session/compiler_board_host.h"
 #include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "tests/nelvo/backend/unit/test_board_support.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/compiler/stream_generators.h"
 #include "platform/base.h"
 #include "platform/files.h"

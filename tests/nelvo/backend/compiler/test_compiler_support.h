@@ -10,7 +10,7 @@
 
 #include "nelvo/backend/compiler/compiler_host.h"
 #include "nelvo/backend/core/generator_file.h"
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/random.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "nelvo/backend/core/compiler_script_files.h"
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "nelvo/backend/compiler/stream_generators.h"
 #include "nelvo/backend/core/trace_file.h"

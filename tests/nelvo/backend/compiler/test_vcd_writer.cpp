@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/compiler/vcd_writer.h"
 #include "nelvo/backend/core/bus_parity.h"
 #include "platform/base.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/core/bus_parity.h"
 #include "nelvo/backend/core/compiler_script_files.h"
 #include "nelvo/backend/core/generator_file.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "nelvo/backend/views/application_list.h"
+#include "nelvo/backend/views/lists/application_list.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {

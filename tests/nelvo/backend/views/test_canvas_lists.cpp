@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "nelvo/backend/views/canvas_lists.h"
+#include "nelvo/backend/views/lists/canvas_lists.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/support/temp_base.h"
 

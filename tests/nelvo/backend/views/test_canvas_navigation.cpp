@@ -2,7 +2,7 @@
 
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/decode/register_history.h"
-#include "nelvo/backend/views/canvas_navigation.h"
+#include "nelvo/backend/views/lists/canvas_navigation.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/support/temp_base.h"
 

@@ -12,9 +12,9 @@
 
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/register_history.h"
-#include "nelvo/backend/views/component_panel.h"
-#include "nelvo/backend/views/ports_panel.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/data/component_panel.h"
+#include "nelvo/backend/views/data/ports_panel.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "platform/base.h"
 #include "tests/support/temp_base.h"
 

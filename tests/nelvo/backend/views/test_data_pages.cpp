@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/data_pages.h"
+#include "nelvo/backend/views/data/data_pages.h"
 
 #include <gtest/gtest.h>
 

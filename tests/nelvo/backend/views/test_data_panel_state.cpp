@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/data_panel_state.h"
+#include "nelvo/backend/views/data/data_panel_state.h"
 
 #include <gtest/gtest.h>
 

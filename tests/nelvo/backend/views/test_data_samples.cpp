@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/data_samples.h"
+#include "nelvo/backend/views/data/data_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "nelvo/backend/views/data_view.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/data/data_view.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/views/data_trace.h"
 #include "tests/support/temp_base.h"

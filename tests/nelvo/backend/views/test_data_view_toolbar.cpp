@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/data_view_toolbar.h"
+#include "nelvo/backend/views/data/data_view_toolbar.h"
 
 #include <gtest/gtest.h>
 

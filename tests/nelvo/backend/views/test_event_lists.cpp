@@ -4,7 +4,7 @@
 
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/views/event_lists.h"
+#include "nelvo/backend/views/lists/event_lists.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"

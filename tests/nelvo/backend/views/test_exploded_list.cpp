@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/exploded_list.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {

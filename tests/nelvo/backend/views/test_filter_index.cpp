@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/filter_index.h"
-#include "nelvo/backend/views/filter_page.h"
-#include "nelvo/backend/views/list_files.h"
+#include "nelvo/backend/views/lists/filter_index.h"
+#include "nelvo/backend/views/frame/filter_page.h"
+#include "nelvo/backend/views/lists/list_files.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
 

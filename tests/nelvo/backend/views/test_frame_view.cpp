@@ -7,7 +7,7 @@
 
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/core/trace_file.h"
-#include "nelvo/backend/views/frame_view.h"
+#include "nelvo/backend/views/monitor/frame_view.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "nelvo/backend/views/gpi_states.h"
+#include "nelvo/backend/views/monitor/gpi_states.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "nelvo/backend/views/hardware_pages.h"
+#include "nelvo/backend/views/monitor/hardware_pages.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"

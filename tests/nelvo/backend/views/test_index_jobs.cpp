@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "nelvo/backend/views/filter_page.h"
-#include "nelvo/backend/views/index_jobs.h"
-#include "nelvo/backend/views/search_list.h"
+#include "nelvo/backend/views/frame/filter_page.h"
+#include "nelvo/backend/views/lists/index_jobs.h"
+#include "nelvo/backend/views/lists/search_list.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/support/wait.h"

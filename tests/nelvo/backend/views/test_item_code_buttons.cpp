@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 
 using namespace nelvo::views;
 

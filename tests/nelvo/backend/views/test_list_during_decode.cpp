@@ -5,7 +5,7 @@
 
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/support/temp_base.h"

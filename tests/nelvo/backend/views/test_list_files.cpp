@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "nelvo/backend/views/list_files.h"
+#include "nelvo/backend/views/lists/list_files.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "nelvo/backend/views/command_description.h"
-#include "nelvo/backend/views/list_rows.h"
+#include "nelvo/backend/views/lists/command_description.h"
+#include "nelvo/backend/views/lists/list_rows.h"
 
 namespace nelvo::views {
 namespace {

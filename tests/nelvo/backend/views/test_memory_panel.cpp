@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/memory_panel.h"
+#include "nelvo/backend/views/data/memory_panel.h"
 #include "tests/nelvo/backend/views/register_screen_support.h"
 
 namespace nelvo::test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/monitor_items.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
 
 namespace nelvo::views {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "nelvo/backend/views/data_config_page.h"
-#include "nelvo/backend/views/filter_page.h"
+#include "nelvo/backend/views/frame/data_config_page.h"
+#include "nelvo/backend/views/frame/filter_page.h"
 
 namespace nelvo::views {
 namespace {

@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/port_properties.h"
+#include "nelvo/backend/views/data/port_properties.h"
 
 #include <gtest/gtest.h>
 

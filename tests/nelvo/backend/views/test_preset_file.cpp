@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/preset_file.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "nelvo/backend/views/register_catalogue.h"
+#include "nelvo/backend/views/monitor/register_catalogue.h"
 
 namespace nelvo::test {
 namespace {

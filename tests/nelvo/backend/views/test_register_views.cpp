@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/register_views.h"
+#include "nelvo/backend/views/monitor/register_views.h"
 #include "tests/nelvo/backend/views/register_screen_support.h"
 
 namespace nelvo::test {

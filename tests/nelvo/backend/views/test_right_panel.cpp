@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/right_panel.h"
+#include "nelvo/backend/views/frame/right_panel.h"
 
 #include <gtest/gtest.h>
 

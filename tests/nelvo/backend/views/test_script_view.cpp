@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "nelvo/backend/core/compiler_script_files.h"
-#include "nelvo/backend/views/script_view.h"
+#include "nelvo/backend/views/lists/script_view.h"
 #include "tests/nelvo/backend/compiler/test_compiler_support.h"
 
 namespace nelvo::test {

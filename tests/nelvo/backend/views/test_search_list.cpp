@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "nelvo/backend/views/search_list.h"
+#include "nelvo/backend/views/lists/search_list.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "nelvo/backend/decode/bin2message.h"
-#include "nelvo/backend/views/statistics_view.h"
+#include "nelvo/backend/views/lists/statistics_view.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/support/temp_base.h"
 

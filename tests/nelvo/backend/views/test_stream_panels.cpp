@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/stream_panels.h"
+#include "nelvo/backend/views/data/stream_panels.h"
 
 namespace views = nelvo::views;
 using views::DrawStep;

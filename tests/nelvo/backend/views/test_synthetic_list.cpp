@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "nelvo/backend/views/synthetic_list.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {

@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/frame/list_state.h"
 
 using namespace nelvo::views;
 

@@ -1,4 +1,4 @@
-#include "nelvo/backend/views/top_strip_paint.h"
+#include "nelvo/backend/views/frame/top_strip_paint.h"
 
 #include <gtest/gtest.h>
 

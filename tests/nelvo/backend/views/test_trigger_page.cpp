@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "nelvo/backend/views/trigger_page.h"
+#include "nelvo/backend/views/monitor/trigger_page.h"
 
 namespace nelvo::views {
 namespace {

@@ -14,7 +14,7 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/current_trace.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
 #include "nelvo/gui/dialogs/vcd_label_sel.h"
 #include "nelvo/gui/frame/file_menu.h"

@@ -11,7 +11,7 @@
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_capture.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "platform/files.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/frame_view.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/monitor/frame_view.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "platform/base.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/list_files.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/right_panel_pages.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"

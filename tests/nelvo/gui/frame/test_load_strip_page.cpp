@@ -5,8 +5,8 @@
 #include <wx/wx.h>
 
 #include "nelvo/backend/session/file_thread.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/views/component_panel.h"
-#include "nelvo/backend/views/exploded_list.h"
-#include "nelvo/backend/views/list_rows.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/data/component_panel.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
+#include "nelvo/backend/views/lists/list_rows.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/file_menu.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "nelvo/backend/app/settings_file.h"
-#include "nelvo/backend/views/preset_file.h"
-#include "nelvo/backend/views/right_panel.h"
+#include "nelvo/backend/views/frame/preset_file.h"
+#include "nelvo/backend/views/frame/right_panel.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/preset_dialogs.h"

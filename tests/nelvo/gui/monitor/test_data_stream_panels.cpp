@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
-#include "nelvo/backend/views/stream_panels.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/data/stream_panels.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/my_data_stream_panels.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/component.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "nelvo/backend/decode/bin2message.h"
-#include "nelvo/backend/views/list_state.h"
-#include "nelvo/backend/views/monitor_items.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"

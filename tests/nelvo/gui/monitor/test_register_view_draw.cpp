@@ -5,14 +5,14 @@
 #include <wx/wx.h>
 
 #include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 

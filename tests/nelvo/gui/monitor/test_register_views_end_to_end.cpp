@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/views/top_strip.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
 #include "nelvo/gui/monitor/my_data_memory_panel.h"

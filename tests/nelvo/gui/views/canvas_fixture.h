@@ -6,7 +6,7 @@
 
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "platform/base.h"

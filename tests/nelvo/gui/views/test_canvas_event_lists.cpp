@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/views/list_state.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/views/views_support.h"

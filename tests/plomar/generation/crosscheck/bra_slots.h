@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/compiler/stream_generators.h"
 #include "platform/base.h"
 #include "platform/files.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/views/preset_file.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 #include "platform/files.h"
 #include "plomar/generation/automator_xmp.h"
 #include "tests/support/temp_base.h"

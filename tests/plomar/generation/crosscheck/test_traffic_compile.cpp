@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/compiler/import_xml.h"
+#include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/compiler/traffic_tags.h"
 #include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/server/command_files.h"
