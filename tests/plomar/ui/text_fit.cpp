@@ -2,6 +2,8 @@
 
 #include "gui_env.h"
 
+#include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -266,12 +270,12 @@ DrawnTextLog::~DrawnTextLog() { SetDrawnTextObserver(nullptr); }
 std::vector<std::string> DrawnTextLog::Cut() const { return cut_; }
 
 std::vector<std::string> CutAfterRepaint(DrawnTextLog& log) {
-  for (wxWindow* top : wxTopLevelWindows)
+  // Each shown window drawn again, its texts measured as drawn.
+  for (wxWindow* top : wxTopLevelWindows) {
     if (top->IsShownOnScreen()) {
-      top->Refresh();
-      top->Update();
+      EXPECT_TRUE(Drawn(top)) << top->GetLabel();
     }
-  Pump(150);
+  }
   std::vector<std::string> cut = CutTextsOfShownWindows();
   for (auto& line : log.Cut()) cut.push_back(line);
   log.Clear();

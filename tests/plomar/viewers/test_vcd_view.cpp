@@ -28,6 +28,7 @@ namespace plomar::viewers {
 namespace {
 
 namespace fs = std::filesystem;
+using ui::test::Drawn;
 using ui::test::PumpUntil;
 
 bool Near(const wxImage& img, int x, int y, uint32_t rgb, int tolerance = 0) {
@@ -93,6 +94,9 @@ class VcdViewWindow : public ::testing::Test {
     VCDView& view = VCDViewWindow();
     // The height follows the first drawing.
     EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible() && view.HeightSettled(); }));
+    // A frame drawn at that height: the toolkit has laid the canvases out
+    // and the view has followed their sizes.
+    EXPECT_TRUE(Drawn(view.Frame()));
     return view;
   }
   fs::path OneNanosecondFile(int frames = 8) {
