@@ -349,13 +349,14 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
   s.iSamplesPDM.assign(4 * 40000, 0x6A6A6A6AU);
   s.flgPDM = 1;
   File({s});
-  // The worker runs under the program lock: held from the start on, it keeps
-  // the worker from its end, however fast the machine lets it run.
   {
     ui::ProgramLockGuard hold;
     ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-    ASSERT_TRUE(DataStreamViewOpen());
-    DataStreamView& v = *DataStreamViewIfOpen();
+  }
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
+  DataStreamView& v = *DataStreamViewIfOpen();
+  {
+    ui::ProgramLockGuard hold;
     EXPECT_TRUE(v.Busy());
     // No decimation beside the processing.
     EXPECT_TRUE(v.CB_ConvertPDM().Visible());
@@ -381,10 +382,10 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
   ASSERT_TRUE(PumpUntil([] { return !DataStreamViewOpen(); }));
 
   // Closing the parser closes the processing viewer first.
+  ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
   {
     ui::ProgramLockGuard hold;
-    ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-    ASSERT_TRUE(DataStreamViewOpen());
     EXPECT_TRUE(DataStreamViewIfOpen()->Busy());
     CloseKtrParser();
   }

@@ -125,12 +125,24 @@ class ParserWindow : public ::testing::Test {
   }
   std::vector<std::string> WaitForLoad(KtrParser& w) {
     std::vector<std::string> texts;
-    PumpUntil([&] {
+    const auto look = [&] {
       const std::string t = w.L_ProgressImport().Text();
       if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
+    };
+    // Each text as the load's updates leave it: a busy machine may bring
+    // several updates between two looks of the loop below.
+    ui::Task& task = w.TaskLoadKtr();
+    const auto update = task.OnUpdateUI;
+    task.OnUpdateUI = [&look, update](const ui::Dictionary& args) {
+      if (update) update(args);
+      look();
+    };
+    PumpUntil([&] {
+      look();
       return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
              w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
     });
+    task.OnUpdateUI = update;
     return texts;
   }
   std::vector<uint32_t> FilteredRows(KtrParser& w) {
