@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 namespace plomar {
@@ -121,6 +122,35 @@ FFTGridLayout LayoutFFTGrid(int64_t mode, double rate, int64_t width, int64_t he
     }
   }
   return g;
+}
+
+std::vector<bool> AxisLabelsShown(const std::vector<LabelSpan>& spans, int64_t limit, int64_t gap, bool even) {
+  std::vector<bool> shown(spans.size(), false);
+  std::vector<size_t> labelled;
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (spans[i].size > 0) labelled.push_back(i);
+  int64_t stride = 1;
+  if (even && labelled.size() > 2) {
+    // The pitch of the even steps; the last label may be pulled in to end
+    // at the edge, so its distance does not count.
+    int64_t pitch = std::numeric_limits<int64_t>::max(), widest = 0;
+    for (size_t j = 0; j + 2 < labelled.size(); ++j)
+      pitch = std::min(pitch, spans[labelled[j + 1]].start - spans[labelled[j]].start);
+    for (size_t i : labelled) widest = std::max(widest, spans[i].size);
+    if (pitch > 0) stride = std::max<int64_t>(1, (widest + gap + pitch - 1) / pitch);
+  }
+  bool any = false;
+  int64_t end = 0;
+  for (size_t j = 0; j < labelled.size(); ++j) {
+    if ((static_cast<int64_t>(j) + 1) % stride != 0) continue;
+    const LabelSpan& s = spans[labelled[j]];
+    if (s.start < 0 || s.start + s.size > limit) continue;
+    if (any && s.start < end + gap) continue;
+    shown[labelled[j]] = true;
+    any = true;
+    end = s.start + s.size;
+  }
+  return shown;
 }
 
 std::vector<Segment> FFTTraceSegments(int64_t mode, bool bold, const std::vector<double>& fraction,

@@ -49,6 +49,18 @@ struct FFTGridLayout {
 };
 FFTGridLayout LayoutFFTGrid(int64_t mode, double rate, int64_t width, int64_t height);
 
+// A label's extent along its axis, in pixels; size 0 for a line without one.
+struct LabelSpan {
+  int64_t start = 0;
+  int64_t size = 0;
+};
+// Which labels of an axis are drawn, for spans in order along it: only
+// those wholly inside [0, limit), each at least `gap` past the last one
+// drawn. On an axis of even steps every k-th label is drawn for the
+// smallest k whose labels clear each other, so the drawn ones stay evenly
+// spaced.
+std::vector<bool> AxisLabelsShown(const std::vector<LabelSpan>& spans, int64_t limit, int64_t gap, bool even);
+
 // The lines of one channel's spectrum: points 0 .. count - 2, merged per
 // pixel column (at most four lines a column). A point without a finite
 // position is left out and ends the line there.

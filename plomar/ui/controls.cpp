@@ -26,6 +26,56 @@ namespace plomar::ui {
 namespace {
 wxString ControlText(const std::string& s) { return wxString::FromUTF8(s); }
 std::string U(const wxString& s) { return s.utf8_string(); }
+
+// Width of one line of text as `w` lays it out with `attrs` (may be null).
+int LineWidth(GtkWidget* w, PangoAttrList* attrs, const std::string& text) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(w, text.c_str());
+  if (attrs != nullptr) pango_layout_set_attributes(layout, attrs);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  g_object_unref(layout);
+  return width;
+}
+
+// A combo's field is as narrow as its layout rectangle less the arrow: a
+// value wider than the field is shown in the condensed cut of the font and,
+// where that is still too wide, half a point smaller at a time (down to
+// 6 points), so the chosen value reads whole instead of scrolled.
+void FitEntryFont(GtkWidget* entry) {
+  GdkRectangle area;
+  gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+  if (area.width <= 1) return;  // not laid out yet
+  const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
+  const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(entry));
+  const int size = font != nullptr ? pango_font_description_get_size(font) : 0;
+  const bool absolute = font != nullptr && pango_font_description_get_size_is_absolute(font);
+  const int smallest = absolute ? 8 * PANGO_SCALE : 6 * PANGO_SCALE;
+  const auto attributes = [&](int step) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (step < 0) return attrs;
+    pango_attr_list_insert(attrs, pango_attr_stretch_new(PANGO_STRETCH_CONDENSED));
+    if (step > 0) {
+      const int points = std::max(smallest, size - step * PANGO_SCALE / 2);
+      pango_attr_list_insert(attrs, absolute ? pango_attr_size_new_absolute(points) : pango_attr_size_new(points));
+    }
+    return attrs;
+  };
+  int step = -1;
+  while (!text.empty()) {
+    PangoAttrList* attrs = attributes(step);
+    const int width = LineWidth(entry, attrs, text);
+    pango_attr_list_unref(attrs);
+    if (width <= area.width || size <= 0 || size - step * PANGO_SCALE / 2 <= smallest) break;
+    ++step;
+  }
+  // Set only on a change: new attributes lay the field out again.
+  constexpr const char* kKey = "plomar-fit-step";
+  if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), kKey)) == step + 2) return;
+  g_object_set_data(G_OBJECT(entry), kKey, GINT_TO_POINTER(step + 2));
+  PangoAttrList* attrs = attributes(step);
+  gtk_entry_set_attributes(GTK_ENTRY(entry), attrs);
+  pango_attr_list_unref(attrs);
+}
 }  // namespace
 
 // ---- BevelButton
@@ -66,10 +116,44 @@ void CheckBox::SetValue(bool value) {
 }
 
 // ---- PopupMenu
+struct PopupRepick {
+  static void Shown(GObject* combo, GParamSpec*, gpointer self);
+  static void Activated(GtkMenuItem*, gpointer self);
+};
 PopupMenu::PopupMenu(Window& owner, std::string name) : Control(owner, std::move(name)) {
   choice_ = new wxChoice(ParentWidget(), wxID_ANY);
   Attach(choice_);
   choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { Fire(Change); });
+  // GTK's pop-up reports a pick only when the row changes: a user picking
+  // the chosen row again is heard from the pop-up's menu items, and runs
+  // Change as any pick does.
+  if (GtkWidget* w = choice_->GetHandle(); w != nullptr && GTK_IS_COMBO_BOX(w))
+    g_signal_connect(w, "notify::popup-shown", G_CALLBACK(&PopupRepick::Shown), this);
+}
+void PopupRepick::Shown(GObject* combo, GParamSpec*, gpointer self) {
+  auto* p = static_cast<PopupMenu*>(self);
+  gboolean shown = FALSE;
+  g_object_get(combo, "popup-shown", &shown, nullptr);
+  if (!shown) return;
+  p->row_at_popup_ = p->ListIndex();
+  // The menu's items come and go with the rows: each is hooked once.
+  for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m != nullptr; m = m->next) {
+    if (!GTK_IS_MENU(m->data)) continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
+    for (GList* i = items; i != nullptr; i = i->next) {
+      if (!GTK_IS_MENU_ITEM(i->data) || g_object_get_data(G_OBJECT(i->data), "plomar-repick") != nullptr) continue;
+      g_object_set_data(G_OBJECT(i->data), "plomar-repick", self);
+      // After the pop-up's own handler: a new row is chosen by then.
+      g_signal_connect_after(i->data, "activate", G_CALLBACK(&PopupRepick::Activated), self);
+    }
+    g_list_free(items);
+  }
+}
+void PopupRepick::Activated(GtkMenuItem*, gpointer self) {
+  auto* p = static_cast<PopupMenu*>(self);
+  const int before = p->row_at_popup_;
+  p->row_at_popup_ = -1;
+  if (before >= 0 && p->ListIndex() == before) Fire(p->Change);
 }
 void PopupMenu::AddRow(const std::string& text) { choice_->Append(ControlText(text)); }
 void PopupMenu::AddRows(const std::vector<std::string>& texts) {
@@ -97,6 +181,17 @@ ComboBox::ComboBox(Window& owner, std::string name) : Control(owner, std::move(n
   Attach(combo_);
   combo_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Fire(Change); });
   combo_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Fire(TextChanged); });
+  if (GtkWidget* w = combo_->GetHandle();
+      w != nullptr && GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) {
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(w));
+    g_object_set_data(G_OBJECT(entry), "plomar-fit-step", GINT_TO_POINTER(1));  // no attributes yet
+    g_signal_connect(entry, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer) { FitEntryFont(GTK_WIDGET(e)); }),
+                     nullptr);
+    // The field's area exists once it is mapped, and may change with its size.
+    g_signal_connect_after(entry, "map", G_CALLBACK(+[](GtkWidget* e, gpointer) { FitEntryFont(e); }), nullptr);
+    g_signal_connect_after(entry, "size-allocate",
+                           G_CALLBACK(+[](GtkWidget* e, GdkRectangle*, gpointer) { FitEntryFont(e); }), nullptr);
+  }
 }
 void ComboBox::AddRow(const std::string& text) { combo_->Append(ControlText(text)); }
 void ComboBox::DeleteAllRows() { combo_->Clear(); }
@@ -180,13 +275,29 @@ Label::Label(Window& owner, std::string name, const std::string& text, Align ali
 std::string Label::Text() const { return U(label_->GetLabel()); }
 void Label::SetText(const std::string& text) {
   label_->SetLabel(ControlText(text));
+  // The toolkit may set the label's attributes afresh with its text.
+  if (condensed_) ApplyStretch();
   UpdateTip();
 }
 void Label::SetTextColor(Color c) { label_->SetForegroundColour(c.Wx()); }
+void Label::SetCondensed(bool on) {
+  condensed_ = on;
+  ApplyStretch();
+  UpdateTip();
+}
+void Label::ApplyStretch() {
+  GtkWidget* w = label_->GetHandle();
+  if (w == nullptr || !GTK_IS_LABEL(w)) return;
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (condensed_) pango_attr_list_insert(attrs, pango_attr_stretch_new(PANGO_STRETCH_CONDENSED));
+  gtk_label_set_attributes(GTK_LABEL(w), attrs);
+  pango_attr_list_unref(attrs);
+}
 void Label::SetBold(bool bold) {
   wxFont f = label_->GetFont();
   f.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
   label_->SetFont(f);
+  if (condensed_) ApplyStretch();
   UpdateTip();
 }
 void Label::SetMultiline(bool on) {
@@ -202,11 +313,17 @@ bool Label::Ellipsized() const {
   if (multiline_) return false;
   const int width = label_->GetSize().GetWidth();
   const wxString text = label_->GetLabel();
+  GtkWidget* w = label_->GetHandle();
+  const bool gtk = condensed_ && w != nullptr && GTK_IS_LABEL(w);
   size_t start = 0;
   while (start <= text.length()) {
     size_t end = text.find('\n', start);
     if (end == wxString::npos) end = text.length();
-    if (end > start && label_->GetTextExtent(text.Mid(start, end - start)).GetWidth() > width) return true;
+    // A condensed label is measured as GTK shows it, with its attributes.
+    const wxString line = text.Mid(start, end - start);
+    const int needs =
+        gtk ? LineWidth(w, gtk_label_get_attributes(GTK_LABEL(w)), U(line)) : label_->GetTextExtent(line).GetWidth();
+    if (end > start && needs > width) return true;
     start = end + 1;
   }
   return false;

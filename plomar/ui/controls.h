@@ -67,10 +67,13 @@ class PopupMenu : public Control {
   std::string Text() const;
   int ListIndex() const;
   void SetListIndex(int index);  // runs Change even when unchanged
+  // Runs on every pick of the user, also of the row already chosen.
   std::function<void()> Change;
 
  private:
+  friend struct PopupRepick;  // the toolkit's hooks on the pop-up
   wxChoice* choice_;
+  int row_at_popup_ = -1;  // the chosen row when the pop-up last opened
 };
 
 class ComboBox : public Control {
@@ -126,15 +129,20 @@ class Label : public Control {
   // A multi-line label wraps its text at word ends within its width; a
   // single-line one (the default) never wraps.
   void SetMultiline(bool on);
+  // Shows the text in the condensed cut of its font: for a value that must
+  // read whole in a rectangle laid out for a narrower font.
+  void SetCondensed(bool on);
   // True while a line of a single-line label's text is wider than the label
   // (it then ends in an ellipsis and the whole text is the tooltip).
   bool Ellipsized() const;
 
  private:
   void UpdateTip();
+  void ApplyStretch();
   wxStaticText* label_;
   bool tip_is_text_ = false;
   bool multiline_ = false;
+  bool condensed_ = false;
 };
 
 class GroupBox : public Control {

@@ -130,7 +130,9 @@ void DataStreamView::CreateControls0() {
 
   Add<ui::GroupBox>("GroupBox1", 20, 20, 170, 221, "Stream Information");
   slave_addr_ = &Add<ui::Label>("L_SlaveAddr", 40, 45, 100, 20, "Slave : 1");
-  slave_ea_ = &Add<ui::Label>("L_SlaveEA", 40, 61, 100, 16, "(0x000000000000)");
+  // The device ID's 12 hex digits need more than 100 px: the label reaches
+  // into the free room of its row, as wide as the channel rate below.
+  slave_ea_ = &Add<ui::Label>("L_SlaveEA", 40, 61, 144, 16, "(0x000000000000)");
   port_nbr_ = &Add<ui::Label>("L_PortNbr", 40, 77, 100, 20, "Data Port : 1");
   channel_rate_ = &Add<ui::Label>("L_ChannelRate", 40, 109, 144, 20, "Channel Rate : 384 kHz");
   block_size_ = &Add<ui::Label>("L_BlockSize", 40, 174, 130, 20, "Block Size : 32 bits");

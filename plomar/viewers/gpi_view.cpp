@@ -83,6 +83,9 @@ void GpiView::CreateControls() {
   legend_ = &Add<ui::Canvas>("CanvasCursor", 392, 320, 16, 58);
   cursor1_ = &Add<ui::Label>("L_Cursor1", 408, 318, 106, 30, "Frame ???");
   cursor2_ = &Add<ui::Label>("L_Cursor2", 408, 348, 106, 33, "Frame");
+  // A time past 10 s is wider than the labels in the control font.
+  cursor1_->SetCondensed(true);
+  cursor2_->SetCondensed(true);
   separator_ = &Add<ui::Canvas>("Separator1", 514, 318, 4, 58);
   df_ = &Add<ui::Label>("L_DF", 520, 320, 120, 20, "Untitled");
   dt_ = &Add<ui::Label>("L_DT", 521, 352, 120, 20, "Untitled");

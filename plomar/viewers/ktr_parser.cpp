@@ -137,8 +137,10 @@ void KtrParser::CreateControls() {
       std::vector<std::string>{"Frame Content", "Slaves", "Data Streams", "BRA Blocks", "Registers", "Statistics"});
   tab_analyzer_->SetLocks(kLockTop | kLockRight | kLockBottom);
   BeginTab(*tab_analyzer_, 0);
-  Add<ui::Label>("L_TimeStamp", 604, 55, 120, 20, "T = 0.000.000.000 ns");
-  Add<ui::Label>("L_GPIValue", 733, 55, 124, 20, "GPI = 0b0000000 (0x00)");
+  // The time past 10 s and the GPI's bits and hex are wider than their
+  // rectangles in the control font; the condensed cut shows them whole.
+  Add<ui::Label>("L_TimeStamp", 604, 55, 120, 20, "T = 0.000.000.000 ns").SetCondensed(true);
+  Add<ui::Label>("L_GPIValue", 733, 55, 124, 20, "GPI = 0b0000000 (0x00)").SetCondensed(true);
   Add<ui::Label>("L_FrameShape", 870, 55, 101, 20, "Shape = 48 x 2");
   Add<ui::Label>("L_DynamicSync", 604, 76, 120, 20, "Dynamic Sync = 15");
   Add<ui::Label>("L_StaticSync", 733, 76, 124, 20, "Static Sync = 0xB1");

@@ -346,18 +346,36 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawFFTGrid(int64_t mode, double freq,
   for (const GridLine& line : layout.levels)
     if (gy.StringWidth(line.label) > gy.StringWidth(widest)) widest = line.label;
   gy.FitTextSize(widest, pFFTYaxis->Width() - 5);
-  for (const GridLine& line : layout.levels) {
+  // Labels that would run into each other or out of their strip are left
+  // out: the levels top down, the frequencies left to right.
+  const int ascent = gy.TextAscent(), line_height = gy.TextHeight();
+  std::vector<LabelSpan> level_spans;
+  for (auto it = layout.levels.rbegin(); it != layout.levels.rend(); ++it)
+    level_spans.push_back(it->label.empty() ? LabelSpan{}
+                                            : LabelSpan{it->pos + 5 - ascent, static_cast<int64_t>(line_height)});
+  const std::vector<bool> level_shown = AxisLabelsShown(level_spans, h, 0, true);
+  for (size_t i = 0; i < layout.levels.size(); ++i) {
+    const GridLine& line = layout.levels[i];
     g.SetForeColor(ui::Color::RGB(line.color));
     g.DrawLine(0, I(line.pos), w, I(line.pos));
-    if (!line.label.empty()) gy.DrawString(line.label, 5, I(line.pos) + 5);
+    if (level_shown[layout.levels.size() - 1 - i]) gy.DrawString(line.label, 5, I(line.pos) + 5);
   }
-  for (const GridLine& line : layout.frequencies) {
+  // The label at the right end (half the sample rate) ends at the edge, the
+  // first one starts at it.
+  const auto label_x = [&](const GridLine& line) {
+    return std::max(0, std::min(I(line.pos) - 6, w - gx.StringWidth(line.label)));
+  };
+  std::vector<LabelSpan> frequency_spans;
+  for (const GridLine& line : layout.frequencies)
+    frequency_spans.push_back(line.label.empty() ? LabelSpan{} : LabelSpan{label_x(line), gx.StringWidth(line.label)});
+  const std::vector<bool> frequency_shown = AxisLabelsShown(frequency_spans, w, 4, mode == 0);
+  for (size_t i = 0; i < layout.frequencies.size(); ++i) {
+    const GridLine& line = layout.frequencies[i];
     g.SetForeColor(ui::Color::RGB(line.color));
     g.DrawLine(I(line.pos), h, I(line.pos), 0);
-    if (line.label.empty()) continue;
+    if (!frequency_shown[i]) continue;
     gx.SetForeColor(ui::Color::RGB(line.labelColor));
-    // The label at the right end (half the sample rate) ends at the edge.
-    gx.DrawString(line.label, std::min(I(line.pos) - 6, w - gx.StringWidth(line.label)), 15);
+    gx.DrawString(line.label, label_x(line), 15);
   }
   return grid;
 }

@@ -1,5 +1,6 @@
 #include "nelvo/backend/session/board_thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -60,7 +61,10 @@ bool BoardThread::PostAction(int code, int waitMs) {
   if (!running_.load()) return false;
   for (;;) {
     int idle = 0;
-    if (action_.compare_exchange_strong(idle, code)) return true;
+    if (action_.compare_exchange_strong(idle, code)) {
+      BoardLoopWakeup.Wake();
+      return true;
+    }
     if (!running_.load() || (waitMs >= 0 && waited >= waitMs)) return false;
     platform::SleepMs(5);
     waited += 5;
@@ -76,6 +80,7 @@ bool BoardThread::RequestOpen() {
     // An action that waits for a board must not keep the board from opening.
     if (boardOpen_.load() || !running_.load()) return false;
     openRequest_.store(true);
+    BoardLoopWakeup.Wake();
   }
   SetActivity(Activity::kOpeningUnit);
   return true;
@@ -83,7 +88,10 @@ bool BoardThread::RequestOpen() {
 
 int BoardThread::RequestClose() {
   int pending = 0;
-  if (action_.compare_exchange_strong(pending, kActionClose)) return 0;
+  if (action_.compare_exchange_strong(pending, kActionClose)) {
+    BoardLoopWakeup.Wake();
+    return 0;
+  }
   return pending;
 }
 
@@ -213,6 +221,7 @@ int BoardThread::GetActionStatus() const {
 
 int BoardThread::ShutdownWait() {
   stop_.store(true);
+  BoardLoopWakeup.Wake();
   if (thread_.joinable()) thread_.join();
   unit_->MarkClosed();
   liveView_.store(false);
@@ -236,13 +245,62 @@ void BoardThread::Run() {
     } else if (action == kActionStop || action == kActionClose || action == kActionCloseBoard) {
       Finish(action);  // nothing to stop or close yet
     }
-    platform::SleepMs(1);
+    // Nothing is polled without a board: every poster wakes the loop.
+    BoardLoopWakeup.WaitFor(kNoBoardWaitMs, [this] {
+      const int pending = action_.load();
+      return openRequest_.load() || RunsWithoutBoard(pending) || pending == kActionStop ||
+             pending == kActionClose || pending == kActionCloseBoard || StopRequested();
+    });
   }
   while (!StopRequested()) {
     Pass();
-    platform::SleepMs(1);
+    if (recording_.load() || liveView_.load() || WorkPending()) {
+      platform::SleepMs(1);
+      continue;
+    }
+    const uint32_t toStatus = 7 - (idlePasses_ % 7);
+    const uint32_t toBusStatus = 22 - (passes_ % 22);
+    if (Quiet()) {
+      // Nothing plays or runs: the status step and the bus status read run
+      // together once per quiet step; a request is served at once and does
+      // not put them off.
+      const int64_t now = platform::MonotonicMs();
+      if (!wasQuiet_) quietDueMs_ = now + quietStepMs_.load();
+      wasQuiet_ = true;
+      if (now >= quietDueMs_ || !IdleWait(static_cast<int>(quietDueMs_ - now))) {
+        idlePasses_ += toStatus - 1;
+        passes_ += toBusStatus - 1;
+        quietDueMs_ = platform::MonotonicMs() + quietStepMs_.load();
+      }
+      continue;
+    }
+    wasQuiet_ = false;
+    // Idle: the passes before the next status step or bus status read do
+    // nothing, so sleep through them unless a request comes first.
+    const uint32_t ahead = std::min(toStatus, toBusStatus);
+    const int64_t start = platform::MonotonicUs();
+    IdleWait(static_cast<int>(ahead));
+    const int64_t slept = (platform::MonotonicUs() - start) / 1000;
+    const uint32_t skipped = static_cast<uint32_t>(std::clamp<int64_t>(slept, 0, ahead - 1));
+    idlePasses_ += skipped;
+    passes_ += skipped;
   }
   running_.store(false);
+}
+
+bool BoardThread::Quiet() const {
+  const bool playing = GeneratorPlaying.load() != 0 && GeneratorStopped.load() == 0;
+  return !playing && !handshakeRunning_.load();
+}
+
+bool BoardThread::WorkPending() const {
+  return action_.load() != 0 || openRequest_.load() || restartClockRequest_.load() ||
+         TriggerConfigRequest.load() != 0 || RegisterAccessRequest.load() != 0 ||
+         InjectAction.load() != 0 || StopRequested();
+}
+
+bool BoardThread::IdleWait(int ms) {
+  return BoardLoopWakeup.WaitFor(ms, [this] { return WorkPending(); });
 }
 
 void BoardThread::Pass() {
@@ -484,6 +542,7 @@ void BoardThread::TriggerStep() {
   TriggerStatus.store(status);
   if (status & 1) Trigger1Beep.store(status);
   if (status & 2) Trigger2Beep.store(status);
+  if (status & 3) BeepWakeup.Wake();
   SetTriggerStatusText(status);
 }
 

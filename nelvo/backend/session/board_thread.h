@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_generator.h"
 
 namespace nelvo {
@@ -55,7 +56,10 @@ class BoardThread {
   bool RequestConfig();
   void WaitIdleConfig();
   bool RequestConfigIO();
-  void RequestRestartClock() { restartClockRequest_.store(true); }
+  void RequestRestartClock() {
+    restartClockRequest_.store(true);
+    BoardLoopWakeup.Wake();
+  }
   // The program stays with the thread until the next one replaces it.
   void SetGeneratorProgram(std::shared_ptr<const GeneratorProgram> program);
   bool RequestGenerator();
@@ -86,6 +90,10 @@ class BoardThread {
 
   // How long a poster waits for a busy thread before it gives up.
   void SetPostWaitMs(int ms) { postWaitMs_ = ms; }
+  // Period of the status step and the bus status read while the unit is open
+  // and quiet (tests lengthen it); the status bar shows them every 200 ms.
+  static constexpr int kQuietStepMs = 200;
+  void SetQuietStepMs(int ms) { quietStepMs_ = ms; }
 
  private:
   // Posts code into the idle slot, waiting at most waitMs (< 0: as long as
@@ -94,6 +102,17 @@ class BoardThread {
   // Waits while the action is still code.
   void WaitServed(int code, int stepMs);
   bool StopRequested() const;
+  // Something posted that the next pass serves.
+  bool WorkPending() const;
+  // Sleeps up to ms, or less when a request is posted; false when the time
+  // ran out.
+  bool IdleWait(int ms);
+  // No generator play and no handshake: with no run going, the status step
+  // slows down to the quiet step.
+  bool Quiet() const;
+  // Longest sleep of the loop without a board: a request posted without a
+  // wake-up is still served this soon.
+  static constexpr int kNoBoardWaitMs = 1000;
 
   void Run();
   void Pass();
@@ -135,8 +154,11 @@ class BoardThread {
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};
   std::atomic<int> postWaitMs_{3000};
+  std::atomic<int> quietStepMs_{kQuietStepMs};
 
   // Loop-only state.
+  bool wasQuiet_ = false;
+  int64_t quietDueMs_ = 0;  // next quiet status step, monotonic ms
   int divider_ = 10;
   int rotation_ = 0;
   uint32_t idlePasses_ = 0;

@@ -95,6 +95,7 @@ void BoardCompilerHost::Access(int direction, uint32_t address, uint32_t value) 
   RegisterAccessAddress.store(address);
   RegisterAccessValue.store(value);
   RegisterAccessRequest.store(1);
+  BoardLoopWakeup.Wake();
   while (RegisterAccessRequest.load() != 0 && board_.Running()) platform::SleepMs(1);
 }
 

@@ -1,5 +1,6 @@
 #include "nelvo/backend/session/file_thread.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "nelvo/backend/session/board_capture.h"
@@ -27,7 +28,7 @@ FileThread::FileThread(WriteThread* writer, BoardThread* board, FileJobHost* hos
     : writer_(writer), board_(board), host_(host != nullptr ? host : &nullHost_) {}
 
 FileThread::~FileThread() {
-  stop_.store(true);
+  Stop();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -39,7 +40,13 @@ void FileThread::Start() {
   thread_ = std::thread([this] { Run(); });
 }
 
-void FileThread::Stop() { stop_.store(true); }
+void FileThread::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_.store(true);
+  }
+  posted_.notify_all();
+}
 
 bool FileThread::Post(int job, const std::filesystem::path& path) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -50,10 +57,12 @@ bool FileThread::Post(int job, const std::filesystem::path& path) {
       if (waiting.code == kFileJobConvertRecording) return true;
     }
     queue_.push_back({job, path, false});
+    posted_.notify_all();
     return true;
   }
   if (currentJob_.load() != 0 || !queue_.empty()) return false;
   queue_.push_back({job, path, false});
+  posted_.notify_all();
   return true;
 }
 
@@ -61,6 +70,7 @@ bool FileThread::PostUserDataConfig(const std::filesystem::path& trace, uint32_t
   std::lock_guard<std::mutex> lock(mutex_);
   if (currentJob_.load() != 0 || !queue_.empty()) return false;
   queue_.push_back({kFileJobUserDataConfig, trace, false, beginFrame, endFrame});
+  posted_.notify_all();
   return true;
 }
 
@@ -126,9 +136,15 @@ void FileThread::Run() {
         finished_.fetch_add(1);
       }
     }
-    platform::SleepMs(30);
+    {
+      // Idle until a job is posted.
+      std::unique_lock<std::mutex> lock(mutex_);
+      posted_.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs),
+                       [this] { return stop_.load() || ExitRequest.load() || !queue_.empty(); });
+    }
     if (ExitRequest.load()) {
       BoardLoopExit.store(true);
+      BoardLoopWakeup.Wake();
       return;
     }
   }

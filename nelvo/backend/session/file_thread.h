@@ -7,6 +7,7 @@
 // replaced. The conversion of a stopped recording is never refused: it waits
 // behind the running job.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -90,6 +91,8 @@ class FileThread {
 
   // How long job 4 waits for the recording to be closed (100 ms steps).
   void SetCloseWaitSteps(int steps) { closeWaitSteps_ = steps; }
+  // Longest idle sleep: ExitRequest, set without a wake-up, is seen this soon.
+  static constexpr int kIdleWaitMs = 10000;
 
  private:
   struct Job {
@@ -124,6 +127,8 @@ class FileThread {
   // to the loop and AbortAll's changes, so a mark never outlives its job.
   mutable std::mutex mutex_;
   std::deque<Job> queue_;
+  // Wakes the loop when a job is posted or the thread is stopped.
+  std::condition_variable posted_;
   bool currentAborted_ = false;
   std::filesystem::path tracePath_;
   int closeWaitSteps_ = 1000;

@@ -1,5 +1,6 @@
 #include "nelvo/backend/session/trigger_thread.h"
 
+#include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "platform/services.h"
 
@@ -7,6 +8,7 @@ namespace nelvo {
 
 TriggerThread::~TriggerThread() {
   stop_.store(true);
+  BeepWakeup.Wake();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -17,12 +19,21 @@ void TriggerThread::Init(int number) {
   thread_ = std::thread([this] {
     while (!stop_.load()) {
       Check();
-      platform::SleepMs(10);
+      // The board loop wakes us when a trigger fires; the long bound only
+      // catches a flag set without a wake-up.
+      BeepWakeup.WaitFor(kLongestWaitMs, [this] { return stop_.load() || Pending(); });
     }
   });
 }
 
-void TriggerThread::Stop() { stop_.store(true); }
+void TriggerThread::Stop() {
+  stop_.store(true);
+  BeepWakeup.Wake();
+}
+
+bool TriggerThread::Pending() const {
+  return number_ == 0 ? (Trigger1Beep.load() & 1u) != 0 : (Trigger2Beep.load() & 2u) != 0;
+}
 
 void TriggerThread::Check() {
   // Take the flag and clear it in one step, so a firing between the test and

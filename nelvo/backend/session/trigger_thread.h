@@ -16,10 +16,13 @@ class TriggerThread {
   // number 0 watches trigger 1, 1 watches trigger 2.
   void Init(int number);
   void Stop();
-  // One check of the beep flag (the loop runs it every 10 ms).
+  // One check of the beep flag; the loop runs it when the board loop wakes it
+  // and at least every kLongestWaitMs.
   void Check();
+  static constexpr int kLongestWaitMs = 10000;
 
  private:
+  bool Pending() const;
   int number_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};

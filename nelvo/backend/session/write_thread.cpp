@@ -57,10 +57,13 @@ void WriteThread::Init() {
   thread_ = std::thread([this] { Run(); });
 }
 
-void WriteThread::Stop() { stop_.store(true); }
+void WriteThread::Stop() {
+  stop_.store(true);
+  wakeup_.Wake();
+}
 
 void WriteThread::Join() {
-  stop_.store(true);
+  Stop();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -71,11 +74,15 @@ void WriteThread::Run() {
       platform::SleepMs(1);
     } else {
       if (stop_.load()) return;
-      platform::SleepMs(100);
+      // Idle until a recording or live view opens its file.
+      wakeup_.WaitFor(kIdleWaitMs, [this] {
+        return stop_.load() || ExitRequest.load() || mode_.load() == 1 || mode_.load() == 2;
+      });
     }
     if (stop_.load()) return;
     if (ExitRequest.load()) {
       BoardLoopExit.store(true);
+      BoardLoopWakeup.Wake();
       return;
     }
   }
@@ -120,6 +127,7 @@ void WriteThread::CreateRecordFile() {
     converter_.Open(RecordTracePath());
   }
   mode_.store(1);
+  wakeup_.Wake();
 }
 
 void WriteThread::CloseRecordWriteFile() {
@@ -149,6 +157,7 @@ void WriteThread::OpenLiveViewFile() {
   LastLiveMessageId.store(0);
   FullReadIdx.store(0);
   mode_.store(2);
+  wakeup_.Wake();
 }
 
 void WriteThread::CloseLiveLocked() {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "nelvo/backend/convert/raw_converter.h"
+#include "nelvo/backend/unit/board_globals.h"
 
 namespace nelvo {
 
@@ -79,6 +80,8 @@ class WriteThread {
   void CloseLiveView();
 
   int Mode() const { return mode_.load(); }
+  // Longest idle sleep: ExitRequest, set without a wake-up, is seen this soon.
+  static constexpr int kIdleWaitMs = 10000;
   // One pass of the loop body; the loop calls it every millisecond.
   void Pass();
   // Both files closed and Mode 0: the loop touches no file any more.
@@ -98,6 +101,8 @@ class WriteThread {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<int> mode_{0};
+  // Wakes the idle loop when a file is opened or the thread is stopped.
+  LoopWakeup wakeup_;
   std::mutex files_;
   std::FILE* record_ = nullptr;
   uint64_t rawOffset_ = 0;

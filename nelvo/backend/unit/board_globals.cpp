@@ -17,6 +17,8 @@ std::atomic<uint8_t> RegisterAccessRequest{0};
 std::atomic<int32_t> RegisterAccessDirection{0};
 std::atomic<uint32_t> RegisterAccessAddress{0};
 std::atomic<uint32_t> RegisterAccessValue{0};
+LoopWakeup BoardLoopWakeup;
+LoopWakeup BeepWakeup;
 
 namespace {
 std::atomic<BoardStatus> g_boardStatus{BoardStatus::kNone};

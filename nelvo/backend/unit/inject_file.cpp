@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/unit/board_globals.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
@@ -19,6 +20,7 @@ constexpr int kRoomRetries = 50;
 bool Post(int action, bool restartIndex) {
   if (restartIndex) g_InjectActionFifoIdx.store(0);
   InjectAction.store(action);
+  BoardLoopWakeup.Wake();
   for (int waited = 0; InjectAction.load() != 0; waited += 100) {
     if (waited >= g_waitLimitMs.load()) {
       // Withdraw the request unless the loop took it meanwhile.

@@ -33,6 +33,10 @@ void InstallSimulatedBitFile(const std::filesystem::path& libs) {
 }  // namespace
 
 void MyApp::InitDefaults() {
+  // Every status tick ends in an idle round over all of the frame's windows;
+  // none of them handles idle or update-UI events, so none is sent one.
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   nelvo::gui::ApplyControlStyle();
   nelvo::Component().ClearDevices();
   nelvo::settings::StartupPaths paths = nelvo::settings::InitDefaults();

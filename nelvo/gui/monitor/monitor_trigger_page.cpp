@@ -160,6 +160,7 @@ void TriggerPage::SendToUnit() {
   nelvo::Trigger1Beep.store(0);
   nelvo::Trigger2Beep.store(0);
   nelvo::TriggerConfigRequest.store(1);
+  nelvo::BoardLoopWakeup.Wake();
   // Without an open unit nobody takes the request: the registers go with
   // the configuration the unit gets when it opens.
   MyCanvas* canvas = panel_.canvas();

@@ -67,6 +67,10 @@ TEST_F(ReadableWindows, MainWindowEventListAndTrafficPage) {
   w.FindAs<ui::TabPanel>("TabPanel2")->SetValue(1);
   drawn_.SetContext("traffic page");
   Expect("traffic page");
+  // The clock combos show their chosen values whole, not scrolled.
+  for (const char* name : {"PopBootFrequency", "PopBCKI"})
+    EXPECT_EQ(ui::test::WholeTextCut(w.Find(name)->Widget()), "")
+        << name << " \"" << w.FindAs<ui::ComboBox>(name)->Text() << "\"";
   // The track combos as the user sees them once tracking is on.
   auto* track = w.FindAs<ui::CheckBox>("CB_PCMOTrack");
   track->SetEnabled(true);
@@ -111,10 +115,18 @@ TEST_F(ReadableWindows, ToolWindows) {
     ASSERT_TRUE(PumpUntil([&] { return Shown(e.window()); }, 20000));
     if (std::string(e.menu) == "ToolsStreamLibraryEditor") {
       tools::FrameView& editor = *tools::FrameView::IfOpen();
-      editor.Editor().ClickStream(static_cast<int>(set.DataStream.size()) - 1);
+      // As a click on its row: the editor's controls show the stream's values.
+      editor.ListDataStream().CellClick(static_cast<int>(set.DataStream.size()) - 1, 1, 0, 0);
       Pump(100);
     }
     Expect(e.menu);
+    if (std::string(e.menu) == "ToolsStreamLibraryEditor") {
+      // "320 DataBlocks span over 1 frames" on its lines, none cut.
+      ui::Control* warning = tools::FrameView::IfOpen()->Find("L_SampleWarning");
+      EXPECT_NE(warning->Owner().FindAs<ui::Label>("L_SampleWarning")->Text().find("DataBlocks span over"),
+                std::string::npos);
+      EXPECT_EQ(ui::test::WholeTextCut(warning->Widget()), "");
+    }
     if (std::string(e.menu) == "ToolsStreamLibraryEditor") ShotOf(*e.window(), "readable_stream_library_editor.png");
     e.window()->Close();
     PumpUntil([&] { return !Shown(e.window()); });

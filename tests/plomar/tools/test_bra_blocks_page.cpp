@@ -3,6 +3,7 @@
 // block scroll bar, the corruption boxes, and a build's progress.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/image.h>
 
 #include <algorithm>
@@ -329,6 +330,53 @@ TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {
   // its way out is handled.
   EXPECT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
   Pump(0);
+}
+
+// A single BRA stream: its entry, picked again from the real pop-up after
+// its transaction file was edited, builds its blocks afresh (GTK's pop-up
+// says nothing of a pick of the row already chosen).
+TEST_F(BraBlocksPageWindow, PickingTheOnlyStreamAgainRebuildsItsBlocks) {
+  Messages::ChannelContent.clear();
+  plomar::test::AddBraContent(txn_, "A0 - BRA");
+  std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"1\"></BRA>\n</Transactions>\n" << std::flush;
+  // Five blocks left by the last finalization: shown without a build.
+  Module1::BRABlocks = {BRABlock{}, BRABlock{}, BRABlock{}, BRABlock{}, BRABlock{}};
+  ScriptView& w = Open();
+  BRABlocksPage& page = Page(w);
+  ASSERT_EQ(w.PopBRATransaction->ListCount(), 1);
+  ASSERT_EQ(w.PopBRATransaction->ListIndex(), 0);
+  ASSERT_FALSE(page.Logic().Building());
+  ASSERT_EQ(w.L_BlockCounter->Text(), "Block 1 / 5");
+  // The file edited since: two idle blocks.
+  std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"2\"></BRA>\n</Transactions>\n" << std::flush;
+  // A click opens the pop-up with the chosen row under the pointer; Return
+  // picks that row again.
+  auto* combo = static_cast<GtkWidget*>(w.PopBRATransaction->Widget()->GetHandle());
+  ASSERT_TRUE(GTK_IS_COMBO_BOX(combo));
+  const auto popup_shown = [combo] {
+    gboolean shown = FALSE;
+    g_object_get(combo, "popup-shown", &shown, nullptr);
+    return shown == TRUE;
+  };
+  qvo::test::Input sim;
+  const wxWindow* pop = w.PopBRATransaction->Widget();
+  ASSERT_TRUE(sim.MouseMove(pop->GetScreenPosition() + wxPoint(pop->GetSize().x / 2, pop->GetSize().y / 2)));
+  ASSERT_TRUE(sim.MouseClick());
+  ASSERT_TRUE(PumpUntil(popup_shown));
+  ASSERT_TRUE(sim.Char(WXK_RETURN));
+  EXPECT_TRUE(PumpUntil([&] { return !popup_shown() && Module1::BRABlocks.size() == 2 && !page.Logic().Building(); }))
+      << Module1::BRABlocks.size() << " blocks";
+  EXPECT_EQ(w.PopBRATransaction->ListIndex(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return w.L_BlockCounter->Text() == "Block 1 / 2"; })) << w.L_BlockCounter->Text();
+  // Closed without a pick: nothing is built.
+  ASSERT_TRUE(sim.MouseClick());
+  ASSERT_TRUE(PumpUntil(popup_shown));
+  std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"3\"></BRA>\n</Transactions>\n" << std::flush;
+  ASSERT_TRUE(sim.Char(WXK_ESCAPE));
+  ASSERT_TRUE(PumpUntil([&] { return !popup_shown(); }));
+  Pump(300);
+  EXPECT_FALSE(page.Logic().Building());
+  EXPECT_EQ(Module1::BRABlocks.size(), 2u);
 }
 
 // The finalized script window on every page, the BRA page at a block whose

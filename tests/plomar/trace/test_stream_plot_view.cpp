@@ -51,6 +51,42 @@ TEST(SpectrumGrid, StepsFollowHeightRateAndWidth) {
   EXPECT_EQ(fine.levels.back().pos, 0);
 }
 
+// Axis labels that would overlap or leave their strip are left out; on an
+// even axis every k-th one is kept, so the kept ones stay evenly spaced.
+TEST(SpectrumGrid, AxisLabelsThinnedToFitTheirStrip) {
+  struct Case {
+    const char* what;
+    std::vector<LabelSpan> spans;
+    int64_t limit, gap;
+    bool even;
+    std::vector<bool> shown;
+  };
+  const std::vector<Case> cases = {
+      {"room for all", {{0, 10}, {20, 10}, {40, 10}}, 60, 4, true, {true, true, true}},
+      {"every second one on an even axis",
+       {{10, 18}, {30, 18}, {50, 18}, {70, 18}, {90, 18}},
+       120,
+       4,
+       true,
+       {false, true, false, true, false}},
+      {"the end label pulled in to the edge clashes",
+       {{0, 10}, {20, 10}, {40, 10}, {44, 10}},
+       54,
+       4,
+       true,
+       {true, true, true, false}},
+      {"uneven axis: each label that clears the last kept",
+       {{0, 12}, {10, 12}, {20, 12}, {40, 12}},
+       60,
+       4,
+       false,
+       {true, false, true, true}},
+      {"outside the strip at either end", {{-2, 10}, {20, 10}, {55, 10}}, 60, 4, false, {false, true, false}},
+      {"lines without labels are skipped", {{0, 10}, {5, 0}, {20, 10}}, 60, 4, true, {true, false, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AxisLabelsShown(c.spans, c.limit, c.gap, c.even), c.shown) << c.what;
+}
+
 TEST(SpectrumGrid, LinearAxisEndsAtHalfTheRateAndHalvesItsStepWhenWide) {
   const FFTGridLayout g = LayoutFFTGrid(0, 48000, 543, 255);
   ASSERT_EQ(g.frequencies.size(), 24U);

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,31 @@ std::vector<std::string> CutControlTexts(wxWindow* top) {
   return out;
 }
 
+std::string WholeTextCut(wxWindow* control) {
+  if (control == nullptr) return "no control";
+  const std::string name = control->GetName().utf8_string();
+  if (!control->IsShownOnScreen()) return name + ": not shown";
+  std::vector<std::string> out;
+  Checker(out, name, control).Run();
+  auto* h = static_cast<GtkWidget*>(control->GetHandle());
+  if (h != nullptr && GTK_IS_LABEL(h) && pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(h))))
+    out.push_back(name + " \"" + gtk_label_get_text(GTK_LABEL(h)) + "\": ends in an ellipsis");
+  if (h != nullptr && GTK_IS_COMBO_BOX(h) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(h))) {
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(h));
+    const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
+    GdkRectangle area;
+    gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(gtk_entry_get_layout(GTK_ENTRY(entry)), &ink, &logical);
+    if (logical.width > area.width)
+      out.push_back(name + " \"" + text + "\": needs " + std::to_string(logical.width) + " px, its field shows " +
+                    std::to_string(area.width));
+  }
+  std::string joined;
+  for (const auto& line : out) joined += (joined.empty() ? "" : "; ") + line;
+  return joined;
+}
+
 std::vector<std::string> CutTextsOfShownWindows() {
   std::vector<std::string> out;
   for (wxWindow* top : wxTopLevelWindows) {
@@ -247,6 +273,7 @@ std::vector<std::string> CutTextsOfShownWindows() {
 DrawnTextLog::DrawnTextLog() {
   SetDrawnTextObserver([this](const DrawnText& t) {
     ++count_;
+    if (keep_all_) all_.push_back(t);
     // A picture of a pixel or two is a placeholder until its canvas has a size.
     if (t.text.empty() || t.area_width <= 2 || t.area_height <= 2) return;
     const int right = t.area_x + t.area_width, bottom = t.area_y + t.area_height;
@@ -268,6 +295,40 @@ DrawnTextLog::DrawnTextLog() {
 DrawnTextLog::~DrawnTextLog() { SetDrawnTextObserver(nullptr); }
 
 std::vector<std::string> DrawnTextLog::Cut() const { return cut_; }
+
+std::vector<std::string> CrowdedTexts(const std::vector<DrawnText>& drawn, const std::string& context) {
+  const auto key = [](const DrawnText& t) {
+    return std::make_tuple(t.area_x, t.area_y, t.area_width, t.area_height, t.x, t.y, t.width, t.height, t.text);
+  };
+  std::vector<DrawnText> texts;
+  std::set<decltype(key(drawn.front()))> seen;
+  for (const DrawnText& t : drawn)
+    if (!t.text.empty() && seen.insert(key(t)).second) texts.push_back(t);
+  const auto describe = [](const DrawnText& t) {
+    std::ostringstream s;
+    s << "\"" << t.text << "\" " << t.width << "x" << t.height << " at " << t.x << "," << t.y;
+    return s.str();
+  };
+  std::vector<std::string> out;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const DrawnText& a = texts[i];
+    if (a.x < a.area_x || a.y < a.area_y || a.x + a.width > a.area_x + a.area_width ||
+        a.y + a.height > a.area_y + a.area_height) {
+      std::ostringstream s;
+      s << context << ": " << describe(a) << " outside its picture " << a.area_width << "x" << a.area_height << " at "
+        << a.area_x << "," << a.area_y;
+      out.push_back(s.str());
+    }
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const DrawnText& b = texts[j];
+      const bool same_area = a.area_x == b.area_x && a.area_y == b.area_y && a.area_width == b.area_width &&
+                             a.area_height == b.area_height;
+      if (same_area && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+        out.push_back(context + ": " + describe(a) + " overlaps " + describe(b));
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> CutAfterRepaint(DrawnTextLog& log) {
   // Each shown window drawn again, its texts measured as drawn.

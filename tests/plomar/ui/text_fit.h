@@ -18,6 +18,10 @@ namespace plomar::ui::test {
 // a label never wraps; every other text lies wholly inside its control, and
 // no control is shorter than GTK's minimum for it.
 std::vector<std::string> CutControlTexts(wxWindow* top);
+// Empty when the shown control shows its whole text: a label on one line
+// with no ellipsis (a tooltip does not count), a combo's or pop-up's value
+// whole inside its field; else what cuts it.
+std::string WholeTextCut(wxWindow* control);
 // The same for every top-level window shown on the screen.
 std::vector<std::string> CutTextsOfShownWindows();
 
@@ -34,12 +38,24 @@ class DrawnTextLog {
   std::vector<std::string> Cut() const;
   void Clear() { cut_.clear(); }
   int Count() const { return count_; }
+  // Keeps every drawn string from here on, for Drawn (off by default: a
+  // long list draws many).
+  void KeepAll(bool on) { keep_all_ = on; }
+  const std::vector<DrawnText>& Drawn() const { return all_; }
+  void ClearDrawn() { all_.clear(); }
 
  private:
   std::string context_;
   std::vector<std::string> cut_;
+  std::vector<DrawnText> all_;
+  bool keep_all_ = false;
   int count_ = 0;
 };
+
+// One line per string not wholly inside its area and per pair of strings
+// drawn into the same area that overlap (a string drawn twice at the same
+// place counts once).
+std::vector<std::string> CrowdedTexts(const std::vector<DrawnText>& drawn, const std::string& context);
 
 // Repaints every shown window, then returns the cut texts of the controls
 // and those the log heard drawn (and clears the log).

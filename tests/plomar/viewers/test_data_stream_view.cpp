@@ -529,6 +529,7 @@ void ShotOfViewer(DataStreamView& v, const std::string& name) {
 // level axis ("-190" in its 29-pixel strip) and every label of both pages.
 TEST_F(DataStreamViewTest, SampleTableAndSpectrumReadable) {
   ui::test::DrawnTextLog drawn;
+  drawn.KeepAll(true);  // the spectrum's grid may be drawn before its page shows
   PcmSpec spec;
   spec.enable = 0xFF;
   spec.value = [](int b, int k) { return static_cast<uint32_t>(0x280D + 0x1111 * k + b); };
@@ -538,14 +539,38 @@ TEST_F(DataStreamViewTest, SampleTableAndSpectrumReadable) {
   ASSERT_EQ(v.RowCells(0)[2], "0x280D0000");
   std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << "sample table: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  // The device ID reads whole, not cut short with the rest in a tooltip.
+  EXPECT_EQ(ui::test::WholeTextCut(v.L_SlaveEA().Widget()), "");
   ShotOfViewer(v, "readable_sample_table.png");
 
+  // The spectrum's axis labels, drawn into their strips, on both scales:
+  // none leaves its strip, none runs into another.
+  const auto axis_labels = [&] {
+    std::vector<ui::DrawnText> axes;
+    for (const ui::DrawnText& t : drawn.Drawn())
+      if (t.area_width == 29 || t.area_height == 29) axes.push_back(t);
+    return axes;
+  };
   drawn.SetContext("spectrum");
   v.TabPanelSignal().SetValue(1);
   WaitReady(v);
   cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << "spectrum: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  std::vector<ui::DrawnText> linear = axis_labels();
+  EXPECT_GT(linear.size(), 10U);
+  cut = ui::test::CrowdedTexts(linear, "linear scale");
+  EXPECT_TRUE(cut.empty()) << ui::test::Joined(cut);
   ShotOfViewer(v, "readable_spectrum.png");
+  drawn.ClearDrawn();
+  v.FindAs<ui::CheckBox>("CB_XScaleLog")->SetValue(true);
+  WaitReady(v);
+  cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << "spectrum, log scale: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  const std::vector<ui::DrawnText> log = axis_labels();
+  EXPECT_GT(log.size(), 10U);
+  cut = ui::test::CrowdedTexts(log, "log scale");
+  EXPECT_TRUE(cut.empty()) << ui::test::Joined(cut);
+  ShotOfViewer(v, "readable_spectrum_log.png");
 }
 
 }  // namespace

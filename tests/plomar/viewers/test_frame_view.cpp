@@ -510,14 +510,19 @@ TEST_F(FrameViewWindow, EveryTextOfThePageReadableAtTheEndOfALongCapture) {
   f.TimeStamp = 62499968750ULL;
   f.BusFrequency = 12288000;
   f.Command->DynamicSync = 12;
+  f.GPI = 0x7D;  // the widest bits and hex digits
   List();
   w_->ShowFrame(kLast);
   view_->RefreshFrameInfo(kLast);
   ASSERT_EQ(LabelText("L_TimeStamp"), "T = 62.499.968.750 ns");
+  ASSERT_EQ(LabelText("L_GPIValue"), "GPI = 0b1111101 (0x7D)");
   ASSERT_EQ(LabelText("L_DynamicSync"), "Dynamic Sync = 12");
   drawn.SetContext("frame page");
   const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  // These values read whole, not cut short with the rest in a tooltip.
+  for (const char* name : {"L_TimeStamp", "L_GPIValue", "L_DynamicSync"})
+    EXPECT_EQ(ui::test::WholeTextCut(w_->Find(name)->Widget()), "") << name;
   w_->Frame()->Raise();
   EXPECT_TRUE(Drawn(w_->Frame()));
   const wxPoint corner = w_->Frame()->GetScreenPosition();

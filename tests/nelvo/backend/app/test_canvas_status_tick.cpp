@@ -366,8 +366,11 @@ TEST(CanvasBoardBackend, StartsAndJoinsTheTriggerThreads) {
   EXPECT_EQ(board.trigger_threads(), 0);
   board.Start();
   EXPECT_EQ(board.trigger_threads(), 2);
+  // Fired as the board loop's status step fires them: the flags, then the
+  // wake-up.
   nelvo::Trigger1Beep.fetch_or(1u);
   nelvo::Trigger2Beep.fetch_or(2u);
+  nelvo::BeepWakeup.Wake();
   // The limit only guards against a hang.
   qvo::test::WaitUntil([&] { return services.beeper.beeps().size() >= 2; });
   board.Stop();

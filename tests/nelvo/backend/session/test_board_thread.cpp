@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/compiler_board_host.h"
+#include "nelvo/backend/unit/inject_file.h"
 #include "tests/nelvo/backend/unit/test_board_support.h"
 
 namespace qvo::test {
@@ -283,6 +285,52 @@ TEST_F(BoardThreadTest, LoopEndsOnExitAndTheThreadIsJoined) {
   EXPECT_FALSE(thread_->RequestOpen());
   EXPECT_EQ(thread_->Shutdown(), 1);
   EXPECT_FALSE(thread_->LiveView());
+}
+
+// With nothing running on the open unit the loop sleeps: with a quiet step
+// longer than any wait of this test, the status step stays still, and each
+// poster's request is served only because the poster wakes the loop.
+TEST_F(BoardThreadTest, AQuietLoopSleepsAndEveryPosterWakesIt) {
+  thread_ = std::make_unique<BoardThread>(
+      std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY)));
+  thread_->SetQuietStepMs(3'600'000);
+  thread_->Init();
+  ASSERT_TRUE(thread_->RequestOpen());
+  ASSERT_TRUE(WaitFor([&] { return thread_->BoardOpen() && thread_->Action() == 0; }));
+  auto asleep = [] { return WaitFor([] { return nelvo::BoardLoopWakeup.Waiting() == 1; }); };
+  ASSERT_TRUE(asleep());
+  Sim().ClearLog();
+
+  nelvo::BoardCompilerHost host(*thread_);
+  struct PosterRow {
+    const char* what;
+    std::function<void()> post;
+    std::function<bool()> served;
+  };
+  const PosterRow rows[] = {
+      {"configuration IO", [&] { EXPECT_TRUE(thread_->RequestConfigIO()); },
+       [] { return SentPic(0x04100000); }},
+      {"clock restart", [&] { thread_->RequestRestartClock(); },
+       [] { return !WritesTo(reg::CLOCK_STOP_REG).empty(); }},
+      {"register write", [&] { host.WriteFpgaRegister(reg::PCM_CTRL_REG, 0x42); },
+       [] { return Sim().Peek(reg::PCM_CTRL_REG) == 0x42u; }},
+      {"inject", [] { EXPECT_NE(nelvo::InjectWord(0x1234, 0x56789ABC), nelvo::kInjectNotServed); },
+       [] { return nelvo::InjectAction.load() == 0; }},
+  };
+  int statusReads = 0;
+  for (const PosterRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.post();
+    EXPECT_TRUE(WaitFor(row.served));
+    EXPECT_TRUE(WaitFor([&] { return thread_->Action() == 0; }));
+    EXPECT_TRUE(asleep());
+    statusReads += LoggedReads(reg::TRIG_STATUS_REG);
+    Sim().ClearLog();
+  }
+  // A status step needs seven passes and these requests take about a dozen;
+  // a loop that kept polling while quiet would have read dozens of times
+  // during the inject's 100 ms waits alone.
+  EXPECT_LE(statusReads, 2);
 }
 
 }  // namespace
