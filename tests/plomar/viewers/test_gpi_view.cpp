@@ -608,7 +608,7 @@ TEST_F(GpiViewWindowTest, EveryTextReadable) {
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   // A cursor on the last frame of a 62.5 s capture reads whole.
   v.L_Cursor2().SetText("Frame 1999999\nT=62.499.968.750 ns");
-  Pump(50);
+  EXPECT_TRUE(Drawn(v.L_Cursor2().Widget()));
   EXPECT_EQ(ui::test::WholeTextCut(v.L_Cursor2().Widget()), "");
   v.Frame()->Raise();
   ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("readable_gpi_view.png"), wxBITMAP_TYPE_PNG);
