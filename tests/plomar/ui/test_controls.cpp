@@ -279,7 +279,12 @@ TEST(MenuBarTest, BuiltFromDataFoundByNameAndDispatched) {
   EXPECT_EQ(bar.Find("recent0"), nullptr);
   EXPECT_FALSE(bar.Dispatch("recent0"));
   EXPECT_EQ(log, (std::vector<std::string>{"enable", "load", "enable", "enable", "recent"}));
-  // The wx bar follows: the recent submenu is empty, the accelerator is set.
+  // The wx bar follows, once rebuilt: the recent submenu is empty, the
+  // accelerator is set.
+  PumpUntil([&] {
+    wxMenuBar* b = win.Frame()->GetMenuBar();
+    return b != nullptr && b->FindMenuItem("File", "a.plm") == wxNOT_FOUND;
+  });
   wxMenuBar* wx_bar = win.Frame()->GetMenuBar();
   ASSERT_NE(wx_bar, nullptr);
   int id = wx_bar->FindMenuItem("File", "Open...");
