@@ -155,6 +155,8 @@ void FitMapTexts(MapPicture& picture, const TextMeasurer& measure) {
       if (next.kind != MapStep::kText || &next == &s || next.x <= s.x || std::abs(next.y - s.y) > 3) continue;
       if (room < 0 || next.x - s.x - 2 < room) room = next.x - s.x - 2;
     }
+    // The regular weight first: a bold label shrunk to fit is too small to read.
+    if (room > 0 && s.bold && measure.Width(s.text, s.points, true) > room) s.bold = false;
     while (room > 0 && s.points > 5 && measure.Width(s.text, s.points, s.bold) > room) --s.points;
   }
 }

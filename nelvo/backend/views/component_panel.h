@@ -171,8 +171,9 @@ std::string PicturePath(std::string_view iconFile);
 // The Component page.
 MapPicture BuildComponentMap(const DataPanelTables& tables);
 
-// Lowers the font of each text that the measured font would carry into the
-// next text on its line (the identity labels before their values).
+// A bold text that would run into the next text on its line (the identity
+// labels before their values) turns regular, then takes a smaller font
+// until it fits.
 void FitMapTexts(MapPicture& picture, const TextMeasurer& measure);
 
 }  // namespace nelvo::views

@@ -27,14 +27,17 @@ void Cell(RegisterScreen& s, int x, int y, int w, int h, Rgb fill, std::string t
 
 // The read and written value of one register under the panel's rules: each
 // only when seen, the one of the last access bold.
-void Values(RegisterScreen& s, const RegisterAccess& a, Rgb fill, int readX, int writeX, int y, const char* format,
-            int shift = 0, unsigned mask = 0xFF) {
+// The read value takes the room up to the written one, that one the room
+// up to its cell's right edge `end`.
+void Values(RegisterScreen& s, const RegisterAccess& a, Rgb fill, int readX, int writeX, int end, int y,
+            const char* format, int shift = 0, unsigned mask = 0xFF) {
   const bool lastRead = (a.flags & 1) != 0;
   if (a.flags & 4)
-    s.values.push_back({readX, y, MemoryText(format, (a.read >> shift) & mask), kRegisterReadColour, fill, 8, lastRead});
+    s.values.push_back({readX, y, MemoryText(format, (a.read >> shift) & mask), kRegisterReadColour, fill, 8, lastRead,
+                        writeX - readX - 2});
   if (a.flags & 2)
-    s.values.push_back(
-        {writeX, y, MemoryText(format, (a.written >> shift) & mask), kRegisterWriteColour, fill, 8, !lastRead});
+    s.values.push_back({writeX, y, MemoryText(format, (a.written >> shift) & mask), kRegisterWriteColour, fill, 8,
+                        !lastRead, end - writeX - 1});
 }
 
 Rgb FieldColour(uint32_t kind, bool dark, Rgb rowFill) {
@@ -80,8 +83,8 @@ void RawRow(RegisterScreen& s, const MemoryScreenRequest& r, int device, int x, 
   Cell(s, x, y, 70, kRawHeight, fill, MemoryText("0x%04X", base), {}, 1);
   for (int i = 0; i < 16; ++i) Cell(s, x + 70 + 50 * i, y, 50, kRawHeight, fill, {}, {}, 1);
   for (int i = 0; i < 16; ++i)
-    Values(s, RegisterAccessAt(r.images, device, base + uint32_t(i)), fill, x + 72 + 50 * i, x + 95 + 50 * i, y + 2,
-           "0x%02X");
+    Values(s, RegisterAccessAt(r.images, device, base + uint32_t(i)), fill, x + 72 + 50 * i, x + 95 + 50 * i,
+           x + 120 + 50 * i, y + 2, "0x%02X");
 }
 
 void DecodedHeader(RegisterScreen& s) {
@@ -101,7 +104,7 @@ void DecodedRow(RegisterScreen& s, const MemoryScreenRequest& r, int device, int
   Cell(s, x + 220, y, 75, 26, fill);
   // Past 16 bits the images hold nothing of this device: no values.
   const RegisterAccess a = RegisterAccessAt(r.images, device, address);
-  Values(s, a, fill, x + 230, x + 265, y, "0x%02X");
+  Values(s, a, fill, x + 230, x + 265, x + 295, y, "0x%02X");
 
   // A field of the kind of the one just before it takes the darker colour,
   // so neighbouring fields of one kind stay apart.
@@ -124,7 +127,7 @@ void DecodedRow(RegisterScreen& s, const MemoryScreenRequest& r, int device, int
   for (int c = 0; c < 8; ++c) {
     const int bit = 7 - c;
     Cell(s, x + 295 + 75 * c, y, 75, 13, bitFill[bit]);
-    Values(s, a, bitFill[bit], x + 305 + 75 * c, x + 345 + 75 * c, y, "%d", bit, 1);
+    Values(s, a, bitFill[bit], x + 305 + 75 * c, x + 345 + 75 * c, x + 370 + 75 * c, y, "%d", bit, 1);
   }
 }
 

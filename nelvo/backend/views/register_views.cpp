@@ -103,13 +103,17 @@ void AppendRegisterListRow(RegisterScreen& s, const RegisterImageView& images, i
     const int bit = 7 - c;
     const Rgb bg = bitFill[bit];
     if (a.flags & 4) {
-      s.values.push_back({x + 350 + 80 * c, y, RegisterText("%d", (a.read >> bit) & 1), kRegisterReadColour, bg, 8, lastRead});
-      if (c == 0) s.values.push_back({x + 270, y, RegisterText("0x%02X", a.read), kRegisterReadColour, bg, 8, lastRead});
+      s.values.push_back(
+          {x + 350 + 80 * c, y, RegisterText("%d", (a.read >> bit) & 1), kRegisterReadColour, bg, 8, lastRead, 38});
+      if (c == 0)
+        s.values.push_back({x + 270, y, RegisterText("0x%02X", a.read), kRegisterReadColour, bg, 8, lastRead, 38});
     }
     if (a.flags & 2) {
       s.values.push_back(
-          {x + 390 + 80 * c, y, RegisterText("%d", (a.written >> bit) & 1), kRegisterWriteColour, bg, 8, !lastRead});
-      if (c == 0) s.values.push_back({x + 310, y, RegisterText("0x%02X", a.written), kRegisterWriteColour, bg, 8, !lastRead});
+          {x + 390 + 80 * c, y, RegisterText("%d", (a.written >> bit) & 1), kRegisterWriteColour, bg, 8, !lastRead, 29});
+      if (c == 0)
+        s.values.push_back(
+            {x + 310, y, RegisterText("0x%02X", a.written), kRegisterWriteColour, bg, 8, !lastRead, 29});
     }
   }
 }
@@ -129,10 +133,11 @@ void AppendRegisterMapRow(RegisterScreen& s, const RegisterImageView& images, in
     const RegisterAccess a = RegisterAccessAt(images, device, base + i);
     const bool lastRead = a.flags & 1;
     if (a.flags & 4)
-      s.values.push_back({x + 82 + 70 * i, y + 2, RegisterText("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead});
+      s.values.push_back(
+          {x + 82 + 70 * i, y + 2, RegisterText("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead, 31});
     if (a.flags & 2)
       s.values.push_back(
-          {x + 115 + 70 * i, y + 2, RegisterText("0x%02X", a.written), kRegisterWriteColour, rowFill, 10, !lastRead});
+          {x + 115 + 70 * i, y + 2, RegisterText("0x%02X", a.written), kRegisterWriteColour, rowFill, 10, !lastRead, 34});
   }
 }
 

@@ -38,6 +38,9 @@ struct RegisterValueText {
   Rgb background;
   int pointSize = 8;
   bool bold = false;
+  // The width it may take before the next value or its box's edge (0: any);
+  // the painter shrinks a text wider than that.
+  int room = 0;
 };
 
 struct RegisterScrollBar {

@@ -11,15 +11,16 @@ namespace {
 
 constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
 
-void PaintCaptions(wxDialog& dialog, const char* first, wxPoint at1, const char* second, wxPoint at2) {
+void PaintCaptions(wxDialog& dialog, const std::vector<DialogCaption>& captions) {
   wxPaintDC dc(&dialog);
-  dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  dc.SetFont(DialogCaptionFont());
   dc.SetPen(*wxBLACK_PEN);
-  dc.DrawText(first, at1);
-  dc.DrawText(second, at2);
+  for (const DialogCaption& c : captions) dc.DrawText(c.text, c.at);
 }
 
 }  // namespace
+
+wxFont DialogCaptionFont() { return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL); }
 
 void SetPresetLabel(wxButton* button, const wxString& label) { button->SetLabel(label.empty() ? " " : label); }
 
@@ -110,7 +111,9 @@ void TGPlayDlg::OnAddLast(wxCommandEvent&) {
   label_->SetValue(wxString::FromUTF8(link->label));
 }
 
-void TGPlayDlg::OnPaint(wxPaintEvent&) { PaintCaptions(*this, "Label", {10, 10}, "Filename", {10, 35}); }
+std::vector<DialogCaption> TGPlayDlg::captions() { return {{"Label", {10, 10}}, {"Filename", {10, 35}}}; }
+
+void TGPlayDlg::OnPaint(wxPaintEvent&) { PaintCaptions(*this, captions()); }
 
 CreatePresetFileDlg::CreatePresetFileDlg(wxWindow* parent, const wxString& title, const wxPoint& pos,
                                          const wxSize& size)
@@ -140,4 +143,6 @@ void CreatePresetFileDlg::OnCreate(wxCommandEvent&) {
   nelvo::views::CreatePresetFile(file_->GetValue().utf8_string(), pages_->GetValue().utf8_string());
 }
 
-void CreatePresetFileDlg::OnPaint(wxPaintEvent&) { PaintCaptions(*this, "Banks", {10, 90}, "Filename", {10, 117}); }
+std::vector<DialogCaption> CreatePresetFileDlg::captions() { return {{"Banks", {10, 90}}, {"Filename", {10, 117}}}; }
+
+void CreatePresetFileDlg::OnPaint(wxPaintEvent&) { PaintCaptions(*this, captions()); }

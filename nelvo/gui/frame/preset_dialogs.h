@@ -4,12 +4,20 @@
 #include <wx/wx.h>
 
 #include <string>
+#include <vector>
 
 // A preset button's label. Its ids are the toolkit's stock ids, whose
 // buttons show a stock text for an empty label: an empty label is kept as
 // one blank.
 void SetPresetLabel(wxButton* button, const wxString& label);
 wxString PresetLabel(const wxButton* button);
+
+// A caption a dialog paints beside its field, in DialogCaptionFont().
+struct DialogCaption {
+  const char* text;
+  wxPoint at;
+};
+wxFont DialogCaptionFont();
 
 class TGPlayDlg : public wxDialog {
  public:
@@ -28,6 +36,7 @@ class TGPlayDlg : public wxDialog {
 
   wxTextCtrl* label_field() const { return label_; }
   wxTextCtrl* file_field() const { return file_; }
+  static std::vector<DialogCaption> captions();
 
  private:
   void OnLabel(wxCommandEvent& event);
@@ -56,6 +65,7 @@ class CreatePresetFileDlg : public wxDialog {
 
   wxTextCtrl* pages_field() const { return pages_; }
   wxTextCtrl* file_field() const { return file_; }
+  static std::vector<DialogCaption> captions();
 
  private:
   void OnBrowse(wxCommandEvent& event);

@@ -53,8 +53,13 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   views::g_listState.viewFirstFrame = 1;
   views::g_listState.lastFrame = 2;
   scrollBar_ = Keep(9064, new wxScrollBar(this, 9064, wxPoint(300, 0), wxDefaultSize, wxSB_VERTICAL));
-  infoGrid_ = Keep(0, new wxGrid(this, wxID_ANY, wxPoint(30, 100), wxSize(1, 1), wxWANTS_CHARS));
+  // No frame of its own: its columns take its full width.
+  infoGrid_ = Keep(0, new wxGrid(this, wxID_ANY, wxPoint(30, 100), wxSize(1, 1), wxWANTS_CHARS | wxBORDER_NONE));
   infoGrid_->CreateGrid(1, 1);
+  // Its columns and rows fill it exactly (ShowOverviewGrid); the grid would
+  // still round its area up to its 15 px scroll steps and put bars over the
+  // last ones.
+  infoGrid_->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
   infoGrid_->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
   SetMinSize(wxSize(5000, 3000));
   SetBackgroundColour(wxColour(220, 220, 220));
@@ -207,6 +212,12 @@ void MyMonitorPanel::ShowOverviewGrid() {
   infoGrid_->SetColLabelValue(15, "Broadcast");
   infoGrid_->EndBatch();
   infoGrid_->SetSize(1220, 353);
+  // The control font's rows are taller than the window's 353 px hold for
+  // seventeen: share its height out, so that every row shows unscrolled.
+  const int pitch = (infoGrid_->GetClientSize().y - infoGrid_->GetColLabelSize()) / 17;
+  if (pitch > 0) {
+    for (int r = 0; r < 17; ++r) infoGrid_->SetRowSize(r, pitch);
+  }
 }
 
 // Only device buttons 0 to 11 are ever shown: 12 to 15 are the group, monitor

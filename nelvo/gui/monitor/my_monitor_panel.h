@@ -18,6 +18,7 @@
 #include "nelvo/backend/views/exploded_list.h"
 #include "nelvo/backend/views/gpi_states.h"
 #include "nelvo/backend/views/monitor_items.h"
+#include "nelvo/backend/views/register_views.h"
 #include "nelvo/backend/views/statistics_view.h"
 #include "nelvo/backend/views/synthetic_list.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
@@ -112,6 +113,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   const nelvo::views::Screen& last_screen() const { return lastScreen_; }
   // The Exploded list's bit-field diagram as last painted.
   const nelvo::views::BitDiagram& last_bit_diagram() const { return lastBitDiagram_; }
+  // What the register list or map painted last.
+  const nelvo::views::RegisterScreen& last_register_screen() const { return lastRegisterScreen_; }
   // Why the list shown last has no rows, when the user could not tell;
   // drawn at this place of the list area.
   const std::string& list_notice() const { return listNotice_; }
@@ -217,6 +220,7 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions {
   int selectedDevice_ = 0, selectedPort_ = 0;
   std::map<int, std::vector<wxWindow*>> byId_;
   nelvo::views::Screen lastScreen_;
+  nelvo::views::RegisterScreen lastRegisterScreen_;
   std::string listNotice_;
   std::shared_ptr<nelvo::views::FrameViewOutput> lastFrameView_;
   std::vector<wxRect> lastScriptBars_;

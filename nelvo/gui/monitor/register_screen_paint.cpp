@@ -1,6 +1,11 @@
 #include "nelvo/gui/monitor/register_screen_paint.h"
 
+#include <wx/control.h>
+#include <wx/settings.h>
+
 #include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace nelvo::gui {
@@ -10,43 +15,85 @@ namespace {
 wxColour RegisterScreenPaintWx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
 
 // A screen holds a few thousand boxes in three or four sizes; making a font
-// per box made one paint take seconds.
+// per box made one paint take seconds. Fitted texts are kept by what they
+// were fitted for, for the same reason.
 class Fonts {
  public:
   const wxFont& Get(int points, bool bold) {
     auto [it, added] = fonts_.try_emplace({points, bold});
-    if (added)
-      it->second = wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                          bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    if (added) it->second = RegisterScreenFont(points, bold);
+    return it->second;
+  }
+  const FittedRegisterText& Fit(wxDC& dc, const std::string& text, int points, bool bold, int room) {
+    auto [it, added] = fitted_.try_emplace(std::make_tuple(points, bold, room, text));
+    if (added) it->second = FitRegisterText(dc, text, points, bold, room);
     return it->second;
   }
 
  private:
   std::map<std::pair<int, bool>, wxFont> fonts_;
+  std::map<std::tuple<int, bool, int, std::string>, FittedRegisterText> fitted_;
 };
 
 void DrawBox(wxDC& dc, Fonts& fonts, const views::RegisterBox& b) {
-  dc.SetFont(fonts.Get(8 + b.fontOffset, false));
   if (b.border == 0) dc.SetPen(wxPen(RegisterScreenPaintWx(b.fill), 1));
   else if (b.border == 1) dc.SetPen(wxPen(RegisterScreenPaintWx(views::kRegisterCellBorder), 1));
   dc.SetTextBackground(RegisterScreenPaintWx(b.fill));
   dc.SetBrush(wxBrush(RegisterScreenPaintWx(b.fill)));
   dc.DrawRectangle(b.x, b.y, b.width, b.height);
   dc.SetTextForeground(RegisterScreenPaintWx(views::kRegisterText));
-  if (!b.text.empty()) dc.DrawText(wxString::FromUTF8(b.text), b.x + b.textInset, b.y);
-  if (!b.second.empty()) dc.DrawText(wxString::FromUTF8(b.second), b.x + b.textInset, b.y + 12);
+  const int room = RegisterBoxTextRoom(b);
+  int y = b.y;
+  for (const std::string* text : {&b.text, &b.second}) {
+    if (!text->empty()) {
+      const FittedRegisterText& fitted = fonts.Fit(dc, *text, 8 + b.fontOffset, false, room);
+      dc.SetFont(fonts.Get(fitted.points, false));
+      dc.DrawText(fitted.text, b.x + b.textInset, y);
+    }
+    y += 12;
+  }
 }
 
 }  // namespace
+
+wxFont RegisterScreenFont(int points, bool bold) {
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetPointSize(points);
+  font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+  return font;
+}
+
+int RegisterBoxTextRoom(const views::RegisterBox& box) { return box.width - box.textInset - 1; }
+
+FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, int points, bool bold, int room) {
+  FittedRegisterText fitted{wxString::FromUTF8(text), points};
+  if (room <= 0) return fitted;
+  wxFont font = RegisterScreenFont(points, bold);
+  int w = 0, h = 0;
+  dc.GetTextExtent(fitted.text, &w, &h, nullptr, nullptr, &font);
+  while (w > room && font.GetPointSize() > kSmallestRegisterPoints) {
+    font.SetPointSize(font.GetPointSize() - 1);
+    dc.GetTextExtent(fitted.text, &w, &h, nullptr, nullptr, &font);
+  }
+  fitted.points = font.GetPointSize();
+  if (w > room) {
+    const wxFont kept = dc.GetFont();
+    dc.SetFont(font);
+    fitted.text = wxControl::Ellipsize(fitted.text, dc, wxELLIPSIZE_END, room);
+    dc.SetFont(kept);
+  }
+  return fitted;
+}
 
 void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& s) {
   Fonts fonts;
   for (const views::RegisterBox& b : s.boxes) DrawBox(dc, fonts, b);
   for (const views::RegisterValueText& v : s.values) {
-    dc.SetFont(fonts.Get(v.pointSize, v.bold));
+    const FittedRegisterText& fitted = fonts.Fit(dc, v.text, v.pointSize, v.bold, v.room);
+    dc.SetFont(fonts.Get(fitted.points, v.bold));
     dc.SetTextBackground(RegisterScreenPaintWx(v.background));
     dc.SetTextForeground(RegisterScreenPaintWx(v.colour));
-    dc.DrawText(wxString::FromUTF8(v.text), v.x, v.y);
+    dc.DrawText(fitted.text, v.x, v.y);
   }
 }
 

@@ -3,10 +3,29 @@
 // shared by the register views and the memory inspector.
 #include <wx/dc.h>
 
+#include <string>
+
 #include "nelvo/backend/views/register_views.h"
 
 namespace nelvo::gui {
 
 void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& screen);
+
+// The font of the screen's texts: the control font's narrow face.
+wxFont RegisterScreenFont(int points, bool bold);
+
+// A text as drawn in a room of its own: in its font, a point smaller at a
+// time (down to kSmallestRegisterPoints) while wider than its room, and
+// shortened with an ellipsis if even that is too wide. A room of 0 or
+// less takes any text as it is.
+inline constexpr int kSmallestRegisterPoints = 6;
+struct FittedRegisterText {
+  wxString text;
+  int points = 8;
+};
+FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, int points, bool bold, int room);
+
+// The width a box's texts have: from their inset to its right edge.
+int RegisterBoxTextRoom(const views::RegisterBox& box);
 
 }  // namespace nelvo::gui

@@ -22,7 +22,8 @@ void MyMonitorPanel::DrawRegisterView(wxDC& dc) {
   request.height = 3000;
   request.visibleTop = 0;
   request.visibleBottom = GetClientSize().y;
-  const views::RegisterScreen s = map ? views::BuildRegisterMap(request) : views::BuildRegisterList(request);
+  lastRegisterScreen_ = map ? views::BuildRegisterMap(request) : views::BuildRegisterList(request);
+  const views::RegisterScreen& s = lastRegisterScreen_;
 
   nelvo::gui::PaintRegisterScreen(dc, s);
 

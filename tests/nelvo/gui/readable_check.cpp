@@ -116,6 +116,30 @@ std::string Describe(wxWindow* w) {
       .utf8_string();
 }
 
+bool LaidOut(wxWindow* root, std::string* pending) {
+  auto waiting = [&](wxWindow* w, const char* what) {
+    if (pending != nullptr) *pending = Describe(w) + " " + what;
+    return false;
+  };
+  wxWindow* top = wxGetTopLevelParent(root);
+  if (top == nullptr || !top->IsShown()) return waiting(root, "in a hidden window");
+  auto* window = static_cast<GtkWidget*>(top->GetHandle());
+  if (window == nullptr || !gtk_widget_get_mapped(window)) return waiting(top, "not mapped");
+  gtk_container_check_resize(GTK_CONTAINER(window));
+  std::vector<wxWindow*> shown;
+  Walk(root, shown);
+  for (wxWindow* w : shown) {
+    if (!Native(w)) continue;
+    auto* widget = static_cast<GtkWidget*>(w->GetHandle());
+    if (!gtk_widget_get_mapped(widget)) return waiting(w, "not mapped");
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    if (a.width != w->GetSize().x || a.height != w->GetSize().y)
+      return waiting(w, ("allocated " + std::to_string(a.width) + "x" + std::to_string(a.height)).c_str());
+  }
+  return true;
+}
+
 std::vector<std::string> UnreadableControls(wxWindow* root, const std::vector<Stacked>& stacked) {
   std::vector<std::string> out;
   std::vector<wxWindow*> shown;

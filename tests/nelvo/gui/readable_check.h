@@ -20,6 +20,13 @@ struct Stacked {
 // and windows of their own, such as dialogs, are not walked).
 std::vector<std::string> UnreadableControls(wxWindow* root, const std::vector<Stacked>& stacked = {});
 
+// Whether the toolkit has laid out every shown control below `root` at
+// the size the program gave it (its allocation follows in the toolkit's
+// own layout pass, later than the program's size change). Asks for that
+// pass at once; wait on this before judging what the screen shows.
+// `pending` names the first control still waiting.
+bool LaidOut(wxWindow* root, std::string* pending = nullptr);
+
 // Collects the toolkit's critical and warning messages while it lives.
 class ToolkitComplaints {
  public:

@@ -431,3 +431,31 @@ TEST(DataPanelTablesOfTheProgram, TakeTheDecodersDevicesTheDefinitionsAndTheStri
   nelvo::g_channelDefinitions[47] = savedDef;
   views::g_channelSlots = savedSlots;
 }
+
+// An identity label too wide in bold for the room before its value turns
+// regular before it shrinks; one that fits stays as drawn.
+TEST(ComponentMap, IdentityLabelsFitTheirRoomRegularBeforeSmaller) {
+  struct BoldWide : views::TextMeasurer {
+    // Six pixels a letter at 7 points, one more in bold; one less a point down.
+    int Width(std::string_view text, int points, bool bold) const override {
+      return int(text.size()) * (points - 1 + (bold ? 1 : 0));
+    }
+  } measure;
+  const struct {
+    int room;  // from the label to its value
+    bool bold;
+    int points;
+  } cases[] = {{90, true, 7}, {62, false, 7}, {52, false, 6}, {12, false, 5}};
+  for (const auto& c : cases) {
+    views::MapPicture m;
+    views::MapPainter p(m);
+    p.Font(7, true);
+    p.Text(100, 50, "Manufact.:");
+    p.Text(100 + c.room, 50, "1234");
+    views::FitMapTexts(m, measure);
+    const MapStep* label = m.FindText("Manufact.:");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->bold, c.bold) << c.room;
+    EXPECT_EQ(label->points, c.points) << c.room;
+  }
+}

@@ -6,6 +6,7 @@
 // purpose, painted texts inside their boxes, and no toolkit complaint.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 
 #include <algorithm>
@@ -22,9 +23,14 @@
 #include "nelvo/backend/views/top_strip.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
+#include "nelvo/gui/frame/file_menu.h"
+#include "nelvo/gui/frame/preset_dialogs.h"
 #include "nelvo/gui/monitor/map_panel.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
+#include "nelvo/gui/monitor/my_data_memory_panel.h"
+#include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
+#include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/monitor/screen_painter.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
 #include "tests/nelvo/gui/readable_check.h"
@@ -33,6 +39,7 @@ namespace fs = std::filesystem;
 namespace v = nelvo::views;
 using nelvo::gui_test::Frame;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::PumpUntil;
 
 namespace {
 
@@ -116,13 +123,8 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
     nelvo::BoardThread* board = frame_->canvas()->backend().board_thread();
     ASSERT_TRUE(TickUntil([&] { return board->Recording(); }));
     Settle();
+    ExpectIndicatorSeen(v::kIdRecIndicator, v::kIdRec);
     Shot(Top(), "strip_recording.png");
-    // What the strip shows while recording: the indicator in front of REC.
-    const wxImage strip = nelvo::gui_test::Screenshot(Top());
-    const wxRect dot = Top()->control(v::kIdRecIndicator)->GetRect();
-    EXPECT_TRUE(Top()->control(v::kIdRecIndicator)->IsShownOnScreen());
-    EXPECT_TRUE(nelvo::gui_test::Near(strip, dot.x + dot.width / 2, dot.y + dot.height / 2, wxColour(255, 0, 0), 40))
-        << "the REC indicator is not seen over its button";
     Strip(v::kIdPlay);
     ASSERT_TRUE(TickUntil([&] { return nelvo::GeneratorStopped.load() == 1; }));
     Strip(v::kIdClear);
@@ -135,7 +137,22 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
     frame_->canvas()->OnKey(WXK_HOME);
     Settle();
   }
+  // What the strip shows while recording: the indicator shown and painted
+  // in front of its button (the button's own colour is not red).
+  void ExpectIndicatorSeen(int indicator, int button) {
+    wxWindow* dot = Top()->control(indicator);
+    EXPECT_TRUE(dot->IsShownOnScreen()) << indicator;
+    const wxRect r = dot->GetRect();
+    EXPECT_TRUE(r.Intersects(Top()->control(button)->GetRect())) << indicator;
+    EXPECT_TRUE(PumpUntil([&] {
+      return nelvo::gui_test::Near(nelvo::gui_test::Screenshot(Top()), r.x + r.width / 2, r.y + r.height / 2,
+                                   wxColour(255, 0, 0), 40);
+    })) << "indicator " << indicator << " is not seen over its button";
+  }
   void Expect(wxWindow* root, const std::string& where) {
+    // The toolkit lays controls out in a pass of its own, later under load.
+    std::string pending;
+    EXPECT_TRUE(PumpUntil([&] { return nelvo::gui_test::LaidOut(root, &pending); })) << where << ": " << pending;
     for (const std::string& fault : nelvo::gui_test::UnreadableControls(root, kStacked))
       ADD_FAILURE() << where << ": " << fault;
   }
@@ -145,6 +162,22 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
   }
   // The painted list: each text inside its box, no box on another.
   void ExpectListReadable(const std::string& where) {
+    // The list's rows come from the trace's index, built beside the
+    // window: wait for a paint that has them (the trace has no enumeration
+    // and no interrupt).
+    const bool rows = v::g_listState.listKind != v::kListEnumeration && v::g_listState.listKind != v::kListInterrupt;
+    const bool exploded = v::g_listState.listKind == v::kListExploded;
+    EXPECT_TRUE(PumpUntil([&] {
+      Monitor()->Refresh();
+      Monitor()->Update();
+      const auto& shown = Monitor()->last_screen().items;
+      const bool texts = std::any_of(shown.begin(), shown.end(), [](const v::Item& i) {
+        const bool boxed = i.shape == v::Shape::kCell || i.shape == v::Shape::kRowHead || i.shape == v::Shape::kTag ||
+                           i.shape == v::Shape::kPill || i.shape == v::Shape::kPillPair;
+        return boxed && !(i.label.empty() && i.value.empty());
+      });
+      return (!rows || texts) && (!exploded || !Monitor()->last_bit_diagram().boxes.empty());
+    })) << where << ": no rows painted";
     wxBitmap bitmap(10, 10);
     wxMemoryDC dc(bitmap);
     nelvo::gui::TextWidthCache widths;
@@ -191,8 +224,9 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       }
     }
     // The trace has no enumeration and no interrupt.
-    if (v::g_listState.listKind != v::kListEnumeration && v::g_listState.listKind != v::kListInterrupt)
+    if (v::g_listState.listKind != v::kListEnumeration && v::g_listState.listKind != v::kListInterrupt) {
       EXPECT_GT(texts, 0) << where;
+    }
     // The Exploded list's diagram: labels and digits inside their boxes.
     if (v::g_listState.listKind != v::kListExploded) return;
     const v::BitDiagram& diagram = Monitor()->last_bit_diagram();
@@ -207,8 +241,9 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
     }
   }
 
-  // A painted picture's texts, each in its own font, lie apart.
-  void ExpectPictureTextsApart(const v::MapPicture& picture) {
+  // A painted picture's texts, each in its own font, lie apart and inside
+  // the window.
+  void ExpectPictureTextsApart(const v::MapPicture& picture, wxSize room, const std::string& where) {
     wxBitmap bitmap(10, 10);
     wxMemoryDC dc(bitmap);
     nelvo::gui::TextWidthCache fonts;
@@ -219,12 +254,73 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       const wxSize extent = dc.GetTextExtent(wxString::FromUTF8(s.text));
       // Lines of one block are as far apart as the font is high.
       drawn.push_back({wxRect(s.x, s.y, extent.x, std::max(1, extent.y - 4)), s.text});
+      EXPECT_TRUE(wxRect(room).Contains(drawn.back().first)) << where << ": \"" << s.text << "\" outside " << room.x
+                                                             << "x" << room.y;
     }
-    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const auto& d) { return d.second == "Manufact.:"; }));
+    EXPECT_FALSE(drawn.empty()) << where;
     for (size_t a = 0; a < drawn.size(); ++a)
       for (size_t b = a + 1; b < drawn.size(); ++b)
         EXPECT_FALSE(drawn[a].first.Intersects(drawn[b].first))
-            << "\"" << drawn[a].second << "\" runs into \"" << drawn[b].second << "\"";
+            << where << ": \"" << drawn[a].second << "\" runs into \"" << drawn[b].second << "\"";
+  }
+
+  // A register screen's boxes hold their texts as painted, the values lie
+  // in the box they are drawn on, apart from each other.
+  void ExpectRegisterScreenReadable(const v::RegisterScreen& screen, const std::string& where) {
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    auto drawnRect = [&](const std::string& text, int x, int y, int points, bool bold, int room) {
+      const nelvo::gui::FittedRegisterText fitted = nelvo::gui::FitRegisterText(dc, text, points, bold, room);
+      dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, bold));
+      return wxRect(wxPoint(x, y), dc.GetTextExtent(fitted.text));
+    };
+    EXPECT_FALSE(screen.boxes.empty()) << where;
+    for (const v::RegisterBox& b : screen.boxes) {
+      for (const std::string& text : {b.text, b.second}) {
+        if (text.empty()) continue;
+        const wxRect r = drawnRect(text, b.x + b.textInset, b.y, 8 + b.fontOffset, false,
+                                   nelvo::gui::RegisterBoxTextRoom(b));
+        EXPECT_LE(r.GetRight(), b.x + b.width)
+            << where << ": \"" << text << "\" in a box of " << b.width << " at (" << b.x << ", " << b.y << ")";
+      }
+    }
+    std::vector<std::pair<wxRect, std::string>> drawn;
+    for (const v::RegisterValueText& t : screen.values) {
+      const v::RegisterBox* under = nullptr;
+      for (const v::RegisterBox& b : screen.boxes)
+        if (t.x >= b.x && t.x < b.x + b.width && t.y >= b.y && t.y < b.y + b.height) under = &b;
+      const wxRect text = drawnRect(t.text, t.x, t.y, t.pointSize, t.bold, t.room);
+      if (under != nullptr) {
+        EXPECT_LE(text.GetRight(), under->x + under->width)
+            << where << ": value \"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
+      }
+      for (const auto& [other, name] : drawn)
+        EXPECT_FALSE(other.Intersects(text)) << where << ": value \"" << t.text << "\" at (" << t.x << ", " << t.y
+                                             << ") on \"" << name << "\"";
+      drawn.push_back({text, t.text});
+    }
+  }
+
+  // A dialog the program shows modally, walked while it is up; its painted
+  // captions stay clear of its controls.
+  int ExpectDialog(wxDialog& dialog, const std::vector<DialogCaption>& captions, const char* shot) {
+    dialog.Show();
+    EXPECT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); })) << dialog.GetTitle();
+    const std::string where = dialog.GetTitle().utf8_string();
+    Expect(&dialog, where);
+    wxClientDC dc(&dialog);
+    dc.SetFont(DialogCaptionFont());
+    const wxRect client(dialog.GetClientSize());
+    for (const DialogCaption& c : captions) {
+      const wxRect text(c.at, dc.GetTextExtent(c.text));
+      EXPECT_TRUE(client.Contains(text)) << where << ": \"" << c.text << "\"";
+      for (wxWindow* child : dialog.GetChildren())
+        EXPECT_FALSE(child->IsShown() && text.Intersects(child->GetRect()))
+            << where << ": \"" << c.text << "\" under " << nelvo::gui_test::Describe(child);
+    }
+    Shot(&dialog, shot);
+    dialog.Hide();
+    return wxID_CANCEL;
   }
 
   std::unique_ptr<nelvo::gui_test::ToolkitComplaints> complaints_;
@@ -235,6 +331,15 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
 TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
   frame_->SetClientSize(1550, 1100);
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  // A message recording shows its indicator over LiveView.
+  Strip(v::kIdLiveView);
+  ExpectIndicatorSeen(v::kIdLiveIndicator, v::kIdLiveView);
+  Shot(Top(), "strip_liveview.png");
+  Strip(v::kIdClear);
+  ASSERT_TRUE(TickUntil([&] {
+    return !Top()->control(v::kIdLiveIndicator)->IsShown() && Top()->control(v::kIdRec)->IsEnabled() &&
+           Files().Pending() == 0;
+  }));
   ASSERT_NO_FATAL_FAILURE(RecordAndOpen());
   Expect(frame_, "after the load");
 
@@ -257,6 +362,35 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     if (page == v::kIdFilter) Shot(frame_->right_labels(), "filter_page.png");
     Strip(page);
   }
+
+  // The preset page's dialogs: a new preset file, then a play button's
+  // editor in edit mode.
+  const fs::path presets = Base("readable.tgp");
+  int dialogs = 0;
+  prompts_.modal = [&](wxDialog& dialog) {
+    ++dialogs;
+    auto& create = dynamic_cast<CreatePresetFileDlg&>(dialog);
+    ExpectDialog(dialog, CreatePresetFileDlg::captions(), "preset_file_dialog.png");
+    create.file_field()->SetValue(presets.string());
+    create.pages_field()->SetValue("1");
+    Press(&dialog, CreatePresetFileDlg::kIdCreate);
+    return wxID_OK;
+  };
+  Menu(nelvo::gui::kIdCreatePresetFile);
+  ASSERT_TRUE(fs::exists(presets));
+  Strip(v::kIdPresets);
+  prompts_.answers = {presets.string()};
+  Menu(nelvo::gui::kIdOpenTgPresets);
+  Press(frame_->right_labels(), MyRightLabels::kIdEdit);
+  prompts_.modal = [&](wxDialog& dialog) {
+    ++dialogs;
+    return ExpectDialog(dialog, TGPlayDlg::captions(), "play_button_dialog.png");
+  };
+  Press(frame_->right_labels(), MyRightLabels::kIdPreset0);
+  prompts_.modal = nullptr;
+  EXPECT_EQ(dialogs, 2);
+  Press(frame_->right_labels(), MyRightLabels::kIdEdit);
+  Strip(v::kIdPresets);
 
   // Each list kind, at text size L.
   Press(frame_->status_bar(), 3011);
@@ -284,7 +418,37 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     Strip(item);
     Expect(frame_, "configuration item " + std::to_string(item));
     if (item == v::kIdPxmMonitor) Shot(Monitor(), "pxm_monitor.png");
+    if (item == v::kIdGpiConfig) Shot(Monitor(), "gpi_page.png");
   }
+
+  // The Registers items: the system and total maps and the overview grid,
+  // whose every row shows without scrolling.
+  Strip(v::kIdItemGroup1 + 3);
+  for (int sub = 0; sub < 3; ++sub) {
+    Strip(v::kIdItemSub0 + sub);
+    const std::string where = "Registers item " + std::to_string(sub);
+    Expect(frame_, where);
+    if (sub == 2) break;
+    // The device the trace wrote to, with values to draw.
+    Press(Monitor(), 8767 + 1);
+    ExpectRegisterScreenReadable(Monitor()->last_register_screen(), where);
+    Shot(Monitor(), sub == 0 ? "register_list.png" : "register_map.png");
+  }
+  // The grid is filled as the panel paints: the control port and sixteen
+  // data ports.
+  wxGrid* grid = Monitor()->info_grid();
+  ASSERT_TRUE(PumpUntil([&] {
+    Settle();
+    return grid->IsShownOnScreen() && grid->GetNumberRows() == 17;
+  }));
+  Expect(frame_, "overview grid");
+  const wxSize cells = grid->GetGridWindow()->GetClientSize();
+  int height = 0, width = 0;
+  for (int r = 0; r < grid->GetNumberRows(); ++r) height += grid->GetRowSize(r);
+  for (int c = 0; c < grid->GetNumberCols(); ++c) width += grid->GetColSize(c);
+  EXPECT_LE(height, cells.y) << "the overview grid's rows scroll";
+  EXPECT_LE(width, cells.x) << "the overview grid's columns scroll";
+  Shot(grid, "overview_grid.png");
 
   // The DATA view's port detail view and every page of both notebooks; two
   // devices on the bus for the component page, one in each row.
@@ -304,12 +468,42 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
       book->SetSelection(page);
       Settle();
       Expect(frame_, "notebook page " + book->GetPageText(page).utf8_string());
-      if (book->GetCurrentPage() == Monitor()->component_panel()) {
-        Shot(book, "component_panel.png");
-        ExpectPictureTextsApart(Monitor()->component_panel()->last_picture());
+      wxWindow* shown = book->GetCurrentPage();
+      if (shown == Monitor()->component_panel() || shown == Monitor()->ports_panel()) {
+        auto* map = static_cast<MyDataMapPanel*>(shown);
+        const int paints = map->paints();
+        map->RepaintNow();
+        ASSERT_TRUE(PumpUntil([&] { return map->paints() > paints; }));
+        const bool component = shown == Monitor()->component_panel();
+        Shot(book, component ? "component_panel.png" : "ports_panel.png");
+        ExpectPictureTextsApart(map->last_picture(), map->GetClientSize(), component ? "component" : "ports");
+        if (component) {
+          EXPECT_NE(map->last_picture().FindText("Manufact.:"), nullptr);
+        }
+      }
+      if (shown == Monitor()->memory_panel()) {
+        // The device the trace wrote to, so that values are drawn too.
+        MyDataMemoryPanel* memory = Monitor()->memory_panel();
+        memory->ShowDevice(1);
+        const int paints = memory->paints();
+        memory->Refresh();
+        memory->Update();
+        ASSERT_TRUE(PumpUntil([&] { return memory->paints() > paints; }));
+        Shot(book, "memory_panel.png");
+        ExpectRegisterScreenReadable(memory->last_screen(), "memory");
       }
     }
   }
+
+  // A port's traces: the gain slider beside them.
+  Strip(v::kIdChannel0 + 1);
+  wxWindow* gain = Monitor()->controls(9145).front();
+  ASSERT_TRUE(PumpUntil([&] {
+    Settle();
+    return gain->IsShownOnScreen();
+  }));
+  Expect(frame_, "port detail view with traces");
+  Shot(Monitor(), "port_detail_traces.png");
 
   // The dialogs, shown where the program shows them.
   ExportDialogRunner() = [&](wxDialog& dialog) {
