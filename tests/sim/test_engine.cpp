@@ -12,6 +12,7 @@
 #include "nelvo/backend/unit/board_registers.h"
 #include "sim/controls.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 extern "C" {
 UnitHandle okFrontPanel_Construct();
@@ -123,7 +124,7 @@ TEST_F(SimEngineTest, SteppedClockPlaysOnlyWhenStepped) {
 
 TEST_F(SimEngineTest, RealTimeClockPlaysOnItsOwn) {
   Load(5);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + qvo::test::kPatience;
   while (Busy() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -86,6 +87,27 @@ class InputSeen {
     return opcode_;
   }
   int opcode_ = 0;
+};
+
+// Counts the events of one type the program's windows have been handed, while
+// it lives. A test loop that sees the count grow runs after the handlers have
+// returned: for input whose answer may be "nothing", such as a right click
+// where no menu belongs, this tells when to look.
+class EventsHandled : public wxEventFilter {
+ public:
+  explicit EventsHandled(wxEventType type) : type_(type) { wxEvtHandler::AddFilter(this); }
+  ~EventsHandled() override { wxEvtHandler::RemoveFilter(this); }
+  EventsHandled(const EventsHandled&) = delete;
+  EventsHandled& operator=(const EventsHandled&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == type_) ++count_;
+    return Event_Skip;
+  }
+  long count() const { return count_; }
+
+ private:
+  wxEventType type_;
+  long count_ = 0;
 };
 
 // Runs the toolkit's events until cond() holds; false once kPatience has

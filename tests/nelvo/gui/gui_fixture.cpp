@@ -5,6 +5,7 @@
 
 #include "nelvo/gui/frame/control_style.h"
 #include "tests/support/wx_assert_failure.h"
+#include "tests/support/wx_drawn.h"
 
 namespace nelvo::gui_test {
 
@@ -52,12 +53,12 @@ bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
   return true;
 }
 
+void Redraw(wxWindow* window) { EXPECT_TRUE(qvo::test::Drawn(window)) << "the window was never drawn"; }
+
 // Read from the window itself: after a first read, a screen context may keep
 // showing an old picture.
 wxImage Screenshot(wxWindow* window) {
-  window->Refresh();
-  window->Update();
-  Pump();
+  EXPECT_TRUE(qvo::test::Drawn(window)) << "the window was never drawn";
   wxClientDC client(window);
   const wxSize size = window->GetClientSize();
   wxBitmap shot(size);
@@ -68,9 +69,7 @@ wxImage Screenshot(wxWindow* window) {
 }
 
 bool SaveScreenshot(wxWindow* window, const char* file) {
-  window->Refresh();
-  window->Update();
-  Pump();
+  EXPECT_TRUE(qvo::test::Drawn(window)) << "the window was never drawn";
   wxScreenDC screen;
   wxRect rect = window->GetScreenRect();
   wxBitmap shot(rect.GetSize());

@@ -103,9 +103,13 @@ Panel* MakeByName(const char* name, wxFrame* frame, wxSize size) {
   }
   panel->Create(frame, wxID_ANY, wxPoint(0, 0), size);
   frame->Show();
-  Pump();
+  EXPECT_TRUE(PumpUntil([panel] { return panel->IsShownOnScreen(); })) << name << " never shown";
   return panel;
 }
+
+// Asks for a repaint of the shown window and waits until the toolkit has
+// drawn it (a failure when it never is).
+void Redraw(wxWindow* window);
 
 // What a shown window shows in its client area, after a repaint, read from
 // the window (for pixel checks).

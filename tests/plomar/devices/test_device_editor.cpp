@@ -58,7 +58,7 @@ class DeviceEditorWindowTest : public ::testing::Test {
   DeviceEditor& Open() {
     DeviceEditor& w = DeviceEditor::Instance();
     EXPECT_TRUE(PumpUntil([&w] { return w.Frame()->IsShownOnScreen(); }));
-    Pump(100);
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     return w;
   }
   static void Close() {
@@ -72,9 +72,8 @@ class DeviceEditorWindowTest : public ::testing::Test {
     return list.Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2));
   }
   void Click(wxPoint p) {
-    sim_.MouseMove(p);
-    sim_.MouseClick();
-    Pump(80);
+    EXPECT_TRUE(sim_.MouseMove(p));
+    EXPECT_TRUE(sim_.MouseClick());
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
@@ -162,8 +161,7 @@ TEST_F(DeviceEditorWindowTest, ClicksAndKeysOnTheDeviceList) {
   // Delete with a row selected removes it; Backspace does nothing.
   Click(CellPoint(list, 0, 0));
   ASSERT_EQ(list.Rows().ListIndex(), 0);
-  sim_.Char(WXK_BACK);
-  Pump(50);
+  EXPECT_TRUE(sim_.Char(WXK_BACK));
   EXPECT_EQ(Module1::Devices.size(), 3u);
   sim_.Char(WXK_DELETE);
   PumpUntil([] { return Module1::Devices.size() == 2; });
@@ -178,8 +176,7 @@ TEST_F(DeviceEditorWindowTest, ClicksAndKeysOnTheDeviceList) {
   ASSERT_TRUE(list.Editing());
   EXPECT_TRUE(w.Find("B_AddPort")->Enabled());
   // Delete inside the cell editor edits text: no device goes.
-  sim_.Char(WXK_DELETE);
-  Pump(50);
+  EXPECT_TRUE(sim_.Char(WXK_DELETE));
   EXPECT_EQ(Module1::Devices.size(), 2u);
   list.SetActiveCellText("");
   sim_.Text("Renamed");
@@ -298,7 +295,6 @@ TEST_F(DeviceEditorWindowTest, FileMenuShortcutsAndQuit) {
 
 TEST_F(DeviceEditorWindowTest, TheScriptReaderRefreshesAndClosesAnOpenEditorOnly) {
   DevicesReplaced();
-  Pump(20);
   EXPECT_EQ(DeviceEditor::IfOpen(), nullptr) << "a closed editor stays closed";
   Open();
   DevicesReplaced();
@@ -396,7 +392,8 @@ TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
   EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_ports.png")));
 
   w.TabPanel1().SetValue(1);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&w] { return w.ListboxRegister().Widget()->IsShownOnScreen(); }));
+  EXPECT_TRUE(ui::test::Drawn(w.ListboxRegister().Widget()));
   Click(CellPoint(w.ListboxRegister(), 0, 0));
   ASSERT_EQ(w.ListboxBitField().Rows().RowCount(), 2);
   EXPECT_EQ(w.ListboxBitField().Rows().Cell(0, 3), "MODE");

@@ -16,6 +16,7 @@
 #include "plomar/ui/core/ui_dispatch.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace plomar::generation {
 namespace {
@@ -148,10 +149,10 @@ class BraRunner : public BraBuild {
       if (key == "BuildBlocks") ApplyBRABlocks(job);
     };
   }
-  // Drains the UI side until `done` holds (at most ten seconds).
+  // Drains the UI side until `done` holds (bounded by kPatience).
   template <class Done>
   bool DrainUntil(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + qvo::test::kPatience;
     while (std::chrono::steady_clock::now() < end) {
       ui_.RunPending();
       if (done()) return true;

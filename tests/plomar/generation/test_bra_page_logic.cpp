@@ -14,6 +14,7 @@
 #include "plomar/ui/core/ui_dispatch.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace plomar::generation {
 namespace {
@@ -86,7 +87,7 @@ class BraPageLogic : public ::testing::Test {
     Messages::ChannelContent.clear();
   }
   bool DrainUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + qvo::test::kPatience;
     while (std::chrono::steady_clock::now() < end) {
       ui_.RunPending();
       if (done()) return true;

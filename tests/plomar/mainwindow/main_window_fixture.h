@@ -56,8 +56,7 @@ class MainWindowTest : public ::testing::Test {
   Window1& Start(const std::vector<std::string>& args) {
     Window1& w = MainWindow();
     w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
-    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
     return w;
   }
   std::vector<std::string> Messages() const {
@@ -69,9 +68,7 @@ class MainWindowTest : public ::testing::Test {
   // The window as the screen shows it, saved under the name; content
   // coordinates start `MenuHeight` pixels down.
   wxImage Shot(Window1& w, const std::string& name) {
-    w.Frame()->Refresh();
-    w.Frame()->Update();
-    Pump(50);
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     const wxPoint at = w.Frame()->GetScreenPosition();
     const wxSize size = w.Frame()->GetSize();
     wxImage image = GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());

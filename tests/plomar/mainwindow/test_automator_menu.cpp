@@ -64,7 +64,6 @@ TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
   EXPECT_TRUE(a.Running());
   EXPECT_FALSE(w.Frame()->IsEnabled()) << "the main window leaves its script alone meanwhile";
   ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
-  Pump(50);
   EXPECT_EQ(a.L_Status().Text(), "3 files processed: 3 copied, 2 XML written, 1 failed");
   for (const char* name : {"S10.xml", "S11.xml"}) {
     const std::string xml = platform::ReadFile(target_ / name).value_or("");
@@ -102,7 +101,6 @@ TEST_F(AutomatorMenuTest, ClosingTheMainWindowStopsARun) {
   ASSERT_TRUE(PumpUntil([&] { return fs::exists(target_ / "S11.lst"); }));
   w.Close();
   ASSERT_TRUE(PumpUntil([] { return !MainWindowExists() && tools::AutomatorWindow::IfOpen() == nullptr; }));
-  Pump(200);
   EXPECT_LT(plomar::generation::FolderItemsByName(target_).size(), 80u);
   EXPECT_FALSE(fs::exists(target_ / "Automator.xmp"));
 }

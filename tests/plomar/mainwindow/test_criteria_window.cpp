@@ -40,7 +40,7 @@ class CriteriaWindowTest : public MainWindowTest {
     ASSERT_TRUE(PumpUntil([] {
       return ShowScriptCriterions::IfOpen() != nullptr && ShowScriptCriterions::IfOpen()->Frame()->IsShownOnScreen();
     }));
-    Pump(100);
+    EXPECT_TRUE(ui::test::Drawn(ShowScriptCriterions::IfOpen()->Frame()));
   }
   ShowScriptCriterions& Criteria() { return *ShowScriptCriterions::IfOpen(); }
   ui::ListBox& List() { return Criteria().ListboxCriterions(); }
@@ -54,16 +54,16 @@ class CriteriaWindowTest : public MainWindowTest {
     return list.Widget()->ClientToScreen(wxPoint(list_x < 0 ? x + w / 2 : list_x, last_list_y_));
   }
   void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
-    sim_.MouseMove(p);
-    sim_.MouseClick(button);
-    Pump(80);
+    EXPECT_TRUE(sim_.MouseMove(p));
+    EXPECT_TRUE(sim_.MouseClick(button));
   }
   // The two windows overlap: the one clicked in comes to the front first.
   static void Front(wxWindow* widget) {
     wxWindow* top = wxGetTopLevelParent(widget);
     if (top != nullptr && !top->HasFocus()) {
       top->Raise();
-      Pump(60);
+      // Drawn on top: the raise has reached the X server before the click.
+      EXPECT_TRUE(ui::test::Drawn(widget));
     }
   }
   void ClickOn(wxWindow* widget) {
@@ -96,7 +96,6 @@ TEST_F(CriteriaWindowTest, EditMenuOpensOneWindowThatClosesWithTheMainWindow) {
   EXPECT_EQ(Module1::flgShowCriterionOpen, 0);
   // Checks and edits while it is closed make no window.
   w.SpotErrors();
-  Pump(30);
   EXPECT_EQ(ShowScriptCriterions::IfOpen(), nullptr);
 
   EditTestCriterions(w);
@@ -169,7 +168,6 @@ TEST_F(CriteriaWindowTest, MainWindowClosingMakesNoCriteriaWindow) {
   w.Props().flgScriptWasEdited = 0;
   w.Close();
   ASSERT_TRUE(PumpUntil([] { return !MainWindowExists(); }));
-  Pump(50);
   EXPECT_EQ(ShowScriptCriterions::IfOpen(), nullptr);
   EXPECT_EQ(Module1::flgShowCriterionOpen, 0);
 }
@@ -199,7 +197,7 @@ TEST_F(CriteriaWindowTest, EventListMenuAddsACriterionAndOpensTheWindow) {
   // On a frame row of the enumeration (its sixth child: frame 2): only that
   // frame gains one; "Edit test criterion" marks it without adding.
   events->Rows().SetExpanded(1, true);
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(events->Widget()));
   const int64_t params = Messages::EventList[1].ParameterCount;
   const int frame_row = 1 + static_cast<int>(params) + 3;
   ASSERT_EQ(events->Rows().Cell(frame_row, 2), Messages::EventList[1].Frames[2].Name);
@@ -327,7 +325,6 @@ TEST_F(CriteriaWindowTest, TypedDataFilterAndFollowingTheMainWindow) {
   ASSERT_TRUE(PumpUntil([this] { return List().ActiveCellText() == "0x3"; }));
   w.SpotErrors();
   EXPECT_FALSE(List().Editing());
-  Pump(100);
   EXPECT_EQ(Messages::EventList[0].TestCriterions[0].Mask, 3);
   EXPECT_EQ(Messages::EventList[2].TestCriterions[0].Mask, 255);
   EXPECT_EQ(Rows().RowCount(), 5);
@@ -345,8 +342,8 @@ TEST_F(CriteriaWindowTest, ScriptTabAndReopeningFromDefaults) {
   EditTestCriterions(w);
   ShowScriptCriterions& c = Criteria();
   c.TabPanel1().SetValue(1);
-  Pump(50);
   ui::ListBox& script = c.ListboxScriptCriterion();
+  EXPECT_TRUE(PumpUntil([&script] { return script.Widget()->IsShownOnScreen(); }));
   // Filled on opening.
   ASSERT_EQ(script.Rows().RowCount(), 2);
   EXPECT_EQ(script.Rows().Cell(0, 0), "Nbr of NAK = 0x00");

@@ -36,7 +36,6 @@ TEST_F(DeviceEditorMenuTest, ToolsOpensOneWindowAndAScriptWithDevicesClosesIt) {
   ASSERT_TRUE(PumpUntil([editor] { return editor->Frame()->IsShownOnScreen(); }));
   editor->Logic().ListboxDevice_CellClick(1, 0);
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
-  Pump(50);
   EXPECT_EQ(DeviceEditor::IfOpen(), editor);
   EXPECT_EQ(EditorFrames(), 1);
   EXPECT_EQ(editor->Logic().iCurrentDevice, 1) << "the selection stays";
@@ -50,7 +49,6 @@ TEST_F(DeviceEditorMenuTest, ToolsOpensOneWindowAndAScriptWithDevicesClosesIt) {
   EXPECT_EQ(Module1::Devices.size(), 2u);
   // Loaded while the editor is closed: it stays closed.
   EXPECT_EQ(w.LoadScript(with), 0);
-  Pump(50);
   EXPECT_EQ(DeviceEditor::IfOpen(), nullptr);
 
   // Without devices the script has no device section: the editor stays.
@@ -59,8 +57,7 @@ TEST_F(DeviceEditorMenuTest, ToolsOpensOneWindowAndAScriptWithDevicesClosesIt) {
   ASSERT_EQ(w.FileSave(&without), 0);
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
   EXPECT_EQ(w.LoadScript(without), 0);
-  Pump(50);
-  EXPECT_TRUE(ui::test::ShownOnScreen(DeviceEditor::IfOpen()));
+  EXPECT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DeviceEditor::IfOpen()); }));
 }
 
 }  // namespace

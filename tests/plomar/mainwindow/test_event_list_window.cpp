@@ -46,7 +46,6 @@ class EventListWindowTest : public ::testing::Test {
     w_ = &MainWindow();
     w_->OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
     ASSERT_TRUE(PumpUntil([this] { return w_->IsVisible() && w_->Frame()->IsShownOnScreen(); }));
-    Pump(100);
     list_ = w_->FindAs<ui::ListBox>("EventListbox");
     ASSERT_NE(list_, nullptr);
   }
@@ -73,9 +72,8 @@ class EventListWindowTest : public ::testing::Test {
     return list_->Widget()->ClientToScreen(wxPoint(x + (dx < 0 ? w / 2 : dx), y + h / 2));
   }
   void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
-    sim_.MouseMove(p);
-    sim_.MouseClick(button);
-    Pump(80);
+    EXPECT_TRUE(sim_.MouseMove(p));
+    EXPECT_TRUE(sim_.MouseClick(button));
   }
   // Clicks a button and runs the loop until its operation is there.
   void ClickButton(const std::string& name) {
@@ -170,7 +168,7 @@ TEST_F(EventListWindowTest, EachInsertButtonPlacesItsOperationBehindTheSelection
 TEST_F(EventListWindowTest, TriangleExpandsAMacroAndTypedValuesAreStored) {
   Messages::F_SetFrameShape();
   Messages::F_Write();
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   Click(CellPoint(0, 0, 8));  // the disclosure triangle
   ASSERT_TRUE(PumpUntil([&] { return Rows().Expanded(0); }));
   EXPECT_EQ(Rows().DescendantCount(0), 7);
@@ -188,7 +186,6 @@ TEST_F(EventListWindowTest, TriangleExpandsAMacroAndTypedValuesAreStored) {
   ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == "0x10"; }));
   sim_.Char(WXK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
-  Pump(50);
   EXPECT_EQ(Messages::EventList[1].ParameterValue[2], "0x10");
   EXPECT_EQ(Rows().Cell(8, 3), Messages::EventList[1].Summary());
   EXPECT_EQ(w_->Props().flgScriptWasEdited, 1);
@@ -199,7 +196,7 @@ TEST_F(EventListWindowTest, IconPopupAndContextualMenuSetValues) {
   Messages::F_FrameBegin();
   Messages::F_Write();
   Rows().SetExpanded(0, true);  // "Select PHY (PHY)" is row 6
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   const int left = 64 + 24 + 218;
   ASSERT_EQ(list_->ColumnWidthsActual()[0] + list_->ColumnWidthsActual()[1] + list_->ColumnWidthsActual()[2], left);
   w_->Props().flgScriptWasEdited = 0;
@@ -235,7 +232,7 @@ TEST_F(EventListWindowTest, IconPopupAndContextualMenuSetValues) {
 TEST_F(EventListWindowTest, CheckerMarksANakAndShowsItsMessage) {
   ClickButton("B_FrameStart");
   ASSERT_EQ(Messages::EventList.size(), 1u);
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   EXPECT_EQ(Rows().Cell(0, 1), "") << "a Frame Start as inserted is sound";
   Click(CellPoint(0, 0, 8));  // the disclosure triangle
   ASSERT_TRUE(PumpUntil([&] { return Rows().Expanded(0); }));
@@ -253,7 +250,6 @@ TEST_F(EventListWindowTest, CheckerMarksANakAndShowsItsMessage) {
     ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == value; }));
     sim_.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
-    Pump(50);
     ASSERT_EQ(Messages::EventList[0].ParameterValue[8], value);
   };
   const std::string warning = "Warning: The command has a NAK response ";
@@ -281,7 +277,7 @@ TEST_F(EventListWindowTest, CheckerMarksANakAndShowsItsMessage) {
 TEST_F(EventListWindowTest, RightClickInTheOpenEditorOffersTheValues) {
   Messages::F_Write();
   Rows().SetExpanded(0, true);  // row 1 "Device Address (DA)", typed
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   Click(CellPoint(1, 3));
   ASSERT_TRUE(PumpUntil([&] { return list_->Editing(); }));
   menus_.QueueChoice("3 - Device 3");
@@ -311,7 +307,7 @@ TEST_F(EventListWindowTest, AllMessagesOfTheOperationShowAndChecksClearTheLine) 
   auto* comment = w_->FindAs<ui::TextArea>("T_EventComment");
   ASSERT_NE(comment, nullptr);
   w_->SpotErrors();
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   auto shown = [&] {
     std::string t = comment->Text();
     t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
@@ -331,7 +327,6 @@ TEST_F(EventListWindowTest, AllMessagesOfTheOperationShowAndChecksClearTheLine) 
   w_->Props().flgScriptWasEdited = 0;
   ASSERT_EQ(w_->FileSave(&script), 0);
   ASSERT_EQ(w_->FileLoad(script), 0);
-  Pump(50);
   EXPECT_EQ(comment->Text(), "") << "the previous script's messages stay after a load";
 }
 
@@ -339,7 +334,7 @@ TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
   Messages::F_Write();
   Messages::F_Read();
   Messages::F_Ping();
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   Click(CellPoint(1, 2));
   ASSERT_TRUE(Rows().Selected(1));
   sim_.Char(WXK_DELETE);
@@ -377,8 +372,6 @@ TEST_F(EventListWindowTest, RowsArePaintedByKind) {
   Messages::EventList[5].TestCriterions.emplace_back();
   Rows().ClearSelection();
   Rows().SetExpanded(6, true);  // row 12 "Select PHY (PHY)" shows the list icon
-  list_->Invalidate();
-  Pump(100);
   wxImage image = ui::test::Grab(w_->Frame()).ConvertToImage();
   const wxPoint origin = w_->Frame()->GetScreenPosition();
   auto pixel = [&](int row, int column, int dx) {
@@ -412,17 +405,17 @@ TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
   Messages::EventList[0].strBlockData = {"X", "Y"};
   Messages::EventList[0].ParameterValue[0] = "From List";
   Rows().SetExpanded(0, true);
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   auto editList = [this](int row) {
     menus_.QueueChoice("Edit List");
     w_->Frame()->Raise();
-    Pump(60);
+    EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
     Click(CellPoint(row, 0));
     Click(CellPoint(row, 3), wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([] { return EditBlockList::IfOpen() != nullptr; }))
         << menus_.offered.size() << " " << (menus_.offered.empty() ? "" : menus_.offered.back().front()) << " "
         << Rows().Cell(row, 2) << "|" << Rows().Cell(row, 3);
-    Pump(50);
+    EXPECT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(EditBlockList::IfOpen()); }));
   };
   editList(1);
   EditBlockList& editor = *EditBlockList::IfOpen();
@@ -466,7 +459,7 @@ TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
   EditBlockList::IfOpen()->TextAreaList().SetText("P\nQ");
   const int second = Rows().RowCount() - 1;
   Rows().SetExpanded(second, true);
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
   editList(second + 1);
   EXPECT_EQ(Messages::EventList[0].strBlockData, (std::vector<std::string>{"P", "Q"}));
   EXPECT_EQ(EditBlockList::IfOpen()->TextAreaList().Text(), "");

@@ -121,14 +121,12 @@ TEST_F(FileEditMenusTest, OpenScriptWithTheRealReader) {
 TEST_F(FileEditMenusTest, SelectAllIsEnabledAndChangesNothing) {
   Messages::F_Write();
   Messages::F_Read();
-  Pump(50);
   list_->Rows().ClearSelection();
   ui::MenuItem* item = w_->MenuBar1().Find("EditSelectAll");
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->enabled);
   w_->Props().flgScriptWasEdited = 0;
   w_->MenuBar1().Dispatch("EditSelectAll");
-  Pump(20);
   EXPECT_EQ(Messages::EventList.size(), 2u);
   EXPECT_EQ(list_->Rows().ListIndex(), -1);
   EXPECT_EQ(w_->Props().flgScriptWasEdited, 0);
@@ -153,7 +151,9 @@ TEST_F(FileEditMenusTest, CopyPutsTheRowsTypeOnTheSystemClipboard) {
   // stopped waiting for it.
   Shell("printf text | xclip -selection clipboard -i -loops 4 >/dev/null 2>&1 &");
   ASSERT_TRUE(PumpUntil([] { return Shell("xclip -selection clipboard -o 2>/dev/null") == "text"; }));
-  Pump(50);
+  // A frame drawn since: the toolkit has read what the X server sent before,
+  // the news of the lost clipboard too.
+  EXPECT_TRUE(ui::test::Drawn(w_->Frame()));
   EXPECT_FALSE(ui::ClipboardHasType("rows"));
   ASSERT_TRUE(w_->MenuBar1().Dispatch("EditPasteEvent"));
   EXPECT_EQ(ScriptNames().size(), 6u);
@@ -220,14 +220,10 @@ TEST_F(FileEditMenusTest, ARowDraggedWithTheMouse) {
   ASSERT_TRUE(list_->DragReorderRows());
   qvo::test::Input sim;
   const wxPoint from = RowPoint(1), to = RowPoint(3);
-  sim.MouseMove(from);
-  sim.MouseDown();
-  Pump(30);
-  for (int step = 1; step <= 6; ++step) {
-    sim.MouseMove(from + (to - from) * step / 6);
-    Pump(20);
-  }
-  sim.MouseUp();
+  EXPECT_TRUE(sim.MouseMove(from));
+  EXPECT_TRUE(sim.MouseDown());
+  for (int step = 1; step <= 6; ++step) EXPECT_TRUE(sim.MouseMove(from + (to - from) * step / 6));
+  EXPECT_TRUE(sim.MouseUp());
   PumpUntil([this] { return ScriptNames()[3] == "READ"; });
   EXPECT_EQ(ScriptNames(), (Texts{"WRITE", "PING", "Comment", "READ", "RESET"}));
   EXPECT_EQ(RowNames(), ScriptNames());
@@ -253,10 +249,8 @@ TEST_F(FileEditMenusTest, WindowCommandsShowOneInstanceAndBraFilesReset) {
   for (const char* item : {"menuHelpAbout", "FileSupportFiles", "ToolsDataFileGenerator", "HelpCheckForUpdate"}) {
     SCOPED_TRACE(item);
     ASSERT_TRUE(w_->MenuBar1().Dispatch(item));
-    Pump(30);
     const size_t once = wxTopLevelWindows.GetCount();
     ASSERT_TRUE(w_->MenuBar1().Dispatch(item));
-    Pump(30);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), once);
   }
   if (auto* update = tools::CheckUpdate::IfOpen()) update->Close();

@@ -51,11 +51,11 @@ class FinalizeButtons : public MainWindowTest {
   void Press(Window1& w, const char* button) {
     wxWindow* widget = w.Find(button)->Widget();
     w.Frame()->Raise();
-    Pump(60);
+    // Drawn on top: the raise has reached the X server before the click.
+    EXPECT_TRUE(ui::test::Drawn(widget));
     const wxSize size = widget->GetSize();
-    sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
-    sim_.MouseClick();
-    Pump(30);
+    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
+    EXPECT_TRUE(sim_.MouseClick());
   }
   static std::string Log() { return Finalize::IfOpen() ? Finalize::IfOpen()->TextAreaProgress().Text() : ""; }
   static std::string Comment(Window1& w) { return w.FindAs<ui::TextField>("T_EventComment")->Text(); }
@@ -93,7 +93,7 @@ TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
   // The marks as the screen shows them during the pause before closing: the
   // green of the step picture in every canvas.
   window.Frame()->Raise();
-  Pump(100);
+  EXPECT_TRUE(ui::test::Drawn(window.C_EventList().Widget()));
   const wxPoint at = window.C_EventList().Widget()->GetScreenPosition();
   const wxImage shot = GrabScreen(at.x, at.y, 32, 32 + 2 * 44);
   ASSERT_TRUE(shot.IsOk());
@@ -152,8 +152,10 @@ TEST_F(FinalizeButtons, AFailedFinalizeShowsTheStepsWindowWithItsError) {
   Press(w, "B_Finalize");
   ASSERT_NE(Finalize::IfOpen(), nullptr);
   EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
-  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }, 20000));
-  Pump(300);
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  // Still there once drawn again after the end.
+  EXPECT_TRUE(ui::test::Drawn(Finalize::IfOpen()->Frame()));
   ASSERT_NE(Finalize::IfOpen(), nullptr);
   EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
   EXPECT_EQ(Log(), "  Error --> Block Begin at operation 2 has no Block End\n");
@@ -163,7 +165,7 @@ TEST_F(FinalizeButtons, AFailedFinalizeShowsTheStepsWindowWithItsError) {
   Press(w, "B_Finalize");
   ASSERT_NE(Finalize::IfOpen(), nullptr);
   EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
-  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }, 20000));
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
   Finalize::IfOpen()->Close();
 }
 
@@ -173,7 +175,8 @@ TEST_F(FinalizeButtons, AFailedRunKeepsItsLogAndGivesTheButtonBack) {
   w.FindAs<ui::TextField>("T_EventComment")->SetText("");
   Press(w, "B_DirectPlay");
   ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }));
-  Pump(300);
+  ASSERT_TRUE(ui::test::ShownOnScreen(Finalize::IfOpen()));
+  EXPECT_TRUE(ui::test::Drawn(Finalize::IfOpen()->Frame()));
   ASSERT_TRUE(ui::test::ShownOnScreen(Finalize::IfOpen()));
   EXPECT_EQ(Log(), "  Error --> Block Begin at operation 2 has no Block End\n");
   EXPECT_FALSE(Finalize::IfOpen()->Progress().eventListMark);

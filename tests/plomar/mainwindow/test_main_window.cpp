@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, TrafficPageShowsTheScriptsSettings) {
   Window1& w = Start({"/opt/Plomar", script_.string()});
   const wxImage events = Shot(w, "plomar_main_events_before.png");
   w.FindAs<ui::TabPanel>("TabPanel2")->SetValue(1);
-  Pump(500);
+  EXPECT_TRUE(PumpUntil([&w] { return w.Find("T_SWLevel")->Widget()->IsShownOnScreen(); }));
   EXPECT_EQ(w.FindAs<ui::TabPanel>("TabPanel2")->Value(), 1);
   const std::string sep = Module1::strDecimalSeparator;
   EXPECT_EQ(w.FindAs<ui::TextField>("T_SWLevel")->Text(), workspace::LevelText(w.Props().iSWLevel, sep));
@@ -220,7 +220,6 @@ TEST_F(MainWindowTest, ClosingAnEditedScriptAsks) {
   // Yes, then the save dialog cancelled: the window stays open.
   dialogs_.QueueResult(ui::MsgResult::Yes);
   EXPECT_FALSE(w.Close());
-  Pump(50);
   ASSERT_TRUE(MainWindowExists());
   ASSERT_GE(dialogs_.requests().size(), 2u);
   EXPECT_EQ(dialogs_.requests()[0].text, "Do you want save your script before closing?");
@@ -326,14 +325,14 @@ TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
   ASSERT_EQ(holder->children.size(), 3u);
   EXPECT_EQ(holder->children[0]->caption, "1. a script.lst");
   EXPECT_TRUE(w.MenuBar1().Dispatch(holder->children[0]->name) || true);
-  Pump(50);
+  PumpUntil([&w] { return w.Title() == "Qvo ZiravOvor Plomar - a script.lst"; });
   EXPECT_EQ(w.Title(), "Qvo ZiravOvor Plomar - a script.lst");
   EXPECT_GT(w.FindAs<ui::ListBox>("EventListbox")->Rows().RowCount(), 0);
 
   holder = w.MenuBar1().Find("FileOpenRecent");
   ASSERT_EQ(holder->children.size(), 3u);
   w.MenuBar1().Dispatch(holder->children[2]->name);
-  Pump(50);
+  PumpUntil([&w] { return w.MenuBar1().Find("FileOpenRecent")->children.empty(); });
   EXPECT_TRUE(w.MenuBar1().Find("FileOpenRecent")->children.empty());
   EXPECT_FALSE(fs::exists(base_ / "tmp" / "PLM_OpenRecent.txt"));
   w.EnableMenuItems();
@@ -352,9 +351,9 @@ TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
   for (const ControlInfo& info : w.Controls())
     if (ui::Control* c = w.Find(info.name)) before[info.name] = {c->Widget()->GetPosition(), c->Widget()->GetSize()};
   w.SetContentSize(1164, 826);
-  Pump(100);
+  // The new size back from the X server before the controls follow it.
+  PumpUntil([&w] { return w.ContentWidth() == 1164 && w.ContentHeight() == 826; });
   w.ApplyLocks();
-  Pump(50);
   EXPECT_EQ(w.ContentWidth(), 1164);
   for (const auto& [name, was] : before) {
     ui::Control* c = w.Find(name);
@@ -370,7 +369,7 @@ TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {
   }
   // It never becomes smaller than its design size.
   w.Frame()->SetSize(500, 400);
-  Pump(100);
+  PumpUntil([&w] { return w.ContentWidth() >= 964 && w.ContentHeight() >= 726; });
   EXPECT_GE(w.ContentWidth(), 964);
   EXPECT_GE(w.ContentHeight(), 726);
 }
@@ -440,7 +439,6 @@ TEST_F(MainWindowTest, ToolWindowsOpenFromTheirMenus) {
   ASSERT_TRUE(ui::test::ShownOnScreen(tools::CheckUpdate::IfOpen()));
   w.Close();
   PumpUntil([] { return !MainWindowExists() && !tools::DataFileGeneratorOpen(); });
-  Pump(20);
   EXPECT_FALSE(tools::DataFileGeneratorOpen());
   EXPECT_EQ(tools::SupportFiles::IfOpen(), nullptr);
   EXPECT_EQ(tools::About::IfOpen(), nullptr);

@@ -36,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ui::test::Pump;
+using ui::test::PumpUntil;
 
 #ifdef QVO_PLOMAR_PROGRAM
 std::string ProgramShell(const std::string& command) {
@@ -110,10 +111,10 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   }
   // The title names the script once it is loaded and the window shows.
   std::optional<Geometry> window;
-  for (int i = 0; i < 300 && !window; ++i) {
-    Pump(30);
+  PumpUntil([&] {
     window = FindWindow("Qvo ZiravOvor Plomar - a script\\.lst");
-  }
+    return window.has_value() || waitpid(pid, nullptr, WNOHANG) != 0;
+  });
   int status = 0;
   const bool running = waitpid(pid, &status, WNOHANG) == 0;
   std::vector<std::string> lines;
@@ -122,24 +123,21 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   if (window) {
     // Waits (bounded) until the list has drawn its rows.
     const int top = window->h - 726;
-    for (int i = 0; i < 30; ++i) {
-      Pump(50);
+    PumpUntil([&] {
       events = ProgramGrab(*window);
-      if (Colours(events, 260, top + 125, 660, 80) > 8) break;
-    }
+      return Colours(events, 260, top + 125, 660, 80) > 8;
+    });
     // A click on the first tab gives the tab row the keyboard; the right
-    // arrow key then shows the second page, wherever its tab lies.
+    // arrow key then shows the second page, wherever its tab lies. The X
+    // server hands the program the three in their order.
     const int x = window->x + 20 + 40, y = window->y + (window->h - 726) + 9 + 14;
-    ProgramShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-    Pump(200);
+    ProgramShell("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
     ProgramShell("xdotool click 1");
-    Pump(300);
     ProgramShell("xdotool key Right");
-    for (int i = 0; i < 30; ++i) {
-      Pump(50);
+    PumpUntil([&] {
       traffic = ProgramGrab(*window);
-      if (Changed(events, traffic, 35, top + 54, 276, 261) > 5000) break;
-    }
+      return Changed(events, traffic, 35, top + 54, 276, 261) > 5000;
+    });
   }
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
@@ -187,7 +185,6 @@ size_t OpenMenus() {
 // pointer (no window manager runs) or to an open menu.
 void ClickAt(int x, int y) {
   ProgramShell("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-  Pump(50);
   ProgramShell("xdotool click 1");
 }
 void Keys(const std::string& keys) { ProgramShell("xdotool key --delay 150 " + keys); }
@@ -198,10 +195,10 @@ void MoveWindow(const Geometry& g, int x, int y) {
 // Waits (bounded) for a window of that title.
 std::optional<Geometry> WaitForWindow(const std::string& title) {
   std::optional<Geometry> window;
-  for (int i = 0; i < 600 && !window; ++i) {
-    Pump(50);
+  PumpUntil([&] {
     window = FindWindow(title);
-  }
+    return window.has_value();
+  });
   return window;
 }
 
@@ -251,11 +248,7 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
   // Ready for input once its command server answers a version request.
   const fs::path served = base / "tmp" / "__PLM_status.txt";
   ASSERT_TRUE(platform::AtomicWrite(base / "tmp" / "__PLM_cmd.txt", "Version,003"));
-  bool ready = false;
-  for (int i = 0; i < 1200 && !ready; ++i) {
-    Pump(50);
-    ready = fs::exists(served);
-  }
+  const bool ready = PumpUntil([&] { return fs::exists(served); });
   ASSERT_TRUE(ready) << "the program serves no command file";
 
   // Menus open with a click on their title (File, Edit, Tools, Help from the
@@ -301,8 +294,7 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
   const std::set<std::string> before = ProgramWindows(pid);
   menu(20, "Up Return");
   std::optional<Geometry> question;
-  for (int i = 0; i < 600 && !question; ++i) {
-    Pump(50);
+  PumpUntil([&] {
     for (const std::string& id : ProgramWindows(pid)) {
       if (before.count(id)) continue;
       question = Geometry{id};
@@ -315,7 +307,8 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
         if (line.rfind("HEIGHT=", 0) == 0) question->h = std::stoi(line.substr(7));
       }
     }
-  }
+    return question.has_value();
+  });
   ASSERT_TRUE(question) << "no save question";
   ProgramShell("xdotool mousemove --sync " + std::to_string(question->x + question->w / 2) + " " +
                std::to_string(question->y + question->h / 2) + " key alt+n");
@@ -323,10 +316,7 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
   int status = 0;
   pid_t ended = 0;
   const auto answered = std::chrono::steady_clock::now();
-  for (int i = 0; i < 1200 && ended == 0; ++i) {
-    ended = waitpid(pid, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  qvo::test::WaitUntil([&] { return (ended = waitpid(pid, &status, WNOHANG)) != 0; });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
   ASSERT_EQ(ended, pid) << "the program still runs " << seconds << " s after the last No";
   reaper.done = true;

@@ -80,8 +80,7 @@ class ScriptCheckMarks : public ::testing::Test {
 TEST_F(ScriptCheckMarks, RealisticScriptInTheEventList) {
   Window1& w = MainWindow();
   w.OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
-  EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
-  Pump(50);
+  EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   ASSERT_EQ(Messages::View(), &w);
   StreamLibrary();
 
@@ -106,7 +105,6 @@ TEST_F(ScriptCheckMarks, RealisticScriptInTheEventList) {
   rows.SetCell(1, 1, "E");  // a stale mark
   w.Props().flgEnableAutoRestart = 0;
   workspace::SpotErrors(w.Props(), w.EventRows());
-  Pump(20);
 
   std::vector<std::string> marks;
   for (int r = 0; r < rows.RowCount(); ++r) marks.push_back(rows.Cell(r, 1));

@@ -49,18 +49,18 @@ class ScriptViewOpen : public MainWindowTest {
     ScriptView* view = ScriptView::IfOpen();
     EXPECT_TRUE(PumpUntil([view] { return ui::test::ShownOnScreen(view); }));
     PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; });
-    Pump(100);
+    EXPECT_TRUE(ui::test::Drawn(view->Frame()));
     return view;
   }
   // A click into the list, below its rows, makes the window the active one.
   void Focus(ScriptView& view) {
     view.Frame()->Raise();
-    Pump(100);
     wxWindow* body = view.ScriptListbox->Body();
+    // Drawn on top: the raise has reached the X server before the click.
+    EXPECT_TRUE(ui::test::Drawn(body));
     const wxSize size = body->GetSize();
-    sim_.MouseMove(body->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() - 10)));
-    sim_.MouseClick();
-    Pump(150);
+    EXPECT_TRUE(sim_.MouseMove(body->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() - 10))));
+    EXPECT_TRUE(sim_.MouseClick());
   }
 
   qvo::test::Input sim_;
@@ -115,14 +115,12 @@ TEST_F(ScriptViewOpen, ItsShortcutsWinWhileItIsActiveAndCtrlQClosesOnlyIt) {
   ASSERT_TRUE(PumpUntil([&] { return ran.size() == 2; }));
   sim_.Char('s', wxMOD_CONTROL | wxMOD_SHIFT);
   ASSERT_TRUE(PumpUntil([&] { return ran.size() == 3; }));
-  Pump(100);
   EXPECT_EQ(ran, (std::vector<std::string>{"save xml", "send", "save script"}));
   // The main window's own Ctrl+S (save the script) never ran.
   EXPECT_EQ(dialogs_.requests().size(), dialogs_before);
 
   sim_.Char('q', wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([] { return ScriptView::IfOpen() == nullptr; }));
-  Pump(200);
   EXPECT_EQ(w.Props().flgScriptViewOpen, 0);
   EXPECT_TRUE(MainWindowExists());
   EXPECT_TRUE(w.IsVisible());

@@ -14,21 +14,24 @@ class SearchPanelTest : public MainWindowTest {
  protected:
   void ClickOn(wxWindow* widget) {
     const wxSize size = widget->GetSize();
-    sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
-    sim_.MouseClick();
-    Pump(80);
+    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
+    EXPECT_TRUE(sim_.MouseClick());
   }
   void EditSearch(Window1& w) {
     w.Frame()->Raise();
-    Pump(50);
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     // Keys go to the focused control: the event list takes them first.
     ClickOn(w.Find("EventListbox")->Widget());
-    w.Find("EventListbox")->Widget()->SetFocus();
-    Pump(50);
+    wxWindow* list = w.Find("EventListbox")->Widget();
+    list->SetFocus();
+    EXPECT_TRUE(PumpUntil([list] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus != nullptr && (focus == list || list->IsDescendant(focus));
+    }));
     ASSERT_TRUE(w.MenuBar1().Find("EditSearch")->enabled);
     sim_.Char('l', wxMOD_CONTROL);
-    ASSERT_TRUE(PumpUntil([] { return tools::SearchPanel::IfOpen() != nullptr && tools::SearchPanel::IfOpen()->IsVisible(); }));
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(tools::SearchPanel::IfOpen()); }));
+    EXPECT_TRUE(ui::test::Drawn(tools::SearchPanel::IfOpen()->Frame()));
   }
   qvo::test::Input sim_;
 };
@@ -84,9 +87,6 @@ TEST_F(SearchPanelTest, EditSearchTypesReturnStepsAndFolds) {
   EXPECT_TRUE(hits.Selected(1));
   EXPECT_EQ(panel->Title(), "Search in Event list: 2 items found (2/2)");
 
-  panel->Frame()->Refresh();
-  panel->Frame()->Update();
-  Pump(100);
   wxBitmap bmp = ui::test::Grab(panel->Frame());
   ASSERT_TRUE(bmp.IsOk());
   ASSERT_TRUE(bmp.ConvertToImage().SaveFile(ui::test::ShotPath("plomar_search_panel.png"), wxBITMAP_TYPE_PNG));

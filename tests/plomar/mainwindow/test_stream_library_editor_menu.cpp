@@ -72,7 +72,6 @@ TEST_F(StreamLibraryEditorMenuTest, ToolsOpensOneEditorAndANewScriptClosesIt) {
   EXPECT_EQ(w.Props().flgFrameViewerOpen, 1);
   EXPECT_EQ(Module1::Streams[0]->iBusFrequency, 12288000);
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsStreamLibraryEditor"));
-  Pump(50);
   EXPECT_EQ(FrameView::IfOpen(), editor);
   EXPECT_EQ(StreamLibraryEditorMenuEditorFrames(), 1);
 
@@ -81,7 +80,6 @@ TEST_F(StreamLibraryEditorMenuTest, ToolsOpensOneEditorAndANewScriptClosesIt) {
   EXPECT_EQ(w.Props().flgFrameViewerOpen, 0);
   // A new script while the editor is closed makes none.
   w.EventEditor().NewEventList();
-  Pump(50);
   EXPECT_EQ(FrameView::IfOpen(), nullptr);
   EXPECT_EQ(StreamLibraryEditorMenuEditorFrames(), 0);
 }
@@ -243,7 +241,6 @@ TEST_F(StreamLibraryEditorMenuTest, ParsersAddDefinitionShowsTheEditorOnTheSet) 
   EXPECT_EQ(editor->Editor().iMaxNbFrames, 2);
   EXPECT_EQ(editor->L_FrameCounter().Text(), "Frame 1/2");
   // The editor stays open.
-  Pump(50);
   EXPECT_EQ(FrameView::IfOpen(), editor);
   EXPECT_EQ(w.Props().flgFrameViewerOpen, 1);
 }

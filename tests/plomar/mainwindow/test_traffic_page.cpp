@@ -49,9 +49,7 @@ wxBitmap FreshPicture(wxWindow* w) {
   auto window_of = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
   auto picture_of = reinterpret_cast<PictureOf>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
   if (!window_of || !picture_of) return ui::test::Grab(w);
-  w->Refresh();
-  w->Update();
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(w));
   GdkWindow* window = window_of(w->GetHandle());
   GdkPixbuf* picture = window ? picture_of(window, 0, 0, w->GetSize().x, w->GetSize().y) : nullptr;
   return picture ? wxBitmap(picture) : ui::test::Grab(w);
@@ -98,8 +96,7 @@ class TrafficPageTest : public ::testing::Test {
     Window1& w = MainWindow();
     if (trafficPage) dynamic_cast<wxNotebook*>(w.Find("TabPanel2")->Widget())->SetSelection(1);
     w.OpenCommandLineScript(workspace::QuotedCommandLine({"/opt/Plomar"}));
-    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
     Library();
     return w;
   }
@@ -253,7 +250,6 @@ TEST_F(TrafficPageTest, PingPeriodIsKeptAsTypedAndFlooredOnLeaving) {
   auto* field = static_cast<wxTextCtrl*>(frames->Widget());
   wxUIActionSimulator sim;
   sim.MouseMove(field->ClientToScreen(wxPoint(field->GetSize().x / 2, field->GetSize().y / 2)));
-  Pump(30);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return field->HasFocus(); }));
   auto type = [&](const char* text) {
@@ -265,7 +261,7 @@ TEST_F(TrafficPageTest, PingPeriodIsKeptAsTypedAndFlooredOnLeaving) {
   EXPECT_EQ(p.iInsertPing, 16);
   ASSERT_TRUE(type("1")) << frames->Text();
   EXPECT_EQ(p.iInsertPing, 2) << "the period in force is floored at once";
-  Pump(50);
+  EXPECT_TRUE(ui::test::Drawn(field));  // as the field stands once drawn again
   EXPECT_EQ(frames->Text(), "1") << "the field is not rewritten while it has the focus";
   w.Find("CB_EnableVCD")->Widget()->SetFocus();
   EXPECT_TRUE(PumpUntil([&] { return frames->Text() == "2"; })) << frames->Text();
@@ -311,7 +307,8 @@ TEST_F(TrafficPageTest, StreamListMenuChoicesReachTheRowAndTheOpenEditor) {
   EXPECT_EQ(content(2).ParameterValue[1], "9 - All Secondary Data Lanes");
   EXPECT_EQ(list.Rows().Cell(4, 2), "9 - All Secondary Data Lanes");
 
-  Pump(50);
+  // Drawn with its new texts before a click aims at a cell.
+  EXPECT_TRUE(ui::test::Drawn(list.Widget()));
   auto point = [&](int row) {
     int x, y, width, height;
     EXPECT_TRUE(list.CellBounds(row, 2, x, y, width, height));
@@ -319,7 +316,6 @@ TEST_F(TrafficPageTest, StreamListMenuChoicesReachTheRowAndTheOpenEditor) {
   };
   wxUIActionSimulator sim;
   sim.MouseMove(point(4));
-  Pump(30);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return list.Editing(); }));
   ASSERT_GE(offered.size(), 2u);
@@ -328,7 +324,6 @@ TEST_F(TrafficPageTest, StreamListMenuChoicesReachTheRowAndTheOpenEditor) {
   const size_t before = menus_.offered.size();
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
   ASSERT_TRUE(PumpUntil([&] { return menus_.offered.size() > before; }));
-  Pump(50);
   ASSERT_TRUE(list.Editing()) << "the editor stays open";
   EXPECT_EQ(list.ActiveCellText(), choice);
   sim.Char(WXK_RETURN);
@@ -434,17 +429,15 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
   qvo::test::Input sim;
   auto centre = [](wxWindow* win) { return win->ClientToScreen(wxPoint(win->GetSize().x / 2, win->GetSize().y / 2)); };
   auto click = [&](wxPoint at, int button = wxMOUSE_BTN_LEFT) {
-    sim.MouseMove(at);
-    sim.MouseClick(button);
-    Pump(120);
+    EXPECT_TRUE(sim.MouseMove(at));
+    EXPECT_TRUE(sim.MouseClick(button));
   };
   auto retype = [&](wxWindow* field, const std::string& text) {
     click(centre(field));
     field->SetFocus();
-    Pump(30);
-    sim.Char('a', wxMOD_CONTROL);
-    sim.Text(text.c_str());
-    Pump(120);
+    EXPECT_TRUE(PumpUntil([field] { return field->HasFocus(); }));
+    EXPECT_TRUE(sim.Char('a', wxMOD_CONTROL));
+    EXPECT_TRUE(sim.Text(text.c_str()));
   };
 
   retype(w.Find("T_SWLevel")->Widget(), "2,5");
@@ -454,13 +447,13 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
 
   wxWindow* gear = w.Find("PopClockGear")->Widget();
   gear->SetFocus();
-  Pump(30);
+  EXPECT_TRUE(PumpUntil([gear] { return gear->HasFocus(); }));
   sim.Select("/4");
   EXPECT_TRUE(PumpUntil([&] { return p.iClockGear == 4; })) << p.iClockGear;
   EXPECT_EQ(p.flgScriptWasEdited, 1);
   wxWindow* mode = w.Find("PopPDMSetup")->Widget();
   mode->SetFocus();
-  Pump(30);
+  EXPECT_TRUE(PumpUntil([mode] { return mode->HasFocus(); }));
   sim.Select("PDM - 8 Channel IN");
   EXPECT_TRUE(PumpUntil([&] { return p.iPDMSetup == 1; })) << p.iPDMSetup;
 
@@ -468,7 +461,7 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
   ASSERT_TRUE(PumpUntil([&] { return List(w).Rows().RowCount() == 3; }));
   ui::ListBox& list = List(w);
   list.Rows().SetExpanded(2, true);
-  Pump(100);
+  EXPECT_TRUE(ui::test::Drawn(list.Widget()));
   auto cell = [&](int row) {
     int x, y, width, height;
     EXPECT_TRUE(list.CellBounds(row, 2, x, y, width, height));
@@ -487,13 +480,13 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
   FeedSelector& s = *FeedSelectorWindow();
   ASSERT_TRUE(PumpUntil([&] { return s.Frame()->IsShownOnScreen(); }));
   s.SetPosition(1000, 40);  // beside the main window, for the two pictures
-  Pump(300);
+  EXPECT_TRUE(PumpUntil([&] { return s.Frame()->GetScreenPosition() == wxPoint(1000, 40); }));
   EXPECT_EQ(s.Channel(), 0);
   EXPECT_EQ(s.FindAs<ui::TextField>("T_Frequency")->Text(), "1000");
 
   wxWindow* wf = s.Find("PopWF")->Widget();
   wf->SetFocus();
-  Pump(30);
+  EXPECT_TRUE(PumpUntil([wf] { return wf->HasFocus(); }));
   sim.Select("Square");
   EXPECT_TRUE(PumpUntil([&] { return s.FindAs<ui::PopupMenu>("PopWF")->ListIndex() == 1; }));
   retype(s.Find("T_Frequency")->Widget(), "10000");
@@ -517,7 +510,6 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
   EXPECT_EQ(list.Rows().Cell(5, 2), "Square: 9.600000kHz; -10dBFs");
   EXPECT_EQ(list.Rows().Cell(2, 2), content(2).Summary());
   EXPECT_EQ(p.flgScriptWasEdited, 1);
-  Pump(300);
   Shot(w, "plomar_traffic_page.png");
 }
 

@@ -80,7 +80,8 @@ class BraBlocksPageWindow : public ::testing::Test {
     ScriptView& w = ScriptView::Reopen();
     EXPECT_TRUE(PumpUntil([&w] { return w.Frame()->IsShownOnScreen(); }));
     w.TabPanel1->SetValue(2);
-    Pump(150);
+    EXPECT_TRUE(PumpUntil([&w] { return w.C_FramePicture->Widget()->IsShownOnScreen(); }));
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     return w;
   }
   BRABlocksPage& Page(ScriptView& w) {
@@ -103,27 +104,27 @@ class BraBlocksPageWindow : public ::testing::Test {
   }
   void Click(ui::Control& c) {
     qvo::test::Input sim;
-    sim.MouseMove(c.Widget()->GetScreenPosition() + wxPoint(6, c.Height() / 2));
-    sim.MouseClick();
-    Pump(80);
+    EXPECT_TRUE(sim.MouseMove(c.Widget()->GetScreenPosition() + wxPoint(6, c.Height() / 2)));
+    EXPECT_TRUE(sim.MouseClick());
   }
   // Wheel notches over the canvas through the X server: button 4 up, 5 down.
   void TurnWheel(ScriptView& w, int notches) {
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
     const wxPoint at = w.C_FramePicture->Widget()->GetScreenPosition() + wxPoint(100, 200);
+    // The X server keeps the order: the notches come over the canvas. The
+    // program has them all once it has read as many presses.
+    const long before = qvo::test::InputSeen::Get().presses;
     XTestFakeMotionEvent(d, -1, at.x, at.y, CurrentTime);
-    XFlush(d);
-    Pump(30);
     const unsigned button = notches < 0 ? 4 : 5;
     for (int k = 0; k < std::abs(notches); ++k) {
       XTestFakeButtonEvent(d, button, True, CurrentTime);
       XTestFakeButtonEvent(d, button, False, CurrentTime);
-      XFlush(d);
-      if (k % 10 == 9) Pump(5);
     }
     XCloseDisplay(d);
-    Pump(150);
+    EXPECT_TRUE(PumpUntil([&] { return qvo::test::InputSeen::Get().presses >= before + std::abs(notches); }));
+    // A frame drawn since: every notch read has been handled.
+    EXPECT_TRUE(ui::test::Drawn(w.C_FramePicture->Widget()));
   }
 
   qvo::test::TempBase base_;
@@ -231,10 +232,8 @@ TEST_F(BraBlocksPageWindow, WheelStopsAtBothEndsAndSteppingKeepsTheScroll) {
   qvo::test::Input sim;
   sim.MouseMove(w.ScrollOverFrame->Widget()->GetScreenPosition() +
                 wxPoint(w.ScrollOverFrame->Width() / 2, w.ScrollOverFrame->Height() - 40));
-  Pump(30);
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return w.ScrollOverFrame->Value() == 2; }));
-  Pump(50);
   EXPECT_EQ(w.L_BlockCounter->Text(), "Block 3 / 3");
   EXPECT_EQ(w.iBlockID, 2);
   EXPECT_EQ(w.YScroll, y);
@@ -271,7 +270,6 @@ TEST_F(BraBlocksPageWindow, CorruptionBoxesAndFooterResponse) {
 
   // The read block: the data-CRC box disabled, the footer pop-up on "ACK".
   w.ScrollOverFrame->SetValue(1);
-  Pump(30);
   EXPECT_FALSE(w.CB_CorruptDataCRC->Enabled());
   EXPECT_EQ(w.PopFooterResponse->ListIndex(), 1);
   w.PopFooterResponse->SetListIndex(3);  // "ACK+NAK"
@@ -295,7 +293,6 @@ TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
   ScriptView& w = Open();
   BRABlocksPage& page = Page(w);
   w.ScrollOverFrame->SetValue(4);
-  Pump(30);
   ASSERT_EQ(w.iBlockID, 4);
   // Choosing A1 builds it; choosing A0 meanwhile starts nothing at once.
   w.PopBRATransaction->SetListIndex(0);
@@ -329,8 +326,10 @@ TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {
   ASSERT_TRUE(Page(w).Logic().Building());
   w.Close();
   ASSERT_TRUE(PumpUntil([] { return ScriptView::IfOpen() == nullptr; }));
-  Pump(400);
-  EXPECT_FALSE(generation::GenerationActive());
+  // The build comes to its end with the window gone, and what it sent on
+  // its way out is handled.
+  EXPECT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  Pump(0);
 }
 
 // A single BRA stream: its entry, picked again from the real pop-up after
@@ -401,8 +400,6 @@ TEST_F(BraBlocksPageWindow, EveryPageReadableWithACorruptedCrc) {
     for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
   }
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
-  w.Frame()->Raise();
-  Pump(100);
   Shot(w, "readable_bra_page.png");
 }
 

@@ -83,8 +83,7 @@ class GeneratorWindow : public ::testing::Test {
 
   DataFileGenerator& Open() {
     DataFileGenerator& w = ShowDataFileGenerator();
-    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
-    Pump(30);
+    EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
     return w;
   }
   // Every computed text, to show that a change left them all alone.
@@ -99,7 +98,8 @@ class GeneratorWindow : public ::testing::Test {
   }
   bool WaitForRun(DataFileGenerator& w) {
     const bool ended = PumpUntil([&w] { return !w.Writing(); });
-    Pump(20);
+    // A frame drawn since: what the run sent on its way out is shown.
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     return ended;
   }
   std::vector<std::string> Messages() const {
@@ -328,7 +328,7 @@ TEST_F(GeneratorWindow, ResizingMovesNoControl) {
   const wxPoint generate = w.B_Generate().Widget()->GetPosition();
   const wxSize size = w.Caption("L_SSP").Widget()->GetSize();
   w.SetContentSize(900, 700);
-  Pump(30);
+  PumpUntil([&w] { return w.ContentWidth() == 900 && w.ContentHeight() == 700; });
   EXPECT_EQ(w.B_Generate().Widget()->GetPosition(), generate);
   EXPECT_EQ(w.Caption("L_SSP").Widget()->GetSize(), size);
 }
@@ -451,7 +451,8 @@ TEST_F(GeneratorWindow, ClosingStopsARunAndTheNextWindowHasTheInitialValues) {
   EXPECT_TRUE(w.Writing());
   CloseDataFileGenerator();
   ASSERT_TRUE(PumpUntil([] { return !DataFileGeneratorOpen(); }));
-  Pump(50);  // the window object goes once idle, after its worker ended
+  // The cancelled run leaves nothing behind once its worker has ended.
+  PumpUntil([&] { return !fs::exists(file) && FilesIn(base_.path()).empty(); });
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(FilesIn(base_.path()).empty());
   DataFileGenerator& again = Open();

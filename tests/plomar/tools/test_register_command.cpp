@@ -40,9 +40,7 @@ wxBitmap FreshPicture(wxWindow* w) {
   auto window_of = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
   auto picture_of = reinterpret_cast<PictureOf>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
   if (!window_of || !picture_of) return ui::test::Grab(w);
-  w->Refresh();
-  w->Update();
-  Pump(80);
+  EXPECT_TRUE(ui::test::Drawn(w));
   GdkWindow* window = window_of(w->GetHandle());
   GdkPixbuf* picture = window ? picture_of(window, 0, 0, w->GetSize().x, w->GetSize().y) : nullptr;
   return picture ? wxBitmap(picture) : ui::test::Grab(w);
@@ -74,7 +72,7 @@ class RegisterCommandTest : public ::testing::Test {
     RegisterCommand* w = OpenRegisterCommand();
     EXPECT_NE(w, nullptr);
     EXPECT_TRUE(PumpUntil([w] { return w->Frame()->IsShownOnScreen(); }));
-    Pump(80);
+    EXPECT_TRUE(ui::test::Drawn(w->Frame()));
     return *w;
   }
   static std::vector<Row> Rows(const RegisterCommand& w) {
@@ -157,7 +155,7 @@ TEST_F(RegisterCommandTest, FormAndControlsStandWhereTheyBelongWithTheirTexts) {
   // Taller: the list grows, the buttons keep their distance to the bottom,
   // everything else stays.
   w.SetContentSize(672, 783);
-  Pump(80);
+  PumpUntil([&w] { return w.Find("B_Generate")->Widget()->GetRect() == wxRect(20, 738, 146, 25); });
   EXPECT_EQ(w.Find("RegisterList")->Widget()->GetRect(), wxRect(20, 86, 380, 590));
   EXPECT_EQ(w.Find("B_Generate")->Widget()->GetRect(), wxRect(20, 738, 146, 25));
   EXPECT_EQ(w.Find("B_Cancel")->Widget()->GetRect(), wxRect(564, 738, 88, 25));
@@ -271,9 +269,8 @@ TEST_F(RegisterCommandTest, ImportFillsRowsAndDirectivesAndASecondImportAppends)
       sim.MouseClick();
       ASSERT_TRUE(PumpUntil([&rows] { return rows.Rows().ListIndex() == 1; }));
     }
-    sim.MouseMove(rows.Widget()->ClientToScreen(wxPoint(30, 8)));
-    sim.MouseClick();
-    Pump(80);
+    EXPECT_TRUE(sim.MouseMove(rows.Widget()->ClientToScreen(wxPoint(30, 8))));
+    EXPECT_TRUE(sim.MouseClick());
     EXPECT_EQ(Rows(w), firstRows);
     rows.Rows().ClearSelection();
   }
@@ -374,7 +371,6 @@ TEST_F(RegisterCommandTest, CancelAndTheCloseBoxDropTheRows) {
       sim.MouseClick();
     }
     ASSERT_TRUE(PumpUntil([] { return OpenRegisterCommand() == nullptr; })) << closeBox;
-    Pump(20);
     RegisterCommand& again = RegisterCommandWindow();
     EXPECT_EQ(again.RegisterList().Rows().RowCount(), 0) << closeBox;
     EXPECT_EQ(Directives(again), "") << closeBox;

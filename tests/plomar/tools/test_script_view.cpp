@@ -53,7 +53,7 @@ class ScriptViewWindow : public ::testing::Test {
     PublishFinalizedScript(std::move(script));
     ScriptView& w = ScriptView::Reopen();
     EXPECT_TRUE(PumpUntil([&w] { return w.Frame()->IsShownOnScreen(); }));
-    Pump(150);
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     return w;
   }
   wxImage Shot(ScriptView& w, const std::string& name) {
@@ -141,7 +141,7 @@ constexpr int kSlack = 4;
 void CheckForm(ScriptView& w, int grow, const std::string& when) {
   for (int page = 0; page < 3; ++page) {
     w.TabPanel1->SetValue(page);
-    Pump(120);
+    EXPECT_TRUE(ui::test::Drawn(w.TabPanel1->Widget()));
     for (const FormRow& r : kForm) {
       if (r.page != page && !(r.page == -1 && page == 0)) continue;
       const wxRect got = Shown(w, r.name);
@@ -158,7 +158,6 @@ void CheckForm(ScriptView& w, int grow, const std::string& when) {
     EXPECT_NEAR(widget->GetSize().y, r.h, kSlack) << r.name;
   }
   w.TabPanel1->SetValue(0);
-  Pump(50);
 }
 
 TEST_F(ScriptViewWindow, FormAtTheDesignSizeGrowsByItsLocksAndStopsAtTheMinimum) {
@@ -173,13 +172,13 @@ TEST_F(ScriptViewWindow, FormAtTheDesignSizeGrowsByItsLocksAndStopsAtTheMinimum)
 
   w.SetContentSize(1066, 866);
   ASSERT_TRUE(PumpUntil([&w] { return w.ContentWidth() == 1066 && w.ContentHeight() == 866; }));
-  Pump(100);
+  EXPECT_TRUE(ui::test::Drawn(w.Frame()));
   CheckForm(w, 100, "grown by 100 x 100");
   Shot(w, "script_view_grown.png");
 
   // A smaller size asked of the frame itself stops at the minimum.
   w.Frame()->SetClientSize(800, 500);
-  Pump(200);
+  PumpUntil([&w] { return w.Frame()->GetClientSize().x >= 966 && w.Frame()->GetClientSize().y >= 640; });
   EXPECT_GE(w.Frame()->GetClientSize().x, 966);
   EXPECT_GE(w.Frame()->GetClientSize().y, 640);
   EXPECT_GE(w.ContentWidth(), 966);
@@ -369,8 +368,7 @@ TEST_F(ScriptViewWindow, ExpandingAndPaintingReadTheWindowsCopyAfterARebuild) {
   Messages::ScriptListCount = 1;
   PublishFinalizedScript(std::make_shared<FinalizedScript>());
   w.ScriptListbox->SetScrollPosition(rows - 5);
-  w.ScriptListbox->Invalidate();
-  Pump(100);
+  EXPECT_TRUE(ui::test::Drawn(w.ScriptListbox->Body()));
   EXPECT_EQ(w.ScriptListbox->Rows().Cell(rows - 1, 2), "READ");
   w.ScriptListbox_ExpandRow(1);
   EXPECT_EQ(w.ScriptListbox->Rows().RowCount(), rows + 5);

@@ -17,7 +17,6 @@
 namespace plomar::tools::test {
 namespace {
 
-using ui::test::Pump;
 using ui::test::PumpUntil;
 
 class NoMainWindow : public streameditor::EditorHost {
@@ -83,7 +82,7 @@ class StreamLibraryEditorTest : public ::testing::Test {
 TEST_F(StreamLibraryEditorTest, OpensOnceWithTheDefaultClockInEverySet) {
   Module1::Streams[2]->iBusFrequency = 24576000;
   FrameView& w = FrameView::Instance();
-  Pump();
+  EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   EXPECT_EQ(&FrameView::Instance(), &w);
   EXPECT_EQ(w.Title(), "ZiravOvor Data Stream Library Editor");
   for (int s : {0, 1, 3}) EXPECT_EQ(Module1::Streams[static_cast<size_t>(s)]->iBusFrequency, 12288000);
@@ -93,7 +92,7 @@ TEST_F(StreamLibraryEditorTest, OpensOnceWithTheDefaultClockInEverySet) {
   EXPECT_FALSE(w.L_FrameCounter().Visible());
   // The window cannot be made smaller than its design size.
   w.Frame()->SetSize(wxSize(300, 300));
-  Pump();
+  PumpUntil([&w] { return w.ContentWidth() >= 780 && w.ContentHeight() >= 711; });
   EXPECT_GE(w.ContentWidth(), 780);
   EXPECT_GE(w.ContentHeight(), 711);
   w.Close();
@@ -106,7 +105,7 @@ TEST_F(StreamLibraryEditorTest, OpensOnceWithTheDefaultClockInEverySet) {
 
 TEST_F(StreamLibraryEditorTest, A48RowFrameFillsTheCanvasWithoutScrollBar) {
   FrameView& w = FrameView::Instance();
-  Pump();
+  EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   ASSERT_TRUE(w.FramePicture());
   EXPECT_EQ(w.FramePicture()->Height(), 644);
   EXPECT_EQ(w.C_FramePicture().Height(), 644);
@@ -117,7 +116,7 @@ TEST_F(StreamLibraryEditorTest, FrameCounterStepsThroughThePattern) {
   AddStream(64, 4, Module1::ColorSet[0]);
   AddStream(40, 4, Module1::ColorSet[1]);
   FrameView& w = FrameView::Instance();
-  Pump();
+  EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   EXPECT_TRUE(w.ScrollOverFrames().Visible());
   EXPECT_EQ(w.L_FrameCounter().Text(), "Frame 1/5");
   EXPECT_EQ(w.ScrollOverFrames().Maximum(), 4);
@@ -132,7 +131,7 @@ TEST_F(StreamLibraryEditorTest, PictureOfTwoStreamsWithAConflict) {
   AddStream(96, 3, Module1::ColorSet[0]);
   AddStream(96, 6, Module1::ColorSet[1]);
   FrameView& w = FrameView::Instance();
-  Pump();
+  EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   ASSERT_TRUE(w.FramePicture());
   wxImage image = Image(*w.FramePicture());
   const int hsize = (w.C_FramePicture().Width() - 76) / 16;
@@ -160,7 +159,7 @@ TEST_F(StreamLibraryEditorTest, ShowingValuesRunsNoHandler) {
   AddStream(7, 4, Module1::ColorSet[0]);
   Module1::Streams[0]->DataStream[0].iBlockGroupCount = 2;
   FrameView& w = FrameView::Instance();
-  Pump();
+  EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   w.Editor().handlersRun.clear();
   w.Segment(1).Push();
   EXPECT_EQ(w.Editor().handlersRun, std::vector<std::string>{"SegCtrlLibrarySet_Action"});

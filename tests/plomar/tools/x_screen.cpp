@@ -12,9 +12,8 @@ namespace plomar::tools::test {
 bool SaveWindowShot(wxWindow* window, const std::string& png_path) {
   if (!window->IsShownOnScreen()) return false;
   window->Raise();
-  window->Refresh();
-  window->Update();
-  ui::test::Pump(200);
+  // Drawn on top: the raise and the picture have reached the X server.
+  if (!ui::test::Drawn(window)) return false;
   const wxPoint at = window->GetScreenPosition();
   const wxSize size = window->GetSize();
   Display* display = XOpenDisplay(nullptr);

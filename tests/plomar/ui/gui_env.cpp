@@ -14,6 +14,7 @@
 
 #include "plomar/ui/app.h"
 #include "tests/support/wx_assert_failure.h"
+#include "tests/support/wx_drawn.h"
 
 namespace plomar::ui::test {
 
@@ -79,9 +80,7 @@ bool ShownOnScreen(const ui::Window* window) {
 }
 
 wxBitmap Grab(wxWindow* w) {
-  w->Refresh();
-  w->Update();
-  Pump(50);
+  EXPECT_TRUE(qvo::test::Drawn(w)) << "the window was never drawn";
   wxSize s = w->GetSize();
   wxBitmap bmp(s.GetWidth(), s.GetHeight(), 24);
   wxMemoryDC mem(bmp);

@@ -9,6 +9,7 @@
 
 #include "plomar/ui/window.h"
 #include "tests/support/wait.h"
+#include "tests/support/wx_drawn.h"
 
 namespace plomar::ui::test {
 
@@ -20,6 +21,8 @@ inline constexpr int kPatienceMs = static_cast<int>(qvo::test::kPatience.count()
 void Pump(int ms = 50);
 // Runs the event loop until cond() holds or about `max_ms` have passed.
 bool PumpUntil(const std::function<bool()>& cond, int max_ms = kPatienceMs);
+// Asks for a repaint of a shown window and waits until it is drawn.
+using qvo::test::Drawn;
 // Whether the window is open and shown as the user would see it. Checked as it
 // stands, never after Raise(): on GTK that shows a hidden window.
 bool ShownOnScreen(const ui::Window* window);

@@ -71,7 +71,6 @@ class ControlsTest : public ::testing::Test {
     win = std::make_unique<SetupWindow>();
     win->Show();
     ASSERT_TRUE(PumpUntil([&] { return win->Frame()->IsShownOnScreen(); }));
-    Pump(50);
   }
   void TearDown() override {
     win.reset();
@@ -122,7 +121,9 @@ TEST_F(ControlsTest, SettingValuesFromCodeRunsChangeHandlers) {
 
   win->tabs->SetValue(1);
   EXPECT_EQ(win->tab_changes, 1);
-  Pump(30);
+  // The page shown: the wx event of the change has come and gone.
+  EXPECT_TRUE(PumpUntil([&] { return win->tabs->Page(1)->IsShownOnScreen(); }));
+  EXPECT_TRUE(test::Drawn(win->tabs->Page(1)));
   EXPECT_EQ(win->tab_changes, 1);  // no second run from the wx event
 }
 
@@ -146,7 +147,8 @@ TEST_F(ControlsTest, EdgeLocksKeepDistancesAfterResize) {
   win->on_resized = [&] { ++resized; };
   win->SetContentSize(600, 500);
   ASSERT_TRUE(PumpUntil([&] { return win->ContentWidth() == 600 && win->ContentHeight() == 500; }));
-  Pump(50);
+  // The controls follow the new size once the window has heard of it.
+  PumpUntil([&] { return win->ok->Widget()->GetRect().GetRight() == 600 - (400 - 380) - 1; });
   wxRect ok = win->ok->Widget()->GetRect();
   EXPECT_EQ(600 - ok.GetRight() - 1, 400 - 380);  // right distance
   EXPECT_EQ(500 - ok.GetBottom() - 1, 300 - 280);  // bottom distance
@@ -166,7 +168,8 @@ TEST_F(ControlsTest, TabPageControlsUseWindowCoordinates) {
   EXPECT_EQ(label->GetParent(), win->tabs->Page(1));
   // Placed at (200, 80) of the window's content, wherever GTK puts the page.
   win->tabs->SetValue(1);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return label->IsShownOnScreen(); }));
+  EXPECT_TRUE(test::Drawn(label));
   wxPoint at = label->GetScreenPosition() - win->Content()->GetScreenPosition();
   EXPECT_EQ(at, wxPoint(200, 80));
 }
@@ -219,9 +222,7 @@ TEST(CanvasTest, MouseDownCapturesThenDragAndUp) {
   sim.MouseMove(area->ClientToScreen(wxPoint(20, 30)));
   sim.MouseDown();
   sim.MouseMove(area->ClientToScreen(wxPoint(100, 60)));
-  Pump(30);
   sim.MouseMove(area->ClientToScreen(wxPoint(400, 60)));  // outside: still captured
-  Pump(30);
   sim.MouseUp();
   ASSERT_TRUE(PumpUntil([&] { return log.size() >= 3; }));
   EXPECT_EQ(log, (std::vector<std::string>{"down 20,30", "drag", "up 400"}));
@@ -278,8 +279,12 @@ TEST(MenuBarTest, BuiltFromDataFoundByNameAndDispatched) {
   EXPECT_EQ(bar.Find("recent0"), nullptr);
   EXPECT_FALSE(bar.Dispatch("recent0"));
   EXPECT_EQ(log, (std::vector<std::string>{"enable", "load", "enable", "enable", "recent"}));
-  Pump(30);
-  // The wx bar follows: the recent submenu is empty, the accelerator is set.
+  // The wx bar follows, once rebuilt: the recent submenu is empty, the
+  // accelerator is set.
+  PumpUntil([&] {
+    wxMenuBar* b = win.Frame()->GetMenuBar();
+    return b != nullptr && b->FindMenuItem("File", "a.plm") == wxNOT_FOUND;
+  });
   wxMenuBar* wx_bar = win.Frame()->GetMenuBar();
   ASSERT_NE(wx_bar, nullptr);
   int id = wx_bar->FindMenuItem("File", "Open...");
@@ -339,7 +344,7 @@ TEST(ControlStyle, CompactControlsAndOneLineLabels) {
   w.EndBuild();
   w.Show();
   ASSERT_TRUE(PumpUntil([&] { return w.Frame()->IsShownOnScreen(); }));
-  Pump(100);
+  EXPECT_TRUE(test::Drawn(w.Frame()));
   EXPECT_EQ(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName(), kControlFontFace);
   EXPECT_FALSE(fits.Ellipsized());
   EXPECT_EQ(fits.Widget()->GetToolTipText(), "");
@@ -350,7 +355,7 @@ TEST(ControlStyle, CompactControlsAndOneLineLabels) {
   EXPECT_TRUE(cut.empty()) << test::Joined(cut);
   // Given room, the label shows its text whole and drops the tooltip.
   narrow.SetBounds(170, 10, 200, 20);
-  Pump(50);
+  PumpUntil([&] { return !narrow.Ellipsized(); });
   EXPECT_FALSE(narrow.Ellipsized());
   EXPECT_EQ(narrow.Widget()->GetToolTipText(), "");
   w.Close();
@@ -422,7 +427,6 @@ TEST_F(ControlsTest, RealPopupMenuWaitsForTheChoice) {
     sim.Char(WXK_RETURN);
   });
   MenuItem* hit = ShowPopupMenu(menu, win->Left() + 50, win->Top() + 50);
-  Pump(30);
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->name, "v1");
 }

@@ -32,7 +32,7 @@ class LampAndCanvasMenu : public ::testing::Test {
     win = std::make_unique<LampWindow>();
     win->Show();
     ASSERT_TRUE(PumpUntil([&] { return win->Frame()->IsShownOnScreen(); }));
-    Pump(50);
+    EXPECT_TRUE(test::Drawn(win->Frame()));
   }
   void TearDown() override {
     win.reset();

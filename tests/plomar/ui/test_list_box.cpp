@@ -16,6 +16,7 @@
 namespace plomar::ui {
 namespace {
 
+using test::Drawn;
 using test::Pump;
 using test::PumpUntil;
 
@@ -46,7 +47,8 @@ class ListBoxTest : public ::testing::Test {
     win->EndBuild();
     win->Show();
     ASSERT_TRUE(PumpUntil([&] { return win->Frame()->IsShownOnScreen(); }));
-    Pump(100);
+    // Drawn once, before any input aims at a row.
+    EXPECT_TRUE(Drawn(win->Frame()));
   }
   void TearDown() override {
     SetMenuPresenter(nullptr);
@@ -60,22 +62,18 @@ class ListBoxTest : public ::testing::Test {
     return list->Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2));
   }
   void Click(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
-    sim.MouseMove(p);
-    sim.MouseClick(button);
-    Pump(80);
+    EXPECT_TRUE(sim.MouseMove(p));
+    EXPECT_TRUE(sim.MouseClick(button));
   }
   // Presses on a row, moves in steps onto another and lets go.
   void Drag(int from, int to) {
-    sim.MouseMove(CellCentre(from, 2));
-    sim.MouseDown();
-    Pump(30);
+    // Each step waits for the program to take it, so the toolkit merges no
+    // two moves.
+    EXPECT_TRUE(sim.MouseMove(CellCentre(from, 2)));
+    EXPECT_TRUE(sim.MouseDown());
     wxPoint a = CellCentre(from, 2), b = CellCentre(to, 2);
-    for (int i = 1; i <= 5; ++i) {
-      sim.MouseMove(a + (b - a) * i / 5);
-      Pump(20);
-    }
-    sim.MouseUp();
-    Pump(80);
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(sim.MouseMove(a + (b - a) * i / 5));
+    EXPECT_TRUE(sim.MouseUp());
   }
 
   std::unique_ptr<Window> win;
@@ -141,7 +139,7 @@ TEST_F(ListBoxTest, FreezeNestsAndTheLastThawPaints) {
   EXPECT_FALSE(body->IsFrozen());
   list->Thaw();
   EXPECT_FALSE(body->IsFrozen());
-  Pump(50);
+  EXPECT_TRUE(Drawn(body));
   EXPECT_EQ(list->Rows().Cell(4, 1), "W");
 }
 
@@ -152,12 +150,9 @@ TEST_F(ListBoxTest, KeyCodesReachTheKeyHandler) {
     return true;
   };
   list->SetFocus();
-  Pump(50);
+  EXPECT_TRUE(PumpUntil([&] { return list->Body()->HasFocus(); }));
   const int wx_keys[] = {WXK_DELETE, WXK_BACK, WXK_ESCAPE, WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN, WXK_RETURN, WXK_TAB, 'a'};
-  for (int k : wx_keys) {
-    sim.Char(k);
-    Pump(30);
-  }
+  for (int k : wx_keys) EXPECT_TRUE(sim.Char(k));
   ASSERT_TRUE(PumpUntil([&] { return keys.size() >= 10; }));
   EXPECT_EQ(keys, (std::vector<int>{127, 8, 27, 28, 29, 30, 31, 13, 9, 'a'}));
 }
@@ -165,7 +160,7 @@ TEST_F(ListBoxTest, KeyCodesReachTheKeyHandler) {
 TEST_F(ListBoxTest, UnhandledArrowKeysMoveTheSelection) {
   list->Rows().SetListIndex(2);
   list->SetFocus();
-  Pump(50);
+  EXPECT_TRUE(PumpUntil([&] { return list->Body()->HasFocus(); }));
   sim.Char(WXK_DOWN);
   ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 3; }));
   sim.Char(WXK_RIGHT);
@@ -207,7 +202,7 @@ TEST_F(ListBoxTest, ClickOpensEditorAndReturnRaisesCellAction) {
   EXPECT_EQ(typed.back(), kKeyReturn);
   // Code that changes a cell raises no cell action.
   list->Rows().SetCell(2, 3, "7");
-  Pump(30);
+  EXPECT_TRUE(Drawn(list->Body()));
   EXPECT_EQ(actions.size(), 1u);
 }
 
@@ -271,7 +266,6 @@ TEST_F(ListBoxTest, DragReordersThroughTheHandler) {
   // With reordering off, a drag only selects.
   list->SetDragReorderRows(false);
   drag(0, 2);
-  Pump(50);
   EXPECT_EQ(drops.size(), 2u);
 }
 
@@ -279,7 +273,7 @@ TEST_F(ListBoxTest, DragIntoAnOpenFolderMakesAChild) {
   list->SetDragReorderRows(true);
   RowModel& m = list->Rows();
   m.SetExpanded(1, true);  // READ with its two parameter rows
-  Pump(50);
+  EXPECT_TRUE(Drawn(list->Body()));
   // PING dropped on READ's first parameter row joins READ's rows and takes
   // none of them.
   Drag(4, 2);
@@ -335,7 +329,6 @@ TEST_F(ListBoxTest, HeaderPressReportsTheColumn) {
     pressed.push_back(column);
     return true;
   };
-  Pump(50);
   Click(list->Widget()->ClientToScreen(wxPoint(64 + 24 + 100, 5)));
   ASSERT_TRUE(PumpUntil([&] { return !pressed.empty(); }));
   EXPECT_EQ(pressed, std::vector<int>{2});
@@ -351,7 +344,7 @@ TEST_F(ListBoxTest, HeaderPressSortsUnlessRefused) {
   list->Rows().RemoveAllRows();
   for (const char* t : {"b", "c", "a"}) list->Rows().AddRow({t, t});
   list->HeaderPressed = [](int column) { return column == 1; };
-  Pump(50);
+  EXPECT_TRUE(Drawn(list->Widget()));
   const auto column0 = [&] {
     std::vector<std::string> out;
     for (int r = 0; r < list->Rows().RowCount(); ++r) out.push_back(list->Rows().Cell(r, 0));
@@ -359,7 +352,6 @@ TEST_F(ListBoxTest, HeaderPressSortsUnlessRefused) {
   };
   // Refused: the rows stay.
   Click(list->Widget()->ClientToScreen(wxPoint(64 + 5, 5)));
-  Pump(100);
   EXPECT_EQ(column0(), (std::vector<std::string>{"b", "c", "a"}));
   Click(list->Widget()->ClientToScreen(wxPoint(5, 5)));
   ASSERT_TRUE(PumpUntil([&] { return column0().front() == "a"; }));
@@ -371,7 +363,6 @@ TEST_F(ListBoxTest, HeaderPressSortsUnlessRefused) {
   // Without a handler a heading click sorts nothing.
   list->HeaderPressed = nullptr;
   Click(list->Widget()->ClientToScreen(wxPoint(5, 5)));
-  Pump(100);
   EXPECT_EQ(column0(), (std::vector<std::string>{"c", "b", "a"}));
 }
 
@@ -400,8 +391,7 @@ TEST_F(ListBoxTest, MillionRowsScrollVirtually) {
     int r = m.AddRow(std::to_string(i));
     m.SetCell(r, 2, "frame");
   }
-  list->Invalidate();
-  Pump(50);
+  EXPECT_TRUE(Drawn(list->Body()));
   for (int pos : {1000, 250000, 999000, 500000}) {
     painted = 0;
     list->SetScrollPosition(pos);

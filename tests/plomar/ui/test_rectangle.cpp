@@ -93,13 +93,13 @@ TEST(RectangleTest, VirtualListScrollsColumnsWiderThanItself) {
   test::PumpUntil([&w] { return w.IsVisible(); });
   w.list->SetHorizontalScrollBar(true);
   w.list->SetColumnWidths("80,30,74,74");
-  test::Pump(50);
+  EXPECT_TRUE(test::Drawn(w.list->Widget()));
   EXPECT_EQ(w.list->HorizontalPosition(), 0);
   w.list->SetHorizontalPosition(50);
   EXPECT_EQ(w.list->HorizontalPosition(), 0);  // the columns fit: no scrolling
   w.list->SetColumnCount(6);
   w.list->SetColumnWidths("80,30,74,74,74,74");
-  test::Pump(50);
+  EXPECT_TRUE(test::Drawn(w.list->Widget()));
   w.list->SetHorizontalPosition(100);
   EXPECT_EQ(w.list->HorizontalPosition(), 100);
   // x 5 of the list lies at 105 of the columns: the second column.

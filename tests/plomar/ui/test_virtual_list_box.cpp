@@ -35,7 +35,8 @@ class VirtualListTest : public ::testing::Test {
     win->Show();
     ASSERT_TRUE(PumpUntil([&] { return win->Frame()->IsShownOnScreen(); }));
     list->RowsChanged();
-    Pump(100);
+    // Drawn once, before any input aims at a row.
+    EXPECT_TRUE(test::Drawn(list->Body()));
   }
   void TearDown() override {
     win.reset();
@@ -70,7 +71,7 @@ TEST_F(VirtualListTest, ClicksKeysAndMultipleSelection) {
   sim.MouseClick();
   ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 2; }));
   list->SetFocus();
-  Pump(30);
+  EXPECT_TRUE(PumpUntil([&] { return list->HasFocus(); }));
   sim.Char(WXK_DOWN);
   ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 3; }));
   sim.Char(WXK_UP);
@@ -127,12 +128,8 @@ TEST_F(VirtualListTest, DraggingARowOutCarriesPrivateText) {
   // A real drag from a row starts it too.
   sim.MouseMove(RowPoint(4));
   sim.MouseDown();
-  Pump(30);
   const wxPoint p = RowPoint(4);
-  for (int d = 2; d <= 20; d += 6) {
-    sim.MouseMove(p + wxPoint(d, d));
-    Pump(20);
-  }
+  for (int d = 2; d <= 20; d += 6) sim.MouseMove(p + wxPoint(d, d));
   sim.MouseUp();
   ASSERT_TRUE(PumpUntil([&] { return started.size() == 2; }));
   EXPECT_EQ(started, (std::vector<std::string>{"R:7", "R:4"}));

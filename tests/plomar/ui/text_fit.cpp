@@ -2,6 +2,8 @@
 
 #include "gui_env.h"
 
+#include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -327,12 +331,12 @@ std::vector<std::string> CrowdedTexts(const std::vector<DrawnText>& drawn, const
 }
 
 std::vector<std::string> CutAfterRepaint(DrawnTextLog& log) {
-  for (wxWindow* top : wxTopLevelWindows)
+  // Each shown window drawn again, its texts measured as drawn.
+  for (wxWindow* top : wxTopLevelWindows) {
     if (top->IsShownOnScreen()) {
-      top->Refresh();
-      top->Update();
+      EXPECT_TRUE(Drawn(top)) << top->GetLabel();
     }
-  Pump(150);
+  }
   std::vector<std::string> cut = CutTextsOfShownWindows();
   for (auto& line : log.Cut()) cut.push_back(line);
   log.Clear();

@@ -188,7 +188,6 @@ class DataStreamViewTest : public ::testing::Test {
     EXPECT_TRUE(PumpUntil([&v] {
       return !v.Busy() && v.Timer1().GetMode() == ui::Timer::Mode::Off && v.Timer2().GetMode() == ui::Timer::Mode::Off;
     }));
-    Pump(30);
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;

@@ -25,6 +25,7 @@ struct PageShot {
 // Grabs the analyzer tab panel; saves it as `file` when the grab worked.
 inline PageShot ShootAnalyzerPages(viewers::KtrParser& parser, const std::string& file) {
   wxWindow* panel = parser.TabPanelAnalyzer().Widget();
+  EXPECT_TRUE(ui::test::Drawn(panel));
   PageShot shot;
   shot.origin = panel->GetScreenPosition();
   const wxSize size = panel->GetSize();

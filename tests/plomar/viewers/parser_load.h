@@ -24,7 +24,6 @@ inline bool LoadThroughMenu(viewers::KtrParser& w, ui::ScriptedDialogs& dialogs,
                w.Model().Frames.size() == records.size() && w.Model().flgResultsPending == 0 &&
                !w.L_ProgressImport().Visible();
       });
-  ui::test::Pump(100);
   return ended;
 }
 

@@ -31,7 +31,7 @@ class ParserPageTest : public ::testing::Test {
     w_ = &viewers::KtrParserWindow();
     EXPECT_TRUE(ui::test::PumpUntil([this] { return w_->IsVisible(); }));
     w_->TabPanelAnalyzer().SetValue(tab);
-    ui::test::Pump(100);
+    EXPECT_TRUE(ui::test::Drawn(w_->TabPanelAnalyzer().Widget()));
   }
   void TearDown() override {
     CloseParserAndReset();

@@ -293,15 +293,13 @@ TEST_F(BraPageTest, SteppingMovesTheListAndTheFrameView) {
 
   // A real click at the bar's far end: the class's last block, once.
   ChooseClass("All");
-  Pump(100);
   wxWindow* bar = Blocks().Widget();
+  EXPECT_TRUE(ui::test::Drawn(bar));
   qvo::test::Input sim;
-  sim.MouseMove(
-      bar->ClientToScreen(wxPoint(bar->GetClientSize().GetWidth() - 3, bar->GetClientSize().GetHeight() / 2)));
-  Pump(30);
-  sim.MouseClick();
+  EXPECT_TRUE(sim.MouseMove(
+      bar->ClientToScreen(wxPoint(bar->GetClientSize().GetWidth() - 3, bar->GetClientSize().GetHeight() / 2))));
+  EXPECT_TRUE(sim.MouseClick());
   PumpUntil([this] { return Blocks().Value() != 0; });
-  Pump(100);
   const int v = Blocks().Value();
   ASSERT_GT(v, 0);
   EXPECT_EQ(Text("L_BlockCnt"), std::to_string(v + 1) + "/20");
@@ -438,7 +436,6 @@ TEST_F(BraPageTest, Screenshot) {
   Populate();
   Choose(0);
   ChooseClass("Active, bad Read");
-  Pump(200);
   const test::PageShot shot = test::ShootAnalyzerPages(*w_, "bra_page.png");
   ASSERT_TRUE(shot.image.IsOk());
   // The first data cell holds dark text on the list's light ground.

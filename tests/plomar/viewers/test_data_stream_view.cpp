@@ -14,7 +14,6 @@ using stream_view_test::PcmSpec;
 using stream_view_test::AddPcmStream;
 using stream_view_test::AddPdmStream;
 namespace fs = std::filesystem;
-using ui::test::Pump;
 using ui::test::PumpUntil;
 
 TEST_F(DataStreamViewTest, MenuItemExtractsAndOpensThePcmStream) {
@@ -116,7 +115,6 @@ TEST_F(DataStreamViewTest, FlowControlledStreamKeepsItsOwnStreamWhenTheSelection
   // the front, still on its stream.
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }));
-  Pump(50);
   EXPECT_EQ(DataStreamViewIfOpen(), &v);
   EXPECT_EQ(v.Shown(), (StreamRef{0, 0, 0}));
   EXPECT_EQ(StreamOf(1).flgPCM, 1);
@@ -162,7 +160,6 @@ TEST_F(DataStreamViewTest, FailedExtractionReportsOnceAndOpensNothing) {
   File({s});
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }));
-  Pump(100);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"An error happened during the sample extraction"}));
   EXPECT_FALSE(DataStreamViewOpen());
   EXPECT_EQ(Model().flgShowDataStream, 0);
@@ -188,7 +185,6 @@ TEST_F(DataStreamViewTest, CachedStreamOpensWithoutASecondWalkAndNoStreamIsRefus
   EXPECT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   EXPECT_EQ(parser_->Timer2().GetMode(), ui::Timer::Mode::Off);
   EXPECT_FALSE(parser_->L_ProgressImport().Visible());
-  Pump(100);
   EXPECT_FALSE(DataStreamViewOpen());
   EXPECT_TRUE(Messages().empty());
 }
@@ -205,7 +201,6 @@ TEST_F(DataStreamViewTest, RunningExtractionBlocksASecondStartAndEndsBeforeThePa
     CloseKtrParser();
   }
   ASSERT_TRUE(PumpUntil([] { return !KtrParserOpen(); }));
-  Pump(100);
   EXPECT_FALSE(DataStreamViewOpen());
   EXPECT_TRUE(Messages().empty());
 }
@@ -302,9 +297,8 @@ TEST_F(DataStreamViewTest, ContextMenuSendsTheParserToTheBlocksFrame) {
   };
   qvo::test::Input sim;
   const auto rightClick = [&](int row, int column) {
-    sim.MouseMove(cellPoint(row, column));
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    Pump(100);
+    EXPECT_TRUE(sim.MouseMove(cellPoint(row, column)));
+    EXPECT_TRUE(sim.MouseClick(wxMOUSE_BTN_RIGHT));
   };
 
   list.Rows().SetListIndex(0);
@@ -447,7 +441,6 @@ TEST_F(DataStreamViewTest, EightChannelsScrollSidewaysInTheTable) {
   const int page = list.Body()->GetClientSize().GetWidth();
   EXPECT_EQ(list.HorizontalPosition(), 702 - page);
   EXPECT_EQ(list.ColumnFromXY(page - 5, 30), 9);
-  Pump(50);
   ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("data_stream_view_eight.png"), wxBITMAP_TYPE_PNG);
 }
 
@@ -524,9 +517,7 @@ TEST_F(DataStreamViewTest, MenuExportsAndAFailedWriteKeepsTheOldFile) {
 // The viewer on top, as the X server shows it.
 void ShotOfViewer(DataStreamView& v, const std::string& name) {
   v.Frame()->Raise();
-  v.Frame()->Refresh();
-  v.Frame()->Update();
-  Pump(200);
+  EXPECT_TRUE(ui::test::Drawn(v.Frame()));
   const wxPoint at = v.Frame()->GetScreenPosition();
   const wxSize size = v.Frame()->GetSize();
   const wxImage shot = mainwindow::test::GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());

@@ -26,7 +26,7 @@ using plomar::test::AddDevice;
 using plomar::test::AddFrames;
 using plomar::test::MakeStream;
 using plomar::test::SlotCode;
-using ui::test::Pump;
+using ui::test::Drawn;
 using ui::test::PumpUntil;
 
 uint32_t Rgb(const wxImage& img, int x, int y) {
@@ -58,8 +58,7 @@ class FrameViewWindow : public ::testing::Test {
     Hooks() = {};
     InstallFrameView();
     w_ = &KtrParserWindow();
-    EXPECT_TRUE(PumpUntil([this] { return w_->IsVisible(); }));
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([this] { return ui::test::ShownOnScreen(w_); }));
     view_ = FrameViewOf(*w_);
     ASSERT_NE(view_, nullptr);
   }
@@ -93,14 +92,20 @@ class FrameViewWindow : public ::testing::Test {
   wxPoint CanvasScreen(int x, int y) { return w_->C_FramePicture().Widget()->ClientToScreen(wxPoint(x, y)); }
   void Key(int key) {
     qvo::test::Input sim;
-    sim.Char(key);
-    Pump(60);
+    EXPECT_TRUE(sim.Char(key));
+  }
+  // The list on the page shown, where real input reaches it.
+  void OnScreen(ui::VirtualListBox& list) {
+    EXPECT_TRUE(PumpUntil([&] { return list.Body()->IsShownOnScreen(); }));
+  }
+  void Focus(ui::VirtualListBox& list) {
+    list.SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return list.HasFocus(); }));
   }
   void Click(ui::VirtualListBox& list, int64_t row) {
     qvo::test::Input sim;
     sim.MouseMove(list.Body()->ClientToScreen(wxPoint(30, static_cast<int>(row) * list.RowHeight() + 6)));
-    sim.MouseClick();
-    Pump(80);
+    EXPECT_TRUE(sim.MouseClick());
   }
 
   ui::ScriptedDialogs dialogs_;
@@ -288,13 +293,12 @@ TEST_F(FrameViewWindow, FullListKeysAndClicksWithRealInput) {
   ASSERT_GT(rows, 5);
   ASSERT_LT(rows, 40);
   w_->TabPanelCmd().SetValue(1);
-  Pump(60);
+  OnScreen(full);
   Click(full, 3);
   EXPECT_EQ(M().iFrameID, 3u);
   EXPECT_EQ(M().iFullSelected, 3);
   EXPECT_EQ(LabelText("L_GPIValue"), "GPI = 0b0000011 (0x03)");
-  full.SetFocus();
-  Pump(30);
+  Focus(full);
   M().flgShowBitSlot = 1;
   Key(WXK_DOWN);
   EXPECT_EQ(M().iFrameID, 4u);
@@ -319,7 +323,7 @@ TEST_F(FrameViewWindow, FullListBlankRowsAndEscapeWithRealInput) {
   List();
   ui::VirtualListBox& full = w_->ListboxFull();
   w_->TabPanelCmd().SetValue(1);
-  Pump(60);
+  OnScreen(full);
   // Blank rows below the last frame show nothing.
   w_->ScrollBarFull().SetValue(39);
   Click(full, 0);
@@ -330,7 +334,7 @@ TEST_F(FrameViewWindow, FullListBlankRowsAndEscapeWithRealInput) {
   Click(full, 5);
   EXPECT_EQ(M().iFrameID, 39u);
   // Escape: nothing selected, the frame stays.
-  full.SetFocus();
+  Focus(full);
   Key(WXK_ESCAPE);
   EXPECT_EQ(M().iFullSelected, -1);
   EXPECT_EQ(full.Rows().SelCount(), 0);
@@ -349,15 +353,14 @@ TEST_F(FrameViewWindow, FilteredListKeysAndClicksWithRealInput) {
   List();
   ui::VirtualListBox& filtered = w_->ListboxFiltered();
   w_->TabPanelCmd().SetValue(0);
-  Pump(60);
+  OnScreen(filtered);
   Click(filtered, 1);
   EXPECT_EQ(M().iFrameID, 17u);
   EXPECT_EQ(M().iFullFrameIndex, 17);
   EXPECT_EQ(w_->ScrollBarFull().Value(), 17);
   EXPECT_TRUE(w_->ListboxFull().Rows().Selected(0));
   EXPECT_EQ(LabelText("L_GPIValue"), "GPI = 0b0010001 (0x11)");
-  filtered.SetFocus();
-  Pump(30);
+  Focus(filtered);
   Key(WXK_DOWN);
   EXPECT_EQ(M().iFrameID, 30u);
   Key(WXK_DOWN);
@@ -378,7 +381,8 @@ TEST_F(FrameViewWindow, DragScrollingHoverOutlineAndWheel) {
   Trace(3);
   List();
   w_->ShowFrame(1);
-  Pump(100);
+  // The bar takes its range from the picture's drawing.
+  EXPECT_TRUE(Drawn(w_->C_FramePicture().Widget()));
   ASSERT_EQ(w_->ScrollFrame().Maximum(), 209);
   qvo::test::Input sim;
   // GTK may keep the pointer's last motion back until more input comes (it
@@ -441,7 +445,7 @@ TEST_F(FrameViewWindow, OwnersMenuOnARightClick) {
   d.SCP_DevID_1 = 0x42;
   List();
   w_->ShowFrame(0);
-  Pump(60);
+  EXPECT_TRUE(Drawn(w_->C_FramePicture().Widget()));
   qvo::test::Input sim;
   const int x = static_cast<int>(SlotLeft(4, 17)) + 4, y = static_cast<int>(SlotTop(5)) + 4;
   sim.MouseMove(CanvasScreen(x, y));
@@ -452,9 +456,10 @@ TEST_F(FrameViewWindow, OwnersMenuOnARightClick) {
                                                          "Slave 3 (0x004200000000) , Data Port 2, Stream 0",
                                                          "Slave 3 (0x004200000000) , Data Port 2, Stream 1"}));
   // The control column offers no menu.
+  qvo::test::EventsHandled presses(wxEVT_RIGHT_DOWN);
   sim.MouseMove(CanvasScreen(22, y));
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return presses.count() > 0; }));
   EXPECT_EQ(menus_.offered.size(), 1u);
 }
 
@@ -472,7 +477,7 @@ TEST_F(FrameViewWindow, ScreenshotOfA48x16FrameWithOverlappingStreams) {
   AddDevice(M(), 2, 3, {MakeStream(48, 16, {b}, 0xFFC080)});
   List();
   w_->ShowFrame(1);
-  Pump(150);
+  EXPECT_TRUE(Drawn(w_->C_FramePicture().Widget()));
   const wxImage img = Saved(*view_->FramePicture(), "frame_view_48x16_overlap.png");
   EXPECT_EQ(M().iBitUsage[0][4], 2);
   // A red outline round the shared slot only; fills in the owners' colours.
@@ -519,7 +524,7 @@ TEST_F(FrameViewWindow, EveryTextOfThePageReadableAtTheEndOfALongCapture) {
   for (const char* name : {"L_TimeStamp", "L_GPIValue", "L_DynamicSync"})
     EXPECT_EQ(ui::test::WholeTextCut(w_->Find(name)->Widget()), "") << name;
   w_->Frame()->Raise();
-  Pump(100);
+  EXPECT_TRUE(Drawn(w_->Frame()));
   const wxPoint corner = w_->Frame()->GetScreenPosition();
   const wxSize size = w_->Frame()->GetSize();
   const wxImage shot = mainwindow::test::GrabScreen(corner.x, corner.y, size.x, size.y);

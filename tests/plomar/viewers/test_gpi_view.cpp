@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using plomar::test::Cw;
 using plomar::test::KtrRecord;
-using ui::test::Pump;
+using ui::test::Drawn;
 using ui::test::PumpUntil;
 
 uint64_t Ping() { return Cw{.code = 0, .status = 5}.Word(); }
@@ -84,7 +84,6 @@ class GpiViewWindowTest : public ::testing::Test {
       CloseKtrParser();
       PumpUntil([] { return !KtrParserOpen(); });
     }
-    Pump(20);
     Hooks() = {};
     ClearSignals();
     ui::SetMenuPresenter(nullptr);
@@ -110,36 +109,32 @@ class GpiViewWindowTest : public ::testing::Test {
       return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && w.Model().flgFileDecoded == 1 &&
              w.Model().flgResultsPending == 0 && !w.L_ProgressImport().Visible();
     });
-    Pump(50);
     return w;
   }
   GpiView& OpenView(KtrParser& parser) {
     EXPECT_TRUE(parser.Menu().Dispatch("ToolsGPILogicAnalyzer"));
     EXPECT_TRUE(GpiViewOpen() && ui::test::ShownOnScreen(&GpiViewWindow()));
     GpiView& v = *ui::SingleInstance<GpiView>::Peek();
-    EXPECT_TRUE(PumpUntil([&v] { return v.IsVisible(); }));
-    Pump(150);
+    // Drawn once, before any input aims at it.
+    EXPECT_TRUE(PumpUntil([&v] { return ui::test::ShownOnScreen(&v); }));
+    EXPECT_TRUE(Drawn(v.Frame()));
     return v;
   }
 
   // Real input: a press on a widget point with Shift and/or Ctrl held.
   static void Press(wxWindow* w, int x, int y, bool shift = false, bool ctrl = false) {
     qvo::test::Input sim;
-    sim.MouseMove(w->ClientToScreen(wxPoint(x, y)));
-    Pump(30);
+    EXPECT_TRUE(sim.MouseMove(w->ClientToScreen(wxPoint(x, y))));
+    // The X server keeps the order: the press comes with the keys held.
     if (shift) sim.KeyDown(WXK_SHIFT);
     if (ctrl) sim.KeyDown(WXK_CONTROL);
-    Pump(20);
-    sim.MouseDown();
-    Pump(30);
+    EXPECT_TRUE(sim.MouseDown());
   }
   static void Release(bool shift = false, bool ctrl = false) {
     qvo::test::Input sim;
-    sim.MouseUp();
-    Pump(30);
+    EXPECT_TRUE(sim.MouseUp());
     if (ctrl) sim.KeyUp(WXK_CONTROL);
     if (shift) sim.KeyUp(WXK_SHIFT);
-    Pump(30);
   }
   static void Click(wxWindow* w, int x, int y, bool shift = false, bool ctrl = false) {
     Press(w, x, y, shift, ctrl);
@@ -147,8 +142,7 @@ class GpiViewWindowTest : public ::testing::Test {
   }
   static void MoveTo(wxWindow* w, int x, int y) {
     qvo::test::Input sim;
-    sim.MouseMove(w->ClientToScreen(wxPoint(x, y)));
-    Pump(30);
+    EXPECT_TRUE(sim.MouseMove(w->ClientToScreen(wxPoint(x, y))));
   }
   static std::vector<std::string> Labels(GpiView& v) {
     std::vector<std::string> out;
@@ -169,6 +163,7 @@ class GpiViewWindowTest : public ::testing::Test {
   }
   static wxImage CanvasShot(GpiView& v) {
     wxWindow* c = v.C_LogicAnalyzer().Widget();
+    EXPECT_TRUE(Drawn(c));
     const wxPoint p = c->ClientToScreen(wxPoint(0, 0));
     const wxSize s = c->GetClientSize();
     return plomar::mainwindow::test::GrabScreen(p.x, p.y, s.GetWidth(), s.GetHeight());
@@ -206,8 +201,7 @@ TEST_F(GpiViewWindowTest, OpensFromBothCommandsAndClosesWithANewTrace) {
   menus_.QueueChoice("Entry0");
   const auto widths = parser.ListboxFiltered().ColumnWidthsActual();
   parser.ListboxFiltered().ContextMenuAt(widths[0] + 4, parser.ListboxFiltered().RowHeight() + 8);
-  Pump(50);
-  ASSERT_TRUE(GpiViewOpen() && ui::test::ShownOnScreen(&GpiViewWindow()));
+  ASSERT_TRUE(PumpUntil([] { return GpiViewOpen() && ui::test::ShownOnScreen(&GpiViewWindow()); }));
   EXPECT_EQ(ui::SingleInstance<GpiView>::Peek(), &v);
   EXPECT_EQ(v.fZoom, 2.0);
   EXPECT_EQ(v.iStartFrame, 100);
@@ -354,7 +348,6 @@ TEST_F(GpiViewWindowTest, SignalListAddsEditsReordersAndDeletes) {
     PumpUntil([&] { return v.ListboxSignal().Editing(); });
     v.ListboxSignal().SetActiveCellText(text);
     v.ListboxSignal().EndEdit(true);  // as Return does
-    Pump(30);
   };
   typeInto(0, 0 + 1, "80");
   EXPECT_EQ(v.ListboxSignal().Rows().Cell(0, 1), "0x0050");
@@ -396,7 +389,6 @@ TEST_F(GpiViewWindowTest, SignalListAddsEditsReordersAndDeletes) {
   auto select = [&](int row) {
     const wxPoint p = CellPoint(v, row, 0);
     Click(v.ListboxSignal().Body(), p.x + 4 * row, p.y);  // no double click
-    Pump(30);
   };
   select(0);
   EXPECT_EQ(v.ListboxSignal().Rows().ListIndex(), 0);
@@ -407,7 +399,6 @@ TEST_F(GpiViewWindowTest, SignalListAddsEditsReordersAndDeletes) {
     e.m_keyCode = code;
     e.SetEventObject(v.ListboxSignal().Body());
     v.ListboxSignal().Body()->GetEventHandler()->ProcessEvent(e);
-    Pump(30);
   };
   key(WXK_DELETE);
   EXPECT_EQ(Labels(v), (std::vector<std::string>{"D", "C", "A"}));
@@ -437,8 +428,7 @@ TEST_F(GpiViewWindowTest, SlaveAndRegisterMenus) {
     const wxPoint p = CellPoint(v, row, column);
     MoveTo(v.ListboxSignal().Body(), p.x + shift, p.y);
     shift += 8;
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    Pump(80);
+    EXPECT_TRUE(sim.MouseClick(wxMOUSE_BTN_RIGHT));
   };
   menus_.QueueChoice("Item1");
   rightClick(0, 0);
@@ -464,8 +454,9 @@ TEST_F(GpiViewWindowTest, SlaveAndRegisterMenus) {
   // Below the last row: no menu.
   const int y = 3 * v.ListboxSignal().RowHeight();
   MoveTo(v.ListboxSignal().Body(), 60, y);
+  qvo::test::EventsHandled presses(wxEVT_RIGHT_DOWN);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  Pump(80);
+  EXPECT_TRUE(PumpUntil([&] { return presses.count() > 0; }));
   EXPECT_EQ(menus_.offered.size(), 3u);
 }
 
@@ -550,7 +541,7 @@ TEST_F(GpiViewWindowTest, EmptyTraceAndEarlyResize) {
   // No trace: the view opens on no frame and draws the empty grid.
   Hooks().ShowGpiView(parser, 0);
   GpiView& v = *ui::SingleInstance<GpiView>::Peek();
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&v] { return ui::test::ShownOnScreen(&v); }));
   EXPECT_EQ(v.L_Cursor1().Text(), "Frame ---\nT=---");
   EXPECT_EQ(v.L_DT().Text(), "\u25B2T=---");
   EXPECT_EQ(v.iCursor2Pos, -1);
@@ -571,7 +562,6 @@ TEST_F(GpiViewWindowTest, CanvasPictures) {
   GpiView& v = OpenView(parser);
   v.ShowFrame(80);
   v.B_ZoomIn_Action();
-  Pump(200);
   wxImage none = CanvasShot(v);
   ASSERT_TRUE(none.IsOk());
   EXPECT_EQ(none.GetWidth(), 668);
@@ -587,7 +577,6 @@ TEST_F(GpiViewWindowTest, CanvasPictures) {
   v.PopulateSignalList();
   v.BuildTraces();
   v.FullRedraw();
-  Pump(200);
   ASSERT_TRUE(ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("gpi_view_window.png"), wxBITMAP_TYPE_PNG));
   wxImage four = CanvasShot(v);
   four.SaveFile(ui::test::ShotPath("gpi_view_four_signals.png"), wxBITMAP_TYPE_PNG);
@@ -619,7 +608,7 @@ TEST_F(GpiViewWindowTest, EveryTextReadable) {
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   // A cursor on the last frame of a 62.5 s capture reads whole.
   v.L_Cursor2().SetText("Frame 1999999\nT=62.499.968.750 ns");
-  Pump(50);
+  EXPECT_TRUE(Drawn(v.L_Cursor2().Widget()));
   EXPECT_EQ(ui::test::WholeTextCut(v.L_Cursor2().Widget()), "");
   v.Frame()->Raise();
   ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("readable_gpi_view.png"), wxBITMAP_TYPE_PNG);

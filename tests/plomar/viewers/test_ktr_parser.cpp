@@ -106,8 +106,9 @@ class ParserWindow : public ::testing::Test {
 
   KtrParser& Open() {
     KtrParser& w = KtrParserWindow();
-    EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
+    // Drawn once: what its opening left to do is done.
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
     return w;
   }
   fs::path WriteTrace(const std::string& name, const std::vector<uint64_t>& words) {
@@ -124,13 +125,24 @@ class ParserWindow : public ::testing::Test {
   }
   std::vector<std::string> WaitForLoad(KtrParser& w) {
     std::vector<std::string> texts;
-    PumpUntil([&] {
+    const auto look = [&] {
       const std::string t = w.L_ProgressImport().Text();
       if (w.L_ProgressImport().Visible() && (texts.empty() || texts.back() != t)) texts.push_back(t);
+    };
+    // Each text as the load's updates leave it: a busy machine may bring
+    // several updates between two looks of the loop below.
+    ui::Task& task = w.TaskLoadKtr();
+    const auto update = task.OnUpdateUI;
+    task.OnUpdateUI = [&look, update](const ui::Dictionary& args) {
+      if (update) update(args);
+      look();
+    };
+    PumpUntil([&] {
+      look();
       return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible() &&
              w.Model().flgFileDecoded == 1 && w.Model().flgResultsPending == 0;
     });
-    Pump(50);
+    task.OnUpdateUI = update;
     return texts;
   }
   std::vector<uint32_t> FilteredRows(KtrParser& w) {
@@ -304,7 +316,6 @@ TEST_F(ParserWindow, FullListWheelAndHighlight) {
   Load(w, WriteTrace("many.ktr", words));
   ui::VirtualListBox& full = w.ListboxFull();
   w.TabPanelCmd().SetValue(1);
-  Pump(50);
   // The wheel stops at both ends.
   full.TurnWheel(20, 100, -5);
   EXPECT_EQ(w.Model().iFullFrameIndex, 0);
@@ -347,7 +358,8 @@ TEST_F(ParserWindow, FullListPageKeysShowTheFrame) {
   Load(w, WriteTrace("many.ktr", words));
   ui::VirtualListBox& full = w.ListboxFull();
   w.TabPanelCmd().SetValue(1);
-  Pump(50);
+  // The list takes its page of rows from its drawn height.
+  EXPECT_TRUE(ui::test::Drawn(full.Body()));
   const int64_t page = full.Rows().RowCount();
   ASSERT_GT(page, 1);
   struct Step {
@@ -566,9 +578,7 @@ TEST_F(ParserWindow, ClosingDuringALoadStopsTheWorker) {
   w.Close();
   // The close step has stopped the worker before the window and its model go.
   EXPECT_EQ(w.TaskLoadKtr().GetState(), ui::Thread::State::NotRunning);
-  PumpUntil([] { return !KtrParserOpen(); });
-  Pump(300);
-  EXPECT_FALSE(KtrParserOpen());
+  EXPECT_TRUE(PumpUntil([] { return !KtrParserOpen(); }));
 }
 
 TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
@@ -580,8 +590,7 @@ TEST_F(ParserWindow, ResizeShowsTheFrameFromItsTop) {
   w.ScrollFrame().SetValue(20);
   EXPECT_EQ(w.Model().YScroll, -20);
   w.SetContentSize(1134, 903);
-  PumpUntil([&] { return w.ContentHeight() == 903; });
-  Pump(100);
+  PumpUntil([&] { return w.ContentHeight() == 903 && w.Model().YScroll == 0; });
   EXPECT_EQ(w.Model().YScroll, 0);
   EXPECT_EQ(w.ScrollFrame().Value(), 0);
   // The analyzer panel keeps its width at the right edge; the command pane,

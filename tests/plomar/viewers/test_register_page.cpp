@@ -41,6 +41,7 @@ namespace fs = std::filesystem;
 using plomar::test::AddDevice;
 using plomar::test::AddFrames;
 using plomar::test::PutBits;
+using ui::test::Drawn;
 using ui::test::Pump;
 using ui::test::PumpUntil;
 
@@ -110,7 +111,8 @@ class RegisterPageTest : public test::ParserPageTest {
     w_->ScrollBarFull().SetRange(0, static_cast<int>(M().Frames.LastIndex()));
     Hooks().RefreshPages(*w_);
     Devices().SetListIndex(0);
-    Pump(50);
+    // Drawn as listed, before any click aims at a cell.
+    EXPECT_TRUE(Drawn(w_->Frame()));
   }
 
   ui::PopupMenu& Devices() { return Popup("PopDeviceAddress"); }
@@ -130,9 +132,8 @@ class RegisterPageTest : public test::ParserPageTest {
   }
   // ---- Real input ----
   void Click(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
-    sim_.MouseMove(screen);
-    sim_.MouseClick(button);
-    Pump(80);
+    EXPECT_TRUE(sim_.MouseMove(screen));
+    EXPECT_TRUE(sim_.MouseClick(button));
   }
   // A click on a heading of the register list.
   void ClickHeading(int column) {
@@ -151,20 +152,20 @@ class RegisterPageTest : public test::ParserPageTest {
     const size_t before = menus_.offered.size();
     // Apart from the last click, so that two clicks are never one double click.
     Pump(500);
+    // Some cells offer no menu: judged once the list has handled the press,
+    // which opens the menu where there is one.
+    qvo::test::EventsHandled presses(wxEVT_RIGHT_DOWN);
     Click(w_->ListboxRegister().Widget()->ClientToScreen(wxPoint(x + w / 2, y + h / 2)), wxMOUSE_BTN_RIGHT);
-    // Some cells offer no menu: a short bound, since the click has been handled by now.
-    const bool shown = PumpUntil([&] { return menus_.offered.size() > before; }, 2000);
-    Pump(50);
-    return shown;
+    EXPECT_TRUE(PumpUntil([&] { return presses.count() > 0; })) << "the right click never reached the list";
+    return menus_.offered.size() > before;
   }
   // Types into the bound field and presses Return.
   void TypeBound(const std::string& text) {
     Field().SetText("");
     Click(Field().Widget()->GetScreenPosition() + wxPoint(10, Field().Widget()->GetSize().GetHeight() / 2));
     ASSERT_TRUE(PumpUntil([&] { return Field().Widget()->HasFocus(); }));
-    sim_.Text(text.c_str());
-    sim_.Char(WXK_RETURN);
-    Pump(100);
+    EXPECT_TRUE(sim_.Text(text.c_str()));
+    EXPECT_TRUE(sim_.Char(WXK_RETURN));
   }
 
   qvo::test::Input sim_;
@@ -222,8 +223,11 @@ TEST_F(RegisterPageTest, SortByAddressThenByIndex) {
   EXPECT_EQ(Column(1), (std::vector<std::string>{"0x0005", "0x0010", "0x0040", "0x0100"}));
   EXPECT_EQ(Rows().Cell(Rows().ListIndex(), 1), "0x0010");  // the selection moves with its row
   // A value heading leaves the rows as they are.
-  ClickHeading(3);
-  Pump(100);
+  {
+    qvo::test::EventsHandled presses(wxEVT_LEFT_DOWN);
+    ClickHeading(3);
+    EXPECT_TRUE(PumpUntil([&] { return presses.count() > 0; }));
+  }
   EXPECT_EQ(Column(1), (std::vector<std::string>{"0x0005", "0x0010", "0x0040", "0x0100"}));
   ClickHeading(0);
   ASSERT_TRUE(PumpUntil([&] { return Rows().Cell(0, 0) == "000000"; }));
@@ -418,8 +422,8 @@ TEST_F(RegisterPageTest, MismatchReadOutIsCentred) {
   Populate();
   for (const int choice : {1, 0}) {
     Popup("PopRegisterMismatch").SetListIndex(choice);
-    Pump(150);
     wxWindow* label = w_->Find("L_RegError")->Widget();
+    EXPECT_TRUE(Drawn(label));
     const wxPoint origin = label->GetScreenPosition();
     const wxSize size = label->GetSize();
     const wxImage img = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());
@@ -441,8 +445,8 @@ TEST_F(RegisterPageTest, MismatchReadOutIsCentred) {
 TEST_F(RegisterPageTest, Screenshot) {
   Populate();
   Popup("PopRegisterMismatch").SetListIndex(1);
-  Pump(200);
   wxWindow* panel = w_->TabPanelAnalyzer().Widget();
+  EXPECT_TRUE(Drawn(panel));
   const wxPoint origin = panel->GetScreenPosition();
   const wxSize size = panel->GetSize();
   const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());

@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using plomar::test::Cw;
-using ui::test::Pump;
 using ui::test::PumpUntil;
 
 // The control words that enumerate a device: its six ID bytes read from
@@ -48,7 +47,7 @@ class SlavesPageTest : public ::testing::Test {
     w_ = &KtrParserWindow();
     EXPECT_TRUE(PumpUntil([this] { return w_->IsVisible(); }));
     w_->TabPanelAnalyzer().SetValue(1);
-    Pump(100);
+    EXPECT_TRUE(ui::test::Drawn(w_->TabPanelAnalyzer().Widget()));
   }
   void TearDown() override {
     test::CloseParserAndReset();
@@ -93,7 +92,7 @@ TEST_F(SlavesPageTest, OpeningLoadsTheProgramsTableOnce) {
   EXPECT_EQ(GetManufacturerName(M(), 0x2345), "Marrowick Instruments");
   // Showing the window again does not load it again.
   w_->Show();
-  Pump(50);
+  EXPECT_TRUE(PumpUntil([this] { return ui::test::ShownOnScreen(w_); }));
   EXPECT_EQ(M().ManufacturerID.size(), entries);
 }
 
@@ -157,7 +156,6 @@ TEST_F(SlavesPageTest, ALoadFillsTheListWithItsLooks) {
 TEST_F(SlavesPageTest, Screenshot) {
   LoadTwoDevices();
   w_->TabPanelAnalyzer().SetValue(1);
-  Pump(200);
   const test::PageShot shot = test::ShootAnalyzerPages(*w_, "slaves_page.png");
   ASSERT_TRUE(shot.image.IsOk());
   // The first heading's line: black across the bottom of row 0, where the

@@ -19,7 +19,6 @@ namespace {
 
 using stream_view_test::AddPcmStream;
 using stream_view_test::PcmSpec;
-using ui::test::Pump;
 using ui::test::PumpUntil;
 
 class StreamPlotsTest : public stream_view_test::DataStreamViewTest {
@@ -38,7 +37,9 @@ class StreamPlotsTest : public stream_view_test::DataStreamViewTest {
     File({AddPcmStream(Model(), spec)});
     DataStreamView& v = Extract();
     v.TabPanelSignal().SetValue(1);
-    Pump(100);
+    // The page's plots drawn on the screen, where real input reaches them.
+    EXPECT_TRUE(PumpUntil([&v] { return v.CanvasWaveForm().Widget()->IsShownOnScreen(); }));
+    EXPECT_TRUE(ui::test::Drawn(v.CanvasWaveForm().Widget()));
     return v;
   }
   static wxImage Image(const std::shared_ptr<ui::Picture>& p) { return p->Bitmap().ConvertToImage(); }
@@ -48,15 +49,12 @@ class StreamPlotsTest : public stream_view_test::DataStreamViewTest {
   static wxPoint On(ui::Control& c, int x, int y) { return ScreenOf(c.Widget(), x, y); }
   // A press at `from`, moves through `to` in a few steps, and the release.
   static void Drag(qvo::test::Input& sim, wxPoint from, wxPoint to) {
-    sim.MouseMove(from);
-    sim.MouseDown();
-    Pump(40);
-    for (int i = 1; i <= 4; ++i) {
-      sim.MouseMove(from + (to - from) * i / 4);
-      Pump(40);
-    }
-    sim.MouseUp();
-    Pump(60);
+    // Each step waits for the program to take it, so the toolkit merges no
+    // two moves.
+    EXPECT_TRUE(sim.MouseMove(from));
+    EXPECT_TRUE(sim.MouseDown());
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(sim.MouseMove(from + (to - from) * i / 4));
+    EXPECT_TRUE(sim.MouseUp());
   }
 };
 
@@ -229,7 +227,7 @@ TEST_F(StreamPlotsTest, CursorsAndTracesFollowTheMouse) {
   EXPECT_EQ(p.flgTraceMove, 0);
 
   v.FindAs<ui::CheckBox>("CB_ShowCursors")->SetValue(true);
-  Pump(50);
+  PumpUntil([&] { return p.iTraceCursorX1 == 40; });
   EXPECT_EQ(p.iTraceCursorX1, 40);
   EXPECT_EQ(p.iTraceCursorX2, 40);
   // Both cursors within reach: the second one moves.
@@ -242,7 +240,7 @@ TEST_F(StreamPlotsTest, CursorsAndTracesFollowTheMouse) {
   // The level line, dragged from the right band.
   Drag(sim, On(wave, 575, 31), On(wave, 575, 71));
   EXPECT_EQ(p.iTraceCursorY1, 71);
-  Pump(100);
+  EXPECT_TRUE(ui::test::Drawn(wave.Widget()));
   const wxPoint w0 = On(wave, 0, 0);
   const wxImage shown = mainwindow::test::GrabScreen(w0.x, w0.y, 588, 226);
   EXPECT_EQ(At(shown, 200, 150), 0x80A0FFU);
@@ -267,11 +265,10 @@ TEST_F(StreamPlotsTest, SpectrumZoomPanReadOutAndResize) {
 
   // Ctrl-drag from (200, 150) back to (100, 100): the region right of and
   // below the press point fills the graph area.
+  // The X server keeps the order: the drag comes with Ctrl held.
   sim.KeyDown(WXK_CONTROL);
-  Pump(30);
   Drag(sim, On(fft, 200, 150), On(fft, 100, 100));
   sim.KeyUp(WXK_CONTROL);
-  Pump(30);
   EXPECT_EQ(v.iFFTGridWidth, 2948);
   EXPECT_EQ(v.iFFTGridHeight, 1300);
   EXPECT_EQ(p.iFFTXoffset, -917);
@@ -308,10 +305,8 @@ TEST_F(StreamPlotsTest, SpectrumZoomPanReadOutAndResize) {
 
   // Alt zooms as well; a zoom click without a drag keeps the view.
   sim.KeyDown(WXK_ALT);
-  Pump(30);
   Drag(sim, On(fft, 100, 100), On(fft, 200, 150));
   sim.KeyUp(WXK_ALT);
-  Pump(30);
   EXPECT_EQ(v.iFFTGridWidth, 643 * 643 / 100);
   EXPECT_EQ(v.iFFTGridHeight, 335 * 335 / 50);
   p.CanvasFFT_MouseDown(120, 120, true);
@@ -322,7 +317,6 @@ TEST_F(StreamPlotsTest, SpectrumZoomPanReadOutAndResize) {
 
   // The read-out under the real mouse: 10 Hz at the log axis's left column.
   v.FindAs<ui::CheckBox>("CB_XScaleLog")->SetValue(true);
-  Pump(50);
   sim.MouseMove(On(fft, 31, 100));
   ASSERT_TRUE(PumpUntil([&] { return v.L_Freq().Text() == "Freq :  10.000 Hz"; }));
   sim.MouseMove(On(fft, 10, 100));
@@ -334,7 +328,7 @@ TEST_F(StreamPlotsTest, ChannelControlsAndAveraging) {
   StreamPlots& p = v.Plots();
   ui::CheckBox& average = *v.FindAs<ui::CheckBox>("CB_Average");
   average.SetValue(true);
-  Pump(20);
+  PumpUntil([&] { return average.Widget()->GetLabel() == "Average 1"; });
   EXPECT_EQ(average.Widget()->GetLabel(), "Average 1");
   EXPECT_EQ(v.iAverage, 2);
   // Each strip press computes a new spectrum into the mean.

@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using plomar::test::Cw;
 using plomar::test::KtrRecord;
-using ui::test::Pump;
 using ui::test::PumpUntil;
 
 constexpr double kClock = 12'288'000.0;
@@ -88,7 +87,7 @@ class StreamsPageTest : public ::testing::Test {
     page_ = StreamsPageOf(*w_);
     ASSERT_NE(page_, nullptr);
     w_->TabPanelAnalyzer().SetValue(2);
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([this] { return List().Body()->IsShownOnScreen(); }));
   }
   void TearDown() override {
     CloseDataStreamView();
@@ -109,7 +108,8 @@ class StreamsPageTest : public ::testing::Test {
       return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
              M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
     });
-    Pump(100);
+    // The rows drawn where the clicks will aim.
+    EXPECT_TRUE(ui::test::Drawn(List().Body()));
   }
 
   std::string Text(const char* name) {
@@ -142,31 +142,27 @@ class StreamsPageTest : public ::testing::Test {
   }
   void ClickAt(const wxPoint& screen, bool right = false) {
     qvo::test::Input sim;
-    sim.MouseMove(screen);
-    sim.MouseClick(right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
-    Pump(100);
+    EXPECT_TRUE(sim.MouseMove(screen));
+    EXPECT_TRUE(sim.MouseClick(right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT));
   }
   void ClickRow(int row, int x = 150, bool right = false) { ClickAt(RowPoint(row, x), right); }
   void Key(int key) {
     List().SetFocus();
-    Pump(30);
+    EXPECT_TRUE(PumpUntil([this] { return List().Body()->HasFocus(); }));
     qvo::test::Input sim;
-    sim.Char(key);
-    Pump(80);
+    EXPECT_TRUE(sim.Char(key));
   }
   // Selects a field's text and types over it.
   void Type(const char* field, const std::string& text) {
     wxWindow* widget = w_->Find(field)->Widget();
     ClickAt(widget->ClientToScreen(wxPoint(10, widget->GetClientSize().GetHeight() / 2)));
     qvo::test::Input sim;
-    sim.Char('a', wxMOD_CONTROL);
-    Pump(30);
+    EXPECT_TRUE(sim.Char('a', wxMOD_CONTROL));
     if (text.empty()) {
-      sim.Char(WXK_BACK);
+      EXPECT_TRUE(sim.Char(WXK_BACK));
     } else {
-      sim.Text(text.c_str());
+      EXPECT_TRUE(sim.Text(text.c_str()));
     }
-    Pump(80);
   }
   void PressButton() {
     wxWindow* b = w_->Find("B_CreateNewStream")->Widget();
@@ -327,8 +323,7 @@ TEST_F(StreamsPageTest, SwatchOnlyInColumnZero) {
   M().CapturedDevices[0].Ports[0].Streams[0].SlotColor = 0x20C040;
   M().CapturedDevices[0].Ports[1].Streams[0].SlotColor = 0xC02080;
   Key(WXK_ESCAPE);
-  List().Invalidate();
-  Pump(150);
+  EXPECT_TRUE(ui::test::Drawn(List().Body()));
   const wxPoint origin = List().Body()->ClientToScreen(wxPoint(0, 0));
   const int rh = List().RowHeight();
   const wxImage img = mainwindow::test::GrabScreen(origin.x, origin.y, 390, 4 * rh);
@@ -347,11 +342,7 @@ TEST_F(StreamsPageTest, SwatchOnlyInColumnZero) {
   }
   // A row whose stream went away: no swatch, one message after the paints.
   M().CapturedDevices[0].Ports[1].Streams.clear();
-  for (int i = 0; i < 4; ++i) {
-    List().Invalidate();
-    Pump(60);
-  }
-  Pump(100);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ui::test::Drawn(List().Body()));
   const wxImage after = mainwindow::test::GrabScreen(origin.x, origin.y, 40, 2 * rh);
   EXPECT_EQ(StreamsPageRgb(after, 12, rh + rh / 2), 0xFFFFFFu);
   EXPECT_EQ(StreamsPageRgb(after, 12, rh / 2), 0x20C040u);
@@ -637,8 +628,8 @@ TEST_F(StreamsPageTest, Screenshot) {
   Load();
   FileStream(2, 2, 6, 512);
   ClickRow(0);
-  Pump(200);
   wxWindow* frame = w_->Find("TabPanelAnalyzer")->Widget();
+  EXPECT_TRUE(ui::test::Drawn(frame));
   const wxPoint origin = frame->GetScreenPosition();
   const wxSize size = frame->GetSize();
   const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, size.GetWidth(), size.GetHeight());

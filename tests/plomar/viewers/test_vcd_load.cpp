@@ -23,7 +23,6 @@ namespace plomar::viewers {
 namespace {
 
 namespace fs = std::filesystem;
-using ui::test::Pump;
 using ui::test::PumpUntil;
 
 class VcdLoadWindow : public ::testing::Test {
@@ -129,7 +128,7 @@ TEST_F(VcdLoadWindow, NoTimeScaleIsToldAndTimesAreZero) {
   ASSERT_EQ(parser.Model().Frames.size(), 3u);
   EXPECT_EQ(parser.Model().Frames[2].TimeStamp, 0u);
   EXPECT_EQ(parser.Model().Frames[0].BusFrequency, 0u);
-  Pump(100);
+  PumpUntil([&parser] { return parser.L_ProgressImport().Visible(); });
   EXPECT_TRUE(parser.L_ProgressImport().Visible());
   EXPECT_EQ(parser.L_ProgressImport().Text(), VcdImport::kNoTimeScaleText);
 }
@@ -142,8 +141,7 @@ TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
   Browse(w, path);
   ASSERT_TRUE(w.B_LoadTraces().Enabled());
   w.B_LoadTraces().Push();
-  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found"; }));
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "No sync found" && !w.Running(); }));
   EXPECT_TRUE(VCDLoadOpen());
   EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
   EXPECT_TRUE(w.ProgressBarVCD().Visible());
@@ -156,7 +154,7 @@ TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
   Browse(w, WriteVcd("gone.vcd", 4));
   fs::remove(base_ / "gone.vcd");
   w.B_LoadTraces().Push();
-  Pump(100);
+  PumpUntil([&w] { return w.L_VCDProgress().Text() == "File error" && !w.Running(); });
   EXPECT_EQ(w.L_VCDProgress().Text(), "File error");
   EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
 
@@ -166,8 +164,7 @@ TEST_F(VcdLoadWindow, NoSyncShowsInRedAndKeepsTheWindowOpen) {
   late.offset = 1'900'000'000;
   Browse(w, WriteVcd("late.vcd", 4, late));
   w.B_LoadTraces().Push();
-  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "Times out of range"; }, 10000));
-  Pump(100);
+  ASSERT_TRUE(PumpUntil([&w] { return w.L_VCDProgress().Text() == "Times out of range" && !w.Running(); }));
   EXPECT_TRUE(VCDLoadOpen());
   EXPECT_EQ(Rgb(w.L_VCDProgress()), 0xFF0000u);
   // Drawn in red where a person sees it.
@@ -193,7 +190,7 @@ TEST_F(VcdLoadWindow, ImportNeedsAClockAndALaneZeroWire) {
   EXPECT_EQ(w.PopDataTrace().ListIndex(), -1);
   EXPECT_FALSE(w.B_LoadTraces().Enabled());
   w.B_LoadTraces().Push();  // refused: nothing starts
-  Pump(100);
+  EXPECT_FALSE(w.Running());
   EXPECT_FALSE(w.L_VCDProgress().Visible());
   w.PopClockTrace().SetListIndex(0);
   EXPECT_FALSE(w.B_LoadTraces().Enabled());
@@ -223,7 +220,6 @@ TEST_F(VcdLoadWindow, ClosingDuringAnImportKeepsTheParsersCapture) {
   CloseVCDLoad();  // stops the worker at its next turn and waits for it
   EXPECT_FALSE(w.Running());
   ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
-  Pump(200);
   EXPECT_EQ(parser.Model().Frames.size(), 3u);
   EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
 }

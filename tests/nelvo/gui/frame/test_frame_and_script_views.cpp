@@ -54,9 +54,7 @@ class StripViews : public ProgramOnSimulatedUnit {
   void Repaint() {
     nelvo::gui_test::Pump();
     MyMonitorPanel* panel = frame_->monitor_panel();
-    panel->Refresh();
-    panel->Update();
-    nelvo::gui_test::Pump();
+    nelvo::gui_test::Redraw(panel);
   }
   static wxColour Pixel(const wxImage& shot, int x, int y) {
     return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
@@ -215,9 +213,7 @@ TEST_F(StripViews, ScriptCompileThenMsgShowsTheStepsAndTheLoopBar) {
   panel->SetShown(false);
   frame_->canvas()->SetView(7);
   frame_->canvas()->Show();
-  frame_->canvas()->Refresh();
-  frame_->canvas()->Update();
-  nelvo::gui_test::Pump();
+  nelvo::gui_test::Redraw(frame_->canvas());
   EXPECT_GE(frame_->canvas()->script_texts(), 1);
   // Its scroll values: one step per script record, a thumb of h / 200.
   const MyCanvas* canvas = frame_->canvas();

@@ -58,7 +58,8 @@ class IdleAndKeys : public ::testing::Test {
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 900);
-    Pump();
+    // Shown at that size as the X server has it.
+    nelvo::gui_test::Redraw(frame_);
     canvas_ = frame_->canvas();
     panel_ = frame_->monitor_panel();
   }
@@ -100,8 +101,7 @@ class IdleAndKeys : public ::testing::Test {
   }
   void Repaint(wxWindow* w) {
     w->Refresh();
-    w->Update();
-    Pump();
+    nelvo::gui_test::Redraw(w);
   }
 
   qvo::test::TempBase base_;

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace v = nelvo::views;
 using nelvo::gui_test::Frame;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -96,9 +97,7 @@ class ListsOnUnit : public nelvo::gui_test::FileMenuOnUnit {
   void Settle() {
     ASSERT_TRUE(TickUntil([&] { return !frame_->canvas()->index_jobs_busy(); }));
     Pump();
-    Monitor()->Refresh();
-    Monitor()->Update();
-    Pump();
+    nelvo::gui_test::Redraw(Monitor());
   }
   std::vector<uint32_t> Heads() {
     std::vector<uint32_t> out;

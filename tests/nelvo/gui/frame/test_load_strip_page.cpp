@@ -17,6 +17,8 @@
 
 namespace v = nelvo::views;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::PumpUntil;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -44,9 +46,11 @@ class LoadStripPage : public ::testing::Test {
     nelvo::canvas::AnalyzerMode = 2;
     top_->ApplyMode();
     canvas_->SetView(4);
-    // The new window may take a few rounds before its first paint.
-    for (int i = 0; i < 50 && canvas_->view_page_pending(); ++i) Repaint();
-    ASSERT_FALSE(canvas_->view_page_pending());
+    // The new window's first paint takes the page.
+    ASSERT_TRUE(PumpUntil([this] {
+      Repaint();
+      return !canvas_->view_page_pending();
+    }));
   }
   void Close() {
     if (frame_ == nullptr) return;
@@ -54,11 +58,8 @@ class LoadStripPage : public ::testing::Test {
     Pump();
     frame_ = nullptr;
   }
-  void Repaint() {
-    canvas_->Refresh();
-    canvas_->Update();
-    Pump();
-  }
+  // A paint of the canvas, drawn on the screen.
+  void Repaint() { Redraw(canvas_); }
   bool Shown(int id) const { return top_->control(id)->IsShown(); }
   // Opening starts in mode 0, which hides the monitor panel and the strip's
   // groups; the decoded trace leaves mode 2. Then a bounded wait for rest:
@@ -70,7 +71,8 @@ class LoadStripPage : public ::testing::Test {
     Pump();
     nelvo::canvas::AnalyzerMode = 2;
     frame_->FinishFileJob(nelvo::kFileJobOpenTrace, 0);
-    Pump(10);
+    // The first paint after the load.
+    Repaint();
     constexpr int kRounds = 20;
     const int canvasPaints = canvas_->paints(), monitorPaints = monitor_->paints();
     Pump(kRounds);

@@ -40,7 +40,7 @@ class MainWindow : public ::testing::Test {
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
     frame_->status_bar()->timer().Stop();  // the test runs the ticks
-    Pump();
+    EXPECT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
     fake_ = LastFake();
   }
   void TearDown() override {

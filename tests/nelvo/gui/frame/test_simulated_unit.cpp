@@ -89,9 +89,7 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
   // The list opens on its last page; Home shows the trace from its start.
   EXPECT_GT(frame_->canvas()->list_start, 0);
   frame_->canvas()->OnKey(WXK_HOME);
-  panel->Refresh();
-  panel->Update();
-  nelvo::gui_test::Pump();
+  nelvo::gui_test::Redraw(panel);
   const wxImage shot = nelvo::gui_test::Screenshot(panel);
   ASSERT_TRUE(panel->shown());
   ASSERT_EQ(panel->current_item(), nelvo::views::kItemList);

@@ -21,7 +21,7 @@ class StatusBar : public ::testing::Test {
     frame_->SetClientSize(1200, 600);
     bar_ = frame_->status_bar();
     bar_->timer().Stop();
-    nelvo::gui_test::Pump();
+    EXPECT_TRUE(nelvo::gui_test::PumpUntil([this] { return bar_->IsShownOnScreen(); }));
     fake_ = nelvo::gui_test::LastFake();
   }
   void TearDown() override {

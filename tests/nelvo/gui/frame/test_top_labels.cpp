@@ -45,6 +45,7 @@
 namespace fs = std::filesystem;
 namespace v = nelvo::views;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -197,14 +198,10 @@ TEST_F(TopStrip, ListKindButtonsAreTheOnlyOneSelectedOnScreen) {
 
 TEST_F(TopStrip, RecReadsRecAtTrigWhileATriggerIsArmed) {
   nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) { t.Trigger1Enabled = 1; });
-  top_->Refresh();
-  top_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(top_);
   EXPECT_EQ(top_->rec_label(), "REC @ TRIG");
   nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) { t.Trigger1Enabled = 0; });
-  top_->Refresh();
-  top_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(top_);
   EXPECT_EQ(top_->rec_label(), "     REC");
 }
 
@@ -537,18 +534,14 @@ TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
   // The list shows the recorded frames.
   MyMonitorPanel* monitor = frame_->monitor_panel();
   ASSERT_TRUE(monitor->shown());
-  monitor->Refresh();
-  monitor->Update();
-  Pump();
+  nelvo::gui_test::Redraw(monitor);
   int heads = 0;
   for (const v::Item& i : monitor->last_screen().items) {
     heads += i.shape == v::Shape::kRowHead && i.label.rfind("Frame", 0) == 0;
   }
   EXPECT_GE(heads, 5);
   // The overview bar and its choice appear with the decoded trace.
-  top_->Refresh();
-  top_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(top_);
   EXPECT_TRUE(C(v::kIdErrorKind)->IsShown());
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_strip_recorded.png"));
 }

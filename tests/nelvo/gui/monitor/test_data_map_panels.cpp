@@ -52,7 +52,8 @@ class DataMapPanels : public ::testing::Test {
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 900);
     frame_->status_bar()->timer().Stop();
-    Pump();
+    // Shown at that size as the X server has it.
+    nelvo::gui_test::Redraw(frame_);
     panel_ = frame_->monitor_panel();
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include "tests/nelvo/gui/gui_fixture.h"
 
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -64,9 +65,7 @@ TEST_F(DataSignalPanels, SpectrumPanelMadeByNamePeaksAtTheSineFrequency) {
   panel->ComputeSpectrum(2048, 1);
   for (int32_t v : panel->levels(1)) ASSERT_EQ(v, -192);
   // A paint computes every shown channel.
-  panel->Refresh();
-  panel->Update();
-  Pump();
+  nelvo::gui_test::Redraw(panel);
   EXPECT_EQ(panel->levels(1).size(), 2048u);
 }
 
@@ -90,9 +89,7 @@ TEST_F(DataSignalPanels, ScopePanelButtonsAndSliders) {
   panel->GetEventHandler()->ProcessEvent(e);
   EXPECT_EQ(source_.requestCount, uint32_t(panel->state().plotWidth));
   EXPECT_DOUBLE_EQ(panel->state().SamplesPerDivision(), 40.0);
-  panel->Refresh();
-  panel->Update();
-  Pump();
+  nelvo::gui_test::Redraw(panel);
   EXPECT_TRUE(wxCreateDynamicObject("MyDataNoSuchPanel") == nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -31,9 +32,7 @@ class DataStreamPanels : public ::testing::Test {
     return nelvo::gui_test::MakeByName<Panel>(name, frame_, wxSize(800, 600));
   }
   static void Repaint(wxWindow* w) {
-    w->Refresh();
-    w->Update();
-    Pump();
+    nelvo::gui_test::Redraw(w);
   }
   wxFrame* frame_ = nullptr;
 };

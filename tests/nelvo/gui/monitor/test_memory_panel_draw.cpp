@@ -62,9 +62,7 @@ TEST_F(MemoryPanelDraw, RegisteredByNameAndEmptyUntilCreatedWithItsControls) {
   auto* bare = nelvo::gui_test::MakeByName<MyDataMemoryPanel>("MyDataMemoryPanel", frame_, wxSize(300, 100));
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->scroll_bar(), nullptr);
-  bare->Refresh();
-  bare->Update();
-  Pump();
+  nelvo::gui_test::Redraw(bare);
   bare->UpdateSelectors();
   EXPECT_EQ(bare->GetChildren().GetCount(), 0u);
 }
@@ -157,7 +155,8 @@ class MemoryPageAndStrip : public ::testing::Test {
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 900);
     frame_->status_bar()->timer().Stop();
-    Pump();
+    // Shown at that size as the X server has it.
+    Redraw(frame_);
     monitor_ = frame_->monitor_panel();
     top_ = frame_->top_labels();
   }
@@ -176,9 +175,7 @@ class MemoryPageAndStrip : public ::testing::Test {
     click.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(click);
     Pump();
-    monitor_->Refresh();
-    monitor_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(monitor_);
   }
 
   qvo::test::TempBase base_;
@@ -216,9 +213,7 @@ TEST_F(MemoryPageAndStrip, TheMemoryPageBelowTheListIsPainted) {
   Pump();
   MyDataMemoryPanel* memory = monitor_->memory_panel();
   const int before = memory->paints();
-  monitor_->Refresh();
-  monitor_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(monitor_);
   EXPECT_GT(memory->paints(), before);
   EXPECT_LT(memory->paints(), before + 20);
 }
@@ -232,9 +227,7 @@ TEST_F(MemoryPageAndStrip, ARegisterChangedSinceThePagesPaintIsShownWithTheLists
   MyDataMemoryPanel* memory = monitor_->memory_panel();
   const auto paintList = [&] {
     Pump();
-    monitor_->Refresh();
-    monitor_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(monitor_);
   };
   paintList();
   const auto shows = [&](const char* text) {

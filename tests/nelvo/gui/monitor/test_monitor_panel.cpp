@@ -29,6 +29,7 @@
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -46,7 +47,8 @@ class MonitorPanel : public ::testing::Test {
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 900);
     frame_->status_bar()->timer().Stop();
-    Pump();
+    // Shown at that size as the X server has it.
+    Redraw(frame_);
     panel_ = frame_->monitor_panel();
   }
   void TearDown() override {
@@ -75,9 +77,7 @@ class MonitorPanel : public ::testing::Test {
   void ShowList() {
     frame_->top_labels()->ShowViewPage5();
     Pump();
-    panel_->Refresh();
-    panel_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(panel_);
   }
   // A strip button pressed: the list kind changes and the panel repaints.
   void ChooseOnStrip(int id) {
@@ -87,9 +87,7 @@ class MonitorPanel : public ::testing::Test {
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
     Pump();
-    panel_->Refresh();
-    panel_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(panel_);
   }
   std::vector<std::string> Heads() {
     std::vector<std::string> out;
@@ -141,17 +139,14 @@ TEST_F(MonitorPanel, ScrollArrowMovesOneRowAndTextSizesChangeThePitch) {
   wxScrollEvent down(wxEVT_SCROLL_LINEDOWN, 9064, bar->GetThumbPosition(), wxVERTICAL);
   down.SetEventObject(bar);
   bar->GetEventHandler()->ProcessEvent(down);
-  panel_->Update();
-  Pump();
+  Redraw(panel_);
   EXPECT_EQ(frame_->canvas()->list_start, 1);
   EXPECT_EQ(Heads().front(), "Frame 2");
 
   const int pitch[] = {33, 29, 24};
   for (int size = 0; size < 3; ++size) {
     nelvo::settings::ListText().text_size = size;
-    panel_->Refresh();
-    panel_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(panel_);
     std::vector<int> ys;
     for (const views::Item& i : panel_->last_screen().items)
       if (i.label == "Frame") ys.push_back(i.y);
@@ -170,14 +165,12 @@ TEST_F(MonitorPanel, NotebookCollapsesToHideAndOpensOnAPage) {
   EXPECT_EQ(nb->GetSize().y, 30);
   nb->SetSelection(1);  // raises the page-changed event
   Pump();
-  panel_->Update();
-  Pump();
+  Redraw(panel_);
   EXPECT_FALSE(panel_->notebook_collapsed());
   EXPECT_EQ(nb->GetSize().y, 350);
   nb->SetSelection(0);
   Pump();
-  panel_->Update();
-  Pump();
+  Redraw(panel_);
   EXPECT_TRUE(panel_->notebook_collapsed());
   EXPECT_EQ(nb->GetSize().y, 30);
 }
@@ -306,9 +299,7 @@ bool SettleJobs(MyFrame* frame, MyMonitorPanel* panel) {
     platform::SleepMs(10);
   }
   Pump();
-  panel->Refresh();
-  panel->Update();
-  Pump();
+  nelvo::gui_test::Redraw(panel);
   return !frame->canvas()->index_jobs_busy();
 }
 
@@ -501,9 +492,7 @@ TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
   views::g_listState.showGpi = true;
   frame_->top_labels()->ShowViewPage5();
   Pump();
-  panel_->Refresh();
-  panel_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   std::vector<std::string> values;
   for (const views::Item& i : panel_->last_screen().items)
     if (i.label.rfind("Mode", 0) == 0) values.push_back(i.value);

@@ -20,6 +20,7 @@
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
+using nelvo::gui_test::Redraw;
 
 namespace {
 
@@ -32,7 +33,8 @@ class MonitorStatistics : public ::testing::Test {
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 900);
     frame_->status_bar()->timer().Stop();
-    Pump();
+    // Shown at that size as the X server has it.
+    Redraw(frame_);
     panel_ = frame_->monitor_panel();
   }
   void TearDown() override {
@@ -46,9 +48,7 @@ class MonitorStatistics : public ::testing::Test {
     click.SetEventObject(strip->control(id));
     strip->GetEventHandler()->ProcessEvent(click);
     Pump();
-    panel_->Refresh();
-    panel_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(panel_);
   }
   int ShownCriteriaRows() const {
     const std::vector<int> ids = panel_->ShownControlIds();

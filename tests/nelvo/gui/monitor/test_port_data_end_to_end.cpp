@@ -298,16 +298,12 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   const auto show = [&](int page) {
     monitor->data_notebook()->SetSelection(size_t(page));
     monitor->SetListStart(kStreamMiddle);
-    for (int i = 0; i < 2; ++i) {
-      nelvo::gui_test::Pump();
-      monitor->Refresh();
-      monitor->Update();
-    }
-    nelvo::gui_test::Pump();
+    // The first paint lays the page out, the second shows it so.
+    for (int i = 0; i < 2; ++i) nelvo::gui_test::Redraw(monitor);
   };
 
   // Each look is bounded: a page that does not settle fails the test.
-  constexpr std::chrono::seconds kLookLimit(20);
+  constexpr auto kLookLimit = nelvo::gui_test::kPatience;
   // A copy of the port's square: a screenshot's paint lays the page out
   // again.
   MyDataComponentPanel* component = monitor->component_panel();

@@ -30,7 +30,8 @@ class RegisterViewDraw : public ::testing::Test {
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 900);
     frame_->status_bar()->timer().Stop();
-    Pump();
+    // Shown at that size as the X server has it.
+    Redraw(frame_);
     panel_ = frame_->monitor_panel();
     ClearImages();
   }
@@ -53,9 +54,7 @@ class RegisterViewDraw : public ::testing::Test {
   }
   void Repaint() {
     Pump();
-    panel_->Refresh();
-    panel_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(panel_);
   }
   void Press(int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);

@@ -99,17 +99,13 @@ TEST_F(RegisterViewsEndToEnd, ADescribedDeviceIsShownByTheMemoryInspectorAndTheR
   ChooseItem(memory->view_selector(), 1);
   monitor->data_notebook()->SetSelection(2);
   Pump();
-  memory->Refresh();
-  memory->Update();
-  Pump();
+  nelvo::gui_test::Redraw(memory);
   memory->scroll_bar()->SetThumbPosition(0x40);
   ASSERT_EQ(memory->scroll_bar()->GetThumbPosition(), 0x40);
   wxScrollEvent scroll(wxEVT_SCROLL_THUMBRELEASE, memory->scroll_bar()->GetId(), 0x40, wxVERTICAL);
   scroll.SetEventObject(memory->scroll_bar());
   memory->scroll_bar()->GetEventHandler()->ProcessEvent(scroll);
-  memory->Refresh();
-  memory->Update();
-  Pump();
+  nelvo::gui_test::Redraw(memory);
   const views::RegisterScreen& s = memory->last_screen();
   const plomar::Register* described = nullptr;
   for (const plomar::Register& r : device.Registers)
@@ -132,9 +128,7 @@ TEST_F(RegisterViewsEndToEnd, ADescribedDeviceIsShownByTheMemoryInspectorAndTheR
 
   // A range past 16 bits shows rows but no values.
   ChooseItem(memory->range_selector(), 1);
-  memory->Refresh();
-  memory->Update();
-  Pump();
+  nelvo::gui_test::Redraw(memory);
   EXPECT_EQ(memory->state().range().start, device.Ranges[1].StartAddress);
   EXPECT_EQ(memory->last_screen().values.size(), 1u);  // the caption only
 

@@ -78,7 +78,8 @@ class UnitPages : public ::testing::Test {
     frame_ = MyApp::ShowMainFrame();
     frame_->SetClientSize(1500, 1000);
     frame_->status_bar()->timer().Stop();
-    Pump();
+    // Shown at that size as the X server has it.
+    nelvo::gui_test::Redraw(frame_);
     panel_ = frame_->monitor_panel();
     panel_->SetShown(true);
     platform::SetBeeper(&beeper_);
@@ -103,15 +104,13 @@ class UnitPages : public ::testing::Test {
 
 TEST_F(UnitPages, TriggerDeviceButtonsLightAndComposeTheFilter) {
   panel_->SelectItem(views::kItemTrigger);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   UnitPagesClick(panel_, 9198);  // "All"
-  panel_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   for (int n = 0; n < 16; ++n) EXPECT_EQ(panel_->controls(9181 + n)[0]->GetBackgroundColour(), wxColour(200, 200, 100)) << n;
   EXPECT_EQ(nelvo::Config().Triggers().Filter1 & 0xFFFF, 0xFFFFu);
   UnitPagesClick(panel_, 9197);  // "Clear"
-  panel_->Update();
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   for (int n = 0; n < 16; ++n) EXPECT_EQ(panel_->controls(9181 + n)[0]->GetBackgroundColour(), wxColour(230, 230, 230)) << n;
   EXPECT_EQ(nelvo::Config().Triggers().Filter1, 0u);
   EXPECT_EQ(nelvo::Config().Triggers().Control, 0u);
@@ -149,7 +148,7 @@ TEST_F(UnitPages, TriggerDeviceButtonsLightAndComposeTheFilter) {
 // gate's output are drawn green, the unused event line grey.
 TEST_F(UnitPages, TriggerDiagramShowsActiveLinesInGreen) {
   panel_->SelectItem(views::kItemTrigger);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   UnitPagesClick(panel_, 9183);
   Check(panel_, 9253, true);
   const wxImage shot = nelvo::gui_test::Screenshot(panel_);
@@ -172,7 +171,7 @@ TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
   nelvo::g_busTables.portSeen[2][1] = 1;
   nelvo::g_busTables.portSeen[2][3] = 1;
   panel_->SelectItem(views::kItemPcmMonitor);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   EXPECT_EQ(Control<wxButton>(panel_, 8814)->GetLabel(), "Dev 2 Port 1");
   EXPECT_EQ(Control<wxButton>(panel_, 8815)->GetLabel(), "Dev 2 Port 3");
   std::set<int> shown;
@@ -190,7 +189,7 @@ TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
   for (int d = 0; d < 3; ++d)
     for (int p = 0; p < nelvo::kDevicePorts; ++p) nelvo::g_busTables.portSeen[d][p] = 1;
   panel_->SelectItem(views::kItemPcmMonitor);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   for (int i = 0; i < 16; ++i) {
     EXPECT_TRUE(panel_->controls(8814 + i)[0]->IsShown()) << i;
     EXPECT_EQ(Control<wxButton>(panel_, 8814 + i)->GetLabel(), wxString::Format("Dev %d Port %d", i / 15, i % 15));
@@ -215,7 +214,7 @@ TEST_F(UnitPages, StreamButtonCopiesItsPortParameters) {
   image[18 + 1] = 0x01;
   image[20 + 1] = 0x2A;  // HStart 2, HStop 10
   panel_->SelectItem(views::kItemPcmMonitor);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   ASSERT_EQ(Control<wxButton>(panel_, 8814 + 15)->GetLabel(), "Dev 1 Port 9");
   UnitPagesClick(panel_, 8814 + 15);
   EXPECT_EQ(Control<wxTextCtrl>(panel_, 9163)->GetValue(), "512");  // (0xFF + 1) x 2
@@ -294,7 +293,7 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
 // begins at that frame.
 TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   panel_->SelectItem(views::kItemTrigger);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   UnitPagesClick(panel_, 9183);
   Check(panel_, 9253, true);
   Check(panel_, 9254, true);
@@ -348,7 +347,7 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
 // "Monitor" off returns the connector to GPI inputs.
 TEST_F(PagesOnUnit, MonitorProgramsTheOutputAndOffReturnsToGpiInputs) {
   panel_->SelectItem(views::kItemPcmMonitor);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   const std::set<uint32_t> output = {reg::PCM_CTRL_REG,         reg::PCM_DCM_REG,          reg::PDM_OUTPUT_PORT1_REG,
                                      reg::PDM_OUTPUT_PORT2_REG, reg::PDM_OUTPUT_PORT3_REG, reg::GPI_DIRECTION_REG};
   // While the output is off and the connector in GPI mode, nothing is sent.
@@ -422,7 +421,7 @@ TEST_F(PagesOnUnit, TriggerChangeWithoutAUnitDoesNotWait) {
   nelvo::gui_test::Sim().detach();
   ASSERT_TRUE(TickUntil([&] { return nelvo::g_boardIsOpen.load() == 0; }));
   panel_->SelectItem(views::kItemTrigger);
-  Pump();
+  nelvo::gui_test::Redraw(panel_);
   const int64_t before = platform::MonotonicMs();
   Check(panel_, 9234, true);
   EXPECT_LT(platform::MonotonicMs() - before, 1000);  // not the 2 s of a request nobody takes

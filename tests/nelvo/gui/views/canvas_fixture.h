@@ -23,7 +23,7 @@ class LoneCanvas : public ::testing::Test {
     frame_ = new wxFrame(nullptr, wxID_ANY, "canvas", wxPoint(0, 0), wxSize(700, 850));
     canvas_ = new MyCanvas(frame_, nullptr, nullptr, wxID_ANY, wxPoint(0, 0), wxSize(600, 800));
     frame_->Show();
-    Pump();
+    EXPECT_TRUE(PumpUntil([this] { return canvas_->IsShownOnScreen(); }));
   }
   void TearDown() override {
     frame_->Destroy();

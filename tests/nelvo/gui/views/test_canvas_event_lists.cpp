@@ -44,9 +44,7 @@ class CanvasEventLists : public nelvo::gui_test::ListCanvas {
     return r;
   }
   void Paint(MyCanvas* canvas) {
-    canvas->Refresh();
-    canvas->Update();
-    nelvo::gui_test::Pump();
+    nelvo::gui_test::Redraw(canvas);
   }
 };
 

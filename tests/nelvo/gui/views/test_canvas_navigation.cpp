@@ -75,9 +75,7 @@ TEST_F(CanvasNavigation, ScrollBarSitsAtTheRightEdgeAndMovesTheList) {
   canvas_->ScrollThumb = canvas_->ScrollPage = 4;
   canvas_->ScrollRange = 100;
   canvas_->list_start = 5;
-  canvas_->Refresh();
-  canvas_->Update();
-  nelvo::gui_test::Pump();
+  nelvo::gui_test::Redraw(canvas_);
   wxScrollBar* bar = canvas_->scroll_bar();
   const wxSize client = canvas_->GetClientSize();
   EXPECT_EQ(bar->GetPosition().x, client.x - 18);
@@ -194,9 +192,7 @@ TEST_F(CanvasNavigation, ViewOneDrawsTheBandsOfItsList) {
   s.listKind = views::kListDetailed;
   canvas_->SetView(1);
   canvas_->list_start = 0;
-  canvas_->Refresh();
-  canvas_->Update();
-  nelvo::gui_test::Pump();
+  nelvo::gui_test::Redraw(canvas_);
   EXPECT_EQ(canvas_->list_bands(), 3);  // the error frame's two rows, the reset
   EXPECT_EQ(canvas_->ScrollRange, 3);
   EXPECT_EQ(canvas_->ScrollThumb, canvas_->GetClientSize().y / 200);
@@ -208,9 +204,7 @@ TEST_F(CanvasNavigation, ViewOneDrawsTheBandsOfItsList) {
   EXPECT_NE(at(10), wxColour(255, 100, 100));
   // Kinds the monitor panel alone shows draw nothing here.
   s.listKind = views::kListExploded;
-  canvas_->Refresh();
-  canvas_->Update();
-  nelvo::gui_test::Pump();
+  nelvo::gui_test::Redraw(canvas_);
   EXPECT_EQ(canvas_->list_bands(), 0);
 }
 

@@ -133,9 +133,8 @@ class HandOver : public ::testing::Test {
   ui::RowModel& Rows() { return list_->Rows(); }
   void ClickAt(wxPoint p, int button = wxMOUSE_BTN_LEFT) {
     EXPECT_TRUE(OnTop());
-    sim_.MouseMove(p);
-    sim_.MouseClick(button);
-    Pump(80);
+    EXPECT_TRUE(sim_.MouseMove(p));
+    EXPECT_TRUE(sim_.MouseClick(button));
   }
   void ClickControl(const std::string& name) {
     wxWindow* c = w_->Find(name)->Widget();
@@ -183,7 +182,6 @@ class HandOver : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return list_->ActiveCellText() == value; })) << parameter;
     sim_.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
-    Pump(30);
   }
   // Picks a value from a parameter's contextual menu.
   void Choose(size_t op, const std::string& parameter, const std::string& item) {
