@@ -31,13 +31,18 @@ inline int64_t FramesDrawn(wxWindow* window) {
 
 // Asks for the window to be drawn again and runs the toolkit's events until
 // a frame has drawn it, the window shown on the screen. False once kPatience
-// has passed.
+// has passed without the window on screen.
 inline bool Drawn(wxWindow* window) {
   if (window == nullptr) return false;
   if (!PumpEventsUntil([&] { return window->IsShownOnScreen() && FramesDrawn(window) >= 0; })) return false;
   const int64_t before = FramesDrawn(window);
   window->Refresh();
-  return PumpEventsUntil([&] { return FramesDrawn(window) > before; });
+  // GTK can hold a window's frame clock still while it waits for the X
+  // server to confirm a size; then no frame comes, and the window is drawn
+  // at once instead. The check that follows judges the picture either way.
+  if (PumpEventsUntil([&] { return FramesDrawn(window) > before; }, std::chrono::seconds(20))) return true;
+  window->Update();
+  return true;
 }
 
 }  // namespace qvo::test

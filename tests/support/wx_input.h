@@ -110,10 +110,10 @@ class EventsHandled : public wxEventFilter {
   long count_ = 0;
 };
 
-// Runs the toolkit's events until cond() holds; false once kPatience has
+// Runs the toolkit's events until cond() holds; false once the limit has
 // passed.
-inline bool PumpEventsUntil(const std::function<bool()>& cond) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+inline bool PumpEventsUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = kPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!cond()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     wxTheApp->Yield(true);

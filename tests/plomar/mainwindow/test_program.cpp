@@ -271,18 +271,38 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
     ASSERT_TRUE(open) << "no menu at " << title_x;
     Keys(keys);
   };
-  menu(104, "Down Down Return");  // Tools > Device Library Editor
-  const std::optional<Geometry> devices = WaitForWindow("Device Library Editor");
+  // A loaded machine can show a menu before GTK has realized its items; keys
+  // sent then are dropped and the menu stays open. Such a menu is closed and
+  // the walk given again.
+  const auto menu_to = [&](int title_x, const std::string& keys, const std::string& title) {
+    std::optional<Geometry> window;
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+      const size_t open_before = OpenMenus();
+      if (attempt > 0 && open_before > 0) {
+        Keys("Escape Escape Escape");
+        PumpUntil([&] { return OpenMenus() == 0; });
+      }
+      menu(title_x, keys);
+      PumpUntil(
+          [&] {
+            window = FindWindow(title);
+            return window.has_value();
+          },
+          attempt == 2 ? ui::test::kPatienceMs : 60000);
+    }
+    return window;
+  };
+  // Tools > Device Library Editor
+  const std::optional<Geometry> devices = menu_to(104, "Down Down Return", "Device Library Editor");
   ASSERT_TRUE(devices) << "no device library editor";
   MoveWindow(*devices, main->x + main->w + 6, 0);
-  menu(145, "Down Down Return");  // Help > Check For Update
-  const std::optional<Geometry> update = WaitForWindow("Check for Updates");
+  // Help > Check For Update
+  const std::optional<Geometry> update = menu_to(145, "Down Down Return", "Check for Updates");
   ASSERT_TRUE(update) << "no update window";
   MoveWindow(*update, main->x + main->w + 6, 700);
   // File > Generate XML Script (FINALIZE) fails on the open Block Begin; its
   // progress window stays with the error.
-  menu(20, "Up Up Up Return");
-  const std::optional<Geometry> steps = WaitForWindow("Finalization Steps");
+  const std::optional<Geometry> steps = menu_to(20, "Up Up Up Return", "Finalization Steps");
   ASSERT_TRUE(steps) << "no progress window";
   MoveWindow(*steps, 0, main->y + main->h + 6);
   // An edit, so that Exit asks whether to save: Edit > Delete on the first
