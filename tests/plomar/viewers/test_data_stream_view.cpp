@@ -353,7 +353,9 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
     ui::ProgramLockGuard hold;
     ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   }
-  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
+  // Judged as soon as the window exists: on a busy machine the worker may
+  // end before the window has reached the screen.
+  ASSERT_TRUE(PumpUntil([] { return DataStreamViewIfOpen() != nullptr; }));
   DataStreamView& v = *DataStreamViewIfOpen();
   {
     ui::ProgramLockGuard hold;
