@@ -114,7 +114,7 @@ void RegisterCommand::B_Cancel_Action() { CloseRegisterCommand(); }
 
 GenerationOutcome RegisterCommand::GenerateMessageList() {
   GenerationHost* host = g_generation_host;
-  if (host == nullptr) return {GenerationOutcome::kFailed, "There is no event list to generate into."};
+  if (host == nullptr) return {GenerationOutcome::kFailed, "There is no event list to generate into.", {}};
   GenerationInput in;
   const RowModel& rows = RegisterList().Rows();
   in.rows.reserve(static_cast<size_t>(std::max(rows.RowCount(), 0)));

@@ -130,7 +130,9 @@ TEST(UpdateText, DownloadOffered) {
     EXPECT_EQ(v.download, c.offered) << c.path << c.name << c.sha256;
     EXPECT_EQ(v.message, c.message) << c.path << c.name << c.sha256;
     // A hash that cannot be used is never handed to the download.
-    if (u->sha256Bad) EXPECT_EQ(v.sha256, "");
+    if (u->sha256Bad) {
+      EXPECT_EQ(v.sha256, "");
+    }
   }
   // The same refusals say nothing when the version is not newer.
   const auto same = ReadUpdateText("[Path]\nhttp://a/\n[Name]\nP.zip\n[SHA256]\nxyz\n[Version]\n1.2.36\n[F]\nx\n[B]\ny\n");

@@ -243,7 +243,9 @@ TEST_F(SyntheticList, RunawayListStartFailsTheSeek) {
     ASSERT_TRUE(file.Read(r));  // a failed seek goes back to the start from anywhere
     EXPECT_EQ(file.SeekRecord(c.start), c.seeks);
     EXPECT_EQ(file.Read(r), c.frame != 0);
-    if (c.frame != 0) EXPECT_EQ(r.frameNumber, c.frame);
+    if (c.frame != 0) {
+      EXPECT_EQ(r.frameNumber, c.frame);
+    }
   }
   // The same through a screen: a runaway start shows the list from its start.
   const SyntheticOutput o = BuildSyntheticScreen(Input(INT64_MAX / 100), measure);
