@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "nelvo/backend/unit/board_api.h"
@@ -124,11 +123,7 @@ TEST_F(SimEngineTest, SteppedClockPlaysOnlyWhenStepped) {
 
 TEST_F(SimEngineTest, RealTimeClockPlaysOnItsOwn) {
   Load(5);
-  const auto until = std::chrono::steady_clock::now() + qvo::test::kPatience;
-  while (Busy() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_FALSE(Busy());
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return !Busy(); }, qvo::test::kPatience, std::chrono::milliseconds(1)));
   EXPECT_EQ(Messages(), 5u);
 }
 

@@ -11,6 +11,7 @@
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -168,6 +169,20 @@ const std::string kFive =
     Frame("1", kWrite) + Frame("1", kPing) + Frame("1", kRead) + Frame("1", kWrite2) +
     Frame("1", "opcode=\"read\" DeviceAddress=\"3\" RegisterAddress=\"0x0031\" Data=\"0x00\"");
 
+// The whole frames the program has written to its capture file so far.
+size_t CapturedFrames(const std::filesystem::path& raw) {
+  const std::string bytes = platform::ReadFile(raw).value_or("");
+  size_t frames = 0;
+  for (size_t p = nelvo::kRawHeaderBytes; p + nelvo::kRawHeadBytes <= bytes.size();) {
+    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data() + p);
+    const size_t length = nelvo::kRawHeadBytes + nelvo::RawDataBytes(head) + nelvo::kRawTailBytes;
+    if (p + length > bytes.size()) break;
+    frames += head[12] != 0;  // a frame shape, not unframed bits
+    p += length;
+  }
+  return frames;
+}
+
 // Traffic at the given bus clock.
 std::string Doc(const std::string& body, int clock) {
   return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"" + std::to_string(clock) +
@@ -240,6 +255,8 @@ class NelvoRecording : public ::testing::Test {
   static inline qvo::test::ArdixClient* ardix_ = nullptr;
   static inline qvo::test::NelvoProcess* nelvo_ = nullptr;
   static inline bool opened_ = false;
+  std::filesystem::path Captured() const { return base_->path() / "tmp" / "grabdata.bin"; }
+
   std::filesystem::path xml_;
   nelvo::GeneratorProgram program_;
 };
@@ -293,9 +310,10 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
       ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
     } else {
       // A stopped clock holds the generator before the end of its image:
-      // there is no end to wait for, and the frames it carries are on the
-      // bus within the first milliseconds.
-      platform::SleepMs(300);
+      // there is no end to wait for; the frames it carries reach the
+      // capture file, and no more follow.
+      ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(Captured()) >= c.carried; }))
+          << CapturedFrames(Captured());
     }
     const qvo::test::TraceContents trace = StopAndSave(name);
     ASSERT_EQ(trace.frames.size(), c.carried);
@@ -318,7 +336,9 @@ TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
   ASSERT_EQ(Until(ardix_->play, 0), 0);
   ASSERT_EQ(ardix_->record_start(), 0);
   ASSERT_EQ(Until(ardix_->action_status, 1), 1);
-  platform::SleepMs(200);
+  // Stopped while the bus still carries the endless loop, once the capture
+  // holds more than the frames checked below.
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(Captured()) >= 120; }));
   const qvo::test::TraceContents trace = StopAndSave("endless");
   EXPECT_EQ(ardix_->play_stop(), 0);
   ASSERT_GE(trace.frames.size(), 100u);

@@ -76,8 +76,7 @@ class FileMenuOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
   void MenuAndWait(int id) {
     const int finished = Files().Finished();
     Menu(id);
-    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
-    nelvo::gui_test::Pump();
+    ASSERT_TRUE(TickUntilJobDone(finished));
   }
   std::filesystem::path Base(const std::string& name) { return base_.path() / name; }
   bool TitleEndsWith(const std::string& end) { return frame_->GetTitle().utf8_string().ends_with(end); }

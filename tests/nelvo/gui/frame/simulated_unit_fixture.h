@@ -70,6 +70,8 @@ class SimulatedUnit : public ::testing::Test {
     frame_->Maximize(false);
     frame_->SetClientSize(1200, 1000);
     frame_->status_bar()->timer().Stop();
+    // On the screen at that size, as the X server has it.
+    Redraw(frame_);
   }
   virtual nelvo::canvas::BackendFactory Factory() const { return &nelvo::canvas::MakeBoardBackend; }
   void TearDown() override {
@@ -127,6 +129,14 @@ class ProgramOnSimulatedUnit : public SimulatedUnit {
   }
   nelvo::FileThread& Files() {
     return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread();
+  }
+  // Ticks until the file thread has finished a job more than `finished` and
+  // none waits, then lets the windows take the job's end: the thread queues
+  // it on them before its count grows, so one turn of events runs it.
+  bool TickUntilJobDone(int finished) {
+    if (!TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; })) return false;
+    Pump(1);
+    return true;
   }
   // Compiles and plays the traffic while recording, then saves the trace
   // once the unit has played it all.

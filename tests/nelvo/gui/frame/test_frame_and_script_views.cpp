@@ -39,18 +39,20 @@ class StripViews : public ProgramOnSimulatedUnit {
                                           init + "</Init>\r\n" + body + "</Generate>\r\n"));
     const int finished = Files().Finished();
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+    ASSERT_TRUE(TickUntilJobDone(finished));
   }
   void Press(int id) {
     MyTopLabels* strip = frame_->top_labels();
     wxWindow* button = strip->control(id);
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->IsShown() && button->IsEnabled()) << id;
+    ASSERT_TRUE(button->IsShownOnScreen() && button->IsEnabled()) << id;
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     strip->GetEventHandler()->ProcessEvent(click);
     Repaint();
   }
+  // What the press or key queued runs first: a frame asked for before it
+  // could show the panel as it was.
   void Repaint() {
     nelvo::gui_test::Pump();
     MyMonitorPanel* panel = frame_->monitor_panel();
@@ -97,7 +99,7 @@ TEST_F(StripViews, RawShowsTheStreamSlotsInItsColourAndLanesChangeTheColouring) 
   ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
   const int finished = Files().Finished();
   ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
-  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+  ASSERT_TRUE(TickUntilJobDone(finished));
   ASSERT_EQ(Files().LastResult(), 0);
 
   MyMonitorPanel* panel = frame_->monitor_panel();

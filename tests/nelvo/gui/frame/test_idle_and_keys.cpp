@@ -1,7 +1,6 @@
 // The main window left alone paints only now and then; keys typed into the
 // window that has the focus move the list it shows.
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 #include <wx/wx.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "platform/services.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs the toolkit until the condition holds or the time is up.
-bool RunUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::minutes(2)) {
+bool RunUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = qvo::test::kPatience) {
   const auto end = Clock::now() + limit;
   while (Clock::now() < end) {
     Pump(1);
@@ -86,18 +86,18 @@ class IdleAndKeys : public ::testing::Test {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
+    // What the press queued runs before the test sets the list.
     Pump();
   }
   // Clicks inside the window as a user does, then types the key: it goes
   // to whichever window has the focus.
   void ClickThenKey(wxWindow* w, int key) {
-    wxUIActionSimulator sim;
+    qvo::test::Input sim;
     const wxRect r = w->GetScreenRect();
-    sim.MouseMove(r.x + 200, r.y + 150);
-    Pump();
-    sim.MouseClick();
+    EXPECT_TRUE(sim.MouseMove(r.x + 200, r.y + 150));
+    EXPECT_TRUE(sim.MouseClick());
     EXPECT_TRUE(RunUntil([w] { return wxWindow::FindFocus() == w; })) << "the click gave no focus";
-    sim.Char(key);
+    EXPECT_TRUE(sim.Char(key));
   }
   void Repaint(wxWindow* w) {
     w->Refresh();
@@ -145,7 +145,7 @@ TEST_F(IdleAndKeys, KeysMoveTheListOfTheWindowClicked) {
   Repaint(canvas_);
   ClickThenKey(canvas_, WXK_PAGEUP);
   EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 30; })) << canvas_->list_start;
-  wxUIActionSimulator().Char(WXK_HOME);
+  EXPECT_TRUE(qvo::test::Input().Char(WXK_HOME));
   EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 0; })) << canvas_->list_start;
 
   Strip(views::kIdMsg5);  // the monitor panel's list, the canvas hidden
@@ -156,7 +156,7 @@ TEST_F(IdleAndKeys, KeysMoveTheListOfTheWindowClicked) {
   ClickThenKey(panel_, WXK_PAGEUP);
   EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 30; })) << canvas_->list_start;
   const int paints = panel_->paints();
-  wxUIActionSimulator().Char(WXK_HOME);
+  EXPECT_TRUE(qvo::test::Input().Char(WXK_HOME));
   EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 0; })) << canvas_->list_start;
   EXPECT_TRUE(RunUntil([&] { return panel_->paints() > paints; }));  // the list shows the move
 }

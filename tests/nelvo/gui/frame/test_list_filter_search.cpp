@@ -76,6 +76,8 @@ class ListsOnUnit : public nelvo::gui_test::FileMenuOnUnit {
  protected:
   MyTopLabels* Top() { return frame_->top_labels(); }
   MyMonitorPanel* Monitor() { return frame_->monitor_panel(); }
+  // What the press queued runs before the next step; what it starts off the
+  // window is waited for by the caller.
   void Press(wxWindow* parent, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(parent->FindWindow(id));
@@ -93,10 +95,11 @@ class ListsOnUnit : public nelvo::gui_test::FileMenuOnUnit {
     box->GetEventHandler()->ProcessEvent(event);
     Pump();
   }
-  // Waits for the filter or search worker and the repaint it asks for.
+  // Waits for the filter or search worker and the repaint it asks for; what
+  // the delivery queued runs before the frame is asked for.
   void Settle() {
     ASSERT_TRUE(TickUntil([&] { return !frame_->canvas()->index_jobs_busy(); }));
-    Pump();
+    Pump(1);
     nelvo::gui_test::Redraw(Monitor());
   }
   std::vector<uint32_t> Heads() {

@@ -62,13 +62,14 @@ class LoadStripPage : public ::testing::Test {
   void Repaint() { Redraw(canvas_); }
   bool Shown(int id) const { return top_->control(id)->IsShown(); }
   // Opening starts in mode 0, which hides the monitor panel and the strip's
-  // groups; the decoded trace leaves mode 2. Then a bounded wait for rest:
+  // groups, and the windows are drawn so while the trace decodes; the
+  // decoded trace leaves mode 2. Then a bounded wait for rest:
   // a page switch that asked for the next paint would repaint in every
   // round; the toolkit's own repaints, a few a second, are allowed for.
   void Load() {
     nelvo::canvas::AnalyzerMode = 0;
     top_->ApplyMode();
-    Pump();
+    Redraw(frame_);
     nelvo::canvas::AnalyzerMode = 2;
     frame_->FinishFileJob(nelvo::kFileJobOpenTrace, 0);
     // The first paint after the load.

@@ -99,7 +99,6 @@ TEST_F(MainWindow, StartsInFreshBaseWithMenusTitleAndScreenshot) {
   EXPECT_EQ(frame_->GetTitle(), "Kestrix Ver. 1.43 29-10-2017 ");
 
   Tick();
-  Pump();
   EXPECT_EQ(frame_->status_bar()->GetStatusText(2), "");
   EXPECT_EQ(frame_->status_bar()->bus_clock_display()->GetLabel(), "No Bus Clock");
 
@@ -146,7 +145,7 @@ TEST_F(MainWindow, RecordingStopsAtPreferencesSizeLimit) {
   fake_->recorded = 99'000'000;
   Tick();
   EXPECT_TRUE(fake_->recording);
-  EXPECT_TRUE(frame_->status_bar()->record_display()->IsShown());
+  EXPECT_TRUE(frame_->status_bar()->record_display()->IsShownOnScreen());
   EXPECT_EQ(frame_->status_bar()->record_display()->GetLabel(), "  99.0 MB");
   fake_->recorded = 100'000'000;
   Tick();
@@ -404,7 +403,7 @@ TEST_F(MainWindow, StatusBarKinds) {
   frame_->DoCreateStatusBar(1);
   EXPECT_EQ(frame_->GetStatusBar(), custom);
   EXPECT_EQ(frame_->status_bar(), custom);
-  EXPECT_TRUE(custom->IsShown());
+  EXPECT_TRUE(custom->IsShownOnScreen());
 }
 
 // A larger window goes to the top strip (width) and the canvas (both).
@@ -445,7 +444,6 @@ TEST_F(MainWindow, ExitStopsTheThreads) {
   Open();
   wxCommandEvent exit(wxEVT_MENU, kIdExit);
   frame_->ProcessWindowEvent(exit);
-  frame_ = nullptr;  // destroyed by the close
-  Pump();
-  EXPECT_TRUE(stopped);
+  frame_ = nullptr;  // destroyed by the close, once the events run
+  EXPECT_TRUE(PumpUntil([] { return stopped; }));
 }

@@ -120,8 +120,8 @@ TEST_F(PanelJobsOnUnit, ApplyWritesTheUserPortSamples) {
   Apply();
   EXPECT_FALSE(Control(Page::kIdApply)->IsEnabled());
   ASSERT_TRUE(TickUntil([&] { return JobsDone(finished); }));
-  nelvo::gui_test::Pump();
-  EXPECT_TRUE(Control(Page::kIdApply)->IsEnabled());
+  // The job's end reaches the page through the window's queue.
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return Control(Page::kIdApply)->IsEnabled(); }));
   EXPECT_EQ(Files().LastResult(), 0);
   const uint32_t word = nelvo::test::kUserPortWord;
   const fs::path tmp = platform::Folder("tmp");
@@ -168,8 +168,7 @@ TEST_F(PanelJobsOnUnit, OpeningWhileAFileJobIsPendingSaysTheAnalyzerIsBusy) {
   }
   ASSERT_TRUE(TickUntil([&] { return JobsDone(finished); }));
   EXPECT_EQ(Files().Finished(), finished + 1);
-  nelvo::gui_test::Pump();
-  EXPECT_TRUE(Panel()->IsEnabled());
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return Panel()->IsEnabled(); }));
   EXPECT_EQ(nelvo::test::UserPortSamples(platform::Folder("tmp")).size(), 2u);
 }
 

@@ -68,17 +68,15 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
     Settle();
   }
   void Strip(int id) { Press(Top(), id); }
-  // The canvas's paint shows the strip page of its view.
+  // The windows drawn after a change: the canvas's paint shows the strip
+  // page of its view, queued to run after the paint, which the turn of
+  // events after the frame runs; the layout it starts is waited for by
+  // Expect.
   void Settle() {
-    Pump();
     frame_->canvas()->Refresh();
-    frame_->canvas()->Update();
-    Pump();
     Monitor()->Refresh();
-    Monitor()->Update();
-    frame_->Refresh();
-    frame_->Update();
-    Pump();
+    nelvo::gui_test::Redraw(frame_);
+    Pump(1);
   }
   // Records a short traffic with a parity error and unanswered writes,
   // saves it and opens it again.
@@ -508,7 +506,7 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
   // The dialogs, shown where the program shows them.
   ExportDialogRunner() = [&](wxDialog& dialog) {
     dialog.Show();
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); })) << dialog.GetTitle();
     Expect(&dialog, dialog.GetTitle().utf8_string());
     dialog.Hide();
     return wxID_CANCEL;
@@ -520,11 +518,12 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
   {
     MyPrefDlg preferences(frame_);
     preferences.Show();
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return preferences.IsShownOnScreen(); }));
     wxBookCtrlBase* book = preferences.GetBookCtrl();
     for (size_t page = 0; page < book->GetPageCount(); ++page) {
       book->SetSelection(page);
-      Pump();
+      EXPECT_TRUE(PumpUntil([&] { return book->GetCurrentPage()->IsShownOnScreen(); })) << page;
+      nelvo::gui_test::Redraw(&preferences);
       Expect(&preferences, "preferences page " + book->GetPageText(page).utf8_string());
       Shot(&preferences, "preferences.png");
     }

@@ -69,7 +69,7 @@ TEST_F(RightPanelOnUnit, HistoryButtonOpensItsTrace) {
   EXPECT_EQ(Panel()->control(MyRightLabels::kIdEdit)->GetLabel(), "Clear");
   const int finished = Files().Finished();
   Click(Panel(), MyRightLabels::kIdPreset0);
-  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+  ASSERT_TRUE(TickUntilJobDone(finished));
   EXPECT_TRUE(TitleEndsWith("hist.ktr"));
   EXPECT_EQ(frame_->canvas()->GetView(), 5);
 }
@@ -109,7 +109,7 @@ TEST_F(RightPanelOnUnit, EditedSlotIsWrittenBack) {
 
   Click(Panel(), MyRightLabels::kIdEdit);
   ASSERT_TRUE(Panel()->edit_mode());
-  EXPECT_TRUE(Panel()->preset_button(29)->IsShown());
+  EXPECT_TRUE(Panel()->preset_button(29)->IsShownOnScreen());
   EXPECT_FALSE(Panel()->preset_button(30)->IsShown());
   EXPECT_FALSE(Panel()->control(MyRightLabels::kIdHistory)->IsEnabled());
   nelvo::settings::Program().recent_files = {Base("default.xml").string()};

@@ -80,12 +80,12 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
 
   const int finished = Files().Finished();
   ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
-  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+  ASSERT_TRUE(TickUntilJobDone(finished));
   EXPECT_EQ(Files().LastResult(), 0);
 
   MyMonitorPanel* panel = frame_->monitor_panel();
   frame_->top_labels()->ShowViewPage5();
-  nelvo::gui_test::Pump();
+  nelvo::gui_test::Pump();  // what the page queued, before the key below
   // The list opens on its last page; Home shows the trace from its start.
   EXPECT_GT(frame_->canvas()->list_start, 0);
   frame_->canvas()->OnKey(WXK_HOME);

@@ -102,19 +102,19 @@ TEST_F(StatusBar, GeneratorAndStoppedClockAreShown) {
   bar_->OnTick();
   wxButton* tg = Button("TG");
   ASSERT_NE(tg, nullptr);
-  EXPECT_TRUE(tg->IsShown());
+  EXPECT_TRUE(tg->IsShownOnScreen());
   EXPECT_TRUE(tg->IsEnabled());
 
   fake_->clock_stopped = true;
   bar_->OnTick();
   wxButton* clock = Button("Clock Stopped");
   ASSERT_NE(clock, nullptr);
-  EXPECT_TRUE(clock->IsShown());
+  EXPECT_TRUE(clock->IsShownOnScreen());
   EXPECT_FALSE(clock->IsEnabled());
   EXPECT_EQ(clock->GetBackgroundColour(), wxColour(255, 255, 20));
 
   fake_->clock_stopped = false;
   bar_->OnTick();
   EXPECT_EQ(clock->GetLabel(), "Clock Restarted");
-  EXPECT_TRUE(clock->IsShown());
+  EXPECT_TRUE(clock->IsShownOnScreen());
 }

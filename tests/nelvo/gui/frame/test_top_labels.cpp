@@ -105,9 +105,11 @@ class TopStrip : public ::testing::Test {
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
     frame_->status_bar()->timer().Stop();
-    frame_->Raise();
-    Pump();
     top_ = frame_->top_labels();
+    // The clicks land where the strip is drawn at the window's size.
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return top_->IsShownOnScreen(); })) << "the strip never shows";
+    Redraw(frame_);
+    frame_->Raise();
   }
   void TearDown() override {
     nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
@@ -139,7 +141,7 @@ TEST_F(TopStrip, ControlsAtTheirPlacesWithTheirFirstStates) {
   EXPECT_EQ(top_->rec_label(), "     REC");
   EXPECT_EQ(top_->info_text(), "CLEAR");
   EXPECT_FALSE(C(v::kIdRec)->IsEnabled());  // no unit yet
-  EXPECT_TRUE(C(v::kIdSynthetic)->IsShown());
+  EXPECT_TRUE(C(v::kIdSynthetic)->IsShownOnScreen());
   EXPECT_FALSE(C(v::kIdHwConfig)->IsShown());
   EXPECT_EQ(top_->GetSize().y, 200);
   // The paint places the time row from the strip's width, right after it
@@ -233,7 +235,8 @@ TEST_F(TopStrip, ChannelSlotsOfTwoStreams) {
   nelvo::g_busTables.portSeen[1][2] = 0;
   nelvo::g_busTables.portSeen[3][4] = 0;
   frame_->ShowView(3);
-  Pump();
+  // The page's buttons drawn where the clicks below land.
+  Redraw(top_);
   for (int k = 0; k < v::kSlots; ++k) {
     auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + k));
     ASSERT_NE(choice, nullptr);
@@ -241,7 +244,7 @@ TEST_F(TopStrip, ChannelSlotsOfTwoStreams) {
     EXPECT_EQ(choice->GetString(0), "Data Cfg");
     EXPECT_EQ(choice->GetString(1), "Dev 1 Port 2");
     EXPECT_EQ(choice->GetString(2), "Dev 3 Port 4");
-    EXPECT_TRUE(choice->IsShown());
+    EXPECT_TRUE(choice->IsShownOnScreen());
     EXPECT_EQ(C(v::kIdChannel0 + k)->IsEnabled(), k < 3) << k;
   }
   EXPECT_EQ(C(v::kIdChannel0 + 2)->GetLabel(), "Dev 3 Port 4");
@@ -333,7 +336,7 @@ TEST_F(TopStrip, MonitorPxmPageMovesTheSelectorsAside) {
   Click(C(v::kIdPxmMonitor));
   EXPECT_EQ(frame_->monitor_panel()->current_item(), v::kItemPcmMonitor);
   for (int k = 0; k < v::kSlots; ++k) {
-    EXPECT_TRUE(C(v::kIdChannel0 + k)->IsShown()) << k;
+    EXPECT_TRUE(C(v::kIdChannel0 + k)->IsShownOnScreen()) << k;
     EXPECT_EQ(C(v::kIdChannel0 + k)->GetPosition(), wxPoint(330 + 100 * k, 140)) << k;
     EXPECT_EQ(C(v::kIdChannelChoice0 + k)->GetPosition().x, 330 + 100 * k) << k;
     EXPECT_EQ(C(v::kIdChannel0 + k)->IsEnabled(), k < 2) << k;
@@ -341,7 +344,7 @@ TEST_F(TopStrip, MonitorPxmPageMovesTheSelectorsAside) {
   Click(C(v::kIdRaw3));
   ASSERT_EQ(frame_->canvas()->GetView(), 3);
   for (int k = 0; k < v::kSlots; ++k) {
-    EXPECT_TRUE(C(v::kIdChannel0 + k)->IsShown()) << k;
+    EXPECT_TRUE(C(v::kIdChannel0 + k)->IsShownOnScreen()) << k;
     EXPECT_EQ(C(v::kIdChannel0 + k)->GetPosition(), wxPoint(230 + 100 * k, 140)) << k;
   }
   // Leaving the page for another configuration item hides them.
@@ -388,7 +391,7 @@ TEST_F(TopStrip, ChannelButtonSetsThePagesPortNotTheRegisterViews) {
   top_->UpdateDataConfig();
   nelvo::g_busTables.portSeen[4][7] = 0;
   frame_->ShowView(3);
-  Pump();
+  Redraw(top_);
   Click(C(v::kIdChannel0 + 1));
   EXPECT_EQ(pages->page_device(), 4);
   EXPECT_EQ(pages->page_port(), 7);
@@ -455,8 +458,10 @@ class StripOnUnit : public ::testing::Test {
     frame_->Maximize(false);
     frame_->SetClientSize(1300, 1000);
     frame_->status_bar()->timer().Stop();
-    frame_->Raise();
     top_ = frame_->top_labels();
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return top_->IsShownOnScreen(); })) << "the strip never shows";
+    Redraw(frame_);
+    frame_->Raise();
     ASSERT_TRUE(TickUntil([&] { return top_->control(v::kIdRec)->IsEnabled(); }));
   }
   void TearDown() override {
@@ -479,14 +484,17 @@ class StripOnUnit : public ::testing::Test {
   wxWindow* C(int id) { return top_->control(id); }
   nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
   nelvo::FileThread& Files() { return dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread(); }
-  // Compiles traffic through the command path and waits for the file thread.
+  // Compiles traffic through the command path and waits for the file
+  // thread, and for the windows to take the job's end (queued on them before
+  // the thread's count grows).
   void Compile(const std::string& body) {
     const fs::path xml = base_ / "tmp" / "traffic.xml";
     ASSERT_TRUE(platform::AtomicWrite(
         xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + body + "</Generate>\r\n"));
+    const int finished = Files().Finished();
     ASSERT_EQ(frame_->commands()->OpenTraffic(xml), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Files().Pending() == 0 && Files().CurrentJob() == 0; }));
-    Pump();
+    ASSERT_TRUE(WaitUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+    Pump(1);
   }
   void StartRecordingAndWait() {
     Click(C(v::kIdRec));
@@ -511,7 +519,7 @@ class StripOnUnit : public ::testing::Test {
 TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
   Compile(Frame("3", kWrite) + Frame("2", kPing));
   StartRecordingAndWait();
-  EXPECT_TRUE(C(v::kIdRecIndicator)->IsShown());
+  EXPECT_TRUE(C(v::kIdRecIndicator)->IsShownOnScreen());
   EXPECT_FALSE(C(v::kIdRec)->IsEnabled());
   PlayAndWait();
   // Read at once: the file thread may end the conversion soon after.
@@ -542,7 +550,7 @@ TEST_F(StripOnUnit, RecThenStopRecordsAndDecodes) {
   EXPECT_GE(heads, 5);
   // The overview bar and its choice appear with the decoded trace.
   nelvo::gui_test::Redraw(top_);
-  EXPECT_TRUE(C(v::kIdErrorKind)->IsShown());
+  EXPECT_TRUE(C(v::kIdErrorKind)->IsShownOnScreen());
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_strip_recorded.png"));
 }
 
@@ -552,13 +560,16 @@ TEST_F(StripOnUnit, AbortDuringTheConversionLeavesAnEmptyView) {
   Compile(Frame("40", kWrite) + Frame("40", kPing));
   StartRecordingAndWait();
   PlayAndWait();
+  const int finished = Files().Finished();
   wxCommandEvent press(wxEVT_BUTTON, v::kIdClear);
   top_->GetEventHandler()->ProcessEvent(press);  // STOP
   ASSERT_EQ(top_->info_text(), "ABORT");
   top_->GetEventHandler()->ProcessEvent(press);  // ABORT, before the job has ended
   EXPECT_EQ(top_->info_text(), "CLEAR");
-  ASSERT_TRUE(WaitUntil([&] { return Files().Pending() == 0 && Files().CurrentJob() == 0; }));
-  Pump(5);
+  // The conversion's end, queued on the window before the thread's count
+  // grows, clears what the aborted job wrote.
+  ASSERT_TRUE(WaitUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+  Pump(1);
   EXPECT_EQ(Files().LastResult(), nelvo::kDecodeAborted);
   EXPECT_EQ(top_->info_text(), "CLEAR");
   EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 0);
@@ -573,7 +584,7 @@ TEST_F(StripOnUnit, StartCommandDuringARecordingKeepsTheWholeTrace) {
   StartRecordingAndWait();
   PlayAndWait();
   frame_->commands()->StartFullRecording();  // command 7
-  Pump();
+  Pump();  // what the command queued, before the stop
   EXPECT_EQ(top_->info_text(), "STOP");
   frame_->commands()->StopRecording();  // command 8
   ASSERT_TRUE(WaitUntil([&] { return top_->info_text() == "CLEAR"; }));
@@ -588,7 +599,7 @@ TEST_F(StripOnUnit, PlayAndRestartTheClock) {
   Click(C(v::kIdPlay));
   ASSERT_TRUE(TickUntil([&] { return nelvo::ClockStopped.load() == 1; }));
   ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "Restart CLK"; }));
-  EXPECT_TRUE(frame_->status_bar()->generator_indicator()->IsShown());
+  EXPECT_TRUE(frame_->status_bar()->generator_indicator()->IsShownOnScreen());
   EXPECT_EQ(nelvo::GeneratorStopped.load(), 0);
   // The tick's refresh after the compile left the buttons of the open unit
   // usable.
@@ -673,7 +684,7 @@ TEST_F(StripOnUnit, TrafficWithTwoStreamsFillsEveryChoice) {
   for (int k = 0; k < v::kSlots; ++k) {
     auto* choice = dynamic_cast<wxComboBox*>(C(v::kIdChannelChoice0 + k));
     ASSERT_NE(choice, nullptr);
-    EXPECT_TRUE(choice->IsShown()) << k;
+    EXPECT_TRUE(choice->IsShownOnScreen()) << k;
     ASSERT_EQ(choice->GetCount(), 3u) << k;
     EXPECT_EQ(choice->GetString(1), "Dev 1 Port 2") << k;
     EXPECT_EQ(choice->GetString(2), "Dev 3 Port 4") << k;
@@ -712,10 +723,11 @@ TEST_F(StripOnUnit, HardwarePageShowsItsControlsAndSendsTheWholeConfiguration) {
   ASSERT_TRUE(TickUntil([&] { return Board().BoardOpen() && Board().Action() == 0; }));
   monitor->SetShown(true);
   monitor->SelectItem(v::kItemHardware);
-  Pump();
+  Redraw(monitor);
   const std::vector<int> shown = monitor->ShownControlIds();
   EXPECT_EQ(std::set<int>(shown.begin(), shown.end()),
             (std::set<int>{8898, 8899, 8900, 8914, 8915, 8916, 8920, 9156, 9157, 9158}));
+  for (int id : shown) EXPECT_TRUE(monitor->controls(id).front()->IsShownOnScreen()) << id;
 
   MonitorControl<wxTextCtrl>(monitor, 8898)->ChangeValue("1.2");
   MonitorControl<wxTextCtrl>(monitor, 8900)->ChangeValue("2.5");
@@ -723,7 +735,6 @@ TEST_F(StripOnUnit, HardwarePageShowsItsControlsAndSendsTheWholeConfiguration) {
   MonitorControl<wxComboBox>(monitor, 9157)->SetValue("11.2896");
   MonitorControl<wxCheckBox>(monitor, 8914)->SetValue(true);
   ChooseOnMonitor(monitor, 9156, 1);
-  Pump();
   uint32_t pic[12] = {};
   ASSERT_TRUE(TickUntil([&] {
     SimPicSettings(pic);
@@ -736,7 +747,7 @@ TEST_F(StripOnUnit, HardwarePageShowsItsControlsAndSendsTheWholeConfiguration) {
   EXPECT_EQ(pic[10], 11289600u); // auxiliary clock, to the hertz
 
   monitor->SelectItem(v::kItemList);
-  Pump();
+  Redraw(monitor);
   for (int id : {8898, 8899, 8900, 8914, 8915, 8916, 8920, 9156, 9157, 9158})
     EXPECT_FALSE(monitor->controls(id).front()->IsShown()) << id;
 }

@@ -150,7 +150,6 @@ TEST_F(CanvasEventLists, TheFirstPaintAfterALoadShowsTheStripPageOfItsView) {
   nelvo::g_indexCounts.ssp = 1;
   views::g_listState.listKind = views::kListBankSsp;
   canvas_->Hide();
-  nelvo::gui_test::Pump();
   EXPECT_TRUE(canvas->view_page_pending());  // from the start
   for (int mode : {0, 11}) {
     nelvo::canvas::AnalyzerMode = mode;

@@ -29,7 +29,6 @@ class CanvasNavigation : public nelvo::gui_test::ListCanvas {
     event.m_keyCode = key;
     event.SetEventObject(canvas_->scroll_bar());
     canvas_->scroll_bar()->ProcessWindowEvent(event);
-    nelvo::gui_test::Pump();
   }
 };
 
@@ -85,14 +84,13 @@ TEST_F(CanvasNavigation, ScrollBarSitsAtTheRightEdgeAndMovesTheList) {
   EXPECT_EQ(bar->GetPageSize(), 4);
   // A click low in the trough pages the list down.
   const wxRect r = bar->GetScreenRect();
-  // The plain simulator: the scroll bar takes a press and a release sent
-  // together as a page, and the wait below is for the page itself.
+  // The plain simulator for the click: the scroll bar takes a press and a
+  // release sent together as a page, and the wait below is for the page
+  // itself.
+  ASSERT_TRUE(qvo::test::Input().MouseMove(r.x + r.width / 2, r.y + r.height - 60));
   wxUIActionSimulator sim;
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height - 60);
-  nelvo::gui_test::Pump();
   sim.MouseClick();
-  nelvo::gui_test::PumpUntil([&] { return canvas_->list_start > 5; });
-  EXPECT_GT(canvas_->list_start, 5);
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return canvas_->list_start > 5; })) << canvas_->list_start;
 }
 
 TEST_F(CanvasNavigation, SetViewSearchesOnlyOnAChangeAndRestoreViewRunsThePreviousOneAgain) {
@@ -121,7 +119,7 @@ TEST_F(CanvasNavigation, SetViewSearchesOnlyOnAChangeAndRestoreViewRunsThePrevio
   // Leaving a monitor view for a canvas list shows the canvas again.
   canvas_->Hide();
   canvas_->SetView(1);
-  EXPECT_TRUE(canvas_->IsShown());
+  EXPECT_TRUE(canvas_->IsShownOnScreen());
   canvas_->SetView(5);
   canvas_->Hide();
   canvas_->SetView(4);
