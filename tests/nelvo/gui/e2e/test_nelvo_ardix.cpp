@@ -310,10 +310,10 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
       ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
     } else {
       // A stopped clock holds the generator before the end of its image:
-      // there is no end to wait for; the frames it carries reach the
-      // capture file, and no more follow.
-      ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(Captured()) >= c.carried; }))
-          << CapturedFrames(Captured());
+      // there is no end to wait for, and the unit hands its few frames over
+      // only with the stop; they are on the bus within the first
+      // milliseconds.
+      platform::SleepMs(300);
     }
     const qvo::test::TraceContents trace = StopAndSave(name);
     ASSERT_EQ(trace.frames.size(), c.carried);
