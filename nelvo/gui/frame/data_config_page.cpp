@@ -3,9 +3,9 @@
 #include <string>
 
 #include "nelvo/gui/frame/control_style.h"
-#include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/user_prompts.h"
 
 namespace nelvo::gui {
 namespace {

@@ -16,7 +16,6 @@
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/views/frame/top_strip.h"
@@ -42,9 +41,6 @@ constexpr const char* kTraceWildcard = "ZiravOvor trace files (.ktr)|*.ktr";
 constexpr const char* kVsfWildcard = "ZiravOvor Vistrel files (.vsf)|*.vsf";
 constexpr const char* kProfileWildcard = "SlimBus Data Profiles (.sdp)|*.sdp";
 
-UserPrompts g_dialogs;
-UserPrompts* g_prompts = nullptr;
-
 // The last help controller made; each help command makes a new one.
 std::unique_ptr<wxHtmlHelpController> g_help;
 
@@ -55,33 +51,6 @@ std::string Text(const char* format, const std::string& value) {
 }
 
 }  // namespace
-
-std::string UserPrompts::ChooseFile(wxWindow* parent, const FileRequest& r) {
-  const long style = r.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-  wxFileDialog dialog(parent, wxString::FromUTF8(r.title), wxString::FromUTF8(r.folder), wxString::FromUTF8(r.name),
-                      wxString::FromUTF8(r.wildcard), style);
-  return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
-}
-
-bool UserPrompts::Confirm(wxWindow* parent, const std::string& message, const std::string& caption) {
-  return wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxYES_NO | wxICON_QUESTION,
-                      parent) == wxYES;
-}
-
-void UserPrompts::Tell(wxWindow* parent, const std::string& message, const std::string& caption) {
-  wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION, parent);
-}
-
-void SetUserPrompts(UserPrompts* prompts) { g_prompts = prompts; }
-
-UserPrompts& Prompts() { return g_prompts != nullptr ? *g_prompts : g_dialogs; }
-
-void ReportExport(wxWindow* parent, std::optional<int> result) {
-  if (!result || (*result != -3 && *result != -9)) return;
-  const std::string path = CurrentExportSettings().path;
-  const char* format = *result == -3 ? "The export could not write %s.\n" : "The export to %s has no known kind.\n";
-  Prompts().Tell(parent, Text(format, path), "Export failed");
-}
 
 FileMenu::FileMenu(MyFrame& frame) : frame_(frame) {}
 

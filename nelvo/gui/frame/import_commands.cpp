@@ -3,9 +3,9 @@
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/library_import.h"
 #include "nelvo/backend/session/board_thread.h"
-#include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/user_prompts.h"
 #include "platform/base.h"
 #include "platform/files.h"
 

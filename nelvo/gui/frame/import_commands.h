@@ -3,11 +3,11 @@
 // data of the tmp folder and the library files.
 #include <filesystem>
 
+#include "nelvo/gui/frame/menu_ids.h"
+
 class MyFrame;
 
 namespace nelvo::gui {
-
-inline constexpr int kIdImportLibraries = 1096;
 
 // Binds the signal-data import and the library import on the frame.
 void BindImportCommands(MyFrame& frame);

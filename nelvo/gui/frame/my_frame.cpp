@@ -18,6 +18,7 @@
 #include "nelvo/gui/frame/my_release.h"
 #include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/user_prompts.h"
 #include "platform/base.h"
 #include "platform/services.h"
 

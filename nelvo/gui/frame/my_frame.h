@@ -10,6 +10,7 @@
 #include "nelvo/backend/server/command_executor.h"
 #include "nelvo/backend/app/settings_update_check.h"
 #include "nelvo/gui/frame/frame_commands.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 class MyStatusBar;
@@ -20,27 +21,6 @@ class MyMonitorPanel;
 namespace nelvo::gui {
 class FileMenu;
 }
-
-enum MenuId {
-  kIdReadVsf = 1013,
-  kIdWriteVsf = 1012,
-  kIdOpenTrace = 1008,
-  kIdSaveTrace = 1066,
-  kIdImportVcd = 1009,
-  kIdImportLa = 1103,
-  kIdOpenTraffic = 1041,
-  kIdRunBatch = 1020,
-  kIdPreferences = 1102,
-  kIdExportRaw = 1055,  // no menu entry sends it
-  kIdExportMsg = 1056,
-  kIdExportData = 1057,
-  kIdExportStats = 1058,
-  kIdExit = 5006,
-  kIdAbout = 5014,
-  kIdReleaseNotes = 1082,
-  kIdBlankView = 1027,
-  kIdDebugLine = 1078,  // bound, never posted by a menu
-};
 
 class MyFrame : public wxFrame {
  public:

@@ -7,6 +7,7 @@
 #include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
+#include "nelvo/gui/frame/user_prompts.h"
 #include "platform/base.h"
 
 namespace {
