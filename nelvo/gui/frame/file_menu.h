@@ -9,13 +9,18 @@
 #include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/user_prompts.h"
 
-class MyFrame;
+class MyRightLabels;
+class MyTopLabels;
 
 namespace nelvo::gui {
 
+class FrameHost;
+
 class FileMenu {
  public:
-  explicit FileMenu(MyFrame& frame);
+  // The commands run on `frame`; an import shows in the strip, a chosen
+  // preset file in the right-hand panel.
+  FileMenu(FrameHost& frame, MyTopLabels* strip, MyRightLabels* right);
   // Binds the commands' ids on the frame.
   void Bind();
 
@@ -59,7 +64,9 @@ class FileMenu {
   // agreed to overwrite an existing file; empty when not confirmed.
   std::string SaveTarget(const std::string& title, const std::string& wildcard, const std::string& extension);
 
-  MyFrame& frame_;
+  FrameHost& frame_;
+  MyTopLabels* strip_;
+  MyRightLabels* right_;
 };
 
 }  // namespace nelvo::gui
