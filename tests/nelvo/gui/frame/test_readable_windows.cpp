@@ -522,7 +522,11 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     wxBookCtrlBase* book = preferences.GetBookCtrl();
     for (size_t page = 0; page < book->GetPageCount(); ++page) {
       book->SetSelection(page);
-      EXPECT_TRUE(PumpUntil([&] { return book->GetCurrentPage()->IsShownOnScreen(); })) << page;
+      // Once shown, the dialog grows to the height the page's rows need.
+      EXPECT_TRUE(PumpUntil([&] {
+        wxWindow* shown = book->GetCurrentPage();
+        return shown->IsShownOnScreen() && shown->GetSize().y >= shown->GetBestSize().y;
+      })) << page;
       nelvo::gui_test::Redraw(&preferences);
       Expect(&preferences, "preferences page " + book->GetPageText(page).utf8_string());
       Shot(&preferences, "preferences.png");
