@@ -140,9 +140,12 @@ endfunction()
 function(qvo_gui_tests name)
   cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/with-own-display")
-  # GTK keeps caches alive until exit; leak reports there are not ours.
+  # GTK keeps caches alive until exit; leak reports there are not ours. The
+  # longest window walks take minutes on a quiet machine and several times
+  # that with every core busy: a case gets 25 minutes before it counts as hung.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui ${ARG_PROPERTIES})
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gui TIMEOUT 1500
+                                  ${ARG_PROPERTIES})
 endfunction()
 
 # Suites that load the simulated unit by name, as the analyzer does.
