@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/gui/frame/control_style.h"
-#include "nelvo/gui/frame/file_menu.h"
-#include "nelvo/gui/frame/my_frame.h"
-#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/frame_host.h"
+#include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/views/my_canvas.h"
 
 namespace nelvo::gui {
 namespace {
@@ -31,7 +32,7 @@ wxArrayString Numbers(int count) {
 
 }  // namespace
 
-DataConfigPage::DataConfigPage(wxWindow* panel) : panel_(panel) {
+DataConfigPage::DataConfigPage(wxWindow* panel, FrameHost& frame) : panel_(panel), frame_(frame) {
   auto text = [&](const char* label, int x, int y, int w = -1) {
     auto* t = new wxStaticText(panel, wxID_ANY, label, wxPoint(x, y), wxSize(w, -1));
     FitLabel(t, w);
@@ -155,23 +156,20 @@ void DataConfigPage::OnPortSetup() {
 }
 
 void DataConfigPage::RefreshWindows() {
-  auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(panel_));
-  if (frame != nullptr) {
-    if (frame->top_labels() != nullptr) frame->top_labels()->Refresh();
-    if (frame->canvas() != nullptr) frame->canvas()->Refresh();
-  }
+  frame_.RepaintStrip();
+  if (MyCanvas* canvas = frame_.canvas()) canvas->Refresh();
   panel_->Refresh();
 }
 
 void DataConfigPage::OnApplyDataConfig() {
-  auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(panel_));
-  if (frame == nullptr || frame->commands() == nullptr) return;
+  ProgramCommandBackend* commands = frame_.commands();
+  if (commands == nullptr) return;
   // The extraction reads the entry as OnPortSetup left it, not the controls.
-  const int result = frame->commands()->ExtractUserDataConfig(frames_.begin, frames_.end);
+  const int result = commands->ExtractUserDataConfig(frames_.begin, frames_.end);
   if (result == kConfigBusy) {
-    Prompts().Tell(frame, kBusyMessage, "Apply");
+    Prompts().Tell(&frame_.window(), kBusyMessage, "Apply");
   } else if (result == kNoTrace) {
-    Prompts().Tell(frame, "There is no trace to extract the data configuration from.", "Apply");
+    Prompts().Tell(&frame_.window(), "There is no trace to extract the data configuration from.", "Apply");
   } else if (result == 0) {
     // Enabled again when the job has ended.
     panel_->Disable();

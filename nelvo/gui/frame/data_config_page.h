@@ -11,6 +11,8 @@
 
 namespace nelvo::gui {
 
+class FrameHost;
+
 class DataConfigPage {
  public:
   static constexpr int kIdGroupCount = 6028;
@@ -28,8 +30,9 @@ class DataConfigPage {
   static constexpr int kIdBeginFrame = 6079;
   static constexpr int kIdEndFrame = 6080;
 
-  // Builds the page hidden, filled from the program's user entry.
-  explicit DataConfigPage(wxWindow* panel);
+  // Builds the page hidden on `panel`, filled from the program's user entry;
+  // `frame`'s commands extract.
+  DataConfigPage(wxWindow* panel, FrameHost& frame);
   void Show(bool show);
   // A combo, box or text field of the page changed: the whole page is read
   // into the user entry and the frame range.
@@ -47,6 +50,7 @@ class DataConfigPage {
   void RefreshWindows();
 
   wxWindow* panel_;
+  FrameHost& frame_;
   std::vector<wxWindow*> controls_;
   views::UserDataFrames frames_;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/app/debug_dump.h"
 #include "nelvo/backend/app/file_commands.h"
 #include "nelvo/backend/app/settings_file.h"
@@ -16,18 +17,17 @@
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/dialogs/vcd_label_sel.h"
 #include "nelvo/backend/views/frame/preset_file.h"
+#include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/import_commands.h"
-#include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
-#include "nelvo/gui/frame/preset_dialogs.h"
 #include "nelvo/gui/frame/my_top_labels.h"
-#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/frame/preset_dialogs.h"
+#include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -42,9 +42,6 @@ constexpr const char* kTraceWildcard = "ZiravOvor trace files (.ktr)|*.ktr";
 constexpr const char* kVsfWildcard = "ZiravOvor Vistrel files (.vsf)|*.vsf";
 constexpr const char* kProfileWildcard = "SlimBus Data Profiles (.sdp)|*.sdp";
 
-UserPrompts g_dialogs;
-UserPrompts* g_prompts = nullptr;
-
 // The last help controller made; each help command makes a new one.
 std::unique_ptr<wxHtmlHelpController> g_help;
 
@@ -56,38 +53,12 @@ std::string Text(const char* format, const std::string& value) {
 
 }  // namespace
 
-std::string UserPrompts::ChooseFile(wxWindow* parent, const FileRequest& r) {
-  const long style = r.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-  wxFileDialog dialog(parent, wxString::FromUTF8(r.title), wxString::FromUTF8(r.folder), wxString::FromUTF8(r.name),
-                      wxString::FromUTF8(r.wildcard), style);
-  return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
-}
-
-bool UserPrompts::Confirm(wxWindow* parent, const std::string& message, const std::string& caption) {
-  return wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxYES_NO | wxICON_QUESTION,
-                      parent) == wxYES;
-}
-
-void UserPrompts::Tell(wxWindow* parent, const std::string& message, const std::string& caption) {
-  wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION, parent);
-}
-
-void SetUserPrompts(UserPrompts* prompts) { g_prompts = prompts; }
-
-UserPrompts& Prompts() { return g_prompts != nullptr ? *g_prompts : g_dialogs; }
-
-void ReportExport(wxWindow* parent, std::optional<int> result) {
-  if (!result || (*result != -3 && *result != -9)) return;
-  const std::string path = CurrentExportSettings().path;
-  const char* format = *result == -3 ? "The export could not write %s.\n" : "The export to %s has no known kind.\n";
-  Prompts().Tell(parent, Text(format, path), "Export failed");
-}
-
-FileMenu::FileMenu(MyFrame& frame) : frame_(frame) {}
+FileMenu::FileMenu(FrameHost& frame, MyTopLabels* strip, MyRightLabels* right)
+    : frame_(frame), strip_(strip), right_(right) {}
 
 void FileMenu::Bind() {
   auto on = [this](void (FileMenu::*handler)(wxCommandEvent&), int id) {
-    frame_.Bind(wxEVT_MENU, handler, this, id);
+    frame_.window().Bind(wxEVT_MENU, handler, this, id);
   };
   on(&FileMenu::OnOpenTrace, kIdOpenTrace);
   on(&FileMenu::OnSaveTrace, kIdSaveTrace);
@@ -102,7 +73,7 @@ void FileMenu::Bind() {
   on(&FileMenu::OnOpenDataProfile, kIdOpenDataProfile);
   for (int id = kIdOpenXmlPresets; id <= kIdOpenDataPresets; ++id) on(&FileMenu::OnOpenPresetFile, id);
   on(&FileMenu::OnCreatePresetFile, kIdCreatePresetFile);
-  BindImportCommands(frame_);
+  BindImportCommands(frame_, strip_);
   on(&FileMenu::OnReadSettings, kIdReadSettings);
   on(&FileMenu::OnWriteSettings, kIdWriteSettings);
   on(&FileMenu::OnConfigIO, kIdConfigIO);
@@ -118,11 +89,11 @@ void FileMenu::Bind() {
 }
 
 std::string FileMenu::Choose(const UserPrompts::FileRequest& request) {
-  return Prompts().ChooseFile(&frame_, request);
+  return Prompts().ChooseFile(&frame_.window(), request);
 }
 
 void FileMenu::Tell(const std::string& message, const std::string& caption) {
-  Prompts().Tell(&frame_, message, caption);
+  Prompts().Tell(&frame_.window(), message, caption);
 }
 
 void FileMenu::KeepTraceFolder(const std::string& path) {
@@ -131,7 +102,7 @@ void FileMenu::KeepTraceFolder(const std::string& path) {
 }
 
 bool FileMenu::OpenTrace(const std::string& path, const std::string& title) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return false;
   const int result = commands->OpenTrace(path);
   if (result == kFileJobBusy) Tell(kBusyMessage, path);
@@ -141,7 +112,7 @@ bool FileMenu::OpenTrace(const std::string& path, const std::string& title) {
 }
 
 bool FileMenu::OpenTraffic(const std::string& path) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return false;
   const int result = commands->OpenTraffic(path);
   if (result == kFileJobBusy) Tell(kBusyMessage, path);
@@ -160,14 +131,15 @@ std::string FileMenu::SaveTarget(const std::string& title, const std::string& wi
   const std::string chosen = Choose(request);
   if (chosen.empty()) return {};
   const std::string target = SaveTargetName(chosen, extension).string();
-  if (platform::Exists(target) && !Prompts().Confirm(&frame_, "Do you want to overwrite existing file?\n", target)) {
+  if (platform::Exists(target) &&
+      !Prompts().Confirm(&frame_.window(), "Do you want to overwrite existing file?\n", target)) {
     return {};
   }
   return target;
 }
 
 void FileMenu::OnSaveTrace(wxCommandEvent&) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return;
   if (ShowsLiveData(canvas::AnalyzerMode.load())) {
     Tell("No saving of ktr trace possible in Live View\n", "");
@@ -180,7 +152,7 @@ void FileMenu::OnSaveTrace(wxCommandEvent&) {
   if (target.empty()) return;
   int result;
   {
-    wxBusyInfo busy(wxString::FromUTF8(Text("Saving current trace as %s, please wait ...", target)), &frame_);
+    wxBusyInfo busy(wxString::FromUTF8(Text("Saving current trace as %s, please wait ...", target)), &frame_.window());
     result = commands->SaveTraceAs(target);
   }
   if (result != 0) {
@@ -192,7 +164,7 @@ void FileMenu::OnSaveTrace(wxCommandEvent&) {
 }
 
 void FileMenu::OnWriteVsf(wxCommandEvent&) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return;
   const std::string current = commands->CurrentTracePath().string();
   if (current.size() <= 4) return;
@@ -205,7 +177,7 @@ void FileMenu::OnWriteVsf(wxCommandEvent&) {
   }
   int done;
   {
-    wxBusyInfo busy(wxString::FromUTF8(Text("Saving current trace as %s, please wait ...", target)), &frame_);
+    wxBusyInfo busy(wxString::FromUTF8(Text("Saving current trace as %s, please wait ...", target)), &frame_.window());
     done = Vsf().Save(platform::Resolve(current), target);
   }
   if (done != 1) {
@@ -217,7 +189,7 @@ void FileMenu::OnWriteVsf(wxCommandEvent&) {
 }
 
 int FileMenu::ImportViewerFile(const std::string& path) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return 0;
   // The trace the viewer file holds replaces the file a job may be reading.
   if (commands->FileThreadBusy()) {
@@ -241,7 +213,7 @@ void FileMenu::OnReadVsf(wxCommandEvent&) {
 }
 
 void FileMenu::ShowImported(bool listKind4) {
-  MyTopLabels* top = frame_.top_labels();
+  MyTopLabels* top = strip_;
   MyCanvas* canvas = frame_.canvas();
   if (top == nullptr || canvas == nullptr) return;
   if (listKind4) {
@@ -252,21 +224,21 @@ void FileMenu::ShowImported(bool listKind4) {
   top->ApplyMode();
   top->UpdateDataConfig();
   canvas->ReloadView();
-  if (MyMonitorPanel* monitor = frame_.monitor_panel()) monitor->Refresh();
+  frame_.RepaintMonitor();
   top->Refresh();
-  frame_.Refresh();
+  frame_.window().Refresh();
   canvas->Update();
 }
 
 void FileMenu::OnImportLa(wxCommandEvent&) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   const std::string path =
       Choose({"Import ZiravOvor LA file", platform::BaseFolder().string(), "", "ZiravOvor LA files|*.txt"});
   if (!path.empty() && commands != nullptr) {
     frame_.ShowFileTitle(path);
     int result;
     {
-      wxBusyInfo busy("Importing LA data, please wait...", &frame_);
+      wxBusyInfo busy("Importing LA data, please wait...", &frame_.window());
       result = commands->ImportLa(path);
     }
     if (result == kFileJobBusy) Tell(kBusyMessage, path);
@@ -275,7 +247,7 @@ void FileMenu::OnImportLa(wxCommandEvent&) {
 }
 
 void FileMenu::OnImportVcd(wxCommandEvent&) {
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   const std::string path =
       Choose({"Import ZiravOvor VCD file", platform::BaseFolder().string(), "", "ZiravOvor VCD files|*.vcd"});
   if (!path.empty() && commands != nullptr) {
@@ -287,13 +259,13 @@ void FileMenu::OnImportVcd(wxCommandEvent&) {
     if (reader.Open(path) != 1) {
       Tell("Failed to read VCD file\n", path);
     } else {
-      MyVcdLabelSel selector(&frame_, "VCD label selector", wxDefaultPosition, wxSize(500, 350));
+      MyVcdLabelSel selector(&frame_.window(), "VCD label selector", wxDefaultPosition, wxSize(500, 350));
       selector.BuildChoices();
       if (Prompts().ShowModal(selector) == wxID_OK) {
         frame_.ShowFileTitle(path);
         reader.SetDataSignal(selector.GetDataChoice());
         reader.SetClockSignal(selector.GetClockChoice());
-        wxBusyInfo busy("Importing VCD data, please wait...", &frame_);
+        wxBusyInfo busy("Importing VCD data, please wait...", &frame_.window());
         commands->ImportVcdSamples(reader, path);
       }
       reader.Close();
@@ -321,7 +293,7 @@ void FileMenu::OnOpenGrabData(wxCommandEvent&) {
   if (path.empty()) path = (tmp / "grabdata.bin").string();
   // A running capture owns the trace the conversion writes.
   BoardThread* thread = canvas->backend().board_thread();
-  FrameCommands* commands = frame_.commands();
+  ProgramCommandBackend* commands = frame_.commands();
   if (canvas::LiveViewRunning.load() || (thread != nullptr && thread->Recording()) ||
       (commands != nullptr && commands->FileThreadBusy())) {
     Tell(kBusyMessage, path);
@@ -331,10 +303,10 @@ void FileMenu::OnOpenGrabData(wxCommandEvent&) {
   frame_.ShowFileTitle("grabdata.bin");
   canvas->ResetCounters();
   canvas::AnalyzerMode.store(0);
-  if (MyTopLabels* top = frame_.top_labels()) top->ApplyMode();
+  if (strip_ != nullptr) strip_->ApplyMode();
   canvas->backend().PostFileJob(kFileJobConvertRawFile, path);
-  if (MyTopLabels* top = frame_.top_labels()) top->Refresh();
-  frame_.Refresh();
+  if (strip_ != nullptr) strip_->Refresh();
+  frame_.window().Refresh();
   canvas->Update();
 }
 
@@ -345,7 +317,7 @@ void FileMenu::OnSaveDataProfile(wxCommandEvent&) {
   const std::string chosen = Choose(request);
   if (!chosen.empty() && canvas != nullptr) {
     const std::string target = SaveTargetName(chosen, ".sdp").string();
-    wxBusyInfo busy("Reading, please wait...", &frame_);
+    wxBusyInfo busy("Reading, please wait...", &frame_.window());
     if (!data_profile::Save(target)) Tell(Text("The data profile could not be saved as %s.", target), target);
   }
   if (canvas != nullptr) canvas->Update();
@@ -355,7 +327,7 @@ void FileMenu::OnOpenDataProfile(wxCommandEvent&) {
   const std::string path =
       Choose({"Open SlimBus Data Profile", platform::BaseFolder().string(), "", kProfileWildcard});
   if (!path.empty()) {
-    wxBusyInfo busy("Reading, please wait...", &frame_);
+    wxBusyInfo busy("Reading, please wait...", &frame_.window());
     if (!data_profile::Load(path)) Tell(Text("The data profile %s could not be read.", path), path);
   }
   ShowImported(false);
@@ -384,7 +356,7 @@ void FileMenu::OnOpenPresetFile(wxCommandEvent& event) {
   const std::string path = Choose({kind.title, platform::Folder("libs").string(), "", kind.wildcard});
   if (path.empty()) return;
   *kind.file = path;
-  if (MyRightLabels* right = frame_.right_labels()) right->ReloadSet(kind.set);
+  if (right_ != nullptr) right_->ReloadSet(kind.set);
   if (MyCanvas* canvas = frame_.canvas()) canvas->WriteSettings();
 }
 
@@ -465,7 +437,7 @@ void FileMenu::OnDump(wxCommandEvent& event) {
       const std::string path =
           Choose({"Open SlimBus Data Profile", platform::BaseFolder().string(), "", kProfileWildcard});
       if (path.empty()) return;
-      wxBusyInfo busy("Reading, please wait...", &frame_);
+      wxBusyInfo busy("Reading, please wait...", &frame_.window());
       written = DumpDataProp(path);
       break;
     }

@@ -4,72 +4,23 @@
 // end does the work; these handlers ask the user and show the result.
 #include <wx/wx.h>
 
-#include <optional>
 #include <string>
 
-class MyFrame;
+#include "nelvo/gui/frame/menu_ids.h"
+#include "nelvo/gui/frame/user_prompts.h"
+
+class MyRightLabels;
+class MyTopLabels;
 
 namespace nelvo::gui {
 
-// How the commands ask the user. The program shows dialogs; a test answers.
-class UserPrompts {
- public:
-  struct FileRequest {
-    std::string title;
-    std::string folder;
-    std::string name;
-    std::string wildcard;
-    bool save = false;
-  };
-  virtual ~UserPrompts() = default;
-  // The chosen path; empty when cancelled.
-  virtual std::string ChooseFile(wxWindow* parent, const FileRequest& request);
-  // True for Yes.
-  virtual bool Confirm(wxWindow* parent, const std::string& message, const std::string& caption);
-  virtual void Tell(wxWindow* parent, const std::string& message, const std::string& caption);
-  // Runs a dialog's modal loop; its end code.
-  virtual int ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
-};
-// The prompts in use; null restores the dialogs.
-void SetUserPrompts(UserPrompts* prompts);
-UserPrompts& Prompts();
-
-// What the analyzer shows when a trace or traffic cannot be taken now.
-inline constexpr const char* kBusyMessage = "The analyzer is busy with a file; try again when it has finished.";
-
-// After an export: a writer that failed names the file it could not write.
-void ReportExport(wxWindow* parent, std::optional<int> result);
-
-enum FileMenuId {
-  kIdConfigIO = 1065,
-  kIdOpenTrafficAlt = 1062,
-  kIdDumpIndex = 1073,
-  kIdDumpSfsmc = 1075,
-  kIdDumpSmc = 1076,
-  kIdDumpSmcOnly = 1077,
-  kIdDumpHistoryIndex = 1079,
-  kIdDumpHistory = 1105,
-  kIdDumpDataProfile = 1093,
-  kIdImportSignalData = 1080,
-  kIdOpenGrabData = 1104,
-  kIdSaveDataProfile = 1071,
-  kIdOpenDataProfile = 1070,
-  kIdOpenXmlPresets = 1097,
-  kIdOpenTracePresets = 1098,
-  kIdOpenTgPresets = 1099,
-  kIdOpenDataPresets = 1100,
-  kIdCreatePresetFile = 1101,
-  kIdReadSettings = 1067,
-  kIdWriteSettings = 1068,
-  kIdHelp = 1083,
-  kIdManual1 = 1094,
-  kIdManual2 = 1095,
-  kIdListErrors = 1090,
-};
+class FrameHost;
 
 class FileMenu {
  public:
-  explicit FileMenu(MyFrame& frame);
+  // The commands run on `frame`; an import shows in the strip, a chosen
+  // preset file in the right-hand panel.
+  FileMenu(FrameHost& frame, MyTopLabels* strip, MyRightLabels* right);
   // Binds the commands' ids on the frame.
   void Bind();
 
@@ -113,7 +64,9 @@ class FileMenu {
   // agreed to overwrite an existing file; empty when not confirmed.
   std::string SaveTarget(const std::string& title, const std::string& wildcard, const std::string& extension);
 
-  MyFrame& frame_;
+  FrameHost& frame_;
+  MyTopLabels* strip_;
+  MyRightLabels* right_;
 };
 
 }  // namespace nelvo::gui

@@ -1,30 +1,27 @@
 #include "nelvo/gui/frame/frame_commands.h"
 
+#include "nelvo/gui/frame/frame_host.h"
+#include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/views/my_canvas.h"
-#include "nelvo/gui/frame/my_frame.h"
-#include "nelvo/gui/frame/my_panels.h"
 
 namespace nelvo::gui {
 
-MyFrame* FrameCommands::Frame() const {
+FrameHost* FrameCommands::Frame() const {
   return frame_ != nullptr && frame_->canvas() != nullptr ? frame_ : nullptr;
 }
 
 // The capture commands go through the strip's handlers, as its buttons do,
 // so its labels and indicators follow.
 void FrameCommands::StartFullRecording() {
-  MyFrame* frame = Frame();
-  if (frame != nullptr && frame->top_labels() != nullptr) frame->top_labels()->StartFullRecording();
+  if (Frame() != nullptr && strip_ != nullptr) strip_->StartFullRecording();
 }
 
 void FrameCommands::StartMessageRecording() {
-  MyFrame* frame = Frame();
-  if (frame != nullptr && frame->top_labels() != nullptr) frame->top_labels()->StartMessageRecording();
+  if (Frame() != nullptr && strip_ != nullptr) strip_->StartMessageRecording();
 }
 
 void FrameCommands::StopRecording() {
-  MyFrame* frame = Frame();
-  if (frame != nullptr && frame->top_labels() != nullptr) frame->top_labels()->StopRecording();
+  if (Frame() != nullptr && strip_ != nullptr) strip_->StopRecording();
 }
 
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {
@@ -40,11 +37,11 @@ int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
 }
 
 void FrameCommands::ShowJob(const std::filesystem::path& path, int view) {
-  MyFrame* frame = Frame();
+  FrameHost* frame = Frame();
   if (frame == nullptr) return;
   frame->ShowFileTitle(path.string());
   frame->canvas()->ResetCounters();
-  if (frame->top_labels() != nullptr) frame->top_labels()->ApplyMode();
+  if (strip_ != nullptr) strip_->ApplyMode();
   frame->ShowView(view);
 }
 

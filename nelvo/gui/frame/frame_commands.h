@@ -1,19 +1,21 @@
 #pragma once
 // The analyzer's operations as the command executor calls them: the back
 // end serves the unit, trace files, traffic and injection; the capture
-// commands go through the main frame, as its buttons do.
+// commands go through the strip's handlers, as its buttons do.
 #include "nelvo/backend/app/command_program_backend.h"
 
-class MyFrame;
+class MyTopLabels;
 
 namespace nelvo::gui {
 
+class FrameHost;
+
 class FrameCommands : public ProgramCommandBackend {
  public:
-  // Without a frame the capture commands do nothing and a queued job shows
-  // nowhere.
-  FrameCommands(BoardThread& thread, FileThread* files, MyFrame* frame = nullptr)
-      : ProgramCommandBackend(thread, files), frame_(frame) {}
+  // Without a frame and its strip the capture commands do nothing and a
+  // queued job shows nowhere.
+  FrameCommands(BoardThread& thread, FileThread* files, FrameHost* frame = nullptr, MyTopLabels* strip = nullptr)
+      : ProgramCommandBackend(thread, files), frame_(frame), strip_(strip) {}
 
   void StartFullRecording() override;
   void StartMessageRecording() override;
@@ -25,9 +27,10 @@ class FrameCommands : public ProgramCommandBackend {
   // A queued job shows its file in the title and the view it fills.
   void ShowJob(const std::filesystem::path& path, int view);
   // The frame with its canvas, or null when either is missing.
-  MyFrame* Frame() const;
+  FrameHost* Frame() const;
 
-  MyFrame* frame_;
+  FrameHost* frame_;
+  MyTopLabels* strip_;
 };
 
 }  // namespace nelvo::gui

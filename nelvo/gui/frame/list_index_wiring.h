@@ -5,14 +5,12 @@
 
 #include "nelvo/backend/views/frame/filter_page.h"
 
-class MyFrame;
-
 namespace nelvo::gui {
 
+class FrameHost;
+
 // Include and Exclude build the filter files; Off shows the whole trace.
-void ApplyListFilter(MyFrame& frame, const views::FilterState& state);
-void SearchLists(MyFrame& frame, const std::string& text);
-// A trace was decoded: the filter goes off and the old search is dropped.
-void ListsAfterDecode(MyFrame& frame);
+void ApplyListFilter(FrameHost& frame, const views::FilterState& state);
+void SearchLists(FrameHost& frame, const std::string& text);
 
 }  // namespace nelvo::gui

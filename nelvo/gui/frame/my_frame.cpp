@@ -10,14 +10,16 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/file_menu.h"
-#include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/my_release.h"
 #include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/user_prompts.h"
 #include "platform/base.h"
 #include "platform/services.h"
 
@@ -124,7 +126,7 @@ MyFrame::MyFrame()
 
   DoCreateStatusBar(1);
 
-  client_ = new MyScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(200, 100));
+  client_ = new MyScrolledWindow(this, host(), wxID_ANY, wxDefaultPosition, wxSize(200, 100));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(client_, 1, wxEXPAND);
   SetSizer(sizer);
@@ -132,8 +134,6 @@ MyFrame::MyFrame()
   top_labels_ = client_->top_labels();
   right_labels_ = client_->right_labels();
   monitor_panel_ = client_->monitor_panel();
-  top_labels_->SetFrame(this);
-  top_labels_->SetRightPanel(right_labels_);
   if (nelvo::BoardThread* thread = canvas_->backend().board_thread()) {
     // The program's back end has the file thread; others answer its jobs
     // as not served.
@@ -143,7 +143,7 @@ MyFrame::MyFrame()
       program->SetWindowCalls(file_job_windows_.get());
     }
     commands_ = std::make_unique<nelvo::gui::FrameCommands>(
-        *thread, program != nullptr ? &program->file_thread() : nullptr, this);
+        *thread, program != nullptr ? &program->file_thread() : nullptr, &host(), top_labels_);
     executor_ = std::make_unique<nelvo::CommandExecutor>(*commands_, batch_);
   }
   // The canvas has read the settings file by now, so its update address
@@ -156,7 +156,7 @@ MyFrame::MyFrame()
 
   RefreshTopStrip();
 
-  file_menu_ = std::make_unique<nelvo::gui::FileMenu>(*this);
+  file_menu_ = std::make_unique<nelvo::gui::FileMenu>(host(), top_labels_, right_labels_);
   file_menu_->Bind();
   Bind(wxEVT_MENU, &MyFrame::OnRunBatch, this, kIdRunBatch);
   Bind(wxEVT_MENU, &MyFrame::OnPreferences, this, kIdPreferences);
@@ -308,7 +308,12 @@ void MyFrame::FinishFileJob(int job, int result) {
   if (right_labels_ != nullptr) right_labels_->Enable(true);
   const bool decodes = job == nelvo::kFileJobOpenTrace || job == nelvo::kFileJobConvertRecording ||
                        job == nelvo::kFileJobImportSignalData;
-  if (decodes) nelvo::gui::ListsAfterDecode(*this);
+  if (decodes) {
+    // The filter goes off and the old search is dropped.
+    canvas->ForgetIndexJobs();
+    canvas->MarkViewPagePending();
+    if (right_labels_ != nullptr) right_labels_->filter_page().SwitchOff();
+  }
   if (decodes && result == nelvo::kDecodeAborted) {
     // ABORT emptied the view while the decode still held its files; what it
     // wrote until it stopped goes now. A conversion refused for a running
@@ -387,6 +392,22 @@ void MyFrame::ShowView(int view) {
 }
 
 void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file.c_str())); }
+
+bool MyFrame::OpenTrace(const std::string& path, const std::string& title) {
+  return file_menu_->OpenTrace(path, title);
+}
+
+bool MyFrame::OpenTraffic(const std::string& path) { return file_menu_->OpenTraffic(path); }
+
+int MyFrame::ImportViewerFile(const std::string& path) { return file_menu_->ImportViewerFile(path); }
+
+void MyFrame::RepaintStrip() {
+  if (top_labels_ != nullptr) top_labels_->Refresh();
+}
+
+void MyFrame::RepaintMonitor() {
+  if (monitor_panel_ != nullptr) monitor_panel_->Refresh();
+}
 
 void MyFrame::OnRunBatch(wxCommandEvent&) {
   auto& settings = nelvo::settings::Program();

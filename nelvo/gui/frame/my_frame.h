@@ -10,6 +10,8 @@
 #include "nelvo/backend/server/command_executor.h"
 #include "nelvo/backend/app/settings_update_check.h"
 #include "nelvo/gui/frame/frame_commands.h"
+#include "nelvo/gui/frame/frame_host.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 class MyStatusBar;
@@ -21,28 +23,9 @@ namespace nelvo::gui {
 class FileMenu;
 }
 
-enum MenuId {
-  kIdReadVsf = 1013,
-  kIdWriteVsf = 1012,
-  kIdOpenTrace = 1008,
-  kIdSaveTrace = 1066,
-  kIdImportVcd = 1009,
-  kIdImportLa = 1103,
-  kIdOpenTraffic = 1041,
-  kIdRunBatch = 1020,
-  kIdPreferences = 1102,
-  kIdExportRaw = 1055,  // no menu entry sends it
-  kIdExportMsg = 1056,
-  kIdExportData = 1057,
-  kIdExportStats = 1058,
-  kIdExit = 5006,
-  kIdAbout = 5014,
-  kIdReleaseNotes = 1082,
-  kIdBlankView = 1027,
-  kIdDebugLine = 1078,  // bound, never posted by a menu
-};
-
-class MyFrame : public wxFrame {
+// Its panels and commands see it only as their FrameHost; its public
+// members of the same names serve them too.
+class MyFrame : public wxFrame, private nelvo::gui::FrameHost {
  public:
   MyFrame();
   ~MyFrame() override;
@@ -52,23 +35,23 @@ class MyFrame : public wxFrame {
   void RefreshViews();
   void ExecuteCommand();
 
-  void StartRecording();
-  void StartLiveView();
-  void StopCapture();
+  void StartRecording() override;
+  void StartLiveView() override;
+  void StopCapture() override;
   // PLAY: loads the generator file of the last compile and starts it.
-  void PlayTraffic();
-  void StopGenerator();
+  void PlayTraffic() override;
+  void StopGenerator() override;
   // A file job has ended: the strip, the panels and the views follow it.
   void FinishFileJob(int job, int result);
-  void ShowView(int view);
+  void ShowView(int view) override;
   // The title naming the file the frame works on.
-  void ShowFileTitle(const std::string& file);
+  void ShowFileTitle(const std::string& file) override;
 
   MyStatusBar* status_bar() const { return custom_status_bar_; }
   MyScrolledWindow* client() const { return client_; }
   // The client area's windows, as it handed them over; the canvas is null
   // once it is gone.
-  MyCanvas* canvas() const { return canvas_.get(); }
+  MyCanvas* canvas() const override { return canvas_.get(); }
   MyTopLabels* top_labels() const { return top_labels_; }
   MyRightLabels* right_labels() const { return right_labels_; }
   MyMonitorPanel* monitor_panel() const { return monitor_panel_; }
@@ -76,7 +59,7 @@ class MyFrame : public wxFrame {
   // The file, traffic and information commands.
   nelvo::gui::FileMenu& file_menu() { return *file_menu_; }
   // The command executor's operations; null without a board thread.
-  nelvo::gui::FrameCommands* commands() const { return commands_.get(); }
+  nelvo::gui::FrameCommands* commands() const override { return commands_.get(); }
 
   // The title as the update check left it, for version `version`.
   void ApplyVersion(unsigned version);
@@ -84,6 +67,15 @@ class MyFrame : public wxFrame {
  private:
   class TickHost;
   class FileJobWindows;
+
+  // The rest of what the panels and commands use (FrameHost).
+  nelvo::gui::FrameHost& host() { return *this; }
+  wxWindow& window() override { return *this; }
+  bool OpenTrace(const std::string& path, const std::string& title) override;
+  bool OpenTraffic(const std::string& path) override;
+  int ImportViewerFile(const std::string& path) override;
+  void RepaintStrip() override;
+  void RepaintMonitor() override;
 
   // View 5 with its strip page, after a capture started.
   void ShowCaptureView();

@@ -1,12 +1,13 @@
 #include "nelvo/gui/frame/my_panels.h"
 
 #include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/views/frame/right_panel.h"
-#include "nelvo/gui/frame/file_menu.h"
-#include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
+#include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
 namespace {
@@ -43,8 +44,9 @@ std::string SetFile(int set) {
 
 }  // namespace
 
-MyRightLabels::MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxPanel(parent, id, pos, size) {
+MyRightLabels::MyRightLabels(wxWindow* parent, nelvo::gui::FrameHost& frame, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size)
+    : wxPanel(parent, id, pos, size), frame_(frame) {
   // Collapsed until the strip opens a page.
   SetMinSize(wxSize(*v::RightPanelWidthFor(v::kPanelClosed), size.y));
   for (int i = 0; i < v::kPresetSets; ++i) {
@@ -65,9 +67,9 @@ MyRightLabels::MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos
     presets_[static_cast<size_t>(k)]->SetToolTip("tooltip");
     presets_[static_cast<size_t>(k)]->Hide();
   }
-  data_config_ = std::make_unique<nelvo::gui::DataConfigPage>(this);
-  filter_ = std::make_unique<nelvo::gui::FilterPage>(this);
-  inject_ = std::make_unique<nelvo::gui::InjectPage>(this);
+  data_config_ = std::make_unique<nelvo::gui::DataConfigPage>(this, frame_);
+  filter_ = std::make_unique<nelvo::gui::FilterPage>(this, frame_);
+  inject_ = std::make_unique<nelvo::gui::InjectPage>(this, frame_);
   Bind(wxEVT_BUTTON, &MyRightLabels::OnButton, this);
   Bind(wxEVT_PAINT, &MyRightLabels::OnPaint, this);
   Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) {});
@@ -226,8 +228,7 @@ void MyRightLabels::OnEditOrClear() {
     nelvo::settings::Program().recent_files.clear();
     LoadPresetSet(0, v::kSetHistory);
     Refresh();
-    auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(this));
-    if (frame != nullptr && frame->canvas() != nullptr) frame->canvas()->WriteSettings();
+    if (MyCanvas* canvas = frame_.canvas()) canvas->WriteSettings();
     return;
   }
   edit_mode_ = !edit_mode_;
@@ -258,8 +259,8 @@ void MyRightLabels::OnPresetButton(int id) {
   }
   const v::PresetSlot& slot = slots_[static_cast<size_t>(n)];
   if (!slot.linked || slot.path.size() < 5) return;
-  auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(this));
-  if (frame == nullptr || frame->commands() == nullptr) return;
+  nelvo::ProgramCommandBackend* commands = frame_.commands();
+  if (commands == nullptr) return;
   const std::string path = slot.path;
   v::PresetFileKind kind = v::PresetFileKind::kNone;
   switch (current_set_) {
@@ -280,16 +281,16 @@ void MyRightLabels::OnPresetButton(int id) {
   }
   switch (kind) {
     case v::PresetFileKind::kGenerator:
-      frame->commands()->LoadTrafficFile(path);
+      commands->LoadTrafficFile(path);
       break;
     case v::PresetFileKind::kTraffic:
-      frame->file_menu().OpenTraffic(path);
+      frame_.OpenTraffic(path);
       break;
     case v::PresetFileKind::kTrace:
-      frame->file_menu().OpenTrace(path, path);
+      frame_.OpenTrace(path, path);
       break;
     case v::PresetFileKind::kViewerFile:
-      frame->file_menu().ImportViewerFile(path);
+      frame_.ImportViewerFile(path);
       break;
     case v::PresetFileKind::kNone:
       break;

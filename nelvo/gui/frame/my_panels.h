@@ -12,7 +12,7 @@
 
 #include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/gui/frame/data_config_page.h"
-#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
@@ -24,7 +24,9 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   static constexpr int kIdPrevPage = 6021;
   static constexpr int kIdNextPage = 6022;
 
-  MyRightLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  // The preset buttons and the pages run `frame`'s commands.
+  MyRightLabels(wxWindow* parent, nelvo::gui::FrameHost& frame, wxWindowID id, const wxPoint& pos,
+                const wxSize& size);
   void RefreshPresetPage() override;
 
   // The panel is as high as the canvas beside it.
@@ -73,6 +75,7 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   void OnButton(wxCommandEvent& event);
   void OnPaint(wxPaintEvent& event);
 
+  nelvo::gui::FrameHost& frame_;
   std::function<int()> height_;
   int mode_ = -1;
   std::array<wxButton*, nelvo::views::kPresetButtons> presets_{};

@@ -2,12 +2,14 @@
 
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 
-MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                   const wxSize& size)
+MyScrolledWindow::MyScrolledWindow(wxWindow* parent, nelvo::gui::FrameHost& frame, wxWindowID id,
+                                   const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxSUNKEN_BORDER, "test canvas") {
-  top_ = new MyTopLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 500));
-  right_ = new MyRightLabels(this, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
+  top_ = new MyTopLabels(this, frame, wxID_ANY, wxDefaultPosition, wxSize(20, 500));
+  right_ = new MyRightLabels(this, frame, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
   monitor_ = new MyMonitorPanel(this, wxID_ANY, wxDefaultPosition, wxSize(2, 2));
   canvas_ = new MyCanvas(this, top_, right_, wxID_ANY, wxDefaultPosition, wxSize(5000, 500));
   monitor_->Attach(canvas_, [this] { return top_->GetClientSize().x - right_->GetClientSize().x; });
@@ -35,6 +37,7 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoin
   Bind(wxEVT_PAINT, &MyScrolledWindow::OnPaint, this);
   Bind(wxEVT_SIZE, &MyScrolledWindow::OnSize, this);
   Bind(wxEVT_MOUSEWHEEL, &MyScrolledWindow::OnMouseWheel, this);
+  top_->SetRightPanel(right_);
 }
 
 int MyScrolledWindow::WheelSteps(int rotation, int delta) {

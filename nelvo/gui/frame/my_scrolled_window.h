@@ -1,7 +1,7 @@
 #pragma once
 // The main frame's client area: builds and lays out the top strip, the
-// right-hand panel, the monitor panel and the canvas, and hands them to the
-// frame through its accessors.
+// right-hand panel, the monitor panel and the canvas, gives each the others
+// it uses, and hands them to the frame through its accessors.
 #include <wx/weakref.h>
 #include <wx/wx.h>
 
@@ -10,10 +10,15 @@
 class MyMonitorPanel;
 class MyRightLabels;
 class MyTopLabels;
+namespace nelvo::gui {
+class FrameHost;
+}
 
 class MyScrolledWindow : public wxWindow {
  public:
-  MyScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  // The strip and the right-hand panel run their commands through `frame`.
+  MyScrolledWindow(wxWindow* parent, nelvo::gui::FrameHost& frame, wxWindowID id, const wxPoint& pos,
+                   const wxSize& size);
 
   MyCanvas* canvas() const { return canvas_.get(); }
   MyTopLabels* top_labels() const { return top_; }

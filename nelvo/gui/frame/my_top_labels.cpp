@@ -17,7 +17,7 @@
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip_paint.h"
 #include "nelvo/gui/frame/list_index_wiring.h"
-#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/views/my_canvas.h"
 
@@ -31,8 +31,9 @@ v::StripTime Time(const nelvo::TraceTime& t) { return {t.ms.load(), t.ns.load()}
 
 }  // namespace
 
-MyTopLabels::MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxWindow(parent, id, pos, size, 0, "panel"), model_(*this) {
+MyTopLabels::MyTopLabels(wxWindow* parent, nelvo::gui::FrameHost& frame, wxWindowID id, const wxPoint& pos,
+                         const wxSize& size)
+    : wxWindow(parent, id, pos, size, 0, "panel"), frame_(frame), model_(*this) {
   nelvo::views::g_listState.listKind = 4;
   // The strip is as wide as the window lets it be, and 200 high.
   SetMinSize(wxSize(size.x, 200));
@@ -152,9 +153,9 @@ void MyTopLabels::Sync() {
 void MyTopLabels::RefreshAround() {
   Sync();
   Refresh();
-  if (frame_ != nullptr && frame_->canvas() != nullptr) {
-    frame_->canvas()->Refresh();
-    frame_->canvas()->Update();
+  if (MyCanvas* canvas = frame_.canvas()) {
+    canvas->Refresh();
+    canvas->Update();
   }
 }
 
@@ -202,7 +203,7 @@ void MyTopLabels::OnButton(wxCommandEvent& event) {
                          : id == v::kIdRaw3    ? 3
                          : id == v::kIdMsg5    ? 5
                                                : 10;
-        if (frame_ != nullptr) frame_->ShowView(view);
+        frame_.ShowView(view);
         break;
       }
       case v::kIdRec:
@@ -218,8 +219,8 @@ void MyTopLabels::OnButton(wxCommandEvent& event) {
         OpenScript();
         break;
       case v::kIdPlay:
-        if (frame_ != nullptr && frame_->canvas() != nullptr) {
-          auto& backend = frame_->canvas()->backend();
+        if (MyCanvas* canvas = frame_.canvas()) {
+          auto& backend = canvas->backend();
           model_.OnPlay(backend.GeneratorPlaying(), backend.ClockStopped());
         }
         break;
@@ -362,9 +363,9 @@ void MyTopLabels::UpdateDataConfig() {
     for (int p = 0; p < nelvo::kDevicePorts; ++p) seen[d * nelvo::kDevicePorts + p] = nelvo::g_busTables.portSeen[d][p];
   }
   model_.UpdateDataConfig(seen);
-  if (frame_ != nullptr && frame_->canvas() != nullptr) {
-    frame_->canvas()->CollectActiveStreams();
-    frame_->canvas()->Refresh();
+  if (MyCanvas* canvas = frame_.canvas()) {
+    canvas->CollectActiveStreams();
+    canvas->Refresh();
   }
   if (monitor_ != nullptr) monitor_->Refresh();
   Sync();
@@ -372,12 +373,12 @@ void MyTopLabels::UpdateDataConfig() {
 }
 
 void MyTopLabels::OnKeyDown(wxKeyEvent& event) {
-  MyCanvas* canvas = frame_ != nullptr ? frame_->canvas() : nullptr;
+  MyCanvas* canvas = frame_.canvas();
   if (canvas == nullptr || !canvas->GetEventHandler()->ProcessEvent(event)) event.Skip();
 }
 
 void MyTopLabels::OnDoubleClick(wxMouseEvent& event) {
-  MyCanvas* canvas = frame_ != nullptr ? frame_->canvas() : nullptr;
+  MyCanvas* canvas = frame_.canvas();
   if (canvas == nullptr) return;
   wxClientDC dc(this);
   const wxPoint at = event.GetLogicalPosition(dc);
@@ -568,7 +569,7 @@ bool MyTopLabels::BoardIsOpen() { return nelvo::g_boardIsOpen.load() == 1; }
 void MyTopLabels::SetAnalyzerMode(int mode) { nelvo::canvas::AnalyzerMode = mode; }
 
 void MyTopLabels::SetCanvasView(int view) {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->canvas()->SetView(view);
+  if (MyCanvas* canvas = frame_.canvas()) canvas->SetView(view);
 }
 
 void MyTopLabels::ShowMonitor(bool show) {
@@ -621,52 +622,52 @@ void MyTopLabels::ClearCaptureOffsets() {
 }
 
 void MyTopLabels::ResetCounters() {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->canvas()->ResetCounters();
+  if (MyCanvas* canvas = frame_.canvas()) canvas->ResetCounters();
 }
 
 void MyTopLabels::ClearTempFiles() {
-  if (frame_ == nullptr || frame_->canvas() == nullptr) return;
-  frame_->canvas()->ClearTempFiles();
-  frame_->canvas()->Refresh();
-  frame_->canvas()->Update();
+  MyCanvas* canvas = frame_.canvas();
+  if (canvas == nullptr) return;
+  canvas->ClearTempFiles();
+  canvas->Refresh();
+  canvas->Update();
 }
 
 void MyTopLabels::StartRecording() {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->StartRecording();
+  if (frame_.canvas() != nullptr) frame_.StartRecording();
 }
 
 void MyTopLabels::StartLiveView() {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->StartLiveView();
+  if (frame_.canvas() != nullptr) frame_.StartLiveView();
 }
 
 void MyTopLabels::StopCapture() {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->StopCapture();
+  if (frame_.canvas() != nullptr) frame_.StopCapture();
 }
 
 void MyTopLabels::AbortFileJobs() {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->canvas()->backend().AbortFileJobs();
+  if (MyCanvas* canvas = frame_.canvas()) canvas->backend().AbortFileJobs();
 }
 
 void MyTopLabels::OpenScript() {
-  if (frame_ == nullptr) return;
   wxCommandEvent open(wxEVT_MENU, kIdOpenTraffic);
-  frame_->GetEventHandler()->ProcessEvent(open);
+  frame_.window().GetEventHandler()->ProcessEvent(open);
 }
 
 void MyTopLabels::Play() {
-  if (frame_ != nullptr) frame_->PlayTraffic();
+  frame_.PlayTraffic();
 }
 
 void MyTopLabels::RestartClock() {
-  if (frame_ != nullptr && frame_->canvas() != nullptr) frame_->canvas()->backend().RequestRestartClock();
+  if (MyCanvas* canvas = frame_.canvas()) canvas->backend().RequestRestartClock();
 }
 
 void MyTopLabels::StopGenerator() {
-  if (frame_ != nullptr) frame_->StopGenerator();
+  frame_.StopGenerator();
 }
 
 void MyTopLabels::Search(const std::string& text) {
-  if (frame_ != nullptr) nelvo::gui::SearchLists(*frame_, text);
+  nelvo::gui::SearchLists(frame_, text);
 }
 
 void MyTopLabels::SetRightPanelMode(int page) {

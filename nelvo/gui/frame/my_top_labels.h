@@ -9,11 +9,11 @@
 #include <string>
 
 #include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/canvas_strips.h"
 
-class MyFrame;
 class MyRightLabels;
 
 class MyTopLabels : public wxWindow,
@@ -21,10 +21,10 @@ class MyTopLabels : public wxWindow,
                     public nelvo::gui::MonitorStrip,
                     private nelvo::views::TopStripHost {
  public:
-  MyTopLabels(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  // The buttons run `frame`'s commands.
+  MyTopLabels(wxWindow* parent, nelvo::gui::FrameHost& frame, wxWindowID id, const wxPoint& pos,
+              const wxSize& size);
 
-  // The frame whose commands the buttons run; set once by the frame.
-  void SetFrame(MyFrame* frame) { frame_ = frame; }
   void SetMonitorPanel(MyMonitorPanel* monitor) { monitor_ = monitor; }
   void SetRightPanel(MyRightLabels* right) { right_ = right; }
 
@@ -111,7 +111,7 @@ class MyTopLabels : public wxWindow,
   void SetRightPanelWidth(int page) override;
   void ClearDataName() override;
 
-  MyFrame* frame_ = nullptr;
+  nelvo::gui::FrameHost& frame_;
   MyMonitorPanel* monitor_ = nullptr;
   MyRightLabels* right_ = nullptr;
   nelvo::views::TopStrip model_;

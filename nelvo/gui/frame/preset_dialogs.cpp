@@ -4,7 +4,7 @@
 
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/views/frame/preset_file.h"
-#include "nelvo/gui/frame/file_menu.h"
+#include "nelvo/gui/frame/user_prompts.h"
 #include "platform/base.h"
 
 namespace {

@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "nelvo/backend/app/canvas_backend.h"
+#include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/core/number_parse.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/gui/frame/control_style.h"
-#include "nelvo/gui/frame/file_menu.h"
+#include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/list_index_wiring.h"
-#include "nelvo/gui/frame/my_frame.h"
-#include "nelvo/gui/frame/my_top_labels.h"
-#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
 
@@ -26,7 +27,7 @@ constexpr int kIdPingRelevant = 6077;
 
 }  // namespace
 
-FilterPage::FilterPage(wxWindow* panel) : panel_(panel) {
+FilterPage::FilterPage(wxWindow* panel, FrameHost& frame) : panel_(panel), frame_(frame) {
   auto text = [&](const char* label, int x, int y, int w = -1) {
     auto* t = new wxStaticText(panel, wxID_ANY, label, wxPoint(x, y), wxSize(w, -1));
     FitLabel(t, w);
@@ -127,6 +128,18 @@ void FilterPage::Colour() {
   }
 }
 
+void FilterPage::SwitchOff() {
+  state_.mode = views::kFilterOff;
+  state_.deviceMask = 0;
+  state_.active = 0;
+  Colour();
+  MessageFilterSettings filter = Config().MessageFilter();
+  filter.FilterActive = 0;
+  filter.FilterMode = 0;
+  filter.FilterDeviceMask = 0;
+  Config().SetMessageFilter(filter);
+}
+
 void FilterPage::OnApplyFilter(int id) {
   views::ApplyFilterEvent(state_, id, ReadControls());
   Colour();
@@ -136,18 +149,17 @@ void FilterPage::OnApplyFilter(int id) {
   filter.FilterDeviceMask = state_.deviceMask;
   filter.FilterKindMask = state_.kindMask;
   Config().SetMessageFilter(filter);
-  auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(panel_));
-  if (frame != nullptr && frame->canvas() != nullptr) {
-    if (BoardThread* thread = frame->canvas()->backend().board_thread()) thread->RequestGrabFilter();
-    ApplyListFilter(*frame, state_);
-    frame->canvas()->Refresh();
-    if (frame->top_labels() != nullptr) frame->top_labels()->Refresh();
-    if (frame->monitor_panel() != nullptr) frame->monitor_panel()->Refresh();
+  if (MyCanvas* canvas = frame_.canvas()) {
+    if (BoardThread* thread = canvas->backend().board_thread()) thread->RequestGrabFilter();
+    ApplyListFilter(frame_, state_);
+    canvas->Refresh();
+    frame_.RepaintStrip();
+    frame_.RepaintMonitor();
   }
   panel_->Refresh();
 }
 
-InjectPage::InjectPage(wxWindow* panel) : panel_(panel) {
+InjectPage::InjectPage(wxWindow* panel, FrameHost& frame) : panel_(panel), frame_(frame) {
   controls_.push_back(new wxStaticText(panel, wxID_ANY, "Msb", wxPoint(10, 290)));
   controls_.push_back(new wxTextCtrl(panel, kIdMsb, "0x00000000", wxPoint(10, 310), wxSize(80, 20)));
   controls_.push_back(new wxStaticText(panel, wxID_ANY, "Lsb", wxPoint(10, 350)));
@@ -164,31 +176,27 @@ void InjectPage::Show(bool show) {
   }
 }
 
-MyFrame* InjectPage::Frame() const {
-  auto* frame = dynamic_cast<MyFrame*>(wxGetTopLevelParent(panel_));
-  return frame != nullptr && frame->commands() != nullptr ? frame : nullptr;
-}
 
 void InjectPage::OnInjectFile() {
-  MyFrame* frame = Frame();
-  if (frame == nullptr) return;
+  ProgramCommandBackend* commands = frame_.commands();
+  if (commands == nullptr) return;
   const auto file = platform::BaseFolder() / "inject.txt";
   if (!platform::Exists(file)) {
-    Prompts().Tell(frame, wxString::Format("The inject file %s is missing.", file.string()).utf8_string(),
+    Prompts().Tell(&frame_.window(), wxString::Format("The inject file %s is missing.", file.string()).utf8_string(),
                    "Inject File");
     return;
   }
-  frame->commands()->InjectFile(file);
+  commands->InjectFile(file);
 }
 
 void InjectPage::OnInject() {
-  MyFrame* frame = Frame();
-  if (frame == nullptr) return;
+  ProgramCommandBackend* commands = frame_.commands();
+  if (commands == nullptr) return;
   auto value = [&](int id) {
     auto* field = dynamic_cast<wxTextCtrl*>(panel_->FindWindow(id));
     return ParseNumber(field != nullptr ? field->GetValue().utf8_string().substr(0, 255) : std::string());
   };
-  frame->commands()->InjectWord(value(kIdMsb), value(kIdLsb));
+  commands->InjectWord(value(kIdMsb), value(kIdLsb));
 }
 
 }  // namespace nelvo::gui

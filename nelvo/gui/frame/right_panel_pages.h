@@ -7,13 +7,14 @@
 
 #include "nelvo/backend/views/frame/filter_page.h"
 
-class MyFrame;
-
 namespace nelvo::gui {
+
+class FrameHost;
 
 class FilterPage {
  public:
-  explicit FilterPage(wxWindow* panel);
+  // Builds the page on `panel`; the lists are `frame`'s.
+  FilterPage(wxWindow* panel, FrameHost& frame);
   void Show(bool show);
   // A button, box or combo of the page changed.
   void OnApplyFilter(int id);
@@ -28,6 +29,7 @@ class FilterPage {
   void Colour();
 
   wxWindow* panel_;
+  FrameHost& frame_;
   std::vector<wxWindow*> controls_;
   views::FilterState state_;
 };
@@ -39,15 +41,15 @@ class InjectPage {
   static constexpr int kIdMsb = 6083;
   static constexpr int kIdLsb = 6084;
 
-  explicit InjectPage(wxWindow* panel);
+  // Builds the page on `panel`; `frame`'s commands inject.
+  InjectPage(wxWindow* panel, FrameHost& frame);
   void Show(bool show);
   void OnInjectFile();
   void OnInject();
 
  private:
-  MyFrame* Frame() const;
-
   wxWindow* panel_;
+  FrameHost& frame_;
   std::vector<wxWindow*> controls_;
 };
 

@@ -13,6 +13,7 @@
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/my_pref_dlg.h"
 #include "nelvo/gui/frame/my_release.h"
 #include "nelvo/gui/frame/my_scrolled_window.h"

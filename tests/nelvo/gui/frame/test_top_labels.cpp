@@ -23,6 +23,7 @@
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
