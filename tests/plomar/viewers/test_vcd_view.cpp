@@ -3,6 +3,7 @@
 // key input, and checked on the pixels the X server shows.
 #include <gtest/gtest.h>
 
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -46,10 +47,33 @@ int Count(const wxImage& img, int y0, int y1, uint32_t rgb, int tolerance = 0) {
   return n;
 }
 
-// What the X server shows of a canvas, once it is drawn.
+// Counts the paints of one window while it lives.
+class PaintsOf : public wxEventFilter {
+ public:
+  explicit PaintsOf(wxWindow* w) : w_(w) { wxEvtHandler::AddFilter(this); }
+  ~PaintsOf() override { wxEvtHandler::RemoveFilter(this); }
+  PaintsOf(const PaintsOf&) = delete;
+  PaintsOf& operator=(const PaintsOf&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == w_) ++count_;
+    return Event_Skip;
+  }
+  int count() const { return count_; }
+
+ private:
+  wxWindow* w_;
+  int count_ = 0;
+};
+
+// What the X server shows of a canvas, once it has painted itself again. A
+// frame of the window's clock is not enough: GTK may hold the paint of a
+// begun frame while the viewer's size is confirmed by the X server.
 wxImage Shot(ui::Canvas& c) {
   wxWindow* w = c.Widget();
-  EXPECT_TRUE(ui::test::Drawn(w)) << "the canvas never showed on the screen";
+  EXPECT_TRUE(PumpUntil([w] { return w->IsShownOnScreen(); })) << "the canvas never showed on the screen";
+  PaintsOf paints(w);
+  w->Refresh();
+  EXPECT_TRUE(PumpUntil([&paints] { return paints.count() > 0; })) << "the canvas never painted";
   const wxPoint at = w->ClientToScreen(wxPoint(0, 0));
   const wxSize size = w->GetClientSize();
   return mainwindow::test::GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
