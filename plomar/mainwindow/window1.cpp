@@ -1,52 +1,26 @@
 #include "plomar/mainwindow/window1.h"
-#include "plomar/mainwindow/finalize_host.h"
-#include "plomar/mainwindow/own_command_host.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
-#include <wx/stdpaths.h>
 
 #include <ctime>
 
-#include "plomar/devices/device_editor.h"
-#include "plomar/files/script_file.h"
 #include "plomar/mainwindow/event_list_binding.h"
-#include "plomar/mainwindow/feed_selector.h"
 #include "plomar/mainwindow/file_edit_menus.h"
+#include "plomar/mainwindow/finalize_host.h"
+#include "plomar/mainwindow/own_command_host.h"
 #include "plomar/mainwindow/register_generation_host.h"
-#include "plomar/mainwindow/stream_editor_host.h"
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
-#include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "plomar/script/scriptfile_store.h"
-#include "plomar/ui/app.h"
-#include "plomar/ui/core/dialogs.h"
-#include "plomar/ui/core/task.h"
-#include "plomar/viewers/data_stream_view.h"
-#include "plomar/viewers/gpi_view.h"
-#include "plomar/viewers/ktr_parser.h"
-#include "plomar/workspace/command_line.h"
-#include "plomar/workspace/event_list.h"
-#include "plomar/workspace/event_list_refresh.h"
-#include "plomar/workspace/init_controls.h"
-#include "plomar/generation/automator.h"
-#include "plomar/tools/about.h"
-#include "plomar/tools/automator_window.h"
 #include "plomar/tools/check_update.h"
-#include "plomar/tools/data_file_generator.h"
 #include "plomar/tools/finalize_window.h"
-#include "plomar/tools/register_command.h"
-#include "plomar/tools/search_panel.h"
-#include "plomar/tools/show_script_criterions.h"
 #include "plomar/tools/support_files.h"
+#include "plomar/ui/app.h"
+#include "plomar/ui/core/task.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
-#include "plomar/workspace/open_recent.h"
-#include "plomar/workspace/script_check.h"
-#include "plomar/workspace/update_event_list.h"
-#include "plomar/workspace/xml_settings.h"
 
 namespace plomar::mainwindow {
 namespace fs = std::filesystem;
@@ -69,35 +43,6 @@ Window1* g_window = nullptr;
 fs::path ResourcePath(const std::string& name) {
   return Module1::ResourcesFolder() / name;
 }
-
-// ---- ListBoxRows
-
-void ListBoxRows::AddFolderRow(const std::string& column0) { list_->Rows().AddFolder(column0); }
-void ListBoxRows::AddPlainRow(const std::string& column0) { list_->Rows().AddRow(column0); }
-int64_t ListBoxRows::LastAddedRow() const { return list_->Rows().LastAddedRow(); }
-void ListBoxRows::SetCellText(int64_t row, int column, const std::string& text) {
-  list_->Rows().SetCell(static_cast<int>(row), column, text);
-}
-std::string ListBoxRows::CellText(int64_t row, int column) const { return list_->Rows().Cell(static_cast<int>(row), column); }
-void ListBoxRows::SetCellBold(int64_t row, int column, bool bold) {
-  list_->Rows().SetCellBold(static_cast<int>(row), column, bold);
-}
-int64_t ListBoxRows::RowCount() const { return list_->Rows().RowCount(); }
-int64_t ListBoxRows::FirstSelectedRow() const { return list_->Rows().ListIndex(); }
-void ListBoxRows::SetSelected(int64_t row, bool selected) { list_->Rows().SetSelected(static_cast<int>(row), selected); }
-bool ListBoxRows::IsExpanded(int64_t row) const { return list_->Rows().Expanded(static_cast<int>(row)); }
-void ListBoxRows::SetExpanded(int64_t row, bool expanded) { list_->Rows().SetExpanded(static_cast<int>(row), expanded); }
-void ListBoxRows::InsertFolderRow(int64_t row, const std::string& column0) {
-  list_->Rows().InsertFolder(static_cast<int>(row), column0);
-}
-void ListBoxRows::RemoveRow(int64_t row) { list_->Rows().RemoveRow(static_cast<int>(row)); }
-void ListBoxRows::SetTopRow(int64_t row) { list_->SetScrollPosition(static_cast<int>(row)); }
-void ListBoxRows::RenumberFrom(int64_t row, int64_t first) {
-  workspace::RenumberEventRows(list_->Rows(), static_cast<int>(row), first);
-}
-
-void ListBoxRows::Freeze() { list_->Freeze(); }
-void ListBoxRows::Thaw() { list_->Thaw(); }
 
 // ---- Window1
 
@@ -178,154 +123,6 @@ BevelButton& Window1::Button(const std::string& parent, const std::string& name,
   pending_controls_.insert(name);
   return b;
 }
-
-void Window1::CreateMenuBar() {
-  menu_ = std::make_unique<ui::MenuBar>(*this, workspace::BuildMainMenuBar());
-  BindMenuHandlers();
-  menu_->EnableMenuItems = [this] { EnableMenuItems(); };
-  // The toolkit's quit item: the window closes as by its close box, and
-  // then the program ends.
-  menu_->Bind("FileQuit", [this] {
-    if (Close()) QuitProgram();
-    return true;
-  });
-  EnableMenuItems();
-}
-
-void Window1::EnableMenuItems() {
-  workspace::EnableMainMenuItems(menu_->Root());
-  for (const auto& name : PendingMenuItems()) {
-    // The trace parser is built: its entry follows its own rule.
-    if (name == "ToolsKTRCaptureParsing") continue;
-    if (MenuItem* item = menu_->Find(name)) item->enabled = false;
-  }
-  menu_->SetEnabled("FileOpenRecent", menu_->Find("FileOpenRecent")->enabled);
-}
-
-void Window1::BindToolWindows() {
-  using workspace::OtherWindow;
-  using workspace::RegisterOtherWindow;
-  BindMenuBody("FileImportRegisterConfiguration", [this] {
-    const std::string chosen = ui::GetDialogs().OpenFile("Import Register Configuration",
-                                                         {{"Register Configuration", {"csv", "txt"}}}, "");
-    if (!chosen.empty()) ImportRegisterConfiguration(chosen);
-    return true;
-  });
-  BindMenuBody("ToolsDataFileGenerator", [] {
-    tools::ShowDataFileGenerator();
-    RegisterOtherWindow(OtherWindow::DataFileGenerator, [] { tools::CloseDataFileGenerator(); });
-    return true;
-  });
-  BindMenuBody("FileSupportFiles", [] {
-    tools::SupportFiles::Instance().Show();
-    RegisterOtherWindow(OtherWindow::SupportFiles, [] {
-      if (auto* w = tools::SupportFiles::IfOpen()) w->Close();
-    });
-    return true;
-  });
-  BindMenuBody("menuHelpAbout", [] {
-    tools::About::Instance().Show();
-    RegisterOtherWindow(OtherWindow::About, [] {
-      if (auto* w = tools::About::IfOpen()) w->Close();
-    });
-    return true;
-  });
-  BindMenuBody("EditSearch", [this] {
-    tools::SearchPanel::SetEventList(event_list_);
-    tools::SearchPanel::RemoteCommandRunning = [] { return MainWindowExists() && MainWindow().RemoteCommandRunning(); };
-    tools::SearchPanel& panel = tools::SearchPanel::Instance();
-    panel.SetTriangleOpen(true);
-    panel.Show();
-    panel.Frame()->Raise();
-    RegisterOtherWindow(OtherWindow::SearchPanel, [] {
-      if (auto* p = tools::SearchPanel::IfOpen()) p->Close();
-    });
-    return true;
-  });
-  // The criteria window follows every check of the script while it is open;
-  // neither the check nor the closing ever makes one.
-  refresh_criterions = [] {
-    if (auto* w = tools::ShowScriptCriterions::IfOpen()) w->RefreshCriterions();
-  };
-  tools::ShowScriptCriterions::redraw_event_list = [] {
-    if (MainWindowExists()) MainWindow().event_list_->Invalidate();
-  };
-  BindMenuBody("EditTestCriterions", [] {
-    tools::ShowScriptCriterions& w = tools::ShowScriptCriterions::Instance();
-    w.Show();
-    return true;
-  });
-  // The update check stays open when the main window closes.
-  BindMenuBody("HelpCheckForUpdate", [] {
-    tools::CheckUpdate::Instance().Show();
-    return true;
-  });
-  BindMenuBody("ToolsStreamLibraryEditor", [] { return ShowStreamLibraryEditor(); });
-  BindMenuBody("ToolsDeviceLibraryEditor", [] {
-    devices::DeviceEditor::remote_command_running = [] {
-      return MainWindowExists() && MainWindow().RemoteCommandRunning();
-    };
-    devices::DeviceEditor::Instance().Show();
-    return true;
-  });
-  BindMenuBody("ToolsAutomator", [this] {
-    tools::AutomatorMainWindow main;
-    main.props = &props_;
-    main.load = [this](const fs::path& copy) {
-      // A refused copy is reported in the automator's status line, not in a
-      // message box that would hold the run; only a whole load takes the
-      // copy as the script.
-      const int64_t remote = props_.flgRemoteCommandRunning;
-      props_.flgRemoteCommandRunning = 1;
-      const bool loaded = LoadScript(copy) == 0 && props_.FileToSave && *props_.FileToSave == copy;
-      props_.flgRemoteCommandRunning = remote;
-      return loaded;
-    };
-    main.write_xml = [this](const fs::path& xml) {
-      generation::GenerationSettings settings;
-      settings.flgAckAllFrames = props_.flgAckAllFrames;
-      settings.iBootRows = props_.iBootRows;
-      settings.iBootCols = props_.iBootCols;
-      std::string why;
-      const int result = generation::WriteStoreScriptXml(xml, settings, workspace::XmlSettingsOf(props_), &why);
-      if (result != 0 && why.empty()) why = "the XML generation stopped (" + std::to_string(result) + ")";
-      return result == 0 ? std::string() : why;
-    };
-    main.end_run = [this] { EventEditor().NewEventList(); };
-    main.script_edited = [this] { return props_.flgScriptWasEdited == 1; };
-    main.hold_script = [this](bool hold) {
-      if (Frame()) Frame()->Enable(!hold);
-    };
-    tools::AutomatorWindow::Bind(std::move(main));
-    tools::ShowAutomator();
-    // Closed with the main window: a run stops and is joined first.
-    RegisterOtherWindow(OtherWindow::Automator, [] { tools::CloseAutomator(); });
-    return true;
-  });
-  BindMenuBody("ToolsKTRCaptureParsing", [] {
-    viewers::InstallGpiViewHooks();
-    viewers::InstallDataStreamViewHooks();
-    viewers::KtrParserWindow();
-    // Closed with the main window, in its place among the other windows.
-    workspace::RegisterOtherWindow(workspace::OtherWindow::KtrParser, [] { viewers::CloseKtrParser(); });
-    return true;
-  });
-}
-
-void Window1::BindEventList() {
-  event_binding_ = std::make_unique<EventListBinding>(*this, *event_list_);
-  event_binding_->Bind();
-  for (const auto& name : InsertButtonNames()) {
-    if (Control* c = Find(name)) c->SetEnabled(true);
-    pending_controls_.erase(name);
-  }
-  BindMenuBody("FileNewEventList", [this] { return EventEditor().FileNewEventListAction(); });
-  BindMenuBody("EditClear", [this] { return EventEditor().EditClearAction(); });
-  BindMenuBody("EditClearAllEvents", [this] { return EventEditor().EditClearAllEventsAction(); });
-  EnableMenuItems();
-}
-
-workspace::EventListEditor& Window1::EventEditor() { return event_binding_->Editor(); }
 
 void Window1::CreateControls() {
   // ---- first set
@@ -565,260 +362,6 @@ void Window1::Open() {
   Module1::LoadDevices(true);
 }
 
-void Window1::RefreshInitControls() {
-  TrafficPage::QuietScope quiet(*page_);
-  const std::string& sep = Module1::strDecimalSeparator.empty() ? std::string(".") : Module1::strDecimalSeparator;
-  using namespace workspace;
-  auto text = [this](const char* name, const std::string& value) {
-    if (auto* t = FindAs<TextField>(name)) t->SetText(value);
-  };
-  auto pop = [this](const char* name, int64_t index) {
-    if (auto* p = FindAs<PopupMenu>(name)) p->SetListIndex(static_cast<int>(ListIndex(index, p->ListCount())));
-  };
-  auto check = [this](const char* name, bool value) {
-    if (auto* c = FindAs<CheckBox>(name)) c->SetValue(value);
-  };
-  text("T_SWLevel", LevelText(props_.iSWLevel, sep));
-  text("T_GPILevel", LevelText(props_.iGPILevel, sep));
-  text("T_ClkLevel", LevelText(props_.iExtClockLevel, sep));
-  check("CB_BH_Enable", props_.iBusHold == 1);
-  check("CB_BypassPLL", props_.iPllBypass == 1);
-  check("CB_ClkZin", props_.iClkZin == 1);
-  pop("PopClkSource", props_.iClockSource);
-  if (auto* c = FindAs<ComboBox>("PopBootFrequency")) c->SetText(FrequencyText(props_.iBootFrequency, sep));
-  pop("PopBootColumns", props_.iBootCols);
-  pop("PopBootRows", BootRowsIndex(props_.iBootRows));
-  pop("PopPDMSetup", props_.iPDMSetup);
-  pop("PopPCMClock", props_.iPCMClockMode);
-  if (auto* c = FindAs<ComboBox>("PopBCKI")) c->SetText(FrequencyText(props_.iAuxFreq, sep));
-  text("T_FrameSyncErrors", std::to_string(props_.iNbrOfIgnoredSyncLoss.load()));
-  pop("PopClkOutput", props_.iClockOutput);
-  check("CB_PingInsert", props_.iInsertPing > 0);
-  pop("PopClockGear", ClockGearIndex(props_.iClockGear));
-  if (auto* c = FindAs<ComboBox>("ComboTrackAddress")) c->SetListIndex(static_cast<int>(TrackAddressIndex(props_.iTrackAddress)));
-  if (auto* c = FindAs<ComboBox>("ComboTrackPort")) c->SetListIndex(static_cast<int>(TrackPortIndex(props_.iTrackPort)));
-  // Inputs whose handlers are still to come stay disabled.
-  auto enable = [this](const char* name, bool on) {
-    if (Control* c = Find(name)) c->SetEnabled(on && pending_controls_.count(name) == 0);
-  };
-  check("CB_PCMOTrack", props_.flgPxMOTrack == 1);
-  enable("ComboTrackAddress", props_.flgPxMOTrack == 1);
-  enable("ComboTrackPort", props_.flgPxMOTrack == 1);
-  text("T_RestartDelay", std::to_string(props_.iRestartDelay.load()));
-  check("CB_EnableAutoRestart", props_.flgEnableAutoRestart == 1);
-  enable("T_RestartDelay", props_.flgEnableAutoRestart == 1);
-  pop("PopupPortMode", props_.iSourcePortMode);
-}
-
-void Window1::SpotErrors() {
-  workspace::SpotErrors(props_, event_rows_, refresh_criterions);
-  // The messages shown were those of the previous check (or script).
-  if (auto* t = FindAs<TextArea>("T_EventComment")) t->SetText("");
-}
-
-void Window1::UpdateEventList() { workspace::UpdateEventList(Messages::EventList, Module1::Streams); }
-
-void Window1::EventListRefresh() { workspace::EventListRefresh(event_rows_); }
-
-void Window1::RefreshPcmoClock() { workspace::RefreshPcmoClock(event_rows_, Settings()); }
-
-void Window1::GetOpenRecent() { OpenRecentChanged(workspace::GetOpenRecent()); }
-
-void Window1::OpenRecentChanged(const std::vector<std::string>& captions) {
-  // Old items leave through the bar, so it forgets them before they go; an
-  // item may be running its own action now (the bar holds a copy of it).
-  std::vector<std::string> old;
-  if (MenuItem* holder = menu_->Find("FileOpenRecent"))
-    for (const auto& child : holder->children) old.push_back(child->name);
-  for (const auto& name : old) menu_->Remove(name);
-  workspace::FillOpenRecentMenu(menu_->Root(), captions, [this](const std::string& caption) {
-    workspace::OpenRecentItemAction(*this, caption);
-  });
-  // Adding and removing a placeholder makes the bar rebuild its menus.
-  menu_->Insert("FileOpenRecent", -1, "OpenRecentRebuild", "-");
-  menu_->Remove("OpenRecentRebuild");
-  EnableMenuItems();
-}
-
-void Window1::OpenCommandLineScript(const std::string& command_line) {
-  if (auto script = workspace::CommandLineScript(command_line)) {
-    const int64_t result = LoadScript(fs::path(*script));
-    if (auto message = workspace::LoadResultMessage(result, "\r")) MsgBox(*message);
-  }
-  Show();
-}
-
-int64_t Window1::LoadScript(const fs::path& file) { return scriptfile::FileLoad(*this, &file, false); }
-
-void Window1::ShowMessage(const std::string& text) { MsgBox(text); }
-
-void Window1::SetOpenRecent(const fs::path& file, int64_t kind) {
-  // The automator's worker saves scripts too: the list and its submenu
-  // change on the UI thread while the worker waits.
-  CallOnUiThread([file, kind] {
-    if (!MainWindowExists()) return;
-    workspace::SetOpenRecent(file, kind);
-    MainWindow().GetOpenRecent();
-  });
-}
-
-void Window1::SetScriptEdited(bool edited) { props_.flgScriptWasEdited = edited ? 1 : 0; }
-
-scriptfile::ScriptDocument Window1::CurrentScript() {
-  scriptfile::ScriptDocument doc;
-  scriptfile::ScriptFromStore(doc);
-  auto& s = doc.Settings;
-  s.iSWLevel = props_.iSWLevel;
-  s.iGPILevel = props_.iGPILevel;
-  s.iExtClockLevel = props_.iExtClockLevel;
-  s.iBusHold = props_.iBusHold;
-  s.iClockSource = props_.iClockSource;
-  s.iPllBypass = props_.iPllBypass;
-  s.iClkZin = props_.iClkZin;
-  s.iClockOutput = props_.iClockOutput;
-  s.iBootFrequency = props_.iBootFrequency;
-  s.iBootCols = props_.iBootCols;
-  s.iBootRows = props_.iBootRows;
-  s.iPDMSetup = props_.iPDMSetup;
-  s.iAuxFreq = props_.iAuxFreq;
-  s.iNbrOfIgnoredSyncLoss = props_.iNbrOfIgnoredSyncLoss;
-  s.iPCMClockMode = props_.iPCMClockMode;
-  s.iPCMSampleRate = props_.iPCMSampleRate;
-  s.iPCMClockDiv = props_.iPCMClockDiv;
-  s.flgPxMOTrack = props_.flgPxMOTrack;
-  s.iTrackAddress = props_.iTrackAddress;
-  s.iTrackPort = props_.iTrackPort;
-  s.flgEnableAutoRestart = props_.flgEnableAutoRestart;
-  s.iRestartDelay = props_.iRestartDelay;
-  s.iSourcePortMode = props_.iSourcePortMode;
-  s.iClockGear = props_.iClockGear;
-  doc.iInsertPing = props_.iInsertPing;
-  doc.iInsertSSP = props_.iInsertSSP;
-  if (auto* t = FindAs<TextField>("T_PingFrame")) doc.PingFrameText = t->Text();
-  doc.Creator = props_.strCreator;
-  if (props_.dCreationDate) doc.CreationDate = *props_.dCreationDate;
-  if (props_.dModificationDate) doc.ModificationDate = *props_.dModificationDate;
-  if (auto* t = FindAs<TextArea>("T_ScriptDef")) doc.ScriptDef = t->Text();
-  if (auto* t = FindAs<TextField>("T_ScriptVar")) doc.ScriptVar = t->Text();
-  return doc;
-}
-
-void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const scriptfile::LoadResult& result, bool) {
-  TrafficPage::QuietScope quiet(*page_);
-  // The selector's channel belongs to the script being replaced.
-  if (FeedSelector* open = FeedSelectorWindow()) open->Close();
-  const auto s = script.Settings;
-  props_.iSWLevel = s.iSWLevel;
-  props_.iGPILevel = s.iGPILevel;
-  props_.iExtClockLevel = s.iExtClockLevel;
-  props_.iBusHold = s.iBusHold;
-  props_.iClockSource = s.iClockSource;
-  props_.iPllBypass = s.iPllBypass;
-  props_.iClkZin = s.iClkZin;
-  props_.iClockOutput = s.iClockOutput;
-  props_.iBootFrequency = s.iBootFrequency;
-  props_.iBootCols = s.iBootCols;
-  props_.iBootRows = s.iBootRows;
-  props_.iPDMSetup = s.iPDMSetup;
-  props_.iAuxFreq = s.iAuxFreq;
-  props_.iNbrOfIgnoredSyncLoss = s.iNbrOfIgnoredSyncLoss;
-  props_.iPCMClockMode = s.iPCMClockMode;
-  props_.iPCMSampleRate = s.iPCMSampleRate;
-  props_.iPCMClockDiv = s.iPCMClockDiv;
-  props_.flgPxMOTrack = s.flgPxMOTrack;
-  props_.iTrackAddress = s.iTrackAddress;
-  props_.iTrackPort = s.iTrackPort;
-  props_.flgEnableAutoRestart = s.flgEnableAutoRestart;
-  props_.iRestartDelay = s.iRestartDelay;
-  props_.iSourcePortMode = s.iSourcePortMode;
-  props_.iClockGear = s.iClockGear;
-  props_.iInsertPing = script.iInsertPing;
-  props_.iInsertSSP = script.iInsertSSP;
-  props_.strCreator = script.Creator;
-  props_.dCreationDate = script.CreationDate;
-  props_.dModificationDate = script.ModificationDate;
-  if (auto* t = FindAs<TextField>("T_PingFrame")) t->SetText(script.PingFrameText);
-  if (auto* t = FindAs<TextField>("T_Creator")) t->SetText(script.Creator);
-  if (auto* t = FindAs<TextArea>("T_ScriptDef")) t->SetText(script.ScriptDef);
-  if (auto* t = FindAs<TextField>("T_ScriptVar")) t->SetText(script.ScriptVar);
-  props_.strScriptVar = script.ScriptVar;
-  scriptfile::ScriptToStore(std::move(script));
-  RebuildEventRows();
-  RebuildStreamRows();
-  RefreshInitControls();
-  if (result.DevicesReplaced) devices::DevicesReplaced();
-  SpotErrors();
-}
-
-void Window1::RebuildEventRows() {
-  event_list_->Rows().RemoveAllRows();
-  for (size_t i = 0; i < Messages::EventList.size(); ++i) {
-    const MsgEvent& e = Messages::EventList[i];
-    AddEntryRow(event_rows_, true, static_cast<int64_t>(i), 2, e.Name, e.Summary());
-  }
-  event_binding_->RowsReplaced();
-}
-
-void Window1::RebuildStreamRows() { page_->RebuildStreamRows(); }
-
-void Window1::SetSaveTarget(const fs::path& file) {
-  props_.FileToSave = file;
-  SetTitle(props_.MainWindowTitle + " - " + file.filename().string());
-}
-
-scriptfile::ReadOptions Window1::LoadOptions() {
-  return scriptfile::StoreReadOptions(props_.flgAutomatorReplace, Settings());
-}
-
-const MacroSettings& Window1::Settings() const {
-  settings_.iPDMSetup = props_.iPDMSetup;
-  settings_.iPCMClockMode = props_.iPCMClockMode;
-  settings_.iPCMDivider = props_.iPCMDivider;
-  return settings_;
-}
-
-void Window1::StreamLibraryLoaded(const fs::path& file) {
-  props_.StreamLibFileToSave = file;
-  if (Module1::Streams.size() < 5) Module1::Streams.resize(5);
-  for (size_t i = 0; i < library_.size(); ++i) Module1::Streams[i] = std::make_unique<StreamCollection>(library_[i]);
-  StreamLibraryLoadedInEditor(file);
-}
-
-void Window1::StreamLibrarySaved(const fs::path& file) {
-  props_.StreamLibFileToSave = file;
-  StreamLibrarySavedInEditor(file);
-}
-
-int64_t Window1::FileSave(const fs::path* file) { return scriptfile::FileSave(*this, file); }
-
-// The sets live in the model, which the stream library editor changes in
-// place; the file procedures work on the window's copy.
-void Window1::TakeModelLibrary() {
-  for (size_t i = 0; i < library_.size() && i < Module1::Streams.size(); ++i)
-    if (Module1::Streams[i]) library_[i] = *Module1::Streams[i];
-}
-
-int64_t Window1::LoadStreamLibrary(const fs::path& file) {
-  TakeModelLibrary();
-  return scriptfile::LoadStreamLibraryFile(*this, &file);
-}
-
-int64_t Window1::SaveStreamLibrary(const fs::path* file) {
-  TakeModelLibrary();
-  return scriptfile::SaveStreamLibraryFile(*this, file);
-}
-
-int64_t Window1::ImportRegisterConfiguration(const fs::path& file) {
-  const tools::RegisterImportOutcome out = tools::ImportRegisterConfiguration(file, props_.iBootFrequency);
-  if (out.result == 0) SetOpenRecent(file, workspace::kRecentRegisterFile);
-  if (!RemoteCommandRunning() && !out.message.empty()) {
-    // The import's own message: which file and line, or "File not found";
-    // after a read, the items it passed over.
-    ShowMessage(out.message);
-  }
-  return out.result;
-}
-
 void Window1::EndTasks() {
   // Every task of the program (finalize, automator, trace loading, sample
   // tasks of the viewers) ends at its next Yield() before the windows and
@@ -845,8 +388,6 @@ void QuitProgram() {
   // Ends the event loop even if a window stayed; in tests the loop is not the program's and is left alone.
   if (auto* app = dynamic_cast<ui::Application*>(wxTheApp)) app->CallAfter([app] { app->ExitMainLoop(); });
 }
-
-void Window1::LoadSupportFiles() { workspace::LoadSupportFiles(props_, settings_.MessageLibraries); }
 
 Timer* Window1::FindTimer(const std::string& name) const {
   if (name == "DllComTimer") return dll_com_timer_.get();

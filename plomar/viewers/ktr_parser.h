@@ -169,6 +169,8 @@ class KtrParser : public ui::Window {
  private:
   void Layout();
   void CreateControls();
+  // The analyzer pages' controls (ktr_parser_pages.cpp).
+  void CreateAnalyzerPages();
   void CreateMenuBar();
   void WireLists();
   void StartLoad(const std::filesystem::path& target);
@@ -230,22 +232,5 @@ KtrParser& KtrParserWindow();
 bool KtrParserOpen();
 // Closes the parser window when it is open (the main window's closing step).
 void CloseKtrParser();
-
-// The "Analyzer Options" dialog: three check boxes that write the parser's
-// option flags the moment they are clicked.
-class ParserOptions : public ui::Window {
- public:
-  ParserOptions();
-  ui::CheckBox& CB_ParityCheck() { return *parity_; }
-  ui::CheckBox& CB_DynSyncCheck() { return *dyn_sync_; }
-  ui::CheckBox& CB_ExtractCW() { return *extract_; }
-
- private:
-  ui::CheckBox* parity_ = nullptr;
-  ui::CheckBox* dyn_sync_ = nullptr;
-  ui::CheckBox* extract_ = nullptr;
-};
-ParserOptions& ParserOptionsWindow();
-bool ParserOptionsOpen();
 
 }  // namespace plomar::viewers

@@ -148,7 +148,15 @@ class Input {
     return Seen([&] { return InputSeen::Get().releases > before; });
   }
   bool MouseClick(int button = wxMOUSE_BTN_LEFT) { return MouseDown(button) && MouseUp(button); }
-  bool MouseDblClick(int button = wxMOUSE_BTN_LEFT) { return MouseClick(button) && MouseClick(button); }
+  // Both clicks go out at once: waiting for the first to be handled can take
+  // longer than the toolkit's double-click time on a busy machine, and then
+  // the program sees two single clicks.
+  bool MouseDblClick(int button = wxMOUSE_BTN_LEFT) {
+    const long presses = InputSeen::Get().presses;
+    const long releases = InputSeen::Get().releases;
+    sim_.MouseDblClick(button);
+    return Seen([&] { return InputSeen::Get().presses >= presses + 2 && InputSeen::Get().releases >= releases + 2; });
+  }
   // Waits for the presses of the key and its modifiers: the key's handlers,
   // and its character's, run in the same turn.
   bool Char(int key, int modifiers = wxMOD_NONE) {

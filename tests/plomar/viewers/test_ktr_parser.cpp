@@ -22,6 +22,7 @@
 #include "plomar/viewers/frame_view.h"
 #include "plomar/ui/keys.h"
 #include "plomar/viewers/ktr_parser.h"
+#include "plomar/viewers/parser_options.h"
 #include "plomar/viewers/register_page.h"
 #include "plomar/viewers/slaves_page.h"
 #include "plomar/viewers/streams_page.h"

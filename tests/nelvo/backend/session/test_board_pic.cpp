@@ -190,7 +190,10 @@ TEST_F(BoardPicTest, StatusPollingRotatesQueriesAndFillsTheGlobals) {
 TEST_F(BoardPicTest, ViewNineSendsNoQueriesButStillReadsTriggers) {
   auto t = OpenThread();
   nelvo::CanvasView = 9;
-  platform::SleepMs(20);  // let a step that was under way finish
+  // A status step under way when the view changed has ended once the
+  // trigger status, each step's last read, has been read twice since.
+  Sim().ClearLog();
+  ASSERT_TRUE(WaitFor([] { return LoggedReads(reg::TRIG_STATUS_REG) >= 2; }));
   Sim().ClearLog();
   const int before = Sim().PicPacketsReceived();
   Sim().Poke(reg::TRIG_STATUS_REG, 0x00000001);

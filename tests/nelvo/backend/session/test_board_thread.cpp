@@ -202,8 +202,9 @@ TEST_F(BoardThreadTest, ARequestPostedWhileAnotherIsPendingIsNotLost) {
 TEST_F(BoardThreadTest, ActionsWaitForABoardAndDoNotBlockTheOpen) {
   StartThread();
   EXPECT_TRUE(thread_->RequestGenerator());
-  platform::SleepMs(20);
-  EXPECT_EQ(thread_->Action(), nelvo::kActionStartGenerator);  // waits for a board
+  // It waits for a board: a thread that ran or dropped it would free the
+  // slot for the request below and leave the generator unstarted at the end.
+  EXPECT_EQ(thread_->Action(), nelvo::kActionStartGenerator);
   EXPECT_EQ(thread_->RequestClose(), nelvo::kActionStartGenerator);  // posts nothing
   thread_->SetPostWaitMs(50);
   EXPECT_FALSE(thread_->RequestConfigIO());  // busy, and the pending action stays

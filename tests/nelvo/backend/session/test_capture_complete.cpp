@@ -135,6 +135,7 @@ TEST_F(CaptureComplete, StopHandsEveryMessageToALaggingDecoder) {
       sink_.records.clear();
       sink_.times.clear();
     }
+    sink_.held = 0;
     if (liveView) {
       ASSERT_TRUE(board_->StartLiveView());
       ASSERT_TRUE(WaitFor([&] { return board_->LiveView(); }));
@@ -151,7 +152,9 @@ TEST_F(CaptureComplete, StopHandsEveryMessageToALaggingDecoder) {
         board_->StopRecording();
       }
     });
-    // Longer than the stop ever waited for the reader.
+    // The decoder lags: the write thread waits in it while the stop runs,
+    // longer than the stop ever waited for the reader.
+    EXPECT_TRUE(WaitFor([&] { return sink_.held.load() > 0; }));
     platform::SleepMs(1000);
     sink_.hold = false;
     stop.join();

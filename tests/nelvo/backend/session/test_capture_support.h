@@ -162,6 +162,7 @@ struct RecordingLiveSink : nelvo::LiveMessageSink {
   void Reset() override { ++resets; }
   void AddMessage(const uint8_t record[nelvo::kLiveRecordBytes], uint32_t ms, uint32_t ns) override {
     // A held sink stands for a decoder that lags behind the capture.
+    if (hold.load()) ++held;
     while (hold.load()) platform::SleepMs(1);
     std::lock_guard<std::mutex> lock(mutex);
     records.emplace_back(reinterpret_cast<const char*>(record), nelvo::kLiveRecordBytes);
@@ -177,6 +178,7 @@ struct RecordingLiveSink : nelvo::LiveMessageSink {
   std::vector<uint64_t> times;
   std::atomic<int> resets{0}, flushes{0};
   std::atomic<bool> hold{false};
+  std::atomic<int> held{0};  // messages that met the sink held
 };
 
 // The control word column of a frame, as 6 bytes.

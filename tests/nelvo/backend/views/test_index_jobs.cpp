@@ -5,7 +5,6 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "nelvo/backend/views/frame/filter_page.h"
@@ -28,11 +27,17 @@ class Posted {
     return [this](std::function<void()> f) {
       std::lock_guard<std::mutex> lock(m_);
       calls_.push_back(std::move(f));
+      ++posted_;
     };
   }
   size_t size() {
     std::lock_guard<std::mutex> lock(m_);
     return calls_.size();
+  }
+  // Calls posted since the start, run or not.
+  size_t posted() {
+    std::lock_guard<std::mutex> lock(m_);
+    return posted_;
   }
   // Runs what was posted so far.
   void RunAll() {
@@ -47,6 +52,7 @@ class Posted {
  private:
   std::mutex m_;
   std::deque<std::function<void()>> calls_;
+  size_t posted_ = 0;
 };
 
 // Waits for a condition the worker thread brings about; the cap only
@@ -99,14 +105,14 @@ TEST(LatestJobWorker, AResultIsDeliveredOnceAndOnlyOnTheOwnersLoop) {
   EXPECT_TRUE(got.empty());  // nothing runs on the worker's thread
   EXPECT_TRUE(worker.Busy());
   ASSERT_TRUE(Settle(worker, loop));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  loop.RunAll();
   EXPECT_EQ(got, std::vector<std::string>{"one"});
   EXPECT_EQ(loop.size(), 0u);
-  // A later request is delivered in its turn.
+  // A later request is delivered in its turn. The worker runs one job after
+  // the other, so a second post of the first result came before it.
   worker.Request(Quick(got, "two"));
   ASSERT_TRUE(Settle(worker, loop));
   EXPECT_EQ(got, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(loop.posted(), 2u);
 }
 
 TEST(LatestJobWorker, AResultPostedBeforeANewerRequestIsDropped) {
@@ -129,9 +135,11 @@ TEST(LatestJobWorker, CancelDropsTheResult) {
   ASSERT_TRUE(WaitFor([&] { return started.load(); }));
   worker.Cancel();
   EXPECT_FALSE(worker.Busy());
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  loop.RunAll();
-  EXPECT_TRUE(got.empty());
+  // Once a later request is delivered, the cancelled job has ended and
+  // whatever it posted has run before.
+  worker.Request(Quick(got, "later"));
+  ASSERT_TRUE(Settle(worker, loop));
+  EXPECT_EQ(got, std::vector<std::string>{"later"});
 }
 
 TEST(LatestJobWorker, NoResultAfterTheOwnerIsGone) {
@@ -257,11 +265,18 @@ TEST_F(IndexJobsTest, ANewTraceDropsTheOldSearchAndWhatStillRuns) {
   jobs.RequestSearch("write", [&](const SearchResult&) { ++delivered; });
   jobs.ForgetTrace();
   EXPECT_FALSE(jobs.Busy());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   loop.RunAll();
-  EXPECT_EQ(delivered, 0);
   EXPECT_FALSE(platform::Exists(paths.folder / kSearchFileName));
   EXPECT_EQ(g_indexCounts.search.load(), 0u);
+  // Once the new trace's filter and search are delivered, the dropped jobs
+  // have ended and whatever they posted has run before.
+  int fresh = 0;
+  jobs.RequestFilter({kFilterExclude, 0, 0}, [&](const FilterCountsResult&) { ++fresh; });
+  jobs.RequestSearch("ping", [&](const SearchResult&) { ++fresh; });
+  ASSERT_TRUE(Settle(jobs, loop));
+  EXPECT_EQ(fresh, 2);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(IndexJobsFrames(paths.folder / kSearchFileName), (std::vector<uint32_t>{4}));
 }
 
 }  // namespace

@@ -126,15 +126,14 @@ class DataMapPanels : public ::testing::Test {
   // are loaded, and the notebook on the page.
   void ShowPage(int page) {
     frame_->top_labels()->ShowViewPage5();
-    Pump();
+    // The list's first paint looks for its start; the rows are chosen after.
+    nelvo::gui_test::Redraw(panel_);
     panel_->data_notebook()->SetSelection(size_t(page));
     panel_->SetListStart(100);
-    for (int i = 0; i < 2; ++i) {
-      Pump();
-      panel_->Refresh();
-      panel_->Update();
-    }
-    Pump();
+    // The list's paint loads those registers; the page's paint after it
+    // shows them.
+    nelvo::gui_test::Redraw(panel_);
+    nelvo::gui_test::Redraw(panel_->data_notebook()->GetPage(size_t(page)));
   }
 
   static wxColour Slot(int place) {

@@ -44,7 +44,7 @@ class MemoryPanelDraw : public ::testing::Test {
     frame_ = new wxFrame(nullptr, wxID_ANY, "memory", wxDefaultPosition, wxSize(1250, 420));
     panel_ = new MyDataMemoryPanel(frame_, wxID_ANY, wxDefaultPosition, wxSize(200, 200));
     frame_->Show();
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return panel_->IsShownOnScreen(); }));
   }
   void TearDown() override {
     frame_->Destroy();
@@ -169,12 +169,11 @@ class MemoryPageAndStrip : public ::testing::Test {
   void Press(int id) {
     wxWindow* w = top_->control(id);
     ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->IsShown()) << id;
+    ASSERT_TRUE(w->IsShownOnScreen()) << id;
     ASSERT_TRUE(w->IsEnabled()) << id;
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(click);
-    Pump();
     nelvo::gui_test::Redraw(monitor_);
   }
 
@@ -210,8 +209,9 @@ TEST_F(MemoryPageAndStrip, TheMemoryPageBelowTheListIsPainted) {
   monitor_->SetShown(true);
   monitor_->SelectListView();
   monitor_->data_notebook()->SetSelection(2);
-  Pump();
   MyDataMemoryPanel* memory = monitor_->memory_panel();
+  // The page's own first paints are done before the list's paint is counted.
+  nelvo::gui_test::Redraw(memory);
   const int before = memory->paints();
   nelvo::gui_test::Redraw(monitor_);
   EXPECT_GT(memory->paints(), before);
@@ -225,10 +225,7 @@ TEST_F(MemoryPageAndStrip, ARegisterChangedSinceThePagesPaintIsShownWithTheLists
   monitor_->SelectListView();
   monitor_->data_notebook()->SetSelection(2);
   MyDataMemoryPanel* memory = monitor_->memory_panel();
-  const auto paintList = [&] {
-    Pump();
-    nelvo::gui_test::Redraw(monitor_);
-  };
+  const auto paintList = [&] { nelvo::gui_test::Redraw(monitor_); };
   paintList();
   const auto shows = [&](const char* text) {
     for (const views::RegisterValueText& v : memory->last_screen().values)
@@ -246,7 +243,7 @@ TEST_F(MemoryPageAndStrip, RegistersButtonsReachTheListAndTheMap) {
   WriteRegister(0, 0x0002, 0xFF);
   ReadRegister(0, 0x0013, 0xA5);
   frame_->ShowView(9);
-  Pump();
+  ASSERT_TRUE(PumpUntil([&] { return top_->control(views::kIdItemGroup1 + 3)->IsShownOnScreen(); }));
   EXPECT_EQ(top_->control(views::kIdItemGroup1 + 3)->GetLabel(), "Registers");
   Press(views::kIdItemGroup1 + 3);
   EXPECT_EQ(monitor_->current_item(), 0x400);

@@ -77,7 +77,6 @@ class MonitorPanel : public ::testing::Test {
   }
   void ShowList() {
     frame_->top_labels()->ShowViewPage5();
-    Pump();
     nelvo::gui_test::Redraw(panel_);
   }
   // A strip button pressed: the list kind changes and the panel repaints.
@@ -87,7 +86,6 @@ class MonitorPanel : public ::testing::Test {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
-    Pump();
     nelvo::gui_test::Redraw(panel_);
   }
   std::vector<std::string> Heads() {
@@ -160,17 +158,15 @@ TEST_F(MonitorPanel, ScrollArrowMovesOneRowAndTextSizesChangeThePitch) {
 TEST_F(MonitorPanel, NotebookCollapsesToHideAndOpensOnAPage) {
   ShowList();
   wxNotebook* nb = panel_->data_notebook();
-  ASSERT_TRUE(nb->IsShown());
+  ASSERT_TRUE(nb->IsShownOnScreen());
   EXPECT_EQ(nb->GetPageCount(), 9u);
   EXPECT_EQ(nb->GetPageText(1), "Statistics");
   EXPECT_EQ(nb->GetSize().y, 30);
   nb->SetSelection(1);  // raises the page-changed event
-  Pump();
   Redraw(panel_);
   EXPECT_FALSE(panel_->notebook_collapsed());
   EXPECT_EQ(nb->GetSize().y, 350);
   nb->SetSelection(0);
-  Pump();
   Redraw(panel_);
   EXPECT_TRUE(panel_->notebook_collapsed());
   EXPECT_EQ(nb->GetSize().y, 30);
@@ -179,7 +175,7 @@ TEST_F(MonitorPanel, NotebookCollapsesToHideAndOpensOnAPage) {
 TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   std::memset(nelvo::g_busTables.portSeen, 0, sizeof nelvo::g_busTables.portSeen);
   frame_->top_labels()->ShowViewPage5();
-  Pump();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return panel_->IsShownOnScreen(); }));
   auto shown = [&] {
     const std::vector<int> ids = panel_->ShownControlIds();
     return std::set<int>(ids.begin(), ids.end());
@@ -209,7 +205,7 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
   range(pcm, 9169, 9176);
   // The stream buttons show the active data ports, none here.
   EXPECT_EQ(shown(), pcm);
-  for (wxWindow* w : panel_->controls(8805)) EXPECT_TRUE(w->IsShown());
+  for (wxWindow* w : panel_->controls(8805)) EXPECT_TRUE(w->IsShownOnScreen());
   EXPECT_EQ(panel_->controls(8805).size(), 3u);
 
   panel_->SelectItem(views::kItemPlatform);
@@ -262,7 +258,8 @@ TEST_F(MonitorPanel, EachItemShowsExactlyItsControls) {
 // overview grid of every device's ports.
 TEST_F(MonitorPanel, ThirdRegistersButtonShowsTheOverviewGrid) {
   frame_->ShowView(9);
-  Pump();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil(
+      [&] { return frame_->top_labels()->control(views::kIdItemGroup1 + 3)->IsShownOnScreen(); }));
   ChooseOnStrip(views::kIdItemGroup1 + 3);
   ASSERT_EQ(panel_->current_item(), 0x400);
   ChooseOnStrip(views::kIdItemSub0 + 2);
@@ -293,15 +290,12 @@ TEST_F(MonitorPanel, ThirdRegistersButtonShowsTheOverviewGrid) {
   EXPECT_FALSE(grid->IsShownOnScreen());
 }
 
-// Waits, bounded, for the filter or search worker, then repaints.
+// Waits, bounded, until the filter or search result has reached the lists,
+// then repaints.
 bool SettleJobs(MyFrame* frame, MyMonitorPanel* panel) {
-  for (int i = 0; i < 12000 && frame->canvas()->index_jobs_busy(); ++i) {
-    Pump(1);
-    platform::SleepMs(10);
-  }
-  Pump();
+  const bool settled = nelvo::gui_test::PumpUntil([frame] { return !frame->canvas()->index_jobs_busy(); });
   nelvo::gui_test::Redraw(panel);
-  return !frame->canvas()->index_jobs_busy();
+  return settled;
 }
 
 // Pixels of the notice's background where the list area shows it.
@@ -325,7 +319,6 @@ TEST_F(MonitorPanel, IncludeWithoutAMessageKindSaysSoInTheList) {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(right->FindWindow(id));
     right->GetEventHandler()->ProcessEvent(e);
-    Pump();
   };
   press(views::kIdFilterDevice0 + 5);
   press(views::kIdFilterInclude);
@@ -409,7 +402,7 @@ TEST_F(MonitorPanel, SetShownFalseLeavesNoWidth) {
   ShowList();
   EXPECT_GT(panel_->GetSize().x, 0);
   panel_->SetShown(false);
-  Pump();
+  Redraw(frame_);
   EXPECT_FALSE(panel_->shown());
   EXPECT_EQ(panel_->GetSize().x, 0);
   EXPECT_EQ(panel_->GetMaxSize().x, 0);
@@ -429,7 +422,7 @@ void SendToPanel(MyMonitorPanel* panel, wxEventType type, int id) {
 TEST_F(MonitorPanel, WiresCoverTheNextColumns) {
   panel_->SetShown(true);
   panel_->SelectItem(views::kItemGpiConfig);
-  Pump();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return GpiControl<wxCheckBox>(panel_, 8832)->IsShownOnScreen(); }));
   // Only the "Enable" boxes can be used at first.
   EXPECT_TRUE(GpiControl<wxCheckBox>(panel_, 8832)->IsEnabled());
   EXPECT_FALSE(GpiControl<wxComboBox>(panel_, 8856)->IsEnabled());
@@ -453,7 +446,7 @@ TEST_F(MonitorPanel, WiresCoverTheNextColumns) {
 TEST_F(MonitorPanel, GpiNamesTakeNoSemicolon) {
   panel_->SetShown(true);
   panel_->SelectItem(views::kItemGpiConfig);
-  Pump();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return GpiControl<wxCheckBox>(panel_, 8832)->IsShownOnScreen(); }));
   GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
   SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
   GpiControl<wxTextCtrl>(panel_, 8848)->SetValue("Mode;A");  // sends its text event
@@ -492,7 +485,6 @@ TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
 
   views::g_listState.showGpi = true;
   frame_->top_labels()->ShowViewPage5();
-  Pump();
   nelvo::gui_test::Redraw(panel_);
   std::vector<std::string> values;
   for (const views::Item& i : panel_->last_screen().items)

@@ -45,9 +45,9 @@ class MonitorStatistics : public ::testing::Test {
   void Press(int id) {
     MyTopLabels* strip = frame_->top_labels();
     wxCommandEvent click(wxEVT_BUTTON, id);
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return strip->control(id)->IsShownOnScreen(); })) << id;
     click.SetEventObject(strip->control(id));
     strip->GetEventHandler()->ProcessEvent(click);
-    Pump();
     nelvo::gui_test::Redraw(panel_);
   }
   int ShownCriteriaRows() const {
@@ -78,7 +78,6 @@ TEST_F(MonitorStatistics, LostFramesReadNokAndModesTwoAndThreeShowNothing) {
   ASSERT_EQ(decoder.ParseRec(trace), 0);
 
   frame_->top_labels()->ShowViewPage9();
-  Pump();
   Press(views::kIdStatistics);
   ASSERT_TRUE(panel_->shown());
   ASSERT_EQ(panel_->current_item(), views::kItemStatistics);

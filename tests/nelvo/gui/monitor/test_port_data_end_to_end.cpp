@@ -34,6 +34,7 @@
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/monitor/monitor_waits.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::Near;
@@ -233,6 +234,7 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
     return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
            fs::exists(idx);
   })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
+  // The job's end, posted to the windows before it was counted, runs now.
   nelvo::gui_test::Pump();
 
   // Device 1 port 2 (code 17) in the strip's list.
@@ -249,27 +251,16 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   // the page shown ask for the next one, without end.
   MyMonitorPanel* monitor = frame_->monitor_panel();
   frame_->top_labels()->ShowViewPage5();
-  nelvo::gui_test::Pump();
   std::vector<nelvo::IndexRecord> records;
   {
     views::IndexRecordFile file;
     ASSERT_TRUE(file.Open(base_.path() / "tmp" / "sf.idx"));
     for (nelvo::IndexRecord r; file.Read(r);) records.push_back(r);
   }
-  // Bounded: no paint of the panel or the page for a spell, or a failure.
+  // Bounded: frames drawn for another window that paint neither the panel
+  // nor the page, or a failure.
   const auto comesToRest = [&](const MyDataMapPanel* page) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + nelvo::gui_test::kPatience;
-    int seen = monitor->paints() + page->paints();
-    auto since = Clock::now();
-    while (Clock::now() < deadline) {
-      nelvo::gui_test::Pump(1);
-      platform::SleepMs(20);
-      const int now = monitor->paints() + page->paints();
-      if (now != seen) seen = now, since = Clock::now();
-      else if (Clock::now() - since > std::chrono::milliseconds(600)) return true;
-    }
-    return false;
+    return nelvo::gui_test::ComesToRest(frame_->status_bar(), [&] { return monitor->paints() + page->paints(); });
   };
   for (const auto& [number, page] : {std::pair<int, const MyDataMapPanel*>{3, monitor->component_panel()},
                                      {4, monitor->ports_panel()}}) {

@@ -73,7 +73,8 @@ class PortDetail : public ::testing::Test {
     wxCommandEvent e(type, id);
     e.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(e);
-    Pump();
+    // The next input comes once the panel shows this one.
+    nelvo::gui_test::Redraw(panel_);
   }
   wxImage Shot() { return nelvo::gui_test::Screenshot(panel_); }
   // Rows (y) of the data area holding at least `min` pixels of the colour.
@@ -120,8 +121,8 @@ TEST_F(PortDetail, DataShowsOverviewBarsThenTracesWhoseGainStepDoublesThem) {
   ASSERT_FALSE(ch2.empty());
   EXPECT_LT(ch1.rbegin()->first, out.baselines[0]);
   EXPECT_GT(ch2.begin()->first, out.baselines[1]);
-  EXPECT_TRUE(panel_->controls(9116)[0]->IsShown());
-  EXPECT_TRUE(panel_->controls(9117)[0]->IsShown());
+  EXPECT_TRUE(panel_->controls(9116)[0]->IsShownOnScreen());
+  EXPECT_TRUE(panel_->controls(9117)[0]->IsShownOnScreen());
   EXPECT_FALSE(panel_->controls(9118)[0]->IsShown());
   const int before = out.baselines[0] - ch1.begin()->first;
 
@@ -152,7 +153,6 @@ TEST_F(PortDetail, PageCombosStayInStepAndTheGridsFollow) {
   }
   // The Samples page shows the frames of the view.
   panel_->data_notebook()->SetSelection(6);
-  Pump();
   Shot();
   wxGrid* samples = view().grid(6);
   EXPECT_EQ(samples->GetCellValue(0, 0), "1");
@@ -170,7 +170,6 @@ TEST_F(PortDetail, PageCombosStayInStepAndTheGridsFollow) {
     EXPECT_EQ(view().port_combo(page)->GetSelection(), 4);
   }
   panel_->data_notebook()->SetSelection(5);
-  Pump();
   Shot();
   EXPECT_EQ(view().grid(5)->GetCellValue(4, 0), "16 bit(s)");
   EXPECT_EQ(view().grid(5)->GetCellValue(12, 1), "-------1");
@@ -184,7 +183,6 @@ TEST_F(PortDetail, PageCombosStayInStepAndTheGridsFollow) {
   Shot();
   EXPECT_EQ(view().grid(5)->GetCellValue(0, 0), "-");
   panel_->data_notebook()->SetSelection(7);
-  Pump();
   Shot();
   EXPECT_EQ(view().grid(7)->GetCellValue(0, 0), "-");
 }
@@ -201,7 +199,7 @@ TEST_F(PortDetail, DeviceAndPortButtonsChooseForTheRegisterViews) {
   panel_->SelectItem(0x400);
   Press(panel_, 8784 + 7);
   EXPECT_EQ(panel_->selected_port(), 7);
-  EXPECT_TRUE(panel_->controls(8784)[0]->IsShown());
+  EXPECT_TRUE(panel_->controls(8784)[0]->IsShownOnScreen());
   EXPECT_EQ(panel_->controls(8784 + 7)[0]->GetBackgroundColour(), wxColour(200, 200, 100));
   // Ids inside the ranges that no button carries change nothing.
   Press(panel_, 8783);

@@ -14,6 +14,7 @@
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/monitor/monitor_waits.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 
 using nelvo::gui_test::Pump;
@@ -52,10 +53,7 @@ class RegisterViewDraw : public ::testing::Test {
     panel_->SelectItem(item);
     Repaint();
   }
-  void Repaint() {
-    Pump();
-    nelvo::gui_test::Redraw(panel_);
-  }
+  void Repaint() { nelvo::gui_test::Redraw(panel_); }
   void Press(int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     panel_->GetEventHandler()->ProcessEvent(click);
@@ -114,10 +112,8 @@ TEST_F(RegisterViewDraw, MapShowsSixteenRegistersARow) {
 TEST_F(RegisterViewDraw, TheShownViewsComeToRest) {
   for (int item : {0x400, 0x401}) {
     Show(item);
-    Pump(10);
-    const int settled = panel_->paints();
-    Pump(10);
-    EXPECT_EQ(panel_->paints(), settled) << std::hex << item;
+    EXPECT_TRUE(nelvo::gui_test::ComesToRest(frame_->status_bar(), [&] { return panel_->paints(); }))
+        << "item " << std::hex << item << " repaints without end";
   }
 }
 
@@ -138,7 +134,7 @@ TEST_F(RegisterViewDraw, APortPickedInTheStripLeavesTheRegisterListAlone) {
   };
   auto registers = [&] {
     frame_->ShowView(9);
-    Pump();
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return top->control(views::kIdItemGroup1 + 3)->IsShownOnScreen(); }));
     press(views::kIdItemGroup1 + 3);
     ASSERT_EQ(panel_->current_item(), 0x400);
   };
@@ -147,7 +143,7 @@ TEST_F(RegisterViewDraw, APortPickedInTheStripLeavesTheRegisterListAlone) {
   top->UpdateDataConfig();
   nelvo::g_busTables.portSeen[4][7] = 0;
   frame_->ShowView(3);
-  Pump();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return top->control(views::kIdChannel0 + 1)->IsShownOnScreen(); }));
   press(views::kIdChannel0 + 1);
   ASSERT_EQ(panel_->port_detail()->page_port(), 7);
   registers();

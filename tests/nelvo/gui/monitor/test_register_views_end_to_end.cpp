@@ -26,7 +26,6 @@
 namespace fs = std::filesystem;
 namespace views = nelvo::views;
 using nelvo::gui_test::Frame;
-using nelvo::gui_test::Pump;
 using namespace nelvo::gui_test;
 
 namespace {
@@ -98,7 +97,6 @@ TEST_F(RegisterViewsEndToEnd, ADescribedDeviceIsShownByTheMemoryInspectorAndTheR
   // The page is painted first: its paint gives the scroll bar its range.
   ChooseItem(memory->view_selector(), 1);
   monitor->data_notebook()->SetSelection(2);
-  Pump();
   nelvo::gui_test::Redraw(memory);
   memory->scroll_bar()->SetThumbPosition(0x40);
   ASSERT_EQ(memory->scroll_bar()->GetThumbPosition(), 0x40);
@@ -134,13 +132,12 @@ TEST_F(RegisterViewsEndToEnd, ADescribedDeviceIsShownByTheMemoryInspectorAndTheR
 
   // The Component page's box: the device's name and manufacturer ID.
   frame_->top_labels()->ShowViewPage5();
-  Pump();
   monitor->data_notebook()->SetSelection(3);
   MyDataComponentPanel* component = monitor->component_panel();
-  for (int i = 0; i < 2; ++i) {
-    Pump();
-    component->RepaintNow();
-  }
+  // The list's paint brings the page the decoded tables; the page's paint
+  // after it shows them.
+  nelvo::gui_test::Redraw(monitor);
+  nelvo::gui_test::Redraw(component);
   ASSERT_GT(component->paints(), 0);
   const views::MapPicture& map = component->last_picture();
   char manufacturer[8];
@@ -154,13 +151,12 @@ TEST_F(RegisterViewsEndToEnd, ADescribedDeviceIsShownByTheMemoryInspectorAndTheR
   // The strip's "Registers" and "Total map" for the device.
   MyTopLabels* top = frame_->top_labels();
   frame_->ShowView(9);
-  Pump();
   auto press = [&](wxWindow* w, int id) {
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(PumpUntil([w] { return w->IsShownOnScreen(); })) << id;
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(click);
-    Pump();
   };
   press(top->control(views::kIdItemGroup1 + 3), views::kIdItemGroup1 + 3);
   ASSERT_EQ(monitor->current_item(), 0x400);
