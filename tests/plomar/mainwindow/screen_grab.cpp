@@ -2,10 +2,21 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 namespace plomar::mainwindow::test {
 
+void SyncProgramDisplay() {
+  using DefaultDisplay = void* (*)();
+  using Sync = void (*)(void*);
+  static const auto get = reinterpret_cast<DefaultDisplay>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+  static const auto sync = reinterpret_cast<Sync>(::dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+  if (get == nullptr || sync == nullptr) return;
+  if (void* display = get()) sync(display);
+}
+
 wxImage GrabScreen(int x, int y, int width, int height) {
+  SyncProgramDisplay();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return wxImage();
   wxImage image;

@@ -291,7 +291,7 @@ TEST_F(FileEditMenusTest, FramesFromTheOpenParserWindow) {
   for (const auto& e : Messages::EventList) names.push_back(e.Name);
   EXPECT_EQ(names, (Texts{"WRITE", "READ"}));
   viewers::CloseKtrParser();
-  Pump(20);
+  EXPECT_TRUE(PumpUntil([] { return !viewers::KtrParserOpen(); }));
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 #include "platform/files.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/core/program_lock.h"
+#include "plomar/ui/core/ui_dispatch.h"
 #include "plomar/ui/list_box.h"
 #include "plomar/workspace/init_controls.h"
 #include "plomar/workspace/main_actions.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/open_recent.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/support/wait.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -492,12 +494,23 @@ TEST_F(HandlerTest, RecentListChangedForAWorker) {
     w.SetOpenRecent(script_, workspace::kRecentScript);
     back = true;
   };
+  // Counts what the worker hands to the UI thread, then passes it on.
+  struct Counting : ui::UiDispatcher {
+    ui::UiDispatcher* inner = &ui::GetUiDispatcher();
+    std::atomic<int> posted{0};
+    Counting() { ui::SetUiDispatcher(this); }
+    ~Counting() override { ui::SetUiDispatcher(inner); }
+    void Post(std::function<void()> work) override {
+      ++posted;
+      inner->Post(std::move(work));
+    }
+  } counting;
   const auto before = w.MenuBar1().Find("FileOpenRecent")->children.size();
   worker.Start();
   {
     // Without the UI thread taking events the worker cannot go on.
     ui::ProgramUnlocked unlocked;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(qvo::test::WaitUntil([&] { return counting.posted.load() > 0; })) << "nothing handed to the UI";
   }
   EXPECT_FALSE(back.load());
   EXPECT_TRUE(PumpUntil([&] { return back.load(); }));

@@ -262,11 +262,8 @@ TEST(PlomarProgram, ExitEndsTheProgramWhateverWindowsAreOpen) {
     bool open = false;
     for (int attempt = 0; attempt < 5 && !open; ++attempt) {
       ClickAt(main->x + title_x, bar);
-      for (int i = 0; i < 200 && !open; ++i) {
-        Pump(50);
-        // GTK takes the keyboard before it shows a menu.
-        open = OpenMenus() > before;
-      }
+      // GTK takes the keyboard before it shows a menu.
+      open = PumpUntil([&] { return OpenMenus() > before; }, attempt == 4 ? ui::test::kPatienceMs : 60000);
     }
     ASSERT_TRUE(open) << "no menu at " << title_x;
     Keys(keys);
@@ -357,12 +354,7 @@ TEST(PlomarProgram, OnAFreshBaseFolderServesItsCommandFile) {
     _exit(127);
   }
   const fs::path tmp = base / "tmp";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  auto waitFor = [&](const std::function<bool()>& done) {
-    while (!done() && std::chrono::steady_clock::now() < deadline) Pump(30);
-    return done();
-  };
-  const bool made = waitFor([&] { return fs::is_directory(tmp); });
+  const bool made = PumpUntil([&] { return fs::is_directory(tmp); });
   std::string answer;
   if (made) {
     {
@@ -372,7 +364,7 @@ TEST(PlomarProgram, OnAFreshBaseFolderServesItsCommandFile) {
       std::fclose(f);
     }
     fs::rename(tmp / "__PLM_cmd.part", tmp / "__PLM_cmd.txt");
-    waitFor([&] {
+    PumpUntil([&] {
       return fs::exists(tmp / "__PLM_status.txt") && !fs::exists(tmp / "__PLM_busy.txt") &&
              !fs::exists(tmp / "__PLM_cmd.txt");
     });

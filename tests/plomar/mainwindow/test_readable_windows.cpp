@@ -41,7 +41,7 @@ class ReadableWindows : public MainWindowTest {
   // The window on top, as the screen shows it.
   void ShotOf(ui::Window& win, const std::string& name) {
     win.Frame()->Raise();
-    Pump(150);
+    EXPECT_TRUE(ui::test::Drawn(win.Frame())) << name;
     const wxPoint at = win.Frame()->GetScreenPosition();
     const wxSize size = win.Frame()->GetSize();
     const wxImage image = GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
@@ -112,12 +112,14 @@ TEST_F(ReadableWindows, ToolWindows) {
     SCOPED_TRACE(e.menu);
     drawn_.SetContext(e.menu);
     ASSERT_TRUE(w.MenuBar1().Dispatch(e.menu));
-    ASSERT_TRUE(PumpUntil([&] { return Shown(e.window()); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(e.window()); }));
     if (std::string(e.menu) == "ToolsStreamLibraryEditor") {
       tools::FrameView& editor = *tools::FrameView::IfOpen();
       // As a click on its row: the editor's controls show the stream's values.
       editor.ListDataStream().CellClick(static_cast<int>(set.DataStream.size()) - 1, 1, 0, 0);
-      Pump(100);
+      ASSERT_TRUE(PumpUntil([&] {
+        return editor.FindAs<ui::Label>("L_SampleWarning")->Text().find("DataBlocks span over") != std::string::npos;
+      })) << "the stream's values never shown";
     }
     Expect(e.menu);
     if (std::string(e.menu) == "ToolsStreamLibraryEditor") {

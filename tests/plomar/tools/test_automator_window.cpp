@@ -3,6 +3,8 @@
 // close in the middle of a run.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -244,7 +246,9 @@ TEST_F(AutomatorWindowTest, ClosingDuringARunStopsItCleanly) {
   ASSERT_TRUE(PumpUntil([&] { return host_->steps.size() >= 2; }));
   CloseAutomator();
   ASSERT_TRUE(PumpUntil([] { return AutomatorWindow::IfOpen() == nullptr; }));
-  Pump(200);  // steps posted before the stop arrive at nothing
+  // The close joined the run: the steps it posted before it stopped are
+  // queued, and arrive at nothing.
+  ASSERT_TRUE(PumpUntil([] { return !wxTheApp->HasPendingEvents(); }));
   const size_t copies = plomar::generation::FolderItemsByName(target_).size();
   EXPECT_LT(copies, 80u) << "the run ended early";
   EXPECT_EQ(std::count(host_->steps.begin(), host_->steps.end(), "end"), 0);

@@ -373,8 +373,10 @@ TEST_F(BraBlocksPageWindow, PickingTheOnlyStreamAgainRebuildsItsBlocks) {
   ASSERT_TRUE(PumpUntil(popup_shown));
   std::ofstream(txn_) << "<Transactions>\n<BRA CMD=\"Idle\" NV=\"3\"></BRA>\n</Transactions>\n" << std::flush;
   ASSERT_TRUE(sim.Char(WXK_ESCAPE));
+  // A pick, the chosen row's too, runs its handler before the pop-up is
+  // down; what the close queued is handled before the look.
   ASSERT_TRUE(PumpUntil([&] { return !popup_shown(); }));
-  Pump(300);
+  Pump(0);
   EXPECT_FALSE(page.Logic().Building());
   EXPECT_EQ(Module1::BRABlocks.size(), 2u);
 }

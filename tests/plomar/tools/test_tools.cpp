@@ -179,7 +179,8 @@ TEST_F(ToolsTest, CheckUpdateWindowShowsAReply) {
   CheckUpdate& w = CheckUpdate::Instance();
   w.Show();  // as its menu item does
   EXPECT_EQ(w.Title(), "Check for Updates");
-  Pump(300);
+  // Opening asks no server: what it shows is there once the window is.
+  ASSERT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
   EXPECT_FALSE(Messaged("Can't reach server..."));
   EXPECT_EQ(w.L_NewVersion().Text(), "-");
   EXPECT_EQ(w.L_CurrentVersion().Text(), "1.2.36");
@@ -272,7 +273,8 @@ TEST_F(ToolsTest, ArchiveDownloadCancelledOrMismatched) {
 
   ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/stall", out / "a.zip", ""));
   EXPECT_FALSE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "b.zip", "")) << "one at a time";
-  Pump(100);
+  // Cancelled with its partial file beside the chosen one.
+  ASSERT_TRUE(PumpUntil([&] { return !fs::is_empty(out); })) << "the download never began";
   ArchiveDownload::Cancel();
   ASSERT_TRUE(PumpUntil([&] { return Messaged("The download was cancelled: nothing was saved."); }));
   EXPECT_TRUE(fs::is_empty(out));

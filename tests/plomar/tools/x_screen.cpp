@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <wx/image.h>
 
@@ -16,6 +17,13 @@ bool SaveWindowShot(wxWindow* window, const std::string& png_path) {
   if (!ui::test::Drawn(window)) return false;
   const wxPoint at = window->GetScreenPosition();
   const wxSize size = window->GetSize();
+  // The program draws over its own connection to the X server: every
+  // request it sent is handled before the picture is read over another.
+  using DefaultDisplay = void* (*)();
+  using Sync = void (*)(void*);
+  static const auto get = reinterpret_cast<DefaultDisplay>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+  static const auto sync = reinterpret_cast<Sync>(::dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+  if (get != nullptr && sync != nullptr && get() != nullptr) sync(get());
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   XSync(display, False);

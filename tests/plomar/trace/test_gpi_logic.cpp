@@ -14,6 +14,7 @@
 #include "plomar/trace/gpi_logic.h"
 #include "plomar/trace/gpi_view_model.h"
 #include "plomar/trace/trace_model.h"
+#include "tests/support/wait.h"
 
 namespace plomar::gpi {
 namespace {
@@ -251,7 +252,7 @@ TEST(GpiSearch, WorkerKeepsItsMatrixAndStopsOnRequest) {
   EXPECT_FALSE(search.Running());
   EXPECT_LE(search.ResultCount(), 200000u);
   ASSERT_TRUE(search.Start(BuildTraces(c.model, {}), "1", {}));
-  while (search.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return !search.Running(); })) << "the search never ended";
   EXPECT_EQ(search.ResultCount(), 200000u);
   EXPECT_EQ(search.Frame(), 199999);
   uint32_t f = 0;

@@ -181,7 +181,14 @@ TEST(Timer, SingleFiresOnceAndRepeatingKeepsGoing) {
   single.SetPeriod(10);
   single.SetMode(Timer::Mode::Single);
   ASSERT_TRUE(PumpUntil([&] { return fired == 1; }));
-  Pump(60);
+  // A timer of the same period that goes on: once it has ticked several
+  // times, the single one had as many chances to fire again.
+  Timer witness;
+  int witnessed = 0;
+  witness.Action = [&] { ++witnessed; };
+  witness.SetPeriod(10);
+  witness.SetMode(Timer::Mode::Multiple);
+  ASSERT_TRUE(PumpUntil([&] { return witnessed >= 6; }));
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(single.GetMode(), Timer::Mode::Off);
   Timer repeating;
@@ -192,8 +199,10 @@ TEST(Timer, SingleFiresOnceAndRepeatingKeepsGoing) {
   ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }));
   repeating.SetMode(Timer::Mode::Off);
   int stopped_at = ticks;
-  Pump(40);
+  witnessed = 0;
+  ASSERT_TRUE(PumpUntil([&] { return witnessed >= 6; }));
   EXPECT_EQ(ticks, stopped_at);
+  witness.SetMode(Timer::Mode::Off);
 }
 
 TEST(CanvasTest, MouseDownCapturesThenDragAndUp) {

@@ -452,13 +452,13 @@ TEST_F(BraPageTest, EveryTextReadableAtABlockWithACorruptedCrc) {
   Populate();
   Choose(0);
   ChooseClass("Active, bad Read");
-  Pump(200);
-  ASSERT_NE(Text("L_HeaderCRC").find("Error"), std::string::npos) << Text("L_HeaderCRC");
+  ASSERT_TRUE(PumpUntil([&] { return Text("L_HeaderCRC").find("Error") != std::string::npos; }))
+      << Text("L_HeaderCRC");
   drawn.SetContext("BRA page");
   const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  // On top for the picture, which waits until it is drawn.
   w_->Frame()->Raise();
-  Pump(100);
   EXPECT_TRUE(test::ShootAnalyzerPages(*w_, "readable_parser_bra_page.png").image.IsOk());
 }
 

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,19 @@ class RegisterPageTest : public test::ParserPageTest {
   void Click(wxPoint screen, int button = wxMOUSE_BTN_LEFT) {
     EXPECT_TRUE(sim_.MouseMove(screen));
     EXPECT_TRUE(sim_.MouseClick(button));
+    // The program has read the click: its time on the X server lies before.
+    last_click_ = std::chrono::steady_clock::now();
+  }
+  // The toolkit's longest gap between the clicks of a double click.
+  static std::chrono::milliseconds DoubleClickTime() {
+    using Settings = void* (*)();
+    using Get = void (*)(void*, const char*, ...);
+    static const auto settings = reinterpret_cast<Settings>(::dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    static const auto get = reinterpret_cast<Get>(::dlsym(RTLD_DEFAULT, "g_object_get"));
+    int ms = 400;
+    if (settings != nullptr && get != nullptr && settings() != nullptr)
+      get(settings(), "gtk-double-click-time", &ms, nullptr);
+    return std::chrono::milliseconds(ms);
   }
   // A click on a heading of the register list.
   void ClickHeading(int column) {
@@ -150,8 +164,10 @@ class RegisterPageTest : public test::ParserPageTest {
     EXPECT_TRUE(w_->ListboxRegister().CellBounds(row, column, x, y, w, h));
     if (!choice.empty()) menus_.QueueChoice(choice);
     const size_t before = menus_.offered.size();
-    // Apart from the last click, so that two clicks are never one double click.
-    Pump(500);
+    // Apart from the last click by more than the toolkit's double-click time,
+    // so that two clicks are never one double click.
+    const auto apart = last_click_ + DoubleClickTime() + std::chrono::milliseconds(50);
+    EXPECT_TRUE(PumpUntil([apart] { return std::chrono::steady_clock::now() > apart; }));
     // Some cells offer no menu: judged once the list has handled the press,
     // which opens the menu where there is one.
     qvo::test::EventsHandled presses(wxEVT_RIGHT_DOWN);
@@ -169,6 +185,7 @@ class RegisterPageTest : public test::ParserPageTest {
   }
 
   qvo::test::Input sim_;
+  std::chrono::steady_clock::time_point last_click_{};
 };
 
 TEST_F(RegisterPageTest, DevicesKeepTheirBoundsAndReturnRefills) {

@@ -3,6 +3,7 @@
 // key input, and checked on the pixels the X server shows.
 #include <gtest/gtest.h>
 
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -46,9 +47,33 @@ int Count(const wxImage& img, int y0, int y1, uint32_t rgb, int tolerance = 0) {
   return n;
 }
 
-// What the X server shows of a canvas.
+// Counts the paints of one window while it lives.
+class PaintsOf : public wxEventFilter {
+ public:
+  explicit PaintsOf(wxWindow* w) : w_(w) { wxEvtHandler::AddFilter(this); }
+  ~PaintsOf() override { wxEvtHandler::RemoveFilter(this); }
+  PaintsOf(const PaintsOf&) = delete;
+  PaintsOf& operator=(const PaintsOf&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == w_) ++count_;
+    return Event_Skip;
+  }
+  int count() const { return count_; }
+
+ private:
+  wxWindow* w_;
+  int count_ = 0;
+};
+
+// What the X server shows of a canvas, once it has painted itself again. A
+// frame of the window's clock is not enough: GTK may hold the paint of a
+// begun frame while the viewer's size is confirmed by the X server.
 wxImage Shot(ui::Canvas& c) {
   wxWindow* w = c.Widget();
+  EXPECT_TRUE(PumpUntil([w] { return w->IsShownOnScreen(); })) << "the canvas never showed on the screen";
+  PaintsOf paints(w);
+  w->Refresh();
+  EXPECT_TRUE(PumpUntil([&paints] { return paints.count() > 0; })) << "the canvas never painted";
   const wxPoint at = w->ClientToScreen(wxPoint(0, 0));
   const wxSize size = w->GetClientSize();
   return mainwindow::test::GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
@@ -91,8 +116,7 @@ class VcdViewWindow : public ::testing::Test {
     EXPECT_TRUE(PumpUntil([] { return !VCDLoadOpen() && VCDViewOpen(); }));
     VCDView& view = VCDViewWindow();
     // The height follows the first drawing.
-    EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible() && view.HeightSettled(); }));
-    Pump(100);
+    EXPECT_TRUE(PumpUntil([&view] { return ui::test::ShownOnScreen(&view) && view.HeightSettled(); }));
     return view;
   }
   fs::path OneNanosecondFile(int frames = 8) {
@@ -104,8 +128,7 @@ class VcdViewWindow : public ::testing::Test {
   // wheel buttons do not reach GTK's scroll handling under Xvfb).
   static void Wheel(ui::Canvas& c, int x, int y, bool down, int notches) {
     qvo::test::Input sim;
-    sim.MouseMove(c.Widget()->ClientToScreen(wxPoint(x, y)));
-    Pump(30);
+    EXPECT_TRUE(sim.MouseMove(c.Widget()->ClientToScreen(wxPoint(x, y))));
     for (int i = 0; i < notches; ++i) {
       wxMouseEvent e(wxEVT_MOUSEWHEEL);
       e.SetEventObject(c.Widget());
@@ -116,20 +139,16 @@ class VcdViewWindow : public ::testing::Test {
       e.m_wheelDelta = 120;
       e.m_wheelRotation = down ? -120 : 120;
       c.Widget()->GetEventHandler()->ProcessEvent(e);
-      Pump(20);
     }
-    Pump(50);
   }
   static void Click(ui::Canvas& c, int x, int y, bool shift = false) {
+    // The mouse calls wait until the program has handled them; the X server
+    // keeps the Shift key's place before and after them.
     qvo::test::Input sim;
-    sim.MouseMove(c.Widget()->ClientToScreen(wxPoint(x, y)));
-    Pump(30);
+    EXPECT_TRUE(sim.MouseMove(c.Widget()->ClientToScreen(wxPoint(x, y))));
     if (shift) sim.KeyDown(WXK_SHIFT);
-    Pump(20);
-    sim.MouseClick();
-    Pump(30);
+    EXPECT_TRUE(sim.MouseClick());
     if (shift) sim.KeyUp(WXK_SHIFT);
-    Pump(30);
   }
 
   qvo::test::TempBase base_;
@@ -196,8 +215,7 @@ TEST_F(VcdViewWindow, TheToolsMenuOpensTheViewerOverARecordWithoutSamples) {
   EXPECT_TRUE(parser.Menu().Dispatch("ToolsVCDTraceViewer"));
   ASSERT_TRUE(VCDViewOpen() && ui::test::ShownOnScreen(&VCDViewWindow()));
   VCDView& view = VCDViewWindow();
-  EXPECT_TRUE(PumpUntil([&view] { return view.IsVisible(); }));
-  Pump(200);
+  EXPECT_TRUE(PumpUntil([&view] { return ui::test::ShownOnScreen(&view); }));
   const wxImage shot = Shot(view.CanvasTraces());
   EXPECT_EQ(Count(shot, 120, shot.GetHeight() - 30, Module1::ColorSet[0]), 0) << "no wire";
   EXPECT_GT(Count(shot, 48, 48, 0x909090), 100) << "the separator";
@@ -211,11 +229,10 @@ TEST_F(VcdViewWindow, AFrameChosenInTheParsersListsMovesTheViewer) {
   auto ts = [&](size_t i) { return static_cast<int64_t>(frames[i].TimeStamp); };
   // A row of the full list names frame iFullFrameIndex + row.
   parser.TabPanelCmd().SetValue(1);
-  Pump(50);
   ui::VirtualListBox& full = parser.ListboxFull();
+  ASSERT_TRUE(PumpUntil([&full] { return full.Widget()->IsShownOnScreen(); }));
   const int y = full.RowHeight() + 2 + static_cast<int>(3 - full.ScrollPosition()) * full.RowHeight() + 4;
   full.ClickAt(10, y);
-  Pump(50);
   EXPECT_EQ(parser.Model().iFrameID, 3U);
   EXPECT_EQ(view.View.position, ts(3) - 163);
   EXPECT_EQ(view.View.span, ts(4) - ts(3) + 326);
@@ -229,7 +246,7 @@ TEST_F(VcdViewWindow, AFrameChosenInTheParsersListsMovesTheViewer) {
   view.Close();
   ASSERT_TRUE(PumpUntil([] { return !VCDViewOpen(); }));
   full.ClickAt(10, y);
-  Pump(50);
+  Pump(0);  // what the click queued
   EXPECT_FALSE(VCDViewOpen());
 }
 
@@ -255,7 +272,6 @@ TEST_F(VcdViewWindow, AZoomedFrameShowsItsSlotsNamesAndCursors) {
   EXPECT_EQ(view.View.cursor2, -1);
   Click(traces, 300, 200, true);
   EXPECT_NE(view.View.cursor2, -1);
-  Pump(100);
   const wxImage shot = Shot(traces);
   shot.SaveFile(wxString::FromUTF8(ui::test::ShotPath("vcd_view_zoomed.png")), wxBITMAP_TYPE_PNG);
   EXPECT_GT(Count(shot, 0, 25, 0x404050), 50) << "even row bands";
@@ -272,18 +288,16 @@ TEST_F(VcdViewWindow, AZoomedFrameShowsItsSlotsNamesAndCursors) {
   sim.Char(WXK_ESCAPE);
   ASSERT_TRUE(PumpUntil([&view] { return view.View.cursor1 == -1; }));
   EXPECT_EQ(view.View.cursor2, -1);
-  Pump(100);
   const wxImage cleared = Shot(traces);
   EXPECT_EQ(Count(cleared, 120, h - 41, 0xFFA0A0), 0);
   EXPECT_EQ(Count(cleared, h - 16, h - 1, 0xFFFFC0, 40), 0);
 
   // A drag pans and places no cursor.
   const int64_t before = view.View.position;
-  sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(300, 200)));
-  sim.MouseDown();
-  sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(200, 200)));
-  sim.MouseUp();
-  Pump(50);
+  EXPECT_TRUE(sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(300, 200))));
+  EXPECT_TRUE(sim.MouseDown());
+  EXPECT_TRUE(sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(200, 200))));
+  EXPECT_TRUE(sim.MouseUp());
   EXPECT_GT(view.View.position, before);
   EXPECT_EQ(view.View.cursor1, -1);
 }
@@ -294,7 +308,6 @@ TEST_F(VcdViewWindow, AStripPressMovesTheWindowAndTheMarkerShowsIt) {
   const int w = strip.Widget()->GetClientSize().GetWidth();
   Click(strip, w / 2, 20);
   EXPECT_GT(view.View.position, 0);
-  Pump(100);
   const wxImage shot = Shot(strip);
   // The marker blends cyan into the bands: neither pure band colour nor black.
   const int64_t end = vcdview::RecordEndNs();
@@ -323,7 +336,6 @@ TEST_F(VcdViewWindow, TwoHundredWiresScrollInsteadOfGrowingPastTheScreen) {
   const wxImage top = Shot(view.CanvasNames());
   EXPECT_GT(Count(top, 0, 25, 0xFFFFFF, 60), 5) << "the Row label";
   view.ScrollRows().SetValue(view.ScrollRows().Maximum());
-  Pump(100);
   const wxImage bottom = Shot(view.CanvasNames());
   EXPECT_EQ(Count(bottom, 0, 25, 0xFFFFFF, 60), 0);
   EXPECT_GT(view.ScrollRows().Maximum(), 4000);
@@ -352,7 +364,6 @@ TEST_F(VcdViewWindow, APicosecondTrafficFileLinesFramesUpWithClockEdges) {
   const FrameList& frames = parser.Model().Frames;
   ASSERT_GE(frames.size(), 5U);
   parser.ShowFrame(3);
-  Pump(100);
   const wxImage shot = Shot(view.CanvasTraces());
   shot.SaveFile(wxString::FromUTF8(ui::test::ShotPath("vcd_view_picoseconds.png")), wxBITMAP_TYPE_PNG);
   // Band boundaries along y 116, clock edges between the clock's levels.
