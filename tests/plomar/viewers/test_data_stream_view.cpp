@@ -383,9 +383,13 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
   }
   ASSERT_TRUE(PumpUntil([] { return !DataStreamViewOpen(); }));
 
-  // Closing the parser closes the processing viewer first.
-  ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
-  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
+  // Closing the parser closes the processing viewer first (judged, as above,
+  // as soon as the window exists).
+  {
+    ui::ProgramLockGuard hold;
+    ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
+  }
+  ASSERT_TRUE(PumpUntil([] { return DataStreamViewIfOpen() != nullptr; }));
   {
     ui::ProgramLockGuard hold;
     EXPECT_TRUE(DataStreamViewIfOpen()->Busy());
