@@ -137,6 +137,17 @@ class Input {
     return !ours || Seen([&] { return InputSeen::Get().moves > before; });
   }
   bool MouseMove(long x, long y) { return MouseMove(wxPoint(static_cast<int>(x), static_cast<int>(y))); }
+  // A move of a drag, over (or captured by) a window of the program that
+  // follows the mouse: waits until that window has handled the move, not only
+  // until the toolkit has read it. On a busy machine GTK can hand a release on
+  // before a move it still holds, and the drag would end a step short. Not for
+  // plain buttons: GTK gives them no moves.
+  bool MouseDragTo(const wxPoint& p) {
+    const bool moves = wxGetMousePosition() != p;
+    EventsHandled handled(wxEVT_MOTION);
+    if (!MouseMove(p)) return false;
+    return !moves || Seen([&] { return handled.count() > 0; });
+  }
   bool MouseDown(int button = wxMOUSE_BTN_LEFT) {
     const long before = InputSeen::Get().presses;
     sim_.MouseDown(button);

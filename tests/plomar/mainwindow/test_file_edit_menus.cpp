@@ -222,7 +222,7 @@ TEST_F(FileEditMenusTest, ARowDraggedWithTheMouse) {
   const wxPoint from = RowPoint(1), to = RowPoint(3);
   EXPECT_TRUE(sim.MouseMove(from));
   EXPECT_TRUE(sim.MouseDown());
-  for (int step = 1; step <= 6; ++step) EXPECT_TRUE(sim.MouseMove(from + (to - from) * step / 6));
+  for (int step = 1; step <= 6; ++step) EXPECT_TRUE(sim.MouseDragTo(from + (to - from) * step / 6));
   EXPECT_TRUE(sim.MouseUp());
   PumpUntil([this] { return ScriptNames()[3] == "READ"; });
   EXPECT_EQ(ScriptNames(), (Texts{"WRITE", "PING", "Comment", "READ", "RESET"}));

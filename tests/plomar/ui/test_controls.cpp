@@ -230,8 +230,8 @@ TEST(CanvasTest, MouseDownCapturesThenDragAndUp) {
   wxWindow* area = canvas.Widget();
   sim.MouseMove(area->ClientToScreen(wxPoint(20, 30)));
   sim.MouseDown();
-  sim.MouseMove(area->ClientToScreen(wxPoint(100, 60)));
-  sim.MouseMove(area->ClientToScreen(wxPoint(400, 60)));  // outside: still captured
+  EXPECT_TRUE(sim.MouseDragTo(area->ClientToScreen(wxPoint(100, 60))));
+  EXPECT_TRUE(sim.MouseDragTo(area->ClientToScreen(wxPoint(400, 60))));  // outside: still captured
   sim.MouseUp();
   ASSERT_TRUE(PumpUntil([&] { return log.size() >= 3; }));
   EXPECT_EQ(log, (std::vector<std::string>{"down 20,30", "drag", "up 400"}));

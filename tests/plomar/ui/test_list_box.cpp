@@ -67,12 +67,12 @@ class ListBoxTest : public ::testing::Test {
   }
   // Presses on a row, moves in steps onto another and lets go.
   void Drag(int from, int to) {
-    // Each step waits for the program to take it, so the toolkit merges no
-    // two moves.
+    // Each step waits until the list has handled it, so the toolkit merges
+    // no two moves and the release comes after the last.
     EXPECT_TRUE(sim.MouseMove(CellCentre(from, 2)));
     EXPECT_TRUE(sim.MouseDown());
     wxPoint a = CellCentre(from, 2), b = CellCentre(to, 2);
-    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(sim.MouseMove(a + (b - a) * i / 5));
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(sim.MouseDragTo(a + (b - a) * i / 5));
     EXPECT_TRUE(sim.MouseUp());
   }
 

@@ -49,17 +49,11 @@ class StreamPlotsTest : public stream_view_test::DataStreamViewTest {
   static wxPoint On(ui::Control& c, int x, int y) { return ScreenOf(c.Widget(), x, y); }
   // A press at `from`, moves through `to` in a few steps, and the release.
   static void Drag(qvo::test::Input& sim, wxPoint from, wxPoint to) {
-    // Each step waits until the canvas has handled the move, not only until
-    // the toolkit has read it: on a busy machine GTK can hand the release on
-    // before a move it still holds, and the drag would end one step short.
-    qvo::test::EventsHandled moves(wxEVT_MOTION);
+    // Each step waits until the canvas has handled it, so the toolkit merges
+    // no two moves and the release comes after the last.
     EXPECT_TRUE(sim.MouseMove(from));
     EXPECT_TRUE(sim.MouseDown());
-    for (int i = 1; i <= 4; ++i) {
-      const long handled = moves.count();
-      EXPECT_TRUE(sim.MouseMove(from + (to - from) * i / 4));
-      EXPECT_TRUE(PumpUntil([&] { return moves.count() > handled; })) << "move " << i;
-    }
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(sim.MouseDragTo(from + (to - from) * i / 4)) << "move " << i;
     EXPECT_TRUE(sim.MouseUp());
   }
 };

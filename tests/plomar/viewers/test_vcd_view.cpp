@@ -296,7 +296,7 @@ TEST_F(VcdViewWindow, AZoomedFrameShowsItsSlotsNamesAndCursors) {
   const int64_t before = view.View.position;
   EXPECT_TRUE(sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(300, 200))));
   EXPECT_TRUE(sim.MouseDown());
-  EXPECT_TRUE(sim.MouseMove(traces.Widget()->ClientToScreen(wxPoint(200, 200))));
+  EXPECT_TRUE(sim.MouseDragTo(traces.Widget()->ClientToScreen(wxPoint(200, 200))));
   EXPECT_TRUE(sim.MouseUp());
   EXPECT_GT(view.View.position, before);
   EXPECT_EQ(view.View.cursor1, -1);
