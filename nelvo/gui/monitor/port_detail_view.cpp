@@ -50,14 +50,38 @@ wxColour PortDetailViewSlot(int i) {
   return wxColour(c.r, c.g, c.b);
 }
 
-// Cells are written only when they change: a grid repaints every cell it
-// is given.
-void Put(wxGrid* g, int r, int c, const wxString& text) {
-  if (g->GetCellValue(r, c) != text) g->SetCellValue(r, c, text);
-}
-void Shade(wxGrid* g, int r, int c, const wxColour& colour) {
-  if (g->GetCellBackgroundColour(r, c) != colour) g->SetCellBackgroundColour(r, c, colour);
-}
+// Writes only the cells that change, in one batch begun at the first change.
+// A grid repaints every cell it is given and all of itself at the end of a
+// batch, changed or not; the panel's paint fills the page shown, so a batch
+// on every paint painted the panel again without end.
+class CellWriter {
+ public:
+  explicit CellWriter(wxGrid* grid) : grid_(grid) {}
+  CellWriter(const CellWriter&) = delete;
+  CellWriter& operator=(const CellWriter&) = delete;
+  ~CellWriter() {
+    if (begun_) grid_->EndBatch();
+  }
+  void Put(int r, int c, const wxString& text) {
+    if (grid_->GetCellValue(r, c) == text) return;
+    Begin();
+    grid_->SetCellValue(r, c, text);
+  }
+  void Shade(int r, int c, const wxColour& colour) {
+    if (grid_->GetCellBackgroundColour(r, c) == colour) return;
+    Begin();
+    grid_->SetCellBackgroundColour(r, c, colour);
+  }
+
+ private:
+  void Begin() {
+    if (begun_) return;
+    grid_->BeginBatch();
+    begun_ = true;
+  }
+  wxGrid* grid_;
+  bool begun_ = false;
+};
 
 wxString PortDetailViewText(const char* fmt, auto... args) { return wxString::Format(fmt, args...); }
 
@@ -410,16 +434,15 @@ void PortDetailView::FillPortProperties() {
     const nelvo::PortBanks banks{def.bankBits[0], def.bankBits[1], def.bankBits[2]};
     grid = nelvo::BuildPortProperties(shown().image(pageDevice_, pagePort_), pagePort_, banks, def.sampleLength);
   }
-  g->BeginBatch();
+  CellWriter cells(g);
   for (int r = 0; r < nelvo::kPortPropertyRows; ++r)
     for (int c = 0; c < nelvo::kPortPropertyColumns; ++c) {
       const nelvo::PropertyCell& cell = grid.cells[r][c];
-      if (cell.text) Put(g, r, c, wxString::FromUTF8(*cell.text));
-      Shade(g, r, c, cell.shade == nelvo::CellShade::kGrey    ? kCellGrey
+      if (cell.text) cells.Put(r, c, wxString::FromUTF8(*cell.text));
+      cells.Shade(r, c, cell.shade == nelvo::CellShade::kGrey    ? kCellGrey
                      : cell.shade == nelvo::CellShade::kGreen ? kCellGreen
                                                               : kCellWhite);
     }
-  g->EndBatch();
 }
 
 void PortDetailView::FillSamples() {
@@ -437,17 +460,16 @@ void PortDetailView::FillSamples() {
                                   folder / nelvo::PortFileName(pageDevice_, pagePort_, ".bin"), first, last,
                                   shown().def(pageDevice_ * nelvo::kDevicePorts + pagePort_).sampleLength);
   }
-  g->BeginBatch();
+  CellWriter cells(g);
   const int limit = std::min(g->GetNumberRows(), nelvo::kSampleRowLimit);
   for (int r = 0; r < limit; ++r) {
     if (size_t(r) < rows.size()) {
-      for (int c = 0; c < nelvo::kSampleColumns; ++c) Put(g, r, c, wxString::FromUTF8(rows[size_t(r)][size_t(c)]));
+      for (int c = 0; c < nelvo::kSampleColumns; ++c) cells.Put(r, c, wxString::FromUTF8(rows[size_t(r)][size_t(c)]));
     } else {
       if (g->GetCellValue(r, 0).empty()) break;
-      for (int c = 0; c < nelvo::kSampleColumns; ++c) Put(g, r, c, wxString());
+      for (int c = 0; c < nelvo::kSampleColumns; ++c) cells.Put(r, c, wxString());
     }
   }
-  g->EndBatch();
 }
 
 void PortDetailView::FillRegisters() {
@@ -461,21 +483,20 @@ void PortDetailView::FillRegisters() {
   } else {
     grid = nelvo::EmptyRegisterGrid();
   }
-  g->BeginBatch();
+  CellWriter cells(g);
   for (int r = 0; r < nelvo::kRegisterRows; ++r)
     for (int c = 0; c < 4; ++c) {
       const nelvo::RegisterCell& cell = grid.cells[r][c];
-      Put(g, r, c, wxString::FromUTF8(cell.text));
-      Shade(g, r, c, cell.yellow ? kCellYellow : cell.green ? kCellGreen : kCellWhite);
+      cells.Put(r, c, wxString::FromUTF8(cell.text));
+      cells.Shade(r, c, cell.yellow ? kCellYellow : cell.green ? kCellGreen : kCellWhite);
     }
-  g->EndBatch();
 }
 
 void PortDetailView::FillStreams() {
   wxGrid* g = grids_[8];
   if (g == nullptr) return;
   LoadShown();
-  g->BeginBatch();
+  CellWriter cells(g);
   std::array<std::array<wxString, 16>, 11> text;
   std::array<std::array<wxColour, 16>, 11> colour;
   for (auto& row : colour) row.fill(kCellWhite);
@@ -507,31 +528,30 @@ void PortDetailView::FillStreams() {
   }
   for (int r = 0; r < 11; ++r)
     for (int c = 0; c < 16; ++c) {
-      Put(g, r, c, text[size_t(r)][size_t(c)]);
-      Shade(g, r, c, colour[size_t(r)][size_t(c)]);
+      cells.Put(r, c, text[size_t(r)][size_t(c)]);
+      cells.Shade(r, c, colour[size_t(r)][size_t(c)]);
     }
-  g->EndBatch();
 }
 
 void PortDetailView::FillStatistics() {
   if (statsLeft_ == nullptr || statsRight_ == nullptr) return;
   const nelvo::DecoderStatistics& st = nelvo::g_decoderStats;
-  Put(statsLeft_, 0, 0, PortDetailViewText("%.0f", st.lostRecordCount.load()));
-  Put(statsLeft_, 1, 0, PortDetailViewText("%.0f", st.frameCount.load()));
-  Put(statsLeft_, 4, 0, PortDetailViewText("%.0f", st.pingCount.load()));
+  CellWriter left(statsLeft_);
+  left.Put(0, 0, PortDetailViewText("%.0f", st.lostRecordCount.load()));
+  left.Put(1, 0, PortDetailViewText("%.0f", st.frameCount.load()));
+  left.Put(4, 0, PortDetailViewText("%.0f", st.pingCount.load()));
   const std::atomic<double>* columns[5] = {st.writeCount, st.readCount, st.nakCount, st.ackCount, st.noReplyCount};
-  statsRight_->BeginBatch();
+  CellWriter right(statsRight_);
   for (int k = 0; k < 5; ++k) {
     double sum = 0;
     for (int n = 0; n < 16; ++n) {
       const double v = columns[k][n].load();
       sum += v;
-      Put(statsRight_, 1 + n, k, PortDetailViewText("%.0f", v));
+      right.Put(1 + n, k, PortDetailViewText("%.0f", v));
     }
     // The no-response total is the decoder's own count.
-    Put(statsRight_, 0, k, PortDetailViewText("%.0f", k == 4 ? st.noReplyTotal.load() : sum));
+    right.Put(0, k, PortDetailViewText("%.0f", k == 4 ? st.noReplyTotal.load() : sum));
   }
-  statsRight_->EndBatch();
 }
 
 }  // namespace nelvo::gui
