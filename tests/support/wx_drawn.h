@@ -38,9 +38,10 @@ inline bool Drawn(wxWindow* window) {
   const int64_t before = FramesDrawn(window);
   window->Refresh();
   // GTK can hold a window's frame clock still while it waits for the X
-  // server to confirm a size; then no frame comes, and the window is drawn
-  // at once instead. The check that follows judges the picture either way.
-  if (PumpEventsUntil([&] { return FramesDrawn(window) > before; }, std::chrono::seconds(20))) return true;
+  // server to confirm a size (on a busy machine, seen for more than 20
+  // seconds after a resize); then no frame comes, and the window is drawn at
+  // once instead. The check that follows judges the picture either way.
+  if (PumpEventsUntil([&] { return FramesDrawn(window) > before; }, std::chrono::seconds(5))) return true;
   window->Update();
   return true;
 }

@@ -44,13 +44,7 @@ void Pump(int rounds) {
 }
 
 bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Pump(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return qvo::test::PumpEventsUntil(cond, limit);
 }
 
 void Redraw(wxWindow* window) { EXPECT_TRUE(qvo::test::Drawn(window)) << "the window was never drawn"; }
