@@ -280,7 +280,8 @@ int PaintsAtRest(MyMonitorPanel* panel) {
 
 // Each paint of the panel fills the page shown below it; a grid refreshes
 // itself whenever a batch of its cells ends, and that refresh painted the
-// panel again: without end, 40 to 90 paints a second with nothing new.
+// panel again: without end, dozens to hundreds of paints a second with
+// nothing new.
 TEST_F(PortDetail, EveryPageLeavesThePanelAtRest) {
   Press(frame_->top_labels(), views::kIdData);
   Press(frame_->top_labels(), views::kIdChannel0 + 1);
