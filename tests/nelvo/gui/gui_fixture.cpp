@@ -47,6 +47,28 @@ bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
   return qvo::test::PumpEventsUntil(cond, limit);
 }
 
+int PaintsAtRest(const std::function<int()>& paints, std::chrono::milliseconds span) {
+  using Clock = std::chrono::steady_clock;
+  int last = paints();
+  auto since = Clock::now();
+  PumpUntil(
+      [&] {
+        if (paints() != last) {
+          last = paints();
+          since = Clock::now();
+        }
+        return Clock::now() - since > std::chrono::milliseconds(250);
+      },
+      std::chrono::seconds(30));
+  const int before = paints();
+  const auto end = Clock::now() + span;
+  while (Clock::now() < end) {
+    Pump(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return paints() - before;
+}
+
 void Redraw(wxWindow* window) { EXPECT_TRUE(qvo::test::Drawn(window)) << "the window was never drawn"; }
 
 // Read from the window itself: after a first read, a screen context may keep

@@ -90,6 +90,12 @@ using qvo::test::kPatience;
 // passed.
 bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = kPatience);
 
+// What `paints` counts during `span` of the window left alone, once the
+// paints its last change asked for have come to an end (a quarter of a
+// second without one; bounded, as a window that never rests fails on the
+// count).
+int PaintsAtRest(const std::function<int()>& paints, std::chrono::milliseconds span);
+
 // A window class registered by name, made through its name and created on
 // the frame at (0, 0) in the size; the frame is shown. Null when the name
 // is not registered or names another class.

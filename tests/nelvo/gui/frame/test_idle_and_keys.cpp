@@ -41,15 +41,6 @@ bool RunUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit
   return cond();
 }
 
-// Runs the toolkit for a while, whatever happens.
-void RunFor(std::chrono::milliseconds span) {
-  const auto end = Clock::now() + span;
-  while (Clock::now() < end) {
-    Pump(1);
-    platform::SleepMs(10);
-  }
-}
-
 class IdleAndKeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,20 +110,7 @@ class IdleAndKeys : public ::testing::Test {
 TEST_F(IdleAndKeys, AnIdleCanvasPaintsOnlyAFewTimesInTenSeconds) {
   ASSERT_TRUE(canvas_->IsShownOnScreen());
   ASSERT_TRUE(RunUntil([&] { return canvas_->paints() > 0; }));
-  // The start-up paints come to an end (bounded: a canvas that never rests
-  // fails below).
-  int last = canvas_->paints();
-  RunUntil(
-      [&] {
-        const int now = canvas_->paints();
-        const bool quiet = now == last;
-        last = now;
-        return quiet;
-      },
-      std::chrono::seconds(30));
-  const int before = canvas_->paints();
-  RunFor(std::chrono::seconds(10));
-  EXPECT_LE(canvas_->paints() - before, 5);
+  EXPECT_LE(nelvo::gui_test::PaintsAtRest([this] { return canvas_->paints(); }, std::chrono::seconds(10)), 5);
 }
 
 // Home and Page Up typed after a click on a list move that list: the

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <thread>
 
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/index_files.h"
@@ -251,33 +250,6 @@ TEST_F(PortDetail, SpectrumPanelReadsTheSamplesTheViewCopied) {
   EXPECT_EQ(nelvo::ViewReloadFlags.load() & 3u, 0u);
 }
 
-// The panel's paints in a second left alone, once the paints its last change
-// asked for have come to an end. A few are the toolkit's: a text field's
-// caret blinks on the panel beneath it for its first seconds.
-int PaintsAtRest(MyMonitorPanel* panel) {
-  using Clock = std::chrono::steady_clock;
-  int last = panel->paints();
-  auto since = Clock::now();
-  // At rest once a quarter of a second passes without a paint; bounded, as a
-  // panel that never rests fails on the count.
-  nelvo::gui_test::PumpUntil(
-      [&] {
-        if (panel->paints() != last) {
-          last = panel->paints();
-          since = Clock::now();
-        }
-        return Clock::now() - since > std::chrono::milliseconds(250);
-      },
-      std::chrono::seconds(30));
-  const int before = panel->paints();
-  const auto end = Clock::now() + std::chrono::seconds(1);
-  while (Clock::now() < end) {
-    Pump(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return panel->paints() - before;
-}
-
 // Each paint of the panel fills the page shown below it; a grid refreshes
 // itself whenever a batch of its cells ends, and that refresh painted the
 // panel again: without end, dozens to hundreds of paints a second with
@@ -288,7 +260,9 @@ TEST_F(PortDetail, EveryPageLeavesThePanelAtRest) {
   for (int page : {1, 5, 6, 7, 8}) {
     panel_->data_notebook()->SetSelection(page);
     Shot();
-    EXPECT_LE(PaintsAtRest(panel_), 5) << "page " << page;
+    // A few paints are the toolkit's: a text field's caret blinks on the
+    // panel beneath it for its first seconds.
+    EXPECT_LE(nelvo::gui_test::PaintsAtRest([this] { return panel_->paints(); }, std::chrono::seconds(1)), 5) << "page " << page;
   }
 }
 
