@@ -45,6 +45,21 @@ class RecordingMessageSink : public MessageSink {
   std::vector<Entry> messages_;
 };
 
+class RecordingLogSink : public LogSink {
+ public:
+  void Line(std::string_view line) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.emplace_back(line);
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
 
 // Installs recording fakes for the lifetime of a scope.
 class ScopedServices {

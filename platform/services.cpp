@@ -30,6 +30,7 @@ SilentBeeper g_silent;
 StderrSink g_stderr;
 std::atomic<Beeper*> g_beeper{nullptr};
 std::atomic<MessageSink*> g_sink{nullptr};
+std::atomic<LogSink*> g_log_sink{nullptr};
 
 }  // namespace
 
@@ -44,7 +45,10 @@ MessageSink& GetMessageSink() {
   return s != nullptr ? *s : g_stderr;
 }
 
+void SetLogSink(LogSink* sink) { g_log_sink.store(sink); }
+
 void DebugLog(std::string_view line) {
+  if (LogSink* sink = g_log_sink.load()) sink->Line(line);
   static const char* target = std::getenv("QVO_DEBUG_LOG");
   if (target == nullptr || *target == '\0') return;
   static std::mutex mutex;

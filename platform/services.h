@@ -29,8 +29,16 @@ void SetMessageSink(MessageSink* sink);
 MessageSink& GetMessageSink();
 
 // Debug lines of every layer go here; discarded unless QVO_DEBUG_LOG names a
-// file to append them to.
+// file to append them to, or a log sink is installed (tests).
 void DebugLog(std::string_view line);
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Line(std::string_view line) = 0;
+};
+// Not owned; nullptr removes it.
+void SetLogSink(LogSink* sink);
 
 // Sleeping and a monotonic clock.
 void SleepMs(int ms);

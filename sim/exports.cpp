@@ -53,7 +53,8 @@ QVOSIM_EXPORT int okFrontPanel_GetDeviceCount(UnitHandle) {
 
 QVOSIM_EXPORT void okFrontPanel_GetDeviceListSerial(UnitHandle, int index, char* serial) {
   Session s;
-  CopyText(serial, 16, TheUnit().attached() && index == 0 ? TheUnit().serial() : "");
+  CopyText(serial, kUnitSerialNumberLength,
+           TheUnit().attached() && index == 0 ? TheUnit().serial() : "");
 }
 
 QVOSIM_EXPORT int okFrontPanel_GetDeviceListModel(UnitHandle, int index) {
@@ -81,13 +82,24 @@ QVOSIM_EXPORT int okFrontPanel_GetDeviceInfo(UnitHandle h, UnitDeviceInfo* info)
   Session s;
   if (info == nullptr) return unitapi::kInvalidParameter;
   if (!IsOpen(h)) return unitapi::kFailed;
+  // The record of the library's 5.0 interface, as a real unit's library fills it.
   std::memset(info, 0, sizeof *info);
-  CopyText(info->productName, sizeof info->productName, "QVO simulated capture unit");
+  CopyText(info->deviceID, sizeof info->deviceID, "QVO simulated capture unit");
   CopyText(info->serialNumber, sizeof info->serialNumber, TheUnit().serial());
-  info->productId = 1;
+  CopyText(info->productName, sizeof info->productName, "QVO simulated capture unit");
+  info->productID = 1;
+  info->deviceInterface = 1;
+  info->usbSpeed = 2;
   info->deviceMajorVersion = 1;
   info->deviceMinorVersion = 0;
-  info->usbSpeed = 2;
+  info->hostInterfaceMajorVersion = 1;
+  info->hostInterfaceMinorVersion = 0;
+  info->isFrontPanelEnabled = 1;
+  info->wireWidth = 32;
+  info->triggerWidth = 32;
+  info->pipeWidth = 32;
+  info->registerAddressWidth = 32;
+  info->registerDataWidth = 32;
   return unitapi::kNoError;
 }
 
@@ -97,7 +109,7 @@ QVOSIM_EXPORT int okFrontPanel_GetBoardModel(UnitHandle h) {
 }
 
 QVOSIM_EXPORT void okFrontPanel_GetBoardModelString(UnitHandle, int model, char* text) {
-  CopyText(text, 64, model == 1 ? "QVO-SIM" : "Unknown");
+  CopyText(text, kUnitBoardModelStringLength, model == 1 ? "QVO-SIM" : "Unknown");
 }
 
 QVOSIM_EXPORT int okFrontPanel_LoadDefaultPLLConfiguration(UnitHandle h) {
@@ -125,10 +137,7 @@ QVOSIM_EXPORT int okFrontPanel_ResetFPGA(UnitHandle h) {
   return unitapi::kNoError;
 }
 
-QVOSIM_EXPORT int okFrontPanel_UpdateTriggerOuts(UnitHandle h) {
-  Session s;
-  return IsOpen(h) ? unitapi::kNoError : unitapi::kFailed;
-}
+QVOSIM_EXPORT void okFrontPanel_UpdateTriggerOuts(UnitHandle) {}
 
 QVOSIM_EXPORT int okFrontPanel_ReadRegister(UnitHandle h, uint32_t address, uint32_t* value) {
   Session s;

@@ -69,10 +69,10 @@ void board::Bind(const EntryLookup& lookup) {
   bind(fn_.ReadFromBlockPipeOut, "okFrontPanel_ReadFromBlockPipeOut");
 
   if (fn_.GetVersion != nullptr) {
-    char date[32] = {};
-    char time[32] = {};
+    char date[64] = {};
+    char time[64] = {};
     fn_.GetVersion(date, time);
-    date[31] = time[31] = '\0';
+    date[sizeof date - 1] = time[sizeof time - 1] = '\0';
     Log(Format("FrontPanel DLL loaded.  Built: %s  %s\n", date, time));
   }
   if (fn_.Construct != nullptr) device_ = fn_.Construct();
@@ -108,9 +108,9 @@ int board::IsOpen() {
 int board::Open() {
   Log("board::Open()\n");
   if (GetDeviceCount() == 0) return -1;
-  char serial[16] = {};
+  char serial[kUnitSerialBufferSize] = {};
   if (fn_.GetDeviceListSerial != nullptr) fn_.GetDeviceListSerial(device_, 0, serial);
-  serial[10] = '\0';  // at most 10 characters
+  serial[kUnitSerialNumberLength - 1] = '\0';  // at most 10 characters
   const int model = fn_.GetDeviceListModel != nullptr ? fn_.GetDeviceListModel(device_, 0) : 0;
   Log(Format("serial %s model %d\n", serial, model));
   const int err = fn_.OpenBySerial != nullptr ? fn_.OpenBySerial(device_, serial)
@@ -130,14 +130,15 @@ int board::Open() {
 
 int board::InitDevice() {
   int result = 0;
-  if (fn_.GetDeviceInfo != nullptr) fn_.GetDeviceInfo(device_, &info_);
-  info_.productName[sizeof info_.productName - 1] = '\0';
-  info_.serialNumber[sizeof info_.serialNumber - 1] = '\0';
+  info_ = ReadDeviceInfo(nullptr);
+  Log(Format("product %s serial %s product ID %d device version %d.%d\n", info_.productName,
+             info_.serialNumber, info_.productID, info_.deviceMajorVersion,
+             info_.deviceMinorVersion));
   if (fn_.GetBoardModel != nullptr) {
     const int model = fn_.GetBoardModel(device_);
-    char text[64] = {};
+    char text[kUnitBoardModelBufferSize] = {};
     if (fn_.GetBoardModelString != nullptr) fn_.GetBoardModelString(device_, model, text);
-    text[63] = '\0';
+    text[kUnitBoardModelStringLength - 1] = '\0';
     Log(Format("board model %d %s\n", model, text));
   }
   if (fn_.LoadDefaultPLLConfiguration != nullptr) fn_.LoadDefaultPLLConfiguration(device_);
@@ -163,8 +164,9 @@ int board::InitDevice() {
   if (reset != 0) result = -1;
   if (fn_.UpdateTriggerOuts != nullptr) fn_.UpdateTriggerOuts(device_);
 
-  UnitDeviceInfo again{};
-  if (fn_.GetDeviceInfo != nullptr && fn_.GetDeviceInfo(device_, &again) == 0) {
+  int again_result = unitapi::kUnsupportedFeature;
+  const UnitDeviceInfo again = ReadDeviceInfo(&again_result);
+  if (again_result == 0) {
     static const char* const kSpeeds[] = {"OK_USBSPEED_UNKNOWN \n", "OK_USBSPEED_FULL \n",
                                           "OK_USBSPEED_HIGH \n", "OK_USBSPEED_SUPER \n"};
     Log(again.usbSpeed >= 0 && again.usbSpeed <= 3 ? std::string(kSpeeds[again.usbSpeed])
@@ -177,6 +179,19 @@ int board::InitDevice() {
   ReadRegister(reg::VERSION_REG, &version);
   SetFpgaVersion(version);
   return result;
+}
+
+UnitDeviceInfo board::ReadDeviceInfo(int* result) {
+  // Newer libraries write a longer record than ours: give them room.
+  UnitDeviceInfoBuffer buffer{};
+  const int err = fn_.GetDeviceInfo != nullptr ? fn_.GetDeviceInfo(device_, &buffer.info)
+                                               : unitapi::kUnsupportedFeature;
+  if (result != nullptr) *result = err;
+  UnitDeviceInfo info = buffer.info;
+  info.deviceID[sizeof info.deviceID - 1] = '\0';
+  info.serialNumber[sizeof info.serialNumber - 1] = '\0';
+  info.productName[sizeof info.productName - 1] = '\0';
+  return info;
 }
 
 void board::Close() {

@@ -80,6 +80,8 @@ class board {
  private:
   void Bind(const EntryLookup& lookup);
   int InitDevice();
+  // okFrontPanel_GetDeviceInfo into a zeroed buffer; its texts terminated.
+  UnitDeviceInfo ReadDeviceInfo(int* result);
   void Log(const std::string& line);
 
   std::unique_ptr<UnitLibrary> library_;
