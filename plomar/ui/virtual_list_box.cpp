@@ -117,6 +117,7 @@ class VirtualBody : public wxWindow {
 
  private:
   void Paint() {
+    ++list_.paints_;
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();

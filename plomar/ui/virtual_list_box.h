@@ -71,6 +71,8 @@ class VirtualListBox : public Control {
   // The rows changed (count or texts): repaint, keep the selection within.
   void RowsChanged();
   void Invalidate();
+  // Times the rows' area has been drawn.
+  int64_t Paints() const { return paints_; }
   void SetFocus();
   bool HasFocus() const;
   wxWindow* Body() const;
@@ -136,6 +138,7 @@ class VirtualListBox : public Control {
   bool multiple_ = false;
   bool drag_out_ = false;
   int row_height_ = 18;
+  int64_t paints_ = 0;
   int64_t top_ = 0;
   int64_t anchor_ = -1;
   int wheel_rest_ = 0;
