@@ -19,6 +19,7 @@
 #include "bench/bench_support.h"
 #include "bench/trace_load_trace.h"
 #include "plomar/model/module1.h"
+#include "plomar/ui/app.h"
 #include "plomar/ui/virtual_list_box.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/main_properties.h"
@@ -66,11 +67,14 @@ int main(int argc, char** argv) {
   using namespace plomar;
   const uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2'000'000;
   const int rest = argc > 2 ? std::atoi(argv[2]) : 10;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_trace_parser_open.ktr";
   bench::WriteTrace(path, frames);
 
   wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;
+  int wxArgc = 1;  // our own arguments are not the toolkit's
+  if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) return 1;
+  ui::InstallToolkitServices();
   Module1::ResetGlobals();
   workspace::SetSlotColors();
 
@@ -83,7 +87,10 @@ int main(int argc, char** argv) {
   const double cpu0 = bench::CpuSeconds();
   const auto t0 = Clock::now();
   parser.Model().TargetKtrFile = path;
-  parser.LoadTarget();
+  {
+    ui::ProgramLockGuard hold;  // as File > Open does it, in a handler
+    parser.LoadTarget();
+  }
   Clock::time_point finished{};
   int64_t paintsAtFinish = 0;
   RunUntil([&] {
