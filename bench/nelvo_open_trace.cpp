@@ -50,6 +50,20 @@ long Switches() {
   return u.ru_nvcsw + u.ru_nivcsw;
 }
 
+void Rest(const char* what, int seconds, const std::function<int()>& paints) {
+  const int paints0 = paints();
+  const double cpu0 = bench::CpuSeconds();
+  const long switches0 = Switches();
+  wxEventLoop loop;
+  wxTimer end;
+  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+  end.StartOnce(seconds * 1000);
+  loop.Run();
+  std::printf("at rest, %s: %.2f %% of a core, %.1f wake-ups a second, %d paints in %d s\n", what,
+              100.0 * (bench::CpuSeconds() - cpu0) / seconds, static_cast<double>(Switches() - switches0) / seconds,
+              paints() - paints0, seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +88,8 @@ int main(int argc, char** argv) {
   MyMonitorPanel* panel = frame->monitor_panel();
   nelvo::FileThread& files = dynamic_cast<nelvo::ProgramBackend&>(frame->canvas()->backend()).file_thread();
   RunUntil([&] { return frame->IsShownOnScreen(); });
+  const auto paints = [&] { return panel->paints() + frame->canvas()->paints(); };
+  Rest("no trace", rest, paints);
 
   const int finished = files.Finished();
   const double cpu0 = bench::CpuSeconds();
@@ -115,19 +131,7 @@ int main(int argc, char** argv) {
   }
   std::printf("files the decode left in tmp: %.1f MB\n", written / 1e6);
 
-  const int paints0 = panel->paints() + frame->canvas()->paints();
-  const double rest0 = bench::CpuSeconds();
-  const long switches0 = Switches();
-  {
-    wxEventLoop loop;
-    wxTimer end;
-    end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    end.StartOnce(rest * 1000);
-    loop.Run();
-  }
-  std::printf("at rest with the trace open: %.2f %% of a core, %.1f wake-ups a second, %d paints in %d s\n",
-              100.0 * (bench::CpuSeconds() - rest0) / rest, static_cast<double>(Switches() - switches0) / rest,
-              panel->paints() + frame->canvas()->paints() - paints0, rest);
+  Rest("with the trace open", rest, paints);
   std::fflush(stdout);
   std::_Exit(0);
 }
