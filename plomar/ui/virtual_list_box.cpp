@@ -117,6 +117,7 @@ class VirtualBody : public wxWindow {
 
  private:
   void Paint() {
+    ++list_.paints_;
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
@@ -130,6 +131,14 @@ class VirtualBody : public wxWindow {
     const wxColour hilite = wxSystemSettings::GetColour(HasFocus() ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
     const wxColour hilite_text = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
     const wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    // The text's baseline in a row, for the plain and the bold font: measured
+    // once a paint, not once a cell.
+    int baselines[2] = {0, 0};
+    for (int bold = 0; bold < 2; ++bold) {
+      Graphics m(dc, 0, 0, 1, rh);
+      m.SetBold(bold != 0);
+      baselines[bold] = (rh - m.TextHeight()) / 2 + m.TextAscent();
+    }
     std::vector<std::string> cells;
     for (int64_t row = list_.top_, y = 0; row < count && y < height; ++row, y += rh) {
       cells.clear();
@@ -139,15 +148,15 @@ class VirtualBody : public wxWindow {
       for (int col = 0; col < static_cast<int>(widths.size()); x += widths[static_cast<size_t>(col)], ++col) {
         const int w = widths[static_cast<size_t>(col)];
         if (w <= 0) continue;
-        Graphics g(dc, x, static_cast<int>(y), w, rh);
         if (selected) {
-          g.SetForeColor({hilite.Red(), hilite.Green(), hilite.Blue()});
-          g.FillRect(0, 0, w, rh);
+          dc.SetPen(*wxTRANSPARENT_PEN);
+          dc.SetBrush(wxBrush(hilite));
+          dc.DrawRectangle(x, static_cast<int>(y), w, rh);
         }
-        g.SetBold(static_cast<size_t>(col) < list_.bold_.size() && list_.bold_[static_cast<size_t>(col)]);
-        const int baseline = (rh - g.TextHeight()) / 2 + g.TextAscent();
+        const bool bold = static_cast<size_t>(col) < list_.bold_.size() && list_.bold_[static_cast<size_t>(col)];
+        const int baseline = baselines[bold ? 1 : 0];
         Graphics tg(dc, x, static_cast<int>(y), w, rh);
-        tg.SetBold(g.Bold());
+        tg.SetBold(bold);
         tg.SetOpenEnd(col + 1 == static_cast<int>(widths.size()));
         if (list_.CellTextPaint && list_.CellTextPaint(tg, row, col, 2, baseline)) continue;
         const std::string* text = static_cast<size_t>(col) < cells.size() ? &cells[static_cast<size_t>(col)] : nullptr;
@@ -330,6 +339,14 @@ void VirtualListBox::SyncScrollBar() {
   const int64_t range = std::min<int64_t>(rows_.RowCount(), INT32_MAX);
   const int page = std::max(1, VisibleRowCount());
   bar_->SetScrollbar(static_cast<int>(std::min<int64_t>(top_, INT32_MAX)), page, static_cast<int>(range), page);
+  bar_pixels_ = ThumbPixels();
+}
+
+std::pair<int64_t, int64_t> VirtualListBox::ThumbPixels() const {
+  const int64_t range = rows_.RowCount();
+  const int64_t track = body_ ? body_->GetClientSize().GetHeight() : 0;
+  if (range <= 0) return {track, 0};
+  return {track * std::max(1, VisibleRowCount()) / range, track * top_ / range};
 }
 
 void VirtualListBox::RowsChanged() {
@@ -342,6 +359,18 @@ void VirtualListBox::RowsChanged() {
   top_ = std::clamp<int64_t>(top_, 0, MaxTop());
   SyncScrollBar();
   Invalidate();
+}
+
+void VirtualListBox::RowsAppended(int64_t old_count) {
+  const bool need_bar = own_bar_ && rows_.RowCount() > VisibleRowCount();
+  if (need_bar != (bar_ && bar_->IsShown())) {
+    LayoutParts();
+    return;
+  }
+  // Setting the bar makes the toolkit draw the rows again: it is set only when
+  // its thumb would move or change its size by a pixel.
+  if (ThumbPixels() != bar_pixels_) SyncScrollBar();
+  if (old_count < top_ + VisibleRowCount()) Invalidate();
 }
 
 void VirtualListBox::Invalidate() {

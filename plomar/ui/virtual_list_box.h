@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plomar/ui/core/menu_item.h"
@@ -70,7 +71,12 @@ class VirtualListBox : public Control {
 
   // The rows changed (count or texts): repaint, keep the selection within.
   void RowsChanged();
+  // Rows were added after the first old_count, which keep their texts: the
+  // rows' area is drawn again only when a new row lands in view.
+  void RowsAppended(int64_t old_count);
   void Invalidate();
+  // Times the rows' area has been drawn.
+  int64_t Paints() const { return paints_; }
   void SetFocus();
   bool HasFocus() const;
   wxWindow* Body() const;
@@ -115,6 +121,7 @@ class VirtualListBox : public Control {
   friend class VirtualBody;
   void LayoutParts();
   void SyncScrollBar();
+  std::pair<int64_t, int64_t> ThumbPixels() const;
   int HeaderHeight() const { return has_heading_ ? row_height_ + 2 : 0; }
   int64_t MaxTop() const;
   int VisibleRowCountFor(int body_height) const;
@@ -136,6 +143,9 @@ class VirtualListBox : public Control {
   bool multiple_ = false;
   bool drag_out_ = false;
   int row_height_ = 18;
+  int64_t paints_ = 0;
+  // Thumb length and position, in pixels of the track, when the bar was last set.
+  std::pair<int64_t, int64_t> bar_pixels_{-1, -1};
   int64_t top_ = 0;
   int64_t anchor_ = -1;
   int wheel_rest_ = 0;

@@ -148,6 +148,8 @@ class KtrParser : public ui::Window {
   // ---- Events ----
   void TabPanelCmd_Change();
   void Timer1_Action();
+  // Runs the list timer until the frames of a load or import are listed.
+  void StartListing();
   void TaskLoadKtr_UpdateUI(const ui::Dictionary& args);
   void B_Filter_Action();
   void Event_Resized();

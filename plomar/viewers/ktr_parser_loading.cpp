@@ -34,7 +34,15 @@ void KtrParser::Timer1_Action() {
     progress_refresh_->SetMaximum(static_cast<int>(tick.refreshMaximum));
     progress_refresh_->SetValue(static_cast<int>(tick.refreshValue));
   }
-  if (model_.iFilteredID.size() != before && !shows_search_) filtered_->RowsChanged();
+  if (model_.iFilteredID.size() != before && !shows_search_) {
+    // The listing only adds rows, until the error rows are merged in.
+    if (tick.finished) filtered_->RowsChanged();
+    else filtered_->RowsAppended(static_cast<int64_t>(before));
+  }
+  // Between loads the timer rests: a tick with nothing to list would only
+  // wake the program up.
+  const bool loading = task_ && task_->GetState() != ui::Thread::State::NotRunning;
+  if (tick.finished || (!tick.examined && !loading)) timer1_->SetMode(ui::Timer::Mode::Off);
   if (tick.finished) {
     const int64_t last = model_.Frames.LastIndex();
     scroll_full_->SetRange(0, static_cast<int>(std::max<int64_t>(last, 0)));
@@ -94,6 +102,10 @@ void KtrParser::TaskLoadKtr_UpdateUI(const ui::Dictionary& args) {
   }
 }
 
+void KtrParser::StartListing() {
+  if (timer1_->GetMode() == ui::Timer::Mode::Off) timer1_->SetMode(ui::Timer::Mode::Multiple);
+}
+
 void KtrParser::StopLoad() {
   // An extraction reads the frames and streams that a load replaces.
   if (JoinSampleExtraction()) {
@@ -110,6 +122,7 @@ void KtrParser::StartLoad(const std::filesystem::path& target) {
   const int64_t generation = ++load_generation_;
   task_->OnRun = [this, target, generation](ui::Task& task) { RunLoadTask(model_, task, target, generation); };
   task_->Start();
+  StartListing();
 }
 
 void KtrParser::CloseViewers() {

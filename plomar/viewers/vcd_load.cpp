@@ -239,6 +239,7 @@ void VCDLoad::TimerProgress_Action() {
     // As a failed import leaves it: the parser holds no frame of an earlier one.
     if (KtrParser* parser = ParserForLoad()) {
       parser->Model().TakeCapture(*capture_);
+      parser->StartListing();
       parser->InitFullList();
       parser->ShowFull();
       parser->ShowFiltered(false);
@@ -260,6 +261,7 @@ void VCDLoad::Complete(KtrParser& parser) {
   import_state_->iProgress = 0;
   TraceModel& model = parser.Model();
   model.TakeCapture(*capture_);
+  parser.StartListing();
   model.iNbrOfLanes = import_state_->iNbrOfDataLanes >= 2 ? 8 : 1;
   model.flgResultsPending = 0;
   Module1::iVCDMaxTime = static_cast<int64_t>(import_state_->Slots.maxTime);

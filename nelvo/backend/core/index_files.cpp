@@ -147,7 +147,39 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   static constexpr const char* kNames[kFileCount] = {"search.txt", "component.idx", "totidx.bin",
                                                      "sf_noping.bin", "sf_nolost.idx", "sf.idx",
                                                      "ssp.idx", "errors.idx", "enum.idx", "int.idx"};
-  for (int f = 0; f < kFileCount; ++f) files_[f].Open(folder_ / kNames[f], "w+b");
+  // sf_nolost.idx is sf.idx without the lost, unknown and gap records: until
+  // the first of those it is the same file, a second name of sf.idx, and its
+  // records are written once.
+  platform::Remove(folder_ / kNames[kSfNoLost]);
+  noLostLinked_ = false;
+  for (int f = 0; f < kFileCount; ++f) {
+    if (f != kSfNoLost) files_[f].Open(folder_ / kNames[f], "w+b");
+  }
+  std::error_code ec;
+  if (files_[kSf].IsOpen()) {
+    std::filesystem::create_hard_link(folder_ / kNames[kSf], folder_ / kNames[kSfNoLost], ec);
+    noLostLinked_ = !ec;
+  }
+  if (!noLostLinked_) files_[kSfNoLost].Open(folder_ / kNames[kSfNoLost], "w+b");
+}
+
+void IndexFileSet::SeparateNoLost() {
+  noLostLinked_ = false;
+  // What sf.idx holds so far is what sf_nolost.idx holds: the copy takes its
+  // place under the name, whole, before any record of its own follows.
+  const std::filesystem::path sf = folder_ / "sf.idx";
+  const std::filesystem::path noLost = folder_ / "sf_nolost.idx";
+  const std::filesystem::path copy = folder_ / "sf_nolost.idx.part";
+  files_[kSf].Flush();
+  std::error_code ec;
+  std::filesystem::copy_file(sf, copy, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(copy, noLost, ec);
+  if (ec) {
+    // The name keeps sf.idx's records; the list then also shows lost ones.
+    platform::Remove(copy);
+    return;
+  }
+  files_[kSfNoLost].Open(noLost, "ab");
 }
 
 void IndexFileSet::Close() {
@@ -190,7 +222,8 @@ void IndexFileSet::Write(IndexRecord& r) {
     Put(kTotIdx, t, sizeof t);
   };
   auto counted = [&](File f, std::atomic<uint32_t>& count) {
-    put(f);
+    // While linked, sf.idx's own record is sf_nolost.idx's too.
+    if (f != kSfNoLost || !noLostLinked_) put(f);
     ++count;
   };
   const uint32_t flags = r.messageFlags;
@@ -247,6 +280,7 @@ void IndexFileSet::Write(IndexRecord& r) {
     case kIdxLostFrame:
     case kIdxUnknown:
     case kIdxGap:
+      if (noLostLinked_) SeparateNoLost();
       tot(false);
       if (flags & kMsgInterrupt) counted(kInt, g_indexCounts.interrupt);
       if (flags & kMsgEnumeration) counted(kEnum, g_indexCounts.enumeration);

@@ -142,8 +142,9 @@ class IndexFileSet {
 
   // Deletes search.txt, search_sfsmc.idx, search_smc.idx and comp.0..127,
   // resets the counts and the bus clock, and creates the files anew in the
-  // folder (the tmp folder of the base folder when empty). A file that cannot
-  // be opened is skipped by every write. The live view also deletes sf.idx
+  // folder (the tmp folder of the base folder when empty); sf_nolost.idx is
+  // a second name of sf.idx until they differ. A file that cannot be opened
+  // is skipped by every write. The live view also deletes sf.idx
   // first.
   void Open(const std::filesystem::path& folder = {}, bool liveView = false);
   void Close();
@@ -161,7 +162,10 @@ class IndexFileSet {
  private:
   enum File { kSearch, kComponent, kTotIdx, kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt, kFileCount };
   void Put(File f, const uint8_t* bytes, size_t size);
+  // Gives sf_nolost.idx a file of its own at the first record it leaves out.
+  void SeparateNoLost();
   std::filesystem::path folder_;
+  bool noLostLinked_ = false;
   BufferedWriter files_[kFileCount];
   uint64_t sfBytes_ = 0;
   bool liveView_ = false;  // live records carry no bus clock

@@ -102,7 +102,9 @@ void MyMonitorPanel::RefreshHardwareControls() {
   };
   setSelection(9158, hw.ClockOutSelect);
   setSelection(9156, hw.ClockSourceExternal);
-  Refresh();
+  // The unit reports its settings every second or so: only the hardware page
+  // draws them, and a repaint of any other page would redraw its list.
+  if (items_.current() == views::kItemHardware) Refresh();
 }
 
 void MyMonitorPanel::DrawHardwarePage(wxDC& dc) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/backend/core/index_files.h"
@@ -566,6 +567,10 @@ void MyMonitorPanel::DrawListNotice(wxDC& dc) {
   in.searchCount = nelvo::g_indexCounts.search.load();
   in.filterMode = s.filterMode;
   in.filterOptions = s.filterOptions;
+  const auto activity = static_cast<nelvo::Activity>(nelvo::ActivityState.load());
+  in.filesBeingWritten = activity == nelvo::Activity::kReadingTrace || activity == nelvo::Activity::kDecoding ||
+                         activity == nelvo::Activity::kProcessing || activity == nelvo::Activity::kConverting ||
+                         activity == nelvo::Activity::kConvertingCapture;
   listNotice_ = views::ListNotice(in);
   if (listNotice_.empty()) return;
   dc.SetFont(GetFont());

@@ -144,5 +144,45 @@ TEST_F(VirtualListTest, ShrinkingRowsKeepsTheSelectionInside) {
   EXPECT_EQ(list->ScrollPosition(), 0);
 }
 
+
+// Rows that arrive below the shown ones, as a trace load adds them, leave the
+// shown rows as they are: the rows' area is not drawn again for them.
+TEST(VirtualListRepaint, RowsAddedOutOfViewDrawNothing) {
+  Window win("Growing list", 500, 440);
+  win.BeginBuild();
+  auto& list = win.Add<VirtualListBox>("List", 10, 10, 480, 380, 3);
+  auto& mark = win.Add<Canvas>("Mark", 10, 400, 40, 30);
+  list.SetRowHeight(18);
+  list.SetOwnScrollBar(true);
+  int64_t rows = 1'000'000;
+  list.Rows().count = [&rows] { return rows; };
+  list.Rows().texts = [](int64_t row, std::vector<std::string>& cells) { cells = {std::to_string(row)}; };
+  win.EndBuild();
+  win.Show();
+  ASSERT_TRUE(PumpUntil([&] { return win.Frame()->IsShownOnScreen(); }));
+  list.RowsChanged();
+  ASSERT_TRUE(test::Drawn(list.Body()));
+  const int64_t before = list.Paints();
+  for (int round = 0; round < 20; ++round) {
+    const int64_t old = rows;
+    rows += 50'000;
+    list.RowsAppended(old);
+    // A frame of the window goes by: a repaint the list asked for is in it.
+    ASSERT_TRUE(test::Drawn(mark.Widget()));
+  }
+  EXPECT_EQ(list.Paints(), before);
+
+  // Rows that land in view are drawn.
+  rows = 3;
+  list.RowsChanged();
+  ASSERT_TRUE(test::Drawn(mark.Widget()));
+  const int64_t shown = list.Paints();
+  rows = 5;
+  list.RowsAppended(3);
+  ASSERT_TRUE(test::Drawn(mark.Widget()));
+  EXPECT_GT(list.Paints(), shown);
+  EXPECT_EQ(list.Rows().Cell(4, 0), "4");
+}
+
 }  // namespace
 }  // namespace plomar::ui

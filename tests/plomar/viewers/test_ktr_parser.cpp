@@ -301,6 +301,25 @@ TEST_F(ParserWindow, LoadsAFixtureTraceAndCollapsesRuns) {
   Shot(w, "ktr_parser_loaded.png");
 }
 
+// Once a trace is listed the window rests: its list timer stops until the
+// next load, and nothing draws the list again.
+TEST_F(ParserWindow, RestsWithATraceListed) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> words;
+  for (int i = 0; i < 3000; ++i) words.push_back(i % 3 == 0 ? KtrParserPing(5) : KtrParserWrite(1, 0x40 + i % 7, i));
+  Load(w, WriteTrace("rest.ktr", words));
+  ASSERT_GT(w.ListboxFiltered().Rows().RowCount(), 100);
+  EXPECT_EQ(w.Timer1().GetMode(), ui::Timer::Mode::Off);
+  ASSERT_TRUE(ui::test::Drawn(w.Frame()));
+  const int64_t paints = w.ListboxFiltered().Paints();
+  Pump(1500);
+  EXPECT_EQ(w.ListboxFiltered().Paints(), paints);
+  // The next load lists its frames again.
+  Load(w, WriteTrace("collapse.ktr", CollapseFixture()));
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 100}));
+  EXPECT_EQ(w.Timer1().GetMode(), ui::Timer::Mode::Off);
+}
+
 TEST_F(ParserWindow, MaskedBitsAndTheLastFrame) {
   KtrParser& w = Open();
   std::vector<uint64_t> words = {

@@ -239,7 +239,7 @@ std::string ListNotice(const ListNoticeInput& in) {
   if (filtered && in.filterMode == 1 && (in.filterOptions & (kMsgPing | kMsgRead | kMsgWrite)) == 0)
     return "no message kind selected";
   // Files still being written are not judged.
-  if (LiveMode(s.analyzerMode) || s.analyzerMode == 9) return {};
+  if (in.filesBeingWritten || LiveMode(s.analyzerMode) || s.analyzerMode == 9) return {};
   ListFile file;
   if (s.kind == kListSearch) file = {kSearchFileName, in.searchCount, false};
   else file = MonitorListFile(s, in.counts);

@@ -139,6 +139,7 @@ struct ListNoticeInput {
   uint64_t searchCount = 0;   // records of the search result file
   uint8_t filterMode = 0;     // of the filter the filtered files were built with
   uint32_t filterOptions = 0;
+  bool filesBeingWritten = false;  // a decode or conversion writes the index files
 };
 // Empty when there is nothing to say.
 std::string ListNotice(const ListNoticeInput& in);

@@ -127,6 +127,53 @@ TEST(IndexFiles, RoutingOfEveryType) {
   set.Close();
 }
 
+// sf_nolost.idx holds sf.idx's records less the lost, unknown and gap ones:
+// while there are none it is sf.idx under a second name, written once.
+TEST(IndexFiles, NoLostFileIsWrittenOnlyWhereItDiffers) {
+  qvo::test::TempBase base;
+  const std::filesystem::path sf = base / "tmp" / "sf.idx", noLost = base / "tmp" / "sf_nolost.idx";
+  auto record = [](uint8_t type, uint32_t frame) {
+    IndexRecord r;
+    r.type = type;
+    r.frameNumber = frame;
+    r.messageFlags = kMsgWrite;
+    return r;
+  };
+  auto bytes = [](const std::filesystem::path& p) { return platform::ReadFile(p).value_or("?"); };
+  IndexFileSet set;
+  set.Open();
+  for (uint32_t i = 0; i < 3; ++i) {
+    IndexRecord r = record(kIdxFrame, i);
+    set.Write(r);
+  }
+  set.Flush();
+  EXPECT_EQ(std::filesystem::hard_link_count(sf), 2u);
+  EXPECT_EQ(platform::FileSize(noLost), 3 * static_cast<long long>(kIndexRecordSize));
+  IndexRecord lost = record(kIdxLostFrame, 0);
+  set.Write(lost);
+  IndexRecord after = record(kIdxFrame, 3);
+  set.Write(after);
+  IndexRecord end = record(kIdxEnd, 0);
+  set.Write(end);
+  set.Close();
+  EXPECT_EQ(std::filesystem::hard_link_count(sf), 1u);
+  EXPECT_EQ(g_indexCounts.sfNoLost.load(), 5u);
+  // sf.idx: three frames, the lost record, a frame, the end.
+  const std::string all = bytes(sf), kept = bytes(noLost);
+  ASSERT_EQ(all.size(), 6 * kIndexRecordSize);
+  EXPECT_EQ(kept, all.substr(0, 3 * kIndexRecordSize) + all.substr(4 * kIndexRecordSize));
+  EXPECT_FALSE(std::filesystem::exists(base / "tmp" / "sf_nolost.idx.part"));
+
+  // The next decode starts both anew, linked again.
+  set.Open();
+  IndexRecord first = record(kIdxFrame, 0);
+  set.Write(first);
+  set.Close();
+  EXPECT_EQ(std::filesystem::hard_link_count(sf), 2u);
+  EXPECT_EQ(bytes(noLost), bytes(sf));
+  EXPECT_EQ(bytes(sf).size(), kIndexRecordSize);
+}
+
 TEST(IndexFiles, CountsTotIdxAndSearchLines) {
   qvo::test::TempBase base;
   IndexFileSet set;

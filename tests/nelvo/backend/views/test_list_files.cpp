@@ -194,6 +194,10 @@ TEST_F(ListSearch, NoticeForAFileThatCannotBeReadOrAnIncludeWithoutKinds) {
   in.counts.enumeration = 2;
   in.settings.analyzerMode = 10;  // still being written
   EXPECT_EQ(ListNotice(in), "");
+  in.settings.analyzerMode = 0;
+  in.filesBeingWritten = true;  // a decode writing them: rows are still to come
+  EXPECT_EQ(ListNotice(in), "");
+  in.filesBeingWritten = false;
 
   in = {};
   in.settings = Settings(kListSearch);

@@ -113,6 +113,16 @@ TEST_F(IdleAndKeys, AnIdleCanvasPaintsOnlyAFewTimesInTenSeconds) {
   EXPECT_LE(nelvo::gui_test::PaintsAtRest([this] { return canvas_->paints(); }, std::chrono::seconds(10)), 5);
 }
 
+// With a decoded trace in the monitor panel's Synthetic list, the panel left
+// alone paints only now and then.
+TEST_F(IdleAndKeys, AListOfADecodedTracePaintsOnlyAFewTimesInTenSeconds) {
+  Decode();
+  Strip(views::kIdSynthetic);
+  ASSERT_TRUE(RunUntil([&] { return panel_->IsShownOnScreen() && panel_->paints() > 0; }));
+  ASSERT_EQ(views::g_listState.listKind, views::kListSynthetic);
+  EXPECT_LE(nelvo::gui_test::PaintsAtRest([this] { return panel_->paints(); }, std::chrono::seconds(10)), 5);
+}
+
 // Home and Page Up typed after a click on a list move that list: the
 // canvas's own list (view 1, where the program starts), then the monitor
 // panel's.

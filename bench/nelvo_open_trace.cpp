@@ -1,0 +1,137 @@
+// Needs a display (run under xvfb-run). The analyzer as the user meets it:
+// the program on the simulated unit opens the 2,000,000-frame trace of
+// bench_trace_load the way File > Open does, timed until the decode and the
+// data-channel extraction are done and the list is drawn; then it rests with
+// the trace open, its status tick running, and prints the share of a core
+// it uses, its wake-ups a second and the monitor panel's paints.
+//
+//   bench_nelvo_open_trace [frames=2000000] [rest seconds=10]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <wx/evtloop.h>
+#include <wx/wx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "bench/bench_support.h"
+#include "bench/trace_load_trace.h"
+#include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/session/file_thread.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/menu_ids.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void RunUntil(const std::function<bool()>& done) {
+  wxEventLoop loop;
+  wxTimer check;
+  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (done()) loop.Exit();
+  });
+  check.Start(2);
+  loop.Run();
+}
+
+long Switches() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+void Rest(const char* what, int seconds, const std::function<int()>& paints) {
+  const int paints0 = paints();
+  const double cpu0 = bench::CpuSeconds();
+  const long switches0 = Switches();
+  wxEventLoop loop;
+  wxTimer end;
+  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+  end.StartOnce(seconds * 1000);
+  loop.Run();
+  std::printf("at rest, %s: %.2f %% of a core, %.1f wake-ups a second, %d paints in %d s\n", what,
+              100.0 * (bench::CpuSeconds() - cpu0) / seconds, static_cast<double>(Switches() - switches0) / seconds,
+              paints() - paints0, seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2'000'000;
+  const int rest = argc > 2 ? std::atoi(argv[2]) : 10;
+  const std::filesystem::path base = std::filesystem::temp_directory_path() / "bench_nelvo_open_trace";
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base / "libs");
+  ::setenv("QVO_BASE", base.c_str(), 1);
+  ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
+  std::filesystem::copy_file(QVO_BIT_FILE, base / "libs" / "qvo.bit");
+  const std::filesystem::path trace = base / "bench.ktr";
+  bench::WriteTrace(trace, frames);
+
+  wxApp::SetInstance(new wxApp());
+  int wxArgc = 1;
+  if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) return 1;
+  MyApp::InitDefaults();
+  nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+  MyFrame* frame = MyApp::ShowMainFrame();
+  MyMonitorPanel* panel = frame->monitor_panel();
+  nelvo::FileThread& files = dynamic_cast<nelvo::ProgramBackend&>(frame->canvas()->backend()).file_thread();
+  RunUntil([&] { return frame->IsShownOnScreen(); });
+  const auto paints = [&] { return panel->paints() + frame->canvas()->paints(); };
+  Rest("no trace", rest, paints);
+
+  const int finished = files.Finished();
+  const double cpu0 = bench::CpuSeconds();
+  const auto t0 = Clock::now();
+  {
+    // File > Open, its file dialog answered with the trace.
+    struct Answer : nelvo::gui::UserPrompts {
+      std::string path;
+      std::string ChooseFile(wxWindow*, const FileRequest&) override { return path; }
+    } answer;
+    answer.path = trace.string();
+    nelvo::gui::SetUserPrompts(&answer);
+    wxCommandEvent open(wxEVT_MENU, kIdOpenTrace);
+    frame->GetEventHandler()->ProcessEvent(open);
+    nelvo::gui::SetUserPrompts(nullptr);
+  }
+  Clock::time_point done{};
+  int paintsAtDone = 0;
+  RunUntil([&] {
+    if (done == Clock::time_point{} && files.Finished() > finished && files.Pending() == 0) {
+      done = Clock::now();
+      paintsAtDone = panel->paints() + frame->canvas()->paints();
+    }
+    return done != Clock::time_point{} && panel->paints() + frame->canvas()->paints() > paintsAtDone;
+  });
+  const auto drawn = Clock::now();
+  std::printf("frames: %llu (file %.1f MB), result %d\n", static_cast<unsigned long long>(frames),
+              std::filesystem::file_size(trace) / 1e6, files.LastResult());
+  std::printf("open until decoded: %.3f s, until the list is drawn: %.3f s (%.3f s of processor)\n",
+              std::chrono::duration<double>(done - t0).count(), std::chrono::duration<double>(drawn - t0).count(),
+              bench::CpuSeconds() - cpu0);
+  // Each file once, under however many names.
+  uintmax_t written = 0;
+  std::set<ino_t> seen;
+  for (const auto& entry : std::filesystem::directory_iterator(base / "tmp")) {
+    struct stat st {};
+    if (!entry.is_regular_file() || ::stat(entry.path().c_str(), &st) != 0) continue;
+    if (seen.insert(st.st_ino).second) written += static_cast<uintmax_t>(st.st_size);
+  }
+  std::printf("files the decode left in tmp: %.1f MB\n", written / 1e6);
+
+  Rest("with the trace open", rest, paints);
+  std::fflush(stdout);
+  std::_Exit(0);
+}

@@ -1,0 +1,1 @@
+qvo_bench(bench_trace_parser_open trace_parser_open.cpp DEPS plomar_viewers)

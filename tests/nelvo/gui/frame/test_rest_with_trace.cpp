@@ -1,0 +1,40 @@
+// The real program at rest with a decoded trace in its Synthetic list: the
+// status tick runs, and the list is drawn only now and then.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/gui/frame/file_menu_fixture.h"
+
+namespace views = nelvo::views;
+using nelvo::gui_test::FileMenuOnUnit;
+
+TEST_F(FileMenuOnUnit, AnOpenTraceAtRestIsDrawnOnlyNowAndThen) {
+  const std::filesystem::path trace = Base("rest.ktr");
+  {
+    nelvo::test::TraceBuilder t(trace);
+    for (int i = 0; i < 3000; ++i) t.Frame(nelvo::test::Access(nelvo::kOpRead, 1, 0x40 + (i % 8), uint8_t(i)));
+    t.End();
+    t.Close();
+  }
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  ASSERT_EQ(Files().LastResult(), 0);
+  wxCommandEvent press(wxEVT_BUTTON, views::kIdSynthetic);
+  wxWindow* button = frame_->top_labels()->control(views::kIdSynthetic);
+  ASSERT_NE(button, nullptr);
+  press.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(press);
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  ASSERT_TRUE(TickUntil([&] { return panel->IsShownOnScreen() && panel->paints() > 0; }));
+  ASSERT_EQ(views::g_listState.listKind, views::kListSynthetic);
+  // The program's own tick, as at the bench.
+  frame_->status_bar()->timer().Start(200);
+  EXPECT_LE(nelvo::gui_test::PaintsAtRest([panel] { return panel->paints(); }, std::chrono::seconds(10)), 5);
+  frame_->status_bar()->timer().Stop();
+}
