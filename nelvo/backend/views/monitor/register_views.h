@@ -36,11 +36,12 @@ struct RegisterValueText {
   std::string text;
   Rgb colour;
   Rgb background;
-  int pointSize = 8;
+  double pointSize = 8;
   bool bold = false;
   // The width it may take before the next value or its box's edge (0: any);
   // the painter shrinks a text wider than that.
   int room = 0;
+  bool condensed = false;  // in the font's condensed face
 };
 
 struct RegisterScrollBar {

@@ -267,9 +267,11 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
   void ExpectRegisterScreenReadable(const v::RegisterScreen& screen, const std::string& where) {
     wxBitmap bitmap(10, 10);
     wxMemoryDC dc(bitmap);
-    auto drawnRect = [&](const std::string& text, int x, int y, int points, bool bold, int room) {
-      const nelvo::gui::FittedRegisterText fitted = nelvo::gui::FitRegisterText(dc, text, points, bold, room);
-      dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, bold));
+    auto drawnRect = [&](const std::string& text, int x, int y, double points, bool bold, int room,
+                         bool condensed = false) {
+      const nelvo::gui::FittedRegisterText fitted =
+          nelvo::gui::FitRegisterText(dc, text, points, bold, room, condensed);
+      dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, bold, condensed));
       return wxRect(wxPoint(x, y), dc.GetTextExtent(fitted.text));
     };
     EXPECT_FALSE(screen.boxes.empty()) << where;
@@ -287,7 +289,7 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       const v::RegisterBox* under = nullptr;
       for (const v::RegisterBox& b : screen.boxes)
         if (t.x >= b.x && t.x < b.x + b.width && t.y >= b.y && t.y < b.y + b.height) under = &b;
-      const wxRect text = drawnRect(t.text, t.x, t.y, t.pointSize, t.bold, t.room);
+      const wxRect text = drawnRect(t.text, t.x, t.y, t.pointSize, t.bold, t.room, t.condensed);
       if (under != nullptr) {
         EXPECT_LE(text.GetRight(), under->x + under->width)
             << where << ": value \"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
