@@ -461,6 +461,44 @@ TEST_F(MonitorPanel, GpiNamesTakeNoSemicolon) {
   EXPECT_EQ(panel_->gpi_tables().column(1).stateNames[1], "Busynow");
 }
 
+// A name longer than its column keeps is cut between two characters: the
+// field and the cell show what the column keeps, never an empty text, and
+// the saved file loads back into the fields.
+TEST_F(MonitorPanel, LongGpiNamesAreCutBetweenCharacters) {
+  panel_->SetShown(true);
+  panel_->SelectItem(views::kItemGpiConfig);
+  auto* name = GpiControl<wxTextCtrl>(panel_, 8848);
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return name->IsShownOnScreen(); }));
+  GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
+  SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
+  const wxString u(wxUniChar(0xFC));  // "ü", two bytes in UTF-8
+  const auto repeat = [&](int n) {
+    wxString s;
+    for (int i = 0; i < n; ++i) s += u;
+    return s;
+  };
+  name->SetValue(repeat(64));  // sends its text event
+  EXPECT_EQ(name->GetValue(), repeat(63));
+  EXPECT_EQ(panel_->gpi_tables().column(1).name, repeat(63).utf8_string());
+  // Typed on at the end: the field keeps its 63.
+  name->SetInsertionPointEnd();
+  name->WriteText(u);
+  EXPECT_EQ(name->GetValue(), repeat(63));
+
+  auto* grid = GpiControl<wxGrid>(panel_, 8864);
+  grid->SetCellValue(1, 1, repeat(40));
+  wxGridEvent changed(8864, wxEVT_GRID_CELL_CHANGED, grid, 1, 1);
+  panel_->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(grid->GetCellValue(1, 1), repeat(39));
+
+  const std::filesystem::path file = platform::Folder("tmp") / "long.csv";
+  ASSERT_TRUE(panel_->SaveGpiStates(1, file));
+  name->ChangeValue("other");
+  ASSERT_TRUE(panel_->LoadGpiStates(1, file));
+  EXPECT_EQ(name->GetValue(), repeat(63));
+  EXPECT_EQ(grid->GetCellValue(1, 1), repeat(39));
+}
+
 TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
   using namespace nelvo;
   for (auto& device : g_busTables.devices) device = DeviceEntry{};
