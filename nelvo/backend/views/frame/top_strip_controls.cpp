@@ -16,7 +16,9 @@ std::vector<StripControl> MakeControls() {
   using K = ControlKind;
   std::vector<StripControl> c = {
       {kIdRecIndicator, K::kButton, "", 109, 30, 9, 9},
-      {kIdLiveIndicator, K::kButton, "", 247, 30, 9, 9},
+      // "LiveView" fills its button: the dot sits nearer the button's edge
+      // than REC's, clear of the label's "L".
+      {kIdLiveIndicator, K::kButton, "", 244, 30, 9, 9},
       {kIdConfigure, K::kButton, "Configure", 0, 25, 90, 20},
       {kIdRec, K::kButton, "     REC", 100, 25, 70, 20},
       {kIdClear, K::kButton, "CLEAR", 170, 25, 70, 20},

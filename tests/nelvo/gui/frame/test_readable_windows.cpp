@@ -146,6 +146,26 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       return nelvo::gui_test::Near(nelvo::gui_test::Screenshot(Top()), r.x + r.width / 2, r.y + r.height / 2,
                                    wxColour(255, 0, 0), 40);
     })) << "indicator " << indicator << " is not seen over its button";
+    // The button's label starts right of the dot, at least 4 columns of the
+    // button's own colour between them: grey ink (the dot's edge is reddish) on the
+    // button's rows, from the dot's right edge on (the dot is a button with
+    // a border of its own).
+    const wxImage shot = nelvo::gui_test::Screenshot(Top());
+    const wxRect b = Top()->control(button)->GetRect();
+    const wxColour back(shot.GetRed(b.x + 3, b.y + 3), shot.GetGreen(b.x + 3, b.y + 3), shot.GetBlue(b.x + 3, b.y + 3));
+    int ink = -1;
+    for (int x = r.GetRight() + 1; x < b.GetRight() - 2 && ink < 0; ++x)
+      for (int y = b.y + 3; y < b.GetBottom() - 2; ++y) {
+        const int red = shot.GetRed(x, y), green = shot.GetGreen(x, y), blue = shot.GetBlue(x, y);
+        const bool grey = std::abs(red - green) < 30 && std::abs(green - blue) < 30;
+        const int off = std::abs(red - back.Red()) + std::abs(green - back.Green()) + std::abs(blue - back.Blue());
+        if (grey && off > 90) {
+          ink = x;
+          break;
+        }
+      }
+    EXPECT_GE(ink, r.GetRight() + 1 + 4) << "the label of " << button << " starts at " << ink
+                                         << ", within 4 pixels of its indicator's right edge " << r.GetRight();
   }
   void Expect(wxWindow* root, const std::string& where) {
     // The toolkit lays controls out in a pass of its own, later under load.
