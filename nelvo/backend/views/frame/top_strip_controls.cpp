@@ -45,7 +45,8 @@ std::vector<StripControl> MakeControls() {
   }
   const std::vector<StripControl> rest = {
       {kIdTimeScroll, K::kScrollBar, "", 200, 75, 500, 20},
-      {kIdErrorKind, K::kReadOnlyComboBox, "ACK", 0, 95, 110, -1},
+      // Wide enough for "Dynamic Sync Error" in the control font.
+      {kIdErrorKind, K::kReadOnlyComboBox, "ACK", 0, 95, 125, -1},
       {kIdErrors, K::kButton, "Errors", 220, 140, 80, 20},
       {kIdEnumeration, K::kButton, "Enumeration", 300, 140, 80, 20},
       {kIdBankSsp, K::kButton, "Bank/SSP", 380, 140, 80, 20},

@@ -426,7 +426,27 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     const std::string where = "list " + std::to_string(kind);
     Expect(frame_, where);
     ExpectListReadable(where);
-    if (kind == v::kIdErrors) Shot(Monitor(), "errors_L.png");
+    if (kind == v::kIdErrors) {
+      Shot(Monitor(), "errors_L.png");
+      // The error-kind choice holds each of its items whole.
+      auto* kinds = dynamic_cast<wxComboBox*>(Top()->control(v::kIdErrorKind));
+      ASSERT_NE(kinds, nullptr);
+      EXPECT_TRUE(kinds->IsShownOnScreen());
+      // The chosen item shows in the box's cell view, which ellipsises it.
+      GtkWidget* view = gtk_bin_get_child(GTK_BIN(kinds->GetHandle()));
+      ASSERT_NE(view, nullptr);
+      const int room = gtk_widget_get_allocated_width(view);
+      for (unsigned n = 0; n < kinds->GetCount(); ++n) {
+        int w = 0, h = 0;
+        kinds->GetTextExtent(kinds->GetString(n), &w, &h);
+        EXPECT_LE(w, room) << "error kind \"" << kinds->GetString(n) << "\"";
+      }
+      const int kept = kinds->GetSelection();
+      kinds->SetSelection(5);  // "Dynamic Sync Error", the widest
+      nelvo::gui_test::Redraw(Top());
+      Shot(Top(), "strip_error_kind.png");
+      kinds->SetSelection(kept);
+    }
     if (kind == v::kIdApplication) Shot(Monitor(), "application_L.png");
     if (kind == v::kIdExploded) Shot(Monitor(), "exploded_L.png");
   }
