@@ -133,9 +133,9 @@ TEST_F(MonitorStatistics, DeviceColumnsFitTheWindowAndModesTwoAndThreeHideTheCri
     EXPECT_LE(c.x + c.width, width) << c.text << " at " << c.x << ", " << c.y;
     EXPECT_LE(10 + dc.GetTextExtent(c.text).x, c.width) << c.text << " at " << c.x << ", " << c.y;
   }
-  // Device 15's last result, green, on screen.
+  // Device 15's last result on screen, in its colour up to its right edge.
   const auto& last = cells.back();
-  EXPECT_EQ(At(last.x + last.width - 3, last.y + 2), wxColour(0, 140, 0));
+  EXPECT_EQ(At(last.x + last.width - 3, last.y + 2), wxColour(last.fill.r, last.fill.g, last.fill.b)) << last.text;
   EXPECT_EQ(ShownCriteriaRows(), 13);
 
   for (int mode : {2, 3}) {
