@@ -24,6 +24,15 @@ namespace nelvo {
 inline constexpr uint32_t kNoDataBlock = 0xFFFFFFFFu;
 inline constexpr uint32_t kMaxBlockSamples = 0xFFF;  // 12-bit count field
 
+// A sample value read as two's complement at its block's width: size codes
+// 0-3 are values of 1-4 bytes; a one-bit sample (code 4) keeps its value,
+// as does a code above 4.
+constexpr int32_t SampleSignedAtWidth(uint32_t value, int sizeCode) {
+  if (sizeCode < 0 || sizeCode > 3) return static_cast<int32_t>(value);
+  const int shift = 8 * (3 - sizeCode);
+  return static_cast<int32_t>(value << shift) >> shift;
+}
+
 // Second-order low-pass (Butterworth, cut-off at 1/128 of the sample rate)
 // applied to one-bit ports.
 struct LowPassCoefficients {

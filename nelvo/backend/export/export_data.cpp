@@ -1,6 +1,7 @@
 // The data-port, statistics and raw exports of MyExport.
 #include <cstring>
 
+#include "nelvo/backend/decode/data_channel_files.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/export/export_io.h"
 #include "nelvo/backend/core/le_bytes.h"
@@ -24,6 +25,9 @@ size_t BinaryBytes(uint32_t code) {
   static constexpr size_t kBytes[5] = {1, 2, 4, 4, 1};
   return kBytes[code];
 }
+
+// Decimal values read as the data view reads them: signed at their width.
+int32_t SignedValue(const PortSample& s) { return SampleSignedAtWidth(s.value, static_cast<int>(s.widthCode)); }
 
 }  // namespace
 
@@ -69,13 +73,13 @@ int MyExport::ExportDataCsv() {
           out.Printf("%u,%u,%u,%u,0x%08x;\n", s.frame, s.slot, s.flags, s.channel, s.value);
           break;
         case 1:
-          out.Printf("%u,%u,%u,%u,%d;\n", s.frame, s.slot, s.flags, s.channel, static_cast<int32_t>(s.value));
+          out.Printf("%u,%u,%u,%u,%d;\n", s.frame, s.slot, s.flags, s.channel, SignedValue(s));
           break;
         case 2:
           out.Printf("0x%08x;\n", s.value);
           break;
         default:
-          out.Printf("%d;\n", static_cast<int32_t>(s.value));
+          out.Printf("%d;\n", SignedValue(s));
           break;
       }
     }

@@ -153,6 +153,11 @@ void MyMonitorPanel::CreateControls() {
   Keep(8807, new wxRadioButton(this, 8807, "", wxPoint(640, 70), dflt, wxRB_GROUP))->Disable();
   Keep(8808, new wxRadioButton(this, 8808, "", wxPoint(640, 170)))->Disable();
   Keep(8809, new wxRadioButton(this, 8809, "", wxPoint(640, 250)))->Disable();
+  // The toolkit keeps one button of a group checked: a hidden fourth takes
+  // that, so no reference is chosen until the user picks one.
+  auto* noReference = new wxRadioButton(this, wxID_ANY, "", wxPoint(640, 250));
+  noReference->SetValue(true);
+  noReference->Hide();
   text(8810, "12288000", wxPoint(730, 97), wxSize(60, 20));
   text(8811, "48000", wxPoint(730, 117), wxSize(60, 20));
   text(8812, "48000", wxPoint(730, 197), wxSize(60, 20));

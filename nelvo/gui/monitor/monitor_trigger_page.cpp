@@ -208,6 +208,12 @@ void TriggerPage::Draw(wxDC& dc) {
     for (const Label& l : kBoldLabels) dc.DrawText(l.text, l.x, l.y + dy);
     dc.SetFont(wxFont(wxFontInfo(8)));
     for (const Label& l : kSmallLabels) dc.DrawText(l.text, l.x, l.y + dy);
+    // A caption's second line, 10 pixels down, paints its background over
+    // the first line's descenders: those lines are drawn again, ink only.
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (const Label& l : kSmallLabels)
+      if (l.y == 202) dc.DrawText(l.text, l.x, l.y + dy);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
   }
   dc.DrawText("Trig 1 out counter", 620, 300);
   dc.SetFont(wxNullFont);

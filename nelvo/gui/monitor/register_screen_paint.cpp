@@ -19,20 +19,21 @@ wxColour RegisterScreenPaintWx(views::Rgb c) { return wxColour(c.r, c.g, c.b); }
 // were fitted for, for the same reason.
 class Fonts {
  public:
-  const wxFont& Get(int points, bool bold) {
-    auto [it, added] = fonts_.try_emplace({points, bold});
-    if (added) it->second = RegisterScreenFont(points, bold);
+  const wxFont& Get(double points, bool bold, bool condensed) {
+    auto [it, added] = fonts_.try_emplace({points, bold, condensed});
+    if (added) it->second = RegisterScreenFont(points, bold, condensed);
     return it->second;
   }
-  const FittedRegisterText& Fit(wxDC& dc, const std::string& text, int points, bool bold, int room) {
-    auto [it, added] = fitted_.try_emplace(std::make_tuple(points, bold, room, text));
-    if (added) it->second = FitRegisterText(dc, text, points, bold, room);
+  const FittedRegisterText& Fit(wxDC& dc, const std::string& text, double points, bool bold, int room,
+                                bool condensed) {
+    auto [it, added] = fitted_.try_emplace(std::make_tuple(points, bold, condensed, room, text));
+    if (added) it->second = FitRegisterText(dc, text, points, bold, room, condensed);
     return it->second;
   }
 
  private:
-  std::map<std::pair<int, bool>, wxFont> fonts_;
-  std::map<std::tuple<int, bool, int, std::string>, FittedRegisterText> fitted_;
+  std::map<std::tuple<double, bool, bool>, wxFont> fonts_;
+  std::map<std::tuple<double, bool, bool, int, std::string>, FittedRegisterText> fitted_;
 };
 
 void DrawBox(wxDC& dc, Fonts& fonts, const views::RegisterBox& b) {
@@ -46,8 +47,8 @@ void DrawBox(wxDC& dc, Fonts& fonts, const views::RegisterBox& b) {
   int y = b.y;
   for (const std::string* text : {&b.text, &b.second}) {
     if (!text->empty()) {
-      const FittedRegisterText& fitted = fonts.Fit(dc, *text, 8 + b.fontOffset, false, room);
-      dc.SetFont(fonts.Get(fitted.points, false));
+      const FittedRegisterText& fitted = fonts.Fit(dc, *text, 8 + b.fontOffset, false, room, false);
+      dc.SetFont(fonts.Get(fitted.points, false, false));
       dc.DrawText(fitted.text, b.x + b.textInset, y);
     }
     y += 12;
@@ -56,26 +57,32 @@ void DrawBox(wxDC& dc, Fonts& fonts, const views::RegisterBox& b) {
 
 }  // namespace
 
-wxFont RegisterScreenFont(int points, bool bold) {
+wxFont RegisterScreenFont(double points, bool bold, bool condensed) {
   wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-  font.SetPointSize(points);
+  if (condensed) {
+    // The toolkit's font has no width of its own; its native description does.
+    wxFont narrow;
+    if (narrow.SetNativeFontInfo(font.GetFaceName() + " Condensed 8")) font = narrow;
+  }
+  font.SetFractionalPointSize(points);
   font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
   return font;
 }
 
 int RegisterBoxTextRoom(const views::RegisterBox& box) { return box.width - box.textInset - 1; }
 
-FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, int points, bool bold, int room) {
+FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, double points, bool bold, int room,
+                                   bool condensed) {
   FittedRegisterText fitted{wxString::FromUTF8(text), points};
   if (room <= 0) return fitted;
-  wxFont font = RegisterScreenFont(points, bold);
+  wxFont font = RegisterScreenFont(points, bold, condensed);
   int w = 0, h = 0;
   dc.GetTextExtent(fitted.text, &w, &h, nullptr, nullptr, &font);
-  while (w > room && font.GetPointSize() > kSmallestRegisterPoints) {
-    font.SetPointSize(font.GetPointSize() - 1);
+  while (w > room && font.GetFractionalPointSize() - 1 >= kSmallestRegisterPoints) {
+    font.SetFractionalPointSize(font.GetFractionalPointSize() - 1);
     dc.GetTextExtent(fitted.text, &w, &h, nullptr, nullptr, &font);
   }
-  fitted.points = font.GetPointSize();
+  fitted.points = font.GetFractionalPointSize();
   if (w > room) {
     const wxFont kept = dc.GetFont();
     dc.SetFont(font);
@@ -89,8 +96,8 @@ void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& s) {
   Fonts fonts;
   for (const views::RegisterBox& b : s.boxes) DrawBox(dc, fonts, b);
   for (const views::RegisterValueText& v : s.values) {
-    const FittedRegisterText& fitted = fonts.Fit(dc, v.text, v.pointSize, v.bold, v.room);
-    dc.SetFont(fonts.Get(fitted.points, v.bold));
+    const FittedRegisterText& fitted = fonts.Fit(dc, v.text, v.pointSize, v.bold, v.room, v.condensed);
+    dc.SetFont(fonts.Get(fitted.points, v.bold, v.condensed));
     dc.SetTextBackground(RegisterScreenPaintWx(v.background));
     dc.SetTextForeground(RegisterScreenPaintWx(v.colour));
     dc.DrawText(fitted.text, v.x, v.y);

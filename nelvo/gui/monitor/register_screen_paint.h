@@ -11,8 +11,8 @@ namespace nelvo::gui {
 
 void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& screen);
 
-// The font of the screen's texts: the control font's narrow face.
-wxFont RegisterScreenFont(int points, bool bold);
+// The font of the screen's texts: the control font, or its condensed face.
+wxFont RegisterScreenFont(double points, bool bold, bool condensed = false);
 
 // A text as drawn in a room of its own: in its font, a point smaller at a
 // time (down to kSmallestRegisterPoints) while wider than its room, and
@@ -21,9 +21,10 @@ wxFont RegisterScreenFont(int points, bool bold);
 inline constexpr int kSmallestRegisterPoints = 6;
 struct FittedRegisterText {
   wxString text;
-  int points = 8;
+  double points = 8;
 };
-FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, int points, bool bold, int room);
+FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, double points, bool bold, int room,
+                                   bool condensed = false);
 
 // The width a box's texts have: from their inset to its right edge.
 int RegisterBoxTextRoom(const views::RegisterBox& box);

@@ -22,6 +22,7 @@ void MyMonitorPanel::DrawRegisterView(wxDC& dc) {
   request.height = 3000;
   request.visibleTop = 0;
   request.visibleBottom = GetClientSize().y;
+  request.width = GetClientSize().x;
   lastRegisterScreen_ = map ? views::BuildRegisterMap(request) : views::BuildRegisterList(request);
   const views::RegisterScreen& s = lastRegisterScreen_;
 

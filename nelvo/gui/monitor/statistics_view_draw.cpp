@@ -4,6 +4,7 @@
 
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/lists/statistics_view.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 
@@ -29,11 +30,16 @@ void DrawCellBox(wxDC& dc, const views::StatisticsCell& c) {
 void MyMonitorPanel::SetStatisticsMode(int mode) {
   if (mode < 1 || mode > 3) return;
   statisticsMode_ = mode;
+  // The criteria stand on the table's cells: none without the table.
+  if (views::ItemRow(items_.current()) == views::kItemStatistics) EnterStatisticsItem();
   Refresh(true);
 }
 
 void MyMonitorPanel::EnterStatisticsItem() {
   if (canvas_ != nullptr) canvas_->Hide();
+  for (int row = 0; row < 15; ++row)
+    for (int id : {9319 + row, 9303 + row, 9335 + row})
+      for (wxWindow* w : this->controls(id)) w->Hide();
   for (const views::CriteriaPlace& p : views::CriteriaPlaces(statisticsMode_)) {
     const struct {
       int id, x;
@@ -49,7 +55,8 @@ void MyMonitorPanel::EnterStatisticsItem() {
 
 void MyMonitorPanel::DrawStatistics(wxDC& dc) {
   const std::vector<views::StatisticsCell> cells = views::LayoutStatisticsCompare(
-      views::CurrentStatistics(nelvo::g_decoderStats), views::StatisticsReference{}, statisticsMode_);
+      views::CurrentStatistics(nelvo::g_decoderStats), views::StatisticsReference{}, statisticsMode_,
+      GetClientSize().x);
   dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
   for (const views::StatisticsCell& c : cells) DrawCellBox(dc, c);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);

@@ -1,5 +1,7 @@
 #include "nelvo/backend/views/data/data_samples.h"
 
+#include "nelvo/backend/decode/data_channel_files.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -55,8 +57,8 @@ bool ReadSampleBlock(std::FILE* bin, uint64_t offset, SampleBlock& out) {
 int32_t ScaleSampleTo32(const SampleEntry& e) {
   if (e.sizeCode == kOneBitSizeCode) return static_cast<int32_t>(e.value + 0x7FFFFFFFu);
   const int shift = 8 * (3 - std::clamp(e.sizeCode, 0, 3));
-  // Placing the value's sign bit at bit 31 makes it signed by its width.
-  return static_cast<int32_t>(e.value << shift);
+  // Signed by its width, then with its sign bit at bit 31.
+  return static_cast<int32_t>(static_cast<uint32_t>(SampleSignedAtWidth(e.value, e.sizeCode)) << shift);
 }
 
 int64_t TraceDisplacement(int32_t scaled, int64_t gain, int64_t rowHeight) {

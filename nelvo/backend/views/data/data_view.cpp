@@ -491,7 +491,7 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
         d.Text(x + 3, 50, PrintfText<160>("%d", rec.frameNumber), 8, Bgr(20, 20, 85));
         if (first) {
           d.Text(65, 50, "Frame", 8, Bgr(20, 20, 85));
-          d.Text(x, 35, PrintfText<160>("%d:%d:%d:%d", rec.timeHigh / 1000, rec.timeHigh % 1000, rec.timeLow / 1000, rec.timeLow % 1000), 8,
+          d.Text(x, 35, PrintfText<160>("%d:%03d:%03d:%03d", rec.timeHigh / 1000, rec.timeHigh % 1000, rec.timeLow / 1000, rec.timeLow % 1000), 8,
                  Bgr(20, 20, 85));
         } else {
           d.Line(x, 50, x, in.listAreaHeight - 20, kSeparator, true);

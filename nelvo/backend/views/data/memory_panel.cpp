@@ -26,19 +26,30 @@ void Cell(RegisterScreen& s, int x, int y, int w, int h, Rgb fill, std::string t
 }
 
 // The read and written value of one register under the panel's rules: each
-// only when seen, the one of the last access bold.
+// only when seen, the one of the last access bold, in `points` (of the
+// condensed face when asked).
 // The read value takes the room up to the written one, that one the room
 // up to its cell's right edge `end`.
+struct ValueFont {
+  double points = 8;
+  bool condensed = false;
+  int gap = 2;  // kept free before the written value
+};
 void Values(RegisterScreen& s, const RegisterAccess& a, Rgb fill, int readX, int writeX, int end, int y,
-            const char* format, int shift = 0, unsigned mask = 0xFF) {
+            const char* format, int shift = 0, unsigned mask = 0xFF, ValueFont font = {}) {
   const bool lastRead = (a.flags & 1) != 0;
   if (a.flags & 4)
-    s.values.push_back({readX, y, MemoryText(format, (a.read >> shift) & mask), kRegisterReadColour, fill, 8, lastRead,
-                        writeX - readX - 2});
+    s.values.push_back({readX, y, MemoryText(format, (a.read >> shift) & mask), kRegisterReadColour, fill,
+                        font.points, lastRead, writeX - readX - font.gap, font.condensed});
   if (a.flags & 2)
-    s.values.push_back({writeX, y, MemoryText(format, (a.written >> shift) & mask), kRegisterWriteColour, fill, 8,
-                        !lastRead, end - writeX - 1});
+    s.values.push_back({writeX, y, MemoryText(format, (a.written >> shift) & mask), kRegisterWriteColour, fill,
+                        font.points, !lastRead, end - writeX - 1, font.condensed});
 }
+
+// Two values of "0x%02X" share a RAW cell of 50 pixels, 23 and 24 of them
+// each: the normal face ellipsised the bold one even at 6 points, the
+// condensed face holds "0xDD" bold whole at 6.5.
+constexpr ValueFont kRawValueFont{6.5, true, 0};
 
 Rgb FieldColour(uint32_t kind, bool dark, Rgb rowFill) {
   static constexpr Rgb light[] = {{250, 130, 250}, {240, 240, 20}, {220, 220, 220}, {90, 255, 90}};
@@ -84,7 +95,7 @@ void RawRow(RegisterScreen& s, const MemoryScreenRequest& r, int device, int x, 
   for (int i = 0; i < 16; ++i) Cell(s, x + 70 + 50 * i, y, 50, kRawHeight, fill, {}, {}, 1);
   for (int i = 0; i < 16; ++i)
     Values(s, RegisterAccessAt(r.images, device, base + uint32_t(i)), fill, x + 72 + 50 * i, x + 95 + 50 * i,
-           x + 120 + 50 * i, y + 2, "0x%02X");
+           x + 120 + 50 * i, y + 2, "0x%02X", 0, 0xFF, kRawValueFont);
 }
 
 void DecodedHeader(RegisterScreen& s) {

@@ -16,7 +16,9 @@ std::vector<StripControl> MakeControls() {
   using K = ControlKind;
   std::vector<StripControl> c = {
       {kIdRecIndicator, K::kButton, "", 109, 30, 9, 9},
-      {kIdLiveIndicator, K::kButton, "", 247, 30, 9, 9},
+      // "LiveView" fills its button: the dot sits nearer the button's edge
+      // than REC's, clear of the label's "L".
+      {kIdLiveIndicator, K::kButton, "", 244, 30, 9, 9},
       {kIdConfigure, K::kButton, "Configure", 0, 25, 90, 20},
       {kIdRec, K::kButton, "     REC", 100, 25, 70, 20},
       {kIdClear, K::kButton, "CLEAR", 170, 25, 70, 20},
@@ -43,7 +45,8 @@ std::vector<StripControl> MakeControls() {
   }
   const std::vector<StripControl> rest = {
       {kIdTimeScroll, K::kScrollBar, "", 200, 75, 500, 20},
-      {kIdErrorKind, K::kReadOnlyComboBox, "ACK", 0, 95, 110, -1},
+      // Wide enough for "Dynamic Sync Error" in the control font.
+      {kIdErrorKind, K::kReadOnlyComboBox, "ACK", 0, 95, 125, -1},
       {kIdErrors, K::kButton, "Errors", 220, 140, 80, 20},
       {kIdEnumeration, K::kButton, "Enumeration", 300, 140, 80, 20},
       {kIdBankSsp, K::kButton, "Bank/SSP", 380, 140, 80, 20},

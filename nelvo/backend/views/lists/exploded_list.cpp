@@ -1,5 +1,6 @@
 #include "nelvo/backend/views/lists/exploded_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nelvo::views {
@@ -129,15 +130,40 @@ BitDiagram LayOutBitDiagram(const uint8_t controlBytes[6]) {
   return out;
 }
 
+void NarrowBitDiagram(BitDiagram& diagram, int right) {
+  int end = 0;
+  for (const BitFieldBox& b : diagram.boxes) end = std::max(end, b.x + b.width);
+  if (end <= right || end <= 0 || right <= 0) return;
+  // Edges are scaled, not widths, so neighbouring boxes still meet.
+  const auto scale = [&](int x) { return static_cast<int>(static_cast<int64_t>(x) * right / end); };
+  for (BitFieldBox& b : diagram.boxes) {
+    const int x = scale(b.x);
+    b.width = scale(b.x + b.width) - x;
+    b.x = x;
+  }
+  for (BitDigits& d : diagram.digits) d.x = scale(d.x);
+}
+
 void FitBitDiagram(BitDiagram& diagram, const TextMeasurer& measure) {
   auto fit = [&](const std::string& text, int& points, int room) {
     while (points > 5 && measure.Width(text, points, false) > room) --points;
   };
   for (BitFieldBox& b : diagram.boxes) fit(b.label, b.points, b.width - 6);
-  for (BitDigits& d : diagram.digits) {
-    for (const BitFieldBox& b : diagram.boxes) {
-      if (d.x >= b.x && d.x < b.x + b.width) fit(d.text, d.points, b.x + b.width - 2 - d.x);
+  // A digit ends before its box's edge and before the next digit in it;
+  // the digits of a box then take the smallest size among them.
+  for (const BitFieldBox& b : diagram.boxes) {
+    const auto inBox = [&](const BitDigits& d) { return d.x >= b.x && d.x < b.x + b.width; };
+    int smallest = 0;
+    for (BitDigits& d : diagram.digits) {
+      if (!inBox(d)) continue;
+      int end = b.x + b.width - 2;
+      for (const BitDigits& e : diagram.digits)
+        if (e.x > d.x && inBox(e)) end = std::min(end, e.x - 1);
+      fit(d.text, d.points, end - d.x);
+      smallest = smallest == 0 ? d.points : std::min(smallest, d.points);
     }
+    for (BitDigits& d : diagram.digits)
+      if (inBox(d)) d.points = smallest;
   }
 }
 
@@ -178,6 +204,8 @@ ExplodedOutput BuildExplodedScreen(const SyntheticInput& in, const TextMeasurer&
   if (out.exploded) {
     out.list.firstFrame = out.list.lastFrame = message.frameNumber;
     out.diagram = LayOutBitDiagram(message.controlBytes);
+    // Left of the scroll bar, however narrow the panel.
+    NarrowBitDiagram(out.diagram, in.width - kListScrollBarWidth - 1);
     FitBitDiagram(out.diagram, measure);
   }
   return out;

@@ -43,9 +43,16 @@ struct BitDiagram {
 // out for its opcode.
 BitDiagram LayOutBitDiagram(const uint8_t controlBytes[6]);
 
+// Narrows the diagram, boxes and digit places alike, so that it ends at
+// `right`; a diagram that ends there or before stays as laid out.
+void NarrowBitDiagram(BitDiagram& diagram, int right);
+
 // Lowers the font of each label and digit run that the measured font would
 // carry past the right edge of its box.
 void FitBitDiagram(BitDiagram& diagram, const TextMeasurer& measure);
+
+// The monitor panel's list scroll bar takes the right 20 pixels.
+inline constexpr int kListScrollBarWidth = 20;
 
 struct ExplodedOutput {
   // The rows above the diagram, scroll bar, times and frame numbers. The

@@ -1,5 +1,6 @@
 #include "nelvo/backend/views/lists/statistics_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nelvo::views {
@@ -47,9 +48,12 @@ StatisticsValues CurrentStatistics(const DecoderStatistics& s) {
 }
 
 std::vector<StatisticsCell> LayoutStatisticsCompare(const StatisticsValues& current,
-                                                    const StatisticsReference& reference, int mode) {
+                                                    const StatisticsReference& reference, int mode, int width) {
   std::vector<StatisticsCell> out;
   if (mode == 2 || mode == 3) return out;
+  // Device columns of 60, or narrower (not below 40) to fit the panel.
+  int w = 60;
+  if (width > 0) w = std::clamp((width - 200 - 1) / 16, 40, 60);
   out.push_back(StatisticsViewCell(10, 20, 150, 30, "Parameters"));
   out.push_back(StatisticsViewCell(160, 20, 150, 30, "Current"));
   out.push_back(StatisticsViewCell(310, 20, 150, 30, "Reference"));
@@ -63,17 +67,17 @@ std::vector<StatisticsCell> LayoutStatisticsCompare(const StatisticsValues& curr
     out.push_back(StatisticsViewCell(460, y, 230, 22, ""));
     out.push_back(Result(650, y, 120, 22, current.global[k] == reference.global[k]));
   }
-  for (int n = 0; n < 16; ++n) out.push_back(StatisticsViewCell(200 + 60 * n, 230, 60, 16, std::to_string(n)));
+  for (int n = 0; n < 16; ++n) out.push_back(StatisticsViewCell(200 + w * n, 230, w, 16, std::to_string(n)));
   for (int j = 0; j < 5; ++j) {
     const int Y = 290 + 66 * j;
     out.push_back(StatisticsViewCell(10, Y - 42, 190, 20, DeviceCounterNames()[j]));
     out.push_back(StatisticsViewCell(10, Y - 22, 190, 20, ""));
     out.push_back(StatisticsViewCell(10, Y, 190, 20, "Result"));
     for (int n = 0; n < 16; ++n) {
-      const int x = 200 + 60 * n;
-      out.push_back(StatisticsViewCell(x, Y - 42, 60, 20, Fixed(current.device[j][n])));
-      out.push_back(StatisticsViewCell(x, Y - 22, 60, 22, Fixed(reference.device[j][n])));
-      out.push_back(Result(x, Y, 60, 20, current.device[j][n] == reference.device[j][n]));
+      const int x = 200 + w * n;
+      out.push_back(StatisticsViewCell(x, Y - 42, w, 20, Fixed(current.device[j][n])));
+      out.push_back(StatisticsViewCell(x, Y - 22, w, 22, Fixed(reference.device[j][n])));
+      out.push_back(Result(x, Y, w, 20, current.device[j][n] == reference.device[j][n]));
     }
   }
   return out;

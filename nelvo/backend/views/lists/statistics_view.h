@@ -37,9 +37,10 @@ struct StatisticsCell {
   Rgb textColour{20, 20, 85};
 };
 
-// Display modes 1-3; modes 2 and 3 draw nothing.
+// Display modes 1-3; modes 2 and 3 draw nothing. In a panel of `width`
+// (0: any) the sixteen device columns narrow to end inside it.
 std::vector<StatisticsCell> LayoutStatisticsCompare(const StatisticsValues& current,
-                                                    const StatisticsReference& reference, int mode);
+                                                    const StatisticsReference& reference, int mode, int width = 0);
 
 // Where the criteria controls of rows 0-12 stand (first text field, choice,
 // second text field); none in modes 2 and 3. Rows 13 and 14 never show.

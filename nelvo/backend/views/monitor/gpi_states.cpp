@@ -38,12 +38,18 @@ namespace {
 
 // A name as its field takes it: ';' ends a value in the state file and a
 // line end ends its line, so neither is taken and every name saved loads back.
+// A name past `max` bytes is cut before the character that does not fit
+// whole: half a character makes the whole text unreadable as UTF-8.
 std::string FieldName(std::string_view text, size_t max) {
   std::string out;
   for (char c : text) {
     if (c != ';' && c != '\r' && c != '\n') out.push_back(c);
   }
-  if (out.size() > max) out.resize(max);
+  if (out.size() > max) {
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
   return out;
 }
 

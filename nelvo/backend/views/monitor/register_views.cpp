@@ -118,26 +118,30 @@ void AppendRegisterListRow(RegisterScreen& s, const RegisterImageView& images, i
   }
 }
 
-void AppendRegisterMapHeader(RegisterScreen& s) {
+void AppendRegisterMapHeader(RegisterScreen& s, int column) {
   Box(s, 30, 100, 80, 30, kRegisterHeaderFill, "Address");
-  for (int k = 0; k < 16; ++k) Box(s, 110 + 70 * k, 100, 70, 30, kRegisterHeaderFill, RegisterText("0x%1x", k), "Rd     Wr");
+  for (int k = 0; k < 16; ++k)
+    Box(s, 110 + column * k, 100, column, 30, kRegisterHeaderFill, RegisterText("0x%1x", k), "Rd     Wr");
 }
 
 void AppendRegisterMapRow(RegisterScreen& s, const RegisterImageView& images, int device, int x, int y,
-                          uint32_t address) {
+                          uint32_t address, int column) {
   const Rgb rowFill = (address & 0x10) ? kRegisterOddRow : kRegisterEvenRow;
   const uint32_t base = address & 0xFFF0;
   Box(s, x, y, 80, 20, rowFill, RegisterText("0x%04X", base), {}, 1, 2);
-  for (int i = 0; i < 16; ++i) Box(s, x + 80 + 70 * i, y, 70, 20, rowFill, {}, {}, 1);
+  for (int i = 0; i < 16; ++i) Box(s, x + 80 + column * i, y, column, 20, rowFill, {}, {}, 1);
+  // The written value starts halfway across its cell.
+  const bool condensed = column < kRegisterMapColumn;
   for (int i = 0; i < 16; ++i) {
     const RegisterAccess a = RegisterAccessAt(images, device, base + i);
     const bool lastRead = a.flags & 1;
+    const int cell = x + 80 + column * i, readX = cell + 2, writeX = cell + column / 2;
     if (a.flags & 4)
-      s.values.push_back(
-          {x + 82 + 70 * i, y + 2, RegisterText("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead, 31});
+      s.values.push_back({readX, y + 2, RegisterText("0x%02X", a.read), kRegisterReadColour, rowFill, 10, lastRead,
+                          writeX - readX - 2, condensed});
     if (a.flags & 2)
-      s.values.push_back(
-          {x + 115 + 70 * i, y + 2, RegisterText("0x%02X", a.written), kRegisterWriteColour, rowFill, 10, !lastRead, 34});
+      s.values.push_back({writeX, y + 2, RegisterText("0x%02X", a.written), kRegisterWriteColour, rowFill, 10,
+                          !lastRead, cell + column - writeX - 1, condensed});
   }
 }
 
@@ -154,12 +158,16 @@ RegisterScreen BuildRegisterList(const RegisterViewRequest& r) {
 
 RegisterScreen BuildRegisterMap(const RegisterViewRequest& r) {
   RegisterScreen s;
-  AppendRegisterMapHeader(s);
+  // Sixteen columns and the scroll bar inside the panel: a column is as
+  // wide as designed or narrower, never below a third of that.
+  int column = kRegisterMapColumn;
+  if (r.width > 0) column = std::clamp((r.width - 110 - 20) / 16, kRegisterMapColumn / 3, kRegisterMapColumn);
+  AppendRegisterMapHeader(s, column);
   s.rows = RegisterMapRowCount(r.height);
   VisibleRows(r, s.rows, kMapRowPitch, s.firstDrawn, s.drawnRows);
   for (int i = s.firstDrawn; i < s.firstDrawn + s.drawnRows; ++i)
-    AppendRegisterMapRow(s, r.images, r.device, 30, kRowsTop + kMapRowPitch * i, r.top + 16u * uint32_t(i));
-  s.scroll = {1230, kRowsTop, 20, kMapRowPitch * s.rows, int(r.top & 0xFFFF), 16 * s.rows, 0x10000,
+    AppendRegisterMapRow(s, r.images, r.device, 30, kRowsTop + kMapRowPitch * i, r.top + 16u * uint32_t(i), column);
+  s.scroll = {110 + 16 * column, kRowsTop, 20, kMapRowPitch * s.rows, int(r.top & 0xFFFF), 16 * s.rows, 0x10000,
               16 * s.rows - 16};
   return s;
 }

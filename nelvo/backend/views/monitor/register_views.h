@@ -36,11 +36,12 @@ struct RegisterValueText {
   std::string text;
   Rgb colour;
   Rgb background;
-  int pointSize = 8;
+  double pointSize = 8;
   bool bold = false;
   // The width it may take before the next value or its box's edge (0: any);
   // the painter shrinks a text wider than that.
   int room = 0;
+  bool condensed = false;  // in the font's condensed face
 };
 
 struct RegisterScrollBar {
@@ -79,6 +80,9 @@ struct RegisterViewRequest {
   int height = 3000;
   int visibleTop = 0;
   int visibleBottom = 1 << 30;
+  // The panel's width (0: any): the map's sixteen columns narrow to end,
+  // with the scroll bar after them, inside it.
+  int width = 0;
 };
 
 RegisterScreen BuildRegisterList(const RegisterViewRequest& request);
@@ -88,8 +92,11 @@ RegisterScreen BuildRegisterMap(const RegisterViewRequest& request);
 void AppendRegisterListHeader(RegisterScreen& screen);
 void AppendRegisterListRow(RegisterScreen& screen, const RegisterImageView& images, int device, int port, int x,
                            int y, uint32_t offset);
-void AppendRegisterMapHeader(RegisterScreen& screen);
+// The map's columns are `column` wide (kRegisterMapColumn as designed);
+// narrower ones draw their values in the condensed face.
+inline constexpr int kRegisterMapColumn = 70;
+void AppendRegisterMapHeader(RegisterScreen& screen, int column = kRegisterMapColumn);
 void AppendRegisterMapRow(RegisterScreen& screen, const RegisterImageView& images, int device, int x, int y,
-                          uint32_t address);
+                          uint32_t address, int column = kRegisterMapColumn);
 
 }  // namespace nelvo::views

@@ -31,6 +31,8 @@ struct DataTraceSpec {
   uint32_t bankSwitchFrame = 0;
   // Frames carrying a ping with the SSP bit (0: none).
   uint32_t sspEvery = 0;
+  // Time of frame 0 in ns; frames follow every 20,833 ns.
+  uint64_t startNs = 0;
 };
 
 inline void WriteDataTrace(const std::filesystem::path& folder, const DataTraceSpec& spec) {
@@ -73,7 +75,7 @@ inline void WriteDataTrace(const std::filesystem::path& folder, const DataTraceS
     r.columns = spec.columns;
     r.rows = spec.rows;
     r.historyIndex = spec.bankSwitchFrame != 0 && f >= spec.bankSwitchFrame ? 1 : 0;
-    const uint64_t ns = uint64_t{f} * 20833;
+    const uint64_t ns = spec.startNs + uint64_t{f} * 20833;
     r.timeHigh = static_cast<uint32_t>(ns / 1000000);
     r.timeLow = static_cast<uint32_t>(ns % 1000000);
     r.busClock = 12288;

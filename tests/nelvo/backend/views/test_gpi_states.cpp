@@ -153,3 +153,27 @@ TEST_F(GpiFile, LinesAsTheReaderTakesThem) {
 
 }  // namespace
 }  // namespace nelvo::views
+
+// Names past their room are cut between characters, never inside one, and
+// load back as saved.
+TEST_F(GpiFile, LongNamesAreCutBetweenCharacters) {
+  const auto repeat = [](const std::string& c, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += c;
+    return s;
+  };
+  GpiTables t;
+  ASSERT_TRUE(t.SetWireCount(0, 2));
+  t.SetName(0, repeat("\xC3\xBC", 64));       // "ü", two bytes
+  t.SetStateName(0, 1, repeat("\xE2\x82\xAC", 27));  // "€", three bytes
+  t.SetStateName(0, 2, "a" + repeat("\xC3\xBC", 40));
+  EXPECT_EQ(t.column(0).name, repeat("\xC3\xBC", 63));
+  EXPECT_EQ(t.column(0).stateNames[1], repeat("\xE2\x82\xAC", 26));
+  EXPECT_EQ(t.column(0).stateNames[2], "a" + repeat("\xC3\xBC", 39));
+  const auto path = File("long.csv");
+  ASSERT_TRUE(SaveGpiStateFile(path, t.column(0)));
+  GpiTables back;
+  ASSERT_TRUE(LoadGpiStateFile(path, 0, back));
+  EXPECT_EQ(back.column(0).name, t.column(0).name);
+  EXPECT_EQ(back.column(0).stateNames, t.column(0).stateNames);
+}

@@ -146,6 +146,26 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       return nelvo::gui_test::Near(nelvo::gui_test::Screenshot(Top()), r.x + r.width / 2, r.y + r.height / 2,
                                    wxColour(255, 0, 0), 40);
     })) << "indicator " << indicator << " is not seen over its button";
+    // The button's label starts right of the dot, at least 4 columns of the
+    // button's own colour between them: grey ink (the dot's edge is reddish) on the
+    // button's rows, from the dot's right edge on (the dot is a button with
+    // a border of its own).
+    const wxImage shot = nelvo::gui_test::Screenshot(Top());
+    const wxRect b = Top()->control(button)->GetRect();
+    const wxColour back(shot.GetRed(b.x + 3, b.y + 3), shot.GetGreen(b.x + 3, b.y + 3), shot.GetBlue(b.x + 3, b.y + 3));
+    int ink = -1;
+    for (int x = r.GetRight() + 1; x < b.GetRight() - 2 && ink < 0; ++x)
+      for (int y = b.y + 3; y < b.GetBottom() - 2; ++y) {
+        const int red = shot.GetRed(x, y), green = shot.GetGreen(x, y), blue = shot.GetBlue(x, y);
+        const bool grey = std::abs(red - green) < 30 && std::abs(green - blue) < 30;
+        const int off = std::abs(red - back.Red()) + std::abs(green - back.Green()) + std::abs(blue - back.Blue());
+        if (grey && off > 90) {
+          ink = x;
+          break;
+        }
+      }
+    EXPECT_GE(ink, r.GetRight() + 1 + 4) << "the label of " << button << " starts at " << ink
+                                         << ", within 4 pixels of its indicator's right edge " << r.GetRight();
   }
   void Expect(wxWindow* root, const std::string& where) {
     // The toolkit lays controls out in a pass of its own, later under load.
@@ -267,9 +287,11 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
   void ExpectRegisterScreenReadable(const v::RegisterScreen& screen, const std::string& where) {
     wxBitmap bitmap(10, 10);
     wxMemoryDC dc(bitmap);
-    auto drawnRect = [&](const std::string& text, int x, int y, int points, bool bold, int room) {
-      const nelvo::gui::FittedRegisterText fitted = nelvo::gui::FitRegisterText(dc, text, points, bold, room);
-      dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, bold));
+    auto drawnRect = [&](const std::string& text, int x, int y, double points, bool bold, int room,
+                         bool condensed = false) {
+      const nelvo::gui::FittedRegisterText fitted =
+          nelvo::gui::FitRegisterText(dc, text, points, bold, room, condensed);
+      dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, bold, condensed));
       return wxRect(wxPoint(x, y), dc.GetTextExtent(fitted.text));
     };
     EXPECT_FALSE(screen.boxes.empty()) << where;
@@ -287,7 +309,7 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       const v::RegisterBox* under = nullptr;
       for (const v::RegisterBox& b : screen.boxes)
         if (t.x >= b.x && t.x < b.x + b.width && t.y >= b.y && t.y < b.y + b.height) under = &b;
-      const wxRect text = drawnRect(t.text, t.x, t.y, t.pointSize, t.bold, t.room);
+      const wxRect text = drawnRect(t.text, t.x, t.y, t.pointSize, t.bold, t.room, t.condensed);
       if (under != nullptr) {
         EXPECT_LE(text.GetRight(), under->x + under->width)
             << where << ": value \"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
@@ -404,7 +426,27 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     const std::string where = "list " + std::to_string(kind);
     Expect(frame_, where);
     ExpectListReadable(where);
-    if (kind == v::kIdErrors) Shot(Monitor(), "errors_L.png");
+    if (kind == v::kIdErrors) {
+      Shot(Monitor(), "errors_L.png");
+      // The error-kind choice holds each of its items whole.
+      auto* kinds = dynamic_cast<wxComboBox*>(Top()->control(v::kIdErrorKind));
+      ASSERT_NE(kinds, nullptr);
+      EXPECT_TRUE(kinds->IsShownOnScreen());
+      // The chosen item shows in the box's cell view, which ellipsises it.
+      GtkWidget* view = gtk_bin_get_child(GTK_BIN(kinds->GetHandle()));
+      ASSERT_NE(view, nullptr);
+      const int room = gtk_widget_get_allocated_width(view);
+      for (unsigned n = 0; n < kinds->GetCount(); ++n) {
+        int w = 0, h = 0;
+        kinds->GetTextExtent(kinds->GetString(n), &w, &h);
+        EXPECT_LE(w, room) << "error kind \"" << kinds->GetString(n) << "\"";
+      }
+      const int kept = kinds->GetSelection();
+      kinds->SetSelection(5);  // "Dynamic Sync Error", the widest
+      nelvo::gui_test::Redraw(Top());
+      Shot(Top(), "strip_error_kind.png");
+      kinds->SetSelection(kept);
+    }
     if (kind == v::kIdApplication) Shot(Monitor(), "application_L.png");
     if (kind == v::kIdExploded) Shot(Monitor(), "exploded_L.png");
   }

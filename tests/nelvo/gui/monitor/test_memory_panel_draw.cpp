@@ -18,6 +18,7 @@
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
+#include "nelvo/gui/monitor/register_screen_paint.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 
@@ -88,6 +89,49 @@ TEST_F(MemoryPanelDraw, RawGridShowsWrittenBlueAndReadGreenAndScrolls) {
   panel_->scroll_bar()->GetEventHandler()->ProcessEvent(scroll);
   EXPECT_EQ(panel_->state().first_raw(), 0x40u);
   EXPECT_GT(WrittenBlue(Shot(), wxRect(80 + 50 * 5, 55, 50, 15)), 5);
+}
+
+// Every byte read and written, the last access of each register bold: each
+// value drawn whole in its half of the cell, the read one left of the
+// written one.
+TEST_F(MemoryPanelDraw, RawValuesReadWholeInTheirHalfOfTheCell) {
+  for (uint32_t a = 0; a < 256; ++a) {
+    const uint8_t value = uint8_t(a), other = uint8_t(0xDD - a);
+    if (a & 1) {
+      WriteRegister(0, a, other);
+      ReadRegister(0, a, value);  // read last: the read value bold
+    } else {
+      ReadRegister(0, a, value);
+      WriteRegister(0, a, other);
+    }
+  }
+  ReadRegister(0, 0xDD, 0xDD);
+  WriteRegister(0, 0xDC, 0xDD);
+  const wxImage shot = Shot();
+  EXPECT_TRUE(wxBitmap(shot).SaveFile("memory_panel_raw_values.png", wxBITMAP_TYPE_PNG));
+  wxBitmap bitmap(10, 10);
+  wxMemoryDC dc(bitmap);
+  int read = 0, written = 0;
+  for (const views::RegisterValueText& v : panel_->last_screen().values) {
+    if (v.y < 55) continue;  // the range caption
+    const bool isRead = v.colour == views::kRegisterReadColour;
+    (isRead ? read : written)++;
+    const nelvo::gui::FittedRegisterText fitted =
+        nelvo::gui::FitRegisterText(dc, v.text, v.pointSize, v.bold, v.room, v.condensed);
+    EXPECT_EQ(fitted.text.utf8_string(), v.text) << "at (" << v.x << ", " << v.y << ")";
+    dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, v.bold, v.condensed));
+    const int right = v.x + dc.GetTextExtent(fitted.text).x;
+    // Cells of 50 from x 80; the read value in the left half.
+    const int cell = 80 + 50 * ((v.x - 80) / 50);
+    EXPECT_LE(right, isRead ? cell + 25 : cell + 49) << v.text << " at (" << v.x << ", " << v.y << ")";
+    EXPECT_GE(fitted.points, 6) << v.text;
+  }
+  EXPECT_EQ(read, 256);
+  EXPECT_EQ(written, 256);
+  // On screen: the read "0xDD" of register 0xDD and the written one of 0xDC
+  // in their colours.
+  EXPECT_GT(ReadGreen(shot, wxRect(80 + 50 * 0xD, 55 + 16 * 0xD, 25, 15)), 5);
+  EXPECT_GT(WrittenBlue(shot, wxRect(80 + 50 * 0xC + 25, 55 + 16 * 0xD, 25, 15)), 5);
 }
 
 TEST_F(MemoryPanelDraw, DescribedRangesComeFirstAndDecodedRowsShowTheDeviceRegisters) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "nelvo/backend/app/settings_startup.h"
@@ -20,6 +21,7 @@
 #include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/monitor/screen_painter.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -461,6 +463,44 @@ TEST_F(MonitorPanel, GpiNamesTakeNoSemicolon) {
   EXPECT_EQ(panel_->gpi_tables().column(1).stateNames[1], "Busynow");
 }
 
+// A name longer than its column keeps is cut between two characters: the
+// field and the cell show what the column keeps, never an empty text, and
+// the saved file loads back into the fields.
+TEST_F(MonitorPanel, LongGpiNamesAreCutBetweenCharacters) {
+  panel_->SetShown(true);
+  panel_->SelectItem(views::kItemGpiConfig);
+  auto* name = GpiControl<wxTextCtrl>(panel_, 8848);
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return name->IsShownOnScreen(); }));
+  GpiControl<wxCheckBox>(panel_, 8832)->SetValue(true);
+  SendToPanel(panel_, wxEVT_CHECKBOX, 8832);
+  const wxString u(wxUniChar(0xFC));  // "ü", two bytes in UTF-8
+  const auto repeat = [&](int n) {
+    wxString s;
+    for (int i = 0; i < n; ++i) s += u;
+    return s;
+  };
+  name->SetValue(repeat(64));  // sends its text event
+  EXPECT_EQ(name->GetValue(), repeat(63));
+  EXPECT_EQ(panel_->gpi_tables().column(1).name, repeat(63).utf8_string());
+  // Typed on at the end: the field keeps its 63.
+  name->SetInsertionPointEnd();
+  name->WriteText(u);
+  EXPECT_EQ(name->GetValue(), repeat(63));
+
+  auto* grid = GpiControl<wxGrid>(panel_, 8864);
+  grid->SetCellValue(1, 1, repeat(40));
+  wxGridEvent changed(8864, wxEVT_GRID_CELL_CHANGED, grid, 1, 1);
+  panel_->GetEventHandler()->ProcessEvent(changed);
+  EXPECT_EQ(grid->GetCellValue(1, 1), repeat(39));
+
+  const std::filesystem::path file = platform::Folder("tmp") / "long.csv";
+  ASSERT_TRUE(panel_->SaveGpiStates(1, file));
+  name->ChangeValue("other");
+  ASSERT_TRUE(panel_->LoadGpiStates(1, file));
+  EXPECT_EQ(name->GetValue(), repeat(63));
+  EXPECT_EQ(grid->GetCellValue(1, 1), repeat(39));
+}
+
 TEST_F(MonitorPanel, ListShowsStateNamesOfALoadedFile) {
   using namespace nelvo;
   for (auto& device : g_busTables.devices) device = DeviceEntry{};
@@ -636,6 +676,63 @@ TEST_F(MonitorPanel, ExplodedListDrawsTheBitFieldBoxes) {
   views::g_listState.listPageRows = 123;
   ShowList();
   EXPECT_EQ(views::g_listState.listPageRows, 123);
+  nelvo::g_indexCounts.messages = 0;
+}
+
+// A ping at text size L in a 1,200 px window with a right-hand page open:
+// the diagram narrows to end left of the scroll bar, its last boxes seen,
+// every label and digit inside its box and clear of the next digit.
+TEST_F(MonitorPanel, ExplodedDiagramNarrowsToTheListLeftOfTheScrollBar) {
+  frame_->SetClientSize(1200, 1058);
+  Redraw(frame_);
+  nelvo::IndexRecord ping = nelvo::test::Rec(nelvo::kIdxFrame, 7, 3, 0);
+  const uint8_t bytes[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x09};
+  std::memcpy(ping.controlBytes, bytes, 6);
+  nelvo::test::WriteIndex(platform::Folder("tmp") / "sf.idx", {ping});
+  nelvo::g_indexCounts.messages = 1;
+  ShowList();
+  ChooseOnStrip(views::kIdFilter);
+  ChooseOnStrip(views::kIdExploded);
+  ASSERT_EQ(views::g_listState.listKind, views::kListExploded);
+  ASSERT_TRUE(frame_->right_labels()->IsShownOnScreen());
+  ASSERT_TRUE(panel_->scroll_bar()->IsShownOnScreen());
+  const int scrollX = panel_->scroll_bar()->GetPosition().x;
+  ASSERT_LT(scrollX, 1085) << "the panel is wide enough for the whole diagram";
+
+  const views::BitDiagram& diagram = panel_->last_bit_diagram();
+  ASSERT_EQ(diagram.boxes.size(), 14u);
+  EXPECT_EQ(diagram.boxes.back().label, "ACK");
+  wxBitmap bitmap(10, 10);
+  wxMemoryDC dc(bitmap);
+  nelvo::gui::TextWidthCache widths;
+  for (size_t n = 0; n < diagram.boxes.size(); ++n) {
+    const views::BitFieldBox& b = diagram.boxes[n];
+    EXPECT_LE(b.x + b.width, scrollX) << b.label;
+    EXPECT_LE(4 + widths.Get(dc, b.label, b.points, false), b.width) << b.label;
+    if (n > 0) EXPECT_EQ(b.x, diagram.boxes[n - 1].x + diagram.boxes[n - 1].width) << b.label;
+  }
+  // The digits of one box in one size.
+  std::map<int, std::set<int>> sizes;
+  for (const views::BitDigits& d : diagram.digits) {
+    int end = 0;
+    for (const views::BitFieldBox& b : diagram.boxes)
+      if (d.x >= b.x && d.x < b.x + b.width) {
+        end = b.x + b.width;
+        sizes[b.x].insert(d.points);
+      }
+    for (const views::BitDigits& e : diagram.digits)
+      if (e.x > d.x && e.x < end) end = std::min(end, e.x);
+    EXPECT_LE(d.x + widths.Get(dc, d.text, d.points, false), end) << "\"" << d.text << "\" at " << d.x;
+  }
+  for (const auto& [x, points] : sizes) EXPECT_EQ(points.size(), 1u) << "digits of the box at " << x;
+  // On screen: NAK grey and ACK green, left of the scroll bar.
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  EXPECT_TRUE(wxBitmap(shot).SaveFile("nelvo_exploded_narrow.png", wxBITMAP_TYPE_PNG));
+  const views::BitFieldBox& nak = diagram.boxes[diagram.boxes.size() - 2];
+  const views::BitFieldBox& ack = diagram.boxes.back();
+  auto at = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+  EXPECT_EQ(at(nak.x + nak.width / 2, 201), wxColour(190, 190, 190));
+  EXPECT_EQ(at(ack.x + ack.width / 2, 201), wxColour(98, 240, 98));
   nelvo::g_indexCounts.messages = 0;
 }
 

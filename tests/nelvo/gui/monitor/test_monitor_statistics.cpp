@@ -13,6 +13,7 @@
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -106,6 +107,43 @@ TEST_F(MonitorStatistics, LostFramesReadNokAndModesTwoAndThreeShowNothing) {
   EXPECT_FALSE(panel_->last_statistics().empty());
   Press(views::kIdPlatform);
   Press(views::kIdStatistics);
+  EXPECT_EQ(ShownCriteriaRows(), 13);
+}
+
+// In a 1,200 x 1,058 window the comparison's sixteen device columns fit the
+// panel, each text inside its cell; a mode without the table hides the
+// criteria controls at once.
+TEST_F(MonitorStatistics, DeviceColumnsFitTheWindowAndModesTwoAndThreeHideTheCriteria) {
+  frame_->SetClientSize(1200, 1058);
+  Redraw(frame_);
+  // A right-hand page open beside the panel.
+  frame_->top_labels()->ShowViewPage5();
+  Press(views::kIdFilter);
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return frame_->right_labels()->IsShownOnScreen(); }));
+  frame_->top_labels()->ShowViewPage9();
+  Press(views::kIdStatistics);
+  ASSERT_EQ(panel_->current_item(), views::kItemStatistics);
+  const int width = panel_->GetClientSize().x;
+  ASSERT_LT(width, 200 + 60 * 16) << "the panel holds the table as designed";
+  const auto& cells = panel_->last_statistics();
+  ASSERT_FALSE(cells.empty());
+  wxClientDC dc(panel_);
+  dc.SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+  for (const auto& c : cells) {
+    EXPECT_LE(c.x + c.width, width) << c.text << " at " << c.x << ", " << c.y;
+    EXPECT_LE(10 + dc.GetTextExtent(c.text).x, c.width) << c.text << " at " << c.x << ", " << c.y;
+  }
+  // Device 15's last result on screen, in its colour up to its right edge.
+  const auto& last = cells.back();
+  EXPECT_EQ(At(last.x + last.width - 3, last.y + 2), wxColour(last.fill.r, last.fill.g, last.fill.b)) << last.text;
+  EXPECT_EQ(ShownCriteriaRows(), 13);
+
+  for (int mode : {2, 3}) {
+    Press(views::kIdStatisticsMode1 + mode - 1);
+    EXPECT_EQ(ShownCriteriaRows(), 0) << mode;
+    EXPECT_FALSE(panel_->controls(9303).front()->IsShownOnScreen()) << mode;
+  }
+  Press(views::kIdStatisticsMode1);
   EXPECT_EQ(ShownCriteriaRows(), 13);
 }
 

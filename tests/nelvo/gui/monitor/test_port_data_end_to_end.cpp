@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "platform/text.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 #include "tests/nelvo/gui/gui_fixture.h"
@@ -213,6 +215,155 @@ TEST_F(PortDataEndToEnd, SineOnATwoChannelPortIsDecodedAsCompiledAndPeaksAtItsFr
   }
   window->Destroy();
   nelvo::gui_test::Pump();
+}
+
+// Three one-channel ports of device 1, each playing two values from a text
+// sample file in turn: port 2 16-bit 0x8000/0xFFFF, port 3 24-bit
+// 0x800000/0xFF0000, port 4 32-bit 0xFFFF0000/0x80000000, one after the
+// other in every interval of 128 slots.
+struct SignedPort {
+  int port, bits, offset;
+  const char* file;
+  uint32_t first, second;
+  int32_t firstSigned, secondSigned;  // as the decimal exports print them
+  int32_t firstScaled, secondScaled;  // as the data view scales them
+};
+constexpr SignedPort kSignedPorts[] = {
+    {2, 16, 0, "p16.txt", 0x8000, 0xFFFF, -32768, -1, INT32_MIN, -65536},
+    {3, 24, 20, "p24.txt", 0x800000, 0xFF0000, -8388608, -65536, INT32_MIN, -16777216},
+    {4, 32, 50, "p32.txt", 0xFFFF0000u, 0x80000000u, -65536, INT32_MIN, -65536, INT32_MIN},
+};
+constexpr int kSignedFrames = 40;
+// The frame of the streams' start, after the shape and six writes a port:
+// the ports enabled before it carry zeros until then.
+constexpr uint32_t kSignedStart = 1 + 3 * 6 + 1;
+// The last frame before the stop's.
+constexpr uint32_t kSignedEnd = kSignedStart + kSignedFrames;
+
+std::string SignedTraffic() {
+  const std::string ping = "   <controlword opcode=\"ping\" />\r\n";
+  std::string body = Shape(2, PortDataEndToEndWrite(15, 0x0060, 0x07));
+  std::string init = "<Clock freq=\"3072000\" />\r\n", start, stop;
+  for (const SignedPort& p : kSignedPorts) {
+    const int at = p.port << 8;
+    for (auto [reg, data] : {std::pair{0x03, p.bits - 1}, {0x22, 127}, {0x23, 0}, {0x24, p.offset}, {0x26, 0x2F},
+                             {0x20, 0x01}})
+      body += Shape(16, PortDataEndToEndWrite(1, at + reg, data));
+    const std::string id = "A" + std::to_string(p.port);
+    init += "<DataStream Id=\"" + id + "\">\r\n  <Structure Channels=\"1\" Interval=\"128\" Hstart=\"2\" Hstop=\"15\" "
+            "Offset=\"" + std::to_string(p.offset) + "\" Length=\"" + std::to_string(p.bits) +
+            "\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+            "  <Content ChID=\"0\" Wave=\"txt_file\" FileName=\"c:\\Qvo\\ZiravOvor\\samples\\" + p.file +
+            "\" SampleSize=\"" + std::to_string(p.bits) + "\" />\r\n</DataStream>\r\n";
+    start += "<DataStream Id=\"" + id + "\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
+    stop += "<DataStream Id=\"" + id + "\">\r\n<Stop />\r\n</DataStream>\r\n";
+  }
+  body += Shape(16, ping + start);
+  for (int i = 0; i < kSignedFrames; ++i) body += Shape(16, ping);
+  body += Shape(16, ping + stop);
+  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" + body +
+         "</Generate>\r\n";
+}
+
+TEST_F(PortDataEndToEnd, DecimalExportsAndTheViewReadSamplesSignedAtTheirWidth) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  fs::create_directories(base_.path() / "samples");
+  for (const SignedPort& p : kSignedPorts) {
+    char text[64];
+    std::snprintf(text, sizeof text, "// two values in turn\r\n%0*X\r\n%0*X\r\n", p.bits / 4, p.first, p.bits / 4,
+                  p.second);
+    ASSERT_TRUE(platform::AtomicWrite(base_.path() / "samples" / p.file, text));
+  }
+  const fs::path xml = base_.path() / "signed.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, SignedTraffic()));
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "signed.ktr"));
+
+  const fs::path tmp = base_.path() / "tmp";
+  for (const SignedPort& p : kSignedPorts) {
+    SCOPED_TRACE(p.bits);
+    const fs::path idx = tmp / nelvo::PortFileName(1, p.port, ".idx");
+    const fs::path bin = tmp / nelvo::PortFileName(1, p.port, ".bin");
+    // The Samples page's cells: the values as played, in turn.
+    std::vector<nelvo::SampleRow> rows;
+    ASSERT_TRUE(TickUntil([&] {
+      // The page's rows run to the first frame past the last one asked for.
+      rows = nelvo::BuildSampleRows(idx, bin, kSignedStart, kSignedEnd - 1, uint32_t(p.bits));
+      return rows.size() >= 100;
+    })) << rows.size() << " rows";
+    char hex[2][16];
+    std::snprintf(hex[0], sizeof hex[0], "0x%08x", p.first);
+    std::snprintf(hex[1], sizeof hex[1], "0x%08x", p.second);
+    ASSERT_TRUE(rows[0][4] == hex[0] || rows[0][4] == hex[1]) << rows[0][4];
+    const int firstIs = rows[0][4] == hex[0] ? 0 : 1;
+    for (size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(rows[r][4], hex[(firstIs + r) % 2]) << "row " << r;
+
+    // The data view's scaling of the same samples.
+    std::vector<int32_t> scaled;
+    std::FILE* file = std::fopen(bin.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    for (const nelvo::DataBlockRef& ref : nelvo::ReadDataChannelIndex(idx)) {
+      nelvo::SampleBlock block;
+      if (ref.frameNumber >= kSignedStart && ref.frameNumber <= kSignedEnd && ref.hasData && nelvo::ReadSampleBlock(file, ref.offset, block))
+        for (const nelvo::SampleEntry& e : block.entries) scaled.push_back(nelvo::ScaleSampleTo32(e));
+    }
+    std::fclose(file);
+    ASSERT_EQ(scaled.size(), rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+      ASSERT_EQ(scaled[k], (firstIs + k) % 2 == 0 ? p.firstScaled : p.secondScaled) << "sample " << k;
+
+    // Exports of kinds 4, 5, 7 and 8 through the command file, the frames
+    // of the play, channel 1.
+    const int dataPort = 1 * 15 + p.port;
+    const auto exportKind = [&](int kind) {
+      const fs::path out = base_.path() / ("export_" + std::to_string(p.bits) + "_" + std::to_string(kind));
+      EXPECT_EQ(Command("ExportData,017," + std::to_string(kind - 4) + "," + std::to_string(kSignedStart) +
+                        "," + std::to_string(kSignedEnd) + ",0," + std::to_string(dataPort) + ",1," + out.string()),
+                0)
+          << kind;
+      return platform::ReadFile(out).value_or("");
+    };
+    const auto dataLines = [](const std::string& text) {
+      std::vector<std::string> lines;
+      for (const std::string& l : platform::SplitLines(text))
+        if (!l.empty() && l[0] != ';') lines.push_back(l);
+      return lines;
+    };
+    const auto valueOf = [](const std::string& line) {
+      const size_t comma = line.rfind(',');
+      return line.substr(comma == std::string::npos ? 0 : comma + 1);
+    };
+    const std::vector<std::string> hexRows = dataLines(exportKind(4));
+    const std::vector<std::string> decRows = dataLines(exportKind(5));
+    const std::vector<std::string> valueRows = dataLines(exportKind(7));
+    ASSERT_EQ(hexRows.size(), scaled.size());
+    ASSERT_EQ(decRows.size(), scaled.size());
+    ASSERT_EQ(valueRows.size(), scaled.size());
+    for (size_t k = 0; k < scaled.size(); ++k) {
+      const bool first = (firstIs + k) % 2 == 0;
+      EXPECT_EQ(valueOf(hexRows[k]), std::string(hex[first ? 0 : 1]) + ";") << k;
+      const std::string dec = std::to_string(first ? p.firstSigned : p.secondSigned) + ";";
+      EXPECT_EQ(valueOf(decRows[k]), dec) << k;
+      EXPECT_EQ(valueRows[k], dec) << k;
+      // The frame, slot, flags and channel columns of kinds 4 and 5 agree.
+      EXPECT_EQ(hexRows[k].substr(0, hexRows[k].rfind(',')), decRows[k].substr(0, decRows[k].rfind(','))) << k;
+    }
+    // Kind 8: the raw bytes under the width field.
+    const std::string binary = exportKind(8);
+    const size_t bytes = p.bits == 16 ? 2 : 4;
+    ASSERT_EQ(binary.size(), 12 + bytes * scaled.size());
+    const auto le32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (size_t b = 0; b < 4; ++b) v |= uint32_t(uint8_t(binary[at + b])) << (8 * b);
+      return v;
+    };
+    EXPECT_EQ(le32(0), scaled.size());
+    EXPECT_EQ(le32(8), p.bits == 16 ? 16u : 32u);
+    for (size_t k = 0; k < scaled.size(); ++k) {
+      uint32_t v = 0;
+      for (size_t b = 0; b < bytes; ++b) v |= uint32_t(uint8_t(binary[12 + bytes * k + b])) << (8 * b);
+      ASSERT_EQ(v, (firstIs + k) % 2 == 0 ? p.first : p.second) << k;
+    }
+  }
 }
 
 // The notebook's Component and Ports pages after the played trace, the list

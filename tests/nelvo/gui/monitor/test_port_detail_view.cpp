@@ -141,6 +141,25 @@ TEST_F(PortDetail, DataShowsOverviewBarsThenTracesWhoseGainStepDoublesThem) {
   EXPECT_EQ(Rows(img, views::SlotColour(1), 300).begin()->first, ch2.begin()->first);
 }
 
+// The first frame's time over a port's traces, each lower group of three
+// digits: 12.001 411 465 s is not 12.1 s.
+TEST_F(PortDetail, TheFirstFramesTimeKeepsThreeDigitsAGroup) {
+  nelvo::test::DataTraceSpec spec;
+  spec.frames = 400;
+  spec.ports = {{1, 2, 0b11, 2, 0}, {3, 4, 0b1, 2, 0}};
+  spec.startNs = 12'001'411'465ull - 20833;
+  nelvo::test::WriteDataTrace(platform::Folder("tmp"), spec);
+  nelvo::ViewReloadFlags = ~0u;
+  Press(frame_->top_labels(), views::kIdData);
+  Press(frame_->top_labels(), views::kIdChannel0 + 1);
+  ASSERT_EQ(views::g_channelSlots.selectedChannel, kPortA);
+  EXPECT_TRUE(wxBitmap(Shot()).SaveFile("port_detail_time.png", wxBITMAP_TYPE_PNG));
+  const views::DrawStep* time = view().last_output().drawing.FindText("12:001:411:465");
+  ASSERT_NE(time, nullptr);
+  EXPECT_TRUE(panel_->IsShownOnScreen());
+  EXPECT_TRUE(wxRect(panel_->GetClientSize()).Contains(time->x, time->y));
+}
+
 TEST_F(PortDetail, PageCombosStayInStepAndTheGridsFollow) {
   Press(frame_->top_labels(), views::kIdData);
   Press(frame_->top_labels(), views::kIdChannel0 + 1);

@@ -10,13 +10,16 @@
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
+#include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/monitor/monitor_waits.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 
+namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
 using namespace nelvo::gui_test;
 
@@ -105,6 +108,53 @@ TEST_F(RegisterViewDraw, MapShowsSixteenRegistersARow) {
   EXPECT_EQ(WrittenBlue(shot, wxRect(30 + 80 + 70 * 5, 130, 70, 20)), 0);
   EXPECT_EQ(panel_->scroll_bar()->GetRange(), 0x10000);
   EXPECT_EQ(panel_->scroll_bar()->GetThumbSize(), 16 * 134);
+}
+
+// In a 1,200 x 1,058 window the map's sixteen columns and its scroll bar
+// fit the panel, every value whole inside its cell.
+TEST_F(RegisterViewDraw, MapColumnsNarrowToThePanelWithTheirValuesWhole) {
+  frame_->SetClientSize(1200, 1058);
+  Redraw(frame_);
+  // A right-hand page open beside the panel.
+  frame_->top_labels()->ShowViewPage5();
+  wxCommandEvent filter(wxEVT_BUTTON, views::kIdFilter);
+  filter.SetEventObject(frame_->top_labels()->control(views::kIdFilter));
+  frame_->top_labels()->GetEventHandler()->ProcessEvent(filter);
+  ASSERT_TRUE(PumpUntil([&] { return frame_->right_labels()->IsShownOnScreen(); }));
+  for (uint32_t a = 0; a < 16; ++a) {
+    ReadRegister(0, a, 0xDD);
+    WriteRegister(0, a, 0xDD);
+    if (a & 1) ReadRegister(0, a, 0xDD);  // read last: the read value bold
+  }
+  Show(0x400);
+  Show(0x401);
+  ASSERT_EQ(panel_->current_item(), 0x401);
+  const int width = panel_->GetClientSize().x;
+  ASSERT_LT(width, 30 + 80 + 70 * 16 + 20) << "the panel holds the map as designed";
+  const wxRect bar = panel_->scroll_bar()->GetRect();
+  EXPECT_TRUE(panel_->scroll_bar()->IsShownOnScreen());
+  EXPECT_LE(bar.GetRight(), width - 1);
+  const views::RegisterScreen& s = panel_->last_register_screen();
+  for (const views::RegisterBox& b : s.boxes) EXPECT_LE(b.x + b.width, bar.x) << b.text << " at " << b.x;
+  wxBitmap bitmap(10, 10);
+  wxMemoryDC dc(bitmap);
+  int values = 0;
+  for (const views::RegisterValueText& v : s.values) {
+    ++values;
+    const nelvo::gui::FittedRegisterText fitted =
+        nelvo::gui::FitRegisterText(dc, v.text, v.pointSize, v.bold, v.room, v.condensed);
+    EXPECT_EQ(fitted.text.utf8_string(), v.text) << "at (" << v.x << ", " << v.y << ")";
+    dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, v.bold, v.condensed));
+    EXPECT_LE(dc.GetTextExtent(fitted.text).x, v.room) << v.text << " at (" << v.x << ", " << v.y << ")";
+  }
+  EXPECT_EQ(values, 32);
+  // Column 0xF's values on screen, left of the scroll bar.
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  EXPECT_TRUE(wxBitmap(shot).SaveFile("register_map_narrow.png", wxBITMAP_TYPE_PNG));
+  const views::RegisterBox& last = s.boxes[1 + 16 + 1 + 15];  // header, its 16, the row's address, column 0xF
+  ASSERT_EQ(last.y, 130);
+  EXPECT_GT(ReadGreen(shot, wxRect(last.x, 130, last.width / 2, 20)), 5);
+  EXPECT_GT(WrittenBlue(shot, wxRect(last.x + last.width / 2, 130, last.width / 2, 20)), 5);
 }
 
 // Placing the view's scroll bar again on every paint asked for the next

@@ -165,6 +165,62 @@ TEST_F(UnitPages, TriggerDiagramShowsActiveLinesInGreen) {
   }
 }
 
+// The two-line captions under the trigger diagrams keep the descenders of
+// their first line ("Frame Sync", not "Frame Svnc"): every pixel of the
+// caption's own rendering below its baseline is ink on screen too.
+TEST_F(UnitPages, TriggerCaptionsKeepTheirDescenders) {
+  panel_->SelectItem(views::kItemTrigger);
+  nelvo::gui_test::Redraw(panel_);
+  const wxImage shot = nelvo::gui_test::Screenshot(panel_);
+  EXPECT_TRUE(wxBitmap(shot).SaveFile("trigger_captions.png", wxBITMAP_TYPE_PNG));
+  const wxFont font(wxFontInfo(8));
+  const struct {
+    int x, y;
+    const char* text;
+  } captions[] = {{67, 202, "Frame Sync"}, {307, 202, "Parity"}, {459, 202, "Relevant changes"}};
+  for (int dy : {0, 280})
+    for (const auto& c : captions) {
+      wxMemoryDC dc;
+      dc.SetFont(font);
+      int w = 0, h = 0, descent = 0;
+      dc.GetTextExtent(c.text, &w, &h, &descent);
+      wxBitmap bitmap(w, h);
+      dc.SelectObject(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      dc.SetTextForeground(*wxBLACK);
+      dc.DrawText(c.text, 0, 0);
+      dc.SelectObject(wxNullBitmap);
+      const wxImage own = bitmap.ConvertToImage();
+      int below = 0, seen = 0;
+      for (int y = h - descent; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (own.GetRed(x, y) > 100) continue;
+          ++below;
+          const int sx = c.x + x, sy = c.y + dy + y;
+          // Ink: nearer the text colour (20, 20, 85) than the box fill (210).
+          seen += shot.GetRed(sx, sy) < 130 && shot.GetGreen(sx, sy) < 130;
+        }
+      ASSERT_GT(below, 0) << c.text;
+      EXPECT_EQ(seen, below) << "\"" << c.text << "\" at y " << c.y + dy << " lost its descenders";
+    }
+}
+
+// None of the PCM reference radio buttons is chosen at start; a choice
+// checks that one only.
+TEST_F(UnitPages, NoPcmReferenceIsChosenAtStart) {
+  panel_->SelectItem(views::kItemPcmMonitor);
+  nelvo::gui_test::Redraw(panel_);
+  for (int id : {8807, 8808, 8809}) {
+    EXPECT_TRUE(Control<wxRadioButton>(panel_, id)->IsShownOnScreen()) << id;
+    EXPECT_FALSE(Control<wxRadioButton>(panel_, id)->GetValue()) << id;
+  }
+  Pick(panel_, 8808);
+  EXPECT_FALSE(Control<wxRadioButton>(panel_, 8807)->GetValue());
+  EXPECT_TRUE(Control<wxRadioButton>(panel_, 8808)->GetValue());
+  EXPECT_FALSE(Control<wxRadioButton>(panel_, 8809)->GetValue());
+}
+
 // Ports 1 and 3 of device 2 get the first two stream buttons; the rest hide.
 // Of more than sixteen active ports, the first sixteen get a button.
 TEST_F(UnitPages, StreamButtonsShowTheActivePorts) {
