@@ -174,6 +174,7 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
     if (button->IsEnabled() != v.activity_enabled) button->Enable(v.activity_enabled);
   }
   if (GetStatusText(0) != v.field0) SetStatusText(v.field0, 0);
+  if (GetStatusText(1) != v.field1) SetStatusText(v.field1, 1);
   if (GetStatusText(2) != v.field2) SetStatusText(v.field2, 2);
   if (GetStatusText(3) != v.field3) SetStatusText(v.field3, 3);
 }

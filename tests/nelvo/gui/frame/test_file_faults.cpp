@@ -1,0 +1,131 @@
+// Files and commands that fail in the real program: what was there stays,
+// and the status bar's second field says what happened.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/core/activity.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "platform/files.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/gui/frame/file_menu_fixture.h"
+
+namespace fs = std::filesystem;
+using nelvo::gui_test::FileMenuOnUnit;
+
+namespace {
+
+class FileFaults : public FileMenuOnUnit {
+ protected:
+  void SetUp() override {
+    FileMenuOnUnit::SetUp();
+    nelvo::SetStatusNote("");
+  }
+  std::string Note() { return frame_->status_bar()->GetStatusText(1).utf8_string(); }
+  // Ticks until the note holds `part`.
+  bool NoteSays(const std::string& part) {
+    return TickUntil([&] { return Note().find(part) != std::string::npos; });
+  }
+  // Opens a trace through the command file and waits for its decode.
+  int OpenThroughCommand(const fs::path& trace) {
+    const int finished = Files().Finished();
+    EXPECT_EQ(Command("OpenKTR,014," + trace.string()), 0);
+    EXPECT_TRUE(TickUntilJobDone(finished));
+    return Files().LastResult();
+  }
+  std::string HardwareReply() {
+    EXPECT_EQ(Command("HWGetConfig,024"), 0);
+    return platform::ReadFile(nelvo::ReplyFilePath()).value_or("");
+  }
+};
+
+// Ten pings and the end record; each record is a 40-byte head and 96 slots.
+constexpr size_t kPingRecord = 40 + 96;
+fs::path TenPings(const fs::path& path) {
+  nelvo::test::TraceBuilder trace(path);
+  for (int i = 0; i < 10; ++i) trace.Frame(nelvo::test::Ping());
+  trace.End();
+  trace.Close();
+  return path;
+}
+
+}  // namespace
+
+// A trace that ends inside a record opens with the frames before the cut,
+// answers that it was cut, and the status bar names the file and the
+// record; no box stops an automated run. Whole records without the end
+// record open as before.
+TEST_F(FileFaults, CutTraceOpensItsWholeRecordsAndSaysWhereItWasCut) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path cut = TenPings(Base("cut.ktr"));
+  fs::resize_file(cut, 6 * kPingRecord + 50);  // inside record 7
+  EXPECT_EQ(OpenThroughCommand(cut), nelvo::kDecodeTraceCut);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 6);
+  EXPECT_TRUE(NoteSays("cut.ktr")) << Note();
+  EXPECT_NE(Note().find("record 7"), std::string::npos) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+
+  // Cut inside a head.
+  const fs::path head = TenPings(Base("head.ktr"));
+  fs::resize_file(head, 3 * kPingRecord + 20);
+  EXPECT_EQ(OpenThroughCommand(head), nelvo::kDecodeTraceCut);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 3);
+  EXPECT_TRUE(NoteSays("head.ktr ends in record 4")) << Note();
+
+  // Whole records, no end record.
+  const fs::path noEnd = TenPings(Base("noend.ktr"));
+  fs::resize_file(noEnd, 10 * kPingRecord);
+  EXPECT_EQ(OpenThroughCommand(noEnd), 0);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+  frame_->status_bar()->OnTick();
+  nelvo::gui_test::Pump(1);
+  EXPECT_EQ(Note().find("cut"), std::string::npos) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// A refused command answers -2 and says which command, which argument and
+// why; the status tick leaves that text alone. A level the unit cannot hold
+// changes nothing.
+TEST_F(FileFaults, RefusedCommandsSayWhy) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ImportVcdFixture();
+  const std::string csv = Base("port.csv").string();
+  EXPECT_EQ(Command("ExportData,017,0,0,0,1,400,0," + csv), -2);
+  EXPECT_TRUE(NoteSays("ExportData")) << Note();
+  EXPECT_NE(Note().find("data port 400"), std::string::npos) << Note();
+  EXPECT_FALSE(platform::Exists(csv));
+  // Later ticks keep the text.
+  for (int i = 0; i < 3; ++i) frame_->status_bar()->OnTick();
+  EXPECT_NE(Note().find("data port 400"), std::string::npos) << Note();
+
+  ASSERT_EQ(Command("HWSetConfig,023,1200,1500,1,3072000,0,1,0,0,3300"), 0);
+  const std::string before = HardwareReply();
+  ASSERT_EQ(before, "1200,1500,1,3072000,0,1,0,0,3300");
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"2147483647,1500,1,3072000,0,1,0,0,3300", "level 2147483647 mV"},
+      {"65536,1500,1,3072000,0,1,0,0,3300", "level 65536 mV"},
+      {"1200,-1,1,3072000,0,1,0,0,3300", "trigger level -1 mV"},
+      {"1200,1500,1,-5,0,1,0,0,3300", "aux clock -5 Hz"},
+      {"1200,1500,1,3072000,0,1,0,0,70000", "external clock level 70000 mV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Command("HWSetConfig,023," + c.args), -2);
+    EXPECT_TRUE(NoteSays("HWSetConfig: " + c.says)) << Note();
+    EXPECT_EQ(HardwareReply(), before);
+  }
+  // The low bytes of the clock source and output selections are taken.
+  EXPECT_EQ(Command("HWSetConfig,023,65535,0,0,0,256,257,0,0,0"), 0);
+  EXPECT_EQ(HardwareReply(), "65535,0,0,0,0,1,0,0,0");
+
+  EXPECT_EQ(Command("Nothing,099"), -2);
+  EXPECT_TRUE(NoteSays("Nothing: code 099 is not served")) << Note();
+  EXPECT_EQ(Command("OpenKTR,014"), -2);
+  EXPECT_TRUE(NoteSays("OpenKTR: arguments missing")) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+}
