@@ -129,3 +129,18 @@ TEST_F(FileFaults, RefusedCommandsSayWhy) {
   EXPECT_TRUE(NoteSays("OpenKTR: arguments missing")) << Note();
   EXPECT_TRUE(prompts_.told.empty());
 }
+
+// A VCD import whose signals match nothing keeps the trace of the earlier
+// good import of that file.
+TEST_F(FileFaults, FailedVcdImportKeepsTheEarlierTrace) {
+  const fs::path vcd = Base("frames.vcd");
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd);
+  ASSERT_EQ(Command("ImportVcd,015," + vcd.string() + ",\",!"), 0);
+  const fs::path trace = Base("frames.ktr");
+  const std::string good = platform::ReadFile(trace).value_or("");
+  ASSERT_GT(good.size(), 1000u);
+  EXPECT_EQ(Command("ImportVcd,015," + vcd.string() + ",x,y"), -5);
+  EXPECT_EQ(platform::ReadFile(trace).value_or(""), good);
+  EXPECT_FALSE(platform::Exists(Base("frames.ktr.part")));
+  EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals x and y")) << Note();
+}
