@@ -144,3 +144,54 @@ TEST_F(FileFaults, FailedVcdImportKeepsTheEarlierTrace) {
   EXPECT_FALSE(platform::Exists(Base("frames.ktr.part")));
   EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals x and y")) << Note();
 }
+
+// A damaged viewer file read after a good one is refused and leaves the
+// trace on screen whole: Save As still writes all of it.
+TEST_F(FileFaults, RejectedViewerFileKeepsTheOpenTrace) {
+  ImportVcdFixture();
+  prompts_.answers = {Base("view").string()};
+  Menu(kIdWriteVsf);
+  prompts_.answers = {Base("view.vsf").string()};
+  MenuAndWait(kIdReadVsf);
+  ASSERT_EQ(Files().LastResult(), 0);
+  const double frames = nelvo::g_decoderStats.frameCount.load();
+  ASSERT_GT(frames, 0);
+  const fs::path current = Files().CurrentTracePath();
+  const std::string trace = platform::ReadFile(current).value_or("");
+  ASSERT_GT(trace.size(), 1000u);
+
+  const std::string good = platform::ReadFile(Base("view.vsf")).value_or("");
+  ASSERT_TRUE(platform::AtomicWrite(Base("bad.vsf"), good.substr(0, good.size() - 30)));
+  prompts_.answers = {Base("bad.vsf").string()};
+  Menu(kIdReadVsf);
+  EXPECT_EQ(prompts_.told, (std::vector<std::string>{"Failed to import vsf file\n"}));
+  EXPECT_EQ(platform::ReadFile(current).value_or(""), trace);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), frames);
+
+  prompts_.answers = {Base("saved").string()};
+  Menu(kIdSaveTrace);
+  EXPECT_EQ(platform::ReadFile(Base("saved.ktr")).value_or(""), trace);
+}
+
+// In the live-view modes the trace file is not what the screen shows:
+// writing a viewer file is refused as saving a trace is.
+TEST_F(FileFaults, ViewerFileIsNotWrittenFromTheLiveView) {
+  ImportVcdFixture();
+  for (int mode : {4, 6, 10}) {
+    SCOPED_TRACE(mode);
+    nelvo::canvas::AnalyzerMode = mode;
+    prompts_.told.clear();
+    prompts_.asked.clear();
+    prompts_.answers = {Base("live").string()};
+    Menu(kIdWriteVsf);
+    EXPECT_EQ(prompts_.told, (std::vector<std::string>{"No saving of ktr trace possible in Live View\n"}));
+    EXPECT_TRUE(prompts_.asked.empty());
+    EXPECT_FALSE(platform::Exists(Base("live.vsf")));
+  }
+  nelvo::canvas::AnalyzerMode = 1;
+  prompts_.told.clear();
+  prompts_.answers = {Base("live").string()};
+  Menu(kIdWriteVsf);
+  EXPECT_TRUE(prompts_.told.empty());
+  EXPECT_TRUE(platform::Exists(Base("live.vsf")));
+}
