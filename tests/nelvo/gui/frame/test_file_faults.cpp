@@ -2,12 +2,15 @@
 // and the status bar's second field says what happened.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "platform/files.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
 
@@ -194,4 +197,36 @@ TEST_F(FileFaults, ViewerFileIsNotWrittenFromTheLiveView) {
   Menu(kIdWriteVsf);
   EXPECT_TRUE(prompts_.told.empty());
   EXPECT_TRUE(platform::Exists(Base("live.vsf")));
+}
+
+// The raw-capture import takes the unit's records, a few damaged ones
+// among them, and refuses a file that is not a capture: random bytes keep
+// the previous trace and the status bar says why.
+TEST_F(FileFaults, RawImportRefusesAFileThatIsNotACapture) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  std::string capture(16, '\0');
+  for (uint32_t i = 0; i < 40; ++i) {
+    uint8_t cw[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::string record = nelvo::test::RawRecord(i, 1000ull * i, 48, 2, nelvo::test::FrameBits(48, 2, cw, i % 15 + 1), cw);
+    if (i == 7 || i == 23) record[record.size() - 2] = 0;  // a damaged end marker
+    capture += record;
+  }
+  ASSERT_TRUE(platform::AtomicWrite(Base("capture.bin"), capture));
+  prompts_.answers = {Base("capture.bin").string()};
+  MenuAndWait(nelvo::gui::kIdOpenGrabData);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_GE(nelvo::g_decoderStats.frameCount.load(), 38);
+  const std::string trace = platform::ReadFile(nelvo::RecordTracePath()).value_or("");
+  ASSERT_GT(trace.size(), 38u * kPingRecord);
+
+  std::mt19937 random(95);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  ASSERT_TRUE(platform::AtomicWrite(Base("random.bin"), noise));
+  prompts_.answers = {Base("random.bin").string()};
+  MenuAndWait(nelvo::gui::kIdOpenGrabData);
+  EXPECT_EQ(Files().LastResult(), -5);
+  EXPECT_EQ(platform::ReadFile(nelvo::RecordTracePath()).value_or(""), trace);
+  EXPECT_TRUE(NoteSays("no frames found in random.bin")) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
 }
