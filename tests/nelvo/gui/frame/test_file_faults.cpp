@@ -2,6 +2,7 @@
 // and the status bar's second field says what happened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "nelvo/backend/session/current_trace.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "nelvo/backend/app/default_names.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
+#include "tests/support/small_fs.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::FileMenuOnUnit;
@@ -229,4 +232,41 @@ TEST_F(FileFaults, RawImportRefusesAFileThatIsNotACapture) {
   EXPECT_EQ(platform::ReadFile(nelvo::RecordTracePath()).value_or(""), trace);
   EXPECT_TRUE(NoteSays("no frames found in random.bin")) << Note();
   EXPECT_TRUE(prompts_.told.empty());
+}
+
+// An export onto a full disk answers -3 and keeps the earlier file of that
+// name whole, with no fragment beside it.
+TEST_F(FileFaults, ExportOntoAFullDiskKeepsTheEarlierFile) {
+  ImportVcdFixture();
+  qvo::test::SmallFileSystem disk(Base("small"));
+  if (!disk.ok()) GTEST_SKIP() << "no right to mount a small file system";
+  const fs::path csv = disk.path() / "messages.csv";
+  ASSERT_TRUE(platform::AtomicWrite(csv, "earlier export\r\n"));
+  ASSERT_EQ(Command("ExportMsg,018,0,0,0,1,65535,7," + (disk.path() / "first.csv").string()), 0);
+  ASSERT_GT(platform::FileSize(disk.path() / "first.csv"), 100);
+  disk.Fill();
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Command("ExportMsg,018," + std::to_string(kind) + ",0,0,1,65535,7," + csv.string()), -3);
+    EXPECT_EQ(platform::ReadFile(csv).value_or(""), "earlier export\r\n");
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "first.csv", "messages.csv"}));
+}
+
+// A settings file that cannot be saved is said in the status bar.
+TEST_F(FileFaults, FailedSettingsSaveIsSaid) {
+  const fs::path ini = nelvo::ProgramNames().settings_path;
+  fs::remove(ini);
+  fs::create_directories(ini / "in the way");
+  Menu(nelvo::gui::kIdWriteSettings);
+  EXPECT_TRUE(NoteSays("Settings not saved: " + ini.filename().string())) << Note();
+  fs::remove_all(ini);
+  nelvo::SetStatusNote("");
+  Menu(nelvo::gui::kIdWriteSettings);
+  EXPECT_TRUE(platform::Exists(ini));
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(Note(), "");
 }
