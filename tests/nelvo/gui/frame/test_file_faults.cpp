@@ -10,6 +10,7 @@
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -269,4 +270,35 @@ TEST_F(FileFaults, FailedSettingsSaveIsSaid) {
   EXPECT_TRUE(platform::Exists(ini));
   frame_->status_bar()->OnTick();
   EXPECT_EQ(Note(), "");
+}
+
+// A replayed loop whose body is not a multiple of the 15 dynamic-sync
+// values breaks the sequence at every pass: the compile log warns once for
+// each such loop, and not for the others.
+TEST_F(FileFaults, CompileLogWarnsOfLoopsThatBreakTheDynamicSync) {
+  const std::string ping = nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"");
+  auto frames = [&](int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) body += ping;
+    return body;
+  };
+  auto loop = [&](const std::string& repeat, int n) {
+    return "<Loop repeat=\"" + repeat + "\" >\r\n" + frames(n) + "</Loop>\r\n";
+  };
+  // Where the script builder hands its traffic over.
+  const fs::path xml = base_.path() / "tmp" / "default.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + loop("3", 4) +
+               loop("2", 15) + loop("1", 7) + loop("infinite", 16) + "</Generate>\r\n"));
+  const int finished = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  const std::string log = platform::ReadFile(base_.path() / "tmp" / "import_log.txt").value_or("");
+  std::vector<std::string> warnings;
+  for (const std::string& line : platform::SplitLines(log)) {
+    if (line.find("WARNING - loop") != std::string::npos) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), 2u) << log;
+  EXPECT_NE(warnings[0].find("holds 4 frames, not a multiple of 15"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("holds 16 frames"), std::string::npos) << warnings[1];
 }
