@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +125,7 @@ TEST_F(FileFaults, RefusedCommandsSayWhy) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Command("HWSetConfig,023," + c.args), -2);
     EXPECT_TRUE(NoteSays("HWSetConfig: " + c.says)) << Note();
+
     EXPECT_EQ(HardwareReply(), before);
   }
   // The low bytes of the clock source and output selections are taken.
@@ -301,4 +303,34 @@ TEST_F(FileFaults, CompileLogWarnsOfLoopsThatBreakTheDynamicSync) {
   ASSERT_EQ(warnings.size(), 2u) << log;
   EXPECT_NE(warnings[0].find("holds 4 frames, not a multiple of 15"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("holds 16 frames"), std::string::npos) << warnings[1];
+}
+
+// The note stands clear of the bar's buttons and whole, also when it is
+// longer than its field, at the width of a 1600-pixel screen.
+TEST_F(FileFaults, StatusNoteIsReadable) {
+  frame_->SetClientSize(1550, 1000);
+  nelvo::gui_test::Redraw(frame_);
+  MyStatusBar* bar = frame_->status_bar();
+  for (const std::string note : {std::string("no frames found in random.bin"),
+                                 std::string("HWSetConfig: external clock level 70000 mV outside 0 to 65535"),
+                                 std::string("")}) {
+    SCOPED_TRACE(note);
+    nelvo::SetStatusNote(note);
+    bar->OnTick();
+    nelvo::gui_test::Pump(2);
+    EXPECT_EQ(Note(), note);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    EXPECT_GE(field.width, bar->GetTextExtent(wxString::FromUTF8(note)).x + 8);
+    for (wxWindow* child : bar->GetChildren()) {
+      if (child->IsShown()) EXPECT_FALSE(field.Intersects(child->GetRect())) << child->GetLabel();
+    }
+    if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && !note.empty()) {
+      bar->Refresh();
+      nelvo::gui_test::Redraw(bar);
+      nelvo::gui_test::Screenshot(bar).SaveFile(
+          wxString::FromUTF8(std::string(shots) + "/status_note_" + std::to_string(note.size()) + ".png"),
+          wxBITMAP_TYPE_PNG);
+    }
+  }
 }
