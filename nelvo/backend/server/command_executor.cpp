@@ -132,9 +132,11 @@ int CommandExecutor::RunAndTell(const std::vector<std::string>& f, bool fromComm
   reason_.clear();
   const std::string before = StatusNote();
   const int result = Run(f, fromCommandFile);
+  // The bus status word is a value, not a result: its top bit is no failure.
+  const bool value = CommandCode(f) == 27 && result != kNoBoard;
   // A refusal says why in the status bar, unless the step itself already
   // said more there.
-  if (result < 0 && StatusNote() == before) {
+  if (result < 0 && !value && StatusNote() == before) {
     const std::string name = f.empty() || f[0].empty() ? "command" : f[0];
     SetStatusNote(name + ": " + (reason_.empty() ? GenericReason(result) : reason_));
   }

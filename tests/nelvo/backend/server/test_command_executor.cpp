@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/server/batch.h"
 #include "nelvo/backend/server/command_executor.h"
+
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/server/command_files.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"
@@ -209,6 +212,23 @@ TEST_F(CommandExecutorTest, HardwareConfigRoundTrip) {
     EXPECT_EQ(Exchange(line), "-2");
     EXPECT_EQ(backend_.config, want);
   }
+}
+
+// A refusal names the command and why in the status note; a status word
+// with its top bit set is an answer, not a refusal.
+TEST_F(CommandExecutorTest, RefusalsSayWhyInTheStatusNote) {
+  SetStatusNote("");
+  EXPECT_EQ(Exchange("ExportData,017,0,0,0,1,180,0,d.csv"), "-2");
+  EXPECT_EQ(StatusNote(), "ExportData: data port 180 does not exist");
+  EXPECT_EQ(Exchange("ExportData,017,0,0,0,1,0,9,d.csv"), "-2");
+  EXPECT_EQ(StatusNote(), "ExportData: channel 9 does not exist");
+  EXPECT_EQ(Exchange("HWSetConfig,023,1,2"), "-2");
+  EXPECT_EQ(StatusNote(), "HWSetConfig: arguments missing");
+  SetStatusNote("");
+  backend_.boardOpen = true;
+  backend_.busStatus = 0xFFFFFFFE;
+  EXPECT_EQ(Exchange("GetZiravOvorStatus,027"), "-2");
+  EXPECT_EQ(StatusNote(), "");
 }
 
 TEST_F(CommandExecutorTest, ReplyForCode24WithOnlyNameAndCode) {
