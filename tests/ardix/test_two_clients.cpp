@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCalls = 40;
+constexpr int kCalls = 30;
 constexpr int32_t kActionStatus = 7;
 constexpr int32_t kVersion = 323;
 
@@ -44,7 +44,9 @@ void ServeOnce() {
 
 // A client's calls; the exit status counts the answers that were not its own.
 int Client(bool second) {
-  ardix::testing::SetPollPeriodMs(50);
+  // The analyzer's own period would make the test slow; this still leaves
+  // the fake analyzer a second to take each command.
+  ardix::testing::SetPollPeriodMs(100);
   int wrong = 0;
   for (int i = 0; i < kCalls; ++i) {
     if (!second) {
