@@ -1,9 +1,12 @@
 #include "ardix/command_client.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/base.h"
 #include "platform/files.h"
@@ -62,14 +65,26 @@ int32_t DecimalPrefix(const char* s) {
   return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
+// The reply of this thread's last exchange, read while that exchange still
+// held the lock: another client's exchange may replace the file after it.
+struct LastReply {
+  bool taken = false;
+  std::optional<std::string> bytes;
+};
+thread_local LastReply last_reply;
+
 }  // namespace
 
+fs::path LockFile() { return platform::Folder("tmp") / "__cmd.lock"; }
 fs::path BusyFile() { return platform::Folder("tmp") / "__busy.txt"; }
 fs::path CommandFile() { return platform::Folder("tmp") / "__cmd.txt"; }
 fs::path StatusFile() { return platform::Folder("tmp") / "__status.txt"; }
 fs::path ReplyFile() { return platform::Folder("tmp") / "__reply.bin"; }
 
 int32_t ClearCommandFiles() {
+  // Files of an exchange another client is running are not stale.
+  platform::FileLock lock(LockFile());
+  if (lock.ok() && !lock.TryLock()) return 0;
   platform::Remove(BusyFile());
   platform::Remove(StatusFile());
   platform::Remove(CommandFile());
@@ -100,6 +115,12 @@ int32_t ReadStatus() {
 }
 
 int32_t ReadReply(char* buffer, size_t count) {
+  if (last_reply.taken) {
+    if (!last_reply.bytes || last_reply.bytes->empty() || count == 0) return -4;
+    const size_t n = std::min(count, last_reply.bytes->size());
+    std::memcpy(buffer, last_reply.bytes->data(), n);
+    return 0;
+  }
   std::FILE* f = platform::Open(ReplyFile(), "rb");
   if (f == nullptr) return -4;
   size_t n = count > 0 ? std::fread(buffer, 1, count, f) : 0;
@@ -108,6 +129,23 @@ int32_t ReadReply(char* buffer, size_t count) {
 }
 
 int32_t SendCommandAndWait(std::string_view line) {
+  last_reply = {};
+  // One exchange at a time among all clients: the command, status and reply
+  // files exist once. A caller waits for the one before it as long as it
+  // would wait for a busy analyzer.
+  platform::FileLock lock(LockFile());
+  if (!lock.ok()) return -3;
+  for (int polls = 0; !lock.TryLock();) {
+    if (++polls > kBusyPollCap) return -8;
+    PollSleep();
+  }
+  const int32_t result = Exchange(line);
+  last_reply.taken = true;
+  last_reply.bytes = platform::ReadFile(ReplyFile());
+  return result;
+}
+
+int32_t Exchange(std::string_view line) {
   if (TestBusy() != 0) return -8;
   platform::Remove(CommandFile());
   platform::Remove(StatusFile());
@@ -137,7 +175,7 @@ int32_t SendCommandAndWait(std::string_view line) {
   }
   if (!busy_gone) return -8;
 
-  int32_t result = ReadStatus();
+  const int32_t result = ReadStatus();
   platform::Remove(BusyFile());
   platform::Remove(StatusFile());
   platform::Remove(CommandFile());

@@ -28,11 +28,19 @@ int32_t TestStatus();
 // First line of the status file (at most 127 characters) as a decimal
 // integer; -4 when the file is missing or empty.
 int32_t ReadStatus();
-// Up to `count` bytes of the reply file into `buffer`; 0 when at least one
-// byte was read, else -4. Bytes beyond those read stay untouched.
+// Up to `count` bytes of the reply into `buffer` (the reply this thread's
+// last exchange left, else the reply file); 0 when at least one byte was
+// read, else -4. Bytes beyond those read stay untouched.
 int32_t ReadReply(char* buffer, size_t count);
-// One whole exchange: the analyzer's result, or -3, -4, -8.
+// The lock file every client of the analyzer's command files holds for
+// the whole of an exchange.
+std::filesystem::path LockFile();
+// One whole exchange under the lock: the analyzer's result, or -3, -4, -8
+// (also when another client held the lock for longer than kBusyPollCap
+// polls). ReadReply then reads the reply of this exchange.
 int32_t SendCommandAndWait(std::string_view line);
+// The exchange itself, for a caller holding the lock.
+int32_t Exchange(std::string_view line);
 
 // Number at the start of the text: "0x" selects hexadecimal; digits and the
 // letters a-f/A-F count in either base; no sign; 32-bit wrap-around.

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -163,6 +165,21 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
     return false;
   }
   return true;
+}
+
+FileLock::FileLock(const fs::path& path) {
+  fd_ = ::open(Resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+FileLock::~FileLock() {
+  // Closing the descriptor lets the lock go.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileLock::TryLock() {
+  if (fd_ < 0) return false;
+  if (!held_) held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  return held_;
 }
 
 }  // namespace platform

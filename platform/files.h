@@ -64,4 +64,25 @@ class AtomicFile {
   bool failed_ = false;
 };
 
+// An advisory lock on a file (created when missing) that every process and
+// thread taking it shares: whoever holds it runs, the others wait. Released
+// by the destructor.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // False when the lock file cannot be opened.
+  bool ok() const { return fd_ >= 0; }
+  // Takes the lock if nobody holds it; true when held.
+  bool TryLock();
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 }  // namespace platform

@@ -17,6 +17,7 @@ fs::path AnalyzerBusyFile() { return platform::Folder("tmp") / "__busy.txt"; }
 fs::path AnalyzerCommandFile() { return platform::Folder("tmp") / "__cmd.txt"; }
 fs::path AnalyzerStatusFile() { return platform::Folder("tmp") / "__status.txt"; }
 fs::path AnalyzerReplyFile() { return platform::Folder("tmp") / "__reply.bin"; }
+fs::path AnalyzerLockFile() { return platform::Folder("tmp") / "__cmd.lock"; }
 
 namespace {
 
@@ -40,6 +41,16 @@ std::optional<int32_t> ReadStatus() {
   return static_cast<int32_t>(*value);
 }
 
+// Waits for the lock that the analyzer's other clients hold across an
+// exchange; false after `polls` polls.
+bool Lock(platform::FileLock& lock, const AnalyzerPolling& polling, int polls) {
+  for (int n = 0; !lock.TryLock(); ++n) {
+    if (n >= polls) return false;
+    Sleep(polling);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> AnalyzerCommandLine(std::string_view name, int code,
@@ -57,6 +68,9 @@ std::optional<std::string> AnalyzerCommandLine(std::string_view name, int code,
 }
 
 int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& polling) {
+  platform::FileLock lock(AnalyzerLockFile());
+  if (!lock.ok()) return kLinkNotWritable;
+  if (!Lock(lock, polling, polling.busyPolls)) return kLinkBusy;
   if (Exists(AnalyzerBusyFile())) return kLinkBusy;
   platform::Remove(AnalyzerCommandFile());
   platform::Remove(AnalyzerStatusFile());
@@ -95,6 +109,9 @@ int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& pollin
 std::optional<int32_t> ReadAnalyzerStatus() { return ReadStatus(); }
 
 int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling) {
+  platform::FileLock lock(AnalyzerLockFile());
+  if (!lock.ok()) return kLinkNotWritable;
+  if (!Lock(lock, polling, polling.handOverPolls)) return kLinkBusy;
   for (int polls = 0; Exists(AnalyzerBusyFile()) || Exists(AnalyzerCommandFile()); ++polls) {
     if (polls >= polling.handOverPolls) return kLinkBusy;
     Sleep(polling);

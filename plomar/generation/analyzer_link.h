@@ -22,6 +22,8 @@ std::filesystem::path AnalyzerBusyFile();     // __busy.txt
 std::filesystem::path AnalyzerCommandFile();  // __cmd.txt
 std::filesystem::path AnalyzerStatusFile();   // __status.txt
 std::filesystem::path AnalyzerReplyFile();    // __reply.bin
+// __cmd.lock: every client of the analyzer holds it across its exchange.
+std::filesystem::path AnalyzerLockFile();
 
 // How the client waits. The analyzer takes a command on its 200 ms tick.
 struct AnalyzerPolling {
@@ -48,7 +50,8 @@ std::optional<std::string> AnalyzerCommandLine(std::string_view name, int code,
 // no whole number in it.
 std::optional<int32_t> ReadAnalyzerStatus();
 
-// One exchange: refused (kLinkBusy) while __busy.txt exists; stale command,
+// One exchange, under the clients' lock (kLinkBusy when another client held
+// it for busyPolls polls): refused (kLinkBusy) while __busy.txt exists; stale command,
 // status and reply files removed; the line written under a temporary name
 // and renamed; __status.txt polled, its first line read as the result, then
 // the status and command files deleted.
@@ -59,8 +62,9 @@ int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& pollin
 inline constexpr std::string_view kLoadDefaultXmlLine = "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml";
 inline constexpr std::string_view kInjectDirectHexLine = "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt";
 
-// Hands one line over without waiting for its outcome: waits (bounded by
-// handOverPolls) while the analyzer has __busy.txt or an untaken __cmd.txt,
+// Hands one line over without waiting for its outcome, under the clients'
+// lock: waits (bounded by handOverPolls) for the lock and while the analyzer
+// has __busy.txt or an untaken __cmd.txt,
 // so no command is overwritten or written into a running one; removes an old
 // __status.txt; writes the line under a temporary name and renames it.
 // 0, kLinkBusy after the wait (nothing written), kLinkNotWritable.

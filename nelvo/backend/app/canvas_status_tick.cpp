@@ -125,6 +125,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
 
   v.field0 = TickText("%-15.15s", b.BoardStatusText().c_str());
   v.field3 = b.TriggerStatusText();
+  v.field1 = StatusNote();
 
   switch (static_cast<Activity>(b.ActivityState())) {
     case Activity::kIdle:

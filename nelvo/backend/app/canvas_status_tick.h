@@ -70,6 +70,7 @@ enum class Indicator { kNone, kAttached, kOpened };
 // The state of the bar's controls after a tick.
 struct StatusView {
   std::string field0;
+  std::string field1;  // the back end's note (StatusNote)
   std::string field2;
   std::string field3;
   int progress = 0;

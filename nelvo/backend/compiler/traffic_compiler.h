@@ -243,6 +243,7 @@ class ImportXml {
   uint32_t lastRecordNs_ = 0;
   bool inLoop_ = false;
   uint32_t loopStart_ = 0;
+  uint32_t loopStartFrame_ = 0;  // framesEmitted_ at the loop's start
   uint32_t loopRepeats_ = 0;
   LoopControlTable loops_;
 

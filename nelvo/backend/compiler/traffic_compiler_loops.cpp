@@ -9,9 +9,15 @@ using compiler_text::Format;
 using compiler_text::PutU32;
 using compiler_text::StartsWith;
 
+namespace {
+// Values of the dynamic sync sequence.
+constexpr uint32_t kDynamicSyncSteps = 15;
+}  // namespace
+
 void ImportXml::OnLoopStart(const TagAttributes& a) {
   loopRepeats_ = 0;
   loopStart_ = imageAddress_;
+  loopStartFrame_ = framesEmitted_;
   auto v = a.Lower("repeat");
   if (!v) return;
   if (StartsWith(*v, "infinite") || StartsWith(*v, "-1")) {
@@ -45,6 +51,14 @@ void ImportXml::OnLoopEnd() {
   e.Loops = loopRepeats_;
   Log(Format("LOOP END  g_LCB[ %d].CompareAddress = 0x%x, g_LCB[ g_LCBIdx].GoToAddress 0x%x, loops = %u\n",
              loops_.count, e.CompareAddress, e.GoToAddress, e.Loops));
+  // The dynamic sync runs through 15 values; a replayed body of another
+  // length starts each pass with a value out of sequence.
+  const uint32_t body = framesEmitted_ - loopStartFrame_;
+  if (body % kDynamicSyncSteps != 0 && loopRepeats_ != 1) {
+    LogWarning(Format("loop at address 0x%x holds %u frames, not a multiple of %u: the dynamic sync breaks at "
+                      "every pass\n",
+                      loopStart_, body, kDynamicSyncSteps));
+  }
   inLoop_ = false;
   WriteScriptRecord(kScriptLoopEnd, {});
   ++loops_.count;

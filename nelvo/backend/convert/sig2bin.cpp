@@ -97,6 +97,27 @@ void Sig2Bin::Reset() {
 }
 
 int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples) {
+  // The new trace is written beside an earlier one of that name, which it
+  // replaces only when the input gave samples.
+  std::filesystem::path part = trace;
+  part += ".part";
+  const int result = Convert(input, part, trace, samples);
+  std::error_code ec;
+  if (result == 0 || result == kSigNoTime) {
+    std::filesystem::rename(part, trace, ec);
+    if (ec) {
+      std::filesystem::remove(part, ec);
+      error_ = "Cannot write " + trace.string();
+      return kSigNoOutput;
+    }
+  } else {
+    std::filesystem::remove(part, ec);
+  }
+  return result;
+}
+
+int Sig2Bin::Convert(const std::filesystem::path& input, const std::filesystem::path& part,
+                     const std::filesystem::path& trace, bool samples) {
   Reset();
   time_lookup_ = samples;
   std::error_code ec;
@@ -107,7 +128,7 @@ int Sig2Bin::Run(const std::filesystem::path& input, const std::filesystem::path
     return kSigNoInput;
   }
   out_ = std::make_unique<TraceWriter>();
-  if (!out_->Create(trace)) {
+  if (!out_->Create(part)) {
     out_.reset();
     std::fclose(in);
     error_ = "Cannot create " + trace.string();

@@ -32,7 +32,7 @@ extern const int kSigRowTable[32];
 // Results of the conversions besides 0 (done).
 inline constexpr int kSigNoInput = -4;     // input cannot be opened
 inline constexpr int kSigNoOutput = -3;    // trace cannot be created or written
-inline constexpr int kSigNoSamples = -5;   // input holds no samples
+inline constexpr int kSigNoSamples = -5;   // input holds no samples (an older trace of that name stays)
 inline constexpr int kSigNoTime = -6;      // samples whose times are all 0 (trace still written)
 
 class Sig2Bin {
@@ -77,6 +77,9 @@ class Sig2Bin {
 
  private:
   int Run(const std::filesystem::path& input, const std::filesystem::path& trace, bool samples);
+  // The conversion into `part`; Run puts it in place of `trace`.
+  int Convert(const std::filesystem::path& input, const std::filesystem::path& part,
+              const std::filesystem::path& trace, bool samples);
   void Reset();
   uint64_t BitsEnd(uint64_t want);
   void ReadBits(uint64_t keep_from);

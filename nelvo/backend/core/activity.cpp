@@ -1,10 +1,27 @@
 #include "nelvo/backend/core/activity.h"
 
+#include <mutex>
+
 namespace nelvo {
 
 std::atomic<int> ActivityState{0};
 std::atomic<int> ProgressPercent{0};
 std::atomic<int> ProgressDetail{0};
 std::atomic<bool> AbortAll{false};
+
+namespace {
+std::mutex noteMutex;
+std::string note;
+}  // namespace
+
+void SetStatusNote(const std::string& text) {
+  std::lock_guard lock(noteMutex);
+  note = text;
+}
+
+std::string StatusNote() {
+  std::lock_guard lock(noteMutex);
+  return note;
+}
 
 }  // namespace nelvo

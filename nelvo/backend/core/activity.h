@@ -3,6 +3,7 @@
 // long job (recording, conversion, decoding, extraction) publishes or obeys.
 // Each value is atomic: a worker thread writes while the GUI thread reads.
 #include <atomic>
+#include <string>
 
 namespace nelvo {
 
@@ -32,5 +33,11 @@ extern std::atomic<int> ProgressDetail;
 // conversion, decode or extraction stops at its next check. The file thread
 // sets and clears it (FileThread::Abort).
 extern std::atomic<bool> AbortAll;
+
+// The status bar's second field: why the last job or command was cut short
+// or refused. Any thread may set it; the status tick shows it and never
+// rewrites it by itself.
+void SetStatusNote(const std::string& text);
+std::string StatusNote();
 
 }  // namespace nelvo

@@ -29,20 +29,8 @@ void Scramble(std::vector<unsigned char>& data, size_t n, int& k) {
   }
 }
 
-// Opens the source for reading and the target for writing; both or neither.
-bool OpenPair(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE*& in,
-              std::FILE*& out) {
-  in = platform::Open(from, "rb");
-  if (in == nullptr) return false;
-  out = platform::Open(to, "w+b");
-  if (out != nullptr) return true;
-  std::fclose(in);
-  in = nullptr;
-  return false;
-}
-
 // Scrambles the rest of `in` into `out` (the table undoes itself) and closes
-// both; false when `ok` was already false or any read or write failed.
+// `in`; false when `ok` was already false or any read or write failed.
 bool ScrambleRest(std::FILE* in, std::FILE* out, std::vector<unsigned char>& block, bool ok) {
   int k = 0;
   size_t got = 0;
@@ -52,7 +40,6 @@ bool ScrambleRest(std::FILE* in, std::FILE* out, std::vector<unsigned char>& blo
   }
   if (std::ferror(in)) ok = false;
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
   return ok;
 }
 
@@ -71,29 +58,44 @@ bool IsWholeTrace(const std::filesystem::path& trace) {
 }  // namespace
 
 int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& viewer) {
-  std::FILE* in = nullptr;
-  std::FILE* out = nullptr;
-  if (!OpenPair(trace, viewer, in, out)) return 0;
+  std::FILE* in = platform::Open(trace, "rb");
+  if (in == nullptr) return 0;
+  // An earlier viewer file of that name stays until this one is whole.
+  platform::AtomicFile out(viewer);
+  if (!out.ok()) {
+    std::fclose(in);
+    return 0;
+  }
   std::vector<unsigned char> block(kBlock);
   for (long i = 0; i < kFillerSize; ++i) block[static_cast<size_t>(i)] = static_cast<unsigned char>(platform::Rand15());
-  bool ok = std::fwrite(block.data(), 1, kFillerSize, out) == static_cast<size_t>(kFillerSize);
-  ok = ScrambleRest(in, out, block, ok);
-  return ok ? 1 : 0;
+  bool ok = std::fwrite(block.data(), 1, kFillerSize, out.file()) == static_cast<size_t>(kFillerSize);
+  ok = ScrambleRest(in, out.file(), block, ok);
+  return ok && out.Commit() ? 1 : 0;
 }
 
 int Vsf::Load(const std::filesystem::path& viewer, const std::filesystem::path& trace) {
-  std::FILE* in = nullptr;
-  std::FILE* out = nullptr;
-  if (!OpenPair(viewer, trace, in, out)) return 0;
+  std::FILE* in = platform::Open(viewer, "rb");
+  if (in == nullptr) return 0;
+  // Decoded beside the trace, which it replaces only when it is whole: a
+  // rejected file leaves the trace on screen as it was.
+  std::filesystem::path part = platform::Resolve(trace);
+  part += ".part";
+  std::FILE* out = std::fopen(part.c_str(), "w+b");
+  if (out == nullptr) {
+    std::fclose(in);
+    return 0;
+  }
   std::vector<unsigned char> block(kBlock);
   bool ok = std::fread(block.data(), 1, kFillerSize, in) == static_cast<size_t>(kFillerSize);
   ok = ScrambleRest(in, out, block, ok);
-  if (ok && !IsWholeTrace(trace)) ok = false;
-  if (!ok) {
-    // Leave no half-decoded trace behind for the caller to open.
-    std::FILE* empty = platform::Open(trace, "wb");
-    if (empty != nullptr) std::fclose(empty);
+  if (std::fclose(out) != 0) ok = false;
+  if (ok && !IsWholeTrace(part)) ok = false;
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(part, platform::Resolve(trace), ec);
+    if (ec) ok = false;
   }
+  if (!ok) std::filesystem::remove(part, ec);
   return ok ? 1 : 0;
 }
 

@@ -16,12 +16,12 @@ class Vsf {
   virtual ~Vsf() = default;
 
   // 1 when done; 0 when the trace cannot be read or the viewer file cannot
-  // be created.
+  // be written (an earlier viewer file of that name is then kept).
   int Save(const std::filesystem::path& trace, const std::filesystem::path& viewer);
 
   // 1 when done; 0 when the viewer file cannot be read, the trace cannot be
-  // created, the viewer file is shorter than the filler, or what it holds is
-  // not a sequence of whole trace records (the trace is then left empty).
+  // written, the viewer file is shorter than the filler, or what it holds is
+  // not a sequence of whole trace records (the trace is then left as it was).
   int Load(const std::filesystem::path& viewer, const std::filesystem::path& trace);
 };
 

@@ -29,6 +29,9 @@ struct Bin2Message::Stats {
 
 namespace {
 
+// How the status note of a cut trace begins.
+const std::string kCutNote = "Trace cut: ";
+
 constexpr uint32_t kCaptureErrorBits = kErrStaticSync | kErrDynamicSync | kErrParity;
 constexpr uint32_t kPublishEvery = 8192;
 
@@ -468,6 +471,8 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   if (!legacy) Log("ParseRec Start time = %s\n\n", LocalTimeText());
   ResetDecodeState();
   OpenIndexFiles(false);
+  // An earlier trace's cut is not this one's.
+  if (StatusNote().rfind(kCutNote, 0) == 0) SetStatusNote("");
 
   TraceReader reader;
   if (!reader.Open(tracePath, legacy)) {
@@ -486,6 +491,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
 
   TraceRecordHead head;
   uint64_t records = 0;
+  uint64_t cutAt = 0;  // number of the record the file ends in, 0 when whole
   bool aborted = false;
   TraceStartTime.ms.store(0);
   TraceStartTime.ns.store(0);
@@ -496,7 +502,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     }
     const TraceReadStatus status = reader.NextHead(head, &offset_);
     if (status != TraceReadStatus::kRecord) {
-      if (status != TraceReadStatus::kEnd) platform::DebugLog("ParseRec: trace ends in a damaged record\n");
+      if (status != TraceReadStatus::kEnd) cutAt = records + 1;
       break;
     }
     const uint32_t n = head.payloadLength;
@@ -560,6 +566,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
         if (payloadUsed_ > n) std::memset(payload_ + n, 0, payloadUsed_ - n);
         payloadUsed_ = n;
         if (reader.ReadPayload(payload_, n) != n) {
+          cutAt = records;
           stop = true;
           break;
         }
@@ -620,7 +627,17 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   Publish();
   CloseIndexFiles();
   if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
-  return aborted ? kDecodeAborted : 0;
+  if (aborted) return kDecodeAborted;
+  if (cutAt != 0) {
+    // The frames before the cut stay shown; the user must know the rest is
+    // missing, without a box that would stop an automated run.
+    const std::string note = kCutNote + tracePath.filename().string() + " ends in record " +
+                             std::to_string(cutAt);
+    platform::DebugLog((note + "\n").c_str());
+    SetStatusNote(note);
+    return kDecodeTraceCut;
+  }
+  return 0;
 }
 
 int Bin2Message::ProcessDataChannels(const std::filesystem::path& tracePath) {
@@ -633,12 +650,13 @@ int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl&
   auto decoder = std::make_unique<Bin2Message>(folder);
   decoder->SetControl(control);
   const int result = legacyHeads ? decoder->ParseMessages(tracePath) : decoder->ParseRec(tracePath);
-  if (result != 0) return result;
+  // A cut trace still shows the data of the records before the cut.
+  if (result != 0 && result != kDecodeTraceCut) return result;
   if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
   const int channels = decoder->ProcessDataChannels(tracePath);
   // An extraction cut short is not a finished decode.
   if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
-  return channels;
+  return channels != 0 ? channels : result;
 }
 
 }  // namespace nelvo

@@ -42,7 +42,9 @@ class Bin2Message : public BusStateSink {
 
   // Whole-trace decodes: 0, -4 when the trace cannot be opened (the index
   // files are then created empty), kDecodeAborted when the abort flag ended
-  // the loop (the end record is still written). ParseMessages also reads
+  // the loop (the end record is still written), kDecodeTraceCut when the
+  // trace ends inside a record (what came before is decoded, and the status
+  // note says where the file was cut). ParseMessages also reads
   // traces with the older 28-byte head and takes the control word out of the
   // frame bits: the decode of an opened or imported trace.
   int ParseRec(const std::filesystem::path& tracePath);
@@ -142,7 +144,9 @@ class Bin2Message : public BusStateSink {
 // trace into the index, search and history files of the tmp folder (or the
 // given folder), then extracts its data channels. legacyHeads decodes as
 // ParseMessages does (an opened trace), otherwise as ParseRec (a recording).
-// 0, -4 when the trace cannot be opened, kDecodeAborted when aborted.
+// 0, -4 when the trace cannot be opened, kDecodeAborted when aborted,
+// kDecodeTraceCut when the trace ends inside a record (its data channels are
+// still extracted).
 int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl& control = DecodeControl::Global(),
                     bool legacyHeads = false, const std::filesystem::path& folder = {});
 

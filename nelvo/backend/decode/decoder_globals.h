@@ -12,6 +12,9 @@ namespace nelvo {
 // What an aborted decode or file job answers: never success, and the code a
 // command that was not carried out answers.
 inline constexpr int kDecodeAborted = -2;
+// What a decode answers when the trace ends inside a record: the records
+// before it are decoded, the rest is lost.
+inline constexpr int kDecodeTraceCut = -7;
 
 // Time of the last record of the current trace (whole milliseconds,
 // nanoseconds within the millisecond).

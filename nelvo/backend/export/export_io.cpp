@@ -45,13 +45,26 @@ bool Refill(std::FILE* file, std::vector<uint8_t>& buffer, size_t& begin, size_t
 
 // ---------------------------------------------------------------- output
 
+// Without a successful Close the temporary file goes and the target stays.
 ExportOutput::~ExportOutput() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (direct_ != nullptr) std::fclose(direct_);
 }
 
 bool ExportOutput::Create(const std::string& path, bool text) {
   if (path.empty()) return false;
-  file_ = platform::Open(path, "wb");
+  std::error_code ec;
+  const std::filesystem::path target = platform::Resolve(path);
+  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) {
+    // A device or pipe is written as it is, never replaced by a file.
+    direct_ = platform::Open(target, "wb");
+    file_ = direct_;
+  } else {
+    // Written beside the target and renamed over it when whole, so a failed
+    // export keeps the earlier file of that name.
+    atomic_ = std::make_unique<platform::AtomicFile>(target);
+    file_ = atomic_->ok() ? atomic_->file() : nullptr;
+    if (file_ == nullptr) atomic_.reset();
+  }
   text_ = text;
   failed_ = false;
   buffer_.clear();
@@ -121,8 +134,14 @@ bool ExportOutput::Close() {
   if (file_ == nullptr) return false;
   Flush();
   if (std::ferror(file_)) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
+  if (direct_ != nullptr) {
+    if (std::fclose(direct_) != 0) failed_ = true;
+    direct_ = nullptr;
+  } else if (!failed_ && !atomic_->Commit()) {
+    failed_ = true;
+  }
+  atomic_.reset();
   return !failed_;
 }
 

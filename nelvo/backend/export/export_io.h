@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/core/index_files.h"
+#include "platform/files.h"
 
 namespace nelvo {
 
@@ -21,19 +23,22 @@ class ExportOutput {
   ExportOutput(const ExportOutput&) = delete;
   ExportOutput& operator=(const ExportOutput&) = delete;
 
-  // Creates or replaces the file. False for an empty path or when the file
-  // cannot be created.
+  // Starts the file beside the target; Close replaces the target with it.
+  // False for an empty path or when the file cannot be created.
   bool Create(const std::string& path, bool text);
   void Text(std::string_view text);
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Bytes(const void* bytes, size_t size);
   // Overwrites bytes at the start of the file (binary outputs).
   void PatchStart(const void* bytes, size_t size);
-  // Flushes and closes; false when any write failed.
+  // Flushes, closes and puts the file in place; false (the target as it
+  // was) when any write failed.
   bool Close();
 
  private:
   void Flush();
+  std::unique_ptr<platform::AtomicFile> atomic_;
+  std::FILE* direct_ = nullptr;  // a target that is no regular file
   std::FILE* file_ = nullptr;
   bool text_ = true;
   bool failed_ = false;

@@ -6,6 +6,7 @@
 
 #include "nelvo/backend/server/batch.h"
 #include "nelvo/backend/server/command_files.h"
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/number_parse.h"
 #include "platform/numbers.h"
 #include "platform/base.h"
@@ -24,6 +25,8 @@ constexpr int kBusy = -8;
 // Data ports are device x 15 + port; channel 0 stands for all eight.
 constexpr int kDataPorts = 180;
 constexpr int kDataChannels = 8;
+// The unit's level fields are 16 bits of mV.
+constexpr int32_t kMaxLevelMv = 65535;
 
 // Numeric arguments are signed 32-bit numbers. A value that does not fit is
 // not cut to one that does: the line fails as one with a missing argument.
@@ -64,6 +67,24 @@ std::string HardwareReply(const CommandHardwareConfig& c) {
   return text;
 }
 
+// Why a command answered what it did, when its own step gave no reason.
+std::string GenericReason(int result) {
+  switch (result) {
+    case kNoBoard:
+      return "no unit open";
+    case kNotServed:
+      return "not served";
+    case -3:
+      return "file not written";
+    case kNoFile:
+      return "no file";
+    case kBusy:
+      return "busy";
+    default:
+      return "failed with " + std::to_string(result);
+  }
+}
+
 // Codes a batch line acts on; the others do nothing there.
 bool BatchRuns(int code) { return (code >= 7 && code <= 10) || (code >= 13 && code <= 23) || code == 28; }
 
@@ -94,21 +115,47 @@ void CommandExecutor::Tick() {
 
 int CommandExecutor::RunCommandLine(std::string_view line) {
   // An over-long line would run with a cut argument.
-  if (line.size() > kCommandLineMax) return kNotServed;
-  return Run(SplitCommandLine(line), true);
+  if (line.size() > kCommandLineMax) {
+    SetStatusNote("command line longer than " + std::to_string(kCommandLineMax) + " characters");
+    return kNotServed;
+  }
+  return RunAndTell(SplitCommandLine(line), true);
 }
 
 int CommandExecutor::RunBatchLine(std::string_view line) {
   auto fields = SplitCommandLine(line);
   if (!BatchRuns(CommandCode(fields))) return 0;
-  return Run(fields, false);
+  return RunAndTell(fields, false);
+}
+
+int CommandExecutor::RunAndTell(const std::vector<std::string>& f, bool fromCommandFile) {
+  reason_.clear();
+  const std::string before = StatusNote();
+  const int result = Run(f, fromCommandFile);
+  // The bus status word is a value, not a result: its top bit is no failure.
+  const bool value = CommandCode(f) == 27 && result != kNoBoard;
+  // A refusal says why in the status bar, unless the step itself already
+  // said more there.
+  if (result < 0 && !value && StatusNote() == before) {
+    const std::string name = f.empty() || f[0].empty() ? "command" : f[0];
+    SetStatusNote(name + ": " + (reason_.empty() ? GenericReason(result) : reason_));
+  }
+  return result;
 }
 
 int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile) {
   const int code = CommandCode(f);
   // Arguments start at field 2; a command whose arguments are missing is not
   // run with made-up values.
-  auto has = [&](size_t count) { return f.size() >= 2 + count; };
+  auto has = [&](size_t count) {
+    if (f.size() >= 2 + count) return true;
+    reason_ = "arguments missing";
+    return false;
+  };
+  auto refuse = [&](int result, std::string why) {
+    reason_ = std::move(why);
+    return result;
+  };
 
   switch (code) {
     case 0:
@@ -131,28 +178,40 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     case 13: {
       if (!has(1)) return kNotServed;
       const fs::path current = backend_.CurrentTracePath();
-      if (current.empty() || !platform::Exists(current)) return kNoFile;
+      if (current.empty() || !platform::Exists(current)) return refuse(kNoFile, "no current trace");
       return backend_.SaveTraceAs(PathArg(f[2]));
     }
     case 14: {
       if (!has(1)) return kNotServed;
       const fs::path path = PathArg(f[2]);
-      if (!platform::Exists(path)) return kNoFile;
+      if (!platform::Exists(path)) return refuse(kNoFile, "no file " + f[2]);
       return backend_.OpenTrace(path);
     }
     case 15:
       if (!has(3)) return kNotServed;
-      return backend_.ImportVcd(PathArg(f[2]), f[3], f[4]);
+      {
+        const int result = backend_.ImportVcd(PathArg(f[2]), f[3], f[4]);
+        if (result == kNoFile) return refuse(result, "no file " + f[2]);
+        if (result == -5) return refuse(result, "no samples of signals " + f[3] + " and " + f[4]);
+        return result;
+      }
     case 16:
       // The raw export writes nothing.
       if (fromCommandFile) CommandBusyWrite();
-      return kNotServed;
+      return refuse(kNotServed, "the raw export writes nothing");
     case 17: {
       int32_t n[6];
-      if (!has(7) || !Ints(f, 2, n) || n[0] > INT32_MAX - 4) return kNotServed;
+      if (!has(7)) return kNotServed;
+      if (!Ints(f, 2, n)) return refuse(kNotServed, "an argument is not a number");
+      if (n[0] > INT32_MAX - 4) return refuse(kNotServed, "export kind " + f[2] + " does not exist");
       // A port or channel that does not exist is refused, not cut to 8 bits
       // into another port's empty export.
-      if (n[4] < 0 || n[4] >= kDataPorts || n[5] < 0 || n[5] > kDataChannels) return kNotServed;
+      if (n[4] < 0 || n[4] >= kDataPorts) {
+        return refuse(kNotServed, "data port " + std::to_string(n[4]) + " does not exist");
+      }
+      if (n[5] < 0 || n[5] > kDataChannels) {
+        return refuse(kNotServed, "channel " + std::to_string(n[5]) + " does not exist");
+      }
       if (fromCommandFile) CommandBusyWrite();
       DataExportRequest r;
       r.kind = n[0] + 4;
@@ -166,7 +225,8 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     }
     case 18: {
       int32_t n[6];
-      if (!has(7) || !Ints(f, 2, n)) return kNotServed;
+      if (!has(7)) return kNotServed;
+      if (!Ints(f, 2, n)) return refuse(kNotServed, "an argument is not a number");
       if (fromCommandFile) CommandBusyWrite();
       MessageExportRequest r;
       r.kind = n[0];
@@ -191,7 +251,24 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       return backend_.RequestGeneratorStop() ? 0 : kBusy;
     case 23: {
       int32_t n[9];
-      if (!has(9) || !Ints(f, 2, n)) return kNotServed;
+      if (!has(9)) return kNotServed;
+      if (!Ints(f, 2, n)) return refuse(kNotServed, "an argument is not a number");
+      // The unit holds levels in 16 bits and clocks in 32; a value it cannot
+      // hold is refused rather than cut, and the configuration stays.
+      struct Range {
+        const char* what;
+        int index;
+        int32_t high;
+        const char* unit;
+      };
+      for (const Range& r : {Range{"level", 0, kMaxLevelMv, "mV"}, Range{"trigger level", 1, kMaxLevelMv, "mV"},
+                             Range{"aux clock", 3, INT32_MAX, "Hz"},
+                             Range{"external clock level", 8, kMaxLevelMv, "mV"}}) {
+        if (n[r.index] < 0 || n[r.index] > r.high) {
+          return refuse(kNotServed, std::string(r.what) + " " + std::to_string(n[r.index]) + " " + r.unit +
+                                        " outside 0 to " + std::to_string(r.high));
+        }
+      }
       CommandHardwareConfig c;
       c.phyLevel = n[0];
       c.trigLevel = n[1];
@@ -202,7 +279,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       c.clockInput50Ohm = n[6] != 0;
       c.bypass = n[7] != 0;
       c.extClockLevel = n[8];
-      return backend_.ApplyHardwareConfig(c) ? 0 : kBusy;
+      return backend_.ApplyHardwareConfig(c) ? 0 : refuse(kBusy, "the unit is busy");
     }
     case 24:
       return CommandReplyWrite(HardwareReply(backend_.HardwareConfig()));
@@ -233,7 +310,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     }
     default:
       // 11, 12, 29 to 33, the batch-only delay (100) and unknown codes.
-      return kNotServed;
+      return refuse(kNotServed, "code " + (f.size() > 1 ? f[1] : std::string()) + " is not served");
   }
 }
 

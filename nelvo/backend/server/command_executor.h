@@ -128,9 +128,13 @@ class CommandExecutor {
 
  private:
   int Run(const std::vector<std::string>& fields, bool fromCommandFile);
+  // Run, and a refusal's reason in the status note.
+  int RunAndTell(const std::vector<std::string>& fields, bool fromCommandFile);
 
   CommandBackend& backend_;
   Batch& batch_;
+  // Why Run refused, when it knows more than its result says.
+  std::string reason_;
 };
 
 }  // namespace nelvo

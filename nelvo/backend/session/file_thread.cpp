@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/decode/user_data_extraction.h"
 #include "nelvo/backend/compiler/traffic_compiler.h"
@@ -22,6 +25,41 @@ namespace nelvo {
 namespace {
 // As the decoder answers for a trace it cannot open.
 constexpr int kRawFileUnreadable = -4;
+// A file whose records are mostly not the unit's.
+constexpr int kRawFileNoFrames = -5;
+
+// Whether the file holds the unit's records. The raw format has no magic
+// number, and a random frame carries the static sync by chance now and then,
+// so the file counts as a capture only when most of its records end in the
+// marker and, as frames, carry the static sync in rows 24 to 31 of column 0.
+bool LooksLikeCapture(std::FILE* in) {
+  if (std::fseek(in, static_cast<long>(kRawHeaderBytes), SEEK_SET) != 0) return false;
+  uint64_t good = 0, bad = 0;
+  std::vector<uint8_t> record(kRawHeadBytes + kRawMaxData + kRawTailBytes);
+  while (std::fread(record.data(), 1, kRawHeadBytes, in) == kRawHeadBytes) {
+    const size_t n = RawDataBytes(record.data());
+    if (n > kRawMaxData) {
+      ++bad;
+      continue;  // no length to go by: the next 16 bytes
+    }
+    const size_t rest = n + kRawTailBytes;
+    if (std::fread(record.data() + kRawHeadBytes, 1, rest, in) != rest) break;
+    const uint8_t* data = record.data() + kRawHeadBytes;
+    const uint8_t* tail = data + n;
+    bool whole = tail[9] == kRawMarker[0] && tail[10] == kRawMarker[1] && tail[11] == kRawMarker[2];
+    const uint32_t shape = RawU16(record.data() + 12);
+    const uint32_t columns = shape & 0x1F, rows = shape >> 5;
+    if (whole && columns >= 2 && rows >= 48) {
+      for (uint32_t r = 24; r < 32 && whole; ++r) {
+        const size_t bit = size_t{r} * columns;
+        const uint32_t word = RawU32(data + 4 * (bit / 32));
+        whole = ((word >> (31 - bit % 32)) & 1u) == ((kStaticSyncValue >> (31 - r)) & 1u);
+      }
+    }
+    ++(whole ? good : bad);
+  }
+  return bad <= good;
+}
 }  // namespace
 
 FileThread::FileThread(WriteThread* writer, BoardThread* board, FileJobHost* host)
@@ -279,17 +317,30 @@ int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
   // An unreadable choice leaves the current trace as it was.
   std::FILE* in = platform::Open(raw, "rb");
   if (in == nullptr) return kRawFileUnreadable;
+  if (!LooksLikeCapture(in)) {
+    std::fclose(in);
+    SetStatusNote("no frames found in " + raw.filename().string());
+    return kRawFileNoFrames;
+  }
   SetActivity(Activity::kConverting);
-  const std::filesystem::path trace = TakeRecordTrace();
   ProgressPercent.store(0);
+  // Converted beside the recording's trace, which it replaces when done.
+  std::filesystem::path part = RecordTracePath();
+  part += ".part";
   bool opened;
   {
     RawConverter converter;
-    opened = converter.Open(trace);
+    opened = converter.Open(part);
     if (opened && std::fseek(in, static_cast<long>(kRawHeaderBytes), SEEK_SET) == 0) converter.ConvertLastPart(in);
   }
   std::fclose(in);
-  if (!opened) return kRawFileUnreadable;
+  std::error_code ec;
+  if (opened) std::filesystem::rename(part, RecordTracePath(), ec);
+  if (!opened || ec) {
+    std::filesystem::remove(part, ec);
+    return kRawFileUnreadable;
+  }
+  const std::filesystem::path trace = TakeRecordTrace();
   SetActivity(Activity::kDecoding);
   return DecodeRecordTrace(trace);
 }

@@ -166,6 +166,11 @@ void FileMenu::OnSaveTrace(wxCommandEvent&) {
 void FileMenu::OnWriteVsf(wxCommandEvent&) {
   ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return;
+  // The trace file is the last recording's, not the live view on screen.
+  if (ShowsLiveData(canvas::AnalyzerMode.load())) {
+    Tell("No saving of ktr trace possible in Live View\n", "");
+    return;
+  }
   const std::string current = commands->CurrentTracePath().string();
   if (current.size() <= 4) return;
   const std::string target = SaveTarget(Text("Save ZiravOvor Trace (%s) as", current), kVsfWildcard, ".vsf");

@@ -1,5 +1,6 @@
 #include "nelvo/gui/frame/my_status_bar.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "nelvo/backend/unit/board_globals.h"
@@ -39,7 +40,7 @@ MyStatusBar::MyStatusBar(wxWindow* parent, StatusBarHost& host)
     : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), host_(host), timer_(this) {
   // A fifth field, never written, lies under the text size buttons, which
   // would otherwise cover the end of field 3's text.
-  const int widths[5] = {-1, 250, 200, 300, kTextSizeButtonsWidth};
+  const int widths[5] = {-1, kNoteFieldWidth, 200, 300, kTextSizeButtonsWidth};
   SetFieldsCount(5, widths);
   // A percentage left over from an earlier bar must not show as "Done".
   nelvo::ProgressPercent = 0;
@@ -174,11 +175,35 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
     if (button->IsEnabled() != v.activity_enabled) button->Enable(v.activity_enabled);
   }
   if (GetStatusText(0) != v.field0) SetStatusText(v.field0, 0);
+  if (GetStatusText(1) != v.field1) SetStatusText(v.field1, 1);
   if (GetStatusText(2) != v.field2) SetStatusText(v.field2, 2);
   if (GetStatusText(3) != v.field3) SetStatusText(v.field3, 3);
+  FitNoteField();
+}
+
+void MyStatusBar::FitNoteField() {
+  const wxString note = GetStatusText(1);
+  const int needed = note.empty() ? 0 : GetTextExtent(note).x + 16;
+  int buttons_end = 0;
+  for (wxWindow* w : {static_cast<wxWindow*>(progress_), static_cast<wxWindow*>(sub_progress_),
+                      static_cast<wxWindow*>(record_display_), static_cast<wxWindow*>(hardware_),
+                      static_cast<wxWindow*>(generator_), static_cast<wxWindow*>(bus_clock_),
+                      static_cast<wxWindow*>(clock_state_)}) {
+    if (w->IsShown()) buttons_end = std::max(buttons_end, w->GetRect().GetRight() + 1);
+  }
+  for (wxButton* b : activity_) {
+    if (b->IsShown()) buttons_end = std::max(buttons_end, b->GetRect().GetRight() + 1);
+  }
+  const int room = GetClientSize().x - 200 - 300 - kTextSizeButtonsWidth - buttons_end;
+  const int width = std::max(kNoteFieldWidth, std::min(needed, room));
+  if (width == note_width_) return;
+  note_width_ = width;
+  const int widths[5] = {-1, width, 200, 300, kTextSizeButtonsWidth};
+  SetStatusWidths(5, widths);
 }
 
 void MyStatusBar::OnSize(wxSizeEvent& event) {
+  FitNoteField();
   int width = GetClientSize().x;
   text_size_[0]->Move(width - 64, 6);
   text_size_[1]->Move(width - 48, 4);
@@ -189,6 +214,7 @@ void MyStatusBar::OnSize(wxSizeEvent& event) {
 void MyStatusBar::OnToggleActivity(wxCommandEvent&) {
   activity_hidden_ = !activity_hidden_;
   for (wxButton* button : activity_) button->Show(!activity_hidden_);
+  FitNoteField();
 }
 
 void MyStatusBar::OnToggleBusInfo(wxCommandEvent&) {

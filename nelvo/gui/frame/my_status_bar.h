@@ -34,6 +34,9 @@ class MyStatusBar : public wxStatusBar {
 
  private:
   void Apply(const nelvo::tick::StatusView& view);
+  // Widens field 1 to hold its note, as far as field 0 can give without its
+  // shown buttons reaching into field 1.
+  void FitNoteField();
   void OnSize(wxSizeEvent& event);
   void OnToggleActivity(wxCommandEvent& event);
   void OnToggleBusInfo(wxCommandEvent& event);
@@ -55,5 +58,7 @@ class MyStatusBar : public wxStatusBar {
   std::array<wxButton*, 3> text_size_{};
   bool activity_hidden_ = true;
   bool bus_info_hidden_ = false;
+  int note_width_ = kNoteFieldWidth;
+  static constexpr int kNoteFieldWidth = 250;
   nelvo::tick::Indicator shown_hardware_ = nelvo::tick::Indicator::kNone;
 };

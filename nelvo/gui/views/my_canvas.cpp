@@ -1,6 +1,7 @@
 #include "nelvo/gui/views/my_canvas.h"
 
 #include "nelvo/backend/app/default_names.h"
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/app/settings_file.h"
@@ -100,7 +101,13 @@ void MyCanvas::ReadSettings() {
   if (settings::Read(nelvo::ProgramNames().settings_path, settings::Program())) backend_->RequestConfig();
 }
 
-void MyCanvas::WriteSettings() { settings::Write(nelvo::ProgramNames().settings_path, settings::Program()); }
+bool MyCanvas::WriteSettings() {
+  const auto& path = nelvo::ProgramNames().settings_path;
+  if (settings::Write(path, settings::Program())) return true;
+  // Said where automation keeps running: the earlier file stays as it was.
+  nelvo::SetStatusNote("Settings not saved: " + path.filename().string());
+  return false;
+}
 
 void MyCanvas::AddRecentFile(const std::string& path) {
   if (!settings::AddRecentFile(settings::Program(), path)) return;

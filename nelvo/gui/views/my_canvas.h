@@ -79,7 +79,8 @@ class MyCanvas : public wxPanel {
 
   // Settings file and recent list.
   void ReadSettings();
-  void WriteSettings();
+  // False, and the status note says so, when the file could not be saved.
+  bool WriteSettings();
   void AddRecentFile(const std::string& path);
   // Temporary trace and generator script files.
   void ClearTempFiles();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,31 @@ TEST_F(AnalyzerLink, AHandOverThatCannotBeMadeWritesNothing) {
   std::filesystem::remove_all(platform::Folder("tmp"));
   platform::AtomicWrite(platform::Folder("tmp"), "a file where the folder was");
   EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), kLinkNotWritable);
+}
+
+// Another client of the analyzer (the automation library) holds the lock
+// across its exchange: the hand-over waits for it, and writes nothing when
+// it does not come free within its polls.
+TEST_F(AnalyzerLink, AHandOverWaitsForAnotherClientsExchange) {
+  auto other = std::make_unique<platform::FileLock>(AnalyzerLockFile());
+  ASSERT_TRUE(other->TryLock());
+  AnalyzerPolling p;
+  p.periodMs = 0;
+  p.handOverPolls = 4;
+  int n = 0;
+  p.afterSleep = [&] { ++n; };
+  EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), kLinkBusy);
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+  EXPECT_EQ(SendAnalyzerCommand("GetSWVersion,003", p), kLinkBusy);
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+
+  n = 0;
+  p.afterSleep = [&] {
+    if (++n == 2) other.reset();
+  };
+  EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
 }
 
 }  // namespace

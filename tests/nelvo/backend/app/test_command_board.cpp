@@ -90,10 +90,10 @@ TEST_F(CommandBoardTest, HardwareSettingsReachTheUnitAndComeBack) {
 }
 
 TEST_F(CommandBoardTest, SettingsAreKeptWithoutAUnit) {
-  EXPECT_EQ(Exchange("HWSetConfig,023,-5,60,0,0,258,0,0,0,180"), "0");
+  EXPECT_EQ(Exchange("HWSetConfig,023,5,60,0,0,258,0,0,0,180"), "0");
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Exchange("HWGetConfig,024"), "0");
-  EXPECT_EQ(Reply(), "-5,60,0,0,2,0,0,0,180");
+  EXPECT_EQ(Reply(), "5,60,0,0,2,0,0,0,180");
 }
 
 TEST_F(CommandBoardTest, UnitCommandsWithoutAUnit) {

@@ -201,11 +201,12 @@ TEST_F(CompilerDigest, FixtureWritesTheKnownBytes) {
   int errors = -1;
   const auto got = CompileDigests(fixture, errors);
   EXPECT_EQ(errors, 0);
+  // The log warns of the fixture's loop, whose length breaks the dynamic sync.
   const std::map<std::string, std::string> want = {
       {"import_error.txt", "32 a13f7a196d514bd6ac571891a4668a7ecb0b24dca02f60f2547173eb38ea583b"},
-      {"import_log.txt", "67 6c58b34f727389d9995546769a8d7072c020e617786894adfdd221c10d7511e1"},
+      {"import_log.txt", "176 ee4abcf011dbe6b5c1ad2595d014e3303be211ae7ca0d311ad622c441e07991f"},
       {"tmp/import_error.txt", "32 a13f7a196d514bd6ac571891a4668a7ecb0b24dca02f60f2547173eb38ea583b"},
-      {"tmp/import_log.txt", "67 6c58b34f727389d9995546769a8d7072c020e617786894adfdd221c10d7511e1"},
+      {"tmp/import_log.txt", "176 ee4abcf011dbe6b5c1ad2595d014e3303be211ae7ca0d311ad622c441e07991f"},
       {"tmp/script.idx", "2040 91335f0587c7118d7ef71f958b9a0304e2b86ebdff2f23fbc4e3f7c46de3d301"},
       {"tmp/script.sws", "17116 2c90c86648ff2fdbc6f2e8f9e07d320e5103f1561f21c88c84584f29838629e2"},
       {"tmp/traffic.tg", "4047 c9360657a1f2b629608dafa469cfc47f11976323536deeafe2825fdc68f726e0"},
@@ -217,12 +218,13 @@ TEST_F(CompilerDigest, AwkwardDocumentWritesTheKnownBytes) {
   int errors = -1;
   const auto got = CompileDigests(AwkwardDocument(), errors);
   EXPECT_EQ(errors, 6);  // the skipped elements, each logged
-  // The log also warns of the eight lines that hold more than one tag.
+  // The log also warns of the eight lines that hold more than one tag and
+  // of a replayed loop whose length breaks the dynamic sync.
   const std::map<std::string, std::string> want = {
       {"import_error.txt", "470 06ac6a5daedd9548c52568618297934e815e625a2a72bb623cef2f4b7222e106"},
-      {"import_log.txt", "5306 803b5a14674eec75cd3cbcdd900189e91bbb218edf308e3445c3d09c78d3c53a"},
+      {"import_log.txt", "5414 511288d7ca9eb9b7f0e6ac831321fda93556c6101670e476aaa755dd0ce7cc7e"},
       {"tmp/import_error.txt", "470 06ac6a5daedd9548c52568618297934e815e625a2a72bb623cef2f4b7222e106"},
-      {"tmp/import_log.txt", "5306 803b5a14674eec75cd3cbcdd900189e91bbb218edf308e3445c3d09c78d3c53a"},
+      {"tmp/import_log.txt", "5414 511288d7ca9eb9b7f0e6ac831321fda93556c6101670e476aaa755dd0ce7cc7e"},
       {"tmp/made.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"tmp/script.idx", "6936 5b632b4f24150a868a5d2966a56a9a388d0e6237e0c7c9a5eee47aa20a9fcd02"},
       {"tmp/script.sws", "40952 6ce39250ab0e6aa0c6fc3f35551537bc0736e638e59833ab8f125255ba7c7e8c"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
+#include "platform/files.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -413,11 +414,14 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
   EXPECT_FALSE(std::filesystem::exists(base / "none.ktr"));
   EXPECT_FALSE(conv.last_error().empty());
 
+  // No samples leave no trace, and an earlier trace of that name whole.
   std::ofstream(base / "empty.si1").close();
   EXPECT_EQ(conv.ConvertSamplesFile(base / "empty.si1", base / "empty.ktr"), kSigNoSamples);
-  auto rb = ReadTrace(base / "empty.ktr");
-  ASSERT_EQ(rb.records.size(), 1u);
-  EXPECT_EQ(rb.records[0].head.kind, kKindEnd);
+  EXPECT_FALSE(std::filesystem::exists(base / "empty.ktr"));
+  ASSERT_TRUE(platform::AtomicWrite(base / "empty.ktr", "earlier"));
+  EXPECT_EQ(conv.ConvertSamplesFile(base / "empty.si1", base / "empty.ktr"), kSigNoSamples);
+  EXPECT_EQ(platform::ReadFile(base / "empty.ktr").value_or(""), "earlier");
+  EXPECT_FALSE(std::filesystem::exists(base / "empty.ktr.part"));
 
   // Samples whose times are all 0 are reported; their frames are kept.
   Stream s;
@@ -432,7 +436,7 @@ TEST(Sig2Bin, EmptyOrMissingInputIsReported) {
   for (int i = 0; i < 3000; ++i) noise << i << "," << ((i * 7919) % 13 < 6 ? 1 : 0) << "\n";
   noise.close();
   EXPECT_EQ(conv.ConvertLaFile(base / "n.txt", base / "n.ktr"), 0);
-  rb = ReadTrace(base / "n.ktr");
+  auto rb = ReadTrace(base / "n.ktr");
   EXPECT_EQ(rb.status, TraceReadStatus::kEnd);
   EXPECT_TRUE(rb.Kind(kKindFrame).size() <= 2u);
 }

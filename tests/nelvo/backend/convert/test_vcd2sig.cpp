@@ -283,9 +283,7 @@ TEST(Vcd2Sig, IdentifiersThatMatchNothingGiveAnEmptySampleFile) {
   EXPECT_TRUE(recs.empty());
   Sig2Bin conv;
   EXPECT_EQ(conv.ConvertSamples((base / "in").string()), kSigNoSamples);
-  auto rb = test::ReadTrace(base / "in.ktr");
-  ASSERT_EQ(rb.records.size(), 1u);
-  EXPECT_EQ(rb.records[0].head.kind, kKindEnd);
+  EXPECT_FALSE(std::filesystem::exists(base / "in.ktr"));
 }
 
 TEST(Vcd2Sig, OpenAndCloseHandleFilesOfTheTempFolder) {

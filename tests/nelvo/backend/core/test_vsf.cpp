@@ -102,7 +102,9 @@ TEST(Vsf, ShortOrDamagedViewerFilesAreRefused) {
     WriteBytes(base / "bad.vsf", c.bytes);
     WriteBytes(base / "out.ktr", "old");
     EXPECT_EQ(vsf.Load(base / "bad.vsf", base / "out.ktr"), 0);
-    EXPECT_EQ(FileText(base / "out.ktr"), "");
+    // The trace it would have replaced stays.
+    EXPECT_EQ(FileText(base / "out.ktr"), "old");
+    EXPECT_FALSE(std::filesystem::exists(base / "out.ktr.part"));
   }
   EXPECT_EQ(vsf.Load(base / "missing.vsf", base / "out2.ktr"), 0);
   EXPECT_FALSE(std::filesystem::exists(base / "out2.ktr"));

@@ -404,7 +404,7 @@ TEST(Decoder, TruncatedAndOversizedRecordsEndTheDecodeCleanly) {
   }
   // Cut the second frame's payload short.
   std::filesystem::resize_file(d.trace, 136 + 40 + 10);
-  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), kDecodeTraceCut);
   auto sf = d.Index();
   ASSERT_EQ(sf.size(), 2u);
   EXPECT_EQ(sf[0].type, kIdxFrame);
@@ -583,9 +583,11 @@ TEST(Decoder, RandomBytesAndDamagedHeadsDecodeWithoutHarm) {
       }
     }
     ASSERT_TRUE(platform::AtomicWrite(d.trace, bytes));
-    EXPECT_EQ(d.decoder->ParseRec(d.trace), 0);
+    // Random bytes mostly end inside a record: a cut trace, never more.
+    const auto wholeOrCut = [](int result) { return result == 0 || result == kDecodeTraceCut; };
+    EXPECT_TRUE(wholeOrCut(d.decoder->ParseRec(d.trace)));
     EXPECT_EQ(d.decoder->ProcessDataChannels(d.trace), 0);
-    EXPECT_EQ(d.decoder->ParseMessages(d.trace), 0);
+    EXPECT_TRUE(wholeOrCut(d.decoder->ParseMessages(d.trace)));
     const auto sf = d.Index();
     ASSERT_FALSE(sf.empty());
     EXPECT_EQ(sf.back().type, kIdxEnd);

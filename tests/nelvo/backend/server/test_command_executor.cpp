@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/server/batch.h"
 #include "nelvo/backend/server/command_executor.h"
+
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/server/command_files.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"
@@ -195,11 +198,37 @@ TEST_F(CommandExecutorTest, CodeTable) {
 }
 
 TEST_F(CommandExecutorTest, HardwareConfigRoundTrip) {
-  EXPECT_EQ(Exchange("HWSetConfig,023,-120,60,5,24576000,258,3,1,0,-180"), "0");
-  CommandHardwareConfig want{-120, 60, true, 24576000, 2, 3, true, false, -180};
+  EXPECT_EQ(Exchange("HWSetConfig,023,120,60,5,24576000,258,3,1,0,65535"), "0");
+  CommandHardwareConfig want{120, 60, true, 24576000, 2, 3, true, false, 65535};
   EXPECT_EQ(backend_.config, want);
   EXPECT_EQ(Exchange("HWGetConfig,024"), "0");
-  EXPECT_EQ(Get(ReplyFilePath()), "-120,60,1,24576000,2,3,1,0,-180");
+  EXPECT_EQ(Get(ReplyFilePath()), "120,60,1,24576000,2,3,1,0,65535");
+  // Levels and clocks the unit cannot hold are refused; nothing changes.
+  for (const char* line : {"HWSetConfig,023,-120,60,5,24576000,258,3,1,0,180",
+                           "HWSetConfig,023,120,65536,5,24576000,258,3,1,0,180",
+                           "HWSetConfig,023,120,60,5,-1,258,3,1,0,180",
+                           "HWSetConfig,023,120,60,5,24576000,258,3,1,0,-180"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Exchange(line), "-2");
+    EXPECT_EQ(backend_.config, want);
+  }
+}
+
+// A refusal names the command and why in the status note; a status word
+// with its top bit set is an answer, not a refusal.
+TEST_F(CommandExecutorTest, RefusalsSayWhyInTheStatusNote) {
+  SetStatusNote("");
+  EXPECT_EQ(Exchange("ExportData,017,0,0,0,1,180,0,d.csv"), "-2");
+  EXPECT_EQ(StatusNote(), "ExportData: data port 180 does not exist");
+  EXPECT_EQ(Exchange("ExportData,017,0,0,0,1,0,9,d.csv"), "-2");
+  EXPECT_EQ(StatusNote(), "ExportData: channel 9 does not exist");
+  EXPECT_EQ(Exchange("HWSetConfig,023,1,2"), "-2");
+  EXPECT_EQ(StatusNote(), "HWSetConfig: arguments missing");
+  SetStatusNote("");
+  backend_.boardOpen = true;
+  backend_.busStatus = 0xFFFFFFFE;
+  EXPECT_EQ(Exchange("GetZiravOvorStatus,027"), "-2");
+  EXPECT_EQ(StatusNote(), "");
 }
 
 TEST_F(CommandExecutorTest, ReplyForCode24WithOnlyNameAndCode) {
@@ -457,7 +486,8 @@ TEST_F(CommandExecutorTest, NumbersBeyondTheirRangeAreNotServed) {
       {"ExportMsg,018,-2147483648,0,0,0,2147483647,-2147483648,m.csv", "0", {"ExportMessages (busy)"}},
       {"HWSetConfig,023,1,2,3,4,5,6,7,8,2147483648", "-2", {}},
       {"HWSetConfig,023,-2147483649,2,3,4,5,6,7,8,9", "-2", {}},
-      {"HWSetConfig,023,2147483647,-2147483648,3,4,5,6,7,8,9", "0", {"ApplyHardwareConfig"}},
+      {"HWSetConfig,023,2147483647,-2147483648,3,4,5,6,7,8,9", "-2", {}},
+      {"HWSetConfig,023,65535,0,3,2147483647,-2147483648,6,7,8,9", "0", {"ApplyHardwareConfig"}},
       {"Word,039,4294967296,0", "-2", {}},
       {"Word,039,0,-2147483649", "-2", {}},
       {"Word,039,18446744073709551617,1", "-2", {}},
@@ -473,9 +503,9 @@ TEST_F(CommandExecutorTest, NumbersBeyondTheirRangeAreNotServed) {
   EXPECT_EQ(backend_.dataExport.kind, INT32_MAX);
   EXPECT_EQ(Exchange("ExportData,017,-2147483648,0,0,0,0,0,d.csv"), "0");
   EXPECT_EQ(backend_.dataExport.kind, INT32_MIN + 4);
-  EXPECT_EQ(Exchange("HWSetConfig,023,2147483647,-2147483648,3,4,5,6,7,8,9"), "0");
-  EXPECT_EQ(backend_.config.phyLevel, INT32_MAX);
-  EXPECT_EQ(backend_.config.trigLevel, INT32_MIN);
+  EXPECT_EQ(Exchange("HWSetConfig,023,65535,0,3,2147483647,5,6,7,8,9"), "0");
+  EXPECT_EQ(backend_.config.phyLevel, 65535);
+  EXPECT_EQ(backend_.config.auxClock, INT32_MAX);
 
   // The same from a batch file: the line runs nothing.
   Put(Base() / "run.bat", "export_data,2147483647,0,0,0,0,0,d.csv\r\nhw_config,1,2,3,4,5,6,7,8,2147483648\r\n");
@@ -552,7 +582,9 @@ TEST_F(CommandExecutorTest, RandomNumbersAtTheIntegerLimits) {
       runs = std::all_of(v.begin(), v.end(), fits);
       call = "ExportMessages (busy)";
     } else if (std::string(c.code) == "023") {
-      runs = std::all_of(v.begin(), v.end(), fits);
+      // Levels (16 bits) and the clock (32 bits) must be what the unit holds.
+      auto level = [](long double x) { return x >= 0 && x <= 65535; };
+      runs = std::all_of(v.begin(), v.end(), fits) && level(v[0]) && level(v[1]) && v[3] >= 0 && level(v[8]);
       call = "ApplyHardwareConfig";
     } else if (std::string(c.code) == "039") {
       runs = std::all_of(v.begin(), v.end(), [](long double x) { return x >= INT32_MIN && x <= UINT32_MAX; });

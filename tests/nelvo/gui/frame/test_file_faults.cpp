@@ -1,0 +1,336 @@
+// Files and commands that fail in the real program: what was there stays,
+// and the status bar's second field says what happened.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/core/activity.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "nelvo/backend/app/default_names.h"
+#include "tests/nelvo/gui/frame/file_menu_fixture.h"
+#include "tests/support/small_fs.h"
+
+namespace fs = std::filesystem;
+using nelvo::gui_test::FileMenuOnUnit;
+
+namespace {
+
+class FileFaults : public FileMenuOnUnit {
+ protected:
+  void SetUp() override {
+    FileMenuOnUnit::SetUp();
+    nelvo::SetStatusNote("");
+  }
+  std::string Note() { return frame_->status_bar()->GetStatusText(1).utf8_string(); }
+  // Ticks until the note holds `part`.
+  bool NoteSays(const std::string& part) {
+    return TickUntil([&] { return Note().find(part) != std::string::npos; });
+  }
+  // Opens a trace through the command file and waits for its decode.
+  int OpenThroughCommand(const fs::path& trace) {
+    const int finished = Files().Finished();
+    EXPECT_EQ(Command("OpenKTR,014," + trace.string()), 0);
+    EXPECT_TRUE(TickUntilJobDone(finished));
+    return Files().LastResult();
+  }
+  std::string HardwareReply() {
+    EXPECT_EQ(Command("HWGetConfig,024"), 0);
+    return platform::ReadFile(nelvo::ReplyFilePath()).value_or("");
+  }
+};
+
+// Ten pings and the end record; each record is a 40-byte head and 96 slots.
+constexpr size_t kPingRecord = 40 + 96;
+fs::path TenPings(const fs::path& path) {
+  nelvo::test::TraceBuilder trace(path);
+  for (int i = 0; i < 10; ++i) trace.Frame(nelvo::test::Ping());
+  trace.End();
+  trace.Close();
+  return path;
+}
+
+}  // namespace
+
+// A trace that ends inside a record opens with the frames before the cut,
+// answers that it was cut, and the status bar names the file and the
+// record; no box stops an automated run. Whole records without the end
+// record open as before.
+TEST_F(FileFaults, CutTraceOpensItsWholeRecordsAndSaysWhereItWasCut) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path cut = TenPings(Base("cut.ktr"));
+  fs::resize_file(cut, 6 * kPingRecord + 50);  // inside record 7
+  EXPECT_EQ(OpenThroughCommand(cut), nelvo::kDecodeTraceCut);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 6);
+  EXPECT_TRUE(NoteSays("cut.ktr")) << Note();
+  EXPECT_NE(Note().find("record 7"), std::string::npos) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+
+  // Cut inside a head.
+  const fs::path head = TenPings(Base("head.ktr"));
+  fs::resize_file(head, 3 * kPingRecord + 20);
+  EXPECT_EQ(OpenThroughCommand(head), nelvo::kDecodeTraceCut);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 3);
+  EXPECT_TRUE(NoteSays("head.ktr ends in record 4")) << Note();
+
+  // Whole records, no end record.
+  const fs::path noEnd = TenPings(Base("noend.ktr"));
+  fs::resize_file(noEnd, 10 * kPingRecord);
+  EXPECT_EQ(OpenThroughCommand(noEnd), 0);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+  frame_->status_bar()->OnTick();
+  nelvo::gui_test::Pump(1);
+  EXPECT_EQ(Note().find("cut"), std::string::npos) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// A refused command answers -2 and says which command, which argument and
+// why; the status tick leaves that text alone. A level the unit cannot hold
+// changes nothing.
+TEST_F(FileFaults, RefusedCommandsSayWhy) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ImportVcdFixture();
+  const std::string csv = Base("port.csv").string();
+  EXPECT_EQ(Command("ExportData,017,0,0,0,1,400,0," + csv), -2);
+  EXPECT_TRUE(NoteSays("ExportData")) << Note();
+  EXPECT_NE(Note().find("data port 400"), std::string::npos) << Note();
+  EXPECT_FALSE(platform::Exists(csv));
+  // Later ticks keep the text.
+  for (int i = 0; i < 3; ++i) frame_->status_bar()->OnTick();
+  EXPECT_NE(Note().find("data port 400"), std::string::npos) << Note();
+
+  ASSERT_EQ(Command("HWSetConfig,023,1200,1500,1,3072000,0,1,0,0,3300"), 0);
+  const std::string before = HardwareReply();
+  ASSERT_EQ(before, "1200,1500,1,3072000,0,1,0,0,3300");
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"2147483647,1500,1,3072000,0,1,0,0,3300", "level 2147483647 mV"},
+      {"65536,1500,1,3072000,0,1,0,0,3300", "level 65536 mV"},
+      {"1200,-1,1,3072000,0,1,0,0,3300", "trigger level -1 mV"},
+      {"1200,1500,1,-5,0,1,0,0,3300", "aux clock -5 Hz"},
+      {"1200,1500,1,3072000,0,1,0,0,70000", "external clock level 70000 mV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Command("HWSetConfig,023," + c.args), -2);
+    EXPECT_TRUE(NoteSays("HWSetConfig: " + c.says)) << Note();
+
+    EXPECT_EQ(HardwareReply(), before);
+  }
+  // The low bytes of the clock source and output selections are taken.
+  EXPECT_EQ(Command("HWSetConfig,023,65535,0,0,0,256,257,0,0,0"), 0);
+  EXPECT_EQ(HardwareReply(), "65535,0,0,0,0,1,0,0,0");
+
+  EXPECT_EQ(Command("Nothing,099"), -2);
+  EXPECT_TRUE(NoteSays("Nothing: code 099 is not served")) << Note();
+  EXPECT_EQ(Command("OpenKTR,014"), -2);
+  EXPECT_TRUE(NoteSays("OpenKTR: arguments missing")) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// A VCD import whose signals match nothing keeps the trace of the earlier
+// good import of that file.
+TEST_F(FileFaults, FailedVcdImportKeepsTheEarlierTrace) {
+  const fs::path vcd = Base("frames.vcd");
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd);
+  ASSERT_EQ(Command("ImportVcd,015," + vcd.string() + ",\",!"), 0);
+  const fs::path trace = Base("frames.ktr");
+  const std::string good = platform::ReadFile(trace).value_or("");
+  ASSERT_GT(good.size(), 1000u);
+  EXPECT_EQ(Command("ImportVcd,015," + vcd.string() + ",x,y"), -5);
+  EXPECT_EQ(platform::ReadFile(trace).value_or(""), good);
+  EXPECT_FALSE(platform::Exists(Base("frames.ktr.part")));
+  EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals x and y")) << Note();
+}
+
+// A damaged viewer file read after a good one is refused and leaves the
+// trace on screen whole: Save As still writes all of it.
+TEST_F(FileFaults, RejectedViewerFileKeepsTheOpenTrace) {
+  ImportVcdFixture();
+  prompts_.answers = {Base("view").string()};
+  Menu(kIdWriteVsf);
+  prompts_.answers = {Base("view.vsf").string()};
+  MenuAndWait(kIdReadVsf);
+  ASSERT_EQ(Files().LastResult(), 0);
+  const double frames = nelvo::g_decoderStats.frameCount.load();
+  ASSERT_GT(frames, 0);
+  const fs::path current = Files().CurrentTracePath();
+  const std::string trace = platform::ReadFile(current).value_or("");
+  ASSERT_GT(trace.size(), 1000u);
+
+  const std::string good = platform::ReadFile(Base("view.vsf")).value_or("");
+  ASSERT_TRUE(platform::AtomicWrite(Base("bad.vsf"), good.substr(0, good.size() - 30)));
+  prompts_.answers = {Base("bad.vsf").string()};
+  Menu(kIdReadVsf);
+  EXPECT_EQ(prompts_.told, (std::vector<std::string>{"Failed to import vsf file\n"}));
+  EXPECT_EQ(platform::ReadFile(current).value_or(""), trace);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), frames);
+
+  prompts_.answers = {Base("saved").string()};
+  Menu(kIdSaveTrace);
+  EXPECT_EQ(platform::ReadFile(Base("saved.ktr")).value_or(""), trace);
+}
+
+// In the live-view modes the trace file is not what the screen shows:
+// writing a viewer file is refused as saving a trace is.
+TEST_F(FileFaults, ViewerFileIsNotWrittenFromTheLiveView) {
+  ImportVcdFixture();
+  for (int mode : {4, 6, 10}) {
+    SCOPED_TRACE(mode);
+    nelvo::canvas::AnalyzerMode = mode;
+    prompts_.told.clear();
+    prompts_.asked.clear();
+    prompts_.answers = {Base("live").string()};
+    Menu(kIdWriteVsf);
+    EXPECT_EQ(prompts_.told, (std::vector<std::string>{"No saving of ktr trace possible in Live View\n"}));
+    EXPECT_TRUE(prompts_.asked.empty());
+    EXPECT_FALSE(platform::Exists(Base("live.vsf")));
+  }
+  nelvo::canvas::AnalyzerMode = 1;
+  prompts_.told.clear();
+  prompts_.answers = {Base("live").string()};
+  Menu(kIdWriteVsf);
+  EXPECT_TRUE(prompts_.told.empty());
+  EXPECT_TRUE(platform::Exists(Base("live.vsf")));
+}
+
+// The raw-capture import takes the unit's records, a few damaged ones
+// among them, and refuses a file that is not a capture: random bytes keep
+// the previous trace and the status bar says why.
+TEST_F(FileFaults, RawImportRefusesAFileThatIsNotACapture) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  std::string capture(16, '\0');
+  for (uint32_t i = 0; i < 40; ++i) {
+    uint8_t cw[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::string record = nelvo::test::RawRecord(i, 1000ull * i, 48, 2, nelvo::test::FrameBits(48, 2, cw, i % 15 + 1), cw);
+    if (i == 7 || i == 23) record[record.size() - 2] = 0;  // a damaged end marker
+    capture += record;
+  }
+  ASSERT_TRUE(platform::AtomicWrite(Base("capture.bin"), capture));
+  prompts_.answers = {Base("capture.bin").string()};
+  MenuAndWait(nelvo::gui::kIdOpenGrabData);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_GE(nelvo::g_decoderStats.frameCount.load(), 38);
+  const std::string trace = platform::ReadFile(nelvo::RecordTracePath()).value_or("");
+  ASSERT_GT(trace.size(), 38u * kPingRecord);
+
+  std::mt19937 random(95);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  ASSERT_TRUE(platform::AtomicWrite(Base("random.bin"), noise));
+  prompts_.answers = {Base("random.bin").string()};
+  MenuAndWait(nelvo::gui::kIdOpenGrabData);
+  EXPECT_EQ(Files().LastResult(), -5);
+  EXPECT_EQ(platform::ReadFile(nelvo::RecordTracePath()).value_or(""), trace);
+  EXPECT_TRUE(NoteSays("no frames found in random.bin")) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// An export onto a full disk answers -3 and keeps the earlier file of that
+// name whole, with no fragment beside it.
+TEST_F(FileFaults, ExportOntoAFullDiskKeepsTheEarlierFile) {
+  ImportVcdFixture();
+  qvo::test::SmallFileSystem disk(Base("small"));
+  if (!disk.ok()) GTEST_SKIP() << "no right to mount a small file system";
+  const fs::path csv = disk.path() / "messages.csv";
+  ASSERT_TRUE(platform::AtomicWrite(csv, "earlier export\r\n"));
+  ASSERT_EQ(Command("ExportMsg,018,0,0,0,1,65535,7," + (disk.path() / "first.csv").string()), 0);
+  ASSERT_GT(platform::FileSize(disk.path() / "first.csv"), 100);
+  disk.Fill();
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Command("ExportMsg,018," + std::to_string(kind) + ",0,0,1,65535,7," + csv.string()), -3);
+    EXPECT_EQ(platform::ReadFile(csv).value_or(""), "earlier export\r\n");
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "first.csv", "messages.csv"}));
+}
+
+// A settings file that cannot be saved is said in the status bar.
+TEST_F(FileFaults, FailedSettingsSaveIsSaid) {
+  const fs::path ini = nelvo::ProgramNames().settings_path;
+  fs::remove(ini);
+  fs::create_directories(ini / "in the way");
+  Menu(nelvo::gui::kIdWriteSettings);
+  EXPECT_TRUE(NoteSays("Settings not saved: " + ini.filename().string())) << Note();
+  fs::remove_all(ini);
+  nelvo::SetStatusNote("");
+  Menu(nelvo::gui::kIdWriteSettings);
+  EXPECT_TRUE(platform::Exists(ini));
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(Note(), "");
+}
+
+// A replayed loop whose body is not a multiple of the 15 dynamic-sync
+// values breaks the sequence at every pass: the compile log warns once for
+// each such loop, and not for the others.
+TEST_F(FileFaults, CompileLogWarnsOfLoopsThatBreakTheDynamicSync) {
+  const std::string ping = nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"");
+  auto frames = [&](int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) body += ping;
+    return body;
+  };
+  auto loop = [&](const std::string& repeat, int n) {
+    return "<Loop repeat=\"" + repeat + "\" >\r\n" + frames(n) + "</Loop>\r\n";
+  };
+  // Where the script builder hands its traffic over.
+  const fs::path xml = base_.path() / "tmp" / "default.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + loop("3", 4) +
+               loop("2", 15) + loop("1", 7) + loop("infinite", 16) + "</Generate>\r\n"));
+  const int finished = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  const std::string log = platform::ReadFile(base_.path() / "tmp" / "import_log.txt").value_or("");
+  std::vector<std::string> warnings;
+  for (const std::string& line : platform::SplitLines(log)) {
+    if (line.find("WARNING - loop") != std::string::npos) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), 2u) << log;
+  EXPECT_NE(warnings[0].find("holds 4 frames, not a multiple of 15"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("holds 16 frames"), std::string::npos) << warnings[1];
+}
+
+// The note stands clear of the bar's buttons and whole, also when it is
+// longer than its field, at the width of a 1600-pixel screen.
+TEST_F(FileFaults, StatusNoteIsReadable) {
+  frame_->SetClientSize(1550, 1000);
+  nelvo::gui_test::Redraw(frame_);
+  MyStatusBar* bar = frame_->status_bar();
+  for (const std::string note : {std::string("no frames found in random.bin"),
+                                 std::string("HWSetConfig: external clock level 70000 mV outside 0 to 65535"),
+                                 std::string("")}) {
+    SCOPED_TRACE(note);
+    nelvo::SetStatusNote(note);
+    bar->OnTick();
+    nelvo::gui_test::Pump(2);
+    EXPECT_EQ(Note(), note);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    EXPECT_GE(field.width, bar->GetTextExtent(wxString::FromUTF8(note)).x + 8);
+    for (wxWindow* child : bar->GetChildren()) {
+      if (child->IsShown()) EXPECT_FALSE(field.Intersects(child->GetRect())) << child->GetLabel();
+    }
+    if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && !note.empty()) {
+      bar->Refresh();
+      nelvo::gui_test::Redraw(bar);
+      nelvo::gui_test::Screenshot(bar).SaveFile(
+          wxString::FromUTF8(std::string(shots) + "/status_note_" + std::to_string(note.size()) + ".png"),
+          wxBITMAP_TYPE_PNG);
+    }
+  }
+}
