@@ -340,7 +340,10 @@ class ListBody : public wxVScrolledWindow {
 
   void OnChar(wxKeyEvent& e) {
     int key = RadKeyCode(e);
-    if (key == 0) {
+    // A chord with Ctrl or Alt is a shortcut, also where its character code
+    // is one of the list's keys (Ctrl+D is End's 4, Ctrl+H Backspace's 8).
+    const bool chord = (e.ControlDown() || e.AltDown()) && e.GetKeyCode() < WXK_START;
+    if (key == 0 || chord) {
       e.Skip();
       return;
     }
@@ -368,10 +371,9 @@ class ListBody : public wxVScrolledWindow {
       case kKeyEnd:
         if (m.RowCount() > 0) m.SetListIndex(m.RowCount() - 1);
         break;
-      case kKeyTab:
-        e.Skip();
-        return;
       default:
+        // Not a list key: the menu shortcuts and the focus walk get it.
+        e.Skip();
         return;
     }
     list_.ScrollRowIntoView(m.ListIndex());
