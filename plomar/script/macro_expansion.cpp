@@ -138,7 +138,10 @@ MacroResult ActivateClockStop(MsgEvent& e) {
   // Scripts of older revisions hold a PING frame before the clock pause.
   Frame* pause = FrameAt(e, e.Frames.size() == 3 ? 2 : 1);
   if (pause == nullptr) return MacroResult::kMissingFrame;
-  pause->ParameterValue[0] = e.ParameterValue[0];
+  // The script file stores no parameter of this operation: after a load the
+  // hidden value is empty, and the frame's own restart delay is the one kept.
+  if (e.ParameterValue[0].empty()) e.ParameterValue[0] = pause->ParameterValue[0];
+  else pause->ParameterValue[0] = e.ParameterValue[0];
   return MacroResult::kDone;
 }
 
