@@ -146,7 +146,9 @@ LibraryLoad StreamLibraryFromLines(const std::vector<std::string>& lines, Stream
   StreamSets loaded = sets;
   LineSource source(lines, 1);
   try {
-    ReadStreamLibraryBlock(source, &loaded, false);
+    // The file stores no rate: it comes from the set's bus clock, as in a
+    // script file.
+    ReadStreamLibraryBlock(source, &loaded, true);
   } catch (const LineFailure& failure) {
     load.Result = kLibraryDamaged;
     load.FailedLine = failure.Line;
