@@ -161,7 +161,16 @@ LibraryLoad StreamLibraryFromLines(const std::vector<std::string>& lines, Stream
 LibraryLoad LoadStreamLibrary(const std::filesystem::path* path, StreamSets& sets) {
   LibraryLoad load;
   std::vector<std::string> lines;
-  if (path == nullptr || !platform::Exists(*path) || !platform::ReadLines(*path, lines)) {
+  if (path == nullptr || !platform::Exists(*path)) {
+    load.Result = kLibraryNotFound;
+    return load;
+  }
+  // A folder, device or pipe is no library.
+  if (!platform::IsRegularFile(*path)) {
+    load.Result = kLibraryFormat;
+    return load;
+  }
+  if (!platform::ReadLines(*path, lines)) {
     load.Result = kLibraryNotFound;
     return load;
   }

@@ -1,5 +1,6 @@
 // The main window's save and load procedures over a fake window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,26 @@ TEST(ScriptFileHost, RejectedOrDamagedFileNeverBecomesTheSaveTarget) {
   EXPECT_TRUE(window.target.empty());
   EXPECT_EQ(window.script.EventList.size(), 2 * RichScript().EventList.size());
   EXPECT_EQ(window.recent.size(), 2u);
+}
+
+// A device, a pipe or a folder named as a script or a library is an
+// invalid file, answered at once; nothing of the script changes.
+TEST(ScriptFileHost, WhatIsNotARegularFileIsAnInvalidFile) {
+  qvo::test::TempBase base;
+  FakeWindow window;
+  window.script = RichScript();
+  const fs::path fifo = base / "pipe.lst";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The folder first: a reader that reads devices would never end on the
+  // others.
+  for (const fs::path& named : {base.path(), fs::path("/dev/zero"), fifo}) {
+    SCOPED_TRACE(named.string());
+    ASSERT_EQ(FileLoad(window, &named, false), kLoadFormat);
+    EXPECT_EQ(LoadStreamLibraryFile(window, &named), kLibraryFormat);
+  }
+  EXPECT_TRUE(window.target.empty());
+  EXPECT_EQ(window.taken, 0);
+  ExpectSameScript(RichScript(), window.script);
 }
 
 TEST(ScriptFileHost, StreamLibraryLoadAndSave) {
