@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/text.h"
 #include "plomar/files/scriptfile_host.h"
 #include "tests/plomar/files/fake_script_file_host.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
@@ -73,6 +74,15 @@ TEST(ScriptFileHost, RejectedOrDamagedFileNeverBecomesTheSaveTarget) {
     EXPECT_EQ(FileLoad(window, &damaged, false), kLoadDamaged);
     EXPECT_EQ(window.messages.size(), remote ? 0u : 1u);
   }
+  // The message names the line and the file, not a code.
+  ScriptDocument scratch;
+  const std::string half = ReadBytes(damaged);
+  const int64_t line = LinesToScript(platform::SplitLines(half), scratch).FailedLine;
+  ASSERT_GT(line, 0);
+  window.remote = false;
+  window.messages.clear();
+  EXPECT_EQ(FileLoad(window, &damaged, false), kLoadDamaged);
+  EXPECT_EQ(window.messages.at(0), "File Access Error : line " + std::to_string(line) + " of damaged.lst");
   const fs::path missing = base / "missing.lst";
   EXPECT_EQ(FileLoad(window, &missing, false), kLoadNotFound);
   EXPECT_TRUE(window.target.empty());
@@ -138,7 +148,9 @@ TEST(ScriptFileHost, StreamLibraryLoadAndSave) {
   EXPECT_TRUE(window.messages.empty());
   window.remote = false;
   EXPECT_EQ(LoadStreamLibraryFile(window, &cut), kLibraryDamaged);
-  EXPECT_EQ(window.messages.size(), 1u);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].rfind("File Access Error : line ", 0), 0u) << window.messages[0];
+  EXPECT_NE(window.messages[0].find(" of cut.ssl"), std::string::npos) << window.messages[0];
   EXPECT_EQ(window.library[0].DataStream.size(), saved[0].DataStream.size());
 }
 
