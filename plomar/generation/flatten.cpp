@@ -7,6 +7,7 @@
 
 #include "platform/numbers.h"
 #include "plomar/model/module1.h"
+#include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_checker.h"
 #include "plomar/script/script_store.h"
 
@@ -30,6 +31,13 @@ std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
     const MsgEvent& e = blocks[i];
     const std::string& v = e.ParameterValue[0];
     const std::string where = " at operation " + std::to_string(i) + " of the expanded script";
+    // A macro number below zero or past 64 bits would wrap into another
+    // device or register; such an operation is never expanded.
+    if (const int64_t k = OutOfRangeParameter(e); k >= 0) {
+      const auto p = static_cast<size_t>(k);
+      return "The " + e.Name + where + " has " + e.ParameterName[p] + " \"" + e.ParameterValue[p] +
+             "\": a number outside 0 to 18446744073709551615 would reach another device or register";
+    }
     if (platform::EqualsNoCase(e.Name, "Frame Start")) {
       const std::optional<int64_t> n = RepeatValue(v);
       if (!n || *n < 0 || *n > checker::kAnalyzerFrameRepeatMax) {
