@@ -27,6 +27,8 @@ std::optional<int64_t> RepeatValue(std::string_view text) {
 }
 
 std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
+  // Loop Begins not yet closed by a Loop End, innermost last.
+  std::vector<size_t> open_loops;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const MsgEvent& e = blocks[i];
     const std::string& v = e.ParameterValue[0];
@@ -48,6 +50,13 @@ std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
       return "The Loop Begin" + where + " has Repeat \"" + v + "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " +
              std::to_string(checker::kAnalyzerLoopCountMax) + " loops";
     }
+    if (platform::EqualsNoCase(e.Name, "Loop Begin")) open_loops.push_back(i);
+    if (platform::EqualsNoCase(e.Name, "Loop End") && !open_loops.empty()) open_loops.pop_back();
+  }
+  // The analyzer loads a loop that is never closed without a word.
+  if (!open_loops.empty()) {
+    return "The Loop Begin at operation " + std::to_string(open_loops.front()) +
+           " of the expanded script has no Loop End";
   }
   return {};
 }

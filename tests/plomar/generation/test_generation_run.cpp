@@ -144,6 +144,9 @@ TEST_F(Run, BlocksAreExpandedWithTheScriptVariables) {
 }
 
 TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
+  // The cases' operations are built through the catalogue, which appends them:
+  // each case runs against the script as it was.
+  const std::vector<MsgEvent> good = Messages::EventList;
   MsgEvent open = Make(Messages::F_BlockBegin);
   open.strBlockData = {"X=1"};
   struct Case {
@@ -204,10 +207,15 @@ TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
        {Loop("2147483648"), FS(), W(), LE()},
        "The Loop Begin at operation 0 of the expanded script has Repeat \"2147483648\": the analyzer plays "
        "\"Infinite\", \"-1\" or 1 to 2147483647 loops"},
+      {"a Loop Begin never closed", {FS(), Loop("2"), FS(), W()},
+       "The Loop Begin at operation 1 of the expanded script has no Loop End"},
+      {"the outer of two Loop Begins never closed", {Loop("2"), FS(), Loop("3"), W(), LE()},
+       "The Loop Begin at operation 0 of the expanded script has no Loop End"},
       {"a loop count of -2", {Loop("-2"), LE()},
        "The Loop Begin at operation 0 of the expanded script has Repeat \"-2\": the analyzer plays \"Infinite\", "
        "\"-1\" or 1 to 2147483647 loops"},
   };
+  Messages::EventList = good;
   for (const Case& c : cases) {
     const std::vector<MsgEvent> before = Messages::EventList;
     GenerationSnapshot kept = TakeSnapshot(settings, false);
