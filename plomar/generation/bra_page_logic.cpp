@@ -79,7 +79,11 @@ void BRAPageLogic::OnBuildKey(const std::string& key, BRABuildJob& job) {
   if (BRAProgressFor(key, progress)) {
     // A file that could not be read says so, also once the build is over.
     if (job.readFailed && (key == "BuildBlocks" || key == "EndProcess")) progress.label = kBRAFileNotRead;
-    else if (!shortfall_.empty() && (key == "BuildBlocks" || key == "EndProcess")) progress.label = shortfall_;
+    else if (!shortfall_.empty() && (key == "BuildBlocks" || key == "EndProcess")) {
+      // The bar makes way for the longer text; the build is over anyway.
+      progress.label = shortfall_;
+      progress.visible = false;
+    }
     view_.ShowProgress(progress);
   }
   if (key == "DrawFrame") {
