@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -78,9 +79,22 @@ bool Remove(const fs::path& path) {
   return !fs::exists(real, ec);
 }
 
+bool IsRegularFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(Resolve(path), ec);
+}
+
 std::optional<std::string> ReadFile(const fs::path& path) {
+  // A device or a pipe never ends (or blocks the open): only regular files
+  // are read, checked before the open and again on what was opened.
+  if (!IsRegularFile(path)) return std::nullopt;
   std::FILE* f = Open(path, "rb");
   if (f == nullptr) return std::nullopt;
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return std::nullopt;
+  }
   std::string data;
   char buffer[65536];
   size_t n;

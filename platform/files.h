@@ -28,7 +28,10 @@ std::FILE* Open(const std::filesystem::path& path, const char* mode);
 // Removes the file (resolved); true when it is gone afterwards.
 bool Remove(const std::filesystem::path& path);
 
-// Whole file as bytes; nullopt when it cannot be read.
+// True for an existing regular file (resolved), not a folder, device or pipe.
+bool IsRegularFile(const std::filesystem::path& path);
+
+// Whole file as bytes; nullopt when it cannot be read or is no regular file.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
 // Size in bytes, or -1.

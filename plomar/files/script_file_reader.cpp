@@ -521,8 +521,17 @@ LoadResult LinesToScript(const std::vector<std::string>& lines, ScriptDocument& 
 
 LoadResult LoadScriptFile(const std::filesystem::path* path, ScriptDocument& current, const ReadOptions& options) {
   std::vector<std::string> lines;
-  if (path == nullptr || !platform::Exists(*path) || !platform::ReadLines(*path, lines)) {
-    LoadResult result;
+  LoadResult result;
+  if (path == nullptr || !platform::Exists(*path)) {
+    result.Result = kLoadNotFound;
+    return result;
+  }
+  // A folder, device or pipe is no script.
+  if (!platform::IsRegularFile(*path)) {
+    result.Result = kLoadFormat;
+    return result;
+  }
+  if (!platform::ReadLines(*path, lines)) {
     result.Result = kLoadNotFound;
     return result;
   }

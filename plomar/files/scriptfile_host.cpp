@@ -12,6 +12,12 @@ void Report(ScriptFileHost& host, int64_t code) {
   if (!host.RemoteCommandRunning()) host.ShowMessage(kFileAccessError + std::to_string(code));
 }
 
+// A load that stopped part-way: the line it stopped at, in the file's name.
+void ReportLine(ScriptFileHost& host, int64_t line, const std::filesystem::path& file) {
+  if (!host.RemoteCommandRunning())
+    host.ShowMessage(std::string(kFileAccessError) + "line " + std::to_string(line) + " of " + file.filename().string());
+}
+
 int64_t Save(ScriptFileHost& host, const std::filesystem::path* file, const WriteOptions& options) {
   const ScriptDocument script = host.CurrentScript();
   const int64_t result = SaveScriptFile(file, script, options);
@@ -49,7 +55,7 @@ int64_t FileLoad(ScriptFileHost& host, const std::filesystem::path* file, bool a
   options.Append = append;
   const LoadResult result = LoadScriptFile(file, script, options);
   if (result.Result == kLoadDamaged) {
-    Report(host, result.FailedLine);
+    ReportLine(host, result.FailedLine, *file);
     return result.Result;
   }
   if (result.Result != kLoadOk) return result.Result;
@@ -69,7 +75,7 @@ int64_t LoadStreamLibraryFile(ScriptFileHost& host, const std::filesystem::path*
   StreamSets sets = host.StreamLibrary();
   const LibraryLoad load = LoadStreamLibrary(file, sets);
   if (load.Result == kLibraryDamaged) {
-    Report(host, static_cast<int64_t>(load.FailedLine));
+    ReportLine(host, static_cast<int64_t>(load.FailedLine), *file);
     return load.Result;
   }
   if (load.Result != kLibraryOk) return load.Result;

@@ -146,7 +146,9 @@ LibraryLoad StreamLibraryFromLines(const std::vector<std::string>& lines, Stream
   StreamSets loaded = sets;
   LineSource source(lines, 1);
   try {
-    ReadStreamLibraryBlock(source, &loaded, false);
+    // The file stores no rate: it comes from the set's bus clock, as in a
+    // script file.
+    ReadStreamLibraryBlock(source, &loaded, true);
   } catch (const LineFailure& failure) {
     load.Result = kLibraryDamaged;
     load.FailedLine = failure.Line;
@@ -159,7 +161,16 @@ LibraryLoad StreamLibraryFromLines(const std::vector<std::string>& lines, Stream
 LibraryLoad LoadStreamLibrary(const std::filesystem::path* path, StreamSets& sets) {
   LibraryLoad load;
   std::vector<std::string> lines;
-  if (path == nullptr || !platform::Exists(*path) || !platform::ReadLines(*path, lines)) {
+  if (path == nullptr || !platform::Exists(*path)) {
+    load.Result = kLibraryNotFound;
+    return load;
+  }
+  // A folder, device or pipe is no library.
+  if (!platform::IsRegularFile(*path)) {
+    load.Result = kLibraryFormat;
+    return load;
+  }
+  if (!platform::ReadLines(*path, lines)) {
     load.Result = kLibraryNotFound;
     return load;
   }

@@ -1,6 +1,7 @@
 #include "plomar/generation/bra_page_logic.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "plomar/model/module1.h"
 
@@ -59,11 +60,30 @@ void BRAPageLogic::ChooseTransaction(int index) {
   if (!refreshing_) runner_.Choose(entries_[static_cast<size_t>(chosen_)]);
 }
 
+namespace {
+
+// What a build kept out, as the page says it; empty when it kept every packet
+// and made a block. Read before its blocks are swapped in.
+std::string BuildShortfall(const BRABuildJob& job) {
+  if (!job.built || job.readFailed) return {};
+  if (job.buildResult > 0) return std::to_string(job.buildResult) + " packet(s) could not be built";
+  if (job.buildResult < 0 || job.blocks.empty()) return "No block built";
+  return {};
+}
+
+}  // namespace
+
 void BRAPageLogic::OnBuildKey(const std::string& key, BRABuildJob& job) {
+  if (key == "BuildBlocks") shortfall_ = BuildShortfall(job);
   BRAProgress progress;
   if (BRAProgressFor(key, progress)) {
     // A file that could not be read says so, also once the build is over.
     if (job.readFailed && (key == "BuildBlocks" || key == "EndProcess")) progress.label = kBRAFileNotRead;
+    else if (!shortfall_.empty() && (key == "BuildBlocks" || key == "EndProcess")) {
+      // The bar makes way for the longer text; the build is over anyway.
+      progress.label = shortfall_;
+      progress.visible = false;
+    }
     view_.ShowProgress(progress);
   }
   if (key == "DrawFrame") {
@@ -80,6 +100,11 @@ void BRAPageLogic::OnBuildKey(const std::string& key, BRABuildJob& job) {
       unread_ = job.entry;
     } else {
       unread_.reset();
+    }
+    if (!shortfall_.empty()) {
+      unbuilt_ = job.entry;
+    } else {
+      unbuilt_.reset();
     }
     pending_ = false;
     // The list is new: the scroll bar and the counter follow it.
@@ -156,6 +181,16 @@ void BRAPageLogic::Regenerate() {
   // No packets came from the file: nothing of another stream is written.
   if (unread_ && *unread_ == entry) {
     view_.ShowMessage("The transaction file " + entry.path + " could not be read: the BRA file was not written.");
+    return;
+  }
+  // A build that left packets out or made no block would write a partial or
+  // empty image over the one finalization wrote.
+  const bool unbuilt = unbuilt_ && *unbuilt_ == entry;
+  if (unbuilt || Module1::BRABlocks.empty()) {
+    std::string why = unbuilt ? shortfall_ : std::string("No block built");
+    why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    view_.ShowMessage("The BRA file " + Module1::BRAFileName(entry.path, entry.stream) + " was not written: " + why +
+                      ".");
     return;
   }
   const BRARegenerate r = RegenerateBRAFile(entry, choice_);

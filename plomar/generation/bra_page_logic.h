@@ -112,6 +112,10 @@ class BRAPageLogic {
   BRABuildRunner runner_;
   // The entry whose last build found its file unreadable: Regenerate refuses.
   std::optional<BRATransactionEntry> unread_;
+  // The entry whose last build left packets out or made no block, and what
+  // the page says of it: Regenerate refuses that one too.
+  std::optional<BRATransactionEntry> unbuilt_;
+  std::string shortfall_;
 };
 
 }  // namespace plomar::generation

@@ -7,6 +7,7 @@
 
 #include "platform/numbers.h"
 #include "plomar/model/module1.h"
+#include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_checker.h"
 #include "plomar/script/script_store.h"
 
@@ -26,10 +27,19 @@ std::optional<int64_t> RepeatValue(std::string_view text) {
 }
 
 std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
+  // Loop Begins not yet closed by a Loop End, innermost last.
+  std::vector<size_t> open_loops;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const MsgEvent& e = blocks[i];
     const std::string& v = e.ParameterValue[0];
     const std::string where = " at operation " + std::to_string(i) + " of the expanded script";
+    // A macro number below zero or past 64 bits would wrap into another
+    // device or register; such an operation is never expanded.
+    if (const int64_t k = OutOfRangeParameter(e); k >= 0) {
+      const auto p = static_cast<size_t>(k);
+      return "The " + e.Name + where + " has " + e.ParameterName[p] + " \"" + e.ParameterValue[p] +
+             "\": a number outside 0 to 18446744073709551615 would reach another device or register";
+    }
     if (platform::EqualsNoCase(e.Name, "Frame Start")) {
       const std::optional<int64_t> n = RepeatValue(v);
       if (!n || *n < 0 || *n > checker::kAnalyzerFrameRepeatMax) {
@@ -40,6 +50,13 @@ std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
       return "The Loop Begin" + where + " has Repeat \"" + v + "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " +
              std::to_string(checker::kAnalyzerLoopCountMax) + " loops";
     }
+    if (platform::EqualsNoCase(e.Name, "Loop Begin")) open_loops.push_back(i);
+    if (platform::EqualsNoCase(e.Name, "Loop End") && !open_loops.empty()) open_loops.pop_back();
+  }
+  // The analyzer loads a loop that is never closed without a word.
+  if (!open_loops.empty()) {
+    return "The Loop Begin at operation " + std::to_string(open_loops.front()) +
+           " of the expanded script has no Loop End";
   }
   return {};
 }

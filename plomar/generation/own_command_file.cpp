@@ -202,7 +202,9 @@ bool OwnCommandTick(const std::function<int64_t(const std::string& line)>& exec)
       result = kRemoteFailed;
     }
   }
-  platform::AtomicWrite(OwnStatusFile(), std::to_string(result) + kLineEnd);
+  // An answer that cannot be written must not leave the one before standing
+  // as this command's.
+  if (!platform::AtomicWrite(OwnStatusFile(), std::to_string(result) + kLineEnd)) platform::Remove(OwnStatusFile());
   platform::Remove(OwnBusyFile());
   return true;
 }

@@ -796,17 +796,12 @@ void Writer::StreamCommand(const MsgEvent& e, bool start) {
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  std::FILE* f = platform::Open(path, "wb");
-  if (f == nullptr) return false;
-  bool ok = true;
+  // A failed write keeps the earlier file whole; the temporary one goes.
+  platform::AtomicFile out(path);
   for (const std::string& line : lines) {
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2) {
-      ok = false;
-      break;
-    }
+    if (!out.Write(line) || !out.Write("\r\n")) return false;
   }
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return out.Commit();
 }
 
 }  // namespace

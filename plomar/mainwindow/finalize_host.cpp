@@ -88,9 +88,16 @@ bool FinalizeHost::Press(FinalizeTarget target) {
     w_.TaskFinalize().Start();
   }
   if (target == FinalizeTarget::kDirectPlay) {
+    // Only a DIRECT PLAY hands its line to the analyzer: a press during any
+    // other run (or another generation) waits for nothing.
+    if (!started && !(running_ && job_ && job_->target == FinalizeTarget::kDirectPlay)) {
+      if (auto* comment = w_.FindAs<ui::TextField>("T_EventComment"))
+        comment->SetText("A generation is running: DIRECT PLAY was not started. Press it again when the run is over.");
+      return false;
+    }
     wait_.Press();
     w_.Find("B_DirectPlay")->SetEnabled(false);
-    // A run already going hands over its own line: wait from the press.
+    // The DIRECT PLAY already going hands over its own line: wait from the press.
     if (!started) {
       wait_.LineWritten();
       w_.cmd_timer_->SetMode(ui::Timer::Mode::Multiple);

@@ -433,8 +433,10 @@ int64_t LoadDevices(bool quiet) {
   });
   for (const auto& file : files) {
     const int64_t result = LoadDeviceLib(file);
+    // Read at start-up, unasked: the message names the file.
     if (result == kDeviceFileReadError && !quiet) {
-      platform::GetMessageSink().Message(DeviceFileErrorMessage(result), "Plomar");
+      platform::GetMessageSink().Message("File Access Error : " + file.filename().string() + " could not be read",
+                                         "Plomar");
     }
   }
   return 0;

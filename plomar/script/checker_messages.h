@@ -72,6 +72,7 @@ enum class Msg : uint8_t {
   kLoopCountIllegal,
   kTooManyLoops,  // the analyzer's loop limit
   kStreamNotSelected,
+  kNumberOutOfRange,  // parameter name, its text
   kCount
 };
 

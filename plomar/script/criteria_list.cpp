@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "plomar/model/module1.h"
+#include "plomar/script/script_criteria.h"
 #include "plomar/script/script_store.h"
 
 namespace plomar {
@@ -398,10 +399,16 @@ bool CriteriaList::FieldStep(const std::string& text) {
 
 void CriteriaList::CellAction(int row, int column) {
   if (column != kCritData && column != kCritMask) return;
-  services_.SetScriptEdited();
   const std::string text = Trim(rows_.CellRef(row, column));
-  if (iCellEvent == -1) return;
-  Criterion* c = TargetCriterion();
+  Criterion* c = iCellEvent == -1 ? nullptr : TargetCriterion();
+  // As the script criteria field: a text that is no number is refused, and
+  // the cell shows the value kept.
+  if (c != nullptr && !CriterionNumber(text)) {
+    rows_.SetCell(row, column, HexText(column == kCritData ? c->Data : c->Mask));
+    services_.ShowMessage(CriterionNumberRefusal(text));
+    return;
+  }
+  services_.SetScriptEdited();
   if (c == nullptr) return;
   const int64_t value = static_cast<int64_t>(Module1::StringValue(text));
   if (column == kCritData)

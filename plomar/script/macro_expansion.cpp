@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <set>
 
 #include "platform/numbers.h"
 #include "plomar/model/module1.h"
@@ -138,7 +140,10 @@ MacroResult ActivateClockStop(MsgEvent& e) {
   // Scripts of older revisions hold a PING frame before the clock pause.
   Frame* pause = FrameAt(e, e.Frames.size() == 3 ? 2 : 1);
   if (pause == nullptr) return MacroResult::kMissingFrame;
-  pause->ParameterValue[0] = e.ParameterValue[0];
+  // The script file stores no parameter of this operation: after a load the
+  // hidden value is empty, and the frame's own restart delay is the one kept.
+  if (e.ParameterValue[0].empty()) e.ParameterValue[0] = pause->ParameterValue[0];
+  else pause->ParameterValue[0] = e.ParameterValue[0];
   return MacroResult::kDone;
 }
 
@@ -369,8 +374,48 @@ int64_t PllMultiplier(int64_t f) {
   return Trunc(std::pow(2.0, static_cast<double>(x)));
 }
 
+bool NumberInRange(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  text.remove_prefix(i);
+  auto hexFits = [](std::string_view digits) {
+    size_t n = 0;
+    while (n < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
+    digits = digits.substr(0, n);
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+    return digits.size() <= 16;
+  };
+  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H')) return hexFits(text.substr(2));
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return hexFits(text.substr(2));
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  uint64_t value = 0;
+  for (size_t k = 0; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
+    const auto d = static_cast<uint64_t>(text[k] - '0');
+    if (value > (UINT64_MAX - d) / 10) return false;
+    value = value * 10 + d;
+  }
+  return !negative || value == 0;
+}
+
+int64_t OutOfRangeParameter(const MsgEvent& e) {
+  static const std::set<std::string> kExpanding = {
+      "DEVICE ENUMERATION", "SET FRAME SHAPE", "CHANGE CLOCK GEAR", "SET PAGE ADDRESS",
+      "PREPARE CLOCK STOP", "SET PCMO CLOCK",  "CONFIGURE DATA PORT", "PREPARE CHANNELS", "CONFIGURE CHANNELS"};
+  if (kExpanding.count(e.Name) == 0) return -1;
+  const auto count = std::clamp<int64_t>(e.ParameterCount, 0, static_cast<int64_t>(e.ParameterValue.size()));
+  for (int64_t k = 0; k < count; ++k) {
+    if (!NumberInRange(e.ParameterValue[static_cast<size_t>(k)])) return k;
+  }
+  return -1;
+}
+
 MacroResult SetMacroParameters(MsgEvent& e, const MacroSettings& settings) {
   const std::string name = e.Name;
+  if (OutOfRangeParameter(e) >= 0) return MacroResult::kNumberOutOfRange;
   if (name == "DEVICE ENUMERATION") return DeviceEnumeration(e);
   if (name == "SET FRAME SHAPE") return SetFrameShape(e);
   if (name == "CHANGE CLOCK GEAR") return ChangeClockGear(e);

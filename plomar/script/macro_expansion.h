@@ -15,6 +15,7 @@ enum class MacroResult {
   kMissingFrame,     // a frame the rule writes is absent; earlier frames stay written
   kMessageNotFound,  // SEND MESSAGE text in neither library; operation left as it was
   kBadIndex,         // SetMacroParametersX outside the event list
+  kNumberOutOfRange,  // a parameter's number is below 0 or past 64 bits; nothing changed
 };
 
 // Rebuilds e's frames from its parameters, the stream library
@@ -29,6 +30,15 @@ MacroResult SetMacroParametersX(int64_t index);
 // Number-reading rule: the decimal number a text starts with ("15 - Broadcast"
 // gives 15); "&h" starts a hexadecimal number; anything else gives 0.
 int64_t LeadingNumber(std::string_view text);
+
+// One rule for decimal, "0x" and "&h" texts: whether the number a parameter
+// text starts with lies in 0 to 2^64 - 1. Texts that start with no number
+// ("None", "A0 - name") and menu texts ("15 - Broadcast") are in range.
+bool NumberInRange(std::string_view text);
+// The first parameter of an expanding macro whose number is out of range,
+// or -1. Such an operation is never expanded: a wrapped value would reach
+// another device or register.
+int64_t OutOfRangeParameter(const MsgEvent& e);
 // Slot of a debug message text, default library first; -1 when neither
 // library holds it (an empty slot holds no message). library gets 0 or 1.
 int64_t FindDebugMessage(const MacroSettings& settings, const std::string& text, size_t& library);

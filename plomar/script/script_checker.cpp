@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "plomar/model/module1.h"
 #include "plomar/model/stream_collection.h"
+#include "plomar/script/macro_expansion.h"
 
 namespace plomar::checker {
 
@@ -234,6 +235,10 @@ void ScriptChecker::BusReset(const MsgEvent& e) {
 }
 
 void ScriptChecker::Macro(const MsgEvent& e) {
+  // Such an operation is not expanded and stops every generation.
+  if (const int64_t k = OutOfRangeParameter(e); k >= 0) {
+    AddText(Msg::kNumberOutOfRange, {e.ParameterName[static_cast<size_t>(k)], e.ParameterValue[static_cast<size_t>(k)]});
+  }
   if (state_.flgInLoop == 1) {
     state_.iLoopFrames = Plus(state_.iLoopFrames, e.FrameCount);
     for (const Frame& f : e.Frames) {

@@ -34,9 +34,6 @@ bool ScriptCriterionsShown(const ui::RowModel& rows) {
   return true;
 }
 
-namespace {
-
-// Whether the criterion value field holds a number that reads as typed.
 bool CriterionNumber(std::string_view text) {
   text = platform::Trim(text);
   if (text.empty()) return true;
@@ -62,15 +59,15 @@ bool CriterionNumber(std::string_view text) {
   return significant <= (hex ? 16u : 18u);
 }
 
-}  // namespace
+std::string CriterionNumberRefusal(std::string_view value) {
+  return "The criterion value \"" + std::string(value) + "\" is not a number: type decimal digits, or hexadecimal ones after 0x.";
+}
+
 
 bool AddScriptCriterion(ui::RowModel& rows, int64_t parameter, int64_t operation, std::string_view value,
                         const std::function<void()>& edited, std::string* refused) {
   if (!CriterionNumber(value)) {
-    if (refused != nullptr) {
-      *refused = "The criterion value \"" + std::string(value) +
-                 "\" is not a number: type decimal digits, or hexadecimal ones after 0x.";
-    }
+    if (refused != nullptr) *refused = CriterionNumberRefusal(value);
     return false;
   }
   const int64_t data = static_cast<int64_t>(Module1::StringValue(platform::Trim(value)));

@@ -18,6 +18,12 @@ std::string ScriptCriterionText(const Criterion& c);
 // The 18 counter names in code order, as the parameter pop-up lists them.
 const std::vector<std::string>& ScriptParameterNames();
 
+// Whether a criterion value text holds a number that reads as typed:
+// decimal digits, or hexadecimal ones after "x" or "0x", no wrap; empty is 0.
+bool CriterionNumber(std::string_view text);
+// The message that refuses such a text.
+std::string CriterionNumberRefusal(std::string_view value);
+
 // Refills the rows from Module1::ScriptCriterions; no row stays selected.
 void RefreshScriptCriterions(ui::RowModel& rows);
 // True when the rows show Module1::ScriptCriterions as it stands.

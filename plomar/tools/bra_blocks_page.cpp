@@ -95,7 +95,12 @@ void BRABlocksPage::ShowProgress(const generation::BRAProgress& p) {
   w_.ProgressBarBRA->SetValue(p.value);
   w_.ProgressBarBRA->SetVisible(p.visible);
   w_.L_BRAProgress->SetText(p.label);
-  // A label left after the build (an unreadable file) stays in sight.
+  // A label left after the build (an unreadable file, what was not built)
+  // stays in sight, and takes the hidden bar's room to be read whole.
+  ui::Control& label = *w_.L_BRAProgress;
+  const ui::Control& bar = *w_.ProgressBarBRA;
+  const int width = (p.visible ? bar.Left() - 4 : bar.Left() + bar.Width()) - label.Left();
+  if (width > 0 && width != label.Width()) label.SetBounds(label.Left(), label.Top(), width, label.Height());
   w_.L_BRAProgress->SetVisible(p.visible || !p.label.empty());
 }
 

@@ -340,7 +340,10 @@ class ListBody : public wxVScrolledWindow {
 
   void OnChar(wxKeyEvent& e) {
     int key = RadKeyCode(e);
-    if (key == 0) {
+    // A chord with Ctrl or Alt is a shortcut, also where its character code
+    // is one of the list's keys (Ctrl+D is End's 4, Ctrl+H Backspace's 8).
+    const bool chord = (e.ControlDown() || e.AltDown()) && e.GetKeyCode() < WXK_START;
+    if (key == 0 || chord) {
       e.Skip();
       return;
     }
@@ -368,12 +371,13 @@ class ListBody : public wxVScrolledWindow {
       case kKeyEnd:
         if (m.RowCount() > 0) m.SetListIndex(m.RowCount() - 1);
         break;
-      case kKeyTab:
+      default:
+        // Not a list key: the menu shortcuts and the focus walk get it.
         e.Skip();
         return;
-      default:
-        return;
     }
+    // Shift+click extends from where the keys moved the selection.
+    if (key == kKeyUp || key == kKeyDown || key == kKeyHome || key == kKeyEnd) anchor_ = m.ListIndex();
     list_.ScrollRowIntoView(m.ListIndex());
   }
 
@@ -424,6 +428,10 @@ void ListBox::LayoutParts() {
 
 void ListBox::OnModelChanged() {
   if (!Widget()) return;
+  if (editor_ && model_.RowCount() != edit_rows_) {
+    edit_stale_ = true;
+    if (wxIsMainThread()) EndEdit(false);
+  }
   // Many changes in a row (building a long list) cost one repaint.
   if (refresh_pending_) return;
   refresh_pending_ = true;
@@ -580,6 +588,8 @@ void ListBox::EditCell(int row, int column) {
   int left = column == 0 ? Col0Indent(row) : 0;
   edit_row_ = row;
   edit_col_ = column;
+  edit_rows_ = model_.RowCount();
+  edit_stale_ = false;
   editor_ = new wxTextCtrl(body_, wxID_ANY, wxString::FromUTF8(model_.CellRef(row, column)),
                            wxPoint(x + left, y), wxSize(std::max(w - left, 20), h),
                            wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB);
@@ -631,6 +641,8 @@ void ListBox::EndEdit(bool keep) {
   editor_ = nullptr;
   int row = edit_row_, col = edit_col_;
   edit_row_ = edit_col_ = -1;
+  if (edit_stale_) keep = false;
+  edit_stale_ = false;
   std::string text = ed->GetValue().utf8_string();
   ed->Hide();
   // The editor may be inside its own event handler: delete it later.

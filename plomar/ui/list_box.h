@@ -121,6 +121,10 @@ class ListBox : public Control {
   ListBody* body_ = nullptr;
   wxTextCtrl* editor_ = nullptr;
   int edit_row_ = -1, edit_col_ = -1;
+  // Rows when the editor opened; rows that came or went since mean its
+  // index may name another row, so it ends without writing.
+  int edit_rows_ = 0;
+  bool edit_stale_ = false;
   bool editor_menu_ = false;  // the list's menu is up over the open editor
   std::string width_spec_ = "*";
   std::vector<std::string> headings_;

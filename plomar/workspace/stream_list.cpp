@@ -218,7 +218,10 @@ void BuildStreamMenu(ui::MenuItem& base, const ui::RowModel& rows, const std::ve
       const int64_t count = std::min<int64_t>(set->iNumberOfStream, set->DataStream.size());
       for (int64_t j = 0; j < count; ++j) {
         const Stream& st = set->DataStream[static_cast<size_t>(j)];
-        add(letter + std::to_string(j) + " - " + st.Name, key.Content >= 2 || PortTakes(st, pdmSetup));
+        // A TG stream's definition names its stream by one digit, as the
+        // analyzer reads it: stream 10 and above cannot be addressed.
+        const bool enabled = key.Content >= 2 ? j <= 9 : PortTakes(st, pdmSetup);
+        add(letter + std::to_string(j) + " - " + st.Name, enabled);
       }
     }
   }

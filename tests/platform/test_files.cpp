@@ -128,3 +128,20 @@ TEST(CanWriteFile, ReadOnlyFilesAndMissingFoldersAreRefused) {
   };
   for (const Case& c : cases) EXPECT_EQ(platform::CanWriteFile(c.file), c.writable) << c.file;
 }
+
+// Only regular files are read: a device never ends, a pipe blocks the open.
+TEST(ReadFile, RefusesWhatIsNotARegularFile) {
+  qvo::test::TempBase base;
+  const fs::path plain = base.path() / "Plain.txt";
+  ASSERT_TRUE(platform::AtomicWrite(plain, "x\r\n"));
+  EXPECT_EQ(platform::ReadFile(base.path() / "plain.TXT").value_or("<none>"), "x\r\n");
+  ASSERT_FALSE(platform::ReadFile("/dev/null").has_value());
+  EXPECT_FALSE(platform::ReadFile("/dev/zero").has_value());
+  EXPECT_FALSE(platform::ReadFile(base.path()).has_value());
+  const fs::path fifo = base.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::ReadFile(fifo).has_value());
+  std::vector<std::string> lines{"kept"};
+  EXPECT_FALSE(platform::ReadLines("/dev/zero", lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+}

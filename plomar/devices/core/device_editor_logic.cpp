@@ -583,7 +583,8 @@ int64_t DeviceEditorLogic::LoadDeviceXML(const std::filesystem::path& file) {
 
 int64_t DeviceEditorLogic::SaveDeviceXML(const std::filesystem::path& folder) {
   // Devices with the same manufacturer and part ID share one file name: the
-  // later one is written, and the user learns which devices were merged.
+  // last one the file can carry is written, and one message names what was
+  // merged and what was refused.
   std::map<std::string, std::vector<size_t>> by_name;
   std::vector<std::string> names;
   for (size_t i = 0; i < devices_.size(); ++i) {
@@ -593,25 +594,44 @@ int64_t DeviceEditorLogic::SaveDeviceXML(const std::filesystem::path& folder) {
     group.push_back(i);
   }
   std::vector<Device> written;
+  std::vector<DeviceTextRefusal> refused;
   std::string shared;
   for (const std::string& name : names) {
     const auto& group = by_name[name];
-    written.push_back(devices_[group.back()]);
+    const Device* kept = nullptr;
+    std::vector<DeviceTextRefusal> group_refused;
+    for (auto k = group.rbegin(); k != group.rend(); ++k) {
+      const Device& d = devices_[*k];
+      if (kept == nullptr && DeviceTextsAllowed(d)) {
+        kept = &d;
+        continue;
+      }
+      if (!DeviceTextsAllowed(d)) {
+        // Kept in the order of the list.
+        std::vector<DeviceTextRefusal> own = DeviceTextRefusals(d);
+        group_refused.insert(group_refused.begin(), own.begin(), own.end());
+      }
+    }
+    refused.insert(refused.end(), group_refused.begin(), group_refused.end());
+    if (kept != nullptr) written.push_back(*kept);
     if (group.size() < 2) continue;
     shared += "\n" + name + ":";
     for (size_t k = 0; k < group.size(); ++k) shared += (k == 0 ? " " : ", ") + devices_[group[k]].Name;
+    shared += kept != nullptr ? " (" + kept->Name + " was exported)" : std::string(" (none was exported)");
   }
-  std::vector<DeviceTextRefusal> refused;
   const int64_t result = SaveDeviceDescriptions(written, folder, TodayStamp(), &refused);
+  std::string text;
   if (!shared.empty()) {
-    Message("These devices have the same manufacturer and part ID and share one file; only the last of each "
-            "was exported:" +
-            shared);
+    text = "These devices have the same manufacturer and part ID and share one file; of each, the last one a file "
+           "can carry was exported:" +
+           shared;
   }
   if (!refused.empty()) {
-    Message("A device file cannot carry these texts; their devices were not exported, the others were:\n" +
-            DeviceTextRefusalText(refused));
+    if (!text.empty()) text += "\n\n";
+    text += "A device file cannot carry these texts; their devices were not exported:\n" +
+            DeviceTextRefusalText(refused);
   }
+  if (!text.empty()) Message(text);
   if (result != kDeviceFileDone && result != kDeviceFileBadText) Message(DeviceFileErrorMessage(result));
   return result;
 }

@@ -1,9 +1,11 @@
 // The main window's save and load procedures over a fake window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/text.h"
 #include "plomar/files/scriptfile_host.h"
 #include "tests/plomar/files/fake_script_file_host.h"
 #include "tests/plomar/script/test_script_file_fixtures.h"
@@ -72,6 +74,15 @@ TEST(ScriptFileHost, RejectedOrDamagedFileNeverBecomesTheSaveTarget) {
     EXPECT_EQ(FileLoad(window, &damaged, false), kLoadDamaged);
     EXPECT_EQ(window.messages.size(), remote ? 0u : 1u);
   }
+  // The message names the line and the file, not a code.
+  ScriptDocument scratch;
+  const std::string half = ReadBytes(damaged);
+  const int64_t line = LinesToScript(platform::SplitLines(half), scratch).FailedLine;
+  ASSERT_GT(line, 0);
+  window.remote = false;
+  window.messages.clear();
+  EXPECT_EQ(FileLoad(window, &damaged, false), kLoadDamaged);
+  EXPECT_EQ(window.messages.at(0), "File Access Error : line " + std::to_string(line) + " of damaged.lst");
   const fs::path missing = base / "missing.lst";
   EXPECT_EQ(FileLoad(window, &missing, false), kLoadNotFound);
   EXPECT_TRUE(window.target.empty());
@@ -90,6 +101,26 @@ TEST(ScriptFileHost, RejectedOrDamagedFileNeverBecomesTheSaveTarget) {
   EXPECT_TRUE(window.target.empty());
   EXPECT_EQ(window.script.EventList.size(), 2 * RichScript().EventList.size());
   EXPECT_EQ(window.recent.size(), 2u);
+}
+
+// A device, a pipe or a folder named as a script or a library is an
+// invalid file, answered at once; nothing of the script changes.
+TEST(ScriptFileHost, WhatIsNotARegularFileIsAnInvalidFile) {
+  qvo::test::TempBase base;
+  FakeWindow window;
+  window.script = RichScript();
+  const fs::path fifo = base / "pipe.lst";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The folder first: a reader that reads devices would never end on the
+  // others.
+  for (const fs::path& named : {base.path(), fs::path("/dev/zero"), fifo}) {
+    SCOPED_TRACE(named.string());
+    ASSERT_EQ(FileLoad(window, &named, false), kLoadFormat);
+    EXPECT_EQ(LoadStreamLibraryFile(window, &named), kLibraryFormat);
+  }
+  EXPECT_TRUE(window.target.empty());
+  EXPECT_EQ(window.taken, 0);
+  ExpectSameScript(RichScript(), window.script);
 }
 
 TEST(ScriptFileHost, StreamLibraryLoadAndSave) {
@@ -117,7 +148,9 @@ TEST(ScriptFileHost, StreamLibraryLoadAndSave) {
   EXPECT_TRUE(window.messages.empty());
   window.remote = false;
   EXPECT_EQ(LoadStreamLibraryFile(window, &cut), kLibraryDamaged);
-  EXPECT_EQ(window.messages.size(), 1u);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].rfind("File Access Error : line ", 0), 0u) << window.messages[0];
+  EXPECT_NE(window.messages[0].find(" of cut.ssl"), std::string::npos) << window.messages[0];
   EXPECT_EQ(window.library[0].DataStream.size(), saved[0].DataStream.size());
 }
 

@@ -56,6 +56,29 @@ TEST_F(ScriptReload, CriteriaOfFramesPastTheFrameCountAreNotWritten) {
   EXPECT_EQ(ScriptToLines(loaded), lines);
 }
 
+// ACTIVATE CLOCK STOP stores no parameter: after a load its Clock Pause
+// frame keeps the restart delay the file carries through the expansion that
+// an open and every generation run.
+TEST_F(ScriptReload, ClockStopKeepsItsRestartDelayThroughSaveAndOpen) {
+  Messages::F_ActivateClockStop();
+  const MsgEvent made = Messages::EventList.back();
+  ASSERT_EQ(made.Frames.size(), 2u);
+  ASSERT_EQ(made.Frames[1].ParameterValue[0], "0");
+  for (const std::string rd : {"0", "7"}) {
+    SCOPED_TRACE(rd);
+    ScriptDocument doc = scriptfile::test::BlankScript();
+    doc.EventList = {made};
+    doc.EventList[0].Frames[1].ParameterValue[0] = rd;
+    ScriptDocument loaded;
+    ASSERT_EQ(LinesToScript(ScriptToLines(doc), loaded).Result, scriptfile::kLoadOk);
+    MsgEvent& e = loaded.EventList.at(0);
+    for (int pass = 0; pass < 2; ++pass) ASSERT_EQ(SetMacroParameters(e), MacroResult::kDone);
+    EXPECT_EQ(e.Frames.at(1).ParameterValue[0], rd);
+    EXPECT_EQ(e.Frames.at(1).Summary(), doc.EventList[0].Frames[1].Summary());
+    EXPECT_EQ(ScriptToLines(loaded), ScriptToLines(doc)) << "the file format is kept";
+  }
+}
+
 TEST(ScriptCounts, CountsBelowZeroReadWriteAndReadTheSame) {
   // Nothing follows a count of 0 or below; the count itself stays as read.
   ScriptDocument doc = scriptfile::test::BlankScript();

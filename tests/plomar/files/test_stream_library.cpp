@@ -40,7 +40,24 @@ TEST(StreamLibrary, FileRoundTripsAndMatchesGolden) {
   EXPECT_EQ(loaded[0].DataStream[5].SlotColor, Module1::ColorSet[5]);
   EXPECT_EQ(loaded[1].DataStream[0].SlotColor, Module1::ColorSet[0]);
   EXPECT_EQ(loaded[0].DataStream[5].Enable, 1);
-  EXPECT_EQ(loaded[0].DataStream[5].fSampleRate, 0.0);  // the library file derives nothing
+  // The file stores no rate: each stream's comes from its set's bus clock,
+  // as a script file's does.
+  ScriptDocument script;
+  ASSERT_EQ(LinesToScript(ScriptToLines(a), script).Result, kLoadOk);
+  for (size_t set = 0; set < 4; ++set) {
+    ASSERT_EQ(loaded[set].DataStream.size(), script.Streams[set].DataStream.size());
+    for (size_t k = 0; k < loaded[set].DataStream.size(); ++k) {
+      const Stream& s = loaded[set].DataStream[k];
+      EXPECT_DOUBLE_EQ(s.fSampleRate, script.Streams[set].DataStream[k].fSampleRate) << set << " " << k;
+      if (s.iSampleInterval != 0 && loaded[set].iBusFrequency != 0 && s.iBlockGroupCount != 0) {
+        EXPECT_GT(s.fSampleRate, 0.0) << set << " " << k;
+      }
+    }
+  }
+  EXPECT_DOUBLE_EQ(loaded[0].DataStream[5].fSampleRate,
+                   0.002 * static_cast<double>(loaded[0].DataStream[5].iBlockGroupCount) *
+                       static_cast<double>(loaded[0].iBusFrequency) /
+                       static_cast<double>(loaded[0].DataStream[5].iSampleInterval));
   EXPECT_EQ(Joined(StreamLibraryToLines(loaded)), Joined(lines));
 }
 

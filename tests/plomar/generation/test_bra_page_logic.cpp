@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,54 @@ TEST_F(BraPageLogic, AMissingTransactionFileBuildsFromThePacketsInMemory) {
   logic_->Regenerate();
   EXPECT_TRUE(view_.messages.empty());
   EXPECT_TRUE(std::filesystem::exists(base_.path() / "regs-A0.bra"));
+}
+
+// A second stream whose transaction file keeps packets out or yields no
+// block: the page says what was not built, and Regenerate leaves the .bra
+// that finalization wrote as it was, naming it.
+TEST_F(BraPageLogic, ABuildThatKeptPacketsOutOrNothingIsNotWritten) {
+  // A second stream with the slots of the first.
+  Module1::Streams[0]->DataStream.push_back(Module1::Streams[0]->DataStream[0]);
+  Module1::Streams[0]->iNumberOfStream = 2;
+  const std::string good = "<BRA CMD=\"Write\" SID=\"3\" START=\"0x40\" NB=\"2\">\n<ValueList>\n1\n2\n</ValueList>\n</BRA>\n";
+  const std::string unclosed = "<BRA CMD=\"Write\" SID=\"3\" START=\"0x80\" NB=\"2\">\n<ValueList>\n1\n2\n</ValueList>\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"an unclosed packet", unclosed, "1 packet(s) could not be built"},
+      {"a good packet and an unclosed one", good + unclosed, "1 packet(s) could not be built"},
+      {"only NV=0 idle packets", "<BRA CMD=\"Idle\" NV=\"0\"></BRA>\n<BRA CMD=\"Idle\" NV=\"0\"></BRA>\n",
+       "No block built"},
+      {"a write of NV=0", "<BRA CMD=\"Write\" NB=\"2\" NV=\"0\">\n<ValueList>\n1\n2\n</ValueList>\n</BRA>\n",
+       "1 packet(s) could not be built"},
+      {"no packet at all", "<Transactions>\n</Transactions>\n", "No block built"},
+  };
+  const std::string second = (base_.path() / "second.xml").string();
+  test::AddBraContent(second, "A1 - BRA");
+  const std::filesystem::path bra = base_.path() / "second-A1.bra";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(second, std::ios::trunc) << c.text;
+    std::ofstream(bra, std::ios::binary | std::ios::trunc) << "finalized";
+    view_.progress.clear();
+    view_.messages.clear();
+    logic_ = std::make_unique<BRAPageLogic>(view_, 0);
+    logic_->Open(Messages::ChannelContent);
+    ASSERT_EQ(logic_->Entries().size(), 2u);
+    logic_->ChooseTransaction(1);
+    ASSERT_TRUE(DrainUntil([&] { return !logic_->Building(); }));
+    ASSERT_GE(view_.progress.size(), 2u);
+    EXPECT_EQ(view_.progress[view_.progress.size() - 2].label, c.label);
+    for (const BRAProgress& p : view_.progress) EXPECT_NE(p.label, "Finished...");
+    logic_->Regenerate();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_NE(view_.messages[0].find("second-A1.bra was not written"), std::string::npos) << view_.messages[0];
+    std::ifstream in(bra, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "finalized");
+  }
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ TEST_F(Run, BlocksAreExpandedWithTheScriptVariables) {
 }
 
 TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
+  // The cases' operations are built through the catalogue, which appends them:
+  // each case runs against the script as it was.
+  const std::vector<MsgEvent> good = Messages::EventList;
   MsgEvent open = Make(Messages::F_BlockBegin);
   open.strBlockData = {"X=1"};
   struct Case {
@@ -151,7 +154,26 @@ TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
     std::vector<MsgEvent> script;
     std::string failure;
   };
+  // Macro numbers below zero or past 64 bits would wrap into other devices
+  // and registers.
+  const std::vector<MsgEvent> script = Messages::EventList;
+  MsgEvent bank = Make(Messages::F_SetFrameShape);
+  bank.ParameterValue[1] = "-1";
+  MsgEvent device = Make(Messages::F_SetPageAddress);
+  device.ParameterValue[0] = "18446744073709551617";
+  MsgEvent page = Make(Messages::F_SetPageAddress);
+  page.ParameterValue[1] = "0x10000000000000000";
+  Messages::EventList = script;
   const Case cases[] = {
+      {"a bank below zero", {FS(), bank, W()},
+       "The SET FRAME SHAPE at operation 1 of the expanded script has Select Bank (BSEL) \"-1\": a number outside "
+       "0 to 18446744073709551615 would reach another device or register"},
+      {"a device past 64 bits", {FS(), device},
+       "The SET PAGE ADDRESS at operation 1 of the expanded script has Device Address (DA) "
+       "\"18446744073709551617\": a number outside 0 to 18446744073709551615 would reach another device or register"},
+      {"a hexadecimal page past 64 bits", {FS(), page},
+       "The SET PAGE ADDRESS at operation 1 of the expanded script has Page Address (Addr) "
+       "\"0x10000000000000000\": a number outside 0 to 18446744073709551615 would reach another device or register"},
       {"a Block Begin without its Block End", {W(), open, W()}, "Block Begin at operation 1 has no Block End"},
       {"a Block Begin inside a block",
        {open, W(), open, W(), Make(Messages::F_BlockEnd)},
@@ -185,10 +207,15 @@ TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
        {Loop("2147483648"), FS(), W(), LE()},
        "The Loop Begin at operation 0 of the expanded script has Repeat \"2147483648\": the analyzer plays "
        "\"Infinite\", \"-1\" or 1 to 2147483647 loops"},
+      {"a Loop Begin never closed", {FS(), Loop("2"), FS(), W()},
+       "The Loop Begin at operation 1 of the expanded script has no Loop End"},
+      {"the outer of two Loop Begins never closed", {Loop("2"), FS(), Loop("3"), W(), LE()},
+       "The Loop Begin at operation 0 of the expanded script has no Loop End"},
       {"a loop count of -2", {Loop("-2"), LE()},
        "The Loop Begin at operation 0 of the expanded script has Repeat \"-2\": the analyzer plays \"Infinite\", "
        "\"-1\" or 1 to 2147483647 loops"},
   };
+  Messages::EventList = good;
   for (const Case& c : cases) {
     const std::vector<MsgEvent> before = Messages::EventList;
     GenerationSnapshot kept = TakeSnapshot(settings, false);

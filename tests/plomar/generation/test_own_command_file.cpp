@@ -3,6 +3,7 @@
 // store, and the server's tick with its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +373,45 @@ TEST_F(RemoteGeneration, AnXmlFileThatCannotBeWrittenIsNoSuccess) {
   const fs::path xml = base.path() / "no" / "such" / "x.xml";
   EXPECT_NE(Exec("XML,008," + xml.string()), 0);
   EXPECT_FALSE(fs::exists(xml));
+}
+
+// Command 10 on a full disk: the traffic XML fails, the earlier file stays
+// as it was, no temporary file is left, and the status file says so.
+TEST_F(RemoteGeneration, CodeTenOnAFullDiskKeepsTheEarlierXmlAndAnswers) {
+  const fs::path tmp = platform::Folder("tmp");
+  fs::create_directories(tmp);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + tmp.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs mount here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
+  } unmount{tmp};
+  for (int i = 0; i < 400; ++i) Messages::EventList.push_back(W("0x0010", "0x2C", "1 - Device 1"));
+  const fs::path xml = generation::DefaultXmlFile();
+  std::ofstream(xml, std::ios::binary) << "earlier";
+  std::ofstream(OwnCommandFile(), std::ios::binary) << "Send,010";
+  // Fill the disk, then free three pages: the busy file, the status file
+  // and a little of the XML fit, not the whole XML.
+  const fs::path filler = tmp / "filler";
+  {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string page(4096, 'x');
+    while (out.write(page.data(), static_cast<std::streamsize>(page.size()))) {
+    }
+  }
+  fs::resize_file(filler, fs::file_size(filler) / 4096 * 4096 - 3 * 4096);
+
+  ASSERT_TRUE(OwnCommandTick([&](const std::string& line) { return ExecRemoteCommand(host, line); }));
+  EXPECT_TRUE(platform::ReadFile(xml).value_or("<none>") == "earlier") << "the earlier XML is kept whole";
+  const std::string status = platform::ReadFile(OwnStatusFile()).value_or("<none>");
+  EXPECT_NE(status, "<none>");
+  EXPECT_NE(status, "0\r\n");
+  EXPECT_FALSE(fs::exists(OwnBusyFile()));
+  EXPECT_EQ(Command(), "<none>") << "nothing handed over";
+  Strings left;
+  for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Strings{OwnStatusFile().filename().string(), "default.xml", "filler"}));
 }
 
 TEST_F(RemoteGeneration, AHandOverThatCannotBeMadeAnswersTheAnalyzersNumbers) {

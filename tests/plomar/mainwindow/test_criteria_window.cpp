@@ -298,6 +298,26 @@ TEST_F(CriteriaWindowTest, TypedDataFilterAndFollowingTheMainWindow) {
   EXPECT_EQ(Rows().Cell(1, kCritData), "0x1F");
   EXPECT_EQ(w.Props().flgScriptWasEdited, 1);
 
+  // A text that is no number is refused as the script criteria field refuses
+  // it, and the value stays.
+  for (const int column : {kCritData, kCritMask}) {
+    const int64_t data = Messages::EventList[0].TestCriterions[0].Data;
+    const int64_t mask = Messages::EventList[0].TestCriterions[0].Mask;
+    const std::string shown = Rows().Cell(1, column);
+    const size_t asked = Messages().size();
+    Click(ListPoint(List(), 1, column));
+    ASSERT_TRUE(PumpUntil([this] { return List().Editing(); }));
+    sim_.Text("0x1G");
+    ASSERT_TRUE(PumpUntil([this] { return List().ActiveCellText() == "0x1G"; }));
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !List().Editing() && Messages().size() == asked + 1; }));
+    EXPECT_EQ(Messages().back(),
+              "The criterion value \"0x1G\" is not a number: type decimal digits, or hexadecimal ones after 0x.");
+    EXPECT_EQ(Messages::EventList[0].TestCriterions[0].Data, data);
+    EXPECT_EQ(Messages::EventList[0].TestCriterions[0].Mask, mask);
+    EXPECT_EQ(Rows().Cell(1, column), shown);
+  }
+
   // The filter box hides the WRITE without criteria.
   ASSERT_EQ(Rows().RowCount(), 3);
   ClickFilter();

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
 #include "plomar/tools/edit_block_list.h"
+#include "plomar/tools/finalize_window.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/workspace/command_line.h"
@@ -471,6 +474,67 @@ TEST_F(EventListWindowTest, BlockListEditorStoresItsLinesOnClosing) {
   ASSERT_TRUE(PumpUntil([] { return EditBlockList::IfOpen() == nullptr; }));
   EXPECT_EQ(Messages::EventList[0].strBlockData, (std::vector<std::string>{"P", "Q"}));
   EXPECT_NE(dialogs_.requests().back().text.find("no longer in the script"), std::string::npos);
+}
+
+// Each shortcut of the menu bar reaches its command while the event list has
+// the focus from a click on a row: the list keeps only its own keys.
+TEST_F(EventListWindowTest, ShortcutsWorkWhileTheListHasTheFocus) {
+  Messages::F_Write();
+  Messages::F_Read();
+  Messages::F_Ping();
+  ASSERT_TRUE(ui::test::Drawn(list_->Widget()));
+  auto focusRow = [&](int row) {
+    Click(CellPoint(row, 2));
+    ASSERT_TRUE(PumpUntil([&] { return Rows().Selected(row) && wxWindow::FindFocus() == list_->Body(); }));
+  };
+  auto asked = [&](const std::string& kind, const std::string& text) {
+    for (const auto& r : dialogs_.requests())
+      if (r.kind == kind && r.text.find(text) != std::string::npos) return true;
+    return false;
+  };
+
+  focusRow(1);
+  sim_.Char('c', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([] { return Messages::CopyList.size() == 1; })) << "Ctrl+C";
+  EXPECT_EQ(Messages::CopyList[0].Name, "READ");
+
+  focusRow(2);
+  sim_.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([] { return Messages::EventList.size() == 4; })) << "Ctrl+V";
+  EXPECT_EQ(Messages::EventList[3].Name, "READ");
+
+  focusRow(0);
+  sim_.Char('f', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().RowCount() > 4; })) << "Ctrl+F";
+  focusRow(0);
+  sim_.Char('d', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().RowCount() == 4; })) << "Ctrl+D";
+
+  const fs::path script = base_ / "saved.lst";
+  w_->Props().FileToSave = script;
+  focusRow(1);
+  sim_.Char('s', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(script) && w_->Props().flgScriptWasEdited == 0; })) << "Ctrl+S";
+
+  focusRow(1);
+  dialogs_.QueueResult(ui::MsgResult::No);
+  sim_.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return asked("message", "Do you really want to clear everything"); })) << "Ctrl+N";
+  EXPECT_EQ(Messages::EventList.size(), 4u);
+
+  focusRow(1);
+  sim_.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return asked("open", ""); })) << "Ctrl+O";
+  EXPECT_EQ(Messages::EventList.size(), 4u);
+
+  focusRow(1);
+  sim_.Char('e', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([] { return generation::ScriptView::IfOpen() != nullptr; })) << "Ctrl+E";
+  EXPECT_EQ(w_->Props().flgGenerationTarget, 1);
+  PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; });
+  generation::ScriptView::IfOpen()->Close();
+  PumpUntil([] { return generation::ScriptView::IfOpen() == nullptr; });
+  generation::PublishFinalizedScript(nullptr);
 }
 
 }  // namespace

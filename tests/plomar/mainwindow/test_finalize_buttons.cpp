@@ -12,10 +12,13 @@
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/direct_play_wait.h"
 #include "plomar/generation/finalize_run.h"
+#include "plomar/generation/finalized_script_rows.h"
 #include "plomar/generation/generation_busy.h"
 #include "plomar/mainwindow/finalize_host.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/finalize_window.h"
+#include "plomar/tools/finalized_script_window.h"
+#include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/controls.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
@@ -142,6 +145,37 @@ TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
   ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }));
   EXPECT_EQ(Comment(w), generation::DirectPlayFailureText(-1));
   EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
+}
+
+// DIRECT PLAY pressed while a FINALIZE runs: that run hands no line to the
+// analyzer, so the press waits for nothing, says so and gives the button back.
+TEST_F(FinalizeButtons, DirectPlayDuringAFinalizeSaysARunIsGoing) {
+  Window1& w = Open();
+  w.FindAs<ui::TextField>("T_EventComment")->SetText("");
+  {
+    // The worker needs the program lock to run: held here, the FINALIZE stays
+    // running until the test lets it go.
+    ui::ProgramLockGuard gate;
+    Press(w, "B_Finalize");
+    ASSERT_TRUE(PumpUntil([] { return generation::GenerationActive(); }));
+    Press(w, "B_DirectPlay");
+    ASSERT_TRUE(PumpUntil([&w] { return !Comment(w).empty(); }));
+    EXPECT_EQ(Comment(w), "A generation is running: DIRECT PLAY was not started. Press it again when the run is over.");
+    EXPECT_TRUE(w.Find("B_DirectPlay")->Widget()->IsEnabled());
+    EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
+  }
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  Pump(50);
+  EXPECT_EQ(Comment(w), "A generation is running: DIRECT PLAY was not started. Press it again when the run is over.");
+  EXPECT_EQ(Comment(w).find("Action complete"), std::string::npos);
+  EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+  EXPECT_TRUE(w.Find("B_DirectPlay")->Widget()->IsEnabled());
+  EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
+  if (generation::ScriptView* view = generation::ScriptView::IfOpen()) view->Close();
+  PumpUntil([] { return generation::ScriptView::IfOpen() == nullptr; });
+  generation::PublishFinalizedScript(nullptr);
+  if (Finalize* f = Finalize::IfOpen()) f->Close();
+  PumpUntil([] { return Finalize::IfOpen() == nullptr; });
 }
 
 // FINALIZE of a script it cannot generate: the window is on the screen from

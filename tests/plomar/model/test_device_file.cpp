@@ -504,7 +504,8 @@ TEST_F(LibraryTest, FailedFileIsReportedAndLoadGoesOn) {
   ASSERT_EQ(Module1::LibDevices.size(), 3u);
   EXPECT_EQ(Module1::LibDevices[0].Name, "Half");
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].text.find("File Access Error : "), std::string::npos);
+  // The message names the file, not a code.
+  EXPECT_EQ(Messages()[0].text, "File Access Error : DEV_0000_0001.txt could not be read");
   Module1::LoadDevices(true);
   EXPECT_EQ(Messages().size(), 1u);
 }

@@ -744,19 +744,24 @@ TEST_F(BusModel, ValuesOutsideTheModel) {
          Shape("99999999999999999999", "0", "99999999999999999999", "99999999999999999999", "99999999999999999999"),
          Page("2")});
   const auto entries = Entries(Check());
-  ASSERT_EQ(entries.size(), 8u);
+  ASSERT_EQ(entries.size(), 9u);
+  // A macro's number below zero or past 64 bits is named first: the
+  // operation is not expanded.
+  const std::string range = " a number outside 0 to 18446744073709551615. ";
   const Texts want[] = {
       {"Error: The data port 20 is outside the bus model (0 to 15). "},
       {"Error: The bank 3 is outside the bus model (0 to 2). "},
       {"Error: The bank 5 is outside the bus model (0 to 2). "},
       {"Error: The group 7 is outside the bus model (0 to 3). "},
-      {"Error: The device number -1 is outside the bus model (0 to 11). "},
+      {"Error: Device Address (DA) holds \"-1\"," + range, "Error: The device number -1 is outside the bus model (0 to 11). "},
       {"Error: The device number -3 is outside the bus model (0 to 11). "},
-      {"Error: The device number -2 is outside the bus model (0 to 11). "},
+      {"Error: Device Address (DA) holds \"-2\"," + range, "Error: The device number -2 is outside the bus model (0 to 11). "},
       {"Error: The bank 9 is outside the bus model (0 to 2). "},
+      {"Error: Device Address (DA) holds \"99999999999999999999\"," + range},
   };
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].messages, want[i]) << i;
   EXPECT_EQ(entries[7].id, 9);
+  EXPECT_EQ(entries[8].id, 10);
 }
 
 }  // namespace

@@ -687,7 +687,6 @@ TEST_F(CriteriaListTest, DataAndMaskEntry) {
   } cases[] = {
       {"0x1F", 31},
       {" 0x1F ", 31},
-      {"zzx10", 16},
       {"0x1FF", 511},
       {"x100000000", 4294967296},
       {"xFFFFFFFFFFFFFFFF", -1},
@@ -710,6 +709,24 @@ TEST_F(CriteriaListTest, DataAndMaskEntry) {
       EXPECT_EQ(column == kCritData ? got.Data : got.Mask, c.value);
       EXPECT_EQ(window_.edited, 1);
       EXPECT_EQ(rows_.Cell(4, column), c.text);
+    }
+    // A text that is no number is refused as the script criteria field
+    // refuses it: the value stays, and so does the script's edited mark.
+    for (const char* refused : {"0x1G", "zzx10", "x", "12 - ACK"}) {
+      SCOPED_TRACE(refused);
+      Criterion& target = Messages::EventList[1].Frames[0].TestCriterions[0];
+      (column == kCritData ? target.Data : target.Mask) = 0x2A;
+      list_.CellClick(4, column);
+      rows_.SetCell(4, column, refused);
+      window_.edited = 0;
+      window_.messages.clear();
+      list_.CellAction(4, column);
+      EXPECT_EQ(column == kCritData ? target.Data : target.Mask, 0x2A);
+      EXPECT_EQ(window_.edited, 0);
+      EXPECT_EQ(rows_.Cell(4, column), "0x2A");
+      EXPECT_EQ(window_.messages, std::vector<std::string>{"The criterion value \"" + std::string(refused) +
+                                                           "\" is not a number: type decimal digits, or hexadecimal "
+                                                           "ones after 0x."});
     }
   }
   EXPECT_EQ(Messages::EventList[0].TestCriterions[0], (Criterion{.Parameter = 12, .Data = 1}));

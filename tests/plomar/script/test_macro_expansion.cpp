@@ -45,6 +45,14 @@ TEST_F(MacroExpansion, ReadingRules) {
   const Case cases[] = {{"12 - Group 1 or Device 12", 12}, {"0", 0}, {"14", 14}, {"15 - Broadcast", 15}, {"", 0},
                         {"None", 0}, {"&h1F", 31}, {" 7", 7}, {"1 - Date Port 1", 1}};
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.number) << c.text;
+  for (const Case& c : cases) EXPECT_TRUE(NumberInRange(c.text)) << c.text;
+  // One rule for every base: 0 to 2^64 - 1.
+  for (const char* in : {"18446744073709551615", "0xFFFFFFFFFFFFFFFF", "&hFFFFFFFFFFFFFFFF", "0x00000000000000000001",
+                         "-0", "+5", "0 - Bank 0"})
+    EXPECT_TRUE(NumberInRange(in)) << in;
+  for (const char* out : {"18446744073709551616", "18446744073709551617", "-1", " -3 - Bank", "0x10000000000000000",
+                          "&h10000000000000000"})
+    EXPECT_FALSE(NumberInRange(out)) << out;
 
   const std::pair<const char*, int64_t> dividers[] = {{"1", 16}, {"2", 17}, {"4", 18}, {"8", 19}, {"16", 20}, {"32", 21},
                                                       {"64", 22}, {"3", 9},  {"6", 10}, {"12", 11}, {"24", 12}, {"48", 13},
@@ -134,6 +142,16 @@ TEST_F(MacroExpansion, FrameShape) {
     EXPECT_EQ(Values(e.Frames[0]), (std::vector<std::string>{"3 - Device 3", c.reg, c.data})) << c.bank << c.row << c.column;
     EXPECT_EQ(e.Frames[1].ParameterValue[0], "12");
     EXPECT_EQ(e.Frames[1].Name, "Set SSP");
+  }
+  // Bank -1 would write register 0x0050, a device past 64 bits device 1:
+  // the operation is left as it was.
+  for (const auto& [k, text] : {std::pair{1, "-1"}, std::pair{0, "18446744073709551617"}}) {
+    MsgEvent e = Make(Messages::F_SetFrameShape);
+    const std::vector<std::string> before = Values(e.Frames[0]);
+    e.ParameterValue[static_cast<size_t>(k)] = text;
+    EXPECT_EQ(OutOfRangeParameter(e), k);
+    EXPECT_EQ(SetMacroParameters(e, settings), MacroResult::kNumberOutOfRange) << text;
+    EXPECT_EQ(Values(e.Frames[0]), before) << text;
   }
 }
 

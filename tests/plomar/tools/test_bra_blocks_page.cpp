@@ -7,7 +7,9 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,6 +320,30 @@ TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
   EXPECT_EQ(w.ScrollOverFrame->Maximum(), 1);
   EXPECT_EQ(w.L_BlockCounter->Text(), "Block 1 / 2");
   EXPECT_EQ(w.iBlockID, 0);
+}
+
+// A build that leaves a packet out says so on the page, readable, after the
+// build, and Regenerate keeps the .bra finalization wrote.
+TEST_F(BraBlocksPageWindow, ABuildThatLeftPacketsOutSaysSoAndRegenerateKeepsTheFile) {
+  std::ofstream(txn_) << "<BRA CMD=\"Write\" SID=\"3\" START=\"0x80\" NB=\"2\">\n<ValueList>\n1\n2\n</ValueList>\n"
+                      << std::flush;
+  const std::filesystem::path bra = base_.path() / "regs-A0.bra";
+  std::ofstream(bra, std::ios::binary) << "finalized" << std::flush;
+  ScriptView& w = Open();
+  BRABlocksPage& page = Page(w);
+  w.PopBRATransaction->SetListIndex(1);
+  ASSERT_TRUE(PumpUntil([&] { return !page.Logic().Building() && !w.ProgressBarBRA->Visible(); }));
+  EXPECT_EQ(w.L_BRAProgress->Text(), "1 packet(s) could not be built");
+  ASSERT_TRUE(w.L_BRAProgress->Widget()->IsShownOnScreen());
+  EXPECT_TRUE(ui::test::Drawn(w.Frame()));
+  EXPECT_EQ(ui::test::WholeTextCut(w.L_BRAProgress->Widget()), "");
+  Shot(w, "bra_page_not_built.png");
+  Click(*w.B_Regenerate);
+  ASSERT_TRUE(PumpUntil([&] { return !dialogs_.requests().empty(); }));
+  EXPECT_EQ(dialogs_.requests()[0].text,
+            "The BRA file " + (base_.path() / "regs-A0.bra").string() + " was not written: 1 packet(s) could not be built.");
+  std::ifstream in(bra, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "finalized");
 }
 
 TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {

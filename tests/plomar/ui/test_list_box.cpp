@@ -206,6 +206,40 @@ TEST_F(ListBoxTest, ClickOpensEditorAndReturnRaisesCellAction) {
   EXPECT_EQ(actions.size(), 1u);
 }
 
+// Rows inserted or removed under the open editor (a remote command, a
+// refresh) move its row: Return then writes into no row.
+TEST_F(ListBoxTest, RowsChangingUnderTheEditorEndItWithoutWriting) {
+  list->Rows().SetExpanded(0, true);
+  std::vector<std::pair<int, int>> actions;
+  list->CellClick = [&](int row, int column, int, int) {
+    if (column != 3 || list->Rows().CellTag(row, 3) != "1") return false;
+    list->EditCell(row, column);
+    return true;
+  };
+  list->CellAction = [&](int row, int column) { actions.push_back({row, column}); };
+  for (const bool insert : {true, false}) {
+    SCOPED_TRACE(insert ? "a row inserted above" : "a row removed above");
+    Click(CellCentre(2, 3));
+    ASSERT_TRUE(PumpUntil([&] { return list->Editing(); }));
+    sim.Text("0x77");
+    ASSERT_TRUE(PumpUntil([&] { return list->ActiveCellText() == "0x77"; }));
+    std::vector<std::string> before;
+    if (insert) {
+      list->Rows().InsertRow(0, "new");
+    } else {
+      list->Rows().RemoveRow(0);
+    }
+    for (int r = 0; r < list->Rows().RowCount(); ++r) before.push_back(list->Rows().Cell(r, 3));
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !list->Editing(); }));
+    Pump(20);
+    std::vector<std::string> after;
+    for (int r = 0; r < list->Rows().RowCount(); ++r) after.push_back(list->Rows().Cell(r, 3));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(actions.empty());
+  }
+}
+
 TEST_F(ListBoxTest, CheckBoxCellTogglesOnClick) {
   list->Rows().SetCellType(3, 1, CellType::CheckBox);
   std::vector<std::pair<int, int>> actions;
@@ -404,6 +438,24 @@ TEST_F(ListBoxTest, MillionRowsScrollVirtually) {
   int x, y, w, h;
   ASSERT_TRUE(list->CellBounds(500000, 0, x, y, w, h));
   EXPECT_EQ(list->RowFromXY(x + 1, y + 1), 500000);
+}
+
+// Shift+click extends from where the arrow keys left the selection. Last of
+// the file: a case run after it in the same process missed its header click.
+TEST_F(ListBoxTest, ShiftClickExtendsFromTheRowTheArrowsReached) {
+  Click(CellCentre(0, 2));
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 0 && list->Body()->HasFocus(); }));
+  sim.Char(WXK_DOWN);
+  sim.Char(WXK_DOWN);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().ListIndex() == 2; }));
+  sim.KeyDown(WXK_SHIFT);
+  Click(CellCentre(4, 2));
+  sim.KeyUp(WXK_SHIFT);
+  ASSERT_TRUE(PumpUntil([&] { return list->Rows().Selected(4) && !wxGetKeyState(WXK_SHIFT); }));
+  std::vector<int> selected;
+  for (int r = 0; r < list->Rows().RowCount(); ++r)
+    if (list->Rows().Selected(r)) selected.push_back(r);
+  EXPECT_EQ(selected, (std::vector<int>{2, 3, 4}));
 }
 
 }  // namespace

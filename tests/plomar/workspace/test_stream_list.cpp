@@ -256,6 +256,22 @@ TEST_F(StreamList, Menus) {
   EXPECT_TRUE(empty.children.empty());
 }
 
+// A stream definition names its stream by one digit: a TG stream's menu
+// offers streams 10 and above disabled, as no content can address them.
+TEST_F(StreamList, TgStreamMenusDisableStreamsPastNine) {
+  for (int j = 5; j < 12; ++j) plomar::test::AddLibraryStream(0, Named("S" + std::to_string(j), 1, 16));
+  Messages::F_AddStream();
+  const int tg = ContentRow(rows_, 2);
+  rows_.SetExpanded(tg, true);
+  ui::MenuItem menu;
+  BuildStreamMenu(menu, rows_, contents(), tg + 1, 2, 0);
+  const std::vector<std::string> captions = Captions(menu);
+  ASSERT_EQ(captions.size(), 13u);
+  EXPECT_EQ(captions[10], "A9 - S9");
+  EXPECT_EQ(captions[11], "A10 - S10 (off)");
+  EXPECT_EQ(captions[12], "A11 - S11 (off)");
+}
+
 TEST_F(StreamList, MenuChoices) {
   for (int i = 0; i < 4; ++i) Messages::F_AddStream();
   // Content 5: a 4-channel stream; "Source Selector" on its third feed.

@@ -138,6 +138,37 @@ TEST_F(FilesTest, DevicesSharingAFileNameAreNamedInOneMessage) {
   EXPECT_EQ(Messages().size(), 1u) << "no message while a remote command runs";
 }
 
+// Of devices sharing a file name, the last one the file can carry is
+// written; the one refused and the merge are named in one message.
+TEST_F(FilesTest, ASharedFileNameKeepsTheLastDeviceThatCanBeWritten) {
+  Device late = MakeDevice("Late", {0x31, 0x12, 0x34, 0x56, 0x78, 0x07});
+  late.Logo = "C:\\icons\\\"amp\".png";
+  devices = {MakeDevice("Early", {0x10, 0x12, 0x34, 0x56, 0x78, 0x00}),
+             MakeDevice("Other", {0x10, 0x00, 0x01, 0x00, 0x02, 0x00}), late};
+  EXPECT_TRUE(logic.FileExportDevice());
+  EXPECT_EQ(FileNames(Libs()), (DeviceFilesStrings{"Dev_0001_0002.xml", "Dev_1234_5678.xml"}));
+  std::vector<Device> read;
+  ASSERT_EQ(ReadDeviceDescription(Libs() / "Dev_1234_5678.xml", read), kDeviceFileDone);
+  EXPECT_EQ(read.at(0).Name, "Early");
+  const DeviceFilesStrings shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Dev_1234_5678.xml: Early, Late"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("Early was exported"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("Device \"Late\", Icon: a double quote"), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].find("Other"), std::string::npos) << shown[0];
+
+  // No device of the group can be written: no file, and no word of one.
+  fs::remove_all(Libs());
+  fs::create_directories(Libs());
+  devices = {late, late};
+  devices[0].Name = "First";
+  EXPECT_TRUE(logic.FileExportDevice());
+  EXPECT_TRUE(FileNames(Libs()).empty());
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_NE(Messages()[1].find("none was exported"), std::string::npos) << Messages()[1];
+  EXPECT_EQ(Messages()[1].find("the others were"), std::string::npos) << Messages()[1];
+}
+
 TEST_F(FilesTest, ExportWithoutTheLibraryFolderAsksForOne) {
   fs::remove_all(Libs());
   devices = {MakeDevice("A", {0x10, 0x12, 0x34, 0x00, 0x01, 0})};
