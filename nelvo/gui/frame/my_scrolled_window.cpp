@@ -64,6 +64,8 @@ void MyScrolledWindow::OnMouseWheel(wxMouseEvent& event) {
     if (steps < 0) canvas_->ZoomOut();
   } else if (steps > 0) {
     canvas_->list_start += steps;
+    // Notches past the end stop at the last page.
+    if (monitor_->shown()) monitor_->ClampListStart();
     canvas_->ScrollForward(1);
     canvas_->last_wheel_direction = 1;
   } else if (steps < 0) {

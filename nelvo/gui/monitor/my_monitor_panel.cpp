@@ -530,6 +530,14 @@ void MyMonitorPanel::ReloadListKind() {
   s.loadedListKind = s.listKind;
 }
 
+void MyMonitorPanel::ClampListStart() {
+  const views::ListSettings settings = MyMonitorPanelCurrentSettings();
+  const int64_t start = ListStart();
+  const int64_t clamped =
+      views::ClampToLastPage(start, views::ShownListRecords(settings), views::g_listState.listPageRows);
+  if (clamped != start) SetListStart(clamped);
+}
+
 void MyMonitorPanel::ReadListIndex(uint32_t frame) {
   if (const auto start = views::ReadListIndex(MyMonitorPanelCurrentSettings(), frame)) SetListStart(static_cast<int64_t>(*start));
   Refresh(true);
@@ -550,6 +558,9 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
+  // A start searched in a shorter new file, or moved past its end, would
+  // read nothing.
+  ClampListStart();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   DrawMessageListKinds(dc);
   DrawListNotice(dc);

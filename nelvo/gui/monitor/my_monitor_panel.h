@@ -84,6 +84,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   int64_t ListStart() const;
   void SetListStart(int64_t v);
   void ReloadListKind();
+  // Moves a start past the end of the shown list's file to its last page.
+  void ClampListStart();
   // "Go to frame".
   void ReadListIndex(uint32_t frame);
   void FindStartByFrameTime();
