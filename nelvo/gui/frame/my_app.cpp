@@ -1,5 +1,9 @@
 #include "nelvo/gui/frame/my_app.h"
 
+#include <wx/display.h>
+
+#include "nelvo/backend/views/frame/frame_size.h"
+
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/decode/component.h"
@@ -59,12 +63,20 @@ bool MyApp::OnInit() {
   return true;
 }
 
-MyFrame* MyApp::ShowMainFrame() {
+MyFrame* MyApp::ShowMainFrame(const wxRect& workArea) {
   auto* frame = new MyFrame();
   wxTheApp->Yield();
   frame->Show(true);
   frame->Maximize(false);
-  frame->SetClientSize(1200, 1000);
+  namespace v = nelvo::views;
+  const wxRect area = workArea.IsEmpty() ? wxDisplay(frame).GetClientArea() : workArea;
+  const wxSize border = frame->GetSize() - frame->GetClientSize();
+  // On a small screen the fixed size would hide the status bar.
+  if (v::FrameFits(v::kFrameClientWidth, v::kFrameClientHeight, border.x, border.y,
+                   {area.x, area.y, area.width, area.height}))
+    frame->SetClientSize(v::kFrameClientWidth, v::kFrameClientHeight);
+  else
+    frame->SetSize(area);
   nelvo::SetDefaultNames();
   return frame;
 }

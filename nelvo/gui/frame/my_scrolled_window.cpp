@@ -50,6 +50,8 @@ void MyScrolledWindow::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
 
 void MyScrolledWindow::OnSize(wxSizeEvent&) {
   Layout();
+  // The panel's width follows the strip's, known only after this layout.
+  if (monitor_->ApplyShownSize()) Layout();
   Refresh(true);
 }
 

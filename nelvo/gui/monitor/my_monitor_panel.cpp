@@ -125,12 +125,13 @@ void MyMonitorPanel::ShowRange(int first, int last, bool show, bool enable) {
 
 // --- showing and item selection ---
 
-void MyMonitorPanel::ApplyShownSize() {
+bool MyMonitorPanel::ApplyShownSize() {
   const int w = shownWidth_ ? shownWidth_() : GetParent()->GetClientSize().x;
   const wxSize size = shown_ ? wxSize(std::max(w, 0), 3000) : wxSize(0, 0);
-  if (GetMaxSize() == size && GetMinSize() == size) return;
+  if (GetMaxSize() == size && GetMinSize() == size) return false;
   SetMaxSize(size);
   SetMinSize(size);
+  return true;
 }
 
 void MyMonitorPanel::SetShown(bool show) {
@@ -389,7 +390,8 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
   if (!shown_) return;
   ++paints_;
   Draw(dc);
-  ApplyShownSize();
+  // A width learnt here is laid out after the paint, not inside it.
+  if (ApplyShownSize() && GetParent() != nullptr) CallAfter([this] { GetParent()->Layout(); });
   if (strip_ != nullptr) strip_->UpdateTimeScroll();
 }
 

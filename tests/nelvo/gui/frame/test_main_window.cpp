@@ -18,6 +18,7 @@
 #include "nelvo/gui/frame/my_release.h"
 #include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/app/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
@@ -420,6 +421,45 @@ TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
   EXPECT_EQ(frame_->canvas()->GetSize(), canvas + wxSize(200, 100));
   EXPECT_EQ(frame_->right_labels()->GetSize(), right);
   EXPECT_EQ(frame_->canvas()->GetPosition().y, frame_->top_labels()->GetSize().y);
+}
+
+// The monitor panel takes the strip's new width with the frame's, before
+// any strip button is pressed: the band right of its old width is list.
+TEST_F(MainWindow, TheMonitorPanelFollowsAResize) {
+  Open();
+  frame_->SetClientSize(1000, 900);
+  frame_->top_labels()->ShowViewPage5();
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  auto wanted = [this] { return frame_->top_labels()->GetClientSize().x - frame_->right_labels()->GetClientSize().x; };
+  ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen() && panel->GetSize().x == wanted(); }));
+  const int before = panel->GetSize().x;
+  frame_->SetClientSize(1500, 900);
+  ASSERT_TRUE(PumpUntil([&] { return wanted() > before + 400; }));
+  EXPECT_TRUE(PumpUntil([&] { return panel->GetSize().x == wanted(); }))
+      << panel->GetSize().x << " of " << wanted();
+  nelvo::gui_test::Redraw(panel);
+  const wxImage shot = nelvo::gui_test::Screenshot(panel);
+  EXPECT_TRUE(nelvo::gui_test::Near(shot, before + 200, 400, wxColour(220, 220, 220)));
+}
+
+// Where the screen's work area cannot hold the fixed size with the frame's
+// borders, the frame opens at the work area: its status bar is on it.
+TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
+  MyApp::InitDefaults();
+  const wxRect work(0, 0, 1024, 768);
+  frame_ = MyApp::ShowMainFrame(work);
+  frame_->status_bar()->timer().Stop();
+  ASSERT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
+  PumpUntil([&] { return work.Contains(frame_->GetScreenRect()); });
+  EXPECT_TRUE(work.Contains(frame_->GetScreenRect())) << frame_->GetScreenRect().GetBottom();
+  ASSERT_TRUE(frame_->status_bar()->IsShownOnScreen());
+  EXPECT_TRUE(work.Contains(frame_->status_bar()->GetScreenRect()));
+  // A screen that holds it keeps the fixed size.
+  frame_->Destroy();
+  Pump();
+  frame_ = MyApp::ShowMainFrame(wxRect(0, 0, 1600, 1200));
+  frame_->status_bar()->timer().Stop();
+  EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
 }
 
 // Nothing reaches the canvas through the frame once it is gone: the status
