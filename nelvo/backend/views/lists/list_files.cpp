@@ -219,6 +219,14 @@ uint64_t FindStartByFrameTime(const std::filesystem::path& folder, uint32_t ms, 
   return *hit == 0 ? 0 : *hit - 1;
 }
 
+std::optional<uint32_t> FrameAtTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns) {
+  const uint64_t n = FindStartByFrameTime(folder, ms, ns);
+  TotalIndexSource src;
+  SearchRecord r;
+  if (!src.Open(folder) || !src.Get(n, r)) return std::nullopt;
+  return r.frame;
+}
+
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame) {
   // The file the list shows, whatever its kind: a frame number found in
   // another file would name a different row here.

@@ -127,6 +127,10 @@ std::optional<uint64_t> FindKindStart(const ListSettings& s, const StartTarget& 
 uint64_t FindStartByFrameTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
 uint64_t LinearFindStartByFrameTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
 
+// The frame number of the totidx.bin record FindStartByFrameTime finds, or
+// none without the file.
+std::optional<uint32_t> FrameAtTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
+
 // "Go to frame": the record of the frame in the file the list shows.
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame);
 

@@ -18,10 +18,12 @@
 #include "nelvo/gui/frame/my_release.h"
 #include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/app/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::FakeBackend;
@@ -308,6 +310,54 @@ TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
   MyPrefDlg again(frame_);
   EXPECT_EQ(again.mins()->GetValue(), 2);
   EXPECT_EQ(again.secs()->GetValue(), 30);
+}
+
+// File > Preferences as a user goes through it: a size typed into field
+// 105, left with Tab, and OK. The limit holds what was typed, and the
+// dialog shows it again when reopened.
+TEST_F(MainWindow, PreferencesTakeASizeTypedIntoTheField) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  auto drive = [&](const char* typed) {
+    bool driven = false;
+    wxTheApp->CallAfter([&] {
+      MyPrefDlg* dialog = nullptr;
+      PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<MyPrefDlg*>(w); d != nullptr && d->IsShownOnScreen()) dialog = d;
+        return dialog != nullptr;
+      });
+      if (dialog == nullptr) return;
+      qvo::test::Input sim;
+      auto click = [&](wxWindow* w, int dx) {
+        const wxRect r = w->GetScreenRect();
+        return sim.MouseMove(r.x + dx, r.y + r.height / 2) && sim.MouseClick();
+      };
+      wxWindow* field = dialog->FindWindow(105);
+      const bool typedIn = PumpUntil([&] { return field->GetSize().y > 10; }) && click(field, 12) &&
+                           PumpUntil([&] {
+                             for (wxWindow* f = wxWindow::FindFocus(); f != nullptr; f = f->GetParent())
+                               if (f == field) return true;
+                             return false;
+                           }) &&
+                           sim.Char('a', wxMOD_CONTROL) && sim.Text(typed) && sim.Char(WXK_TAB);
+      driven = typedIn && click(dialog->FindWindow(wxID_OK), dialog->FindWindow(wxID_OK)->GetSize().x / 2);
+      // A drive that went wrong must not leave the modal loop waiting.
+      if (!driven || !PumpUntil([&] { return !dialog->IsModal(); }, std::chrono::seconds(30))) {
+        driven = false;
+        if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      }
+    });
+    wxCommandEvent menu(wxEVT_MENU, kIdPreferences);
+    frame_->GetEventHandler()->ProcessEvent(menu);
+    return driven;
+  };
+  ASSERT_TRUE(drive("7"));
+  EXPECT_EQ(limits.size_limit_mb, 7);
+  ASSERT_TRUE(drive("1234"));
+  EXPECT_EQ(limits.size_limit_mb, 1234);
+  MyPrefDlg again(frame_);
+  EXPECT_EQ(again.size_mb()->GetValue(), 1234);
 }
 
 // The controls by their ids, as the change handler is bound to them.

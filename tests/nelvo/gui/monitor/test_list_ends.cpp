@@ -6,12 +6,14 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/frame/filter_page.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
@@ -221,4 +223,27 @@ TEST_F(ListEnds, DownInTheErrorKindComboLeavesTheList) {
   nelvo::gui_test::Redraw(panel_);
   EXPECT_EQ(frame_->canvas()->list_start, start);
   EXPECT_EQ(Heads(), before);
+}
+
+// A double-click into the strip's time bar beside the monitor panel moves
+// the list to the time under the pointer: the bar is the strip's time row.
+TEST_F(ListEnds, ADoubleClickIntoTheTimeBarMovesTheList) {
+  MyTopLabels* top = frame_->top_labels();
+  const int row = top->GetClientSize().x - 230;
+  ASSERT_GT(row, 400);
+  const int x = 105 + row / 4;
+  const double start = nelvo::TraceStartTime.ms * 1e6 + nelvo::TraceStartTime.ns;
+  const double end = nelvo::TraceEndTime.ms * 1e6 + nelvo::TraceEndTime.ns;
+  ASSERT_GT(end, start);
+  const double t = start + (end - start) / row * (x - 105);
+  // Frame n lies at (n - 1) x 20833 ns: the first one at or after t.
+  const auto wanted = static_cast<uint32_t>(std::ceil(t / 20833.0)) + 1;
+  ASSERT_LT(wanted, static_cast<uint32_t>(kWrites + kNaks + kReads) / 2);
+  qvo::test::Input sim;
+  ASSERT_TRUE(sim.MouseMove(top->ClientToScreen(wxPoint(x, 20))));  // above the buttons
+  ASSERT_TRUE(sim.MouseDblClick());
+  ASSERT_TRUE(PumpUntil([&] {
+    nelvo::gui_test::Redraw(panel_);
+    return !Heads().empty() && Heads().front() == wanted;
+  })) << ::testing::PrintToString(Heads()) << " wanted " << wanted;
 }
