@@ -1,6 +1,7 @@
 #include "nelvo/gui/frame/my_app.h"
 
 #include <wx/display.h>
+#include <wx/sysopt.h>
 
 #include "nelvo/backend/views/frame/frame_size.h"
 
@@ -41,6 +42,10 @@ void MyApp::InitDefaults() {
   // none of them handles idle or update-UI events, so none is sent one.
   wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+  // The HTML pages (release notes, help book) take their type from wx's own
+  // table: the desktop's type look-up does not give .htm as HTML here, and
+  // the viewer would show the page's source.
+  wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
   nelvo::gui::ApplyControlStyle();
   nelvo::Component().ClearDevices();
   nelvo::settings::StartupPaths paths = nelvo::settings::InitDefaults();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 
 #include <filesystem>
 
@@ -19,6 +21,7 @@
 #include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/frame/menu_ids.h"
+#include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/app/test_settings_update_server.h"
@@ -404,10 +407,36 @@ TEST_F(MainWindow, ReleaseNotesShowThePage) {
   EXPECT_EQ(dialog.GetTitle(), "Release Note");
   EXPECT_EQ(dialog.GetClientSize(), wxSize(600, 650));
   EXPECT_NE(dialog.html()->ToText().Find("Release 1.43"), wxNOT_FOUND);
+  // Shown as a page, not as its source.
+  EXPECT_EQ(dialog.html()->ToText().Find("<html>"), wxNOT_FOUND) << dialog.html()->ToText();
+  EXPECT_EQ(dialog.html()->ToText().Find("<h1>"), wxNOT_FOUND);
 
   fs::remove(base_ / "libs" / "help" / "releasenotes.htm");
   MyRelease empty(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
   EXPECT_TRUE(empty.html()->ToText().empty());
+}
+
+// The help book's pages are shown as pages, not as their source.
+TEST_F(MainWindow, HelpShowsItsPagesAsHtml) {
+  Open();
+  const fs::path help = base_ / "libs" / "help";
+  fs::create_directories(help);
+  ASSERT_TRUE(platform::AtomicWrite(help / "Nelvo.hhp",
+                                    "[OPTIONS]\nTitle=Nelvo\nDefault topic=start.htm\n\n[FILES]\nstart.htm\n"));
+  ASSERT_TRUE(platform::AtomicWrite(help / "start.htm", "<html><body><h1>Start</h1>Help page</body></html>"));
+  wxCommandEvent menu(wxEVT_MENU, nelvo::gui::kIdHelp);
+  frame_->GetEventHandler()->ProcessEvent(menu);
+  wxHtmlWindow* page = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* f = dynamic_cast<wxHtmlHelpFrame*>(w); f != nullptr && f->GetHelpWindow() != nullptr)
+        page = f->GetHelpWindow()->GetHtmlWindow();
+    return page != nullptr && page->ToText().Find("Help page") != wxNOT_FOUND;
+  }));
+  EXPECT_EQ(page->ToText().Find("<h1>"), wxNOT_FOUND) << page->ToText();
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<wxHtmlHelpFrame*>(w) != nullptr) w->Close(true);
+  Pump();
 }
 
 TEST_F(MainWindow, StatusBarToggles) {
