@@ -191,10 +191,10 @@ TEST_F(FileMenuOnUnit, GrabDataShowsItsFramesInTheList) {
 
 // Live view shows the messages it takes in the list of the current kind
 // as they come, without a list button: even when the list last showed a
-// long trace's last page. Off for now: the live decoder writes its index
-// files to disk only when a message comes 100 ms after the last write, so a
-// burst of 40 leaves one record in sf.idx and the list reads past its end.
-TEST_F(FileMenuOnUnit, DISABLED_LiveViewShowsItsMessagesInTheList) {
+// long trace's last page. The decoder wrote its files for the views only
+// when a message came 100 ms after its last write: a burst of 40 left one
+// record in sf.idx, and the list read past its end.
+TEST_F(FileMenuOnUnit, LiveViewShowsItsMessagesInTheList) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   const fs::path xml = Base("traffic.xml");
   std::string frames;
