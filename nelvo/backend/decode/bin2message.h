@@ -57,6 +57,8 @@ class Bin2Message : public BusStateSink {
   void ParseLive();
   int AddMessage(const uint8_t record[kLiveRecordSize], uint32_t timeHigh, uint32_t timeLow);
   void Flush();
+  // Publishes the counts and writes the files of the live decode so far.
+  void ShowLive();
   // Makes the records written so far visible to readers of the files.
   void FlushFiles();
 

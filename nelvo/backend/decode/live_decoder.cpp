@@ -80,6 +80,14 @@ int Bin2Message::DecodeLiveMessage(const uint8_t record[kLiveRecordSize], uint32
   return 1;
 }
 
+void Bin2Message::ShowLive() {
+  std::lock_guard lock(liveMutex_);
+  if (!live_) return;
+  lastLiveFlushMs_ = platform::MonotonicMs();
+  Publish();
+  FlushFiles();
+}
+
 void Bin2Message::Flush() {
   std::lock_guard lock(liveMutex_);
   if (!live_) return;

@@ -34,6 +34,7 @@ void DecoderLiveSink::Reset() { decoder_->ParseLive(); }
 void DecoderLiveSink::AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) {
   decoder_->AddMessage(record, timeMs, timeNs);
 }
+void DecoderLiveSink::Show() { decoder_->ShowLive(); }
 void DecoderLiveSink::Flush() { decoder_->Flush(); }
 
 WriteThread::WriteThread(LiveMessageSink* sink)
@@ -154,6 +155,7 @@ void WriteThread::OpenLiveViewFile() {
   if (live_ == nullptr) live_ = platform::Open(LiveFilePath(), "wb+");
   if (sink_ != nullptr) sink_->Reset();
   havePrevTick_ = false;
+  unshown_ = false;
   LastLiveMessageId.store(0);
   FullReadIdx.store(0);
   mode_.store(2);
@@ -184,7 +186,13 @@ uint64_t WriteThread::ReadLiveMessages() {
   if (live_ == nullptr) return 0;
   std::fseek(live_, 0, SEEK_END);
   const long size = std::ftell(live_);
-  if (size < 0 || static_cast<uint64_t>(size) < liveOffset_ + kLiveRecordBytes) return 0;
+  if (size < 0 || static_cast<uint64_t>(size) < liveOffset_ + kLiveRecordBytes) {
+    // The decoder writes its files for the views at most every 100 ms, and
+    // only when a message comes: the last of a burst would wait for the next.
+    if (unshown_ && sink_ != nullptr) sink_->Show();
+    unshown_ = false;
+    return 0;
+  }
   std::fseek(live_, static_cast<long>(liveOffset_), SEEK_SET);
   const uint64_t n = std::min<uint64_t>((static_cast<uint64_t>(size) - liveOffset_) / kLiveRecordBytes,
                                         kMessagesPerPass);
@@ -223,6 +231,7 @@ uint64_t WriteThread::ReadLiveMessages() {
     liveOffset_ += kLiveRecordBytes;
   }
   if (n > 0) {
+    unshown_ = true;
     platform::SleepMs(2);
     NewLiveData.store(1);
   }

@@ -30,6 +30,8 @@ class LiveMessageSink {
   // A new live decode starts.
   virtual void Reset() = 0;
   virtual void AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) = 0;
+  // No message is waiting: what was added so far reaches the views.
+  virtual void Show() {}
   // The live decode ends.
   virtual void Flush() = 0;
 };
@@ -45,6 +47,7 @@ class DecoderLiveSink : public LiveMessageSink {
   ~DecoderLiveSink() override;
   void Reset() override;
   void AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) override;
+  void Show() override;
   void Flush() override;
 
  private:
@@ -110,6 +113,7 @@ class WriteThread {
   std::FILE* live_ = nullptr;
   uint64_t liveOffset_ = 0;
   bool havePrevTick_ = false;
+  bool unshown_ = false;  // messages added since the sink last showed them
   uint64_t prevTick_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/user_prompts.h"
 #include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
 
 namespace nelvo::gui {
 namespace {
@@ -83,6 +84,9 @@ DataConfigPage::DataConfigPage(wxWindow* panel, FrameHost& frame) : panel_(panel
   text("End frm", 10, 410, 50);
   field(kIdEndFrame, 60, 410, 60);
   controls_.push_back(new wxButton(panel, kIdApply, "Apply", wxPoint(10, 430), wxSize(110, 40)));
+  notice_ = new wxStaticText(panel, wxID_ANY, "", wxPoint(10, 475));
+  notice_->SetForegroundColour(wxColour(160, 0, 0));
+  controls_.push_back(notice_);
   LoadPortSettings(false);
   Show(false);
 }
@@ -129,7 +133,14 @@ void DataConfigPage::LoadPortSettings(bool refresh) {
   auto select = [&](int id, int index) {
     auto* combo = dynamic_cast<wxComboBox*>(control(id));
     if (combo == nullptr) return;
-    combo->SetSelection(index >= 0 && index < static_cast<int>(combo->GetCount()) ? index : wxNOT_FOUND);
+    if (index >= 0 && index < static_cast<int>(combo->GetCount())) {
+      combo->SetSelection(index);
+    } else {
+      // Nothing selected shows nothing: the entry would keep the old text,
+      // and the page would show a value the user entry does not hold.
+      combo->SetSelection(wxNOT_FOUND);
+      combo->wxTextEntry::ChangeValue(wxString());
+    }
   };
   select(kIdGroupCount, c.groupCount);
   select(kIdPacking, c.packing);
@@ -172,8 +183,14 @@ void DataConfigPage::OnApplyDataConfig() {
     Prompts().Tell(&frame_.window(), "There is no trace to extract the data configuration from.", "Apply");
   } else if (result == 0) {
     // Enabled again when the job has ended.
+    if (notice_ != nullptr) notice_->SetLabel(wxString());
     panel_->Disable();
   }
+}
+
+void DataConfigPage::ApplyFinished() {
+  if (notice_ == nullptr) return;
+  notice_->SetLabel(wxString::FromUTF8(views::ApplyResultNotice(platform::Folder("tmp"))));
 }
 
 }  // namespace nelvo::gui

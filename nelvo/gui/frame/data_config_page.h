@@ -5,6 +5,7 @@
 // trace.
 #include <wx/wx.h>
 
+#include <string>
 #include <vector>
 
 #include "nelvo/backend/views/frame/data_config_page.h"
@@ -41,6 +42,10 @@ class DataConfigPage {
   void OnApplyDataConfig();
   // Sets the controls from the user entry and the frame range.
   void LoadPortSettings(bool refresh);
+  // The extraction "Apply" queued has ended: the page says when it stored
+  // no sample.
+  void ApplyFinished();
+  std::string notice() const { return notice_ != nullptr ? notice_->GetLabel().utf8_string() : std::string(); }
 
   const views::UserDataFrames& frames() const { return frames_; }
   wxWindow* control(int id) const { return panel_->FindWindow(id); }
@@ -52,6 +57,7 @@ class DataConfigPage {
   wxWindow* panel_;
   FrameHost& frame_;
   std::vector<wxWindow*> controls_;
+  wxStaticText* notice_ = nullptr;
   views::UserDataFrames frames_;
 };
 

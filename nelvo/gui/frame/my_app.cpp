@@ -1,5 +1,10 @@
 #include "nelvo/gui/frame/my_app.h"
 
+#include <wx/display.h>
+#include <wx/sysopt.h>
+
+#include "nelvo/backend/views/frame/frame_size.h"
+
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/decode/component.h"
@@ -37,6 +42,10 @@ void MyApp::InitDefaults() {
   // none of them handles idle or update-UI events, so none is sent one.
   wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+  // The HTML pages (release notes, help book) take their type from wx's own
+  // table: the desktop's type look-up does not give .htm as HTML here, and
+  // the viewer would show the page's source.
+  wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
   nelvo::gui::ApplyControlStyle();
   nelvo::Component().ClearDevices();
   nelvo::settings::StartupPaths paths = nelvo::settings::InitDefaults();
@@ -59,12 +68,20 @@ bool MyApp::OnInit() {
   return true;
 }
 
-MyFrame* MyApp::ShowMainFrame() {
+MyFrame* MyApp::ShowMainFrame(const wxRect& workArea) {
   auto* frame = new MyFrame();
   wxTheApp->Yield();
   frame->Show(true);
   frame->Maximize(false);
-  frame->SetClientSize(1200, 1000);
+  namespace v = nelvo::views;
+  const wxRect area = workArea.IsEmpty() ? wxDisplay(frame).GetClientArea() : workArea;
+  const wxSize border = frame->GetSize() - frame->GetClientSize();
+  // On a small screen the fixed size would hide the status bar.
+  if (v::FrameFits(v::kFrameClientWidth, v::kFrameClientHeight, border.x, border.y,
+                   {area.x, area.y, area.width, area.height}))
+    frame->SetClientSize(v::kFrameClientWidth, v::kFrameClientHeight);
+  else
+    frame->SetSize(area);
   nelvo::SetDefaultNames();
   return frame;
 }

@@ -12,6 +12,7 @@ class MyApp : public wxApp {
 
   // Folder tree, defaults and the wx services; run before the frame exists.
   static void InitDefaults();
-  // Creates the main frame and shows it with its first size.
-  static MyFrame* ShowMainFrame();
+  // Creates the main frame and shows it with its first size, fitted to the
+  // work area (by default that of the display the frame opens on).
+  static MyFrame* ShowMainFrame(const wxRect& workArea = wxRect());
 };

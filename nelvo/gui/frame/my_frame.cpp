@@ -352,6 +352,9 @@ void MyFrame::FinishFileJob(int job, int result) {
         top->SetCheckAndEnable(true);
         top->SetInfoText("CLEAR");
         break;
+      case nelvo::kFileJobUserDataConfig:
+        if (right_labels_ != nullptr) right_labels_->data_config_page().ApplyFinished();
+        break;
       default:
         break;
     }

@@ -50,6 +50,8 @@ void MyScrolledWindow::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
 
 void MyScrolledWindow::OnSize(wxSizeEvent&) {
   Layout();
+  // The panel's width follows the strip's, known only after this layout.
+  if (monitor_->ApplyShownSize()) Layout();
   Refresh(true);
 }
 
@@ -64,6 +66,8 @@ void MyScrolledWindow::OnMouseWheel(wxMouseEvent& event) {
     if (steps < 0) canvas_->ZoomOut();
   } else if (steps > 0) {
     canvas_->list_start += steps;
+    // Notches past the end stop at the last page.
+    if (monitor_->shown()) monitor_->ClampListStart();
     canvas_->ScrollForward(1);
     canvas_->last_wheel_direction = 1;
   } else if (steps < 0) {

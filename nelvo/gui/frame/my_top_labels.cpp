@@ -12,6 +12,8 @@
 #include "nelvo/backend/decode/register_history.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/views/lists/list_files.h"
+#include "platform/base.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/frame/list_state.h"
@@ -382,12 +384,14 @@ void MyTopLabels::OnDoubleClick(wxMouseEvent& event) {
   if (canvas == nullptr) return;
   wxClientDC dc(this);
   const wxPoint at = event.GetLogicalPosition(dc);
-  const auto t =
-      v::TimeBarClick(at.x, at.y, canvas->GetClientSize().x, Time(nelvo::TraceStartTime), Time(nelvo::TraceEndTime));
+  const auto t = v::TimeBarClick(at.x, at.y, GetClientSize().x - v::kTimeRowMargin, Time(nelvo::TraceStartTime),
+                                 Time(nelvo::TraceEndTime));
   if (!t) return;
   auto& list = nelvo::views::g_listState;
   list.topMs = list.viewStartMs = t->ms;
   list.topNs = list.viewStartNs = t->ns;
+  // After a recording the lists look for a frame, not a time.
+  if (const auto frame = v::FrameAtTime(platform::Folder("tmp"), t->ms, t->ns)) list.firstFrame = *frame;
   canvas->RestoreView();
   canvas->Refresh();
   Refresh();

@@ -126,12 +126,13 @@ void MyMonitorPanel::ShowRange(int first, int last, bool show, bool enable) {
 
 // --- showing and item selection ---
 
-void MyMonitorPanel::ApplyShownSize() {
+bool MyMonitorPanel::ApplyShownSize() {
   const int w = shownWidth_ ? shownWidth_() : GetParent()->GetClientSize().x;
   const wxSize size = shown_ ? wxSize(std::max(w, 0), 3000) : wxSize(0, 0);
-  if (GetMaxSize() == size && GetMinSize() == size) return;
+  if (GetMaxSize() == size && GetMinSize() == size) return false;
   SetMaxSize(size);
   SetMinSize(size);
+  return true;
 }
 
 void MyMonitorPanel::SetShown(bool show) {
@@ -390,7 +391,8 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
   if (!shown_) return;
   ++paints_;
   Draw(dc);
-  ApplyShownSize();
+  // A width learnt here is laid out after the paint, not inside it.
+  if (ApplyShownSize() && GetParent() != nullptr) CallAfter([this] { GetParent()->Layout(); });
   if (strip_ != nullptr) strip_->UpdateTimeScroll();
 }
 
@@ -531,6 +533,14 @@ void MyMonitorPanel::ReloadListKind() {
   s.loadedListKind = s.listKind;
 }
 
+void MyMonitorPanel::ClampListStart() {
+  const views::ListSettings settings = MyMonitorPanelCurrentSettings();
+  const int64_t start = ListStart();
+  const int64_t clamped =
+      views::ClampToLastPage(start, views::ShownListRecords(settings), views::g_listState.listPageRows);
+  if (clamped != start) SetListStart(clamped);
+}
+
 void MyMonitorPanel::ReadListIndex(uint32_t frame) {
   if (const auto start = views::ReadListIndex(MyMonitorPanelCurrentSettings(), frame)) SetListStart(static_cast<int64_t>(*start));
   Refresh(true);
@@ -551,6 +561,9 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
+  // A start searched in a shorter new file, or moved past its end, would
+  // read nothing.
+  ClampListStart();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   DrawMessageListKinds(dc);
   DrawListNotice(dc);

@@ -56,6 +56,9 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   nelvo::gui::MonitorStrip* strip() const { return strip_; }
 
   void SetShown(bool show);
+  // Takes the width its source gives now; true when that changed it (the
+  // parent then needs a layout).
+  bool ApplyShownSize();
   bool shown() const { return shown_; }
 
   int SelectItem(int code);
@@ -84,6 +87,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   int64_t ListStart() const;
   void SetListStart(int64_t v);
   void ReloadListKind();
+  // Moves a start past the end of the shown list's file to its last page.
+  void ClampListStart();
   // "Go to frame".
   void ReadListIndex(uint32_t frame);
   void FindStartByFrameTime();
@@ -192,7 +197,6 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   void RefreshVisiblePage() override;
   void SyncAndRepaint() override;
   void LeaveListItem();
-  void ApplyShownSize();
   // The Synthetic list's paint; the Detailed, Application and Exploded lists
   // paint the same way from their own screen builders.
   using ListBuilder = std::function<nelvo::views::SyntheticOutput(const nelvo::views::SyntheticInput&,

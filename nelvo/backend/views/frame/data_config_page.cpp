@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "nelvo/backend/core/tmp_names.h"
 #include "platform/numbers.h"
 
 namespace nelvo::views {
@@ -68,6 +69,12 @@ void UpdateUserDataConfig(const DataConfigControls& controls, UserDataFrames& fr
   ChannelDefinition& entry = g_channelDefinitions[kUserChannel];
   ReadDataConfigControls(controls, entry, frames);
   UserDataConfigEnable.store(entry.enable);
+}
+
+std::string ApplyResultNotice(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(folder / tmpname::kDataConfigBin, ec);
+  return !ec && size > 0 ? std::string() : std::string("No sample extracted");
 }
 
 }  // namespace nelvo::views

@@ -4,6 +4,7 @@
 // extraction considers.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "nelvo/backend/decode/register_history.h"
@@ -40,5 +41,9 @@ DataConfigControls DataConfigControlsFor(const ChannelDefinition& entry, const U
 // and written under the lock the decoder's reset takes.
 ChannelDefinition UserDataConfig();
 void UpdateUserDataConfig(const DataConfigControls& controls, UserDataFrames& frames);
+
+// What the page says after "Apply": empty when the extraction stored
+// samples in `folder`'s datacfg.bin.
+std::string ApplyResultNotice(const std::filesystem::path& folder);
 
 }  // namespace nelvo::views

@@ -1,7 +1,7 @@
 // The strip's buttons of the monitor panel's plain item codes. Of the six
-// groups only group 4 has labels ("Registers" with "System map" and "Total
-// map"), so only its button, its first three sub-item buttons (the third,
-// unlabelled, reaches the overview grid) and the three time-reference
+// groups only group 4 has labels ("Registers" with "System map", "Total
+// map" and "Overview", the grid of every device's ports), so only its
+// button, its first three sub-item buttons and the three time-reference
 // buttons are made.
 #include "nelvo/backend/views/frame/top_strip.h"
 
@@ -13,7 +13,9 @@ constexpr int kRegisterItemGroup = 4;
 constexpr int kIdRegisters = kIdItemGroup1 + kRegisterItemGroup - 1;
 constexpr int kMadeSubItems = 3;
 // Group 4's row of the label table; every other group's labels are empty.
-constexpr const char* kRegisterSubLabels[kMadeSubItems] = {"System map", "Total map", ""};
+// The third is labelled so that it stays enabled: unlabelled, it was
+// disabled after the first click in the group.
+constexpr const char* kRegisterSubLabels[kMadeSubItems] = {"System map", "Total map", "Overview"};
 constexpr const char* kTimeLabels[3] = {"History", "At Cursor", "Last Position"};
 
 }  // namespace

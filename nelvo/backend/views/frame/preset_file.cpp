@@ -186,6 +186,9 @@ bool ReadPresetPage(const fs::path& file, int page, PresetPage& out) {
 
 bool WritePresetPage(const fs::path& file, const fs::path& temp, int page, int slotsPerPage, int pages,
                      const std::array<PresetSlot, kPresetButtons>& slots) {
+  // A layout without pages or slots (what a failed read leaves) would keep
+  // only the header.
+  if (slotsPerPage <= 0 || pages <= 0 || page < 0 || page >= pages) return false;
   {
     FilePtr out(platform::Open(temp, "wb"));
     if (!out) return false;

@@ -59,7 +59,8 @@ bool ReadPresetPage(const std::filesystem::path& file, int page, PresetPage& out
 // other pages of `pages`. The new lines are numbered from the file's first
 // slot line, as the reader counts, so the other pages read as before. The
 // new text is built in `temp` and renamed over the file, so a failed write
-// leaves the file as it was. False on failure.
+// leaves the file as it was. False on failure, and without writing for a
+// layout with no pages or slots or a page outside it.
 bool WritePresetPage(const std::filesystem::path& file, const std::filesystem::path& temp, int page,
                      int slotsPerPage, int pages, const std::array<PresetSlot, kPresetButtons>& slots);
 

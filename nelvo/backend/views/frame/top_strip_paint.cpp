@@ -38,8 +38,8 @@ std::optional<int> TimeScrollPosition(StripTime position, StripTime end) {
   return static_cast<int>(p);
 }
 
-std::optional<StripTime> TimeBarClick(int x, int y, int canvasClientWidth, StripTime start, StripTime end) {
-  const int w = canvasClientWidth - 400;
+std::optional<StripTime> TimeBarClick(int x, int y, int timeRowWidth, StripTime start, StripTime end) {
+  const int w = timeRowWidth;
   if (y < 6 || y > 79 || x <= 105 || w <= 0) return std::nullopt;
   const double s = start.Nanoseconds();
   const double t = s + (end.Nanoseconds() - s) / w * (x - 105);

@@ -83,8 +83,10 @@ std::optional<int> TriggerMarkX(double triggerNs, StripTime start, StripTime end
 std::optional<int> TimeScrollPosition(StripTime position, StripTime end);
 
 // The time a double-click at (x, y) into the time bar stands for, or none:
-// outside the bar (6 <= y <= 79, x > 105), or a canvas too narrow for the
-// bar (its client width at most 400).
-std::optional<StripTime> TimeBarClick(int x, int y, int canvasClientWidth, StripTime start, StripTime end);
+// outside the bar (6 <= y <= 79, x > 105), or a time row without width. The
+// row is the strip's scroll bar, the strip's client width less 230 wide
+// (the canvas's width would leave the bar dead beside the monitor panel).
+inline constexpr int kTimeRowMargin = 230;
+std::optional<StripTime> TimeBarClick(int x, int y, int timeRowWidth, StripTime start, StripTime end);
 
 }  // namespace nelvo::views

@@ -219,6 +219,14 @@ uint64_t FindStartByFrameTime(const std::filesystem::path& folder, uint32_t ms, 
   return *hit == 0 ? 0 : *hit - 1;
 }
 
+std::optional<uint32_t> FrameAtTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns) {
+  const uint64_t n = FindStartByFrameTime(folder, ms, ns);
+  TotalIndexSource src;
+  SearchRecord r;
+  if (!src.Open(folder) || !src.Get(n, r)) return std::nullopt;
+  return r.frame;
+}
+
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame) {
   // The file the list shows, whatever its kind: a frame number found in
   // another file would name a different row here.
@@ -232,6 +240,22 @@ std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame) {
   return FindStart(src, t, f.maskTest, s.filterMask);
 }
 
+std::optional<uint64_t> ShownListRecords(const ListSettings& s) {
+  if (LiveMode(s.analyzerMode) || s.analyzerMode == 9) return std::nullopt;
+  const std::string name = s.kind == kListSearch ? std::string(kSearchFileName) : MonitorListFile(s, ListCounts{}).name;
+  if (name.empty()) return std::nullopt;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(s.folder / name, ec);
+  if (ec) return std::nullopt;
+  return static_cast<uint64_t>(size / kIndexRecordSize);
+}
+
+int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows) {
+  if (!records || start < 0 || static_cast<uint64_t>(start) < *records) return start;
+  const uint64_t page = pageRows > 0 ? static_cast<uint64_t>(pageRows) : 1;
+  return *records > page ? static_cast<int64_t>(*records - page) : 0;
+}
+
 std::string ListNotice(const ListNoticeInput& in) {
   const ListSettings& s = in.settings;
   const bool filtered = s.filterOn && s.kind != kListSearch;
@@ -240,6 +264,12 @@ std::string ListNotice(const ListNoticeInput& in) {
     return "no message kind selected";
   // Files still being written are not judged.
   if (in.filesBeingWritten || LiveMode(s.analyzerMode) || s.analyzerMode == 9) return {};
+  // An empty filtered message list would read as a bus without traffic.
+  if (filtered && s.kind >= kListExploded && s.kind <= kListApplication && in.counts.filter == 0) {
+    if (in.filterMode == 1 && (in.filterOptions & kMsgNak) != 0)
+      return "the filter keeps no frame: NAK'd accesses carry no device";
+    return "the filter keeps no frame";
+  }
   ListFile file;
   if (s.kind == kListSearch) file = {kSearchFileName, in.searchCount, false};
   else file = MonitorListFile(s, in.counts);

@@ -127,8 +127,19 @@ std::optional<uint64_t> FindKindStart(const ListSettings& s, const StartTarget& 
 uint64_t FindStartByFrameTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
 uint64_t LinearFindStartByFrameTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
 
+// The frame number of the totidx.bin record FindStartByFrameTime finds, or
+// none without the file.
+std::optional<uint32_t> FrameAtTime(const std::filesystem::path& folder, uint32_t ms, uint32_t ns);
+
 // "Go to frame": the record of the frame in the file the list shows.
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame);
+
+// A list start at or past the end of the file the list shows reads nothing:
+// it moves to the last page of the file (0 when the file is shorter than a
+// page). Files still being written are left alone, as is a start inside the
+// file. `records` is nullopt when the file's size is unknown.
+std::optional<uint64_t> ShownListRecords(const ListSettings& s);
+int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows);
 
 // What the list area says when it shows no rows for a reason the user
 // cannot see: the file of the list cannot be read (missing, cut short or

@@ -64,12 +64,12 @@ TEST_F(ItemCodeButtons, ReachTheRegisterListMapAndOverviewGrid) {
     bool thirdEnabled;
   };
   const Step steps[] = {
-      {kRegisters, 0x400, 0x400, "System map", false},  // remembered sub-item 0
-      {kTotalMap, 0x401, 0x401, "System map", false},
-      {kIdItemTime0 + 1, 0x10401, 0x10401, "System map", false},
-      {kIdItemTime0, 0x401, 0x401, "System map", false},
-      {kThird, 0x402, 0x402, "System map", false},
-      {kSystemMap, 0x400, 0x400, "System map", false},
+      {kRegisters, 0x400, 0x400, "System map", true},  // remembered sub-item 0
+      {kTotalMap, 0x401, 0x401, "System map", true},
+      {kIdItemTime0 + 1, 0x10401, 0x10401, "System map", true},
+      {kIdItemTime0, 0x401, 0x401, "System map", true},
+      {kThird, 0x402, 0x402, "System map", true},
+      {kSystemMap, 0x400, 0x400, "System map", true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.button);
@@ -79,6 +79,8 @@ TEST_F(ItemCodeButtons, ReachTheRegisterListMapAndOverviewGrid) {
     EXPECT_EQ(host.items.current(), s.inForce);
     EXPECT_EQ(C(kSystemMap).label, s.sub0);
     EXPECT_EQ(C(kTotalMap).label, "Total map");
+    // Group 4 is current: the overview grid's button can be clicked.
+    EXPECT_EQ(C(kThird).label, "Overview");
     EXPECT_EQ(C(kThird).enabled, s.thirdEnabled);
     const int sub = s.inForce & 0xFF;
     for (int k = 0; k < 3; ++k)

@@ -211,6 +211,8 @@ TEST_F(ListSearch, NoticeForAFileThatCannotBeReadOrAnIncludeWithoutKinds) {
   in.filterMode = 1;
   in.filterOptions = 0x400 | 0x20;  // "ACK" and an area, no kind
   EXPECT_EQ(ListNotice(in), "no message kind selected");
+  in.counts.filter = 3;
+  put("filter.idx", 3 * kIndexRecordSize);
   for (uint32_t kind : {kMsgPing, kMsgRead, kMsgWrite}) {
     in.filterOptions = kind;
     EXPECT_EQ(ListNotice(in), "") << kind;
@@ -218,6 +220,37 @@ TEST_F(ListSearch, NoticeForAFileThatCannotBeReadOrAnIncludeWithoutKinds) {
   in.filterOptions = 0;
   in.filterMode = 2;  // exclude keeps everything
   EXPECT_EQ(ListNotice(in), "");
+
+  // A filter that kept no frame says so; with "NAK" in include mode, why.
+  in.counts.filter = 0;
+  EXPECT_EQ(ListNotice(in), "the filter keeps no frame");
+  in.filterOptions = kMsgWrite | kMsgNak;
+  EXPECT_EQ(ListNotice(in), "the filter keeps no frame");
+  in.filterMode = 1;
+  EXPECT_EQ(ListNotice(in), "the filter keeps no frame: NAK'd accesses carry no device");
+  in.settings.kind = kListBankSsp;  // the event lists' filtered files are often empty
+  EXPECT_EQ(ListNotice(in), "");
+}
+
+// A start at or past the end of the shown file moves to its last page.
+TEST_F(ListSearch, StartPastTheEndMovesToTheLastPage) {
+  struct Case {
+    int64_t start;
+    std::optional<uint64_t> records;
+    int pageRows;
+    int64_t clamped;
+  } cases[] = {{2100, 526, 20, 506}, {526, 526, 20, 506}, {525, 526, 20, 525}, {2100, 10, 20, 0},
+               {2100, 0, 20, 0},     {2100, std::nullopt, 20, 2100},            {30, 526, 0, 30},
+               {600, 526, 0, 525},   {-1, 526, 20, -1}};
+  for (const Case& c : cases) EXPECT_EQ(ClampToLastPage(c.start, c.records, c.pageRows), c.clamped) << c.start;
+
+  std::filesystem::create_directories(tmp);
+  ASSERT_TRUE(platform::AtomicWrite(tmp / "sf_nolost.idx", std::string(7 * kIndexRecordSize + 5, '\0')));
+  EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(7));
+  EXPECT_EQ(ShownListRecords(Settings(kListSearch)), std::nullopt);  // no file
+  ListSettings live = Settings(kListSynthetic);
+  live.analyzerMode = 4;  // still being written
+  EXPECT_EQ(ShownListRecords(live), std::nullopt);
 }
 
 }  // namespace

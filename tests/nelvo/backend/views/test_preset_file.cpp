@@ -209,6 +209,23 @@ TEST_F(PresetFile, FailedWriteBackKeepsTheFile) {
   EXPECT_FALSE(platform::Exists(base_ / "none.tgp"));
 }
 
+// The layout a failed read leaves (no pages, no slots), or a page outside
+// the layout, is refused: the file keeps every page.
+TEST_F(PresetFile, AnEmptyLayoutIsNeverWritten) {
+  const std::string before = Layout(2, 2, "\r\n");
+  Write(before);
+  PresetPage failed;  // what ReadPresetPage leaves when it fails
+  struct Case {
+    int page, slotsPerPage, pages;
+  } cases[] = {{0, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 2, 2}, {-1, 2, 2}, {0, -2, 2}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(WritePresetPage(file_, temp_, c.page, c.slotsPerPage, c.pages, failed.slots))
+        << c.page << " " << c.slotsPerPage << " " << c.pages;
+    EXPECT_EQ(Text(), before);
+    EXPECT_FALSE(platform::Exists(temp_));
+  }
+}
+
 // Quotes and line ends in a label would split the line on reading.
 TEST_F(PresetFile, WriteBackKeepsFieldsOnOneLine) {
   Write(Layout(1, 2, "\r\n"));

@@ -86,11 +86,11 @@ TEST(StripTimeScroll, PercentOfTheTraceEnd) {
   EXPECT_FALSE(TimeScrollPosition({1, 0}, {0, 0}).has_value());
 }
 
-// The double-click divides by the canvas width less 400: a canvas of 400
-// or less would divide by zero or jump before the trace.
+// The double-click divides by the time row's width: a row of no width
+// would divide by zero or jump before the trace.
 TEST(StripTimeBar, DoubleClick) {
   const StripTime start{0, 0}, end{1000, 0};  // 1 s
-  const int canvas = 1400;                    // W = 1000
+  const int canvas = 1000;                    // the row
   const struct {
     int x, y;
     bool moves;
@@ -106,7 +106,7 @@ TEST(StripTimeBar, DoubleClick) {
   ASSERT_TRUE(half.has_value());
   EXPECT_EQ(half->ms, 502u);
   EXPECT_EQ(half->ns, 250u);
-  for (int width : {400, 399, 0, -50}) {
+  for (int width : {0, -1, -50}) {
     EXPECT_FALSE(TimeBarClick(200, 40, width, start, end).has_value()) << width;
     // Also where the backwards step would still land inside 32 bits.
     EXPECT_FALSE(TimeBarClick(200, 40, width, StripTime{1000, 0}, StripTime{1001, 0}).has_value()) << width;

@@ -12,10 +12,14 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
+#include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::FileMenuOnUnit;
@@ -154,6 +158,84 @@ TEST_F(FileMenuOnUnit, GrabDataConvertsTheChosenFile) {
   EXPECT_EQ(prompts_.told, (std::vector<std::string>{nelvo::gui::kBusyMessage}));
   EXPECT_EQ(Files().Pending(), 0);
   EXPECT_EQ(Files().Finished(), finished);
+  frame_->top_labels()->StopRecording();
+}
+
+// A raw capture opened from the File menu shows its frames in the list of
+// the current kind at once, as an opened trace does: no list button needed.
+TEST_F(FileMenuOnUnit, GrabDataShowsItsFramesInTheList) {
+  frame_->top_labels()->ShowViewPage5();
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([panel] { return panel->IsShownOnScreen(); }));
+  std::string records(16, '\0');
+  for (int n = 1; n <= 5; ++n) {
+    uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+    records += nelvo::test::RawRecord(n, 10 * n, 48, 2, nelvo::test::FrameBits(48, 2, cw, n), cw);
+  }
+  ASSERT_TRUE(platform::AtomicWrite(Base("capture.bin"), records));
+  prompts_.answers = {Base("capture.bin").string()};
+  MenuAndWait(nelvo::gui::kIdOpenGrabData);
+  ASSERT_EQ(Files().LastResult(), 0);
+  ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 5);
+  auto heads = [panel] {
+    int n = 0;
+    for (const nelvo::views::Item& i : panel->last_screen().items)
+      n += i.shape == nelvo::views::Shape::kRowHead && i.label.find("Frame") != std::string::npos;
+    return n;
+  };
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] {
+    nelvo::gui_test::Redraw(panel);
+    return heads() > 0;
+  }, std::chrono::seconds(30))) << "the list is blank";
+}
+
+// Live view shows the messages it takes in the list of the current kind
+// as they come, without a list button: even when the list last showed a
+// long trace's last page. The decoder wrote its files for the views only
+// when a message came 100 ms after its last write: a burst of 40 left one
+// record in sf.idx, and the list read past its end.
+TEST_F(FileMenuOnUnit, LiveViewShowsItsMessagesInTheList) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = Base("traffic.xml");
+  std::string frames;
+  for (int n = 0; n < 40; ++n)
+    frames += nelvo::gui_test::Frame("opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"");
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                         "<Clock freq=\"3072000\" />\r\n</Init>\r\n" + frames + "</Generate>\r\n"));
+  prompts_.answers = {xml.string()};
+  MenuAndWait(kIdOpenTraffic);
+  frame_->top_labels()->ShowViewPage5();
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([panel] { return panel->IsShownOnScreen(); }));
+  frame_->canvas()->list_start = 2100;  // the last page of a trace shown before
+  auto press = [&](int id) {
+    wxWindow* button = frame_->top_labels()->control(id);
+    ASSERT_TRUE(button != nullptr && button->IsEnabled()) << id;
+    qvo::test::Input sim;
+    const wxRect r = button->GetScreenRect();
+    ASSERT_TRUE(sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2));
+    ASSERT_TRUE(sim.MouseClick());
+  };
+  press(nelvo::views::kIdLiveView);
+  ASSERT_TRUE(TickUntil([] { return nelvo::canvas::LiveViewRunning.load(); }));
+  press(nelvo::views::kIdPlay);
+  ASSERT_TRUE(TickUntilPlayed());
+  auto heads = [panel] {
+    int n = 0;
+    for (const nelvo::views::Item& i : panel->last_screen().items)
+      n += i.shape == nelvo::views::Shape::kRowHead;
+    return n;
+  };
+  EXPECT_TRUE(TickUntil([&] {
+    nelvo::gui_test::Redraw(panel);
+    return heads() > 0;
+  }, std::chrono::seconds(60))) << "blank: shown " << panel->IsShownOnScreen() << " item " << panel->current_item()
+                                 << " kind " << nelvo::views::g_listState.listKind << " start "
+                                 << frame_->canvas()->list_start << " view " << frame_->canvas()->GetView()
+                                 << " mode " << nelvo::canvas::AnalyzerMode.load();
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/live_view_list.png").c_str()));
+  }
   frame_->top_labels()->StopRecording();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 
 #include <filesystem>
 
@@ -18,9 +20,13 @@
 #include "nelvo/gui/frame/my_release.h"
 #include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/menu_ids.h"
+#include "nelvo/gui/frame/file_menu.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/app/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::FakeBackend;
@@ -309,6 +315,54 @@ TEST_F(MainWindow, PreferencesChangeLimitsAtOnce) {
   EXPECT_EQ(again.secs()->GetValue(), 30);
 }
 
+// File > Preferences as a user goes through it: a size typed into field
+// 105, left with Tab, and OK. The limit holds what was typed, and the
+// dialog shows it again when reopened.
+TEST_F(MainWindow, PreferencesTakeASizeTypedIntoTheField) {
+  Open();
+  auto& limits = nelvo::settings::Limits();
+  auto drive = [&](const char* typed) {
+    bool driven = false;
+    wxTheApp->CallAfter([&] {
+      MyPrefDlg* dialog = nullptr;
+      PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<MyPrefDlg*>(w); d != nullptr && d->IsShownOnScreen()) dialog = d;
+        return dialog != nullptr;
+      });
+      if (dialog == nullptr) return;
+      qvo::test::Input sim;
+      auto click = [&](wxWindow* w, int dx) {
+        const wxRect r = w->GetScreenRect();
+        return sim.MouseMove(r.x + dx, r.y + r.height / 2) && sim.MouseClick();
+      };
+      wxWindow* field = dialog->FindWindow(105);
+      const bool typedIn = PumpUntil([&] { return field->GetSize().y > 10; }) && click(field, 12) &&
+                           PumpUntil([&] {
+                             for (wxWindow* f = wxWindow::FindFocus(); f != nullptr; f = f->GetParent())
+                               if (f == field) return true;
+                             return false;
+                           }) &&
+                           sim.Char('a', wxMOD_CONTROL) && sim.Text(typed) && sim.Char(WXK_TAB);
+      driven = typedIn && click(dialog->FindWindow(wxID_OK), dialog->FindWindow(wxID_OK)->GetSize().x / 2);
+      // A drive that went wrong must not leave the modal loop waiting.
+      if (!driven || !PumpUntil([&] { return !dialog->IsModal(); }, std::chrono::seconds(30))) {
+        driven = false;
+        if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      }
+    });
+    wxCommandEvent menu(wxEVT_MENU, kIdPreferences);
+    frame_->GetEventHandler()->ProcessEvent(menu);
+    return driven;
+  };
+  ASSERT_TRUE(drive("7"));
+  EXPECT_EQ(limits.size_limit_mb, 7);
+  ASSERT_TRUE(drive("1234"));
+  EXPECT_EQ(limits.size_limit_mb, 1234);
+  MyPrefDlg again(frame_);
+  EXPECT_EQ(again.size_mb()->GetValue(), 1234);
+}
+
 // The controls by their ids, as the change handler is bound to them.
 TEST_F(MainWindow, PreferencesControlsAndTheirEvents) {
   Open();
@@ -353,10 +407,36 @@ TEST_F(MainWindow, ReleaseNotesShowThePage) {
   EXPECT_EQ(dialog.GetTitle(), "Release Note");
   EXPECT_EQ(dialog.GetClientSize(), wxSize(600, 650));
   EXPECT_NE(dialog.html()->ToText().Find("Release 1.43"), wxNOT_FOUND);
+  // Shown as a page, not as its source.
+  EXPECT_EQ(dialog.html()->ToText().Find("<html>"), wxNOT_FOUND) << dialog.html()->ToText();
+  EXPECT_EQ(dialog.html()->ToText().Find("<h1>"), wxNOT_FOUND);
 
   fs::remove(base_ / "libs" / "help" / "releasenotes.htm");
   MyRelease empty(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
   EXPECT_TRUE(empty.html()->ToText().empty());
+}
+
+// The help book's pages are shown as pages, not as their source.
+TEST_F(MainWindow, HelpShowsItsPagesAsHtml) {
+  Open();
+  const fs::path help = base_ / "libs" / "help";
+  fs::create_directories(help);
+  ASSERT_TRUE(platform::AtomicWrite(help / "Nelvo.hhp",
+                                    "[OPTIONS]\nTitle=Nelvo\nDefault topic=start.htm\n\n[FILES]\nstart.htm\n"));
+  ASSERT_TRUE(platform::AtomicWrite(help / "start.htm", "<html><body><h1>Start</h1>Help page</body></html>"));
+  wxCommandEvent menu(wxEVT_MENU, nelvo::gui::kIdHelp);
+  frame_->GetEventHandler()->ProcessEvent(menu);
+  wxHtmlWindow* page = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* f = dynamic_cast<wxHtmlHelpFrame*>(w); f != nullptr && f->GetHelpWindow() != nullptr)
+        page = f->GetHelpWindow()->GetHtmlWindow();
+    return page != nullptr && page->ToText().Find("Help page") != wxNOT_FOUND;
+  }));
+  EXPECT_EQ(page->ToText().Find("<h1>"), wxNOT_FOUND) << page->ToText();
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<wxHtmlHelpFrame*>(w) != nullptr) w->Close(true);
+  Pump();
 }
 
 TEST_F(MainWindow, StatusBarToggles) {
@@ -420,6 +500,45 @@ TEST_F(MainWindow, ResizeGivesTheRoomToStripAndCanvas) {
   EXPECT_EQ(frame_->canvas()->GetSize(), canvas + wxSize(200, 100));
   EXPECT_EQ(frame_->right_labels()->GetSize(), right);
   EXPECT_EQ(frame_->canvas()->GetPosition().y, frame_->top_labels()->GetSize().y);
+}
+
+// The monitor panel takes the strip's new width with the frame's, before
+// any strip button is pressed: the band right of its old width is list.
+TEST_F(MainWindow, TheMonitorPanelFollowsAResize) {
+  Open();
+  frame_->SetClientSize(1000, 900);
+  frame_->top_labels()->ShowViewPage5();
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  auto wanted = [this] { return frame_->top_labels()->GetClientSize().x - frame_->right_labels()->GetClientSize().x; };
+  ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen() && panel->GetSize().x == wanted(); }));
+  const int before = panel->GetSize().x;
+  frame_->SetClientSize(1500, 900);
+  ASSERT_TRUE(PumpUntil([&] { return wanted() > before + 400; }));
+  EXPECT_TRUE(PumpUntil([&] { return panel->GetSize().x == wanted(); }))
+      << panel->GetSize().x << " of " << wanted();
+  nelvo::gui_test::Redraw(panel);
+  const wxImage shot = nelvo::gui_test::Screenshot(panel);
+  EXPECT_TRUE(nelvo::gui_test::Near(shot, before + 200, 400, wxColour(220, 220, 220)));
+}
+
+// Where the screen's work area cannot hold the fixed size with the frame's
+// borders, the frame opens at the work area: its status bar is on it.
+TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
+  MyApp::InitDefaults();
+  const wxRect work(0, 0, 1024, 768);
+  frame_ = MyApp::ShowMainFrame(work);
+  frame_->status_bar()->timer().Stop();
+  ASSERT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
+  PumpUntil([&] { return work.Contains(frame_->GetScreenRect()); });
+  EXPECT_TRUE(work.Contains(frame_->GetScreenRect())) << frame_->GetScreenRect().GetBottom();
+  ASSERT_TRUE(frame_->status_bar()->IsShownOnScreen());
+  EXPECT_TRUE(work.Contains(frame_->status_bar()->GetScreenRect()));
+  // A screen that holds it keeps the fixed size.
+  frame_->Destroy();
+  Pump();
+  frame_ = MyApp::ShowMainFrame(wxRect(0, 0, 1600, 1200));
+  frame_->status_bar()->timer().Stop();
+  EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
 }
 
 // Nothing reaches the canvas through the frame once it is gone: the status

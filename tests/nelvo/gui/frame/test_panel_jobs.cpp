@@ -12,6 +12,7 @@
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/views/frame/data_config_page.h"
 #include "nelvo/backend/views/frame/right_panel.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/data_config_page.h"
 #include "nelvo/gui/frame/import_commands.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -19,6 +20,7 @@
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
 using Page = nelvo::gui::DataConfigPage;
@@ -138,6 +140,73 @@ TEST_F(PanelJobsOnUnit, ApplyWritesTheUserPortSamples) {
   Apply();
   ASSERT_TRUE(TickUntil([&] { return JobsDone(third); }));
   EXPECT_EQ(nelvo::test::UserPortSamples(tmp), (Samples{{first_, word}, {first_ + 1, word}}));
+}
+
+// What the packing, group-count and flow combos show is what the user entry
+// holds: a combo that selects nothing shows nothing. "Apply" that stores no
+// sample says so on the page; the values chosen again extract the samples.
+TEST_F(PanelJobsOnUnit, TheCombosShowWhatIsStoredAndAnEmptyApplySaysSo) {
+  OpenUserPortTrace();
+  {
+    // "Data Cfg" on the strip, as a user opens the page.
+    wxWindow* button = frame_->top_labels()->control(nelvo::views::kIdDataCfg);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([button] { return button->IsShownOnScreen(); }));
+    qvo::test::Input sim;
+    const wxRect r = button->GetScreenRect();
+    ASSERT_TRUE(sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2));
+    ASSERT_TRUE(sim.MouseClick());
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return Panel()->GetSize().x > 100; })) << Panel()->GetSize().x;
+  }
+  const int combos[] = {Page::kIdPacking, Page::kIdGroupCount, Page::kIdFlow};
+  for (int id : combos) {
+    auto* combo = dynamic_cast<wxComboBox*>(Control(id));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([combo] { return combo->IsShownOnScreen(); }));
+    const int sel = combo->GetSelection();
+    EXPECT_EQ(combo->GetValue(), sel < 0 ? wxString() : combo->GetString(static_cast<unsigned>(sel)))
+        << id << " selects " << sel;
+  }
+  // The rest of the layout set, the three combos left as they show.
+  Tick(Page::kIdChannel1);
+  Enter(Page::kIdSampleLength, "16");
+  Enter(Page::kIdInterval, std::to_string(nelvo::test::kUserPortColumns * nelvo::test::kUserPortRows).c_str());
+  Select(Page::kIdHStart, 1);
+  Select(Page::kIdHStop, 1);
+  Enter(Page::kIdBeginFrame, std::to_string(first_).c_str());
+  Enter(Page::kIdEndFrame, std::to_string(first_ + 1).c_str());
+  Tick(Page::kIdEnable);
+  const nelvo::ChannelDefinition entry = nelvo::views::UserDataConfig();
+  for (int id : combos) {
+    auto* combo = dynamic_cast<wxComboBox*>(Control(id));
+    const int stored = id == Page::kIdGroupCount ? entry.groupCount - 1
+                       : id == Page::kIdPacking  ? (entry.packingMode == 255 ? -1 : entry.packingMode)
+                                                 : (entry.flowMode == 255 ? -1 : entry.flowMode);
+    EXPECT_EQ(combo->GetValue(), stored < 0 ? wxString() : combo->GetString(static_cast<unsigned>(stored))) << id;
+  }
+
+  auto apply = [&] {
+    const int finished = Files().Finished();
+    Apply();
+    ASSERT_TRUE(TickUntil([&] { return JobsDone(finished); }));
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return Control(Page::kIdApply)->IsEnabled(); }));
+  };
+  const fs::path tmp = platform::Folder("tmp");
+  if (entry.groupCount == 0) {
+    apply();
+    EXPECT_TRUE(nelvo::test::UserPortSamples(tmp).empty());
+    EXPECT_EQ(Panel()->data_config_page().notice(), "No sample extracted");
+    if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+      EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/data_config_no_sample.png").c_str()));
+    }
+  }
+  Select(Page::kIdPacking, 0);
+  Select(Page::kIdGroupCount, 0);
+  Select(Page::kIdFlow, 0);
+  apply();
+  const uint32_t word = nelvo::test::kUserPortWord;
+  EXPECT_EQ(nelvo::test::UserPortSamples(tmp), (Samples{{first_, word}, {first_ + 1, word}}));
+  EXPECT_EQ(Panel()->data_config_page().notice(), "");
 }
 
 // While a file job is pending, opening a trace or traffic (menu, command

@@ -215,8 +215,8 @@ TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
   nelvo::TraceEndTime.ms = 1000;
   nelvo::TraceEndTime.ns = 0;
   v::g_listState.topMs = v::g_listState.topNs = 0;
-  const int canvasWidth = frame_->canvas()->GetClientSize().x;
-  const auto want = v::TimeBarClick(1000, 20, canvasWidth, {0, 0}, {1000, 0});
+  const int row = top_->GetClientSize().x - v::kTimeRowMargin;
+  const auto want = v::TimeBarClick(1000, 20, row, {0, 0}, {1000, 0});
   ASSERT_TRUE(want.has_value());
   qvo::test::Input sim;
   const wxPoint at = top_->ClientToScreen(wxPoint(1000, 20));

@@ -306,8 +306,9 @@ TEST_F(MemoryPageAndStrip, RegistersButtonsReachTheListAndTheMap) {
 
   Press(views::kIdItemTime0 + 1);  // "At Cursor"
   EXPECT_EQ(monitor_->current_item(), 0x10401);
-  // The click relabelled the buttons: the unlabelled third is disabled.
-  EXPECT_FALSE(top_->control(views::kIdItemSub0 + 2)->IsEnabled());
+  // The click relabelled the buttons: the third, "Overview", stays enabled.
+  EXPECT_TRUE(top_->control(views::kIdItemSub0 + 2)->IsEnabled());
+  EXPECT_EQ(top_->control(views::kIdItemSub0 + 2)->GetLabel(), "Overview");
   EXPECT_TRUE(top_->control(views::kIdItemSub0 + 1)->IsEnabled());
 }
 

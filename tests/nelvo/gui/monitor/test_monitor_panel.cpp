@@ -29,6 +29,7 @@
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/wx_input.h"
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
@@ -85,6 +86,8 @@ class MonitorPanel : public ::testing::Test {
   void ChooseOnStrip(int id) {
     wxWindow* button = frame_->top_labels()->control(id);
     ASSERT_NE(button, nullptr);
+    // A user cannot press a button that is greyed out.
+    ASSERT_TRUE(button->IsEnabled()) << id;
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
@@ -262,10 +265,23 @@ TEST_F(MonitorPanel, ThirdRegistersButtonShowsTheOverviewGrid) {
   frame_->ShowView(9);
   ASSERT_TRUE(nelvo::gui_test::PumpUntil(
       [&] { return frame_->top_labels()->control(views::kIdItemGroup1 + 3)->IsShownOnScreen(); }));
-  ChooseOnStrip(views::kIdItemGroup1 + 3);
-  ASSERT_EQ(panel_->current_item(), 0x400);
-  ChooseOnStrip(views::kIdItemSub0 + 2);
-  ASSERT_EQ(panel_->current_item(), 0x402);
+  // Real clicks: "Registers", "Total map", then "Overview".
+  auto click = [&](int id) {
+    wxWindow* button = frame_->top_labels()->control(id);
+    ASSERT_TRUE(button->IsEnabled()) << id;
+    qvo::test::Input sim;
+    const wxRect r = button->GetScreenRect();
+    ASSERT_TRUE(sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2));
+    ASSERT_TRUE(sim.MouseClick());
+  };
+  click(views::kIdItemGroup1 + 3);
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return panel_->current_item() == 0x400; }));
+  click(views::kIdItemSub0 + 1);
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return panel_->current_item() == 0x401; }));
+  EXPECT_EQ(frame_->top_labels()->control(views::kIdItemSub0 + 2)->GetLabel(), "Overview");
+  click(views::kIdItemSub0 + 2);
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return panel_->current_item() == 0x402; }));
+  nelvo::gui_test::Redraw(panel_);
   wxGrid* grid = panel_->info_grid();
   EXPECT_TRUE(grid->IsShownOnScreen());
   EXPECT_EQ(grid->GetSize(), wxSize(1220, 353));

@@ -1,0 +1,249 @@
+// A trace longer than a page opens on its last page; a filter, a search or
+// the wheel that leaves the list start past the end of the file the list
+// then reads still shows rows, and a filter that keeps nothing says so.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/views/frame/filter_page.h"
+#include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/my_frame.h"
+#include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_status_bar.h"
+#include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/right_panel_pages.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
+#include "platform/base.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/wx_input.h"
+
+namespace views = nelvo::views;
+using nelvo::gui_test::PumpUntil;
+
+namespace {
+
+constexpr int kWrites = 20;  // to device 1, at the start of the trace
+constexpr int kNaks = 5;     // NAK'd writes to device 3
+constexpr int kReads = 275;  // from device 2, to the end
+
+// Presses and releases X button 4 (up) or 5 (down) as a wheel notch does.
+bool WheelNotch(bool down) {
+  using Display = void* (*)();
+  using Fake = int (*)(void*, unsigned, int, unsigned long);
+  using Flush = int (*)(void*);
+  auto display = reinterpret_cast<Display>(::dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+  void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+  auto fake = reinterpret_cast<Fake>(xtst != nullptr ? ::dlsym(xtst, "XTestFakeButtonEvent") : nullptr);
+  auto flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "XFlush"));
+  if (display == nullptr || fake == nullptr || flush == nullptr) return false;
+  qvo::test::EventsHandled wheels(wxEVT_MOUSEWHEEL);
+  void* d = display();
+  fake(d, down ? 5 : 4, 1, 0);
+  fake(d, down ? 5 : 4, 0, 0);
+  flush(d);
+  return PumpUntil([&] { return wheels.count() > 0; });
+}
+
+class ListEnds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
+    views::g_listState = views::ListState{};
+    nelvo::settings::ListText().text_size = 0;
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
+    frame_->SetClientSize(1500, 900);
+    frame_->status_bar()->timer().Stop();
+    nelvo::gui_test::Redraw(frame_);
+    panel_ = frame_->monitor_panel();
+    Decode();
+    // The Synthetic list in the panel, opened as a trace opens: on its last
+    // page.
+    frame_->top_labels()->ShowViewPage5();
+    nelvo::gui_test::Redraw(panel_);
+    frame_->canvas()->ReloadView();
+    nelvo::gui_test::Redraw(panel_);
+    ASSERT_TRUE(panel_->shown());
+    ASSERT_GT(frame_->canvas()->list_start, kWrites + kNaks + 100);
+    ASSERT_FALSE(Heads().empty());
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    nelvo::gui_test::Pump();
+    nelvo::canvas::SetBackendFactory(nullptr);
+  }
+  void Decode() {
+    using namespace nelvo;
+    for (auto& device : g_busTables.devices) device = DeviceEntry{};
+    const std::filesystem::path trace = platform::Folder("tmp") / "long.ktr";
+    test::TraceBuilder t(trace);
+    for (int i = 0; i < kWrites; ++i) t.Frame(test::Access(kOpWrite, 1, 0x10, uint8_t(i)));
+    for (int i = 0; i < kNaks; ++i) t.Frame(test::Access(kOpWrite, 3, 0x10, uint8_t(i), false, true));
+    for (int i = 0; i < kReads; ++i) t.Frame(test::Access(kOpRead, 2, 0x40 + (i % 8), uint8_t(i)));
+    t.End();
+    t.Close();
+    Bin2Message decoder;
+    ASSERT_EQ(decoder.ParseRec(trace), 0);
+  }
+  // A click in the middle of a control, as a user makes it.
+  void Click(wxWindow* w) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(PumpUntil([w] { return w->IsShownOnScreen(); }));
+    qvo::test::Input sim;
+    const wxRect r = w->GetScreenRect();
+    ASSERT_TRUE(sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2));
+    ASSERT_TRUE(sim.MouseClick());
+  }
+  wxWindow* FilterControl(int id) { return frame_->right_labels()->filter_page().control(id); }
+  // Waits for the filter or search worker, then for the paint it asks for.
+  void Settle() {
+    ASSERT_TRUE(PumpUntil([&] { return !frame_->canvas()->index_jobs_busy(); }));
+    nelvo::gui_test::Pump();
+    nelvo::gui_test::Redraw(panel_);
+  }
+  std::vector<uint32_t> Heads() {
+    std::vector<uint32_t> out;
+    for (const views::Item& i : panel_->last_screen().items)
+      if (i.shape == views::Shape::kRowHead && i.label.find("Frame") != std::string::npos)
+        out.push_back(static_cast<uint32_t>(std::stoul(i.value)));
+    return out;
+  }
+  // Whether the list shows the last page of frames first..last: a run of
+  // those frames that ends with `last`.
+  bool EndsOn(uint32_t first, uint32_t last) {
+    const std::vector<uint32_t> heads = Heads();
+    if (heads.empty() || heads.back() != last) return false;
+    for (size_t n = 0; n < heads.size(); ++n)
+      if (heads[n] < first || heads[n] != last - (heads.size() - 1 - n)) return false;
+    return true;
+  }
+
+  qvo::test::TempBase base_;
+  MyFrame* frame_ = nullptr;
+  MyMonitorPanel* panel_ = nullptr;
+};
+
+}  // namespace
+
+// Device 1's writes all lie before the last page: the filtered list opens
+// on its own last page, not past its end.
+TEST_F(ListEnds, AFilterAppliedOnTheLastPageShowsWhatItKeeps) {
+  Click(frame_->top_labels()->control(views::kIdFilter));
+  Click(FilterControl(6068));  // "Write"
+  Click(FilterControl(views::kIdFilterDevice0 + 1));
+  Click(FilterControl(views::kIdFilterInclude));
+  Settle();
+  ASSERT_TRUE(views::g_listState.filterOn);
+  EXPECT_TRUE(EndsOn(1, kWrites)) << ::testing::PrintToString(Heads());
+  EXPECT_EQ(panel_->list_notice(), "");
+}
+
+// The search field's result ("write" is in the first 25 frames only) opens
+// on its last page.
+TEST_F(ListEnds, ASearchMadeOnTheLastPageShowsItsResults) {
+  wxWindow* field = frame_->top_labels()->control(views::kIdSearchField);
+  Click(field);
+  ASSERT_TRUE(PumpUntil([field] { return wxWindow::FindFocus() == field; }));
+  qvo::test::Input sim;
+  ASSERT_TRUE(sim.Text("write"));
+  ASSERT_TRUE(sim.Char(WXK_RETURN));
+  ASSERT_TRUE(PumpUntil([] { return views::g_listState.listKind == views::kListSearch; }));
+  Settle();
+  EXPECT_TRUE(EndsOn(1, kWrites + kNaks)) << ::testing::PrintToString(Heads());
+}
+
+// Eight notches down on the last page stop there: the list still shows
+// the trace's last frame.
+TEST_F(ListEnds, WheelNotchesPastTheEndStayOnTheLastPage) {
+  qvo::test::Input sim;
+  const wxRect r = panel_->GetScreenRect();
+  ASSERT_TRUE(sim.MouseMove(r.x + r.width / 3, r.y + r.height / 2));
+  for (int n = 0; n < 8; ++n) {
+    ASSERT_TRUE(WheelNotch(true)) << "no wheel input";
+    nelvo::gui_test::Redraw(panel_);
+  }
+  EXPECT_TRUE(EndsOn(1, kWrites + kNaks + kReads)) << ::testing::PrintToString(Heads());
+}
+
+// NAK'd accesses carry no device bits: "Write", "NAK" and device 3 keep
+// nothing, and the list says why.
+TEST_F(ListEnds, AFilterThatKeepsNothingSaysSo) {
+  Click(frame_->top_labels()->control(views::kIdFilter));
+  Click(FilterControl(6068));  // "Write"
+  Click(FilterControl(6073));  // "NAK"
+  Click(FilterControl(views::kIdFilterDevice0 + 3));
+  Click(FilterControl(views::kIdFilterInclude));
+  Settle();
+  ASSERT_TRUE(views::g_listState.filterOn);
+  EXPECT_TRUE(Heads().empty());
+  EXPECT_EQ(panel_->list_notice(), "the filter keeps no frame: NAK'd accesses carry no device");
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/list_filter_keeps_nothing.png").c_str()));
+  }
+  // Exclude with the same choice keeps everything else: no notice.
+  Click(FilterControl(views::kIdFilterExclude));
+  Settle();
+  EXPECT_FALSE(Heads().empty());
+  EXPECT_EQ(panel_->list_notice(), "");
+}
+
+// The error kind of the overview bar chosen with a click on its combo and
+// Down: the key belongs to the combo, the list stays where it was.
+TEST_F(ListEnds, DownInTheErrorKindComboLeavesTheList) {
+  wxWindow* combo = frame_->top_labels()->control(views::kIdErrorKind);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(PumpUntil([combo] { return combo->IsShownOnScreen(); })) << "no error kind combo";
+  const int64_t start = frame_->canvas()->list_start;
+  const std::vector<uint32_t> before = Heads();
+  qvo::test::Input sim;
+  const wxRect r = combo->GetScreenRect();
+  ASSERT_TRUE(sim.MouseMove(r.x + 10, r.y + r.height / 2));
+  ASSERT_TRUE(sim.MouseClick());
+  ASSERT_TRUE(PumpUntil([combo] {
+    for (wxWindow* f = wxWindow::FindFocus(); f != nullptr; f = f->GetParent())
+      if (f == combo) return true;
+    return false;
+  })) << "the click gave the combo no focus";
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(sim.Char(WXK_DOWN));
+  EXPECT_TRUE(PumpUntil([&] { return frame_->top_labels()->model().error_kind() != 0; })) << "Down chose no kind";
+  nelvo::gui_test::Redraw(panel_);
+  EXPECT_EQ(frame_->canvas()->list_start, start);
+  EXPECT_EQ(Heads(), before);
+}
+
+// A double-click into the strip's time bar beside the monitor panel moves
+// the list to the time under the pointer: the bar is the strip's time row.
+TEST_F(ListEnds, ADoubleClickIntoTheTimeBarMovesTheList) {
+  MyTopLabels* top = frame_->top_labels();
+  const int row = top->GetClientSize().x - 230;
+  ASSERT_GT(row, 400);
+  const int x = 105 + row / 4;
+  const double start = nelvo::TraceStartTime.ms * 1e6 + nelvo::TraceStartTime.ns;
+  const double end = nelvo::TraceEndTime.ms * 1e6 + nelvo::TraceEndTime.ns;
+  ASSERT_GT(end, start);
+  const double t = start + (end - start) / row * (x - 105);
+  // Frame n lies at (n - 1) x 20833 ns: the first one at or after t.
+  const auto wanted = static_cast<uint32_t>(std::ceil(t / 20833.0)) + 1;
+  ASSERT_LT(wanted, static_cast<uint32_t>(kWrites + kNaks + kReads) / 2);
+  qvo::test::Input sim;
+  ASSERT_TRUE(sim.MouseMove(top->ClientToScreen(wxPoint(x, 20))));  // above the buttons
+  ASSERT_TRUE(sim.MouseDblClick());
+  ASSERT_TRUE(PumpUntil([&] {
+    nelvo::gui_test::Redraw(panel_);
+    return !Heads().empty() && Heads().front() == wanted;
+  })) << ::testing::PrintToString(Heads()) << " wanted " << wanted;
+}
