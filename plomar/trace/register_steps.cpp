@@ -1,6 +1,8 @@
 #include "plomar/trace/register_steps.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/trace_model.h"
@@ -24,9 +26,46 @@ uint32_t FullAddress(uint16_t page, uint32_t regAddr) {
   return regAddr;
 }
 
+// Appends to a register history. Histories of a long trace hold millions of
+// entries in all: they grow by a quarter, not double, so little stands empty.
+template <typename T>
+void Append(std::vector<T>& list, std::type_identity_t<T> value) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + std::max<size_t>(16, list.size() / 4));
+  list.push_back(value);
+}
+
 }  // namespace
 
 RegisterSteps::RegisterSteps(TraceModel& model) : m_(model) {}
+
+size_t RegisterSteps::RegisterIndex::Find(uint32_t address) const {
+  const size_t mask = keys.size() - 1;
+  size_t slot = static_cast<size_t>((uint64_t{address} * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+  while (values[slot] != 0 && keys[slot] != address) slot = (slot + 1) & mask;
+  return slot;
+}
+
+uint32_t RegisterSteps::RegisterIndex::Add(uint32_t address, uint32_t index) {
+  if ((used + 1) * 2 > keys.size()) {
+    std::vector<uint32_t> oldKeys(std::max<size_t>(64, keys.size() * 2));
+    std::vector<uint32_t> oldValues(oldKeys.size());
+    oldKeys.swap(keys);
+    oldValues.swap(values);
+    for (size_t i = 0; i < oldKeys.size(); ++i) {
+      if (oldValues[i] == 0) continue;
+      const size_t slot = Find(oldKeys[i]);
+      keys[slot] = oldKeys[i];
+      values[slot] = oldValues[i];
+    }
+  }
+  const size_t slot = Find(address);
+  if (values[slot] == 0) {
+    keys[slot] = address;
+    values[slot] = index + 1;
+    ++used;
+  }
+  return values[slot] - 1;
+}
 
 KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
   if (registerIndex_.size() < m_.CapturedDevices.size()) registerIndex_.resize(m_.CapturedDevices.size());
@@ -34,15 +73,17 @@ KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
   auto& registers = m_.CapturedDevices.at(device).CapturedRegisters;
   // Entries appended by anyone else are indexed too; the first of an address wins.
   for (; index.seen < registers.size(); ++index.seen) {
-    index.first.try_emplace(registers[index.seen].Address, static_cast<uint32_t>(index.seen));
+    index.Add(registers[index.seen].Address, static_cast<uint32_t>(index.seen));
   }
-  auto [it, added] = index.first.try_emplace(address, static_cast<uint32_t>(registers.size()));
-  if (added) {
-    registers.emplace_back();
-    registers.back().Address = address;
-    index.seen = registers.size();
+  if (!index.keys.empty()) {
+    const size_t slot = index.Find(address);
+    if (index.values[slot] != 0) return registers[index.values[slot] - 1];
   }
-  return registers.at(it->second);
+  const uint32_t at = index.Add(address, static_cast<uint32_t>(registers.size()));
+  registers.emplace_back();
+  registers.back().Address = address;
+  index.seen = registers.size();
+  return registers.at(at);
 }
 
 template <typename Fn>
@@ -60,25 +101,28 @@ void RegisterSteps::CopyToReachedDevices(uint8_t devAddr, uint32_t frame, uint32
   ForEachReached(devAddr, [&](size_t e, uint8_t) {
     KTRRegister& reg = Register(e, FullAddress(m_.CapturedDevices[e].Page, regAddr));
     if (write) {
-      reg.CWWriteValue.push_back(value);
-      reg.CWWriteFrame.push_back(frame);
+      Append(reg.CWWriteValue, value);
+      Append(reg.CWWriteFrame, frame);
     } else {
-      reg.CWReadValue.push_back(value);
-      reg.CWReadFrame.push_back(frame);
+      Append(reg.CWReadValue, value);
+      Append(reg.CWReadFrame, frame);
     }
   });
 }
 
 void RegisterSteps::Run(int64_t frameIndex, uint8_t opcode) {
   FrameContent& frame = m_.Frames[static_cast<size_t>(frameIndex)];
-  CmdEvent& cmd = *frame.Command;
+  CmdEvent cmd = *frame.Command;
+  const uint8_t type = cmd.Type;
   Histories(frameIndex, opcode, cmd);
   Pages(opcode, cmd);
   DataPorts(frameIndex, opcode, cmd);
   StreamShape(frameIndex);
-  if (opcode == 3 && regAddr_ == kFrameCtrlBank0) BankSwitch(frameIndex, 0);
-  if (opcode == 3 && regAddr_ == kFrameCtrlBank0 + 0x10) BankSwitch(frameIndex, 1);
+  if (opcode == 3 && regAddr_ == kFrameCtrlBank0) BankSwitch(frameIndex, 0, cmd);
+  if (opcode == 3 && regAddr_ == kFrameCtrlBank0 + 0x10) BankSwitch(frameIndex, 1, cmd);
   Enumeration(frameIndex, opcode, cmd, frame);
+  // The steps change only the command's Type.
+  if (cmd.Type != type) frame.Command->Type = cmd.Type;
 }
 
 // The device and register of the command, the read and write counters, and
@@ -106,8 +150,8 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
     } else if (cmd.ACK == 0) {
       ++m_.iNbrOfWriteNore;
     }
-    reg.CWWriteValue.push_back(regData_);
-    reg.CWWriteFrame.push_back(frame);
+    Append(reg.CWWriteValue, regData_);
+    Append(reg.CWWriteFrame, frame);
   } else {
     ++m_.iNbrOfRead;
     if (cmd.NAK > 0) {
@@ -115,8 +159,8 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
     } else if (cmd.ACK == 0) {
       ++m_.iNbrOfReadNore;
     }
-    reg.CWReadValue.push_back(regData_);
-    reg.CWReadFrame.push_back(frame);
+    Append(reg.CWReadValue, regData_);
+    Append(reg.CWReadFrame, frame);
   }
   // The copies take the bus address: each device pages it itself.
   if (devAddr_ > 11) CopyToReachedDevices(devAddr_, frame, regAddr_, regData_, write);
@@ -197,8 +241,8 @@ void RegisterSteps::StreamShape(int64_t frameIndex) {
   streamBusFrequency_ = f.BusFrequency;
 }
 
-void RegisterSteps::BankSwitch(int64_t frameIndex, uint8_t bank) {
-  m_.Frames[static_cast<size_t>(frameIndex)].Command->Type = 4;
+void RegisterSteps::BankSwitch(int64_t frameIndex, uint8_t bank, CmdEvent& cmd) {
+  cmd.Type = 4;
   ++(bank == 0 ? m_.iNbrOfBank0Select : m_.iNbrOfBank1Select);
   if (devAddr_ >= 12) {
     ForEachReached(devAddr_, [&](size_t e, uint8_t d) { SwitchDevice(e, d, bank, frameIndex, false); });
@@ -253,12 +297,12 @@ void RegisterSteps::Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cm
   const auto slave = static_cast<size_t>(slaveIndex_);
   m_.CapturedDevices[slave].Group = static_cast<uint8_t>((regData_ & 0x30) / 16);
   KTRRegister& devNumber = Register(slave, kDevNumber);
-  devNumber.CWWriteValue.push_back(regData_);
-  devNumber.CWWriteFrame.push_back(static_cast<uint32_t>(frameIndex));
+  Append(devNumber.CWWriteValue, regData_);
+  Append(devNumber.CWWriteFrame, static_cast<uint32_t>(frameIndex));
   for (size_t k = 0; k < 6; ++k) {
     KTRRegister& id = Register(slave, kDevId0 + static_cast<uint32_t>(k));
-    id.CWReadValue.push_back(m_.TempDevID[k]);
-    id.CWReadFrame.push_back(m_.TempFrame[k]);
+    Append(id.CWReadValue, m_.TempDevID[k]);
+    Append(id.CWReadFrame, m_.TempFrame[k]);
   }
   Device& d = m_.CapturedDevices[slave];
   d.SCP_DevID_0 = m_.TempDevID[0];

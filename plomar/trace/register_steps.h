@@ -4,7 +4,6 @@
 // pages, data ports, banks, streams and enumeration). One object lives for
 // one pass and carries the state that the steps keep from frame to frame.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "plomar/model/device.h"
@@ -43,16 +42,23 @@ class RegisterSteps {
   void WritePort(DataPort& port, int64_t frameIndex);
   size_t CreatePort(size_t device, int64_t frameIndex, bool byGroup);
   void StreamShape(int64_t frameIndex);
-  void BankSwitch(int64_t frameIndex, uint8_t bank);
+  void BankSwitch(int64_t frameIndex, uint8_t bank, CmdEvent& cmd);
   void SwitchDevice(size_t device, uint8_t number, uint8_t bank, int64_t frameIndex, bool single);
   void Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd, FrameContent& frame);
 
   TraceModel& m_;
-  // Per device index: first register index of each full address, and how
-  // many registers of the list the map has seen.
+  // Per device index: first register index of each full address (an open
+  // addressing table, slot value 0 empty, else index + 1), and how many
+  // registers of the list it has seen.
   struct RegisterIndex {
-    std::unordered_map<uint32_t, uint32_t> first;
+    std::vector<uint32_t> keys;
+    std::vector<uint32_t> values;
+    size_t used = 0;
     size_t seen = 0;
+    // The slot of address: its own, or the empty one where it belongs.
+    size_t Find(uint32_t address) const;
+    // Enters address under index unless it is there; the index it has.
+    uint32_t Add(uint32_t address, uint32_t index);
   };
   std::vector<RegisterIndex> registerIndex_;
 
