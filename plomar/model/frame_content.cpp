@@ -176,20 +176,7 @@ void PackedRows::Assign(const uint16_t* values, size_t count, unsigned width) {
   for (size_t i = 0; i < count; ++i) any |= values[i];
   width = std::max(std::min(width, 16U), static_cast<unsigned>(std::bit_width(any)));
   const size_t bytes = BytesFor(count, width);
-  uint8_t* data = nullptr;
-  if (bytes > kInlineBytes && OnHeap() && BytesFor(size(), width_) == bytes) {
-    data = Data();  // a block of the same size serves again
-  } else {
-    Release();
-    if (bytes > kInlineBytes) {
-      data = new uint8_t[bytes];
-      std::memcpy(store_, &data, sizeof data);
-    } else {
-      data = store_;
-    }
-  }
-  SetCount(count);
-  width_ = static_cast<uint8_t>(width);
+  uint8_t* data = Prepare(count, width);
   if (width == 0) return;
   uint64_t acc = 0;
   unsigned held = 0;
@@ -205,6 +192,34 @@ void PackedRows::Assign(const uint16_t* values, size_t count, unsigned width) {
   }
   if (held > 0) data[out++] = static_cast<uint8_t>(acc);
   for (; out < (bytes > kInlineBytes ? bytes : kInlineBytes); ++out) data[out] = 0;
+}
+
+uint8_t* PackedRows::Prepare(size_t count, unsigned width) {
+  const size_t bytes = BytesFor(count, width);
+  uint8_t* data = nullptr;
+  if (bytes > kInlineBytes && OnHeap() && BytesFor(size(), width_) == bytes) {
+    data = Data();  // a block of the same size serves again
+  } else {
+    Release();
+    if (bytes > kInlineBytes) {
+      data = new uint8_t[bytes];
+      std::memcpy(store_, &data, sizeof data);
+    } else {
+      data = store_;
+    }
+  }
+  SetCount(count);
+  width_ = static_cast<uint8_t>(width);
+  return data;
+}
+
+void PackedRows::AssignPacked(const uint8_t* bytes, size_t count, unsigned width) {
+  count = std::min(count, kMaxEntries);
+  width = std::min(width, 16U);
+  const size_t n = BytesFor(count, width);
+  uint8_t* data = Prepare(count, width);
+  if (n > 0) std::memcpy(data, bytes, n);
+  if (n <= kInlineBytes) std::memset(data + n, 0, kInlineBytes - n);
 }
 
 void PackedRows::Unpack(size_t first, size_t count, uint16_t* out) const {
@@ -353,9 +368,7 @@ void FrameContent::CopyFrom(const FrameContent& source) {
   Rows = source.Rows;
   SSP = source.SSP;
   SSyncCheck = source.SSyncCheck;
-  StartBit = source.StartBit;
   TimeStamp = source.TimeStamp;
-  VCDPosition = source.VCDPosition;
   if (!source.Bits.empty()) Bits = source.Bits;
 }
 

@@ -62,6 +62,9 @@ class PackedRows {
   // Replaces the list with `count` entries from values, packed at `width`
   // bits or as many as the widest value needs (one pass, no repacking).
   void Assign(const uint16_t* values, size_t count, unsigned width);
+  // Replaces the list with `count` entries of `width` bits (at most 16)
+  // given as PackedBytes() holds them; bits past the last entry must be 0.
+  void AssignPacked(const uint8_t* bytes, size_t count, unsigned width);
   // Entries first to first + count - 1 into out (0 past the end).
   void Unpack(size_t first, size_t count, uint16_t* out) const;
   // Makes room for values of the given bit width up front (loaders know the
@@ -85,6 +88,9 @@ class PackedRows {
     count_[1] = static_cast<uint8_t>(count >> 8);
   }
   void Repack(size_t count, unsigned width);
+  // Sets count and width, keeping the heap block when its size fits;
+  // the storage for the new entries, its bytes not yet written.
+  uint8_t* Prepare(size_t count, unsigned width);
   void Release();
 
   // Inline entries, or the address of the heap block when they do not fit.
@@ -231,8 +237,6 @@ class FrameContent {
   uint16_t SSP = 0;
   uint64_t TimeStamp = 0;
   uint64_t iCmd = 0;
-  int64_t StartBit = 0;
-  int64_t VCDPosition = 0;
   // Entry lane x Rows + row; bit c is the slot of column c.
   PackedRows Bits;
   uint32_t BusFrequency = 0;

@@ -67,7 +67,7 @@ uint32_t RegisterSteps::RegisterIndex::Add(uint32_t address, uint32_t index) {
   return values[slot] - 1;
 }
 
-KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
+size_t RegisterSteps::RegisterAt(size_t device, uint32_t address) {
   if (registerIndex_.size() < m_.CapturedDevices.size()) registerIndex_.resize(m_.CapturedDevices.size());
   RegisterIndex& index = registerIndex_.at(device);
   auto& registers = m_.CapturedDevices.at(device).CapturedRegisters;
@@ -77,13 +77,58 @@ KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
   }
   if (!index.keys.empty()) {
     const size_t slot = index.Find(address);
-    if (index.values[slot] != 0) return registers[index.values[slot] - 1];
+    if (index.values[slot] != 0) return index.values[slot] - 1;
   }
   const uint32_t at = index.Add(address, static_cast<uint32_t>(registers.size()));
   registers.emplace_back();
   registers.back().Address = address;
   index.seen = registers.size();
-  return registers.at(at);
+  return at;
+}
+
+KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
+  const size_t at = RegisterAt(device, address);
+  return m_.CapturedDevices.at(device).CapturedRegisters.at(at);
+}
+
+RegisterSteps::~RegisterSteps() {
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
+
+void RegisterSteps::Record(size_t device, size_t reg, uint32_t frame, uint8_t value, bool write) {
+  if (queued_ - recorded_ == kQueue) {
+    const Pending& p = queue_[recorded_ % kQueue];
+    KTRRegister& r = m_.CapturedDevices[p.device].CapturedRegisters[p.reg];
+    Append(p.write ? r.CWWriteValue : r.CWReadValue, p.value);
+    Append(p.write ? r.CWWriteFrame : r.CWReadFrame, p.frame);
+    ++recorded_;
+  }
+  queue_[queued_ % kQueue] = {static_cast<uint32_t>(device), static_cast<uint32_t>(reg), frame, value, write};
+  ++queued_;
+  // The new entry's record now, the list ends of the one half way along.
+  const KTRRegister& fresh = m_.CapturedDevices[device].CapturedRegisters[reg];
+  __builtin_prefetch(&fresh);
+  __builtin_prefetch(reinterpret_cast<const char*>(&fresh) + 64);
+  if (queued_ - recorded_ > kQueue / 2) {
+    const Pending& half = queue_[(queued_ - 1 - kQueue / 2) % kQueue];
+    const KTRRegister& r = m_.CapturedDevices[half.device].CapturedRegisters[half.reg];
+    const auto& values = half.write ? r.CWWriteValue : r.CWReadValue;
+    const auto& frames = half.write ? r.CWWriteFrame : r.CWReadFrame;
+    __builtin_prefetch(values.data() + values.size(), 1);
+    __builtin_prefetch(frames.data() + frames.size(), 1);
+  }
+}
+
+void RegisterSteps::Flush() {
+  for (; recorded_ < queued_; ++recorded_) {
+    const Pending& p = queue_[recorded_ % kQueue];
+    KTRRegister& r = m_.CapturedDevices[p.device].CapturedRegisters[p.reg];
+    Append(p.write ? r.CWWriteValue : r.CWReadValue, p.value);
+    Append(p.write ? r.CWWriteFrame : r.CWReadFrame, p.frame);
+  }
 }
 
 template <typename Fn>
@@ -99,14 +144,7 @@ void RegisterSteps::ForEachReached(uint8_t devAddr, Fn&& fn) {
 void RegisterSteps::CopyToReachedDevices(uint8_t devAddr, uint32_t frame, uint32_t regAddr, uint8_t value,
                                          bool write) {
   ForEachReached(devAddr, [&](size_t e, uint8_t) {
-    KTRRegister& reg = Register(e, FullAddress(m_.CapturedDevices[e].Page, regAddr));
-    if (write) {
-      Append(reg.CWWriteValue, value);
-      Append(reg.CWWriteFrame, frame);
-    } else {
-      Append(reg.CWReadValue, value);
-      Append(reg.CWReadFrame, frame);
-    }
+    Record(e, RegisterAt(e, FullAddress(m_.CapturedDevices[e].Page, regAddr)), frame, value, write);
   });
 }
 
@@ -140,7 +178,7 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
   }
   const auto slave = static_cast<size_t>(slaveIndex_);
   // The page in force before this frame: its own page writes come after.
-  KTRRegister& reg = Register(slave, FullAddress(m_.CapturedDevices[slave].Page, regAddr_));
+  const size_t reg = RegisterAt(slave, FullAddress(m_.CapturedDevices[slave].Page, regAddr_));
   const auto frame = static_cast<uint32_t>(frameIndex);
   const bool write = opcode == 3;
   if (write) {
@@ -150,8 +188,7 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
     } else if (cmd.ACK == 0) {
       ++m_.iNbrOfWriteNore;
     }
-    Append(reg.CWWriteValue, regData_);
-    Append(reg.CWWriteFrame, frame);
+    Record(slave, reg, frame, regData_, true);
   } else {
     ++m_.iNbrOfRead;
     if (cmd.NAK > 0) {
@@ -159,8 +196,7 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
     } else if (cmd.ACK == 0) {
       ++m_.iNbrOfReadNore;
     }
-    Append(reg.CWReadValue, regData_);
-    Append(reg.CWReadFrame, frame);
+    Record(slave, reg, frame, regData_, false);
   }
   // The copies take the bus address: each device pages it itself.
   if (devAddr_ > 11) CopyToReachedDevices(devAddr_, frame, regAddr_, regData_, write);
@@ -296,13 +332,9 @@ void RegisterSteps::Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cm
   }
   const auto slave = static_cast<size_t>(slaveIndex_);
   m_.CapturedDevices[slave].Group = static_cast<uint8_t>((regData_ & 0x30) / 16);
-  KTRRegister& devNumber = Register(slave, kDevNumber);
-  Append(devNumber.CWWriteValue, regData_);
-  Append(devNumber.CWWriteFrame, static_cast<uint32_t>(frameIndex));
+  Record(slave, RegisterAt(slave, kDevNumber), static_cast<uint32_t>(frameIndex), regData_, true);
   for (size_t k = 0; k < 6; ++k) {
-    KTRRegister& id = Register(slave, kDevId0 + static_cast<uint32_t>(k));
-    Append(id.CWReadValue, m_.TempDevID[k]);
-    Append(id.CWReadFrame, m_.TempFrame[k]);
+    Record(slave, RegisterAt(slave, kDevId0 + static_cast<uint32_t>(k)), m_.TempFrame[k], m_.TempDevID[k], false);
   }
   Device& d = m_.CapturedDevices[slave];
   d.SCP_DevID_0 = m_.TempDevID[0];

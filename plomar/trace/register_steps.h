@@ -3,6 +3,8 @@
 // of a trace say about the devices on the bus (their register histories,
 // pages, data ports, banks, streams and enumeration). One object lives for
 // one pass and carries the state that the steps keep from frame to frame.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,14 @@ class TraceModel;
 class RegisterSteps {
  public:
   explicit RegisterSteps(TraceModel& model);
+  // Records what is still queued (Flush), ignoring a failure to do so.
+  ~RegisterSteps();
+  RegisterSteps(const RegisterSteps&) = delete;
+  RegisterSteps& operator=(const RegisterSteps&) = delete;
+
+  // Appends the queued history entries. The histories are complete only
+  // after it (or the end of the object).
+  void Flush();
 
   // Runs every register step for the READ (2) or WRITE (3) frame at index.
   void Run(int64_t frameIndex, uint8_t opcode);
@@ -25,6 +35,8 @@ class RegisterSteps {
   // GetRegisterID, through an index kept beside each device's list so that
   // traffic to many distinct registers stays linear.
   KTRRegister& Register(size_t device, uint32_t address);
+  // The index of that register in the device's list, appended when missing.
+  size_t RegisterAt(size_t device, uint32_t address);
 
   // Records a group (12-14) or broadcast (15) access in every device numbered
   // 1 to 11 that it reaches, under each device's own paged address.
@@ -45,6 +57,24 @@ class RegisterSteps {
   void BankSwitch(int64_t frameIndex, uint8_t bank, CmdEvent& cmd);
   void SwitchDevice(size_t device, uint8_t number, uint8_t bank, int64_t frameIndex, bool single);
   void Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd, FrameContent& frame);
+
+  // Adds one access to a register's history. Entries wait in a short queue
+  // while their register's record and list ends are fetched into the
+  // cache: the histories of a long trace lie far apart in memory, and an
+  // append that waits on memory every time costs most of the pass. Order is
+  // kept; nothing reads the histories during the pass.
+  void Record(size_t device, size_t reg, uint32_t frame, uint8_t value, bool write);
+  struct Pending {
+    uint32_t device;
+    uint32_t reg;
+    uint32_t frame;
+    uint8_t value;
+    bool write;
+  };
+  static constexpr size_t kQueue = 16;
+  std::array<Pending, kQueue> queue_{};
+  size_t queued_ = 0;    // entries ever queued
+  size_t recorded_ = 0;  // entries ever appended
 
   TraceModel& m_;
   // Per device index: first register index of each full address (an open

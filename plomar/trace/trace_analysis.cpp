@@ -119,6 +119,7 @@ void TraceModel::AnalyzeCmd() {
       if (frame.Error > 0) iErrorID.push_back(static_cast<uint32_t>(frameIndex));
       YieldEvery(frameIndex);
     }
+    registers.Flush();
     CheckStreamEnds();
   } catch (const ui::ThreadKilled&) {
     throw;

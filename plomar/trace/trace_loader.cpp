@@ -204,10 +204,12 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
   } snapped{};
   // The row words of one record, lane by lane.
   std::vector<uint16_t> words(7 * 256 + 1);
+  std::vector<uint8_t> packed(kMaxSlotBytes + 64);
   try {
     for (;;) {
       if (reader.Position() >= fileSize) break;
-      iKTRLoadPosition = static_cast<int64_t>(reader.Position());
+      // Progress for the UI only: no ordering needed.
+      iKTRLoadPosition.store(static_cast<int64_t>(reader.Position()), std::memory_order_relaxed);
       const uint8_t* head = reader.Take(kHeadSize);
       if (head == nullptr) throw BadRecord{};
       if (head[0] != kFrameRecord) break;
@@ -271,37 +273,56 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
         }
       }
 
-      std::fill_n(words.begin(), entries, uint16_t{0});
-      // Slots past the record's n bytes read 0.
-      const size_t full = std::min<size_t>(rows, n / columns);
-      for (size_t lane = 0; lane < lanes; ++lane) {
-        const uint8_t mask = lanes == 1 ? 0xFF : static_cast<uint8_t>(1U << lane);
-        uint16_t* out = words.data() + lane * rows;
-        const uint8_t* at = slots;
-        if (columns == 2) {
-          // The common shape, unrolled.
-          for (size_t r = 0; r < full; ++r, at += 2) {
-            out[r] = static_cast<uint16_t>(((at[0] & mask) != 0 ? 1U : 0U) | ((at[1] & mask) != 0 ? 2U : 0U));
+      const size_t slotCount = size_t{rows} * columns;
+      if (lanes == 1 && slotCount <= n && std::endian::native == std::endian::little) {
+        // One lane packed at its column width is its slots in bus order: a
+        // bit per slot byte that is not 0, eight at a time.
+        const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
+        std::fill_n(packed.begin(), bytes, uint8_t{0});
+        size_t k = 0;
+        for (; k + 8 <= slotCount; k += 8) {
+          uint64_t x;
+          std::memcpy(&x, slots + k, 8);
+          const uint64_t high = (x | ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL)) & 0x8080808080808080ULL;
+          packed[k / 8] = static_cast<uint8_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+        }
+        for (size_t j = 0; k + j < slotCount; ++j) {
+          if (slots[k + j] != 0) packed[k / 8] = static_cast<uint8_t>(packed[k / 8] | (1U << j));
+        }
+        frame.Bits.AssignPacked(packed.data(), entries, columns);
+      } else {
+        std::fill_n(words.begin(), entries, uint16_t{0});
+        // Slots past the record's n bytes read 0.
+        const size_t full = std::min<size_t>(rows, n / columns);
+        for (size_t lane = 0; lane < lanes; ++lane) {
+          const uint8_t mask = lanes == 1 ? 0xFF : static_cast<uint8_t>(1U << lane);
+          uint16_t* out = words.data() + lane * rows;
+          const uint8_t* at = slots;
+          if (columns == 2) {
+            // The common shape, unrolled.
+            for (size_t r = 0; r < full; ++r, at += 2) {
+              out[r] = static_cast<uint16_t>(((at[0] & mask) != 0 ? 1U : 0U) | ((at[1] & mask) != 0 ? 2U : 0U));
+            }
+          } else {
+            for (size_t r = 0; r < full; ++r, at += columns) {
+              unsigned word = 0;
+              for (size_t c = 0; c < columns; ++c) word |= ((at[c] & mask) != 0 ? 1U : 0U) << c;
+              out[r] = static_cast<uint16_t>(word);
+            }
           }
-        } else {
-          for (size_t r = 0; r < full; ++r, at += columns) {
+          if (full < rows) {
             unsigned word = 0;
-            for (size_t c = 0; c < columns; ++c) word |= ((at[c] & mask) != 0 ? 1U : 0U) << c;
-            out[r] = static_cast<uint16_t>(word);
+            for (size_t c = 0; full * columns + c < n && c < columns; ++c) word |= ((at[c] & mask) != 0 ? 1U : 0U) << c;
+            out[full] = static_cast<uint16_t>(word);
           }
         }
-        if (full < rows) {
-          unsigned word = 0;
-          for (size_t c = 0; full * columns + c < n && c < columns; ++c) word |= ((at[c] & mask) != 0 ? 1U : 0U) << c;
-          out[full] = static_cast<uint16_t>(word);
-        }
+        frame.Bits.Assign(words.data(), entries, columns);
       }
-      frame.Bits.Assign(words.data(), entries, columns);
 
       uint64_t cw = headCw;
       if (flgExtractCW == 1) {
         cw = 0;
-        for (size_t j = 0; j < 48; ++j) cw = (cw << 1) | (words[j] & 1U);
+        for (size_t j = 0; j < 48; ++j) cw = (cw << 1) | (frame.Bits.Get(j) & 1U);
         frame.ParityCheck = 0;
         frame.GPI = 0;
       }

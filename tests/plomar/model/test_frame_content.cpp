@@ -87,8 +87,6 @@ TEST(FrameContentCopy, OwnCommandAndBits) {
   source.Error = 1;
   source.ParitySplitHigh = {1, 1, 1};
   source.ComputedParity = {1, 0, 1};
-  source.StartBit = 99;
-  source.VCDPosition = 5;
   source.GPI = 0x55;
 
   FrameContent copy;
@@ -108,8 +106,6 @@ TEST(FrameContentCopy, OwnCommandAndBits) {
   EXPECT_EQ(copy.SSP, 0xFFFF);
   EXPECT_EQ(copy.ParitySplitHigh, (std::array<uint8_t, 3>{1, 1, 0}));
   EXPECT_EQ(copy.ComputedParity, (std::array<uint8_t, 3>{1, 0, 0}));
-  EXPECT_EQ(copy.StartBit, 99);
-  EXPECT_EQ(copy.VCDPosition, 5);
 
   FrameContent no_bits;
   ASSERT_TRUE(no_bits.Bits.resize(0));
@@ -348,7 +344,7 @@ TEST(FrameCommand, EveryFieldRoundTrips) {
 
 TEST(FrameContentSize, StaysSmall) {
   // A trace can hold two million frames.
-  EXPECT_LE(sizeof(FrameContent), 72u);
+  EXPECT_LE(sizeof(FrameContent), 56u);
   FrameContent f;
   f.Bits.ReserveWidth(2);
   EXPECT_EQ(f.Bits.HeapBytes(), 0u);
