@@ -339,9 +339,12 @@ StoredCommand& StoredCommand::operator=(const CmdEvent& command) {
 StoredCommand::Edit::Edit(StoredCommand& owner) : owner_(owner), before_(*owner), event_(before_) {}
 
 StoredCommand::Edit::~Edit() {
-  owner_.type_ = event_.Type;
+  // Only a change is written: a read through -> leaves the frame untouched,
+  // so the UI thread's reads never race with the worker's annotations.
+  if (event_.Type != before_.Type) owner_.type_ = event_.Type;
   FrameContent& frame = owner_.Frame();
-  frame.iCmd = Encode(frame.iCmd, before_, event_);
+  const uint64_t cw = Encode(frame.iCmd, before_, event_);
+  if (cw != frame.iCmd) frame.iCmd = cw;
 }
 
 // ---- FrameContent ----

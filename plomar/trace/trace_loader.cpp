@@ -279,15 +279,15 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
         // bit per slot byte that is not 0, eight at a time.
         const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
         std::fill_n(packed.begin(), bytes, uint8_t{0});
-        size_t k = 0;
-        for (; k + 8 <= slotCount; k += 8) {
+        size_t at = 0;
+        for (; at + 8 <= slotCount; at += 8) {
           uint64_t x;
-          std::memcpy(&x, slots + k, 8);
+          std::memcpy(&x, slots + at, 8);
           const uint64_t high = (x | ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL)) & 0x8080808080808080ULL;
-          packed[k / 8] = static_cast<uint8_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+          packed[at / 8] = static_cast<uint8_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
         }
-        for (size_t j = 0; k + j < slotCount; ++j) {
-          if (slots[k + j] != 0) packed[k / 8] = static_cast<uint8_t>(packed[k / 8] | (1U << j));
+        for (size_t j = 0; at + j < slotCount; ++j) {
+          if (slots[at + j] != 0) packed[at / 8] = static_cast<uint8_t>(packed[at / 8] | (1U << j));
         }
         frame.Bits.AssignPacked(packed.data(), entries, columns);
       } else {
