@@ -148,9 +148,9 @@ void RegisterSteps::CopyToReachedDevices(uint8_t devAddr, uint32_t frame, uint32
   });
 }
 
-void RegisterSteps::Run(int64_t frameIndex, uint8_t opcode) {
+void RegisterSteps::Run(int64_t frameIndex, uint8_t opcode, const CmdEvent& decoded) {
   FrameContent& frame = m_.Frames[static_cast<size_t>(frameIndex)];
-  CmdEvent cmd = *frame.Command;
+  CmdEvent cmd = decoded;
   const uint8_t type = cmd.Type;
   Histories(frameIndex, opcode, cmd);
   Pages(opcode, cmd);

@@ -27,8 +27,9 @@ class RegisterSteps {
   // after it (or the end of the object).
   void Flush();
 
-  // Runs every register step for the READ (2) or WRITE (3) frame at index.
-  void Run(int64_t frameIndex, uint8_t opcode);
+  // Runs every register step for the READ (2) or WRITE (3) frame at index,
+  // whose command the caller has decoded.
+  void Run(int64_t frameIndex, uint8_t opcode, const CmdEvent& decoded);
 
   // The register of device (an index in CapturedDevices) recorded under the
   // full address, appended when missing. Gives the same entry as the walk of
