@@ -31,11 +31,15 @@ class ParserFrames : public workspace::CapturedFrameSource {
     const auto& frames = parser_.Model().Frames;
     if (frame < 0 || static_cast<size_t>(frame) >= frames.size()) return nullptr;
     const auto& command = frames[static_cast<size_t>(frame)].Command;
-    return command ? &*command : nullptr;
+    if (!command) return nullptr;
+    // Frames keep their commands encoded; the caller reads this one at once.
+    decoded_ = *command;
+    return &decoded_;
   }
 
  private:
   viewers::KtrParser& parser_;
+  mutable CmdEvent decoded_;
 };
 
 }  // namespace

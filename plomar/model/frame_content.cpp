@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "plomar/model/module1.h"
 
@@ -168,6 +170,78 @@ void PackedRows::Set(size_t i, uint16_t value) {
   }
 }
 
+void PackedRows::Assign(const uint16_t* values, size_t count, unsigned width) {
+  count = std::min(count, kMaxEntries);
+  uint32_t any = 0;
+  for (size_t i = 0; i < count; ++i) any |= values[i];
+  width = std::max(std::min(width, 16U), static_cast<unsigned>(std::bit_width(any)));
+  const size_t bytes = BytesFor(count, width);
+  uint8_t* data = Prepare(count, width);
+  if (width == 0) return;
+  uint64_t acc = 0;
+  unsigned held = 0;
+  size_t out = 0;
+  for (size_t i = 0; i < count; ++i) {
+    acc |= uint64_t{values[i]} << held;
+    held += width;
+    while (held >= 8) {
+      data[out++] = static_cast<uint8_t>(acc);
+      acc >>= 8;
+      held -= 8;
+    }
+  }
+  if (held > 0) data[out++] = static_cast<uint8_t>(acc);
+  for (; out < (bytes > kInlineBytes ? bytes : kInlineBytes); ++out) data[out] = 0;
+}
+
+uint8_t* PackedRows::Prepare(size_t count, unsigned width) {
+  const size_t bytes = BytesFor(count, width);
+  uint8_t* data = nullptr;
+  if (bytes > kInlineBytes && OnHeap() && BytesFor(size(), width_) == bytes) {
+    data = Data();  // a block of the same size serves again
+  } else {
+    Release();
+    if (bytes > kInlineBytes) {
+      data = new uint8_t[bytes];
+      std::memcpy(store_, &data, sizeof data);
+    } else {
+      data = store_;
+    }
+  }
+  SetCount(count);
+  width_ = static_cast<uint8_t>(width);
+  return data;
+}
+
+void PackedRows::AssignPacked(const uint8_t* bytes, size_t count, unsigned width) {
+  count = std::min(count, kMaxEntries);
+  width = std::min(width, 16U);
+  const size_t n = BytesFor(count, width);
+  uint8_t* data = Prepare(count, width);
+  if (n > 0) std::memcpy(data, bytes, n);
+  if (n <= kInlineBytes) std::memset(data + n, 0, kInlineBytes - n);
+}
+
+void PackedRows::Unpack(size_t first, size_t count, uint16_t* out) const {
+  const size_t n = size();
+  size_t i = 0;
+  if (width_ != 0 && first < n) {
+    const size_t have = std::min(count, n - first);
+    const uint8_t* data = Data();
+    const size_t bytes = BytesFor(n, width_);
+    const uint32_t mask = (1U << width_) - 1;
+    size_t bit = first * width_;
+    for (; i < have; ++i, bit += width_) {
+      const size_t byte = bit / 8;
+      uint32_t window = data[byte];
+      if (byte + 1 < bytes) window |= static_cast<uint32_t>(data[byte + 1]) << 8;
+      if (byte + 2 < bytes) window |= static_cast<uint32_t>(data[byte + 2]) << 16;
+      out[i] = static_cast<uint16_t>((window >> (bit % 8)) & mask);
+    }
+  }
+  for (; i < count; ++i) out[i] = 0;
+}
+
 void PackedRows::ReserveWidth(unsigned width) {
   width = std::min(width, 16U);
   if (width > width_) Repack(size(), width);
@@ -200,14 +274,88 @@ void PackedRows::Repack(size_t count, unsigned width) {
   *this = std::move(fresh);
 }
 
+// ---- StoredCommand ----
+
+static_assert(std::is_standard_layout_v<FrameContent> && offsetof(FrameContent, Command) == 0,
+              "a frame's command finds the frame at its own address");
+
+uint64_t StoredCommand::Encode(uint64_t cw, const CmdEvent& before, const CmdEvent& after) {
+  auto put = [&cw](unsigned high, unsigned low, uint64_t value) {
+    const uint64_t mask = ((uint64_t{1} << (high - low + 1)) - 1) << low;
+    cw = (cw & ~mask) | ((value << low) & mask);
+  };
+  if (after.PREQ != before.PREQ) put(47, 47, after.PREQ);
+  if (after.Code != before.Code) put(46, 44, after.Code);
+  if (after.StaticSync != before.StaticSync) put(23, 16, after.StaticSync);
+  if (after.PHYSync != before.PHYSync) put(15, 15, after.PHYSync);
+  if (after.DynamicSync != before.DynamicSync) put(6, 3, after.DynamicSync);
+  if (after.Parity != before.Parity) put(2, 2, after.Parity);
+  if (after.NAK != before.NAK) put(1, 1, after.NAK);
+  if (after.ACK != before.ACK) put(0, 0, after.ACK);
+  const auto& a = after.ParameterData;
+  const auto& b = before.ParameterData;
+  switch (after.Code) {
+    case 2:
+    case 3:
+      if (a[0] != b[0]) put(43, 40, a[0]);
+      if (a[1] != b[1]) put(39, 24, a[1]);
+      if (a[2] != b[2]) put(14, 7, a[2]);
+      break;
+    case 0:
+      if (a[0] != b[0]) put(42, 42, a[0]);
+      if (a[1] != b[1]) put(41, 41, a[1]);
+      if (a[2] != b[2]) put(40, 40, a[2]);
+      if (a[3] != b[3]) {
+        put(39, 24, a[3] >> 8);
+        put(14, 7, a[3] & 0xFF);
+      }
+      break;
+    default:
+      if (a[0] != b[0]) put(43, 24, a[0]);
+      if (a[1] != b[1]) put(14, 7, a[1]);
+      break;
+  }
+  return cw;
+}
+
+StoredCommand& StoredCommand::operator=(const CmdEvent& command) {
+  // Against the complement every field differs, so every one is put.
+  CmdEvent none;
+  none.PREQ = static_cast<uint8_t>(~command.PREQ);
+  none.Code = static_cast<uint8_t>(~command.Code);
+  none.StaticSync = static_cast<uint8_t>(~command.StaticSync);
+  none.PHYSync = static_cast<uint8_t>(~command.PHYSync);
+  none.DynamicSync = static_cast<uint8_t>(~command.DynamicSync);
+  none.Parity = static_cast<uint8_t>(~command.Parity);
+  none.NAK = static_cast<uint8_t>(~command.NAK);
+  none.ACK = static_cast<uint8_t>(~command.ACK);
+  for (size_t i = 0; i < none.ParameterData.size(); ++i) none.ParameterData[i] = ~command.ParameterData[i];
+  Frame().iCmd = Encode(0, none, command);
+  present_ = 1;
+  type_ = command.Type;
+  return *this;
+}
+
+StoredCommand::Edit::Edit(StoredCommand& owner) : owner_(owner), before_(*owner), event_(before_) {}
+
+StoredCommand::Edit::~Edit() {
+  // Only a change is written: a read through -> leaves the frame untouched,
+  // so the UI thread's reads never race with the worker's annotations.
+  if (event_.Type != before_.Type) owner_.type_ = event_.Type;
+  FrameContent& frame = owner_.Frame();
+  const uint64_t cw = Encode(frame.iCmd, before_, event_);
+  if (cw != frame.iCmd) frame.iCmd = cw;
+}
+
 // ---- FrameContent ----
 
 void FrameContent::CopyFrom(const FrameContent& source) {
   if (&source == this) return;
   BusFrequency = source.BusFrequency;
   Columns = source.Columns;
-  Command.emplace();
-  if (source.Command) Command->CopyFrom(*source.Command);
+  // The command is the source's control word with the source's Type.
+  Command.present_ = 1;
+  Command.type_ = source.Command.has_value() ? source.Command.type_ : 0;
   CommentCode = source.CommentCode;
   ComputedParity[0] = source.ComputedParity[0];
   ComputedParity[1] = source.ComputedParity[1];
@@ -223,9 +371,7 @@ void FrameContent::CopyFrom(const FrameContent& source) {
   Rows = source.Rows;
   SSP = source.SSP;
   SSyncCheck = source.SSyncCheck;
-  StartBit = source.StartBit;
   TimeStamp = source.TimeStamp;
-  VCDPosition = source.VCDPosition;
   if (!source.Bits.empty()) Bits = source.Bits;
 }
 

@@ -59,10 +59,21 @@ class PackedRows {
   uint16_t operator[](size_t i) const { return Get(i); }
   // Stores entry i; ignored past the end.
   void Set(size_t i, uint16_t value);
+  // Replaces the list with `count` entries from values, packed at `width`
+  // bits or as many as the widest value needs (one pass, no repacking).
+  void Assign(const uint16_t* values, size_t count, unsigned width);
+  // Replaces the list with `count` entries of `width` bits (at most 16)
+  // given as PackedBytes() holds them; bits past the last entry must be 0.
+  void AssignPacked(const uint8_t* bytes, size_t count, unsigned width);
+  // Entries first to first + count - 1 into out (0 past the end).
+  void Unpack(size_t first, size_t count, uint16_t* out) const;
   // Makes room for values of the given bit width up front (loaders know the
   // column count), so filling the list does not repack it.
   void ReserveWidth(unsigned width);
   unsigned width() const { return width_; }
+  // The entries as one bit sequence, entry i's bit b at bit i x width() + b
+  // (bit k in bit k % 8 of byte k / 8), (size() x width() + 7) / 8 bytes.
+  const uint8_t* PackedBytes() const { return Data(); }
   // Bytes held outside the object (0 while the entries fit inside).
   size_t HeapBytes() const;
 
@@ -77,6 +88,9 @@ class PackedRows {
     count_[1] = static_cast<uint8_t>(count >> 8);
   }
   void Repack(size_t count, unsigned width);
+  // Sets count and width, keeping the heap block when its size fits;
+  // the storage for the new entries, its bytes not yet written.
+  uint8_t* Prepare(size_t count, unsigned width);
   void Release();
 
   // Inline entries, or the address of the heap block when they do not fit.
@@ -85,7 +99,122 @@ class PackedRows {
   uint8_t width_ = 0;
 };
 
-// One captured frame.
+class FrameContent;
+
+// The decoded control word of a frame. A frame holds only what decoding its
+// iCmd cannot give back (whether it has a command, and the Type the analysis
+// gave it), so a trace of millions of frames keeps its control word once.
+// Reading decodes iCmd afresh; a field changed through -> is written back
+// into iCmd's bits for that field (Type into its own byte). Lives only as
+// the Command of a FrameContent.
+class StoredCommand {
+ public:
+  // What -> gives on a const frame: the decoded command.
+  class View {
+   public:
+    const CmdEvent* operator->() const { return &event_; }
+
+   private:
+    friend class StoredCommand;
+    explicit View(const CmdEvent& event) : event_(event) {}
+    CmdEvent event_;
+  };
+  // What -> gives on a frame that may change: the decoded command, whose
+  // changed fields go back into the frame when the expression ends.
+  class Edit {
+   public:
+    Edit(const Edit&) = delete;
+    Edit& operator=(const Edit&) = delete;
+    ~Edit();
+    CmdEvent* operator->() { return &event_; }
+
+   private:
+    friend class StoredCommand;
+    explicit Edit(StoredCommand& owner);
+    StoredCommand& owner_;
+    CmdEvent before_;
+    CmdEvent event_;
+  };
+
+  bool has_value() const { return present_ != 0; }
+  explicit operator bool() const { return has_value(); }
+  // A new command for the frame's control word, Type 0.
+  void emplace() {
+    present_ = 1;
+    type_ = 0;
+  }
+  void reset() {
+    present_ = 0;
+    type_ = 0;
+  }
+  // Takes every field of a decoded command: into the frame's control word,
+  // and its Type.
+  StoredCommand& operator=(const CmdEvent& command);
+
+  // The decoded command, by value: a reference to it must be const.
+  CmdEvent operator*() const;
+  View operator->() const { return View(**this); }
+  Edit operator->() { return Edit(*this); }
+
+  // The control word with the fields of `after` that differ from `before`
+  // put into their bits (ParameterData by after's opcode).
+  static uint64_t Encode(uint64_t cw, const CmdEvent& before, const CmdEvent& after);
+
+ private:
+  friend class FrameContent;
+  StoredCommand() = default;
+  StoredCommand(const StoredCommand&) = default;
+  StoredCommand& operator=(const StoredCommand&) = default;
+
+  const FrameContent& Frame() const;
+  FrameContent& Frame();
+
+  uint8_t present_ = 0;
+  uint8_t type_ = 0;
+};
+
+// Entries 0 to 2 of a frame's parity list, each a parity (0 or 1: a value
+// keeps its lowest bit), in one byte.
+class ParityEntries {
+ public:
+  class Ref {
+   public:
+    operator uint8_t() const { return owner_.Get(i_); }
+    Ref& operator=(uint8_t value) {
+      owner_.Put(i_, value);
+      return *this;
+    }
+    Ref& operator=(const Ref& other) { return *this = static_cast<uint8_t>(other); }
+
+   private:
+    friend class ParityEntries;
+    Ref(ParityEntries& owner, size_t i) : owner_(owner), i_(i) {}
+    ParityEntries& owner_;
+    size_t i_;
+  };
+
+  ParityEntries() = default;
+  ParityEntries& operator=(const std::array<uint8_t, 3>& values) {
+    for (size_t i = 0; i < 3; ++i) Put(i, values[i]);
+    return *this;
+  }
+  uint8_t operator[](size_t i) const { return Get(i); }
+  Ref operator[](size_t i) { return Ref(*this, i); }
+  std::array<uint8_t, 3> Values() const { return {Get(0), Get(1), Get(2)}; }
+  friend bool operator==(const ParityEntries& a, const std::array<uint8_t, 3>& b) { return a.Values() == b; }
+  friend bool operator==(const ParityEntries& a, const ParityEntries& b) { return a.bits_ == b.bits_; }
+
+ private:
+  uint8_t Get(size_t i) const { return i < 3 ? static_cast<uint8_t>((bits_ >> i) & 1U) : 0; }
+  void Put(size_t i, uint8_t value) {
+    if (i >= 3) return;
+    bits_ = static_cast<uint8_t>((bits_ & ~(1U << i)) | ((value & 1U) << i));
+  }
+  uint8_t bits_ = 0;
+};
+
+// One captured frame. Command comes first: it finds its frame's control
+// word from its own address.
 class FrameContent {
  public:
   FrameContent() : Bits(49) {}
@@ -102,26 +231,34 @@ class FrameContent {
     return ((Bits.Get(lane * Rows + row) >> column) & 1U) != 0;
   }
 
-  uint64_t TimeStamp = 0;
-  uint64_t iCmd = 0;
-  int64_t StartBit = 0;
-  int64_t VCDPosition = 0;
-  // Entry lane x Rows + row; bit c is the slot of column c.
-  PackedRows Bits;
-  std::optional<CmdEvent> Command;
-  uint32_t BusFrequency = 0;
+  StoredCommand Command;
   uint16_t Rows = 48;
   uint16_t CommentCode = 0;
   uint16_t SSP = 0;
+  uint64_t TimeStamp = 0;
+  uint64_t iCmd = 0;
+  // Entry lane x Rows + row; bit c is the slot of column c.
+  PackedRows Bits;
+  uint32_t BusFrequency = 0;
   uint8_t Columns = 2;
   uint8_t GPI = 0;
   uint8_t ParityCheck = 0;
   uint8_t DSyncCheck = 0;
   uint8_t SSyncCheck = 0;
   uint8_t Error = 0;
-  std::array<uint8_t, 3> ParitySplitHigh{};
-  std::array<uint8_t, 3> ParitySplitLow{};
-  std::array<uint8_t, 3> ComputedParity{};
+  ParityEntries ParitySplitHigh;
+  ParityEntries ParitySplitLow;
+  ParityEntries ComputedParity;
 };
+
+inline const FrameContent& StoredCommand::Frame() const { return *reinterpret_cast<const FrameContent*>(this); }
+inline FrameContent& StoredCommand::Frame() { return *reinterpret_cast<FrameContent*>(this); }
+
+inline CmdEvent StoredCommand::operator*() const {
+  CmdEvent event;
+  event.Decode(Frame().iCmd);
+  event.Type = type_;
+  return event;
+}
 
 }  // namespace plomar

@@ -2,6 +2,7 @@
 // command lists.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/command_lists.h"
@@ -45,7 +46,8 @@ std::optional<int64_t> NumberAfter(std::string_view word, std::string_view key) 
 bool WordMatches(std::string_view word, const FrameContent& frame, std::string_view name, std::string_view params) {
   if (!name.empty() && Contains(name, word)) return true;
   if (!params.empty() && Contains(params, word)) return true;
-  const CmdEvent* cmd = frame.Command ? &*frame.Command : nullptr;
+  const std::optional<CmdEvent> decoded = frame.Command ? std::optional<CmdEvent>(*frame.Command) : std::nullopt;
+  const CmdEvent* cmd = decoded ? &*decoded : nullptr;
   if (const size_t at = word.find("GPI="); at != std::string_view::npos) {
     if (frame.GPI == (Module1::StringValue(word.substr(at + 4)) & 0xFF)) return true;
   }

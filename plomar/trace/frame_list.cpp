@@ -27,7 +27,8 @@ FrameContent& FrameList::PrepareNext() {
   return *frame;
 }
 
-void FrameList::Publish() { count_.fetch_add(1, std::memory_order_release); }
+// One thread adds frames: a plain release store counts the new one.
+void FrameList::Publish() { count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
 void FrameList::push_back(const FrameContent& frame) {
   FrameContent& slot = PrepareNext();

@@ -1,6 +1,8 @@
 #include "plomar/trace/register_steps.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/trace_model.h"
@@ -24,25 +26,109 @@ uint32_t FullAddress(uint16_t page, uint32_t regAddr) {
   return regAddr;
 }
 
+// Appends to a register history. Histories of a long trace hold millions of
+// entries in all: they grow by a quarter, not double, so little stands empty.
+template <typename T>
+void Append(std::vector<T>& list, std::type_identity_t<T> value) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + std::max<size_t>(16, list.size() / 4));
+  list.push_back(value);
+}
+
 }  // namespace
 
 RegisterSteps::RegisterSteps(TraceModel& model) : m_(model) {}
 
-KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
+size_t RegisterSteps::RegisterIndex::Find(uint32_t address) const {
+  const size_t mask = keys.size() - 1;
+  size_t slot = static_cast<size_t>((uint64_t{address} * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+  while (values[slot] != 0 && keys[slot] != address) slot = (slot + 1) & mask;
+  return slot;
+}
+
+uint32_t RegisterSteps::RegisterIndex::Add(uint32_t address, uint32_t index) {
+  if ((used + 1) * 2 > keys.size()) {
+    std::vector<uint32_t> oldKeys(std::max<size_t>(64, keys.size() * 2));
+    std::vector<uint32_t> oldValues(oldKeys.size());
+    oldKeys.swap(keys);
+    oldValues.swap(values);
+    for (size_t i = 0; i < oldKeys.size(); ++i) {
+      if (oldValues[i] == 0) continue;
+      const size_t slot = Find(oldKeys[i]);
+      keys[slot] = oldKeys[i];
+      values[slot] = oldValues[i];
+    }
+  }
+  const size_t slot = Find(address);
+  if (values[slot] == 0) {
+    keys[slot] = address;
+    values[slot] = index + 1;
+    ++used;
+  }
+  return values[slot] - 1;
+}
+
+size_t RegisterSteps::RegisterAt(size_t device, uint32_t address) {
   if (registerIndex_.size() < m_.CapturedDevices.size()) registerIndex_.resize(m_.CapturedDevices.size());
   RegisterIndex& index = registerIndex_.at(device);
   auto& registers = m_.CapturedDevices.at(device).CapturedRegisters;
   // Entries appended by anyone else are indexed too; the first of an address wins.
   for (; index.seen < registers.size(); ++index.seen) {
-    index.first.try_emplace(registers[index.seen].Address, static_cast<uint32_t>(index.seen));
+    index.Add(registers[index.seen].Address, static_cast<uint32_t>(index.seen));
   }
-  auto [it, added] = index.first.try_emplace(address, static_cast<uint32_t>(registers.size()));
-  if (added) {
-    registers.emplace_back();
-    registers.back().Address = address;
-    index.seen = registers.size();
+  if (!index.keys.empty()) {
+    const size_t slot = index.Find(address);
+    if (index.values[slot] != 0) return index.values[slot] - 1;
   }
-  return registers.at(it->second);
+  const uint32_t at = index.Add(address, static_cast<uint32_t>(registers.size()));
+  registers.emplace_back();
+  registers.back().Address = address;
+  index.seen = registers.size();
+  return at;
+}
+
+KTRRegister& RegisterSteps::Register(size_t device, uint32_t address) {
+  const size_t at = RegisterAt(device, address);
+  return m_.CapturedDevices.at(device).CapturedRegisters.at(at);
+}
+
+RegisterSteps::~RegisterSteps() {
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
+
+void RegisterSteps::Record(size_t device, size_t reg, uint32_t frame, uint8_t value, bool write) {
+  if (queued_ - recorded_ == kQueue) {
+    const Pending& p = queue_[recorded_ % kQueue];
+    KTRRegister& r = m_.CapturedDevices[p.device].CapturedRegisters[p.reg];
+    Append(p.write ? r.CWWriteValue : r.CWReadValue, p.value);
+    Append(p.write ? r.CWWriteFrame : r.CWReadFrame, p.frame);
+    ++recorded_;
+  }
+  queue_[queued_ % kQueue] = {static_cast<uint32_t>(device), static_cast<uint32_t>(reg), frame, value, write};
+  ++queued_;
+  // The new entry's record now, the list ends of the one half way along.
+  const KTRRegister& fresh = m_.CapturedDevices[device].CapturedRegisters[reg];
+  __builtin_prefetch(&fresh);
+  __builtin_prefetch(reinterpret_cast<const char*>(&fresh) + 64);
+  if (queued_ - recorded_ > kQueue / 2) {
+    const Pending& half = queue_[(queued_ - 1 - kQueue / 2) % kQueue];
+    const KTRRegister& r = m_.CapturedDevices[half.device].CapturedRegisters[half.reg];
+    const auto& values = half.write ? r.CWWriteValue : r.CWReadValue;
+    const auto& frames = half.write ? r.CWWriteFrame : r.CWReadFrame;
+    __builtin_prefetch(values.data() + values.size(), 1);
+    __builtin_prefetch(frames.data() + frames.size(), 1);
+  }
+}
+
+void RegisterSteps::Flush() {
+  for (; recorded_ < queued_; ++recorded_) {
+    const Pending& p = queue_[recorded_ % kQueue];
+    KTRRegister& r = m_.CapturedDevices[p.device].CapturedRegisters[p.reg];
+    Append(p.write ? r.CWWriteValue : r.CWReadValue, p.value);
+    Append(p.write ? r.CWWriteFrame : r.CWReadFrame, p.frame);
+  }
 }
 
 template <typename Fn>
@@ -58,27 +144,23 @@ void RegisterSteps::ForEachReached(uint8_t devAddr, Fn&& fn) {
 void RegisterSteps::CopyToReachedDevices(uint8_t devAddr, uint32_t frame, uint32_t regAddr, uint8_t value,
                                          bool write) {
   ForEachReached(devAddr, [&](size_t e, uint8_t) {
-    KTRRegister& reg = Register(e, FullAddress(m_.CapturedDevices[e].Page, regAddr));
-    if (write) {
-      reg.CWWriteValue.push_back(value);
-      reg.CWWriteFrame.push_back(frame);
-    } else {
-      reg.CWReadValue.push_back(value);
-      reg.CWReadFrame.push_back(frame);
-    }
+    Record(e, RegisterAt(e, FullAddress(m_.CapturedDevices[e].Page, regAddr)), frame, value, write);
   });
 }
 
-void RegisterSteps::Run(int64_t frameIndex, uint8_t opcode) {
+void RegisterSteps::Run(int64_t frameIndex, uint8_t opcode, const CmdEvent& decoded) {
   FrameContent& frame = m_.Frames[static_cast<size_t>(frameIndex)];
-  CmdEvent& cmd = *frame.Command;
+  CmdEvent cmd = decoded;
+  const uint8_t type = cmd.Type;
   Histories(frameIndex, opcode, cmd);
   Pages(opcode, cmd);
   DataPorts(frameIndex, opcode, cmd);
   StreamShape(frameIndex);
-  if (opcode == 3 && regAddr_ == kFrameCtrlBank0) BankSwitch(frameIndex, 0);
-  if (opcode == 3 && regAddr_ == kFrameCtrlBank0 + 0x10) BankSwitch(frameIndex, 1);
+  if (opcode == 3 && regAddr_ == kFrameCtrlBank0) BankSwitch(frameIndex, 0, cmd);
+  if (opcode == 3 && regAddr_ == kFrameCtrlBank0 + 0x10) BankSwitch(frameIndex, 1, cmd);
   Enumeration(frameIndex, opcode, cmd, frame);
+  // The steps change only the command's Type.
+  if (cmd.Type != type) frame.Command->Type = cmd.Type;
 }
 
 // The device and register of the command, the read and write counters, and
@@ -96,7 +178,7 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
   }
   const auto slave = static_cast<size_t>(slaveIndex_);
   // The page in force before this frame: its own page writes come after.
-  KTRRegister& reg = Register(slave, FullAddress(m_.CapturedDevices[slave].Page, regAddr_));
+  const size_t reg = RegisterAt(slave, FullAddress(m_.CapturedDevices[slave].Page, regAddr_));
   const auto frame = static_cast<uint32_t>(frameIndex);
   const bool write = opcode == 3;
   if (write) {
@@ -106,8 +188,7 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
     } else if (cmd.ACK == 0) {
       ++m_.iNbrOfWriteNore;
     }
-    reg.CWWriteValue.push_back(regData_);
-    reg.CWWriteFrame.push_back(frame);
+    Record(slave, reg, frame, regData_, true);
   } else {
     ++m_.iNbrOfRead;
     if (cmd.NAK > 0) {
@@ -115,8 +196,7 @@ void RegisterSteps::Histories(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd)
     } else if (cmd.ACK == 0) {
       ++m_.iNbrOfReadNore;
     }
-    reg.CWReadValue.push_back(regData_);
-    reg.CWReadFrame.push_back(frame);
+    Record(slave, reg, frame, regData_, false);
   }
   // The copies take the bus address: each device pages it itself.
   if (devAddr_ > 11) CopyToReachedDevices(devAddr_, frame, regAddr_, regData_, write);
@@ -197,8 +277,8 @@ void RegisterSteps::StreamShape(int64_t frameIndex) {
   streamBusFrequency_ = f.BusFrequency;
 }
 
-void RegisterSteps::BankSwitch(int64_t frameIndex, uint8_t bank) {
-  m_.Frames[static_cast<size_t>(frameIndex)].Command->Type = 4;
+void RegisterSteps::BankSwitch(int64_t frameIndex, uint8_t bank, CmdEvent& cmd) {
+  cmd.Type = 4;
   ++(bank == 0 ? m_.iNbrOfBank0Select : m_.iNbrOfBank1Select);
   if (devAddr_ >= 12) {
     ForEachReached(devAddr_, [&](size_t e, uint8_t d) { SwitchDevice(e, d, bank, frameIndex, false); });
@@ -252,13 +332,9 @@ void RegisterSteps::Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cm
   }
   const auto slave = static_cast<size_t>(slaveIndex_);
   m_.CapturedDevices[slave].Group = static_cast<uint8_t>((regData_ & 0x30) / 16);
-  KTRRegister& devNumber = Register(slave, kDevNumber);
-  devNumber.CWWriteValue.push_back(regData_);
-  devNumber.CWWriteFrame.push_back(static_cast<uint32_t>(frameIndex));
+  Record(slave, RegisterAt(slave, kDevNumber), static_cast<uint32_t>(frameIndex), regData_, true);
   for (size_t k = 0; k < 6; ++k) {
-    KTRRegister& id = Register(slave, kDevId0 + static_cast<uint32_t>(k));
-    id.CWReadValue.push_back(m_.TempDevID[k]);
-    id.CWReadFrame.push_back(m_.TempFrame[k]);
+    Record(slave, RegisterAt(slave, kDevId0 + static_cast<uint32_t>(k)), m_.TempFrame[k], m_.TempDevID[k], false);
   }
   Device& d = m_.CapturedDevices[slave];
   d.SCP_DevID_0 = m_.TempDevID[0];

@@ -3,8 +3,9 @@
 // of a trace say about the devices on the bus (their register histories,
 // pages, data ports, banks, streams and enumeration). One object lives for
 // one pass and carries the state that the steps keep from frame to frame.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "plomar/model/device.h"
@@ -17,15 +18,26 @@ class TraceModel;
 class RegisterSteps {
  public:
   explicit RegisterSteps(TraceModel& model);
+  // Records what is still queued (Flush), ignoring a failure to do so.
+  ~RegisterSteps();
+  RegisterSteps(const RegisterSteps&) = delete;
+  RegisterSteps& operator=(const RegisterSteps&) = delete;
 
-  // Runs every register step for the READ (2) or WRITE (3) frame at index.
-  void Run(int64_t frameIndex, uint8_t opcode);
+  // Appends the queued history entries. The histories are complete only
+  // after it (or the end of the object).
+  void Flush();
+
+  // Runs every register step for the READ (2) or WRITE (3) frame at index,
+  // whose command the caller has decoded.
+  void Run(int64_t frameIndex, uint8_t opcode, const CmdEvent& decoded);
 
   // The register of device (an index in CapturedDevices) recorded under the
   // full address, appended when missing. Gives the same entry as the walk of
   // GetRegisterID, through an index kept beside each device's list so that
   // traffic to many distinct registers stays linear.
   KTRRegister& Register(size_t device, uint32_t address);
+  // The index of that register in the device's list, appended when missing.
+  size_t RegisterAt(size_t device, uint32_t address);
 
   // Records a group (12-14) or broadcast (15) access in every device numbered
   // 1 to 11 that it reaches, under each device's own paged address.
@@ -43,16 +55,41 @@ class RegisterSteps {
   void WritePort(DataPort& port, int64_t frameIndex);
   size_t CreatePort(size_t device, int64_t frameIndex, bool byGroup);
   void StreamShape(int64_t frameIndex);
-  void BankSwitch(int64_t frameIndex, uint8_t bank);
+  void BankSwitch(int64_t frameIndex, uint8_t bank, CmdEvent& cmd);
   void SwitchDevice(size_t device, uint8_t number, uint8_t bank, int64_t frameIndex, bool single);
   void Enumeration(int64_t frameIndex, uint8_t opcode, CmdEvent& cmd, FrameContent& frame);
 
+  // Adds one access to a register's history. Entries wait in a short queue
+  // while their register's record and list ends are fetched into the
+  // cache: the histories of a long trace lie far apart in memory, and an
+  // append that waits on memory every time costs most of the pass. Order is
+  // kept; nothing reads the histories during the pass.
+  void Record(size_t device, size_t reg, uint32_t frame, uint8_t value, bool write);
+  struct Pending {
+    uint32_t device;
+    uint32_t reg;
+    uint32_t frame;
+    uint8_t value;
+    bool write;
+  };
+  static constexpr size_t kQueue = 16;
+  std::array<Pending, kQueue> queue_{};
+  size_t queued_ = 0;    // entries ever queued
+  size_t recorded_ = 0;  // entries ever appended
+
   TraceModel& m_;
-  // Per device index: first register index of each full address, and how
-  // many registers of the list the map has seen.
+  // Per device index: first register index of each full address (an open
+  // addressing table, slot value 0 empty, else index + 1), and how many
+  // registers of the list it has seen.
   struct RegisterIndex {
-    std::unordered_map<uint32_t, uint32_t> first;
+    std::vector<uint32_t> keys;
+    std::vector<uint32_t> values;
+    size_t used = 0;
     size_t seen = 0;
+    // The slot of address: its own, or the empty one where it belongs.
+    size_t Find(uint32_t address) const;
+    // Enters address under index unless it is there; the index it has.
+    uint32_t Add(uint32_t address, uint32_t index);
   };
   std::vector<RegisterIndex> registerIndex_;
 

@@ -114,11 +114,12 @@ void TraceModel::AnalyzeCmd() {
 
       // The library is read in here, never across a yield, so a refill on the
       // UI thread cannot overlap a lookup.
-      if (opcode == 2 || opcode == 3) registers.Run(frameIndex, opcode);
+      if (opcode == 2 || opcode == 3) registers.Run(frameIndex, opcode, cmd);
 
       if (frame.Error > 0) iErrorID.push_back(static_cast<uint32_t>(frameIndex));
       YieldEvery(frameIndex);
     }
+    registers.Flush();
     CheckStreamEnds();
   } catch (const ui::ThreadKilled&) {
     throw;

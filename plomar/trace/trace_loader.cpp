@@ -1,9 +1,12 @@
 // Reading .ktr traces, snapping the bus clock and recomputing the parity.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/files.h"
 #include "plomar/trace/bus_parity.h"
@@ -18,7 +21,7 @@ constexpr size_t kHeadSize = 40;
 constexpr uint8_t kFrameRecord = 2;
 constexpr uint8_t kOneLane = 2;
 constexpr uint8_t kSevenLanes = 36;
-constexpr size_t kChunkBytes = size_t{4} << 20;
+constexpr size_t kChunkBytes = size_t{1} << 20;
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -86,6 +89,62 @@ class ChunkReader {
 // Thrown for a record the reader cannot take; ends the load with a message.
 struct BadRecord {};
 
+// Parity of the set bits of bits[a, b) that `select` keeps (select is a
+// 64-bit pattern applied to every word).
+uint32_t RangeParity(const uint64_t* bits, size_t a, size_t b, uint64_t select) {
+  uint64_t acc = 0;
+  for (size_t w = a / 64; a < b; ++w) {
+    const size_t end = std::min(b, (w + 1) * 64);
+    const unsigned lo = static_cast<unsigned>(a % 64);
+    const unsigned n = static_cast<unsigned>(end - a);
+    const uint64_t mask = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << lo;
+    acc ^= bits[w] & mask & select;
+    a = end;
+  }
+  return static_cast<uint32_t>(std::popcount(acc) & 1);
+}
+
+// The bus parity of a frame whose lane 0 rows are packed at exactly
+// `columns` bits: then the packed bits are the frame's slots in bus order,
+// d(0) .. d(N-1). The level after slot s is the start level XOR the prefix
+// parity P(s), so the parity of the high slots of [a, b) is
+// ((b - a) odd ? level XOR P(a - 1) : 0) XOR the parity of the d(j), j in
+// [a, b), for which b - j is odd. Gives what BusParity gives row by row.
+struct FrameParity {
+  uint32_t level;
+  uint8_t low[2];
+  uint8_t high[2];
+};
+
+FrameParity SlotParity(const PackedRows& bits, size_t rows, unsigned columns, uint32_t level,
+                       std::vector<uint64_t>& words) {
+  const size_t n = rows * columns;
+  const size_t bytes = (n + 7) / 8;
+  words.assign((n + 63) / 64 + 1, 0);
+  const uint8_t* data = bits.PackedBytes();
+  for (size_t i = 0; i < bytes; ++i) words[i / 8] |= uint64_t{data[i]} << (8 * (i % 8));
+  if (n % 64 != 0) words[n / 64] &= (uint64_t{1} << (n % 64)) - 1;
+  constexpr uint64_t kEven = 0x5555555555555555ULL;
+  constexpr uint64_t kOdd = ~kEven;
+  const size_t split = std::min<size_t>(size_t{columns} * 44 + 1, n);
+  auto highParity = [&](size_t a, size_t b) -> uint32_t {
+    if (a >= b) return 0;
+    const uint32_t before = a > 0 ? RangeParity(words.data(), 0, a, ~uint64_t{0}) : 0;
+    const uint32_t odd = (b - a) & 1;
+    const uint32_t tail = RangeParity(words.data(), a, b, ((b - 1) % 2 == 0) ? kEven : kOdd);
+    return (odd & (level ^ before)) ^ tail;
+  };
+  FrameParity out{};
+  const uint32_t low = highParity(0, split);
+  const uint32_t high = highParity(split, n);
+  out.low[0] = static_cast<uint8_t>(low);
+  out.low[1] = static_cast<uint8_t>(low ^ (split & 1));
+  out.high[0] = static_cast<uint8_t>(high);
+  out.high[1] = static_cast<uint8_t>(high ^ ((n - split) & 1));
+  out.level = (level ^ RangeParity(words.data(), 0, n, ~uint64_t{0})) & 1;
+  return out;
+}
+
 }  // namespace
 
 int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
@@ -135,10 +194,22 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
   // The last clock measured, and the first frame still without one.
   uint32_t lastClock = 0;
   size_t unclocked = 0;
+  struct {
+    bool valid;
+    uint64_t dt;
+    uint32_t rows;
+    uint8_t columns;
+    bool finite;
+    uint32_t clock;
+  } snapped{};
+  // The row words of one record, lane by lane.
+  std::vector<uint16_t> words(7 * 256 + 1);
+  std::vector<uint8_t> packed(kMaxSlotBytes + 64);
   try {
     for (;;) {
       if (reader.Position() >= fileSize) break;
-      iKTRLoadPosition = static_cast<int64_t>(reader.Position());
+      // Progress for the UI only: no ordering needed.
+      iKTRLoadPosition.store(static_cast<int64_t>(reader.Position()), std::memory_order_relaxed);
       const uint8_t* head = reader.Take(kHeadSize);
       if (head == nullptr) throw BadRecord{};
       if (head[0] != kFrameRecord) break;
@@ -181,9 +252,14 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       iNbrOfLanes = static_cast<int64_t>(lanes);
       if (k >= 1) {
         const uint64_t dt = timeStamp - Frames[k - 1].TimeStamp;
-        const double measured = static_cast<double>(rows) * columns * 500'000'000.0 / static_cast<double>(dt);
-        if (std::isfinite(measured)) {
-          const uint32_t clock = GetFrequency(measured);
+        // Shape and step rarely change: their clock is snapped once.
+        if (!snapped.valid || dt != snapped.dt || rows != snapped.rows || columns != snapped.columns) {
+          const double measured = static_cast<double>(rows) * columns * 500'000'000.0 / static_cast<double>(dt);
+          snapped = {true, dt, rows, columns, std::isfinite(measured), 0};
+          if (snapped.finite) snapped.clock = GetFrequency(measured);
+        }
+        if (snapped.finite) {
+          const uint32_t clock = snapped.clock;
           // Frames before the first measurement take this one.
           for (; unclocked < k - 1; ++unclocked) Frames[unclocked].BusFrequency = clock;
           Frames[k - 1].BusFrequency = clock;
@@ -197,21 +273,50 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
         }
       }
 
-      frame.Bits.resize(entries);
-      frame.Bits.ReserveWidth(columns);
-      if (n > 0) {
+      const size_t slotCount = size_t{rows} * columns;
+      if (lanes == 1 && slotCount <= n && std::endian::native == std::endian::little) {
+        // One lane packed at its column width is its slots in bus order: a
+        // bit per slot byte that is not 0, eight at a time.
+        const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
+        std::fill_n(packed.begin(), bytes, uint8_t{0});
+        size_t at = 0;
+        for (; at + 8 <= slotCount; at += 8) {
+          uint64_t x;
+          std::memcpy(&x, slots + at, 8);
+          const uint64_t high = (x | ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL)) & 0x8080808080808080ULL;
+          packed[at / 8] = static_cast<uint8_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+        }
+        for (size_t j = 0; at + j < slotCount; ++j) {
+          if (slots[at + j] != 0) packed[at / 8] = static_cast<uint8_t>(packed[at / 8] | (1U << j));
+        }
+        frame.Bits.AssignPacked(packed.data(), entries, columns);
+      } else {
+        std::fill_n(words.begin(), entries, uint16_t{0});
         // Slots past the record's n bytes read 0.
+        const size_t full = std::min<size_t>(rows, n / columns);
         for (size_t lane = 0; lane < lanes; ++lane) {
           const uint8_t mask = lanes == 1 ? 0xFF : static_cast<uint8_t>(1U << lane);
-          size_t at = 0;
-          for (size_t r = 0; r < rows; ++r) {
-            uint16_t word = 0;
-            for (size_t c = 0; c < columns; ++c, ++at) {
-              if (at < n && (slots[at] & mask) != 0) word = static_cast<uint16_t>(word | (1U << c));
+          uint16_t* out = words.data() + lane * rows;
+          const uint8_t* at = slots;
+          if (columns == 2) {
+            // The common shape, unrolled.
+            for (size_t r = 0; r < full; ++r, at += 2) {
+              out[r] = static_cast<uint16_t>(((at[0] & mask) != 0 ? 1U : 0U) | ((at[1] & mask) != 0 ? 2U : 0U));
             }
-            if (word != 0) frame.Bits.Set(lane * rows + r, word);
+          } else {
+            for (size_t r = 0; r < full; ++r, at += columns) {
+              unsigned word = 0;
+              for (size_t c = 0; c < columns; ++c) word |= ((at[c] & mask) != 0 ? 1U : 0U) << c;
+              out[r] = static_cast<uint16_t>(word);
+            }
+          }
+          if (full < rows) {
+            unsigned word = 0;
+            for (size_t c = 0; full * columns + c < n && c < columns; ++c) word |= ((at[c] & mask) != 0 ? 1U : 0U) << c;
+            out[full] = static_cast<uint16_t>(word);
           }
         }
+        frame.Bits.Assign(words.data(), entries, columns);
       }
 
       uint64_t cw = headCw;
@@ -222,8 +327,8 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
         frame.GPI = 0;
       }
       frame.iCmd = cw;
+      // Its command is decoded from iCmd.
       frame.Command.emplace();
-      frame.Command->Decode(cw);
       Frames.Publish();
 
       if (Frames.LastIndex() > iMaxFrameIndex) {
@@ -260,17 +365,31 @@ void TraceModel::ComputeParity() {
   try {
     uint32_t level = 0;
     int64_t mismatch[2] = {0, 0};
+    std::vector<uint16_t> rowWords(PackedRows::kMaxEntries);
+    std::vector<uint64_t> slotWords;
     for (int64_t i = 0; i <= Frames.LastIndex(); ++i) {
       RunProbe("ComputeParity", i);
       FrameContent& frame = Frames[static_cast<size_t>(i)];
-      BusParity bus(frame.Columns, level);
-      for (size_t r = 0; r < frame.Rows; ++r) bus.AddRow(frame.Bits.Get(r));
-      level = bus.level();
-      for (int s = 0; s < 2; ++s) {
-        frame.ParitySplitHigh[s] = bus.high(s);
-        frame.ParitySplitLow[s] = bus.low(s);
+      if (frame.Columns >= 1 && frame.Columns <= 16 && frame.Bits.width() == frame.Columns &&
+          frame.Rows <= frame.Bits.size()) {
+        const FrameParity bus = SlotParity(frame.Bits, frame.Rows, frame.Columns, level, slotWords);
+        level = bus.level;
+        for (int s = 0; s < 2; ++s) {
+          frame.ParitySplitHigh[s] = bus.high[s];
+          frame.ParitySplitLow[s] = bus.low[s];
+        }
+      } else {
+        BusParity bus(frame.Columns, level);
+        frame.Bits.Unpack(0, frame.Rows, rowWords.data());
+        for (size_t r = 0; r < frame.Rows; ++r) bus.AddRow(rowWords[r]);
+        level = bus.level();
+        for (int s = 0; s < 2; ++s) {
+          frame.ParitySplitHigh[s] = bus.high(s);
+          frame.ParitySplitLow[s] = bus.low(s);
+        }
       }
-      const uint8_t parity = frame.Command ? frame.Command->Parity : 0;
+      // Bit 2 of the control word.
+      const uint8_t parity = frame.Command ? static_cast<uint8_t>((frame.iCmd >> 2) & 1U) : 0;
       for (int s = 0; s < 2; ++s) {
         const uint8_t before = i > 0 ? Frames[static_cast<size_t>(i - 1)].ParitySplitHigh[s] : 0;
         frame.ComputedParity[s] = static_cast<uint8_t>((frame.ParitySplitLow[s] + before) % 2);

@@ -577,7 +577,6 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
   FrameContent frame;
   frame.Columns = static_cast<uint8_t>(columns);
   frame.Rows = static_cast<uint16_t>(rows);
-  frame.StartBit = static_cast<int64_t>(start);
   frame.Bits.resize(lanes * rows + 1);
   frame.Bits.ReserveWidth(static_cast<unsigned>(columns));
   const std::vector<uint8_t>& slots = Slots.logical;
@@ -623,6 +622,8 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   FrameList& frames = capture.Frames;
   iFrameID = 0;
   frames.clear();
+  Slots.StartBit.clear();
+  Slots.VCDPosition.clear();
   int64_t size = iSyncRows * iSyncCols;
   int64_t start = iSyncPosition;
   iTask = kBuilding;
@@ -638,7 +639,8 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       const auto slot = static_cast<size_t>(start);
       const double ns = slot < Slots.clkStamp.size() ? static_cast<double>(Slots.clkStamp[slot]) * scale : 0.0;
       f.TimeStamp = ns >= kMaxTimeNs ? 0 : static_cast<uint64_t>(ns);
-      f.VCDPosition = slot < Slots.clkPos.size() ? static_cast<int64_t>(Slots.clkPos[slot]) : 0;
+      Slots.StartBit.push_back(start);
+      Slots.VCDPosition.push_back(slot < Slots.clkPos.size() ? static_cast<int64_t>(Slots.clkPos[slot]) : 0);
       f.SSyncCheck = f.Command->StaticSync != TraceModel::kStaticSync ? 1 : 0;
       f.DSyncCheck = 0;
       frame.CopyFrom(f);
@@ -651,7 +653,8 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       FrameContent& previous = frames[static_cast<size_t>(iFrameID - 1)];
       const uint64_t dt = frame.TimeStamp - previous.TimeStamp;
       // The slots between the two starts, whatever shape each frame has.
-      const auto slots = static_cast<double>(frame.StartBit - previous.StartBit);
+      const auto slots = static_cast<double>(Slots.StartBit[static_cast<size_t>(iFrameID)] -
+                                             Slots.StartBit[static_cast<size_t>(iFrameID - 1)]);
       if (dt != 0 && frame.TimeStamp > previous.TimeStamp) {
         const uint32_t clock = capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
         // Frames before the first measurement take this one.

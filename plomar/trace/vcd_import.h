@@ -72,6 +72,11 @@ struct VcdSlots {
   std::vector<uint64_t> sampleLevels;  // wordsPerSample words per sample, wire w in bit w % 64 of word w / 64
   size_t wordsPerSample = 0;
   uint64_t maxTime = 0;  // time of the last clock edge, 0 without one
+  // Per frame built, in frame order: the index of its first slot in the
+  // slot sequence, and the file position (clkPos) of that slot's edge. Kept
+  // here, not in every frame of a trace, as only an import has them.
+  std::vector<int64_t> StartBit;
+  std::vector<int64_t> VCDPosition;
 };
 
 // One import: the state that its steps share, and the steps in the order the

@@ -1,6 +1,11 @@
 // Captured frames and decoded commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include "plomar/model/frame_content.h"
 
 namespace plomar {
@@ -82,26 +87,25 @@ TEST(FrameContentCopy, OwnCommandAndBits) {
   source.Error = 1;
   source.ParitySplitHigh = {1, 1, 1};
   source.ComputedParity = {1, 0, 1};
-  source.StartBit = 99;
-  source.VCDPosition = 5;
   source.GPI = 0x55;
 
   FrameContent copy;
   copy.CopyFrom(source);
   ASSERT_TRUE(copy.Command.has_value());
   EXPECT_EQ(copy.Command->SummaryCMD(), source.Command->SummaryCMD());
+  EXPECT_EQ(copy.iCmd, source.iCmd);
+  // The copy's command is its own: a change goes into the copy's control word.
   copy.Command->ParameterData[0] = 9;
   EXPECT_EQ(source.Command->ParameterData[0], 1u);
+  EXPECT_EQ(copy.Command->ParameterData[0], 9u);
+  EXPECT_EQ(copy.iCmd, (source.iCmd & ~(uint64_t{0xF} << 40)) | (uint64_t{9} << 40));
   EXPECT_EQ(copy.Bits.size(), 336u);
   EXPECT_EQ(copy.Lanes(), 7u);
   for (size_t i = 0; i < copy.Bits.size(); ++i) ASSERT_EQ(copy.Bits[i], i % 4);
-  EXPECT_EQ(copy.iCmd, source.iCmd);
   EXPECT_EQ(copy.TimeStamp, source.TimeStamp);
   EXPECT_EQ(copy.SSP, 0xFFFF);
   EXPECT_EQ(copy.ParitySplitHigh, (std::array<uint8_t, 3>{1, 1, 0}));
   EXPECT_EQ(copy.ComputedParity, (std::array<uint8_t, 3>{1, 0, 0}));
-  EXPECT_EQ(copy.StartBit, 99);
-  EXPECT_EQ(copy.VCDPosition, 5);
 
   FrameContent no_bits;
   ASSERT_TRUE(no_bits.Bits.resize(0));
@@ -158,9 +162,189 @@ TEST(PackedRowsStorage, OddWidthsRoundTrip) {
   }
 }
 
+// Rows of every width, packed in one pass, read back entry by entry and in
+// runs; a block of the same size is used again, a wider value widens.
+TEST(PackedRowsStorage, AssignEveryWidth) {
+  for (unsigned width = 0; width <= 16; ++width) {
+    for (size_t count : {size_t{0}, size_t{1}, size_t{6}, size_t{49}, size_t{52}, size_t{336}, size_t{1793},
+                         PackedRows::kMaxEntries}) {
+      SCOPED_TRACE(testing::Message() << width << " x " << count);
+      const uint32_t top = width == 0 ? 0 : (1U << width) - 1;
+      std::vector<uint16_t> values(count);
+      for (size_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>((i * 2654435761U >> 7) & top);
+      if (count > 0) values.back() = static_cast<uint16_t>(top);  // the widest value is there
+      PackedRows rows(7);
+      rows.Set(3, 0x7FFF);
+      rows.Assign(values.data(), count, width);
+      ASSERT_EQ(rows.size(), count);
+      EXPECT_EQ(rows.width(), count == 0 ? width : width);
+      EXPECT_EQ(rows.HeapBytes(), (count * width + 7) / 8 > 13 ? (count * width + 7) / 8 : 0u);
+      std::vector<uint16_t> run(count + 3, 0xAAAA);
+      rows.Unpack(0, count + 3, run.data());
+      for (size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(rows[i], values[i]) << i;
+        ASSERT_EQ(run[i], values[i]) << i;
+      }
+      for (size_t i = count; i < count + 3; ++i) ASSERT_EQ(run[i], 0) << i;  // past the end
+      if (count > 1) {
+        uint16_t middle[2] = {};
+        rows.Unpack(count - 2, 2, middle);
+        EXPECT_EQ(middle[0], values[count - 2]);
+        EXPECT_EQ(middle[1], values[count - 1]);
+      }
+      // Same size again, then Set and a copy keep working on what Assign built.
+      std::reverse(values.begin(), values.end());
+      rows.Assign(values.data(), count, width);
+      for (size_t i = 0; i < count; ++i) ASSERT_EQ(rows[i], values[i]) << i;
+      if (count > 0) {
+        rows.Set(0, 1);
+        PackedRows copy = rows;
+        EXPECT_EQ(copy[0], 1);
+        if (count > 1) EXPECT_EQ(copy[count - 1], values[count - 1]);
+      }
+    }
+  }
+  // A value wider than asked for widens the list instead of losing bits.
+  const uint16_t wide[] = {1, 0x1FF, 2};
+  PackedRows rows;
+  rows.Assign(wide, 3, 2);
+  EXPECT_EQ(rows.width(), 9u);
+  EXPECT_EQ(rows[1], 0x1FF);
+  EXPECT_EQ(rows[2], 2);
+}
+
+// The command of a frame is decoded from iCmd: every field of a control word
+// of every opcode reads back through Command, a field written through it
+// changes its own bits of iCmd and nothing else, and Type is kept apart.
+TEST(FrameCommand, EveryFieldRoundTrips) {
+  uint64_t s = 0x9E3779B97F4A7C15ULL;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  for (int code = 0; code < 8; ++code) {
+    for (int round = 0; round < 50; ++round) {
+      const uint64_t cw = (next() & 0x8FFFFFFFFFFFULL) | (uint64_t(code) << 44);
+      FrameContent f;
+      EXPECT_FALSE(f.Command.has_value());
+      f.iCmd = cw;
+      f.Command.emplace();
+      ASSERT_TRUE(f.Command.has_value());
+      CmdEvent want;
+      want.Decode(cw);
+      const CmdEvent got = *f.Command;
+      EXPECT_EQ(got.ParameterData, want.ParameterData) << std::hex << cw;
+      EXPECT_EQ(f.Command->Code, code);
+      EXPECT_EQ(f.Command->SummaryCMD(), want.SummaryCMD());
+
+      // Each field written alone: [high, low] bits of iCmd and that field change.
+      // Written as a user writes it: frame.Command->Field = value.
+      struct Write {
+        unsigned high, low;
+        std::function<void(FrameContent&, uint32_t)> set;
+        std::function<uint32_t(const CmdEvent&)> get;
+      };
+      std::vector<Write> writes = {
+          {47, 47, [](FrameContent& g, uint32_t v) { g.Command->PREQ = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.PREQ}; }},
+          {23, 16, [](FrameContent& g, uint32_t v) { g.Command->StaticSync = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.StaticSync}; }},
+          {15, 15, [](FrameContent& g, uint32_t v) { g.Command->PHYSync = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.PHYSync}; }},
+          {6, 3, [](FrameContent& g, uint32_t v) { g.Command->DynamicSync = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.DynamicSync}; }},
+          {2, 2, [](FrameContent& g, uint32_t v) { g.Command->Parity = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.Parity}; }},
+          {1, 1, [](FrameContent& g, uint32_t v) { g.Command->NAK = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.NAK}; }},
+          {0, 0, [](FrameContent& g, uint32_t v) { g.Command->ACK = uint8_t(v); },
+           [](const CmdEvent& c) { return uint32_t{c.ACK}; }},
+      };
+      auto entry = [&writes](size_t k, unsigned high, unsigned low) {
+        writes.push_back({high, low, [k](FrameContent& g, uint32_t v) { g.Command->ParameterData[k] = v; },
+                          [k](const CmdEvent& c) { return c.ParameterData[k]; }});
+      };
+      if (code == 2 || code == 3) {
+        entry(0, 43, 40);
+        entry(1, 39, 24);
+        entry(2, 14, 7);
+      } else if (code == 0) {
+        entry(0, 42, 42);
+        entry(1, 41, 41);
+        entry(2, 40, 40);
+      } else {
+        entry(0, 43, 24);
+        entry(1, 14, 7);
+      }
+      for (const Write& w : writes) {
+        const uint64_t mask = ((uint64_t{1} << (w.high - w.low + 1)) - 1) << w.low;
+        const uint32_t value = static_cast<uint32_t>(next() & (mask >> w.low));
+        f.iCmd = cw;
+        f.Command->Type = 77;
+        w.set(f, value);
+        EXPECT_EQ(w.get(*f.Command), value) << w.high;
+        EXPECT_EQ(f.iCmd & ~mask, cw & ~mask) << w.high;
+        EXPECT_EQ((f.iCmd & mask) >> w.low, value) << w.high;
+        EXPECT_EQ(f.Command->Type, 77);
+        EXPECT_EQ(f.Command->Code, code);
+      }
+      // The device status word of a ping: bits 39-24 and 14-7.
+      if (code == 0) {
+        f.iCmd = cw;
+        const uint32_t status = static_cast<uint32_t>(next() & 0xFFFFFF);
+        f.Command->ParameterData[3] = status;
+        EXPECT_EQ(f.Command->ParameterData[3], status);
+        EXPECT_EQ(f.iCmd & ~((uint64_t{0xFFFF} << 24) | (uint64_t{0xFF} << 7)),
+                  cw & ~((uint64_t{0xFFFF} << 24) | (uint64_t{0xFF} << 7)));
+      }
+      // The opcode itself.
+      f.iCmd = cw;
+      f.Command->Code = static_cast<uint8_t>(7 - code);
+      EXPECT_EQ(f.iCmd, (cw & ~(uint64_t{7} << 44)) | (uint64_t(7 - code) << 44));
+    }
+  }
+
+  // Type: 0 in a new command, kept by writes to iCmd, copied with the frame.
+  FrameContent f;
+  f.iCmd = 0x310048000100ULL;
+  f.Command.emplace();
+  EXPECT_EQ(f.Command->Type, 0);
+  f.Command->Type = 21;
+  f.iCmd = 0x210060000000ULL;
+  EXPECT_EQ(f.Command->Type, 21);
+  EXPECT_EQ(f.Command->Code, 2);
+  FrameContent copy;
+  copy.CopyFrom(f);
+  EXPECT_EQ(copy.Command->Type, 21);
+  copy.Command->Type = 4;
+  EXPECT_EQ(f.Command->Type, 21);
+  FrameContent built = f;
+  EXPECT_EQ(built.Command->Type, 21);
+  EXPECT_EQ(built.iCmd, f.iCmd);
+  const FrameContent& view = f;
+  EXPECT_EQ(view.Command->Type, 21);
+  f.Command.emplace();
+  EXPECT_EQ(f.Command->Type, 0);
+  f.Command.reset();
+  EXPECT_FALSE(f.Command);
+
+  // A whole decoded command taken over: every field within its bits.
+  const uint64_t word = (0xB2A5C3F1D4E7ULL & ~(uint64_t{7} << 44)) | (uint64_t{3} << 44);
+  CmdEvent read;
+  read.Decode(word);
+  read.Type = 18;
+  FrameContent taken;
+  taken.Command = read;
+  EXPECT_EQ(taken.iCmd, word);
+  EXPECT_EQ(taken.Command->Type, 18);
+  EXPECT_EQ((*taken.Command).ParameterData, read.ParameterData);
+}
+
 TEST(FrameContentSize, StaysSmall) {
   // A trace can hold two million frames.
-  EXPECT_LE(sizeof(FrameContent), 112u);
+  EXPECT_LE(sizeof(FrameContent), 56u);
   FrameContent f;
   f.Bits.ReserveWidth(2);
   EXPECT_EQ(f.Bits.HeapBytes(), 0u);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 
@@ -246,6 +247,51 @@ TEST_F(TraceAnalysis, ParityOfRandomTraces) {
     EXPECT_EQ(got0, c.level0);
     EXPECT_EQ(got1, c.level1);
     EXPECT_EQ(model.iNRZIInit, c.nrzi);
+  }
+}
+
+// Frames packed at their own column width (as the loader packs them) are
+// taken slot by slot from the packed bits: the same results as the row by
+// row count, for every width and for rows on both sides of the split.
+TEST_F(TraceAnalysis, ParityOfFramesPackedAtTheirWidth) {
+  uint64_t s = 0x2545F4914F6CDD1DULL;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  for (uint8_t columns = 1; columns <= 16; ++columns) {
+    SCOPED_TRACE(int{columns});
+    model.Frames.clear();
+    std::vector<std::vector<uint16_t>> rowsOf;
+    for (uint16_t rows : {1, 2, 3, 43, 44, 45, 48, 64, 127, 256}) {
+      for (int lanes : {1, 7}) {
+        FrameContent f = TraceAnalysisMakeFrame(Idle(), rows, columns);
+        std::vector<uint16_t> words(size_t{rows} * lanes + 1);
+        for (auto& w : words) w = static_cast<uint16_t>(next() & ((1U << columns) - 1));
+        words.back() = 0;
+        f.Bits.Assign(words.data(), words.size(), columns);
+        ASSERT_EQ(f.Bits.width(), columns);
+        model.Frames.push_back(f);
+        rowsOf.push_back(words);
+      }
+    }
+    model.ComputeParity();
+    uint32_t level = 0;
+    uint8_t before[2] = {0, 0};
+    for (size_t i = 0; i < model.Frames.size(); ++i) {
+      const FrameContent& f = F(i);
+      BusParity bus(columns, level);
+      for (size_t r = 0; r < f.Rows; ++r) bus.AddRow(rowsOf[i][r]);
+      level = bus.level();
+      for (int h = 0; h < 2; ++h) {
+        ASSERT_EQ(f.ParitySplitLow[h], bus.low(h)) << i << " " << h;
+        ASSERT_EQ(f.ParitySplitHigh[h], bus.high(h)) << i << " " << h;
+        ASSERT_EQ(f.ComputedParity[h], (bus.low(h) + before[h]) % 2) << i << " " << h;
+        before[h] = bus.high(h);
+      }
+    }
   }
 }
 

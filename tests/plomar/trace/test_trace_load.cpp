@@ -108,6 +108,60 @@ TEST_F(TraceLoad, LoadResetsTheCapture) {
   EXPECT_TRUE(model.Frames.empty());
 }
 
+// Every slot byte that is not 0 is a set slot, whatever its value, for every
+// column count and for rows that do and do not fill whole bytes: one lane is
+// packed eight slots at a time, seven lanes and short records row by row.
+TEST_F(TraceLoad, SlotsOfEveryShapeReadBack) {
+  uint64_t s = 0x853C49E6748FEA9BULL;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  static constexpr uint8_t kBytes[] = {0, 0, 0, 1, 2, 0x40, 0x80, 0xFE, 0xFF};
+  std::vector<KtrRecord> records;
+  for (uint8_t columns = 1; columns <= 16; ++columns) {
+    for (uint32_t rows : {1u, 3u, 47u, 48u, 61u, 256u}) {
+      for (uint8_t kind : {uint8_t{2}, uint8_t{36}}) {
+        for (bool shortRecord : {false, true}) {
+          KtrRecord r;
+          r.kind = kind;
+          r.columns = columns;
+          r.rows = rows;
+          r.ms = static_cast<uint32_t>(records.size());
+          r.slots.resize(size_t{rows} * columns);
+          for (auto& b : r.slots) b = kBytes[next() % std::size(kBytes)];
+          if (shortRecord) r.slots.resize(r.slots.size() - 1 - next() % r.slots.size());
+          records.push_back(r);
+        }
+      }
+    }
+  }
+  ASSERT_EQ(Load(KtrBytes(records)), 0);
+  ASSERT_EQ(model.Frames.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const KtrRecord& r = records[i];
+    const FrameContent& f = model.Frames[i];
+    const size_t lanes = r.kind == 36 ? 7 : 1;
+    SCOPED_TRACE(testing::Message() << int{r.columns} << " x " << r.rows << ", " << lanes << " lanes, "
+                                    << r.slots.size() << " bytes");
+    ASSERT_EQ(f.Bits.size(), r.rows * lanes + 1);
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      const uint8_t mask = lanes == 1 ? 0xFF : static_cast<uint8_t>(1U << lane);
+      for (size_t row = 0; row < r.rows; ++row) {
+        uint16_t want = 0;
+        for (size_t c = 0; c < r.columns; ++c) {
+          const size_t at = row * r.columns + c;
+          if (at < r.slots.size() && (r.slots[at] & mask) != 0) want = static_cast<uint16_t>(want | (1U << c));
+        }
+        ASSERT_EQ(f.Bits[lane * r.rows + row], want) << lane << " " << row;
+      }
+    }
+    EXPECT_EQ(f.Bits[r.rows * lanes], 0);
+  }
+}
+
 #ifndef QVO_KTR_FIXTURES
 #define QVO_KTR_FIXTURES ""
 #endif

@@ -379,7 +379,8 @@ TEST_F(VcdFrames, ShapeWritesChangeTheNextFrames) {
     frames[2].columns = c.columns;
     Build(frames);
     ASSERT_EQ(capture.Frames.size(), 3u) << c.what;
-    EXPECT_EQ(capture.Frames[2].StartBit, 2 * 256) << c.what;
+    ASSERT_EQ(import.Slots.StartBit.size(), 3u) << c.what;
+    EXPECT_EQ(import.Slots.StartBit[2], 2 * 256) << c.what;
     EXPECT_EQ(capture.Frames[2].Rows, c.rows) << c.what;
     EXPECT_EQ(capture.Frames[2].Columns, c.columns) << c.what;
     EXPECT_EQ(capture.Frames[2].iCmd, frames[2].cw) << c.what;
@@ -394,7 +395,9 @@ TEST_F(VcdFrames, ShapeWritesChangeTheNextFrames) {
   ASSERT_EQ(capture.Frames.size(), 3u);
   EXPECT_EQ(capture.Frames[1].Rows, 48);
   EXPECT_EQ(capture.Frames[1].Columns, 2);
-  EXPECT_EQ(capture.Frames[2].StartBit, 256 + 96);
+  ASSERT_EQ(import.Slots.StartBit.size(), 3u);
+  EXPECT_EQ(import.Slots.StartBit[2], 256 + 96);
+  EXPECT_EQ(import.Slots.VCDPosition[2], static_cast<int64_t>(import.Slots.clkPos[256 + 96]));
 }
 
 TEST_F(VcdFrames, BusClockFromTheSlotsBetweenStarts) {

@@ -86,7 +86,8 @@ class VcdRealFiles : public ::testing::Test {
     for (size_t i = 0; i < capture.Frames.size(); ++i) {
       const FrameContent& f = capture.Frames[i];
       EXPECT_EQ(f.iCmd, frames[i].cw) << i;
-      EXPECT_EQ(f.StartBit, static_cast<int64_t>(96 * i)) << i;
+      ASSERT_LT(i, import.Slots.StartBit.size());
+      EXPECT_EQ(import.Slots.StartBit[i], static_cast<int64_t>(96 * i)) << i;
       const double ns = static_cast<double>(b.offset + 2 * b.half * 96 * i) * b.unitNs;
       EXPECT_EQ(f.TimeStamp, static_cast<uint64_t>(ns)) << i;
     }
