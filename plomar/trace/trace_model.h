@@ -204,7 +204,7 @@ class TraceModel {
   int64_t iDumPortNbr = 0;
   int8_t iBraSlaveID = -1;
   int8_t iBraPortID = -1;
-  int8_t iBraStreamID = -1;
+  int64_t iBraStreamID = -1;  // a port may hold far more than 127 streams
   uint8_t iBraShow = 0;
   int8_t iRegSlaveID = 0;
 
