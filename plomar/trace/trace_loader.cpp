@@ -182,16 +182,17 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       if (k >= 1) {
         const uint64_t dt = timeStamp - Frames[k - 1].TimeStamp;
         const double measured = static_cast<double>(rows) * columns * 500'000'000.0 / static_cast<double>(dt);
-        if (std::isfinite(measured)) {
-          const uint32_t clock = GetFrequency(measured);
+        // A measurement no bus clock can give (two frames with one time
+        // stamp, a pause) gives 0 and leaves the frame to its neighbour.
+        const uint32_t clock = std::isfinite(measured) ? GetFrequency(measured) : 0;
+        if (clock != 0) {
           // Frames before the first measurement take this one.
           for (; unclocked < k - 1; ++unclocked) Frames[unclocked].BusFrequency = clock;
           Frames[k - 1].BusFrequency = clock;
           lastClock = clock;
           unclocked = k;
         } else if (unclocked == k - 1 && lastClock != 0) {
-          // Two frames with one time stamp: the neighbouring measured clock,
-          // never a clock of 0.
+          // The neighbouring measured clock, never a clock of 0.
           Frames[k - 1].BusFrequency = lastClock;
           unclocked = k;
         }
@@ -241,8 +242,9 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
 }
 
 uint32_t TraceModel::GetFrequency(double measured) const {
-  // Two frames with one time stamp, or a clock past 32 bits, give no clock.
-  if (!std::isfinite(measured) || measured < 0 || measured >= 4294967296.0) return 0;
+  // Two frames with one time stamp, a pause far longer than a frame (below
+  // any bus clock) or a clock past 32 bits give no clock.
+  if (!std::isfinite(measured) || measured < kLowestBusClock || measured >= 4294967296.0) return 0;
   for (size_t i = 0; i < 11 && i < RootFrequency.size(); ++i) {
     const double root = RootFrequency[i];
     const double q = root / measured;

@@ -56,7 +56,9 @@ class TraceModel {
   // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
   // reported failure); kNoFile when the file is missing.
   int64_t FileLoadKtrRev2(const std::filesystem::path& file);
-  // The nominal bus clock for a measured one (Hz).
+  // The nominal bus clock for a measured one (Hz); 0 for a measurement no
+  // bus clock gives (below kLowestBusClock, past 32 bits, not finite).
+  static constexpr double kLowestBusClock = 1000.0;
   uint32_t GetFrequency(double measured) const;
   // Recomputes every frame's parity from its slots for both NRZI start
   // levels and chooses the level that fits better.

@@ -652,16 +652,19 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       const uint64_t dt = frame.TimeStamp - previous.TimeStamp;
       // The slots between the two starts, whatever shape each frame has.
       const auto slots = static_cast<double>(frame.StartBit - previous.StartBit);
-      if (dt != 0 && frame.TimeStamp > previous.TimeStamp) {
-        const uint32_t clock = capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
+      // No clock when the stamps do not advance or a pause gives none.
+      const uint32_t clock = dt != 0 && frame.TimeStamp > previous.TimeStamp
+                                 ? capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt))
+                                 : 0;
+      if (clock != 0) {
         // Frames before the first measurement take this one.
         for (; unclocked < iFrameID - 1; ++unclocked) frames[static_cast<size_t>(unclocked)].BusFrequency = clock;
         previous.BusFrequency = clock;
         lastClock = clock;
         unclocked = iFrameID;
       } else if (unclocked == iFrameID - 1 && lastClock != 0) {
-        // Two frames under one time stamp (a coarse time unit): the
-        // neighbouring measured clock, never 0.
+        // Two frames under one time stamp (a coarse time unit) or a pause:
+        // the neighbouring measured clock, never 0.
         previous.BusFrequency = lastClock;
         unclocked = iFrameID;
       }

@@ -78,6 +78,10 @@ TEST_F(TraceAnalysis, GetFrequencySnapsToRootFractions) {
       {std::nan(""), 0},
       {5e9, 0},                          // past 32 bits
       {4294967295.0, 4294967295u},
+      {7, 0},       // a pause of seconds after a frame: no bus clock
+      {0.5, 0},
+      {999.9, 0},
+      {1000, 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(model.GetFrequency(c.measured), c.want) << c.measured;
 }

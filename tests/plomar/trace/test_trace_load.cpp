@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/trace_model.h"
@@ -341,6 +343,28 @@ TEST_F(KtrFiles, ControlWordFromTheSlots) {
   ASSERT_EQ(LoadFile("extract_cw_small.ktr"), 0);
   EXPECT_EQ(model.Frames.size(), 1u);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
+}
+
+// A frame before a pause of seconds (7 Hz measured) or of half an hour
+// (below 1 Hz) has no bus clock of its own: it takes the neighbouring one.
+TEST_F(TraceLoad, FrameBeforeAPauseTakesTheNeighbouringClock) {
+  struct Case {
+    std::vector<std::pair<uint32_t, uint32_t>> at;  // ms, ns
+    std::vector<uint32_t> want;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {0, 7812}, {6857, 7812}, {6857, 15624}, {6857, 23436}},
+       {6'144'000, 6'144'000, 6'144'000, 6'144'000, 0}},
+      {{{0, 0}, {0, 7812}, {1'800'000, 7812}, {1'800'000, 15624}}, {6'144'000, 6'144'000, 6'144'000, 0}},
+      {{{0, 0}, {1'800'000, 0}, {1'800'000, 7812}}, {6'144'000, 6'144'000, 0}},  // the first frame: the next clock
+  };
+  for (const Case& c : cases) {
+    std::vector<KtrRecord> records = Frames(static_cast<int>(c.at.size()));
+    for (size_t i = 0; i < c.at.size(); ++i) std::tie(records[i].ms, records[i].ns) = c.at[i];
+    ASSERT_EQ(Load(KtrBytes(records)), 0);
+    ASSERT_EQ(model.Frames.size(), c.want.size());
+    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(model.Frames[i].BusFrequency, c.want[i]) << i;
+  }
 }
 
 // Frames that share a time stamp have no measurement of their own: they take
