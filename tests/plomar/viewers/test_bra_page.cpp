@@ -530,6 +530,18 @@ TEST_F(BraPageTest, EveryTextReadableAtABlockWithACorruptedCrc) {
   drawn.SetContext("BRA page");
   const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  // The field labels read whole, and no separator line lies over them.
+  const char* const fields[] = {"L_HeaderType", "L_TargetDevice", "L_OpCode", "L_NbrOfBytes", "L_StartAddress",
+                                "L_HeaderCRC", "L_HeaderResponse", "L_DataCRC", "L_FooterResponse", "L_FrameID"};
+  for (const char* name : fields) {
+    wxWindow* label = w_->Find(name)->Widget();
+    EXPECT_EQ(ui::test::WholeTextCut(label), "") << name;
+    for (const char* line : {"Separator1", "Separator2", "Separator3", "Separator4", "Separator5"}) {
+      wxWindow* separator = w_->Find(line)->Widget();
+      EXPECT_FALSE(label->GetRect().Intersects(separator->GetRect()))
+          << name << " " << Text(name) << " under " << line;
+    }
+  }
   // On top for the picture, which waits until it is drawn.
   w_->Frame()->Raise();
   EXPECT_TRUE(test::ShootAnalyzerPages(*w_, "readable_parser_bra_page.png").image.IsOk());
