@@ -123,6 +123,9 @@ void BraPage::ClearBRAControls() {
     Blocks().SetValue(0);
     Blocks().SetEnabled(false);
     ShowNoBlock();
+    // The header type of a block of the old capture would be the only
+    // detail left of it.
+    Label("L_HeaderType").SetText("Header Type : n/a");
   } catch (const std::exception&) {
     ui::MsgBox("Error in ClearBraControls");
   }

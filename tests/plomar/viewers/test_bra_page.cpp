@@ -367,8 +367,8 @@ TEST_F(BraPageTest, NewLoadResetsThePage) {
   EXPECT_EQ(Text("L_FrameID"), "");
   EXPECT_EQ(FieldTexts(), kResetTexts);
   EXPECT_TRUE(DataCells().empty());
-  // The header type of the last block shown stays.
-  EXPECT_EQ(Text("L_HeaderType"), "Header Type : Idle");
+  // The header type of the last block shown goes with the other details.
+  EXPECT_EQ(Text("L_HeaderType"), "Header Type : n/a");
   EXPECT_EQ(M().iBraSlaveID, -1);
   EXPECT_TRUE(Messages().empty());
 }
