@@ -162,11 +162,13 @@ double ParseTimeScale(const std::string& text) {
   return 0;
 }
 
-// Time text of a "#" mark: its decimal digits; nullopt past 2^64 - 1.
+// Time text of a "#" mark: its decimal digits; nullopt when it is empty,
+// holds anything but digits ("-5", "12abc") or passes 2^64 - 1.
 std::optional<uint64_t> ParseTime(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   uint64_t t = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') break;
+    if (c < '0' || c > '9') return std::nullopt;
     const auto digit = static_cast<uint64_t>(c - '0');
     if (t > (UINT64_MAX - digit) / 10) return std::nullopt;
     t = t * 10 + digit;
@@ -442,9 +444,10 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
         case '#': {
           Slots.sampleTimeNs.push_back(toNs(now));
           Slots.sampleLevels.insert(Slots.sampleLevels.end(), levels.begin(), levels.end());
-          // A time the frames cannot stamp is refused, never wrapped or zeroed.
+          // A time the frames cannot stamp is refused, never wrapped or zeroed,
+          // and so is one that runs back: the viewer bisects the times.
           const std::optional<uint64_t> time = ParseTime(t.substr(1));
-          if (!time || static_cast<double>(*time) * scale >= kMaxTimeNs) return kVcdTimeRange;
+          if (!time || static_cast<double>(*time) * scale >= kMaxTimeNs || *time < now) return kVcdTimeRange;
           now = *time;
           blockPos = bodyBase + reader.Position();
           break;

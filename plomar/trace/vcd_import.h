@@ -98,7 +98,8 @@ class VcdImport {
 
   // Reads the value changes of the chosen wires into Slots and NRZI-decodes
   // them. kVcdNoFile for no file or one that cannot be read, kVcdTimeRange
-  // for a time mark past 2^64 - 1 or past 1.8e19 ns at the file's time unit.
+  // for a time mark past 2^64 - 1 or past 1.8e19 ns at the file's time unit,
+  // one that is not all digits, or one below the mark before it.
   int64_t ReadTraces(const std::filesystem::path& file);
   // Searches the frame sync from slot `start`: 1 with SyncCols, SyncRows and
   // SyncPosition set, 0 when none (or none of a usable size) was found.

@@ -548,6 +548,12 @@ TEST_F(VcdTest, TimesPastTheStampRangeAreRefused) {
       {"1ns", 100, "#123456789012345678901\n", VcdImport::kTimeRange},  // 21 digits
       {"1ps", 100, "#18446744073709551615\n", VcdImport::kDone},        // 2^64 - 1 ps fits
       {"1ns", 100, "#18446744073709551616\n", VcdImport::kTimeRange},   // 2^64
+      // Marks that are not all digits, or that run back.
+      {"1ns", 100, "#-5\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#12abc\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#+7\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#5\n", VcdImport::kTimeRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.timescale + " " + std::to_string(c.offset) + " " + c.extra);
@@ -669,7 +675,8 @@ TEST_F(VcdTest, TruncatedMalformedAndBinaryInputEndsNormally) {
     import.Lanes.data[0] = h.wires.size() > 1 ? 1 : -1;
     import.File = path;
     const int64_t stage = import.Run(capture);
-    EXPECT_TRUE(stage == VcdImport::kDone || stage == VcdImport::kNoSync) << stage;
+    // A damaged time mark is refused with its status.
+    EXPECT_TRUE(stage == VcdImport::kDone || stage == VcdImport::kNoSync || stage == VcdImport::kTimeRange) << stage;
   }
 }
 
