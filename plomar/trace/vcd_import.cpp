@@ -484,6 +484,7 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
   }
   if (reader.Failed()) return kVcdNoFile;
   Slots.maxTime = Slots.clkStamp.empty() ? 0 : Slots.clkStamp.back();
+  Slots.edges = Slots.clkStamp.size();
 
   iProgress = 0;
   iProgressMax = static_cast<int64_t>(Slots.nrz.size());
@@ -692,12 +693,28 @@ int64_t VcdImport::Run(TraceModel& capture) {
     iTask = read == kVcdTimeRange ? kTimeRange : kFileError;
     return iTask;
   }
+  // The viewer's samples move to the record, never copied: they are the
+  // largest part of a reading.
   auto record = std::make_shared<VcdSlots>();
-  record->sampleTimeNs = Slots.sampleTimeNs;
-  record->sampleLevels = Slots.sampleLevels;
+  record->sampleTimeNs = std::move(Slots.sampleTimeNs);
+  record->sampleLevels = std::move(Slots.sampleLevels);
   record->wordsPerSample = Slots.wordsPerSample;
   record->maxTime = Slots.maxTime;
+  record->edges = Slots.edges;
+  Slots.sampleTimeNs = {};
+  Slots.sampleLevels = {};
   capture.VcdRecord = std::move(record);
+  // The per-edge arrays serve the frames only: given back once they are
+  // built (or found to be none), whatever ends the import.
+  struct ReleaseEdges {
+    VcdSlots& slots;
+    ~ReleaseEdges() {
+      slots.clkStamp.Release();
+      slots.clkPos.Release();
+      std::vector<uint8_t>().swap(slots.nrz);
+      std::vector<uint8_t>().swap(slots.logical);
+    }
+  } release{Slots};
   if (FindSync(0) == 0) {
     iTask = kNoSync;
     return kNoSync;
