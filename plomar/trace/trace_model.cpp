@@ -102,6 +102,10 @@ void TraceModel::ShowError(const std::string& text) {
   ui::GetUiDispatcher().Post([text] { ui::MsgBox(text); });
 }
 
+std::string TraceModel::SspErrorText(const SspError& error) {
+  return "Misplaced SSP event for Slave " + std::to_string(error.slave) + ", Port " + std::to_string(error.port);
+}
+
 void TraceModel::Flag(FrameContent& frame, int64_t bit) {
   frame.Error = 1;
   frame.CommentCode = static_cast<uint16_t>(Module1::Bit_Set(frame.CommentCode, bit, 1));

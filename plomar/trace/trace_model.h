@@ -160,8 +160,18 @@ class TraceModel {
   std::vector<uint32_t> iPREQdelay;
   std::vector<uint32_t> iErrorID;
   std::vector<uint32_t> iAlertID;
-  std::vector<std::string> strError;
+  // One per misplaced SSP (the frame in iErrorFrameID): the device and port,
+  // whose text SspErrorText makes when it is shown. A long trace repeating
+  // one can hold millions.
+  struct SspError {
+    uint8_t slave = 0;
+    uint8_t port = 0;
+    bool operator==(const SspError&) const = default;
+  };
+  std::vector<SspError> strError;
   std::vector<int64_t> iErrorFrameID;
+  // "Misplaced SSP event for Slave a, Port p".
+  static std::string SspErrorText(const SspError& error);
   std::vector<uint8_t> flgAccessDevID;  // 6 entries
   std::vector<uint8_t> TempDevID;       // 6 entries
   std::vector<uint32_t> TempFrame;      // 6 entries

@@ -75,7 +75,7 @@ TEST_F(TraceLoad, LoadResetsTheCapture) {
   model.CapturedDevices.emplace_back("");
   model.iPREQdelay = {1};
   model.iErrorFrameID = {1};
-  model.strError = {"x"};
+  model.strError = {{1, 2}};
   model.flgFileDecoded = 1;
   model.iLastUsedFrame = 5;
   model.iCWOld = 0;
