@@ -48,8 +48,9 @@ std::vector<StripTick> StripTicks(double duration, int64_t width) {
   const auto n = static_cast<int64_t>(std::trunc(duration / s));
   const double a = static_cast<double>(width - 60);
   // Past 8 s a tick's label that would reach the end label (drawn from
-  // width - 25) is left out, its tick kept.
-  const int64_t endLabelX = width - 25;
+  // width - 25, or further left to stay whole) is left out, its tick kept.
+  const int64_t endLabelX =
+      std::min<int64_t>(width - 25, width - 2 - kStripDigitPx * static_cast<int64_t>(StripEndLabel(duration).size()));
   for (int64_t i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) * s;
     char label[32];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +52,8 @@ TEST(OverviewStrip, LongDurationsKeepTheirLabelsApart) {
     for (const int64_t width : {588, 800, 1200}) {
       const auto ticks = StripTicks(duration, width);
       ASSERT_FALSE(ticks.empty());
-      // Label i spans [x - 5, x - 5 + digits * 7); the end label starts at width - 25.
+      // Label i spans [x - 5, x - 5 + digits * 7); the end label starts at
+      // width - 25, or as far left as it needs to stay whole.
       int64_t previousEnd = -1000;
       for (const StripTick& t : ticks) {
         if (t.label.empty()) continue;
@@ -60,7 +62,9 @@ TEST(OverviewStrip, LongDurationsKeepTheirLabelsApart) {
         EXPECT_GE(left, previousEnd) << duration << " s, " << width << " px: " << t.label;
         previousEnd = left + w + kStripDigitPx;
       }
-      EXPECT_LE(previousEnd, width - 25) << duration << " s, " << width << " px";
+      const int64_t endLabelX = std::min<int64_t>(
+          width - 25, width - 2 - kStripDigitPx * static_cast<int64_t>(StripEndLabel(duration).size()));
+      EXPECT_LE(previousEnd, endLabelX) << duration << " s, " << width << " px";
     }
   }
   // 62.5 s: 0 to 50 s labelled, 60 s under the end label "62500".
