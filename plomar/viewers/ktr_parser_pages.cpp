@@ -157,8 +157,9 @@ void KtrParser::CreateAnalyzerPages() {
   label("L_HeaderCRC", 604, 246, 364, 20, "Header CRC : n/a");
   label("L_HeaderResponse", 604, 279, 364, 20, "Header Response : n/a");
   // Its entries name the slave's whole address and the stream: wider than
-  // the other choices, it takes room from its caption on the left.
-  popup("PopDeviceDP0", 705, 58, 263, 22, {}, -1);
+  // the other choices, it takes room from its caption on the left and runs
+  // as far right as the page's widest lists, for five-digit stream numbers.
+  popup("PopDeviceDP0", 700, 58, 290, 22, {}, -1);
   // Each separator's canvas only as tall as its line: a taller one would lie
   // over the labels next to it.
   Add<Separator>("Separator1", 604, 193, 364, 4);
@@ -169,7 +170,7 @@ void KtrParser::CreateAnalyzerPages() {
   label("L_FooterResponse", 604, 751, 364, 20, "Footer Response : n/a", kLeftBottom);
   Add<Separator>("Separator4", 604, 304, 364, 4);
   Add<Separator>("Separator5", 604, 90, 364, 4);
-  label("Label6", 604, 59, 99, 20, "Slave Data Port 0");
+  label("Label6", 604, 59, 94, 20, "Slave Data Port 0");
   label("Label1", 604, 145, 40, 20, "Block :");
   ui::ScrollBar& blocks = Add<ui::ScrollBar>("ScrollBarBlockCnt", 759, 145, 210, 20, false);
   blocks.SetEnabled(false);

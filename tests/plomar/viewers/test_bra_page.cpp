@@ -502,6 +502,11 @@ TEST_F(BraPageManyStreams, LastOfFiftyThousandStreamsPickedThroughThePopup) {
   EXPECT_EQ(Items("PopBRAStats").front(), "All (" + std::to_string(s.BRABlocks.size()) + ")");
   EXPECT_EQ(Text("L_BlockCnt"), "1/" + std::to_string(s.BRABlocks.size()));
   EXPECT_EQ(Text("L_FrameID"), "Block 1 in frame " + std::to_string(s.iStartFrame));
+  // The chosen stream's row, and the caption beside it, read whole.
+  EXPECT_TRUE(ui::test::Drawn(pop.Widget()));
+  EXPECT_EQ(ui::test::WholeTextCut(pop.Widget()), "") << pop.Text();
+  EXPECT_EQ(ui::test::WholeTextCut(w_->Find("Label6")->Widget()), "");
+  EXPECT_TRUE(test::ShootAnalyzerPages(*w_, "bra_page_many_streams.png").image.IsOk());
   EXPECT_TRUE(Messages().empty());
 }
 
