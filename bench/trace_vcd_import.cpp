@@ -57,11 +57,12 @@ int main(int argc, char** argv) {
 
   const double mb = static_cast<double>(bytes) / 1e6;
   const double total = Seconds(t0, t2);
-  std::printf("VCD file:   %.1f MB, %zu clock edges, %zu frames (stage %lld)\n", mb, import.Slots.clkStamp.size(),
+  std::printf("VCD file:   %.1f MB, %zu clock edges, %zu frames (stage %lld)\n", mb, import.Slots.edges,
               capture.Frames.size(), static_cast<long long>(stage));
   std::printf("VCD import: %.2f s (%.2f s processor), %.1f MB/s; declarations %.3f s\n", total, cpu, mb / total,
               Seconds(t0, t1));
   bench::PrintPeak("VCD import:", static_cast<double>(capture.Frames.size()));
+  std::printf("VCD import: peak %.2f x the file's size (target: at most about 2)\n", bench::PeakResidentMb() / mb);
 
   if (std::system("command -v sigrok-cli > /dev/null 2>&1") == 0) {
     const std::string command = "sigrok-cli -I vcd -i '" + vcd.string() + "' -O null > /dev/null 2>&1";

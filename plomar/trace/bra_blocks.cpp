@@ -224,9 +224,64 @@ std::optional<BRAChoice> ResolveDP0Row(const TraceModel& model, const std::strin
   choice.slave = model.GetSlaveID(static_cast<uint8_t>(Module1::LeadingDecimal(number)));
   if (choice.slave < 0) return std::nullopt;
   choice.port = model.GetDataPortID(choice.slave, 0);
-  choice.stream = static_cast<int8_t>(static_cast<uint8_t>(Module1::LeadingDecimal(text.substr(streamAt + 6))));
+  const uint64_t stream = Module1::LeadingDecimal(text.substr(streamAt + 6));
+  if (stream > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  choice.stream = static_cast<int64_t>(stream);
   if (FindBRAStream(model, choice.slave, choice.port, choice.stream) == nullptr) return std::nullopt;
   return choice;
+}
+
+namespace {
+
+// "A to B" for a range of stream rows; one device's rows share their head.
+std::string RangeRow(const std::string& first, const std::string& last) {
+  const size_t a = first.rfind(", Stream ");
+  const size_t b = last.rfind(", Stream ");
+  if (a != std::string::npos && b != std::string::npos && first.compare(0, a, last, 0, b) == 0) {
+    return first.substr(0, a) + ", Streams " + first.substr(a + 9) + " to " + last.substr(b + 9);
+  }
+  return first + " to " + last;
+}
+
+}  // namespace
+
+void DP0RowPager::Reset(std::vector<std::string> rows) {
+  all_ = std::move(rows);
+  Show(0, all_.size(), true);
+}
+
+void DP0RowPager::Show(size_t first, size_t end, bool top) {
+  shown_.clear();
+  ranges_.clear();
+  if (!top) shown_.emplace_back(kDP0AllStreamsRow);
+  const size_t count = end - first;
+  if (count <= kDP0RowsShown) {
+    shown_.insert(shown_.end(), all_.begin() + static_cast<std::ptrdiff_t>(first),
+                  all_.begin() + static_cast<std::ptrdiff_t>(end));
+    return;
+  }
+  size_t step = kDP0RowsShown;
+  while (count / step > kDP0RowsShown) step *= kDP0RowsShown;
+  for (size_t lo = first; lo < end; lo += step) {
+    const size_t hi = std::min(end, lo + step);
+    std::string row = RangeRow(all_[lo], all_[hi - 1]);
+    shown_.push_back(row);
+    ranges_.push_back({std::move(row), {lo, hi}});
+  }
+}
+
+bool DP0RowPager::Open(const std::string& text) {
+  if (text == kDP0AllStreamsRow && !shown_.empty() && shown_.front() == kDP0AllStreamsRow) {
+    Show(0, all_.size(), true);
+    return true;
+  }
+  for (const auto& [row, range] : ranges_) {
+    if (row != text) continue;
+    const auto [lo, hi] = range;
+    Show(lo, hi, false);
+    return true;
+  }
+  return false;
 }
 
 // ---- Class choice ----

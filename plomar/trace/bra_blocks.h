@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plomar/model/bra_block.h"
@@ -43,12 +44,37 @@ std::vector<std::string> DP0StreamRows(const TraceModel& model);
 struct BRAChoice {
   int8_t slave = -1;
   int8_t port = -1;
-  int8_t stream = -1;
+  int64_t stream = -1;
 };
 // The indexes a row text names: the device by its number, its first port
-// numbered 0 and the stream index. Nothing when they name no stream (a row
-// of an earlier trace, say).
+// numbered 0 and the stream index, in full. Nothing when they name no stream
+// (a row of an earlier trace, say).
 std::optional<BRAChoice> ResolveDP0Row(const TraceModel& model, const std::string& text);
+
+// The rows the stream pop-up holds at a time. A toolkit pop-up takes time
+// that grows faster than its row count, so a longer list is offered as
+// ranges of 256, 65,536, ... rows: one row per range ("Slave 2
+// (Ea=0x000000000000), Streams 0 to 255"), whose choice offers that range's
+// rows (or ranges again), with "All streams" first to go back to the whole
+// list.
+inline constexpr size_t kDP0RowsShown = 256;
+inline constexpr const char* kDP0AllStreamsRow = "All streams";
+class DP0RowPager {
+ public:
+  // The whole list, as DP0StreamRows gives it; the top level is shown.
+  void Reset(std::vector<std::string> rows);
+  const std::vector<std::string>& Shown() const { return shown_; }
+  // True when the text is a range row or "All streams" of the rows shown:
+  // Shown() then holds the rows it opens.
+  bool Open(const std::string& text);
+
+ private:
+  void Show(size_t first, size_t end, bool top);
+  std::vector<std::string> all_;
+  std::vector<std::string> shown_;
+  // The rows of `all_` each range row of `shown_` stands for.
+  std::vector<std::pair<std::string, std::pair<size_t, size_t>>> ranges_;
+};
 
 // ---- Class choice ----
 // "All (n)" always, then one row per class that is not empty.

@@ -198,7 +198,7 @@ std::vector<std::string> CommandListMenuEntries(const TraceModel& model, int col
   if (Module1::Bit_Test(code, 9) != 0) {
     const size_t n = std::min(model.strError.size(), model.iErrorFrameID.size());
     for (size_t i = 0; i < n; ++i) {
-      if (model.iErrorFrameID[i] == static_cast<int64_t>(frame)) entries.push_back(model.strError[i]);
+      if (model.iErrorFrameID[i] == static_cast<int64_t>(frame)) entries.push_back(TraceModel::SspErrorText(model.strError[i]));
     }
   }
   return entries;

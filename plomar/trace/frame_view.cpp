@@ -223,10 +223,12 @@ std::string TimeStampText(uint64_t t) {
 }
 
 std::string BusFrequencyText(uint32_t hertz) {
-  char buffer[64];
-  const double mhz = static_cast<double>(hertz) / 1000000.0;
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, mhz);
-  return "Freq = " + std::string(buffer, result.ptr) + " MHz";
+  // Fixed notation: a clock of a few hertz never reads in exponent form.
+  // Six decimals hold every whole hertz.
+  std::string mhz = std::to_string(hertz / 1000000U) + "." + std::to_string(1000000U + hertz % 1000000U).substr(1);
+  while (mhz.back() == '0') mhz.pop_back();
+  if (mhz.back() == '.') mhz.pop_back();
+  return "Freq = " + mhz + " MHz";
 }
 
 FrameInfo FrameInfoTexts(const TraceModel& model, int64_t frame) {

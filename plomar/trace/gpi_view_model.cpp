@@ -221,7 +221,16 @@ Drawing DrawLogicTraces(int width, int height, const ViewPosition& view, int64_t
   const int w = p.Width(lastText);
   const auto n = static_cast<int64_t>(lastText.size());
   const int64_t shift = n > 5 ? static_cast<int64_t>(static_cast<double>((n - 5) * w) / static_cast<double>(n)) : 0;
-  p.Text(lastText, static_cast<int64_t>(static_cast<double>(xe - shift) - w / 2.0), 14);
+  const auto lastX = static_cast<int64_t>(static_cast<double>(xe - shift) - w / 2.0);
+  // A cursor's frame number at the end (cursor 2 at full zoom-out) would be
+  // printed over: the end label is left out then.
+  const auto coversEnd = [&](int64_t cursor) {
+    if (cursor < view.start || cursor > d.endFrame) return false;
+    const std::string t = std::to_string(cursor);
+    const auto x = static_cast<int64_t>(static_cast<double>(FrameX(cursor, view.start, view.zoom)) - p.Width(t) / 2.0);
+    return x < lastX + w && lastX < x + p.Width(t);
+  };
+  if (!coversEnd(view.cursor1) && !coversEnd(view.cursor2)) p.Text(lastText, lastX, 14);
   if (view.cursor1 >= view.start && view.cursor1 <= d.endFrame) DrawCursor(p, view.cursor1, view, height, true);
   if (view.cursor2 >= view.start && view.cursor2 <= d.endFrame) DrawCursor(p, view.cursor2, view, height, false);
   for (int r = 0; r <= 6 && r < matrix.Rows(); ++r) DrawBitRow(p, matrix.Row(r), r, view, view.start, end, xe);

@@ -187,4 +187,14 @@ bool ExtractStreamSamples(const FrameList& frames, uint8_t address, Stream& s, E
   return s.flgPDM != 0 || s.flgPCM != 0;
 }
 
+std::string ExtractionFailureText(const FrameList& frames, const Stream& s) {
+  std::string text = "An error happened during the sample extraction";
+  const uint64_t count = frames.size();
+  if (s.iEndFrame > count && s.iEndFrame > s.iStartFrame) {
+    text += ": the stream's frames " + std::to_string(s.iStartFrame) + " to " + std::to_string(s.iEndFrame - 1) +
+            " run past the trace, whose last frame is " + (count == 0 ? std::string("none") : std::to_string(count - 1));
+  }
+  return text;
+}
+
 }  // namespace plomar

@@ -5,6 +5,7 @@
 // progress values until the worker has ended.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "plomar/model/stream.h"
 #include "plomar/trace/frame_list.h"
@@ -42,5 +43,9 @@ void ExtractPDM(const FrameList& frames, uint8_t address, Stream& stream, Extrac
 // stream holds its samples afterwards.
 bool ExtractStreamSamples(const FrameList& frames, uint8_t address, Stream& stream,
                           ExtractionProgress& progress);
+
+// The message of a failed extraction: "An error happened during the sample
+// extraction", and for a stream whose frames run past the trace the range.
+std::string ExtractionFailureText(const FrameList& frames, const Stream& stream);
 
 }  // namespace plomar

@@ -259,10 +259,14 @@ void StreamSamples::LPF6() {
     return ((words[static_cast<size_t>((i >> 5) * channels + c)] >> (i & 31)) & 1U) != 0 ? 0.5L : -0.5L;
   };
   auto filter = [&](int64_t c, bool on_worker) {
-    // The first step reads bits 0 to 6; nothing before bit 0 is assumed.
+    // Both sections start at rest and take every bit from bit 0 on. Bits 0 to
+    // 5 in the window with no output history would be an inconsistent state
+    // that the recursion (DC gain near 1e9) blows up to hundreds of times full
+    // scale; from rest the first outputs stay within the filter's step
+    // response. Output m still belongs to bit 6 + 64 m.
     LowPassSection<Real> first;
     LowPassSection<Real> second;
-    for (int64_t k = 0; k < 6 && k < n; ++k) first.in[static_cast<size_t>(5 - k)] = bit(k, c);
+    for (int64_t k = 0; k < 6 && k < n; ++k) second.Push(first.Push(bit(k, c)));
     int64_t m = 0;
     for (int64_t i = 6; i < n; ++i) {
       const Real y = second.Push(first.Push(bit(i, c)));

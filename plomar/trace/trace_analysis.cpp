@@ -198,8 +198,7 @@ void TraceModel::AnalyzeSSP() {
               count % period != 0) {
             ++iNbrOfSSPError;
             Flag(frame, 9);
-            strError.push_back("Misplaced SSP event for Slave " + std::to_string(address) + ", Port " +
-                               std::to_string(number));
+            strError.push_back({address, number});
             iErrorFrameID.push_back(static_cast<int64_t>(l));
             misplaced.push_back(static_cast<uint32_t>(l));
             count = 0;

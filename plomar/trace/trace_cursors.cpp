@@ -1,8 +1,11 @@
 #include "plomar/trace/trace_cursors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "plomar/trace/trace_plot.h"
 
@@ -28,7 +31,14 @@ double StripTickStep(double d) {
   if (d < 2.0) return 0.1;
   if (d < 4.0) return 0.2;
   if (d < 8.0) return 0.5;
-  return 1.0;
+  // From 8 s on: 1, 2, 5, 10, 20, 50 ... s, the first that gives few enough
+  // steps for labels of the duration's digits (milliseconds) to stand a
+  // label's width apart: ten steps for five digits, fewer for more.
+  const auto digits = static_cast<double>(std::to_string(static_cast<int64_t>(std::min(d, 1e15) * 1000.0)).size());
+  const double most = 60.0 / (digits + 1.0);
+  double step = 1.0;
+  for (int k = 0; d / step > most && k < 60; ++k) step *= k % 3 == 1 ? 2.5 : 2.0;
+  return step;
 }
 
 std::vector<StripTick> StripTicks(double duration, int64_t width) {
@@ -37,11 +47,18 @@ std::vector<StripTick> StripTicks(double duration, int64_t width) {
   const double s = StripTickStep(duration);
   const auto n = static_cast<int64_t>(std::trunc(duration / s));
   const double a = static_cast<double>(width - 60);
+  // Past 8 s a tick's label that would reach the end label (drawn from
+  // width - 25, or further left to stay whole) is left out, its tick kept.
+  const int64_t endLabelX =
+      std::min<int64_t>(width - 25, width - 2 - kStripDigitPx * static_cast<int64_t>(StripEndLabel(duration).size()));
   for (int64_t i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) * s;
     char label[32];
     std::snprintf(label, sizeof label, "%.10g", (static_cast<double>(i) * 1000.0) * s);
-    ticks.push_back({PixelOf(40.0 + (t * a) / duration), label});
+    StripTick tick{PixelOf(40.0 + (t * a) / duration), label};
+    if (duration >= 8.0 && tick.x - 5 + kStripDigitPx * static_cast<int64_t>(tick.label.size()) + kStripDigitPx > endLabelX)
+      tick.label.clear();
+    ticks.push_back(std::move(tick));
   }
   return ticks;
 }

@@ -11,11 +11,15 @@ namespace plomar {
 
 // Tick step of the strip (seconds) for the processed duration.
 double StripTickStep(double duration);
+// Width the strip's labels are taken to need per digit (pixels), a little
+// more than the control font's.
+inline constexpr int64_t kStripDigitPx = 7;
 struct StripTick {
   int64_t x = 0;
   std::string label;  // milliseconds
 };
 // The regular ticks of a strip `width` wide; none for a duration of 0 or less.
+// From 8 s on, a tick whose label would run into the end label has none.
 std::vector<StripTick> StripTicks(double duration, int64_t width);
 // The end tick's label: the whole duration in whole milliseconds.
 std::string StripEndLabel(double duration);

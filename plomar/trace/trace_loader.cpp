@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -86,8 +87,17 @@ class ChunkReader {
   uint64_t position_ = 0;
 };
 
-// Thrown for a record the reader cannot take; ends the load with a message.
-struct BadRecord {};
+// Thrown for a record the reader cannot take; ends the load with a message
+// that names the limit it broke.
+struct BadRecord {
+  std::string why;
+};
+
+// "Error in file load", then the record (counted from 1) and its offset.
+std::string RefusalText(uint64_t record, uint64_t offset, const std::string& why) {
+  return "Error in file load: record " + std::to_string(record) + " at byte offset " + std::to_string(offset) + " " +
+         why;
+}
 
 // Parity of the set bits of bits[a, b) that `select` keeps (select is a
 // 64-bit pattern applied to every word).
@@ -167,12 +177,20 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
     // head form) is refused before the current trace is dropped.
     if (fileSize > 0) {
       uint8_t first[kHeadSize];
-      if (fileSize < kHeadSize || std::fread(first, 1, kHeadSize, handle) != kHeadSize ||
-          first[0] != kFrameRecord) {
-        throw BadRecord{};
+      if (fileSize < kHeadSize || std::fread(first, 1, kHeadSize, handle) != kHeadSize) {
+        throw BadRecord{"is cut short: the file is shorter than one record head (" + std::to_string(kHeadSize) +
+                        " bytes)"};
+      }
+      if (first[0] != kFrameRecord) {
+        throw BadRecord{"is of type " + std::to_string(first[0]) + ", not a trace frame record (type " +
+                        std::to_string(kFrameRecord) + ")"};
       }
       if (fseeko(handle, 0, SEEK_SET) != 0) throw std::runtime_error("seek error");
     }
+  } catch (const BadRecord& bad) {
+    ShowError(RefusalText(1, 0, bad.why));
+    flgFileLoaded = 1;
+    return 0;
   } catch (...) {
     ShowError("Error in file load");
     flgFileLoaded = 1;
@@ -199,20 +217,37 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
     uint64_t dt;
     uint32_t rows;
     uint8_t columns;
-    bool finite;
     uint32_t clock;
   } snapped{};
   // The row words of one record, lane by lane.
   std::vector<uint16_t> words(7 * 256 + 1);
   std::vector<uint8_t> packed(kMaxSlotBytes + 64);
+  // The record being read, counted from 1, and where it starts.
+  uint64_t record = 0;
+  uint64_t recordAt = 0;
   try {
     for (;;) {
       if (reader.Position() >= fileSize) break;
+      ++record;
+      recordAt = reader.Position();
       // Progress for the UI only: no ordering needed.
-      iKTRLoadPosition.store(static_cast<int64_t>(reader.Position()), std::memory_order_relaxed);
+      iKTRLoadPosition.store(static_cast<int64_t>(recordAt), std::memory_order_relaxed);
       const uint8_t* head = reader.Take(kHeadSize);
-      if (head == nullptr) throw BadRecord{};
-      if (head[0] != kFrameRecord) break;
+      if (head == nullptr) throw BadRecord{"is cut short: its head needs " + std::to_string(kHeadSize) + " bytes"};
+      if (head[0] != kFrameRecord) {
+        // The reading ends here as at the end of the data; frames after it
+        // are never read, so that is said when the file goes on.
+        const uint64_t end = recordAt + kHeadSize + Le32(head + 8);
+        if (end < fileSize) {
+          std::string kept = std::to_string(Frames.size());
+          for (size_t i = kept.size(); i > 3; i -= 3) kept.insert(i - 3, ",");
+          ShowError("The trace ends at record " + std::to_string(record) + " (byte offset " +
+                    std::to_string(recordAt) + "), a record of type " + std::to_string(head[0]) +
+                    ", with " + std::to_string(fileSize - end) + " bytes after it: only its first " + kept +
+                    " frames were loaded.");
+        }
+        break;
+      }
       const uint8_t kind = head[1];
       const uint8_t columns = head[2];
       const uint32_t rows = Le32(head + 4);
@@ -224,22 +259,26 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       const uint8_t checks = head[39];
 
       if (kind != kOneLane && kind != kSevenLanes) {
-        if (!reader.Skip(n, fileSize)) throw BadRecord{};
+        if (!reader.Skip(n, fileSize)) throw BadRecord{"is cut short: its " + std::to_string(n) + " bytes pass the end of the file"};
         if (Frames.LastIndex() > iMaxFrameIndex) {
           flgTraceCut = 1;
           break;
         }
         continue;
       }
-      if (n > kMaxSlotBytes || rows < 1 || rows > 256 || columns < 1 || columns > 16) throw BadRecord{};
+      if (n > kMaxSlotBytes) throw BadRecord{"has more than " + std::to_string(kMaxSlotBytes) + " bit-slot bytes (" + std::to_string(n) + ")"};
+      if (rows < 1) throw BadRecord{"has no rows"};
+      if (rows > 256) throw BadRecord{"has more than 256 rows (" + std::to_string(rows) + ")"};
+      if (columns < 1) throw BadRecord{"has no columns"};
+      if (columns > 16) throw BadRecord{"has more than 16 columns (" + std::to_string(columns) + ")"};
       const uint8_t* slots = n > 0 ? reader.Take(n) : nullptr;
-      if (n > 0 && slots == nullptr) throw BadRecord{};
+      if (n > 0 && slots == nullptr) throw BadRecord{"is cut short: its " + std::to_string(n) + " bit-slot bytes pass the end of the file"};
 
       const size_t k = Frames.size();
       RunProbe("FileLoadKtrRev2", static_cast<int64_t>(k));
       const size_t lanes = kind == kSevenLanes ? 7 : 1;
       const size_t entries = rows * lanes + 1;
-      if (flgExtractCW == 1 && entries < 48) throw BadRecord{};
+      if (flgExtractCW == 1 && entries < 48) throw BadRecord{"has fewer than 48 rows to carry the control word"};
 
       FrameContent& frame = Frames.PrepareNext();
       frame.Columns = columns;
@@ -252,22 +291,22 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       iNbrOfLanes = static_cast<int64_t>(lanes);
       if (k >= 1) {
         const uint64_t dt = timeStamp - Frames[k - 1].TimeStamp;
-        // Shape and step rarely change: their clock is snapped once.
+        // Shape and step rarely change: their clock is snapped once. A
+        // measurement no bus clock can give (two frames with one time stamp,
+        // a pause) gives 0 and leaves the frame to its neighbour.
         if (!snapped.valid || dt != snapped.dt || rows != snapped.rows || columns != snapped.columns) {
           const double measured = static_cast<double>(rows) * columns * 500'000'000.0 / static_cast<double>(dt);
-          snapped = {true, dt, rows, columns, std::isfinite(measured), 0};
-          if (snapped.finite) snapped.clock = GetFrequency(measured);
+          snapped = {true, dt, rows, columns, std::isfinite(measured) ? GetFrequency(measured) : 0};
         }
-        if (snapped.finite) {
-          const uint32_t clock = snapped.clock;
+        const uint32_t clock = snapped.clock;
+        if (clock != 0) {
           // Frames before the first measurement take this one.
           for (; unclocked < k - 1; ++unclocked) Frames[unclocked].BusFrequency = clock;
           Frames[k - 1].BusFrequency = clock;
           lastClock = clock;
           unclocked = k;
         } else if (unclocked == k - 1 && lastClock != 0) {
-          // Two frames with one time stamp: the neighbouring measured clock,
-          // never a clock of 0.
+          // The neighbouring measured clock, never a clock of 0.
           Frames[k - 1].BusFrequency = lastClock;
           unclocked = k;
         }
@@ -339,15 +378,18 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
     }
   } catch (const ui::ThreadKilled&) {
     throw;
+  } catch (const BadRecord& bad) {
+    ShowError(RefusalText(record, recordAt, bad.why));
   } catch (...) {
-    ShowError("Error in file load");
+    ShowError("Error in file load: record " + std::to_string(record) + " at byte offset " + std::to_string(recordAt));
   }
   return 0;
 }
 
 uint32_t TraceModel::GetFrequency(double measured) const {
-  // Two frames with one time stamp, or a clock past 32 bits, give no clock.
-  if (!std::isfinite(measured) || measured < 0 || measured >= 4294967296.0) return 0;
+  // Two frames with one time stamp, a pause far longer than a frame (below
+  // any bus clock) or a clock past 32 bits give no clock.
+  if (!std::isfinite(measured) || measured < kLowestBusClock || measured >= 4294967296.0) return 0;
   for (size_t i = 0; i < 11 && i < RootFrequency.size(); ++i) {
     const double root = RootFrequency[i];
     const double q = root / measured;

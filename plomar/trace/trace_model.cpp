@@ -51,14 +51,17 @@ void TraceModel::ResetCapture() {
   flgFileDecoded = 0;
   iLastUsedFrame = 0;
   iCWOld = ~uint64_t{0};
-  // The page selections are indexes into the capture being replaced.
+  // The page selections are indexes into the capture being replaced, and so
+  // is the frame shown.
   iAxSlaveID = iAxPortID = iAxStreamID = -1;
   iBraSlaveID = iBraPortID = iBraStreamID = -1;
+  iFrameID = 0;
 }
 
 void TraceModel::TakeCapture(TraceModel& source) {
   using std::swap;
   Frames.swap(source.Frames);
+  iFrameID = 0;
   swap(CapturedDevices, source.CapturedDevices);
   swap(iNbrOfLanes, source.iNbrOfLanes);
   swap(flgVCDLoaded, source.flgVCDLoaded);
@@ -100,6 +103,10 @@ void TraceModel::YieldEvery(int64_t index) {
 
 void TraceModel::ShowError(const std::string& text) {
   ui::GetUiDispatcher().Post([text] { ui::MsgBox(text); });
+}
+
+std::string TraceModel::SspErrorText(const SspError& error) {
+  return "Misplaced SSP event for Slave " + std::to_string(error.slave) + ", Port " + std::to_string(error.port);
 }
 
 void TraceModel::Flag(FrameContent& frame, int64_t bit) {

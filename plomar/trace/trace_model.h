@@ -56,7 +56,9 @@ class TraceModel {
   // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
   // reported failure); kNoFile when the file is missing.
   int64_t FileLoadKtrRev2(const std::filesystem::path& file);
-  // The nominal bus clock for a measured one (Hz).
+  // The nominal bus clock for a measured one (Hz); 0 for a measurement no
+  // bus clock gives (below kLowestBusClock, past 32 bits, not finite).
+  static constexpr double kLowestBusClock = 1000.0;
   uint32_t GetFrequency(double measured) const;
   // Recomputes every frame's parity from its slots for both NRZI start
   // levels and chooses the level that fits better.
@@ -158,8 +160,18 @@ class TraceModel {
   std::vector<uint32_t> iPREQdelay;
   std::vector<uint32_t> iErrorID;
   std::vector<uint32_t> iAlertID;
-  std::vector<std::string> strError;
+  // One per misplaced SSP (the frame in iErrorFrameID): the device and port,
+  // whose text SspErrorText makes when it is shown. A long trace repeating
+  // one can hold millions.
+  struct SspError {
+    uint8_t slave = 0;
+    uint8_t port = 0;
+    bool operator==(const SspError&) const = default;
+  };
+  std::vector<SspError> strError;
   std::vector<int64_t> iErrorFrameID;
+  // "Misplaced SSP event for Slave a, Port p".
+  static std::string SspErrorText(const SspError& error);
   std::vector<uint8_t> flgAccessDevID;  // 6 entries
   std::vector<uint8_t> TempDevID;       // 6 entries
   std::vector<uint32_t> TempFrame;      // 6 entries
@@ -204,7 +216,7 @@ class TraceModel {
   int64_t iDumPortNbr = 0;
   int8_t iBraSlaveID = -1;
   int8_t iBraPortID = -1;
-  int8_t iBraStreamID = -1;
+  int64_t iBraStreamID = -1;  // a port may hold far more than 127 streams
   uint8_t iBraShow = 0;
   int8_t iRegSlaveID = 0;
 

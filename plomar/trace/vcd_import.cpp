@@ -162,11 +162,13 @@ double ParseTimeScale(const std::string& text) {
   return 0;
 }
 
-// Time text of a "#" mark: its decimal digits; nullopt past 2^64 - 1.
+// Time text of a "#" mark: its decimal digits; nullopt when it is empty,
+// holds anything but digits ("-5", "12abc") or passes 2^64 - 1.
 std::optional<uint64_t> ParseTime(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   uint64_t t = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') break;
+    if (c < '0' || c > '9') return std::nullopt;
     const auto digit = static_cast<uint64_t>(c - '0');
     if (t > (UINT64_MAX - digit) / 10) return std::nullopt;
     t = t * 10 + digit;
@@ -442,9 +444,10 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
         case '#': {
           Slots.sampleTimeNs.push_back(toNs(now));
           Slots.sampleLevels.insert(Slots.sampleLevels.end(), levels.begin(), levels.end());
-          // A time the frames cannot stamp is refused, never wrapped or zeroed.
+          // A time the frames cannot stamp is refused, never wrapped or zeroed,
+          // and so is one that runs back: the viewer bisects the times.
           const std::optional<uint64_t> time = ParseTime(t.substr(1));
-          if (!time || static_cast<double>(*time) * scale >= kMaxTimeNs) return kVcdTimeRange;
+          if (!time || static_cast<double>(*time) * scale >= kMaxTimeNs || *time < now) return kVcdTimeRange;
           now = *time;
           blockPos = bodyBase + reader.Position();
           break;
@@ -481,6 +484,7 @@ int64_t VcdImport::ReadTraces(const std::filesystem::path& file) {
   }
   if (reader.Failed()) return kVcdNoFile;
   Slots.maxTime = Slots.clkStamp.empty() ? 0 : Slots.clkStamp.back();
+  Slots.edges = Slots.clkStamp.size();
 
   iProgress = 0;
   iProgressMax = static_cast<int64_t>(Slots.nrz.size());
@@ -655,16 +659,19 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       // The slots between the two starts, whatever shape each frame has.
       const auto slots = static_cast<double>(Slots.StartBit[static_cast<size_t>(iFrameID)] -
                                              Slots.StartBit[static_cast<size_t>(iFrameID - 1)]);
-      if (dt != 0 && frame.TimeStamp > previous.TimeStamp) {
-        const uint32_t clock = capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt));
+      // No clock when the stamps do not advance or a pause gives none.
+      const uint32_t clock = dt != 0 && frame.TimeStamp > previous.TimeStamp
+                                 ? capture.GetFrequency(slots * 500'000'000.0 / static_cast<double>(dt))
+                                 : 0;
+      if (clock != 0) {
         // Frames before the first measurement take this one.
         for (; unclocked < iFrameID - 1; ++unclocked) frames[static_cast<size_t>(unclocked)].BusFrequency = clock;
         previous.BusFrequency = clock;
         lastClock = clock;
         unclocked = iFrameID;
       } else if (unclocked == iFrameID - 1 && lastClock != 0) {
-        // Two frames under one time stamp (a coarse time unit): the
-        // neighbouring measured clock, never 0.
+        // Two frames under one time stamp (a coarse time unit) or a pause:
+        // the neighbouring measured clock, never 0.
         previous.BusFrequency = lastClock;
         unclocked = iFrameID;
       }
@@ -689,12 +696,28 @@ int64_t VcdImport::Run(TraceModel& capture) {
     iTask = read == kVcdTimeRange ? kTimeRange : kFileError;
     return iTask;
   }
+  // The viewer's samples move to the record, never copied: they are the
+  // largest part of a reading.
   auto record = std::make_shared<VcdSlots>();
-  record->sampleTimeNs = Slots.sampleTimeNs;
-  record->sampleLevels = Slots.sampleLevels;
+  record->sampleTimeNs = std::move(Slots.sampleTimeNs);
+  record->sampleLevels = std::move(Slots.sampleLevels);
   record->wordsPerSample = Slots.wordsPerSample;
   record->maxTime = Slots.maxTime;
+  record->edges = Slots.edges;
+  Slots.sampleTimeNs = {};
+  Slots.sampleLevels = {};
   capture.VcdRecord = std::move(record);
+  // The per-edge arrays serve the frames only: given back once they are
+  // built (or found to be none), whatever ends the import.
+  struct ReleaseEdges {
+    VcdSlots& slots;
+    ~ReleaseEdges() {
+      slots.clkStamp.Release();
+      slots.clkPos.Release();
+      std::vector<uint8_t>().swap(slots.nrz);
+      std::vector<uint8_t>().swap(slots.logical);
+    }
+  } release{Slots};
   if (FindSync(0) == 0) {
     iTask = kNoSync;
     return kNoSync;

@@ -4,6 +4,7 @@
 // and data lanes by wire name, the value changes of the chosen wires as one
 // bit slot per clock edge, the frame sync and the frames cut from the slots.
 // Everything here is headless; the import window only drives it.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -60,10 +61,69 @@ struct VcdLanes {
 // them, data[1..7] are the wire count ("None") then.
 VcdLanes ProposeVcdLanes(const std::vector<std::string>& names);
 
-// Per clock edge and per time line of one reading.
+// Unsigned values kept in 4 bytes each while every one fits, in 8 bytes
+// (copied over once) from the first that does not: the per-edge times and
+// offsets of a file below 4 GB and 2^32 time units take half the memory.
+class CompactU64Array {
+ public:
+  size_t size() const { return wide_ ? wide_values_.size() : narrow_.size(); }
+  bool empty() const { return size() == 0; }
+  void reserve(size_t n) { wide_ ? wide_values_.reserve(n) : narrow_.reserve(n); }
+  void clear() {
+    narrow_.clear();
+    wide_values_.clear();
+    wide_ = false;
+  }
+  // Gives the memory back, as a new array.
+  void Release() {
+    std::vector<uint32_t>().swap(narrow_);
+    std::vector<uint64_t>().swap(wide_values_);
+    wide_ = false;
+  }
+  void push_back(uint64_t v) {
+    if (!wide_ && v > UINT32_MAX) Widen();
+    if (wide_) {
+      wide_values_.push_back(v);
+    } else {
+      narrow_.push_back(static_cast<uint32_t>(v));
+    }
+  }
+  uint64_t operator[](size_t i) const { return wide_ ? wide_values_[i] : narrow_[i]; }
+  uint64_t back() const { return (*this)[size() - 1]; }
+  void Set(size_t i, uint64_t v) {
+    if (!wide_ && v > UINT32_MAX) Widen();
+    if (wide_) {
+      wide_values_[i] = v;
+    } else {
+      narrow_[i] = static_cast<uint32_t>(v);
+    }
+  }
+  size_t ElementBytes() const { return wide_ ? 8 : 4; }
+  friend bool operator==(const CompactU64Array& a, const std::vector<uint64_t>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  void Widen() {
+    wide_values_.reserve(std::max(narrow_.capacity(), narrow_.size() + 1));
+    wide_values_.assign(narrow_.begin(), narrow_.end());
+    std::vector<uint32_t>().swap(narrow_);
+    wide_ = true;
+  }
+  std::vector<uint32_t> narrow_;
+  std::vector<uint64_t> wide_values_;
+  bool wide_ = false;
+};
+
+// Per clock edge and per time line of one reading. The per-edge arrays
+// serve the frame building and are given back once the frames are built.
 struct VcdSlots {
-  std::vector<uint64_t> clkStamp;  // time of each clock edge, in file units
-  std::vector<uint64_t> clkPos;    // byte after the time mark of the edge's block
+  CompactU64Array clkStamp;  // time of each clock edge, in file units
+  CompactU64Array clkPos;    // byte after the time mark of the edge's block
   std::vector<uint8_t> nrz;        // lane levels at each edge from the first rise on, lane n in bit n
   std::vector<uint8_t> logical;    // NRZI decoded: nrz[j] ^ nrz[j - 1]
   // Raw samples for the viewer: per time mark, the time (ns) at which the
@@ -72,6 +132,7 @@ struct VcdSlots {
   std::vector<uint64_t> sampleLevels;  // wordsPerSample words per sample, wire w in bit w % 64 of word w / 64
   size_t wordsPerSample = 0;
   uint64_t maxTime = 0;  // time of the last clock edge, 0 without one
+  size_t edges = 0;      // clock edges read, kept when the arrays are given back
   // Per frame built, in frame order: the index of its first slot in the
   // slot sequence, and the file position (clkPos) of that slot's edge. Kept
   // here, not in every frame of a trace, as only an import has them.
@@ -103,7 +164,8 @@ class VcdImport {
 
   // Reads the value changes of the chosen wires into Slots and NRZI-decodes
   // them. kVcdNoFile for no file or one that cannot be read, kVcdTimeRange
-  // for a time mark past 2^64 - 1 or past 1.8e19 ns at the file's time unit.
+  // for a time mark past 2^64 - 1 or past 1.8e19 ns at the file's time unit,
+  // one that is not all digits, or one below the mark before it.
   int64_t ReadTraces(const std::filesystem::path& file);
   // Searches the frame sync from slot `start`: 1 with SyncCols, SyncRows and
   // SyncPosition set, 0 when none (or none of a usable size) was found.

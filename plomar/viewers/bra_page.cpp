@@ -68,13 +68,18 @@ bool BraPage::LoadRunning() const { return parser_.Model().flgResultsPending == 
 // ---- Stream choice and reset ----
 
 void BraPage::RefreshDP0List() {
-  ui::PopupMenu& streams = Popup("PopDeviceDP0");
   try {
-    streams.DeleteAllRows();
-    for (const std::string& row : DP0StreamRows(M())) streams.AddRow(row);
+    dp0_rows_.Reset(DP0StreamRows(M()));
+    ShowDP0Rows();
   } catch (const std::exception&) {
     ui::MsgBox("Error in RefreshDP0List");
   }
+}
+
+void BraPage::ShowDP0Rows() {
+  ui::PopupMenu& streams = Popup("PopDeviceDP0");
+  streams.DeleteAllRows();
+  streams.AddRows(dp0_rows_.Shown());
 }
 
 void BraPage::RefreshPages() {
@@ -118,6 +123,9 @@ void BraPage::ClearBRAControls() {
     Blocks().SetValue(0);
     Blocks().SetEnabled(false);
     ShowNoBlock();
+    // The header type of a block of the old capture would be the only
+    // detail left of it.
+    Label("L_HeaderType").SetText("Header Type : n/a");
   } catch (const std::exception&) {
     ui::MsgBox("Error in ClearBraControls");
   }
@@ -125,9 +133,15 @@ void BraPage::ClearBRAControls() {
 
 void BraPage::PopDeviceDP0_Change() {
   if (LoadRunning()) return;
+  const std::string row = Popup("PopDeviceDP0").Text();
+  // A range of streams: its rows take the pop-up's place, none chosen.
+  if (dp0_rows_.Open(row)) {
+    ShowDP0Rows();
+    return;
+  }
   // A row of no stream of this trace (an earlier trace's, or none chosen)
   // is ignored.
-  const auto choice = ResolveDP0Row(M(), Popup("PopDeviceDP0").Text());
+  const auto choice = ResolveDP0Row(M(), row);
   if (!choice) return;
   CutBRAStream(M(), choice->slave, choice->port, choice->stream);
   RefreshBRAStats(choice->slave, choice->port, choice->stream);
@@ -147,7 +161,7 @@ void BraPage::PopDeviceDP0_Change() {
 
 // ---- Class choice and stepping ----
 
-void BraPage::RefreshBRAStats(int8_t slave, int8_t port, int8_t stream) {
+void BraPage::RefreshBRAStats(int64_t slave, int64_t port, int64_t stream) {
   ui::PopupMenu& classes = Popup("PopBRAStats");
   classes.DeleteAllRows();
   const Stream* s = FindBRAStream(M(), slave, port, stream);

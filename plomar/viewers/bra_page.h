@@ -26,7 +26,8 @@ class BraPage : public std::enable_shared_from_this<BraPage> {
   void Wire();
 
   // ---- Operations ----
-  // One row per stream of every port numbered 0; none chosen afterwards.
+  // One row per stream of every port numbered 0 (a long list as ranges of
+  // rows); none chosen afterwards.
   void RefreshDP0List();
   // Before a capture loads: the block display emptied, the choice of class
   // and the scroll bar disabled, and the chosen stream forgotten.
@@ -34,7 +35,7 @@ class BraPage : public std::enable_shared_from_this<BraPage> {
   // After a load or an import: the page reset when a stream was chosen
   // meanwhile, and the stream rows of the new capture.
   void RefreshPages();
-  void RefreshBRAStats(int8_t slave, int8_t port, int8_t stream);
+  void RefreshBRAStats(int64_t slave, int64_t port, int64_t stream);
   void ShowBRABlock(const BRABlockView& block, uint32_t index);
   // The chosen stream's blocks as CSV: 0, -1 no file, -2 failure.
   int64_t FileSaveBRABlocks(const std::filesystem::path& file);
@@ -58,7 +59,11 @@ class BraPage : public std::enable_shared_from_this<BraPage> {
   // The eight field labels and the data bytes.
   void ShowFields(const BRABlockTexts& t);
 
+  // The pop-up's rows of the stream list.
+  void ShowDP0Rows();
+
   KtrParser& parser_;
+  DP0RowPager dp0_rows_;
 };
 
 // Wires the page into every trace parser window made from now on (the

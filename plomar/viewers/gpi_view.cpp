@@ -88,7 +88,8 @@ void GpiView::CreateControls() {
   cursor2_->SetCondensed(true);
   separator_ = &Add<ui::Canvas>("Separator1", 514, 318, 4, 58);
   df_ = &Add<ui::Label>("L_DF", 520, 320, 120, 20, "Untitled");
-  dt_ = &Add<ui::Label>("L_DT", 521, 352, 120, 20, "Untitled");
+  // The time difference of a long trace needs the free room on its right.
+  dt_ = &Add<ui::Label>("L_DT", 521, 352, 147, 20, "Untitled");
   EndTab();
   scroll_ = &Add<ui::ScrollBar>("ScrollBarGPI", 131, 250, 536, 22, false);
   scroll_->SetLocks(kLockLeft | kLockRight | kLockBottom);

@@ -127,7 +127,9 @@ class KtrParser : public ui::Window {
   void RefreshStatistics();
   void ShowFrame(uint32_t frame);
   // Moves the full list so that the frame stands, selected, in its first row.
-  void MoveFullListTo(uint32_t frame);
+  // `fullPage`: a frame near the end stands lower, so the page holds as many
+  // frames as it has rows (the page keys).
+  void MoveFullListTo(uint32_t frame, bool fullPage = false);
   // Path of the analyzer's latest recording.
   static std::filesystem::path LastCapturePath();
 

@@ -182,7 +182,7 @@ bool KtrParser::ListboxFull_KeyDown(int key) {
     if (key == ui::kKeyPageUp) frame = from - page;
     if (key == ui::kKeyPageDown) frame = from + page;
     frame = std::clamp<int64_t>(frame, 0, last);
-    MoveFullListTo(static_cast<uint32_t>(frame));
+    MoveFullListTo(static_cast<uint32_t>(frame), true);
     ShowFrame(static_cast<uint32_t>(frame));
     return true;
   }
@@ -229,13 +229,18 @@ bool KtrParser::ListboxFiltered_KeyDown(int key) {
   return false;
 }
 
-void KtrParser::MoveFullListTo(uint32_t frame) {
-  if (scroll_full_->Maximum() < static_cast<int64_t>(frame)) scroll_full_->SetRange(0, static_cast<int>(frame));
-  scroll_full_->SetValue(static_cast<int>(frame));
+void KtrParser::MoveFullListTo(uint32_t frame, bool fullPage) {
+  // The frame heads the page; for the page keys a page near the end is
+  // full, the last frame in the last row rather than alone in the first.
+  const int64_t last = model_.Frames.LastIndex();
+  const int64_t top =
+      fullPage ? std::max<int64_t>(0, std::min<int64_t>(frame, last - std::max<int64_t>(full_rows_, 1) + 1)) : frame;
+  if (scroll_full_->Maximum() < top) scroll_full_->SetRange(0, static_cast<int>(top));
+  scroll_full_->SetValue(static_cast<int>(top));
   model_.iFullSelected = frame;
-  model_.iFullFrameIndex = frame;
+  model_.iFullFrameIndex = top;
   ShowFull();
-  if (full_rows_ > 0) full_->Rows().SetListIndex(0);
+  if (full_rows_ > 0) full_->Rows().SetListIndex(std::min<int64_t>(frame - top, full_rows_ - 1));
 }
 
 void KtrParser::ShowFrame(uint32_t frame) {

@@ -1,6 +1,7 @@
 // The trace parser's analyzer pages: Frame Content, Slaves, Data Streams,
 // BRA Blocks, Registers and Statistics, their controls in place.
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -19,15 +20,17 @@ void KtrParser::CreateAnalyzerPages() {
   tab_analyzer_->SetLocks(kLockTop | kLockRight | kLockBottom);
   BeginTab(*tab_analyzer_, 0);
   // The time past 10 s and the GPI's bits and hex are wider than their
-  // rectangles in the control font; the condensed cut shows them whole.
-  Add<ui::Label>("L_TimeStamp", 604, 55, 120, 20, "T = 0.000.000.000 ns").SetCondensed(true);
+  // rectangles in the control font; the condensed cut shows them whole, and
+  // the time takes the gap before the GPI for five digits of seconds.
+  Add<ui::Label>("L_TimeStamp", 604, 55, 128, 20, "T = 0.000.000.000 ns").SetCondensed(true);
   Add<ui::Label>("L_GPIValue", 733, 55, 124, 20, "GPI = 0b0000000 (0x00)").SetCondensed(true);
   Add<ui::Label>("L_FrameShape", 870, 55, 101, 20, "Shape = 48 x 2");
   Add<ui::Label>("L_DynamicSync", 604, 76, 120, 20, "Dynamic Sync = 15");
   Add<ui::Label>("L_StaticSync", 733, 76, 124, 20, "Static Sync = 0xB1");
   Add<ui::Label>("L_PHYSync", 870, 76, 101, 20, "PHY Sync = 0");
   Add<ui::Label>("L_Parity", 604, 97, 120, 20, "Parity = 0");
-  Add<ui::Label>("L_BusFreq", 733, 97, 125, 20, "Freq = 12.288 MHz");
+  // Up to the lane caption: a clock not snapped shows six decimals.
+  Add<ui::Label>("L_BusFreq", 733, 97, 135, 20, "Freq = 12.288 MHz");
   Add<ui::Label>("Label40", 869, 97, 32, 20, "Lane");
   lane_select_ = &Add<ui::PopupMenu>("PopupLaneSelect", 903, 97, 50, 20);
   lane_select_->AddRow("0");
@@ -129,7 +132,10 @@ void KtrParser::CreateAnalyzerPages() {
         std::tuple{"L_BRACapacity", 766, 704, "14 to 15 bytes", false},
         std::tuple{"L_SR3", 619, 657, "Payload Data Rate :", true},
         std::tuple{"L_PayloadRate", 766, 657, "0 kHz", true}}) {
-    ui::Label& l = label(name, x, y, x == 619 ? 143 : 190, 20, text, kLeftBottom);
+    // "Max BRA net bandwidth :" needs more than the captions' 143 pixels:
+    // the first caption takes the free room on its left.
+    ui::Label& l = std::string_view(name) == "L_SR1" ? label(name, 606, y, 158, 20, text, kLeftBottom)
+                                                     : label(name, x, y, x == 619 ? 143 : 190, 20, text, kLeftBottom);
     l.SetBold(true);
     l.SetTextColor(red);
     l.SetVisible(visible);
@@ -151,17 +157,20 @@ void KtrParser::CreateAnalyzerPages() {
   label("L_HeaderCRC", 604, 246, 364, 20, "Header CRC : n/a");
   label("L_HeaderResponse", 604, 279, 364, 20, "Header Response : n/a");
   // Its entries name the slave's whole address and the stream: wider than
-  // the other choices, it takes room from its caption on the left.
-  popup("PopDeviceDP0", 705, 58, 263, 22, {}, -1);
-  Add<Separator>("Separator1", 604, 187, 364, 16);
-  Add<Separator>("Separator2", 604, 264, 364, 16);
+  // the other choices, it takes room from its caption on the left and runs
+  // as far right as the page's widest lists, for five-digit stream numbers.
+  popup("PopDeviceDP0", 700, 58, 290, 22, {}, -1);
+  // Each separator's canvas only as tall as its line: a taller one would lie
+  // over the labels next to it.
+  Add<Separator>("Separator1", 604, 193, 364, 4);
+  Add<Separator>("Separator2", 604, 270, 364, 4);
   label("L_Data", 604, 313, 35, 20, "Data");
   label("L_DataCRC", 604, 719, 364, 20, "Data CRC : n/a", kLeftBottom);
-  Add<Separator>("Separator3", 604, 738, 364, 16).SetLocks(kLeftBottom);
+  Add<Separator>("Separator3", 604, 744, 364, 4).SetLocks(kLeftBottom);
   label("L_FooterResponse", 604, 751, 364, 20, "Footer Response : n/a", kLeftBottom);
-  Add<Separator>("Separator4", 604, 298, 364, 16);
-  Add<Separator>("Separator5", 604, 84, 364, 16);
-  label("Label6", 604, 59, 99, 20, "Slave Data Port 0");
+  Add<Separator>("Separator4", 604, 304, 364, 4);
+  Add<Separator>("Separator5", 604, 90, 364, 4);
+  label("Label6", 604, 59, 94, 20, "Slave Data Port 0");
   label("Label1", 604, 145, 40, 20, "Block :");
   ui::ScrollBar& blocks = Add<ui::ScrollBar>("ScrollBarBlockCnt", 759, 145, 210, 20, false);
   blocks.SetEnabled(false);
@@ -181,7 +190,7 @@ void KtrParser::CreateAnalyzerPages() {
   registers_->SetColumnWidths("60,80,*,*,*,*");
   registers_->SetHasHeading(true);
   label("Label9", 604, 218, 364, 20, "Captured register values from Control Words and BRA blocks");
-  Add<Separator>("Separator8", 604, 203, 364, 16);
+  Add<Separator>("Separator8", 604, 209, 364, 4);
   Add<ui::ScrollBar>("ScrollBarRegError", 767, 177, 201, 20, false).SetEnabled(false);
   Add<ui::Label>("L_RegError", 648, 177, 115, 20, "-", ui::Label::Align::kCentre).SetLocks(kLockLeft | kLockTop);
   label("Label34", 604, 144, 159, 20, "Find R/W mismatch between");

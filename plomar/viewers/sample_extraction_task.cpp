@@ -1,6 +1,9 @@
 // The trace parser's sample extraction: TaskExtractSample walks the frames
 // of the selected stream and Timer2 shows its progress and, once it has
 // ended, opens the data stream viewer on that stream or reports the failure.
+#include <string>
+
+#include "plomar/trace/sample_extraction.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/viewers/data_stream_view.h"
 #include "plomar/viewers/ktr_parser.h"
@@ -65,7 +68,8 @@ void KtrParser::Timer2_Action() {
   }
   // A viewer that is still open on an earlier stream keeps its flag.
   model_.flgShowDataStream = DataStreamViewOpen() ? 1 : 0;
-  ui::MsgBox("An error happened during the sample extraction");
+  ui::MsgBox(place.stream != nullptr ? ExtractionFailureText(model_.Frames, *place.stream)
+                                     : std::string("An error happened during the sample extraction"));
 }
 
 }  // namespace plomar::viewers

@@ -291,7 +291,9 @@ std::shared_ptr<ui::Picture> StreamPlots::DrawZoomGrid() {
     g.DrawString(tick.label, I(tick.x) - 5, ym + 18);
   }
   g.DrawLine(s.w - 20, ym - 5, s.w - 20, ym + 5);
-  g.DrawString(StripEndLabel(duration), s.w - 25, ym + 18);
+  // A long duration's end label moves left as far as it needs to stay whole.
+  const std::string end = StripEndLabel(duration);
+  g.DrawString(end, std::min(s.w - 25, s.w - 2 - g.StringWidth(end)), ym + 18);
   return p;
 }
 

@@ -2,9 +2,8 @@
 """Writes lpf6_reference.inc: the PDM decimation filter run with
 scipy.signal.lfilter, in extended precision, on 10^6 pseudo-random bits of each of 3 channels.
 
-The bits come from a 64-bit LCG that the C++ test repeats. The filter's first
-section starts with bits 0..6 already in its input window and no output
-history; the second section starts from rest. Every 64th output of the second
+The bits come from a 64-bit LCG that the C++ test repeats. Both sections
+start from rest and filter every bit from bit 0 on. Every 64th output of the second
 section, from input 6 on, is a decimated sample; every 16th of those is kept.
 """
 import sys
@@ -40,10 +39,9 @@ def decimate(bits):
     b = np.array(B, dtype=np.longdouble)
     a = np.array(A, dtype=np.longdouble)
     x = np.where(bits != 0, 0.5, -0.5).astype(np.longdouble)
-    zi = signal.lfiltic(b, a, y=np.zeros(6, dtype=np.longdouble), x=x[5::-1])
-    y1, _ = signal.lfilter(b, a, x[6:], zi=zi)
+    y1 = signal.lfilter(b, a, x)
     y2 = signal.lfilter(b, a, y1)
-    return y2[::64]
+    return y2[6::64]
 
 
 def main(path):

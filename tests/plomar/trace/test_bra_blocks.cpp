@@ -362,6 +362,66 @@ TEST(BraStreamChoice, RowsOfPortZeroStreamsAndTheirIndexes) {
   }
 }
 
+// A port of more than 127 streams: each row names its own stream, the
+// last one and those whose number's low byte is 128 to 255 too.
+TEST(BraStreamChoice, EveryRowOfALongPortNamesItsOwnStream) {
+  TraceModel model;
+  Device& d = model.CapturedDevices.emplace_back();
+  d.Address = 2;
+  d.Ports.emplace_back().Number = 0;
+  d.Ports.back().Streams.resize(50000);
+  const auto rows = DP0StreamRows(model);
+  ASSERT_EQ(rows.size(), 50000U);
+  for (const size_t k : {size_t{0}, size_t{127}, size_t{128}, size_t{200}, size_t{255}, size_t{256}, size_t{49999}}) {
+    const auto choice = ResolveDP0Row(model, rows[k]);
+    ASSERT_TRUE(choice.has_value()) << rows[k];
+    EXPECT_EQ(choice->stream, static_cast<int64_t>(k)) << rows[k];
+  }
+  EXPECT_FALSE(ResolveDP0Row(model, "Slave 2 (Ea=0x000000000000), Stream 50000").has_value());
+  EXPECT_FALSE(ResolveDP0Row(model, "Slave 2 (Ea=0x000000000000), Stream 18446744073709551615").has_value());
+}
+
+// The pop-up holds a short list whole; a long one as ranges of 256 rows,
+// each range opening its rows after "All streams", which goes back.
+TEST(BraStreamChoice, LongListsAreOfferedAsRangesOfRows) {
+  auto rows_of = [](size_t n) {
+    std::vector<std::string> rows;
+    for (size_t k = 0; k < n; ++k) rows.push_back("Slave 2 (Ea=0x000000000000), Stream " + std::to_string(k));
+    return rows;
+  };
+  DP0RowPager pager;
+  pager.Reset(rows_of(256));
+  EXPECT_EQ(pager.Shown(), rows_of(256));
+  EXPECT_FALSE(pager.Open(pager.Shown().back()));
+  EXPECT_FALSE(pager.Open(kDP0AllStreamsRow));
+
+  pager.Reset(rows_of(50000));
+  ASSERT_EQ(pager.Shown().size(), 196U);
+  EXPECT_EQ(pager.Shown().front(), "Slave 2 (Ea=0x000000000000), Streams 0 to 255");
+  EXPECT_EQ(pager.Shown().back(), "Slave 2 (Ea=0x000000000000), Streams 49920 to 49999");
+  ASSERT_TRUE(pager.Open(pager.Shown().back()));
+  ASSERT_EQ(pager.Shown().size(), 81U);
+  EXPECT_EQ(pager.Shown().front(), kDP0AllStreamsRow);
+  EXPECT_EQ(pager.Shown()[1], "Slave 2 (Ea=0x000000000000), Stream 49920");
+  EXPECT_EQ(pager.Shown().back(), "Slave 2 (Ea=0x000000000000), Stream 49999");
+  // A stream row opens nothing; the pager keeps its rows.
+  EXPECT_FALSE(pager.Open(pager.Shown().back()));
+  EXPECT_EQ(pager.Shown().size(), 81U);
+  ASSERT_TRUE(pager.Open(kDP0AllStreamsRow));
+  EXPECT_EQ(pager.Shown().size(), 196U);
+
+  // Ranges of ranges past 65,536 rows; a range across devices names both ends.
+  std::vector<std::string> many = rows_of(70000);
+  many.push_back("Slave 5 (Ea=0x000000000000), Stream 0");
+  pager.Reset(many);
+  ASSERT_EQ(pager.Shown().size(), 2U);
+  EXPECT_EQ(pager.Shown()[1], "Slave 2 (Ea=0x000000000000), Stream 65536 to Slave 5 (Ea=0x000000000000), Stream 0");
+  ASSERT_TRUE(pager.Open(pager.Shown()[0]));
+  ASSERT_EQ(pager.Shown().size(), 257U);
+  ASSERT_TRUE(pager.Open(pager.Shown()[256]));
+  EXPECT_EQ(pager.Shown().back(), "Slave 2 (Ea=0x000000000000), Stream 65535");
+}
+
 // ---- CRC ----
 
 struct CrcCase {

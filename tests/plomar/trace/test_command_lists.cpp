@@ -383,8 +383,7 @@ TEST_F(CommandLists, ContextMenuEntries) {
   FrameContent& k = Add(Write(1, 4));
   k.Error = 1;
   k.CommentCode = 1 << 1;
-  model.strError = {"Misplaced SSP event for Slave 1, Port 2", "Misplaced SSP event for Slave 3, Port 1",
-                    "Misplaced SSP event for Slave 4, Port 5", "line of frame 3"};
+  model.strError = {{1, 2}, {3, 1}, {4, 5}, {7, 7}};
   model.iErrorFrameID = {1, 0, 1, 3};
 
   const auto entries = [&](uint32_t frame, int column) {

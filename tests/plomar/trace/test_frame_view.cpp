@@ -317,7 +317,9 @@ TEST(FrameLabels, TextsAndCheckColours) {
                {70000000000000, "T = 70000.000.000.000 ns"}};
   for (const auto& t : times) EXPECT_EQ(TimeStampText(t.t), t.want);
   for (auto [hz, want] : {std::pair{12288000u, "Freq = 12.288 MHz"}, {12000000u, "Freq = 12 MHz"},
-                          {0u, "Freq = 0 MHz"}, {9600000u, "Freq = 9.6 MHz"}}) {
+                          {0u, "Freq = 0 MHz"}, {9600000u, "Freq = 9.6 MHz"},
+                          {7u, "Freq = 0.000007 MHz"}, {1000u, "Freq = 0.001 MHz"},
+                          {4294967295u, "Freq = 4294.967295 MHz"}}) {
     EXPECT_EQ(BusFrequencyText(hz), want);
   }
   FrameContent& f = m.Frames[1];

@@ -3,6 +3,8 @@
 // and the signal table edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -395,6 +397,38 @@ TEST_F(GpiDrawing, TracesCursorsAndBusTexts) {
   Drawing none = DrawLogicTraces(668, 250, v, 99, *m, Width);
   EXPECT_EQ(Count(none, Shape::Kind::FillPolygon, MakeColor(255, 0, 0)), 0u);
   EXPECT_EQ(Count(none, Shape::Kind::FillOval, MakeColor(160, 160, 255)), 0u);
+}
+
+// Fully zoomed out, cursor 2 stands on the last frame: the frame numbers
+// over the traces never print over each other, so the end label goes.
+TEST_F(GpiDrawing, FrameNumbersOverTheTracesNeverOverlap) {
+  Capture c(2000);
+  auto m = BuildTraces(c.model, {});
+  for (const double zoom : {1.0, 4.0}) {
+    ViewPosition v;
+    v.zoom = zoom;
+    while (EndFrame(668, v.zoom, 0, 1999) < 1999) v.zoom = ZoomedOut(v.zoom, 2000);
+    v.cursor1 = 0;
+    v.cursor2 = 1999;
+    Drawing d = DrawLogicTraces(668, 250, v, 1999, *m, Width);
+    ASSERT_EQ(d.endFrame, 1999);
+    // One number drawn twice at one place (cursor 1 on the first frame) reads as one.
+    std::vector<std::pair<int, int>> spans;
+    std::vector<std::pair<std::string, int>> seen;
+    for (const Shape& s : d.shapes) {
+      if (s.kind != Shape::Kind::Text || s.xy[1] != 14) continue;
+      if (std::find(seen.begin(), seen.end(), std::pair{s.text, s.xy[0]}) != seen.end()) continue;
+      seen.emplace_back(s.text, s.xy[0]);
+      spans.emplace_back(s.xy[0], s.xy[0] + Width(s.text));
+    }
+    ASSERT_GE(spans.size(), 2u);
+    for (size_t i = 0; i < spans.size(); ++i) {
+      for (size_t j = i + 1; j < spans.size(); ++j) {
+        EXPECT_FALSE(spans[i].first < spans[j].second && spans[j].first < spans[i].second)
+            << spans[i].first << ".." << spans[i].second << " and " << spans[j].first << ".." << spans[j].second;
+      }
+    }
+  }
 }
 
 TEST_F(GpiDrawing, ZoomedOutRowDrawsOneEdgePerPixelColumn) {

@@ -204,6 +204,10 @@ std::vector<uint32_t> LcgPdmWords(int bits, int channels) {
 
 TEST(StreamSamples, DecimationFilterMatchesTheReferenceFilterRun) {
   auto v = PdmView(Pdm(kLpf6Channels, LcgPdmWords(kLpf6Bits, kLpf6Channels)), 1);
+  // The filter starts at rest: no output of random bits leaves full scale.
+  for (int64_t m = 0; m < v->iNbrOfSamples; ++m) {
+    for (int c = 0; c < kLpf6Channels; ++c) ASSERT_LE(std::abs(v->Value(m, c)), 0.5) << "output " << m << " channel " << c;
+  }
   const int rows = static_cast<int>(sizeof kLpf6Reference / sizeof kLpf6Reference[0]);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kLpf6Channels; ++c) {
@@ -226,6 +230,9 @@ TEST(StreamSamples, SigmaDeltaToneDecimatesToTheSameLevel) {
   ASSERT_GT(words.size(), 1000U);
   auto v = PdmView(Pdm(1, words), 1);
   ASSERT_DOUBLE_EQ(v->fGraphFreq, 48000.0);
+  // Every output, the first ones included, stays within full scale: the plot
+  // opens on them and the time export writes them.
+  for (int64_t m = 0; m < v->iNbrOfSamples; ++m) ASSERT_LE(std::abs(v->Value(m, 0)), 0.5) << "output " << m;
   // Least-squares fit of a 1 kHz sine after the filter has settled.
   double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
   for (int64_t m = 200; m < v->iNbrOfSamples; ++m) {

@@ -79,6 +79,10 @@ TEST_F(TraceAnalysis, GetFrequencySnapsToRootFractions) {
       {std::nan(""), 0},
       {5e9, 0},                          // past 32 bits
       {4294967295.0, 4294967295u},
+      {7, 0},       // a pause of seconds after a frame: no bus clock
+      {0.5, 0},
+      {999.9, 0},
+      {1000, 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(model.GetFrequency(c.measured), c.want) << c.measured;
 }
@@ -557,7 +561,10 @@ TEST_F(TraceAnalysis, MisplacedSsp) {
   model.iNbrOfSSPError = 2;  // not reset by the check
   model.AnalyzeSSP();
   EXPECT_EQ(model.iNbrOfSSPError, 3);
-  EXPECT_EQ(model.strError, std::vector<std::string>{"Misplaced SSP event for Slave 3, Port 1"});
+  ASSERT_EQ(model.strError, (std::vector<TraceModel::SspError>{{3, 1}}));
+  EXPECT_EQ(TraceModel::SspErrorText(model.strError[0]), "Misplaced SSP event for Slave 3, Port 1");
+  // Device and port, not a line of text, per misplaced SSP.
+  static_assert(sizeof(TraceModel::SspError) == 2);
   EXPECT_EQ(model.iErrorFrameID, std::vector<int64_t>{109});
   EXPECT_EQ(F(109).Error, 1);
   EXPECT_EQ(F(109).CommentCode, 1 << 9);
@@ -581,7 +588,7 @@ TEST_F(TraceAnalysis, SspStreamsAreCheckedApart) {
   EXPECT_EQ(model.iErrorFrameID, (std::vector<int64_t>{10, 8, 10, 8, 10}));
   // Each frame once in the error index, in frame order, beside the pass's own.
   EXPECT_EQ(model.iErrorID, (std::vector<uint32_t>{8, 10}));
-  EXPECT_EQ(model.strError[3], "Misplaced SSP event for Slave 6, Port 0");
+  EXPECT_EQ(TraceModel::SspErrorText(model.strError[3]), "Misplaced SSP event for Slave 6, Port 0");
   EXPECT_EQ(model.iNbrOfSSPError, 5);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plomar {
@@ -18,7 +20,8 @@ TEST(OverviewStrip, TicksForTheTableDurations) {
   const Case cases[] = {
       {0.1, 0.01, "0", "10", "100", "100", 11},
       {2.5, 0.2, "0", "200", "2400", "2500", 13},
-      {12.7, 1.0, "0", "1000", "12000", "12700", 13},
+      {12.7, 2.0, "0", "2000", "", "12700", 7},  // the 12000 tick sits under the end label
+      {8.0, 1.0, "0", "1000", "", "8000", 9},  // the 8000 tick sits under the end label
       {0.004, 0.0005, "0", "0.5", "4", "4", 9},
   };
   for (const Case& c : cases) {
@@ -36,6 +39,40 @@ TEST(OverviewStrip, TicksForTheTableDurations) {
   EXPECT_EQ(StripTickStep(0.15), 0.02);
   EXPECT_TRUE(StripTicks(0.0, 588).empty());
   EXPECT_FALSE(StripWindow(0.0, 0.01, 0.0, 588).has_value());
+}
+
+// Long recordings: steps of 1, 2, 5, 10 ... s, fewer for longer labels, and no label
+// within a label's width of the next one or of the end label.
+TEST(OverviewStrip, LongDurationsKeepTheirLabelsApart) {
+  const std::pair<double, double> steps[] = {{7.9, 0.5}, {8.0, 1.0}, {10.0, 1.0}, {10.5, 2.0}, {20.0, 2.0},
+                                             {20.1, 5.0}, {62.5, 10.0}, {99.9, 10.0}, {100.0, 20.0},
+                                             {150.0, 20.0}, {999.0, 200.0}, {3600.0, 500.0}, {86400.0, 20000.0}};
+  for (const auto& [duration, step] : steps) EXPECT_EQ(StripTickStep(duration), step) << duration;
+  for (const double duration : {8.0, 9.99, 12.7, 62.5, 86.3, 999.0, 3600.0, 86400.0}) {
+    for (const int64_t width : {588, 800, 1200}) {
+      const auto ticks = StripTicks(duration, width);
+      ASSERT_FALSE(ticks.empty());
+      // Label i spans [x - 5, x - 5 + digits * 7); the end label starts at
+      // width - 25, or as far left as it needs to stay whole.
+      int64_t previousEnd = -1000;
+      for (const StripTick& t : ticks) {
+        if (t.label.empty()) continue;
+        const int64_t left = t.x - 5;
+        const int64_t w = kStripDigitPx * static_cast<int64_t>(t.label.size());
+        EXPECT_GE(left, previousEnd) << duration << " s, " << width << " px: " << t.label;
+        previousEnd = left + w + kStripDigitPx;
+      }
+      const int64_t endLabelX = std::min<int64_t>(
+          width - 25, width - 2 - kStripDigitPx * static_cast<int64_t>(StripEndLabel(duration).size()));
+      EXPECT_LE(previousEnd, endLabelX) << duration << " s, " << width << " px";
+    }
+  }
+  // 62.5 s: 0 to 50 s labelled, 60 s under the end label "62500".
+  const auto ticks = StripTicks(62.5, 588);
+  ASSERT_EQ(ticks.size(), 7u);
+  EXPECT_EQ(ticks[5].label, "50000");
+  EXPECT_EQ(ticks[6].label, "");
+  EXPECT_EQ(StripEndLabel(62.5), "62500");
 }
 
 TEST(OverviewStrip, WindowBrackets) {

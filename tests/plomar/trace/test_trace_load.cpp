@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/trace_model.h"
@@ -73,7 +75,7 @@ TEST_F(TraceLoad, LoadResetsTheCapture) {
   model.CapturedDevices.emplace_back("");
   model.iPREQdelay = {1};
   model.iErrorFrameID = {1};
-  model.strError = {"x"};
+  model.strError = {{1, 2}};
   model.flgFileDecoded = 1;
   model.iLastUsedFrame = 5;
   model.iCWOld = 0;
@@ -284,33 +286,48 @@ TEST_F(KtrFiles, SkippedKindsArePassedOverWhateverTheirLength) {
 }
 
 TEST_F(KtrFiles, OtherRecordTypeEndsTheTrace) {
-  // Twelve frames, the eleventh of type 3.
+  // Twelve frames, the eleventh of type 3: the frame after it is never read,
+  // and one message says so.
   ASSERT_EQ(LoadFile("type3_after_ten.ktr"), 0);
   ASSERT_EQ(model.Frames.size(), 10u);
   EXPECT_EQ(model.Frames[9].iCmd, NumberedCw(9));
   EXPECT_EQ(model.iKTRLoadPosition, 10 * (40 + 96));
   EXPECT_EQ(model.flgFileLoaded, 1);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The trace ends at record 11 (byte offset 1360), a record of "
+                                                       "type 3, with 136 bytes after it: only its first 10 frames "
+                                                       "were loaded."});
+  // Such a record last in the file ends the reading as the file's end does.
+  std::vector<KtrRecord> records(3);
+  records[2].type = 7;
+  ASSERT_EQ(Load(KtrBytes(records)), 0);
+  EXPECT_EQ(model.Frames.size(), 2u);
   EXPECT_TRUE(messages.Texts().empty());
 }
 
 // A record the reader cannot take ends the load with one message; the five
 // frames before it stay and the frame after it is never reached.
 TEST_F(KtrFiles, DamagedRecordKeepsTheFramesBeforeIt) {
-  const char* const files[] = {
-      "damaged_n5000.ktr",   "damaged_rows0.ktr",     "damaged_rows257.ktr",
-      "damaged_rows_past_16_bits.ktr", "damaged_columns0.ktr", "damaged_columns17.ktr",
-      "cut_head.ktr",        // the last record's head is cut short
-      "cut_slots.ktr",       // ... its slot bytes
-      "cut_skipped.ktr",     // a skipped record longer than the rest of the file
+  // Each message names the record, its offset and the limit it broke.
+  const std::pair<const char*, const char*> files[] = {
+      {"damaged_n5000.ktr", "has more than 4097 bit-slot bytes (5000)"},
+      {"damaged_rows0.ktr", "has no rows"},
+      {"damaged_rows257.ktr", "has more than 256 rows (257)"},
+      {"damaged_rows_past_16_bits.ktr", "has more than 256 rows (65584)"},
+      {"damaged_columns0.ktr", "has no columns"},
+      {"damaged_columns17.ktr", "has more than 16 columns (17)"},
+      {"cut_head.ktr", "is cut short: its head needs 40 bytes"},
+      {"cut_slots.ktr", "is cut short: its 96 bit-slot bytes pass the end of the file"},
+      {"cut_skipped.ktr", "is cut short: its 100000 bytes pass the end of the file"},
   };
-  for (const char* name : files) {
+  for (const auto& [name, why] : files) {
     SCOPED_TRACE(name);
     ASSERT_EQ(LoadFile(name), 0);
     ASSERT_EQ(model.Frames.size(), 5u);
     EXPECT_EQ(model.Frames[4].iCmd, NumberedCw(4));
     EXPECT_EQ(model.flgFileLoaded, 1);
     EXPECT_EQ(model.iKTRLoadPosition, 5 * (40 + 96));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{std::string("Error in file load: record 6 at byte offset 680 ") + why});
   }
 }
 
@@ -332,14 +349,15 @@ TEST_F(KtrFiles, ShortRecordSlotsReadZeroNotOlderBytes) {
 
 TEST_F(KtrFiles, NonTraceFileIsRefusedAndKeepsTheTrace) {
   ASSERT_EQ(LoadFile("type3_after_ten.ktr"), 0);
+  ASSERT_EQ(messages.Texts().size(), 1u);  // its early end
   model.iErrorID.push_back(2);
-  const char* const refused[] = {
-      "viewer.ktr",          // text
-      "older_head.ktr",      // the older head form starts with 0 or 1
-      "first_head_cut.ktr",  // 39 bytes
-      "one_byte.ktr",
+  const std::pair<const char*, const char*> refused[] = {
+      {"viewer.ktr", "is of type 75, not a trace frame record (type 2)"},      // text
+      {"older_head.ktr", "is of type 1, not a trace frame record (type 2)"},  // the older head form
+      {"first_head_cut.ktr", "is cut short: the file is shorter than one record head (40 bytes)"},  // 39 bytes
+      {"one_byte.ktr", "is cut short: the file is shorter than one record head (40 bytes)"},
   };
-  for (const char* name : refused) {
+  for (const auto& [name, why] : refused) {
     SCOPED_TRACE(name);
     model.flgVCDLoaded = 1;
     ASSERT_EQ(LoadFile(name), 0);
@@ -347,12 +365,14 @@ TEST_F(KtrFiles, NonTraceFileIsRefusedAndKeepsTheTrace) {
     EXPECT_EQ(model.iErrorID.size(), 1u);
     EXPECT_EQ(model.flgVCDLoaded, 1);
     EXPECT_EQ(model.flgFileLoaded, 1);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{std::string("Error in file load: record 1 at byte offset 0 ") + why});
   }
 }
 
 TEST_F(KtrFiles, EmptyFileIsAnEmptyTrace) {
   ASSERT_EQ(LoadFile("type3_after_ten.ktr"), 0);
+  ASSERT_EQ(messages.Texts().size(), 1u);  // its early end
   model.flgVCDLoaded = 1;
   ASSERT_EQ(LoadFile("empty.ktr"), 0);
   EXPECT_TRUE(model.Frames.empty());
@@ -394,7 +414,30 @@ TEST_F(KtrFiles, ControlWordFromTheSlots) {
   model.flgExtractCW = 1;
   ASSERT_EQ(LoadFile("extract_cw_small.ktr"), 0);
   EXPECT_EQ(model.Frames.size(), 1u);
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load"});
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error in file load: record 2 at byte offset 136 has fewer "
+                                                       "than 48 rows to carry the control word"});
+}
+
+// A frame before a pause of seconds (7 Hz measured) or of half an hour
+// (below 1 Hz) has no bus clock of its own: it takes the neighbouring one.
+TEST_F(TraceLoad, FrameBeforeAPauseTakesTheNeighbouringClock) {
+  struct Case {
+    std::vector<std::pair<uint32_t, uint32_t>> at;  // ms, ns
+    std::vector<uint32_t> want;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {0, 7812}, {6857, 7812}, {6857, 15624}, {6857, 23436}},
+       {6'144'000, 6'144'000, 6'144'000, 6'144'000, 0}},
+      {{{0, 0}, {0, 7812}, {1'800'000, 7812}, {1'800'000, 15624}}, {6'144'000, 6'144'000, 6'144'000, 0}},
+      {{{0, 0}, {1'800'000, 0}, {1'800'000, 7812}}, {6'144'000, 6'144'000, 0}},  // the first frame: the next clock
+  };
+  for (const Case& c : cases) {
+    std::vector<KtrRecord> records = Frames(static_cast<int>(c.at.size()));
+    for (size_t i = 0; i < c.at.size(); ++i) std::tie(records[i].ms, records[i].ns) = c.at[i];
+    ASSERT_EQ(Load(KtrBytes(records)), 0);
+    ASSERT_EQ(model.Frames.size(), c.want.size());
+    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(model.Frames[i].BusFrequency, c.want[i]) << i;
+  }
 }
 
 // Frames that share a time stamp have no measurement of their own: they take

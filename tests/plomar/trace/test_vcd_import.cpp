@@ -128,7 +128,7 @@ TEST_F(VcdTest, MissingOrUnreadableFilesAreFileErrors) {
 
   // The worker ends at "File error" and reads nothing of an earlier file.
   ASSERT_EQ(Import(Body("#10\n1!\n")), VcdImport::kNoSync);
-  ASSERT_EQ(import.Slots.clkStamp.size(), 1u);
+  ASSERT_EQ(import.Slots.edges, 1u);
   import.File = base / "absent.vcd";
   EXPECT_EQ(import.Run(capture), VcdImport::kFileError);
   EXPECT_EQ(import.iTask, VcdImport::kFileError);
@@ -186,6 +186,43 @@ TEST_F(VcdTest, IdentifiersAreComparedWhole) {
   ASSERT_EQ(import.ReadTraces(import.File), kVcdOk);
   EXPECT_EQ(import.Slots.clkStamp, (std::vector<uint64_t>{20, 30}));
   EXPECT_EQ(import.Slots.nrz, (std::vector<uint8_t>{3, 2}));
+}
+
+// The import keeps only what the frames and the viewer need: the samples
+// move to the capture's record, the per-edge arrays are given back once the
+// frames are built, and times and offsets take 4 bytes while they fit.
+TEST_F(VcdTest, ImportHoldsNoPerEdgeArraysAfterTheFrames) {
+  const auto levels = test::NrziLevels(test::LogicalSlots(test::PlainFrames(4)));
+  test::VcdOptions o;
+  Load(test::VcdText(levels, o));
+  ASSERT_EQ(import.ReadTraces(import.File), kVcdOk);
+  EXPECT_EQ(import.Slots.clkStamp.ElementBytes(), 4u);
+  EXPECT_EQ(import.Slots.clkPos.ElementBytes(), 4u);
+  const size_t samples = import.Slots.sampleTimeNs.size();
+  ASSERT_GT(samples, 0u);
+  ASSERT_EQ(import.Run(capture), VcdImport::kDone);
+  ASSERT_EQ(capture.Frames.size(), 3u);
+  EXPECT_GT(import.Slots.edges, 0u);
+  EXPECT_TRUE(import.Slots.clkStamp.empty());
+  EXPECT_TRUE(import.Slots.clkPos.empty());
+  EXPECT_TRUE(import.Slots.nrz.empty() && import.Slots.nrz.capacity() == 0);
+  EXPECT_TRUE(import.Slots.logical.empty() && import.Slots.logical.capacity() == 0);
+  EXPECT_EQ(import.Slots.sampleTimeNs.capacity(), 0u);
+  ASSERT_NE(capture.VcdRecord, nullptr);
+  EXPECT_EQ(capture.VcdRecord->sampleTimeNs.size(), samples);
+  EXPECT_EQ(capture.VcdRecord->sampleLevels.size(), samples * capture.VcdRecord->wordsPerSample);
+
+  // A value past 32 bits widens the array once; what it held stays.
+  CompactU64Array a;
+  for (const uint64_t v : {1ULL, 0xFFFFFFFFULL}) a.push_back(v);
+  EXPECT_EQ(a.ElementBytes(), 4u);
+  a.push_back(0x100000000ULL);
+  a.Set(0, 0x200000000ULL);
+  EXPECT_EQ(a.ElementBytes(), 8u);
+  EXPECT_TRUE(a == (std::vector<uint64_t>{0x200000000ULL, 0xFFFFFFFFULL, 0x100000000ULL}));
+  a.Release();
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.ElementBytes(), 4u);
 }
 
 TEST_F(VcdTest, TheExampleGivesRawSamplesAndLogicalSlots) {
@@ -423,7 +460,7 @@ TEST_F(VcdFrames, BusClockFromTheSlotsBetweenStarts) {
 // the earlier takes the neighbouring measured clock, not 0.
 TEST_F(VcdFrames, FramesSharingATimeStampTakeTheNeighbouringClock) {
   Build(test::PlainFrames(4), 3906.0 / 96);
-  import.Slots.clkStamp[192] = import.Slots.clkStamp[96];
+  import.Slots.clkStamp.Set(192, import.Slots.clkStamp[96]);
   import.iSyncRows = 48;
   import.iSyncCols = 2;
   import.BuildFrames(capture);
@@ -551,6 +588,12 @@ TEST_F(VcdTest, TimesPastTheStampRangeAreRefused) {
       {"1ns", 100, "#123456789012345678901\n", VcdImport::kTimeRange},  // 21 digits
       {"1ps", 100, "#18446744073709551615\n", VcdImport::kDone},        // 2^64 - 1 ps fits
       {"1ns", 100, "#18446744073709551616\n", VcdImport::kTimeRange},   // 2^64
+      // Marks that are not all digits, or that run back.
+      {"1ns", 100, "#-5\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#12abc\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#+7\n", VcdImport::kTimeRange},
+      {"1ns", 100, "#5\n", VcdImport::kTimeRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.timescale + " " + std::to_string(c.offset) + " " + c.extra);
@@ -672,7 +715,8 @@ TEST_F(VcdTest, TruncatedMalformedAndBinaryInputEndsNormally) {
     import.Lanes.data[0] = h.wires.size() > 1 ? 1 : -1;
     import.File = path;
     const int64_t stage = import.Run(capture);
-    EXPECT_TRUE(stage == VcdImport::kDone || stage == VcdImport::kNoSync) << stage;
+    // A damaged time mark is refused with its status.
+    EXPECT_TRUE(stage == VcdImport::kDone || stage == VcdImport::kNoSync || stage == VcdImport::kTimeRange) << stage;
   }
 }
 

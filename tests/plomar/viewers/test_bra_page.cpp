@@ -5,6 +5,7 @@
 // through the File menu and a screenshot.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/image.h>
 
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/trace/ktr_fixture.h"
+#include "tests/plomar/trace/stream_toggles_trace.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/bra_frames.h"
@@ -186,7 +188,7 @@ TEST_F(BraPageTest, FirstChoiceCutsAndASecondDoesNot) {
   EXPECT_EQ(Popup("PopBRAStats").ListIndex(), 0);
   EXPECT_TRUE(Popup("PopBRAStats").Enabled());
   EXPECT_TRUE(Blocks().Enabled());
-  EXPECT_EQ((std::vector<int>{M().iBraSlaveID, M().iBraPortID, M().iBraStreamID}), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ((std::vector<int64_t>{M().iBraSlaveID, M().iBraPortID, M().iBraStreamID}), (std::vector<int64_t>{1, 0, 0}));
   EXPECT_EQ(M().iBraShow, 0);
   EXPECT_EQ(Blocks().Maximum(), 19);
   EXPECT_EQ(Text("L_BlockCnt"), "1/20");
@@ -220,7 +222,7 @@ TEST_F(BraPageTest, RowsThatNameNoStreamAreIgnored) {
     streams.SetListIndex(streams.ListCount() - 1);
   }
   streams.SetListIndex(-1);
-  EXPECT_EQ((std::vector<int>{M().iBraSlaveID, M().iBraPortID, M().iBraStreamID}), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ((std::vector<int64_t>{M().iBraSlaveID, M().iBraPortID, M().iBraStreamID}), (std::vector<int64_t>{1, 0, 0}));
   EXPECT_EQ(Items("PopBRAStats").size(), 6U);
   // While a load fills the model, a row of the previous trace is not taken.
   M().flgResultsPending = 1;
@@ -365,8 +367,8 @@ TEST_F(BraPageTest, NewLoadResetsThePage) {
   EXPECT_EQ(Text("L_FrameID"), "");
   EXPECT_EQ(FieldTexts(), kResetTexts);
   EXPECT_TRUE(DataCells().empty());
-  // The header type of the last block shown stays.
-  EXPECT_EQ(Text("L_HeaderType"), "Header Type : Idle");
+  // The header type of the last block shown goes with the other details.
+  EXPECT_EQ(Text("L_HeaderType"), "Header Type : n/a");
   EXPECT_EQ(M().iBraSlaveID, -1);
   EXPECT_TRUE(Messages().empty());
 }
@@ -432,6 +434,82 @@ TEST_F(BraPageTest, ExportThroughTheFileMenu) {
   EXPECT_EQ(Hooks().FileSaveBRABlocks(*w_, fs::path()), -1);
 }
 
+// The page without the Data Streams page, whose list describes every stream.
+class BraPageManyStreams : public test::ParserPageTest {
+ protected:
+  void SetUp() override { OpenParser(3, {InstallFrameView, InstallBraPage}); }
+  std::vector<std::string> Items(const char* name) {
+    std::vector<std::string> items;
+    for (int i = 0; i < Popup(name).ListCount(); ++i) items.push_back(Popup(name).List(i));
+    return items;
+  }
+};
+
+// The toggle trace, 50,000 port-0 streams: the pop-up offers them in ranges
+// of rows, opens at once, and the last stream, picked through it with the
+// keyboard, shows its own blocks.
+TEST_F(BraPageManyStreams, LastOfFiftyThousandStreamsPickedThroughThePopup) {
+  const fs::path path = base_.path() / "toggles.ktr";
+  const std::vector<uint64_t> commands = plomar::test::ToggleCommands(100000);
+  ASSERT_TRUE(plomar::test::WriteToggleTrace(path, commands));
+  dialogs_.QueuePath(path.string());
+  ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().Frames.size() == commands.size() &&
+           M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
+  }));
+  ASSERT_EQ(M().CapturedDevices.size(), 1U);
+  const auto& ports = M().CapturedDevices[0].Ports;
+  int64_t port = -1;
+  for (size_t p = 0; p < ports.size(); ++p)
+    if (ports[p].Number == 0) port = static_cast<int64_t>(p);
+  ASSERT_GE(port, 0);
+  const auto& streams = ports[static_cast<size_t>(port)].Streams;
+  ASSERT_EQ(streams.size(), 50000U);
+  const int64_t last = static_cast<int64_t>(streams.size()) - 1;
+  ASSERT_LE(static_cast<size_t>(Popup("PopDeviceDP0").ListCount()), kDP0RowsShown);
+
+  ui::PopupMenu& pop = Popup("PopDeviceDP0");
+  ASSERT_TRUE(pop.Widget()->IsShownOnScreen());
+  auto* combo = static_cast<GtkWidget*>(pop.Widget()->GetHandle());
+  ASSERT_TRUE(GTK_IS_COMBO_BOX(combo));
+  const auto popup_shown = [combo] {
+    gboolean shown = FALSE;
+    g_object_get(combo, "popup-shown", &shown, nullptr);
+    return shown == TRUE;
+  };
+  qvo::test::Input sim;
+  // A click opens the pop-up; End and Return pick its last row.
+  const auto pick_last_row = [&] {
+    const wxWindow* widget = pop.Widget();
+    ASSERT_TRUE(sim.MouseMove(widget->GetScreenPosition() + wxPoint(widget->GetSize().x / 2, widget->GetSize().y / 2)));
+    ASSERT_TRUE(sim.MouseClick());
+    ASSERT_TRUE(PumpUntil(popup_shown));
+    ASSERT_TRUE(sim.Char(WXK_END));
+    ASSERT_TRUE(sim.Char(WXK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return !popup_shown(); }));
+  };
+  // The last range first, then the last stream of it.
+  pick_last_row();
+  ASSERT_TRUE(PumpUntil([&] { return pop.ListCount() > 0 && pop.List(0) == kDP0AllStreamsRow; }));
+  EXPECT_EQ(pop.List(pop.ListCount() - 1), "Slave 2 (Ea=0x000000000000), Stream 49999");
+  EXPECT_EQ(M().iBraStreamID, -1);
+  pick_last_row();
+  ASSERT_TRUE(PumpUntil([&] { return M().iBraStreamID == last; })) << M().iBraStreamID;
+  EXPECT_EQ(M().iBraPortID, port);
+  const Stream& s = streams[static_cast<size_t>(last)];
+  ASSERT_FALSE(s.BRABlocks.empty());
+  EXPECT_EQ(Items("PopBRAStats").front(), "All (" + std::to_string(s.BRABlocks.size()) + ")");
+  EXPECT_EQ(Text("L_BlockCnt"), "1/" + std::to_string(s.BRABlocks.size()));
+  EXPECT_EQ(Text("L_FrameID"), "Block 1 in frame " + std::to_string(s.iStartFrame));
+  // The chosen stream's row, and the caption beside it, read whole.
+  EXPECT_TRUE(ui::test::Drawn(pop.Widget()));
+  EXPECT_EQ(ui::test::WholeTextCut(pop.Widget()), "") << pop.Text();
+  EXPECT_EQ(ui::test::WholeTextCut(w_->Find("Label6")->Widget()), "");
+  EXPECT_TRUE(test::ShootAnalyzerPages(*w_, "bra_page_many_streams.png").image.IsOk());
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(BraPageTest, Screenshot) {
   Populate();
   Choose(0);
@@ -457,6 +535,18 @@ TEST_F(BraPageTest, EveryTextReadableAtABlockWithACorruptedCrc) {
   drawn.SetContext("BRA page");
   const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  // The field labels read whole, and no separator line lies over them.
+  const char* const fields[] = {"L_HeaderType", "L_TargetDevice", "L_OpCode", "L_NbrOfBytes", "L_StartAddress",
+                                "L_HeaderCRC", "L_HeaderResponse", "L_DataCRC", "L_FooterResponse", "L_FrameID"};
+  for (const char* name : fields) {
+    wxWindow* label = w_->Find(name)->Widget();
+    EXPECT_EQ(ui::test::WholeTextCut(label), "") << name;
+    for (const char* line : {"Separator1", "Separator2", "Separator3", "Separator4", "Separator5"}) {
+      wxWindow* separator = w_->Find(line)->Widget();
+      EXPECT_FALSE(label->GetRect().Intersects(separator->GetRect()))
+          << name << " " << Text(name) << " under " << line;
+    }
+  }
   // On top for the picture, which waits until it is drawn.
   w_->Frame()->Raise();
   EXPECT_TRUE(test::ShootAnalyzerPages(*w_, "readable_parser_bra_page.png").image.IsOk());

@@ -160,7 +160,12 @@ TEST_F(DataStreamViewTest, FailedExtractionReportsOnceAndOpensNothing) {
   File({s});
   ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   ASSERT_TRUE(PumpUntil([this] { return parser_->Timer2().GetMode() == ui::Timer::Mode::Off; }));
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"An error happened during the sample extraction"}));
+  // The message names the frames the trace lacks.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"An error happened during the sample extraction: the stream's "
+                                                  "frames " + std::to_string(s.iStartFrame) + " to " +
+                                                  std::to_string(s.iEndFrame - 1) +
+                                                  " run past the trace, whose last frame is " +
+                                                  std::to_string(Model().Frames.size() - 1)}));
   EXPECT_FALSE(DataStreamViewOpen());
   EXPECT_EQ(Model().flgShowDataStream, 0);
   EXPECT_FALSE(parser_->L_ProgressImport().Visible());

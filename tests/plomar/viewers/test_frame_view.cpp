@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/stattext.h>
 
+#include <cstring>
+
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
@@ -16,7 +18,9 @@
 #include "tests/plomar/trace/frame_view_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/ui/text_fit.h"
+#include "tests/plomar/viewers/parser_load.h"
 #include "tests/plomar/viewers/parser_teardown.h"
+#include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
@@ -172,6 +176,35 @@ TEST_F(FrameViewWindow, PicturesOfAFrameProbedByPixel) {
   view_->Redraw(0);
   img = Saved(*view_->FramePicture(), "frame_view_no_ssp.png");
   EXPECT_EQ(Rgb(img, 6, 14), frame_colors::kBackground);
+}
+
+// A frame chosen in one trace, then a second trace loaded: the picture and
+// its labels both describe frame 0 of the new trace, also when a lane
+// change redraws the picture.
+TEST_F(FrameViewWindow, LoadResetsTheShownFrame) {
+  qvo::test::TempBase base;
+  std::vector<plomar::test::KtrRecord> records(300);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].ns = static_cast<uint32_t>(7813 * (i + 1));
+    records[i].slots.assign(96, 0);
+  }
+  ASSERT_TRUE(plomar::test::LoadThroughMenu(*w_, dialogs_, base.path() / "first.ktr", records));
+  w_->ShowFrame(177);
+  ASSERT_EQ(M().iFrameID, 177u);
+  // The second trace's frame 177 has every slot of lane 0 set, frame 0 none.
+  records[177].slots.assign(96, 1);
+  records[177].gpi = 0x55;
+  ASSERT_TRUE(plomar::test::LoadThroughMenu(*w_, dialogs_, base.path() / "second.ktr", records));
+  EXPECT_EQ(M().iFrameID, 0u);
+  EXPECT_EQ(LabelText("L_GPIValue"), "GPI = 0b0000000 (0x00)");
+  w_->PopupLaneSelect().SetListIndex(0);
+  ASSERT_NE(view_->FramePicture(), nullptr);
+  const wxImage shown = Saved(*view_->FramePicture(), "frame_view_after_second_load.png");
+  view_->Redraw(0);
+  const wxImage zero = Saved(*view_->FramePicture(), "frame_view_second_frame0.png");
+  ASSERT_EQ(shown.GetSize(), zero.GetSize());
+  EXPECT_EQ(0, std::memcmp(shown.GetData(), zero.GetData(), static_cast<size_t>(zero.GetWidth()) * zero.GetHeight() * 3));
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(FrameViewWindow, PitchFollowsThePictureWidth) {
@@ -523,6 +556,14 @@ TEST_F(FrameViewWindow, EveryTextOfThePageReadableAtTheEndOfALongCapture) {
   // These values read whole, not cut short with the rest in a tooltip.
   for (const char* name : {"L_TimeStamp", "L_GPIValue", "L_DynamicSync"})
     EXPECT_EQ(ui::test::WholeTextCut(w_->Find(name)->Widget()), "") << name;
+  // A frame past 1,000 s keeps its digits and "ns".
+  for (const uint64_t t : {1012505125001ULL, 9999999999999ULL}) {
+    f.TimeStamp = t;
+    view_->RefreshFrameInfo(kLast);
+    ASSERT_EQ(LabelText("L_TimeStamp"), TimeStampText(t));
+    ASSERT_TRUE(PumpUntil([&] { return ui::test::WholeTextCut(w_->Find("L_TimeStamp")->Widget()).empty(); }))
+        << ui::test::WholeTextCut(w_->Find("L_TimeStamp")->Widget());
+  }
   w_->Frame()->Raise();
   EXPECT_TRUE(Drawn(w_->Frame()));
   const wxPoint corner = w_->Frame()->GetScreenPosition();

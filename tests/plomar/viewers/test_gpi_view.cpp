@@ -610,6 +610,13 @@ TEST_F(GpiViewWindowTest, EveryTextReadable) {
   v.L_Cursor2().SetText("Frame 1999999\nT=62.499.968.750 ns");
   EXPECT_TRUE(Drawn(v.L_Cursor2().Widget()));
   EXPECT_EQ(ui::test::WholeTextCut(v.L_Cursor2().Widget()), "");
+  // So does the time between cursors that span a 62.5 s or a 1,000 s capture.
+  ui::Label& dt = v.L_DT();
+  for (const char* text : {"\u25B2T=62.499.625.000 ns", "\u25B2T=1012.505.125.001 ns"}) {
+    dt.SetText(text);
+    EXPECT_TRUE(Drawn(dt.Widget()));
+    EXPECT_EQ(ui::test::WholeTextCut(dt.Widget()), "") << text;
+  }
   v.Frame()->Raise();
   ui::test::Grab(v.Frame()).SaveFile(ui::test::ShotPath("readable_gpi_view.png"), wxBITMAP_TYPE_PNG);
 }

@@ -394,8 +394,12 @@ TEST_F(ParserWindow, FullListPageKeysShowTheFrame) {
     full.PressKey(step.key);
     EXPECT_EQ(w.Model().iFrameID, step.frame);
     EXPECT_EQ(w.Model().iFullSelected, static_cast<int64_t>(step.frame));
-    EXPECT_EQ(full.Rows().Cell(0, 0), std::to_string(step.frame));
-    EXPECT_TRUE(full.Rows().Selected(0));
+    // The frame heads the page, unless the page would run past the last
+    // frame: End leaves a full page with the last frame at its bottom.
+    const int64_t row = step.key == ui::kKeyEnd ? page - 1 : 0;
+    EXPECT_EQ(full.Rows().Cell(row, 0), std::to_string(step.frame));
+    EXPECT_EQ(full.Rows().Cell(0, 0), std::to_string(step.frame - row));
+    EXPECT_TRUE(full.Rows().Selected(row));
     EXPECT_EQ(full.Rows().SelCount(), 1);
   }
 }

@@ -174,7 +174,7 @@ TEST_F(StreamPlotsTest, StripTicksFollowTheDuration) {
     double duration;
     double step;
   };
-  for (const Case& c : std::vector<Case>{{0.1, 0.01}, {2.5, 0.2}, {12.7, 1.0}, {0.004, 0.0005}}) {
+  for (const Case& c : std::vector<Case>{{0.1, 0.01}, {2.5, 0.2}, {12.7, 2.0}, {62.5, 10.0}, {0.004, 0.0005}}) {
     v.Samples().fDuration = c.duration;
     const wxImage s = Image(p.DrawZoomGrid());
     const double px = c.step * 528.0 / c.duration;
@@ -185,6 +185,21 @@ TEST_F(StreamPlotsTest, StripTicksFollowTheDuration) {
     }
     EXPECT_EQ(At(s, static_cast<int>(40 + px / 2), 32 - 4), 0x000000U) << c.duration;
     EXPECT_EQ(At(s, 568, 32 + 4), 0xFFFFFFU) << c.duration;  // the end tick
+  }
+  // Long recordings: the labels drawn into the strip never run into each
+  // other or into the end label.
+  for (const double duration : {8.0, 12.7, 62.5, 999.0, 3600.0}) {
+    ui::test::DrawnTextLog drawn;
+    drawn.KeepAll(true);
+    v.Samples().fDuration = duration;
+    const wxImage strip = Image(p.DrawZoomGrid());
+    if (duration == 62.5) strip.SaveFile(ui::test::ShotPath("stream_strip_62s.png"), wxBITMAP_TYPE_PNG);
+    std::vector<ui::DrawnText> labels;
+    for (const ui::DrawnText& t : drawn.Drawn())
+      if (t.text != "Time (ms)") labels.push_back(t);
+    EXPECT_GE(labels.size(), 4U) << duration;
+    const std::vector<std::string> crowded = ui::test::CrowdedTexts(labels, "strip");
+    EXPECT_TRUE(crowded.empty()) << duration << " s\n" << ui::test::Joined(crowded);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
@@ -622,6 +623,21 @@ TEST_F(StreamsPageTest, NothingChangesTheModelWhileALoadFillsIt) {
   ClickRow(1);
   Key(WXK_DELETE);
   EXPECT_EQ(Rows().RowCount(), 2);
+}
+
+// A data-port-0 stream: its bandwidth caption and figures read whole.
+TEST_F(StreamsPageTest, PortZeroRowReadsWhole) {
+  Load();
+  ClickRow(1);
+  ASSERT_EQ(Text("L_SR1"), "Max BRA net bandwidth :");
+  ASSERT_TRUE(ui::test::Drawn(w_->Find("L_SR1")->Widget()));
+  for (const char* name : {"L_SR1", "L_SR2", "L_SR3", "L_SampleRate", "L_BRACapacity", "L_PayloadRate"})
+    EXPECT_EQ(ui::test::WholeTextCut(w_->Find(name)->Widget()), "") << name << ": " << Text(name);
+  wxWindow* frame = w_->Find("TabPanelAnalyzer")->Widget();
+  const wxPoint origin = frame->GetScreenPosition();
+  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, frame->GetSize().x, frame->GetSize().y);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_port0.png"), wxBITMAP_TYPE_PNG));
 }
 
 TEST_F(StreamsPageTest, Screenshot) {
