@@ -25,6 +25,7 @@
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
@@ -622,6 +623,20 @@ TEST_F(StreamsPageTest, NothingChangesTheModelWhileALoadFillsIt) {
   ClickRow(1);
   Key(WXK_DELETE);
   EXPECT_EQ(Rows().RowCount(), 2);
+}
+
+// Each row's panel reads whole: a PCM row and the port-0 (BRA) row.
+TEST_F(StreamsPageTest, EveryRowsPanelReadsWhole) {
+  Load();
+  ui::test::DrawnTextLog drawn;
+  for (int row : {0, 1}) {
+    ClickRow(row);
+    ASSERT_TRUE(PumpUntil([&] { return Rows().Selected(row); })) << row;
+    EXPECT_EQ(Text("L_SR1"), row == 1 ? "Max BRA net bandwidth :" : "Sampling Rate :");
+    drawn.SetContext("stream row " + std::to_string(row));
+    const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+    EXPECT_TRUE(cut.empty()) << "row " << row << ": " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  }
 }
 
 TEST_F(StreamsPageTest, Screenshot) {
