@@ -669,6 +669,9 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
     plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
     Load(w, path);
     ASSERT_EQ(w.Model().Frames.size(), records.size());
+    // The time read-out shows a frame of this trace.
+    EXPECT_EQ(w.FindAs<ui::Label>("L_TimeStamp")->Text().rfind("T = " + std::to_string(start_ms / 1000) + ".", 0), 0U)
+        << w.FindAs<ui::Label>("L_TimeStamp")->Text();
     std::vector<std::string> cut;
     for (int cmd = 0; cmd < w.TabPanelCmd().PageCount(); ++cmd) {
       w.TabPanelCmd().SetValue(cmd);
