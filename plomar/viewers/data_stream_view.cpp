@@ -136,7 +136,10 @@ void DataStreamView::CreateControls0() {
   port_nbr_ = &Add<ui::Label>("L_PortNbr", 40, 77, 100, 20, "Data Port : 1");
   channel_rate_ = &Add<ui::Label>("L_ChannelRate", 40, 109, 144, 20, "Channel Rate : 384 kHz");
   block_size_ = &Add<ui::Label>("L_BlockSize", 40, 174, 130, 20, "Block Size : 32 bits");
+  // Its rectangle runs 4 px under the field beside it: the narrow face keeps
+  // the colon clear of the field's frame.
   sample_rate_caption_ = &Add<ui::Label>("L_SampleRate", 40, 142, 78, 20, "Sample Rate :");
+  sample_rate_caption_->SetCondensed(true);
   sample_rate_ = &Add<ui::TextField>("T_SampleRate", 114, 141, 38, 22);
   sample_rate_->SetText("176.4");
   sample_rate_->SetReadOnly(true);

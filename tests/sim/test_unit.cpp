@@ -10,6 +10,7 @@
 #include "nelvo/backend/unit/board_registers.h"
 #include "sim/controls.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 extern "C" {
 UnitHandle okFrontPanel_Construct();
@@ -198,13 +199,22 @@ TEST_F(SimUnitTest, DeviceCountCanBePolledWhileTransfersRun) {
     okFrontPanel_Destruct(other);
   });
   std::vector<unsigned char> data(64 * 1024, 0x33);
+  bool polled_between = false;
   for (int i = 0; i < 50; ++i) {
     Write(reg::MEM_WR_ADDRESS_REG, static_cast<uint32_t>(i) * 0x10000);
     Write(reg::MEM_WR_CONTROL_REG, 1);
     ASSERT_EQ(okFrontPanel_WriteToBlockPipeIn(h_, 0x80, 256, 65536, data.data()), 65536);
+    // Halfway, the poller must have answered at least once more while the
+    // series runs: the transfers can outpace a thread not yet scheduled.
+    if (i == 25) {
+      const int before = seen.load();
+      polled_between = qvo::test::WaitUntil([&] { return seen.load() > before; }, qvo::test::kPatience,
+                                            std::chrono::milliseconds(1));
+    }
   }
   done = true;
   poller.join();
+  EXPECT_TRUE(polled_between);
   EXPECT_GT(seen.load(), 0);
 }
 

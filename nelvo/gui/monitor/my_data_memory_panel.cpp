@@ -54,6 +54,10 @@ MyDataMemoryPanel::MyDataMemoryPanel(wxWindow* parent, wxWindowID id, const wxPo
   ranges_->SetSelection(0);
   SetMinSize(wxSize(0, 0));
   scroll_ = new wxScrollBar(this, kScrollBarId, wxPoint(880, 55), wxDefaultSize, wxSB_VERTICAL);
+  Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+    nelvo::gui::ShowShortenedRegisterText(*this, lastScreen_, event.GetPosition());
+    event.Skip();
+  });
 }
 
 void MyDataMemoryPanel::RefillDeviceSelector() {

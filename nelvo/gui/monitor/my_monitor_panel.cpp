@@ -18,6 +18,7 @@
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
+#include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
@@ -76,6 +77,15 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   // they do on the canvas, which keeps the list start.
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
     if (!HasFocus()) SetFocus();
+    event.Skip();
+  });
+  // A register box too narrow for its field's name names it whole.
+  Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+    const int row = views::ItemRow(items_.current());
+    if (row == views::kItemRegisterList || row == views::kItemRegisterMap)
+      nelvo::gui::ShowShortenedRegisterText(*this, lastRegisterScreen_, event.GetPosition());
+    else if (GetToolTip() != nullptr)
+      UnsetToolTip();
     event.Skip();
   });
   Bind(wxEVT_KEY_DOWN, &MyMonitorPanel::OnKeyDown, this);

@@ -1,6 +1,9 @@
 #include "nelvo/gui/monitor/register_screen_paint.h"
 
 #include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/tooltip.h>
+#include <wx/window.h>
 #include <wx/settings.h>
 
 #include <map>
@@ -90,6 +93,37 @@ FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, double poi
     dc.SetFont(kept);
   }
   return fitted;
+}
+
+wxString ShortenedRegisterTextAt(wxDC& dc, const views::RegisterScreen& s, int x, int y) {
+  const auto shortened = [&](const std::string& text, int points, bool bold, int room) {
+    return !text.empty() && FitRegisterText(dc, text, points, bold, room).text != wxString::FromUTF8(text);
+  };
+  // Values lie over the boxes: the topmost first.
+  for (auto v = s.values.rbegin(); v != s.values.rend(); ++v) {
+    const int room = v->room > 0 ? v->room : 0;
+    if (x >= v->x && x < v->x + room && y >= v->y && y < v->y + 12 && shortened(v->text, v->pointSize, v->bold, room))
+      return wxString::FromUTF8(v->text);
+  }
+  for (auto b = s.boxes.rbegin(); b != s.boxes.rend(); ++b) {
+    if (x < b->x || x >= b->x + b->width || y < b->y || y >= b->y + b->height) continue;
+    const int room = RegisterBoxTextRoom(*b);
+    const int line = (y - b->y) / 12;
+    const std::string& text = line == 0 ? b->text : b->second;
+    if (line <= 1 && shortened(text, 8 + b->fontOffset, false, room)) return wxString::FromUTF8(text);
+    return {};
+  }
+  return {};
+}
+
+void ShowShortenedRegisterText(wxWindow& window, const views::RegisterScreen& screen, const wxPoint& at) {
+  wxClientDC dc(&window);
+  const wxString whole = ShortenedRegisterTextAt(dc, screen, at.x, at.y);
+  if (whole.empty()) {
+    if (window.GetToolTip() != nullptr) window.UnsetToolTip();
+  } else if (window.GetToolTipText() != whole) {
+    window.SetToolTip(whole);
+  }
 }
 
 void PaintRegisterScreen(wxDC& dc, const views::RegisterScreen& s) {

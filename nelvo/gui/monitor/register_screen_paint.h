@@ -29,4 +29,11 @@ FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, double poi
 // The width a box's texts have: from their inset to its right edge.
 int RegisterBoxTextRoom(const views::RegisterBox& box);
 
+// The whole text of what lies at (x, y) when the painter shortened it (a
+// box's text or a value), else empty: a box too narrow for its field's name
+// shows the name whole as its tooltip.
+wxString ShortenedRegisterTextAt(wxDC& dc, const views::RegisterScreen& screen, int x, int y);
+// Sets `window`'s tooltip to that text, or takes it away; for mouse moves.
+void ShowShortenedRegisterText(wxWindow& window, const views::RegisterScreen& screen, const wxPoint& at);
+
 }  // namespace nelvo::gui

@@ -65,6 +65,15 @@ void CheckNative(wxWindow* w, std::vector<std::string>& out) {
     out.push_back(Describe(w) + ": below the toolkit's minimum " + std::to_string(minimum.width) + "x" +
                   std::to_string(minimum.height));
   }
+  // A shortened text is a cut text, however it was shortened.
+  wxString shown = w->GetLabel();
+  if (auto* combo = dynamic_cast<wxComboBox*>(w)) shown = combo->GetValue();
+  if (auto* text = dynamic_cast<wxTextCtrl*>(w)) shown = text->GetValue();
+  if (auto* choice = dynamic_cast<wxChoice*>(w)) shown = choice->GetStringSelection();
+  if (shown.EndsWith(wxString::FromUTF8("\xE2\x80\xA6")))
+    out.push_back(Describe(w) + ": ends in an ellipsis");
+  else if (GTK_IS_LABEL(widget) && pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(widget))))
+    out.push_back(Describe(w) + ": shown with an ellipsis");
   if (GTK_IS_ENTRY(widget)) {
     CheckEntry(w, GTK_ENTRY(widget), out);
   } else if (GTK_IS_COMBO_BOX(widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget))) {

@@ -3,7 +3,8 @@
 // than the toolkit needs for it (its label or value clipped, a slider with
 // no room for its trough), a text field's value wider than its text area,
 // two shown sibling controls on top of each other; and the toolkit's own
-// complaints while a window is laid out.
+// complaints while a window is laid out. A text shortened with an ellipsis
+// counts as cut.
 #include <wx/wx.h>
 
 #include <string>

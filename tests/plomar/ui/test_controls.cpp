@@ -360,8 +360,17 @@ TEST(ControlStyle, CompactControlsAndOneLineLabels) {
   EXPECT_TRUE(narrow.Ellipsized());
   EXPECT_EQ(narrow.Widget()->GetToolTipText(), "Dynamic Sync = 12");
   EXPECT_FALSE(lines.Ellipsized());
-  const std::vector<std::string> cut = test::CutControlTexts(w.Frame());
-  EXPECT_TRUE(cut.empty()) << test::Joined(cut);
+  // The check counts the ellipsis as a cut text unless the label is listed
+  // as cut on purpose, and then asks for its tooltip.
+  std::vector<std::string> cut = test::CutControlTexts(w.Frame());
+  ASSERT_EQ(cut.size(), 1U) << test::Joined(cut);
+  EXPECT_NE(cut[0].find("L_Narrow \"Dynamic Sync = 12\": shown with an ellipsis"), std::string::npos) << cut[0];
+  {
+    const test::CutsOnPurpose listed(
+        std::vector<test::CutOnPurpose>{{"L_Narrow", "60 px for its text: the ellipsis and the tooltip"}});
+    cut = test::CutControlTexts(w.Frame());
+    EXPECT_TRUE(cut.empty()) << test::Joined(cut);
+  }
   // Given room, the label shows its text whole and drops the tooltip.
   narrow.SetBounds(170, 10, 200, 20);
   PumpUntil([&] { return !narrow.Ellipsized(); });

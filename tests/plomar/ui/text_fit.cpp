@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/anybutton.h>
+#include <wx/statbox.h>
 #include <wx/tooltip.h>
 #include <wx/toplevel.h>
 
@@ -47,6 +49,22 @@ Rect InRoot(GtkWidget* child, GtkWidget* root, Rect r) {
   int rx = r.x, ry = r.y;
   if (child != root) gtk_widget_translate_coordinates(child, root, r.x, r.y, &rx, &ry);
   return {rx, ry, r.w, r.h};
+}
+
+std::vector<CutOnPurpose>& Listed() {
+  static std::vector<CutOnPurpose> listed;
+  return listed;
+}
+
+// Named as the walk names it ("title/name") or by the control's name alone.
+bool CutOnPurposeListed(const std::string& name) {
+  for (const CutOnPurpose& c : Listed()) {
+    if (name == c.control) return true;
+    if (name.size() > c.control.size() && name.compare(name.size() - c.control.size(), c.control.size(), c.control) == 0 &&
+        name[name.size() - c.control.size() - 1] == '/')
+      return true;
+  }
+  return false;
 }
 
 bool Inside(const Rect& r, int w, int h) { return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h; }
@@ -123,11 +141,15 @@ class Checker {
     // Letters count, not the line spacing below them.
     Rect ink_box{lx + ink.x - a.x, ly + ink.y - a.y, ink.width, ink.height};
     const bool ellipsized = pango_layout_is_ellipsized(layout);
-    if (ellipsized) {
+    if (EndsInEllipsis(text)) {
+      out_.push_back(Describe(name_, text, "ends in an ellipsis"));
+    } else if (ellipsized) {
       auto* st = dynamic_cast<wxStaticText*>(wx_);
       const wxString tip = wx_->GetToolTipText();
-      if (st == nullptr || tip != st->GetLabel())
-        out_.push_back(Describe(name_, text, "ends in an ellipsis without its whole text as tooltip"));
+      if (!CutOnPurposeListed(name_))
+        out_.push_back(Describe(name_, text, "shown with an ellipsis"));
+      else if (st == nullptr || tip != st->GetLabel())
+        out_.push_back(Describe(name_, text, "cut on purpose, but without its whole text as tooltip"));
     }
     const Rect horizontal{text_box.x, ink_box.y, text_box.w, ink_box.h};
     if (!Inside(horizontal, a.width, a.height))
@@ -142,6 +164,7 @@ class Checker {
   void CheckCellView(GtkWidget* w) {
     const std::string text = Text();
     if (text.empty()) return;
+    if (EndsInEllipsis(text)) out_.push_back(Describe(name_, text, "ends in an ellipsis"));
     GtkAllocation a;
     gtk_widget_get_allocation(w, &a);
     int xpad = 0, ypad = 0;
@@ -179,6 +202,7 @@ class Checker {
       font_height = logical.height;
     }
     const std::string shown = text.empty() ? std::string("(empty)") : text;
+    if (EndsInEllipsis(text)) out_.push_back(Describe(name_, text, "ends in an ellipsis"));
     if (font_height > area.height + 2)
       out_.push_back(Describe(name_, shown, "text " + std::to_string(font_height) + " px high in an area of " +
                                                 std::to_string(area.height)));
@@ -201,6 +225,46 @@ class Checker {
   GtkWidget* root_ = nullptr;
   int root_w_ = 0, root_h_ = 0;
 };
+
+// The letters of a shown label, in its parent's coordinates.
+bool LabelInk(wxStaticText* st, wxRect& ink_rect) {
+  auto* w = static_cast<GtkWidget*>(st->GetHandle());
+  if (w == nullptr || !GTK_IS_LABEL(w) || *gtk_label_get_text(GTK_LABEL(w)) == '\0') return false;
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(w)), &ink, &logical);
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  int lx = 0, ly = 0;
+  gtk_label_get_layout_offsets(GTK_LABEL(w), &lx, &ly);
+  const wxPoint at = st->GetPosition();
+  ink_rect = wxRect(at.x + lx + ink.x - a.x, at.y + ly + ink.y - a.y, ink.width, ink.height);
+  return ink.width > 0 && ink.height > 0;
+}
+
+// A control made later is drawn over an earlier sibling: a label's letters
+// under it are cut (a label or group box draws no ground of its own).
+void CheckLettersCovered(wxWindow* parent, const std::string& title, std::vector<std::string>& out) {
+  const wxWindowList& children = parent->GetChildren();
+  for (auto i = children.begin(); i != children.end(); ++i) {
+    auto* st = dynamic_cast<wxStaticText*>(*i);
+    wxRect ink;
+    if (st == nullptr || !st->IsShownOnScreen() || !LabelInk(st, ink)) continue;
+    for (auto j = std::next(i); j != children.end(); ++j) {
+      wxWindow* over = *j;
+      if (over->IsTopLevel() || !over->IsShownOnScreen() || dynamic_cast<wxStaticText*>(over) ||
+          dynamic_cast<wxStaticBox*>(over))
+        continue;
+      wxRect covered = ink;
+      covered.Intersect(over->GetRect());
+      if (covered.width <= 0 || covered.height <= 0) continue;
+      std::ostringstream s;
+      s << "letters " << ink.width << "x" << ink.height << " at " << ink.x << "," << ink.y << " lie under "
+        << over->GetName().utf8_string() << " " << over->GetRect().width << "x" << over->GetRect().height << " at "
+        << over->GetRect().x << "," << over->GetRect().y;
+      out.push_back(Describe(title + "/" + st->GetName().utf8_string(), st->GetLabel().utf8_string(), s.str()));
+    }
+  }
+}
 
 void CheckTree(wxWindow* w, const std::string& title, std::vector<std::string>& out) {
   if (!w->IsShownOnScreen()) return;
@@ -225,9 +289,19 @@ void CheckTree(wxWindow* w, const std::string& title, std::vector<std::string>& 
     if (child->IsTopLevel()) continue;
     CheckTree(child, title, out);
   }
+  CheckLettersCovered(w, title, out);
 }
 
 }  // namespace
+
+bool EndsInEllipsis(const std::string& text) {
+  static const std::string kEllipsis = "\xE2\x80\xA6";
+  return text.size() >= kEllipsis.size() &&
+         text.compare(text.size() - kEllipsis.size(), kEllipsis.size(), kEllipsis) == 0;
+}
+
+CutsOnPurpose::CutsOnPurpose(std::vector<CutOnPurpose> listed) { Listed() = std::move(listed); }
+CutsOnPurpose::~CutsOnPurpose() { Listed().clear(); }
 
 std::vector<std::string> CutControlTexts(wxWindow* top) {
   std::vector<std::string> out;
@@ -243,8 +317,9 @@ std::string WholeTextCut(wxWindow* control) {
   std::vector<std::string> out;
   Checker(out, name, control).Run();
   auto* h = static_cast<GtkWidget*>(control->GetHandle());
-  if (h != nullptr && GTK_IS_LABEL(h) && pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(h))))
-    out.push_back(name + " \"" + gtk_label_get_text(GTK_LABEL(h)) + "\": ends in an ellipsis");
+  if (h != nullptr && GTK_IS_LABEL(h) && pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(h))) &&
+      !CutOnPurposeListed(name))
+    out.push_back(name + " \"" + gtk_label_get_text(GTK_LABEL(h)) + "\": shown with an ellipsis");
   if (h != nullptr && GTK_IS_COMBO_BOX(h) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(h))) {
     GtkWidget* entry = gtk_bin_get_child(GTK_BIN(h));
     const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
@@ -276,6 +351,12 @@ DrawnTextLog::DrawnTextLog() {
     if (keep_all_) all_.push_back(t);
     // A picture of a pixel or two is a placeholder until its canvas has a size.
     if (t.text.empty() || t.area_width <= 2 || t.area_height <= 2) return;
+    // A string shortened before it was drawn is cut, however well it fits.
+    if (EndsInEllipsis(t.text)) {
+      const std::string line = context_ + ": \"" + t.text + "\" ends in an ellipsis";
+      if (std::find(cut_.begin(), cut_.end(), line) == cut_.end()) cut_.push_back(line);
+      return;
+    }
     const int right = t.area_x + t.area_width, bottom = t.area_y + t.area_height;
     // A string wholly outside the area is not drawn at all (scrolled away).
     if (t.x >= right || t.x + t.width <= t.area_x || t.y >= bottom || t.y + t.height <= t.area_y) return;

@@ -14,14 +14,34 @@
 namespace plomar::ui::test {
 
 // One line per cut text of the shown controls below `top`: a label wider
-// than its rectangle must end in an ellipsis with its whole text as tooltip;
-// a label never wraps; every other text lies wholly inside its control, and
-// no control is shorter than GTK's minimum for it.
+// than its rectangle, shown with an ellipsis, is cut unless it is listed as
+// cut on purpose (then its whole text must be its tooltip); a text that ends
+// in an ellipsis is cut; a label never wraps; every other text lies wholly
+// inside its control, and no control is shorter than GTK's minimum for it.
 std::vector<std::string> CutControlTexts(wxWindow* top);
 // Empty when the shown control shows its whole text: a label on one line
-// with no ellipsis (a tooltip does not count), a combo's or pop-up's value
-// whole inside its field; else what cuts it.
+// with no ellipsis (a tooltip does not count, a listed cut does), a combo's
+// or pop-up's value whole inside its field; else what cuts it.
 std::string WholeTextCut(wxWindow* control);
+
+bool EndsInEllipsis(const std::string& text);
+
+// A label whose rectangle the window's layout makes too narrow for its text
+// by design, named as the walk names it ("title/name") or by its control
+// name, with why. Such a label ends in an ellipsis with its whole text as
+// tooltip; every other ellipsis is a cut text.
+struct CutOnPurpose {
+  std::string control;
+  std::string reason;
+};
+// The labels the checks accept cut while it lives.
+class CutsOnPurpose {
+ public:
+  explicit CutsOnPurpose(std::vector<CutOnPurpose> listed);
+  ~CutsOnPurpose();
+  CutsOnPurpose(const CutsOnPurpose&) = delete;
+  CutsOnPurpose& operator=(const CutsOnPurpose&) = delete;
+};
 // The same for every top-level window shown on the screen.
 std::vector<std::string> CutTextsOfShownWindows();
 
@@ -34,7 +54,8 @@ class DrawnTextLog {
   DrawnTextLog& operator=(const DrawnTextLog&) = delete;
   // Names the drawings from here on in the report.
   void SetContext(const std::string& context) { context_ = context; }
-  // One line per drawn string that its area did not hold whole.
+  // One line per drawn string that its area did not hold whole, or that
+  // ends in an ellipsis.
   std::vector<std::string> Cut() const;
   void Clear() { cut_.clear(); }
   int Count() const { return count_; }

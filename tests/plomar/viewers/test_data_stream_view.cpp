@@ -4,6 +4,7 @@
 // exports and closing while a worker runs.
 #include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/data_stream_view_fixture.h"
+#include "tests/support/wait.h"
 #include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
@@ -358,12 +359,15 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
     ui::ProgramLockGuard hold;
     ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   }
-  // Judged as soon as the window exists: on a busy machine the worker may
-  // end before the window has reached the screen.
-  ASSERT_TRUE(PumpUntil([] { return DataStreamViewIfOpen() != nullptr; }));
-  DataStreamView& v = *DataStreamViewIfOpen();
   {
-    ui::ProgramLockGuard hold;
+    // A worker runs only while it holds the program lock. Taken once the
+    // extraction's own worker has ended and before the viewer opens, it keeps
+    // the viewer's worker from its first step until the close, however fast
+    // that work would be.
+    ASSERT_TRUE(qvo::test::WaitUntil([this] { return !parser_->SampleExtractionRunning(); }));
+    ui::ProgramLockGuard gate;
+    ASSERT_TRUE(PumpUntil([] { return DataStreamViewIfOpen() != nullptr; }));
+    DataStreamView& v = *DataStreamViewIfOpen();
     EXPECT_TRUE(v.Busy());
     // No decimation beside the processing.
     EXPECT_TRUE(v.CB_ConvertPDM().Visible());
@@ -388,15 +392,15 @@ TEST_F(DataStreamViewTest, ClosingWhileAWorkerRunsEndsItFirst) {
   }
   ASSERT_TRUE(PumpUntil([] { return !DataStreamViewOpen(); }));
 
-  // Closing the parser closes the processing viewer first (judged, as above,
-  // as soon as the window exists).
+  // Closing the parser closes the processing viewer first.
   {
     ui::ProgramLockGuard hold;
     ASSERT_TRUE(parser_->Menu().Dispatch("ToolsDataStreamViewer"));
   }
-  ASSERT_TRUE(PumpUntil([] { return DataStreamViewIfOpen() != nullptr; }));
   {
-    ui::ProgramLockGuard hold;
+    ASSERT_TRUE(qvo::test::WaitUntil([this] { return !parser_->SampleExtractionRunning(); }));
+    ui::ProgramLockGuard gate;
+    ASSERT_TRUE(PumpUntil([] { return DataStreamViewIfOpen() != nullptr; }));
     EXPECT_TRUE(DataStreamViewIfOpen()->Busy());
     CloseKtrParser();
   }

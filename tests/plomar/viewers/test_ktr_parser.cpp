@@ -667,7 +667,8 @@ TEST_F(ParserWindow, ToolsFollowTheTrace) {
 }
 
 // Every page of the parser, with every page installed as the program does,
-// over a trace that runs past a minute: each shown text reads whole.
+// over a trace that runs past a minute and one past 1,000 s: each shown text
+// reads whole.
 TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   InstallFrameView();
   InstallStreamsPage();
@@ -676,31 +677,37 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   InstallRegisterPage();
   ui::test::DrawnTextLog drawn;
   KtrParser& w = Open();
-  std::vector<KtrRecord> records;
-  for (int i = 0; i < 300; ++i) {
-    KtrRecord r;
-    r.cw = i % 3 == 0 ? KtrParserPing(5, 0, 0, 12) : (i % 3 == 1 ? KtrParserWrite(11, 0x40, 0xF8) : KtrParserRead(3, 0x41));
-    r.ms = static_cast<uint32_t>(62499 + i / 50);
-    r.ns = static_cast<uint32_t>(968750 + i % 50 * 20);
-    r.slots.assign(96, 0);
-    records.push_back(r);
-  }
-  const fs::path path = base_ / "long.ktr";
-  plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
-  Load(w, path);
-  ASSERT_EQ(w.Model().Frames.size(), records.size());
-  std::vector<std::string> cut;
-  for (int cmd = 0; cmd < w.TabPanelCmd().PageCount(); ++cmd) {
-    w.TabPanelCmd().SetValue(cmd);
-    for (int page = 0; page < w.TabPanelAnalyzer().PageCount(); ++page) {
-      w.TabPanelAnalyzer().SetValue(page);
-      drawn.SetContext("command page " + std::to_string(cmd) + ", analyzer page " + std::to_string(page));
-      for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
+  for (const uint32_t start_ms : {62499U, 1012505U}) {
+    SCOPED_TRACE(start_ms);
+    std::vector<KtrRecord> records;
+    for (int i = 0; i < 300; ++i) {
+      KtrRecord r;
+      r.cw = i % 3 == 0 ? KtrParserPing(5, 0, 0, 12) : (i % 3 == 1 ? KtrParserWrite(11, 0x40, 0xF8) : KtrParserRead(3, 0x41));
+      r.ms = start_ms + static_cast<uint32_t>(i / 50);
+      r.ns = static_cast<uint32_t>(968750 + i % 50 * 20);
+      r.slots.assign(96, 0);
+      records.push_back(r);
     }
+    const fs::path path = base_ / ("long" + std::to_string(start_ms) + ".ktr");
+    plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
+    Load(w, path);
+    ASSERT_EQ(w.Model().Frames.size(), records.size());
+    // The time read-out shows a frame of this trace.
+    EXPECT_EQ(w.FindAs<ui::Label>("L_TimeStamp")->Text().rfind("T = " + std::to_string(start_ms / 1000) + ".", 0), 0U)
+        << w.FindAs<ui::Label>("L_TimeStamp")->Text();
+    std::vector<std::string> cut;
+    for (int cmd = 0; cmd < w.TabPanelCmd().PageCount(); ++cmd) {
+      w.TabPanelCmd().SetValue(cmd);
+      for (int page = 0; page < w.TabPanelAnalyzer().PageCount(); ++page) {
+        w.TabPanelAnalyzer().SetValue(page);
+        drawn.SetContext("command page " + std::to_string(cmd) + ", analyzer page " + std::to_string(page));
+        for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
+      }
+    }
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   }
-  std::sort(cut.begin(), cut.end());
-  cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
-  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
 }
 
 }  // namespace

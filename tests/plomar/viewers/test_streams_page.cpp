@@ -640,6 +640,20 @@ TEST_F(StreamsPageTest, PortZeroRowReadsWhole) {
   EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_port0.png"), wxBITMAP_TYPE_PNG));
 }
 
+// Each row's panel reads whole: a PCM row and the port-0 (BRA) row.
+TEST_F(StreamsPageTest, EveryRowsPanelReadsWhole) {
+  Load();
+  ui::test::DrawnTextLog drawn;
+  for (int row : {0, 1}) {
+    ClickRow(row);
+    ASSERT_TRUE(PumpUntil([&] { return Rows().Selected(row); })) << row;
+    EXPECT_EQ(Text("L_SR1"), row == 1 ? "Max BRA net bandwidth :" : "Sampling Rate :");
+    drawn.SetContext("stream row " + std::to_string(row));
+    const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+    EXPECT_TRUE(cut.empty()) << "row " << row << ": " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  }
+}
+
 TEST_F(StreamsPageTest, Screenshot) {
   Load();
   FileStream(2, 2, 6, 512);

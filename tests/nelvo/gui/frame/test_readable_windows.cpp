@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,22 @@ using nelvo::gui_test::Pump;
 using nelvo::gui_test::PumpUntil;
 
 namespace {
+
+// Boxes of a register screen too narrow for their text by the screen's
+// design, each with why; the painter shortens the text with an ellipsis, and
+// the whole text is the box's tooltip (checked). Any other shortened text is
+// a cut text.
+struct CutOnPurpose {
+  const char* where;
+  const char* text;
+  const char* reason;
+};
+const CutOnPurpose kCutOnPurpose[] = {
+    {"Registers item 0", "Next Invert Blank",
+     "a 1-bit field's box: the name needs more than its width even at the smallest point size"},
+    {"memory decoded", "Next Invert Blank",
+     "a 1-bit field's box: the name needs more than its width even at the smallest point size"},
+};
 
 // The indicators lie over the left of REC and LiveView.
 const std::vector<nelvo::gui_test::Stacked> kStacked = {{v::kIdRec, v::kIdRecIndicator},
@@ -85,6 +102,10 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       return "opcode=\"write\" DeviceAddress=\"" + std::to_string(dev) + "\" RegisterAddress=\"" + reg +
              "\" Data=\"" + data + "\"";
     };
+    const auto read = [](int dev, const char* reg, const char* data) {
+      return "opcode=\"read\" DeviceAddress=\"" + std::to_string(dev) + "\" RegisterAddress=\"" + reg +
+             "\" Data=\"" + data + "\"";
+    };
     const std::string ping = "opcode=\"ping\" ssp=\"1\"";
     // Ports 1 and 2 of device 1 on lanes 0 and 2, a stream into the first:
     // the trace has data channels for the RAW and DATA pages.
@@ -112,7 +133,7 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
     ASSERT_TRUE(platform::AtomicWrite(
         xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n" +
                  stream + "</Init>\r\n" + setup + start + Frame(ping) + Frame(write(1, "0x0010", "0x11")) +
-                 Frame(write(1, "0x0012", "0x33"), "Parity=\"invalid\"") + Frame(ping) +
+                 Frame(write(1, "0x0012", "0x33"), "Parity=\"invalid\"") + Frame(read(1, "0x0010", "0x11")) + Frame(ping) +
                  Frame(write(2, "0x0030", "0x22")) + Frame(write(1, "0x0070", "0x00")) + Frame(ping) +
                  "</Generate>\r\n"));
     prompts_.answers = {xml.string()};
@@ -282,9 +303,11 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
             << where << ": \"" << drawn[a].second << "\" runs into \"" << drawn[b].second << "\"";
   }
 
-  // A register screen's boxes hold their texts as painted, the values lie
-  // in the box they are drawn on, apart from each other.
-  void ExpectRegisterScreenReadable(const v::RegisterScreen& screen, const std::string& where) {
+  // A register screen's boxes hold their texts whole as painted (a text the
+  // painter had to shorten with an ellipsis is cut, whatever point size it
+  // was shrunk to), the values lie in the box they are drawn on, apart from
+  // each other. Boxes cut on purpose are listed in kCutOnPurpose.
+  void ExpectRegisterScreenReadable(wxWindow* painted, const v::RegisterScreen& screen, const std::string& where) {
     wxBitmap bitmap(10, 10);
     wxMemoryDC dc(bitmap);
     auto drawnRect = [&](const std::string& text, int x, int y, double points, bool bold, int room,
@@ -294,14 +317,41 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
       dc.SetFont(nelvo::gui::RegisterScreenFont(fitted.points, bold, condensed));
       return wxRect(wxPoint(x, y), dc.GetTextExtent(fitted.text));
     };
+    std::vector<std::string> cut;
+    int cuts = 0;
+    auto expectWhole = [&](const std::string& text, int points, bool bold, int room, const std::string& box,
+                           wxPoint inside) {
+      const nelvo::gui::FittedRegisterText fitted = nelvo::gui::FitRegisterText(dc, text, points, bold, room);
+      const std::string shown = fitted.text.utf8_string();
+      if (shown == text && !EndsInEllipsis(text)) return;
+      if (const CutOnPurpose* listed = ListedCut(where, text)) {
+        cutOnPurpose_.insert(listed);
+        // The mouse over it shows the whole text.
+        wxMouseEvent move(wxEVT_MOTION);
+        move.SetPosition(inside);
+        move.SetEventObject(painted);
+        painted->GetEventHandler()->ProcessEvent(move);
+        EXPECT_EQ(painted->GetToolTipText().utf8_string(), text) << where << ": the tooltip of " << box;
+        return;
+      }
+      const std::string line = "\"" + text + "\" reads \"" + shown + "\" at " + std::to_string(fitted.points) +
+                               " pt in " + box;
+      if (cut.size() < 40 && std::find(cut.begin(), cut.end(), line) == cut.end()) cut.push_back(line);
+      ++cuts;
+    };
     EXPECT_FALSE(screen.boxes.empty()) << where;
     for (const v::RegisterBox& b : screen.boxes) {
-      for (const std::string& text : {b.text, b.second}) {
+      for (int line = 0; line < 2; ++line) {
+        const std::string& text = line == 0 ? b.text : b.second;
         if (text.empty()) continue;
-        const wxRect r = drawnRect(text, b.x + b.textInset, b.y, 8 + b.fontOffset, false,
-                                   nelvo::gui::RegisterBoxTextRoom(b));
+        const int room = nelvo::gui::RegisterBoxTextRoom(b);
+        const wxRect r = drawnRect(text, b.x + b.textInset, b.y, 8 + b.fontOffset, false, room);
         EXPECT_LE(r.GetRight(), b.x + b.width)
             << where << ": \"" << text << "\" in a box of " << b.width << " at (" << b.x << ", " << b.y << ")";
+        expectWhole(text, 8 + b.fontOffset, false, room,
+                    "a box of " + std::to_string(b.width) + " at (" + std::to_string(b.x) + ", " + std::to_string(b.y) +
+                        ")",
+                    wxPoint(b.x + b.textInset + 2, b.y + 12 * line + 4));
       }
     }
     std::vector<std::pair<wxRect, std::string>> drawn;
@@ -314,12 +364,36 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
         EXPECT_LE(text.GetRight(), under->x + under->width)
             << where << ": value \"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
       }
+      expectWhole(t.text, t.pointSize, t.bold, t.room,
+                  "a room of " + std::to_string(t.room) + " at (" + std::to_string(t.x) + ", " + std::to_string(t.y) +
+                      ")",
+                  wxPoint(t.x + 1, t.y + 4));
       for (const auto& [other, name] : drawn)
         EXPECT_FALSE(other.Intersects(text)) << where << ": value \"" << t.text << "\" at (" << t.x << ", " << t.y
                                              << ") on \"" << name << "\"";
       drawn.push_back({text, t.text});
     }
+    std::string lines;
+    for (const std::string& line : cut) lines += "\n  " + line;
+    EXPECT_EQ(cuts, 0) << where << ": " << cuts << " texts cut, among them:" << lines;
   }
+  // Each box listed as cut on purpose was met cut: the list stays true.
+  void ExpectListedCutsMet() {
+    for (const CutOnPurpose& c : kCutOnPurpose)
+      EXPECT_TRUE(cutOnPurpose_.count(&c)) << c.where << ": \"" << c.text << "\" is listed as cut but was not met cut";
+  }
+  static bool EndsInEllipsis(const std::string& text) {
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    return text.size() >= kEllipsis.size() && text.compare(text.size() - kEllipsis.size(), kEllipsis.size(), kEllipsis) == 0;
+  }
+  static const CutOnPurpose* ListedCut(const std::string& where, const std::string& text) {
+    for (const CutOnPurpose& c : kCutOnPurpose)
+      if (where == c.where && text == c.text) return &c;
+    return nullptr;
+  }
+
+  // The listed cuts met.
+  std::set<const CutOnPurpose*> cutOnPurpose_;
 
   // A dialog the program shows modally, walked while it is up; its painted
   // captions stay clear of its controls.
@@ -471,7 +545,7 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
     if (sub == 2) break;
     // The device the trace wrote to, with values to draw.
     Press(Monitor(), 8767 + 1);
-    ExpectRegisterScreenReadable(Monitor()->last_register_screen(), where);
+    ExpectRegisterScreenReadable(Monitor(), Monitor()->last_register_screen(), where);
     Shot(Monitor(), sub == 0 ? "register_list.png" : "register_map.png");
   }
   // The grid is filled as the panel paints: the control port and sixteen
@@ -530,10 +604,24 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
         memory->Update();
         ASSERT_TRUE(PumpUntil([&] { return memory->paints() > paints; }));
         Shot(book, "memory_panel.png");
-        ExpectRegisterScreenReadable(memory->last_screen(), "memory");
+        ExpectRegisterScreenReadable(memory, memory->last_screen(), "memory RAW");
+        // The decoded rows, as chosen in the view selector.
+        memory->view_selector()->SetSelection(1);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, memory->view_selector()->GetId());
+        chosen.SetEventObject(memory->view_selector());
+        memory->view_selector()->GetEventHandler()->ProcessEvent(chosen);
+        const int decodedPaints = memory->paints();
+        memory->Refresh();
+        memory->Update();
+        ASSERT_TRUE(PumpUntil([&] { return memory->paints() > decodedPaints; }));
+        EXPECT_EQ(memory->state().view(), v::kMemoryDecoded);
+        Shot(book, "memory_panel_decoded.png");
+        ExpectRegisterScreenReadable(memory, memory->last_screen(), "memory decoded");
       }
     }
   }
+
+  ExpectListedCutsMet();
 
   // A port's traces: the gain slider beside them.
   Strip(v::kIdChannel0 + 1);
