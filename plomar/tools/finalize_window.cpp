@@ -72,9 +72,28 @@ Finalize* Finalize::IfOpen() { return ui::SingleInstance<Finalize>::Peek(); }
 generation::FinalizeProgress::Action Finalize::Handle(const std::string& key, const generation::FinalizeValue& value,
                                                       int64_t scriptListCount) {
   const generation::FinalizeProgress before = progress_;
-  const auto action = progress_.Handle(key, value, scriptListCount);
+  auto action = progress_.Handle(key, value, scriptListCount);
   Present(before);
+  if (warned_ && action == generation::FinalizeProgress::Action::kCloseWindow)
+    action = generation::FinalizeProgress::Action::kNone;
   return action;
+}
+
+void Finalize::Warn(const std::string& line) {
+  if (line.empty()) return;
+  const generation::FinalizeProgress before = progress_;
+  progress_.log += line + "\n";
+  warned_ = true;
+  Present(before);
+}
+
+std::string CheckerErrorLine(const ListRows& rows) {
+  for (int64_t r = 0; r < rows.RowCount(); ++r) {
+    const std::string number = rows.CellText(r, 0);
+    if (number.empty() || rows.CellText(r, 1) != "E") continue;
+    return "Warning --> The script checker marks row " + number + " with an error; the run goes on";
+  }
+  return {};
 }
 
 void Finalize::Tick(int64_t currentEvent) {

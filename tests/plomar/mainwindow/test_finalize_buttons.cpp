@@ -17,6 +17,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/finalize_window.h"
 #include "plomar/ui/controls.h"
+#include "plomar/workspace/script_check.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/support/wx_input.h"
@@ -114,6 +115,42 @@ TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
   EXPECT_TRUE(fs::exists(bra));
   EXPECT_FALSE(generation::GenerationActive());
   EXPECT_TRUE(w.Find("EventListbox")->Widget()->IsEnabled());
+}
+
+// A loop of 7 frames the checker marks "E": SEND TO TG still hands the
+// script over, and the steps window names the row and stays open.
+TEST_F(FinalizeButtons, SendToTGNamesTheCheckersFirstErrorAndGoesOn) {
+  Window1& w = Open();
+  Messages::F_LoopBegin();
+  Messages::F_FrameBegin();
+  Messages::EventList.back().ParameterValue[0] = "7";
+  Messages::F_LoopEnd();
+  workspace::SpotErrors(w.Props(), w.EventRows());
+  auto& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
+  int first = -1;
+  for (int r = 0; r < rows.RowCount() && first < 0; ++r)
+    if (rows.Cell(r, 1) == "E") first = r;
+  ASSERT_GE(first, 0) << "the checker marks the loop";
+  Press(w, "B_SendToTG");
+  ASSERT_TRUE(PumpUntil([] { return Log().find("Congratulations") != std::string::npos; })) << Log();
+  EXPECT_EQ(Log().rfind("Warning --> The script checker marks row " + rows.Cell(first, 0) +
+                            " with an error; the run goes on\n",
+                        0),
+            0u)
+      << Log();
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+  Finalize* window = Finalize::IfOpen();
+  ASSERT_NE(window, nullptr) << "the warning stays to be read";
+  EXPECT_TRUE(ui::test::ShownOnScreen(window));
+  window->Frame()->Raise();
+  EXPECT_TRUE(ui::test::Drawn(window->Frame()));
+  EXPECT_TRUE(ui::test::Drawn(window->TextAreaProgress().Widget()));
+  const wxPoint wat = window->Frame()->GetScreenPosition();
+  const wxSize wsize = window->Frame()->GetSize();
+  GrabScreen(wat.x, wat.y, wsize.GetWidth(), wsize.GetHeight())
+      .SaveFile(ui::test::ShotPath("finalization_steps_warning.png"), wxBITMAP_TYPE_PNG);
+  window->Close();
 }
 
 TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {

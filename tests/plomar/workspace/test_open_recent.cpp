@@ -115,19 +115,22 @@ TEST_F(OpenRecentTest, NamesThatAreNoUtf8ShowLossilyAndKeepTheirPath) {
   EXPECT_EQ(OpenRecentFilePath[static_cast<size_t>(OpenRecentEntry(GetOpenRecent()[0]))], path);
 }
 
-// A list file grown past any use is read to a bound: start-up and the
-// submenu stay quick.
+// A list file grown past any use is read to the list's 21 entries: start-up
+// stays quick, the submenu shorter than the screen, and the next recording
+// keeps 21.
 TEST_F(OpenRecentTest, HugeListFileIsReadToABound) {
   std::string text;
   for (int i = 0; i < 30000; ++i) text += "f" + std::to_string(i) + ".lst\r\n/s/f" + std::to_string(i) + ".lst\r\n0\r\n";
   Write(listFile(), text);
   const OpenRecentStrings captions = GetOpenRecent();
   ExpectEqualLengths();
-  EXPECT_EQ(OpenRecentFileName.size(), kRecentReadLimit);
-  EXPECT_EQ(captions.size(), kRecentReadLimit + 2);
-  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f99.lst");
+  EXPECT_EQ(OpenRecentFileName.size(), kRecentLimit);
+  EXPECT_EQ(captions.size(), kRecentLimit + 2);
+  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f20.lst");
   ASSERT_TRUE(SetOpenRecent("/s/new.lst", kRecentScript));
-  EXPECT_EQ(Lines(listFile()).size(), 3 * kRecentReadLimit);
+  EXPECT_EQ(Lines(listFile()).size(), 3 * kRecentLimit);
+  EXPECT_EQ(OpenRecentFilePath.front(), "/s/new.lst");
+  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f19.lst");
 }
 
 // A list file that cannot be written fails the recording only: the lists
