@@ -570,6 +570,15 @@ void ListBox::ToggleCheck(int row, int column) {
   Fire(CellAction, row, column);
 }
 
+namespace {
+// Counts the open editor's own event handlers on the stack.
+struct InEditorEvent {
+  explicit InEditorEvent(int& depth) : depth_(depth) { ++depth_; }
+  ~InEditorEvent() { --depth_; }
+  int& depth_;
+};
+}  // namespace
+
 void ListBox::EditCell(int row, int column) {
   if (!body_ || row < 0 || row >= model_.RowCount() || column < 0 || column >= model_.ColumnCount()) return;
   if (editor_) EndEdit(true);
@@ -588,6 +597,7 @@ void ListBox::EditCell(int row, int column) {
   wxTextCtrl* ed = editor_;
   editor_->Bind(wxEVT_CHAR, [this, ed](wxKeyEvent& e) {
     if (ed != editor_) return;
+    InEditorEvent inside(editor_events_);
     int key = RadKeyCode(e);
     if (key != 0 && Fire(CellKeyDown, edit_row_, edit_col_, key)) return;
     if (key == kKeyReturn || key == kKeyEnter || key == kKeyTab) EndEdit(true);
@@ -595,6 +605,7 @@ void ListBox::EditCell(int row, int column) {
     else e.Skip();
   });
   editor_->Bind(wxEVT_TEXT_ENTER, [this, ed](wxCommandEvent&) {
+    InEditorEvent inside(editor_events_);
     if (ed == editor_) EndEdit(true);
   });
   editor_->Bind(wxEVT_KILL_FOCUS, [this, ed](wxFocusEvent& e) {
@@ -608,6 +619,7 @@ void ListBox::EditCell(int row, int column) {
   // not the text field's own: the choice goes into the open editor.
   editor_->Bind(wxEVT_RIGHT_DOWN, [this, ed](wxMouseEvent& e) {
     if (ed != editor_ || !body_) return;
+    InEditorEvent inside(editor_events_);
     const wxPoint at = ed->GetPosition() + e.GetPosition();
     std::weak_ptr<bool> alive = alive_;
     editor_menu_ = true;
@@ -632,12 +644,18 @@ void ListBox::EndEdit(bool keep) {
   int row = edit_row_, col = edit_col_;
   edit_row_ = edit_col_ = -1;
   std::string text = ed->GetValue().utf8_string();
-  ed->Hide();
-  // The editor may be inside its own event handler: delete it later.
-  wxWeakRef<wxTextCtrl> weak(ed);
-  wxTheApp->CallAfter([weak] {
-    if (weak) weak->Destroy();
-  });
+  if (editor_events_ == 0) {
+    // Gone at once: a hidden editor that waits would still be placed by the
+    // next scroll, which GTK refuses for a hidden widget.
+    ed->Destroy();
+  } else {
+    // Inside its own event handler: delete it later.
+    ed->Hide();
+    wxWeakRef<wxTextCtrl> weak(ed);
+    wxTheApp->CallAfter([weak] {
+      if (weak) weak->Destroy();
+    });
+  }
   if (body_) body_->SetFocus();
   if (!keep) return;
   {

@@ -122,6 +122,7 @@ class ListBox : public Control {
   wxTextCtrl* editor_ = nullptr;
   int edit_row_ = -1, edit_col_ = -1;
   bool editor_menu_ = false;  // the list's menu is up over the open editor
+  int editor_events_ = 0;     // the editor's own handlers running
   std::string width_spec_ = "*";
   std::vector<std::string> headings_;
   bool has_heading_ = false;
