@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/checkbox.h>
 #include <wx/icon.h>
 
 #include "plomar/ui/controls.h"
@@ -79,6 +80,9 @@ void Control::Layout(int parent_w, int parent_h) {
     x -= tab_->PageOriginX();
     y -= tab_->PageOriginY();
   }
+  // A check box narrower than its box and caption makes GTK complain on
+  // every layout and clips the caption: it gets at least that width.
+  if (dynamic_cast<wxCheckBox*>(widget_) != nullptr) w = std::max(w, widget_->GetBestSize().GetWidth());
   widget_->SetSize(x, y, std::max(w, 0), std::max(h, 0));
 }
 

@@ -354,7 +354,10 @@ TEST_F(MainWindowTest, OpenRecentShowsTwentyOneEntries) {
   wxMenuItem* shown = w.MenuBar1().Bar()->FindItem(w.MenuBar1().Bar()->FindMenuItem("File", "Open Recent"));
   ASSERT_NE(shown, nullptr);
   ASSERT_NE(shown->GetSubMenu(), nullptr);
-  EXPECT_EQ(shown->GetSubMenu()->GetMenuItemCount(), 23u);
+  int entries = 0;
+  for (wxMenuItem* item : shown->GetSubMenu()->GetMenuItems())
+    if (item->GetItemLabelText().Matches("*. s*.lst")) ++entries;
+  EXPECT_EQ(entries, 21);
 }
 
 // Grown by 200 x 100, every control keeps the distances to the edges it is

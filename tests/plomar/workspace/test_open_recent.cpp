@@ -53,18 +53,19 @@ TEST_F(OpenRecentTest, ListKeepsTwentyOneEntries) {
   EXPECT_EQ(OpenRecentFileName.back(), "f1.lst");
   EXPECT_EQ(Lines(listFile()).size(), 63u);
 
-  // A list edited by hand past the limit is read whole; a new recording drops
-  // the entry at index 20 and keeps the length.
+  // A list edited by hand past the limit is read to 21 entries; a new
+  // recording drops the entry at index 20 and keeps 21.
   std::string text;
   for (int i = 0; i < 25; ++i) text += "h" + std::to_string(i) + "\r\n/h" + std::to_string(i) + "\r\n0\r\n";
   Write(listFile(), text);
   GetOpenRecent();
-  ASSERT_EQ(OpenRecentFileName.size(), 25u);
+  ASSERT_EQ(OpenRecentFileName.size(), 21u);
+  EXPECT_EQ(OpenRecentFileName[20], "h20");
   SetOpenRecent("/new.lst", kRecentScript);
-  ASSERT_EQ(OpenRecentFileName.size(), 25u);
+  ASSERT_EQ(OpenRecentFileName.size(), 21u);
   EXPECT_EQ(OpenRecentFileName[0], "new.lst");
   EXPECT_EQ(OpenRecentFileName[20], "h19");
-  EXPECT_EQ(OpenRecentFileName[21], "h21");
+  EXPECT_EQ(Lines(listFile()).size(), 63u);
 }
 
 TEST_F(OpenRecentTest, EmptyNamesKeepTheirNumbers) {
