@@ -392,6 +392,20 @@ TEST_F(EventListWindowTest, RowsArePaintedByKind) {
   EXPECT_EQ(pixel(7, 3, 15), 0xFFFFFFu);
   EXPECT_EQ(Rows().CellAlignmentOffset(12, 3), 22);
   EXPECT_EQ(Rows().CellAlignmentOffset(7, 3), 0);
+  // The icon is the shipped picture, at x 0, y 1 of the cell.
+  const wxImage shipped(wxString::FromUTF8(std::string(QVO_PLOMAR_RESOURCES) + "/ListIcon.tiff"));
+  ASSERT_TRUE(shipped.IsOk());
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  ASSERT_TRUE(list_->CellBounds(12, 3, cx, cy, cw, ch));
+  const wxPoint cell = list_->Widget()->ClientToScreen(wxPoint(cx, cy + 1)) - origin;
+  int differ = 0;
+  for (int y = 0; y < shipped.GetHeight(); ++y)
+    for (int x = 0; x < shipped.GetWidth(); ++x)
+      if (image.GetRed(cell.x + x, cell.y + y) != shipped.GetRed(x, y) ||
+          image.GetGreen(cell.x + x, cell.y + y) != shipped.GetGreen(x, y) ||
+          image.GetBlue(cell.x + x, cell.y + y) != shipped.GetBlue(x, y))
+        ++differ;
+  EXPECT_EQ(differ, 0);
   Shot("plomar_event_list.png");
 }
 
