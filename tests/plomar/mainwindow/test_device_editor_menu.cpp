@@ -85,5 +85,24 @@ TEST_F(DeviceEditorMenuTest, ExportBoxBelongsToTheEditor) {
                                         << (box.owner ? box.owner->GetLabel().utf8_string() : "no window");
 }
 
+
+// Without the library folder the export asks for one: GTK's folder dialog
+// shows the title, and cancelled it exports nothing.
+TEST_F(DeviceEditorMenuTest, ExportFolderDialogShowsItsTitle) {
+  Window1& w = Start({"/opt/Plomar"});
+  Module1::Devices = {Device("Amp")};
+  fs::remove_all(platform::Folder("libs"));
+  ASSERT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+  DeviceEditor* editor = DeviceEditor::IfOpen();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PumpUntil([editor] { return editor->Frame()->IsShownOnScreen(); }));
+  ui::test::ShownBoxes boxes;
+  ui::SetDialogs(&boxes);
+  editor->MenuBar3().Dispatch("FileExportDevice");
+  ui::SetDialogs(&dialogs_);
+  EXPECT_EQ(boxes.folder_titles(), std::vector<std::string>{"Save Device XML files"});
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
 }  // namespace
 }  // namespace plomar::mainwindow::test

@@ -61,7 +61,39 @@ gboolean Poll(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+struct FolderWatch {
+  std::string title;
+  bool done = false;
+};
+
+gboolean PollFolder(gpointer data) {
+  auto* watch = static_cast<FolderWatch*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* l = tops; l != nullptr; l = l->next) {
+    auto* w = static_cast<GtkWidget*>(l->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w) && gtk_widget_get_mapped(w)) dialog = w;
+  }
+  g_list_free(tops);
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
+  watch->title = title != nullptr ? title : "";
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  watch->done = true;
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+std::string ShownBoxes::SelectFolder(const std::string& title, const std::string& initial_folder) {
+  ScriptedDialogs::SelectFolder(title, initial_folder);
+  FolderWatch watch;
+  const guint source = g_timeout_add(10, &PollFolder, &watch);
+  const std::string chosen = real_.SelectFolder(title, initial_folder);
+  if (!watch.done) g_source_remove(source);
+  folder_titles_.push_back(watch.title);
+  return chosen;
+}
 
 MsgResult ShownBoxes::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                  MsgIcon icon) {

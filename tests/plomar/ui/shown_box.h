@@ -20,16 +20,21 @@ struct ShownBox {
   bool mapped = false;
 };
 
-// Message boxes are real; file and folder dialogs are scripted.
+// Message boxes and folder dialogs are real (each measured, then answered
+// with OK or Cancel); file dialogs are scripted.
 class ShownBoxes : public ScriptedDialogs {
  public:
   MsgResult MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
+  std::string SelectFolder(const std::string& title, const std::string& initial_folder) override;
   const std::vector<ShownBox>& boxes() const { return boxes_; }
+  // The titles of the folder dialogs as the screen showed them.
+  const std::vector<std::string>& folder_titles() const { return folder_titles_; }
 
  private:
   WxDialogs real_;
   std::vector<ShownBox> boxes_;
+  std::vector<std::string> folder_titles_;
 };
 
 }  // namespace plomar::ui::test
