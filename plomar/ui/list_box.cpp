@@ -1,5 +1,7 @@
 #include "plomar/ui/list_box.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 
 #include <wx/app.h>
@@ -571,6 +573,16 @@ void ListBox::ToggleCheck(int row, int column) {
 }
 
 namespace {
+// A focused editor that is hidden or destroyed leaves GTK with no focus at
+// all while wx may still count the list as focused and do nothing on
+// SetFocus: the list takes GTK's focus itself, or its keys go nowhere.
+void TakeGtkFocus(wxWindow* body) {
+  GtkWidget* area = body->m_wxwindow;
+  GtkWidget* top = area != nullptr ? gtk_widget_get_toplevel(area) : nullptr;
+  if (top == nullptr || !GTK_IS_WINDOW(top)) return;
+  if (gtk_window_get_focus(GTK_WINDOW(top)) == nullptr) gtk_widget_grab_focus(area);
+}
+
 // Counts the open editor's own event handlers on the stack.
 struct InEditorEvent {
   explicit InEditorEvent(int& depth) : depth_(depth) { ++depth_; }
@@ -649,14 +661,20 @@ void ListBox::EndEdit(bool keep) {
     // next scroll, which GTK refuses for a hidden widget.
     ed->Destroy();
   } else {
-    // Inside its own event handler: delete it later.
+    // Inside its own event handler: delete it later, and give the list
+    // GTK's focus again then (below).
     ed->Hide();
     wxWeakRef<wxTextCtrl> weak(ed);
-    wxTheApp->CallAfter([weak] {
+    std::weak_ptr<bool> alive = alive_;
+    wxTheApp->CallAfter([this, weak, alive] {
       if (weak) weak->Destroy();
+      if (alive.lock() && body_ && !editor_) TakeGtkFocus(body_);
     });
   }
-  if (body_) body_->SetFocus();
+  if (body_) {
+    body_->SetFocus();
+    TakeGtkFocus(body_);
+  }
   if (!keep) return;
   {
     ProgramLockGuard hold;
