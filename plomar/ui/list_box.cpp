@@ -131,9 +131,12 @@ class ListBody : public wxVScrolledWindow {
     int first = static_cast<int>(GetVisibleRowsBegin());
     int height = GetClientSize().GetHeight();
     bool focused = HasFocus() || (list_.editor_ && list_.editor_->HasFocus());
-    wxColour hilite = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
-    wxColour hilite_text = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
     wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    // Without the focus a selected row keeps its own text on a light grey:
+    // the highlight's white text on that grey could not be read.
+    wxColour hilite = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
+    wxColour hilite_text = focused ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : text_colour;
+    const bool light_selection = !focused;
     for (int row = first, y = 0; row < m.RowCount() && y < height; ++row, y += rh) {
       bool selected = m.Selected(row);
       int x = 0;
@@ -154,7 +157,8 @@ class ListBody : public wxVScrolledWindow {
         int left = 2;
         if (col == 0) {
           left = list_.Col0Indent(row);
-          if (list_.hierarchical_ && m.IsFolder(row)) DrawTriangle(dc, x + left - kTriangle, y, m.Expanded(row), selected);
+          if (list_.hierarchical_ && m.IsFolder(row))
+            DrawTriangle(dc, x + left - kTriangle, y, m.Expanded(row), selected && !light_selection);
         }
         if (m.CellTypeOf(row, col) == CellType::CheckBox) {
           wxRect box(x + left, y + (rh - 16) / 2, 16, 16);
