@@ -25,21 +25,43 @@ std::optional<int64_t> RepeatValue(std::string_view text) {
   return static_cast<int64_t>(v);
 }
 
-std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
+namespace {
+
+// Whether the analyzer cannot play the count of this operation.
+bool Refused(const MsgEvent& e) {
+  const std::string& v = e.ParameterValue[0];
+  if (platform::EqualsNoCase(e.Name, "Frame Start")) {
+    const std::optional<int64_t> n = RepeatValue(v);
+    return !n || *n < 0 || *n > checker::kAnalyzerFrameRepeatMax;
+  }
+  return platform::EqualsNoCase(e.Name, "Loop Begin") && !checker::LoopCountPlayable(v);
+}
+
+}  // namespace
+
+std::string RefusedCount(const std::vector<MsgEvent>& blocks, const std::vector<MsgEvent>* script) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     const MsgEvent& e = blocks[i];
+    if (!Refused(e)) continue;
     const std::string& v = e.ParameterValue[0];
-    const std::string where = " at operation " + std::to_string(i) + " of the expanded script";
-    if (platform::EqualsNoCase(e.Name, "Frame Start")) {
-      const std::optional<int64_t> n = RepeatValue(v);
-      if (!n || *n < 0 || *n > checker::kAnalyzerFrameRepeatMax) {
-        return "The Frame Start" + where + " has Repeat \"" + v + "\": the analyzer's generator plays 0 to " +
-               std::to_string(checker::kAnalyzerFrameRepeatMax) + " repeats";
+    std::string where = " at operation " + std::to_string(i) + " of the expanded script";
+    // The position the user can find: the event-list row that holds the
+    // count as written (a count made by a substitution has none).
+    if (script != nullptr) {
+      for (size_t row = 0; row < script->size(); ++row) {
+        const MsgEvent& s = (*script)[row];
+        if (platform::EqualsNoCase(s.Name, e.Name) && s.ParameterValue[0] == v) {
+          where += " (row " + std::to_string(row) + " of the event list)";
+          break;
+        }
       }
-    } else if (platform::EqualsNoCase(e.Name, "Loop Begin") && !checker::LoopCountPlayable(v)) {
-      return "The Loop Begin" + where + " has Repeat \"" + v + "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " +
-             std::to_string(checker::kAnalyzerLoopCountMax) + " loops";
     }
+    if (platform::EqualsNoCase(e.Name, "Frame Start")) {
+      return "The Frame Start" + where + " has Repeat \"" + v + "\": the analyzer's generator plays 0 to " +
+             std::to_string(checker::kAnalyzerFrameRepeatMax) + " repeats";
+    }
+    return "The Loop Begin" + where + " has Repeat \"" + v + "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " +
+           std::to_string(checker::kAnalyzerLoopCountMax) + " loops";
   }
   return {};
 }

@@ -206,6 +206,24 @@ TEST_F(FinalizeButtons, AFailedFinalizeShowsTheStepsWindowWithItsError) {
   Finalize::IfOpen()->Close();
 }
 
+// A repeat the analyzer cannot play, inside a block that plays twice: the
+// steps window names the event-list row as well as the expanded position.
+TEST_F(FinalizeButtons, ARefusedRepeatNamesItsEventListRow) {
+  Window1& w = Open();
+  Messages::F_Write();
+  Messages::F_BlockBegin();
+  Messages::EventList.back().strBlockData = {"X=1", "X=2"};
+  Messages::F_FrameBegin();
+  Messages::EventList.back().ParameterValue[0] = "4294967296";
+  Messages::F_Write();
+  Messages::F_BlockEnd();
+  Press(w, "B_Finalize");
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive() && Log().find("Error") != std::string::npos; }))
+      << Log();
+  EXPECT_NE(Log().find("(row 4 of the event list) has Repeat \"4294967296\""), std::string::npos) << Log();
+  Finalize::IfOpen()->Close();
+}
+
 TEST_F(FinalizeButtons, AFailedRunKeepsItsLogAndGivesTheButtonBack) {
   Window1& w = Open();
   Messages::F_BlockBegin();  // never closed
