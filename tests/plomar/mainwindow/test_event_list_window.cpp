@@ -23,6 +23,7 @@
 #include "plomar/workspace/event_list.h"
 #include "plomar/workspace/open_recent.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
@@ -358,6 +359,27 @@ TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
   // Every row collapsed: rows can be dragged; the handler moves the
   // operations with them.
   EXPECT_TRUE(list_->DragReorderRows());
+}
+
+// A Loop Begin count typed as "-1" (endless) or "-5" shows in its row as
+// typed, drawn whole on the screen.
+TEST_F(EventListWindowTest, NegativeLoopCountsShowAsTyped) {
+  Messages::F_LoopBegin();
+  Messages::F_FrameBegin();
+  Messages::F_LoopEnd();
+  ui::test::DrawnTextLog drawn;
+  drawn.KeepAll(true);
+  for (const char* count : {"-1", "-5"}) {
+    SCOPED_TRACE(count);
+    Messages::EventList[0].ParameterValue[0] = count;
+    w_->EventListRefresh();
+    EXPECT_EQ(Rows().Cell(0, 3), std::string("CNT=") + count);
+    drawn.ClearDrawn();
+    EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
+    bool seen = false;
+    for (const auto& d : drawn.Drawn()) seen = seen || d.text == std::string("CNT=") + count;
+    EXPECT_TRUE(seen) << "not drawn";
+  }
 }
 
 TEST_F(EventListWindowTest, RowsArePaintedByKind) {
