@@ -15,6 +15,7 @@
 #include "platform/services.h"
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/style.h"
+#include "plomar/ui/window.h"
 
 namespace plomar::ui {
 
@@ -64,6 +65,13 @@ bool Application::OnInit() {
 int Application::OnExit() {
   RemoveToolkitServices();
   return wxApp::OnExit();
+}
+
+void Application::CleanUp() {
+  wxApp::CleanUp();
+  // Windows that closed with the program are freed before it ends: the
+  // turn that would have freed them never comes.
+  RunPendingDeletes();
 }
 
 bool Application::OnExceptionInMainLoop() {

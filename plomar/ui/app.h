@@ -29,6 +29,7 @@ class Application : public wxApp {
 
   bool OnInit() override;
   int OnExit() override;
+  void CleanUp() override;
   bool OnExceptionInMainLoop() override;
 
   // Runs once the toolkit's services are installed, before the event loop.
