@@ -26,7 +26,24 @@ std::optional<int64_t> RepeatValue(std::string_view text) {
   return static_cast<int64_t>(v);
 }
 
-std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
+namespace {
+
+// The position the user can find: the event-list row that holds the count as
+// written (a count made by a substitution has none).
+std::string EventListRow(const std::vector<MsgEvent>* script, const MsgEvent& e) {
+  if (script == nullptr) return {};
+  for (size_t row = 0; row < script->size(); ++row) {
+    const MsgEvent& s = (*script)[row];
+    if (platform::EqualsNoCase(s.Name, e.Name) && s.ParameterValue[0] == e.ParameterValue[0]) {
+      return " (row " + std::to_string(row) + " of the event list)";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string RefusedCount(const std::vector<MsgEvent>& blocks, const std::vector<MsgEvent>* script) {
   // Loop Begins not yet closed by a Loop End, innermost last.
   std::vector<size_t> open_loops;
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -43,12 +60,14 @@ std::string RefusedCount(const std::vector<MsgEvent>& blocks) {
     if (platform::EqualsNoCase(e.Name, "Frame Start")) {
       const std::optional<int64_t> n = RepeatValue(v);
       if (!n || *n < 0 || *n > checker::kAnalyzerFrameRepeatMax) {
-        return "The Frame Start" + where + " has Repeat \"" + v + "\": the analyzer's generator plays 0 to " +
-               std::to_string(checker::kAnalyzerFrameRepeatMax) + " repeats";
+        return "The Frame Start" + where + EventListRow(script, e) + " has Repeat \"" + v +
+               "\": the analyzer's generator plays 0 to " + std::to_string(checker::kAnalyzerFrameRepeatMax) +
+               " repeats";
       }
     } else if (platform::EqualsNoCase(e.Name, "Loop Begin") && !checker::LoopCountPlayable(v)) {
-      return "The Loop Begin" + where + " has Repeat \"" + v + "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " +
-             std::to_string(checker::kAnalyzerLoopCountMax) + " loops";
+      return "The Loop Begin" + where + EventListRow(script, e) + " has Repeat \"" + v +
+             "\": the analyzer plays \"Infinite\", \"-1\" or 1 to " + std::to_string(checker::kAnalyzerLoopCountMax) +
+             " loops";
     }
     if (platform::EqualsNoCase(e.Name, "Loop Begin")) open_loops.push_back(i);
     if (platform::EqualsNoCase(e.Name, "Loop End") && !open_loops.empty()) open_loops.pop_back();

@@ -63,8 +63,9 @@ std::optional<int64_t> RepeatValue(std::string_view text);
 // Why the analyzer cannot play the block-expanded script as written: the
 // first Frame Start repeat below 0 or past its generator's repeat field, or
 // Loop Begin count that is neither "Infinite", "-1" nor 1 to its limit.
-// Empty when every count plays.
-std::string RefusedCount(const std::vector<MsgEvent>& blocks);
+// Empty when every count plays. With the script the blocks were expanded
+// from, the message also names the event-list row that holds the count.
+std::string RefusedCount(const std::vector<MsgEvent>& blocks, const std::vector<MsgEvent>* script = nullptr);
 
 // Integer value of a "Repeat" or "Period (P)" text: its leading decimal
 // number, 0 when it starts with none.

@@ -58,7 +58,7 @@ int RunGeneration(GenerationSnapshot& snapshot, GenerationPath path, const Gener
     return kStageOperations;
   }
   // A count the analyzer would wrap, saturate or ignore never plays as another one.
-  if (std::string refused = RefusedCount(output.blockList); !refused.empty()) {
+  if (std::string refused = RefusedCount(output.blockList, &snapshot.script); !refused.empty()) {
     output.failure = std::move(refused);
     return kStageOperations;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plomar/mainwindow/window1.h"
+#include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
 #include "plomar/tools/edit_block_list.h"
@@ -56,7 +57,11 @@ const std::vector<std::pair<std::string, Builder>>& InsertButtons() {
 }
 
 // The list icon of value-menu cells: a small list with a pointer.
+// The shipped "ListIcon.tiff"; drawn when the file cannot be read.
 std::unique_ptr<ui::Picture> MakeListIcon() {
+  if (!Module1::ResourcesFolder().empty()) {
+    if (auto shipped = ui::LoadPicture((Module1::ResourcesFolder() / "ListIcon.tiff").string())) return shipped;
+  }
   auto icon = std::make_unique<ui::Picture>(16, 16);
   ui::Graphics& g = icon->GetGraphics();
   g.SetForeColor(ui::Color::RGB(0xFFFFFF));

@@ -67,13 +67,16 @@ void FeedSelector::CreateControls() {
   Add<Separator>("Separator3", 10, 318, 548, 2);
   button("B_Finish", "Finish", 234, 462, 100, 30);
   label("StaticText11", "Waveform", 40, 178, 120, 22);
+  // The three explanations wrap within their areas, whole.
   label("Label1", "To have a distortion free waveform using loops, the frequency must obey a rule:", 300, 146, 258,
-        52);
+        52)
+      .SetMultiline(true);
   label("Label2", "Fwf=Ffr x M / N", 300, 200, 110, 20);
   label("Label3",
         "Ffr is the frame rate and N is the number of frames required to complete M times the waveform.  Right "
         "click for suggestions",
-        300, 222, 258, 68);
+        300, 222, 258, 68)
+      .SetMultiline(true);
   label("L_SFN", "Number of frames in HW Loops :", 300, 292, 210, 20);
   label("L_N", "N=1", 415, 200, 65, 20);
   label("L_M", "M=1", 485, 200, 65, 20);
@@ -81,7 +84,7 @@ void FeedSelector::CreateControls() {
   test.AddRows({"PRBS (X8+X6+X3+X2+1)", "Static 0 Logical value", "Static 1 Logical value"});
   test.SetListIndex(0);
   test.SetEnabled(false);
-  label("Label4", "Must be common to all channels of a data port", 310, 98, 240, 36);
+  label("Label4", "Must be common to all channels of a data port", 310, 98, 240, 36).SetMultiline(true);
   label("L_NbFr", "15", 512, 292, 46, 20);
   radio(3, "BTP /BRA", 20, 326, 200);
   button("B_RegFileBrowse", "Browse", 470, 372, 80, 26).SetEnabled(false);

@@ -84,6 +84,8 @@ bool FinalizeHost::Press(FinalizeTarget target) {
     job_->progress = &p.iCurrentEventList;
     running_ = true;
     started = true;
+    // The run does not wait for a mended script, but says what the checker found.
+    tools::Finalize::Instance().Warn(tools::CheckerErrorLine(w_.EventRows()));
     LockEdits(true);
     w_.TaskFinalize().Start();
   }
@@ -135,7 +137,7 @@ void FinalizeHost::UpdateUI(const ui::Dictionary& args) {
     }
     // Closing a window the user already closed must not make a new one.
     if (key == "CloseFinalize") {
-      if (auto* window = tools::Finalize::IfOpen()) window->Close();
+      if (auto* window = tools::Finalize::IfOpen(); window && !window->HoldsWarning()) window->Close();
       continue;
     }
     const auto action = tools::Finalize::Instance().Handle(key, v, count);

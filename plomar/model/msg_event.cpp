@@ -16,11 +16,13 @@ std::string SummaryItem(const std::string& name, const std::string& value) {
     item += '=';
   }
   // The value is cut before its " - ": the dash and the blank before it go.
+  // A value that starts with its dash is a negative number as typed (a loop
+  // count of -1 plays for ever) and is shown whole.
   const size_t dash = value.find('-');
-  if (dash == std::string::npos) {
+  if (dash == std::string::npos || dash == 0) {
     item += value;
   } else {
-    item += value.substr(0, dash == 0 ? 0 : dash - 1);
+    item += value.substr(0, dash - 1);
   }
   return item;
 }

@@ -754,8 +754,14 @@ GenerationOutcome GenerateMessageList(const GenerationInput& input, GenerationHo
   }
   if (done) {
     if (!out.warnings.empty() && !host.RemoteCommandRunning()) {
+      // The box must fit the screen with its button: a long list of
+      // misspelt rows is named in part, with the count of the rest.
+      constexpr size_t kShownRows = 20;
       std::string text = "Some rows were not generated as written:";
-      for (const std::string& w : out.warnings) text += "\n" + w;
+      const size_t shown = std::min(out.warnings.size(), kShownRows);
+      for (size_t i = 0; i < shown; ++i) text += "\n" + out.warnings[i];
+      if (out.warnings.size() > shown)
+        text += "\n\u2026 and " + std::to_string(out.warnings.size() - shown) + " more";
       host.ShowMessage(text);
     }
     return out;

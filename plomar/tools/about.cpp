@@ -2,10 +2,8 @@
 
 #include <wx/datetime.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/stattext.h>
 
-#include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/app.h"
 
@@ -27,15 +25,8 @@ wxDateTime BuildDate() { return wxDateTime(16, wxDateTime::Nov, 2018, 11, 6, 2);
 std::shared_ptr<ui::Picture> LogoVeryLowRes() {
   static std::shared_ptr<ui::Picture> logo;
   if (logo) return logo;
-  const std::filesystem::path file = Module1::ResourcesFolder() / "Logo Very Low Res.jpg";
-  if (Module1::ResourcesFolder().empty() || !platform::Exists(file)) return nullptr;
-  wxImage image;
-  if (!image.LoadFile(wxString::FromUTF8(file.string())) || !image.IsOk()) return nullptr;
-  auto picture = std::make_shared<ui::Picture>(image.GetWidth(), image.GetHeight());
-  for (int y = 0; y < image.GetHeight(); ++y)
-    for (int x = 0; x < image.GetWidth(); ++x)
-      picture->SetPixel(x, y, ui::Color{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
-  logo = picture;
+  if (Module1::ResourcesFolder().empty()) return nullptr;
+  logo = ui::LoadPicture((Module1::ResourcesFolder() / "Logo Very Low Res.jpg").string());
   return logo;
 }
 

@@ -70,11 +70,13 @@ CheckUpdate::CheckUpdate() : ui::Window("Check for Updates", 515, 422) {
 CheckUpdate::~CheckUpdate() = default;
 
 void CheckUpdate::Event_Open() {
-  const std::string address = workspace::UpdateTextAddress(workspace::ReadUpdateServer());
+  const std::string server = workspace::ReadUpdateServer();
+  const std::string address = workspace::UpdateTextAddress(server);
   if (address.empty()) {
-    // No server set: the check is off, which is no unreachable server.
+    // No server set, or one that is not https: the check is off, which is
+    // no unreachable server.
     current_->SetText(workspace::VersionText(InstalledVersion()));
-    message_->SetText(std::string(workspace::kUpdateCheckOff));
+    message_->SetText(std::string(server.empty() ? workspace::kUpdateCheckOff : workspace::kUpdateServerNotHttps));
     download_->SetEnabled(false);
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "plomar/model/module1.h"
+
 namespace plomar::tools {
 
 namespace {
@@ -25,16 +27,26 @@ std::shared_ptr<ui::Picture> StepPicture(bool ok) {
   return picture;
 }
 
+// The shipped picture once it was read; the drawn one stands in while the
+// file cannot be read, and the file is tried again at the next call.
+std::shared_ptr<ui::Picture> ResourcePicture(std::shared_ptr<ui::Picture>& loaded, const char* file, bool ok) {
+  if (loaded) return loaded;
+  if (!Module1::ResourcesFolder().empty()) loaded = ui::LoadPicture((Module1::ResourcesFolder() / file).string());
+  if (loaded) return loaded;
+  static const std::shared_ptr<ui::Picture> drawn[2] = {StepPicture(false), StepPicture(true)};
+  return drawn[ok ? 1 : 0];
+}
+
 }  // namespace
 
 std::shared_ptr<ui::Picture> OkPicture() {
-  static const std::shared_ptr<ui::Picture> picture = StepPicture(true);
-  return picture;
+  static std::shared_ptr<ui::Picture> picture;
+  return ResourcePicture(picture, "OK.png", true);
 }
 
 std::shared_ptr<ui::Picture> NotOkPicture() {
-  static const std::shared_ptr<ui::Picture> picture = StepPicture(false);
-  return picture;
+  static std::shared_ptr<ui::Picture> picture;
+  return ResourcePicture(picture, "NotOK.png", false);
 }
 
 Finalize::Finalize() : ui::Window("Finalization Steps", kWidth, kHeight) {
@@ -72,9 +84,28 @@ Finalize* Finalize::IfOpen() { return ui::SingleInstance<Finalize>::Peek(); }
 generation::FinalizeProgress::Action Finalize::Handle(const std::string& key, const generation::FinalizeValue& value,
                                                       int64_t scriptListCount) {
   const generation::FinalizeProgress before = progress_;
-  const auto action = progress_.Handle(key, value, scriptListCount);
+  auto action = progress_.Handle(key, value, scriptListCount);
   Present(before);
+  if (warned_ && action == generation::FinalizeProgress::Action::kCloseWindow)
+    action = generation::FinalizeProgress::Action::kNone;
   return action;
+}
+
+void Finalize::Warn(const std::string& line) {
+  if (line.empty()) return;
+  const generation::FinalizeProgress before = progress_;
+  progress_.log += line + "\n";
+  warned_ = true;
+  Present(before);
+}
+
+std::string CheckerErrorLine(const ListRows& rows) {
+  for (int64_t r = 0; r < rows.RowCount(); ++r) {
+    const std::string number = rows.CellText(r, 0);
+    if (number.empty() || rows.CellText(r, 1) != "E") continue;
+    return "Warning --> The script checker marks row " + number + " with an error; the run goes on";
+  }
+  return {};
 }
 
 void Finalize::Tick(int64_t currentEvent) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plomar/generation/finalize_progress.h"
+#include "plomar/script/script_store_view.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/graphics.h"
 #include "plomar/ui/window.h"
@@ -17,6 +18,11 @@ namespace plomar::tools {
 // The program's step pictures, drawn once and shared.
 std::shared_ptr<ui::Picture> OkPicture();
 std::shared_ptr<ui::Picture> NotOkPicture();
+
+// The progress window's line for a script the checker marks with an error
+// ("E" in column 1 of an operation's row), naming the first such row as the
+// event list numbers it; empty when no row is so marked.
+std::string CheckerErrorLine(const ListRows& rows);
 
 class Finalize : public ui::Window {
  public:
@@ -33,6 +39,11 @@ class Finalize : public ui::Window {
   generation::FinalizeProgress::Action Handle(const std::string& key, const generation::FinalizeValue& value,
                                               int64_t scriptListCount);
   void Tick(int64_t currentEvent);
+  // Adds a warning line to the log before the run's own lines. The run goes
+  // on, but a window that holds a warning stays open at the end of a run
+  // that would close it, so that the warning can be read.
+  void Warn(const std::string& line);
+  bool HoldsWarning() const { return warned_; }
   const generation::FinalizeProgress& Progress() const { return progress_; }
 
   ui::Canvas& C_EventList() const { return *marks_[0]; }
@@ -45,6 +56,7 @@ class Finalize : public ui::Window {
   void Present(const generation::FinalizeProgress& before);
 
   generation::FinalizeProgress progress_;
+  bool warned_ = false;
   ui::Canvas* marks_[3] = {};
   ui::TextArea* log_ = nullptr;
   ui::ProgressBar* bar_ = nullptr;

@@ -161,6 +161,7 @@ void ScriptView::CreateControls() {
   Label2 = &Add<ui::Label>("Label2", 410, 77, 70, 20, "Transaction");
   PopBRATransaction = &Add<ui::PopupMenu>("PopBRATransaction", 483, 76, 435, 22);
 
+  // Each check box is at least as wide as GTK needs for its box and caption.
   // Inside GroupBoxBRAData, which keeps its width and follows the page's
   // bottom: a lock to its bottom is a lock to the page's, one to its right
   // edge keeps the control in place.
@@ -172,8 +173,8 @@ void ScriptView::CreateControls() {
   L_BRA_Opcode = &Add<ui::Label>("L_BRA_Opcode", 849, 152, 41, 20, "Write");
   CB_NbrOfByte = &Add<ui::CheckBox>("CB_NbrOfByte", 419, 174, 120, 20, "Number of bytes :");
   L_NbrOfBytes = &Add<ui::Label>("L_NbrOfBytes", 543, 174, 41, 20, "470");
-  CB_StartAddress = &Add<ui::CheckBox>("CB_StartAddress", 596, 174, 96, 20, "Start Address :");
-  L_StartAddress = &Add<ui::Label>("L_StartAddress", 696, 174, 70, 20, "0xFFFFFFFF");
+  CB_StartAddress = &Add<ui::CheckBox>("CB_StartAddress", 596, 174, 102, 20, "Start Address :");
+  L_StartAddress = &Add<ui::Label>("L_StartAddress", 702, 174, 70, 20, "0xFFFFFFFF");
   CB_HeaderCRC = &Add<ui::CheckBox>("CB_HeaderCRC", 419, 196, 96, 20, "Header CRC :");
   L_HeaderCRC = &Add<ui::Label>("L_HeaderCRC", 519, 196, 65, 20, "0xFF");
   CB_CorruptHeaderCRC = &Add<ui::CheckBox>("CB_CorruptHeaderCRC", 595, 196, 137, 20, "Corrupt Header CRC");
@@ -183,7 +184,7 @@ void ScriptView::CreateControls() {
   ListboxData->SetLocks(kLTB);
   ListboxData->SetHierarchical(false);
   ListboxData->SetHasHeading(false);
-  CB_DataCRC = &Add<ui::CheckBox>("CB_DataCRC", 419, 625, 76, 20, "Data CRC :");
+  CB_DataCRC = &Add<ui::CheckBox>("CB_DataCRC", 419, 625, 84, 20, "Data CRC :");
   CB_DataCRC->SetLocks(kLB);
   L_DataCRC = &Add<ui::Label>("L_DataCRC", 507, 625, 72, 20, "0xFF");
   L_DataCRC->SetLocks(kLB);
@@ -191,7 +192,7 @@ void ScriptView::CreateControls() {
   CB_CorruptDataCRC->SetLocks(kLB);
   Separator2 = &Add<Separator>("Separator2", 419, 648, 471, 10);
   Separator2->SetLocks(kLB);
-  CB_FooterResponse = &Add<ui::CheckBox>("CB_FooterResponse", 419, 663, 110, 20, "Footer Response");
+  CB_FooterResponse = &Add<ui::CheckBox>("CB_FooterResponse", 419, 663, 114, 20, "Footer Response");
   CB_FooterResponse->SetLocks(kLB);
   PopFooterResponse = &Add<ui::PopupMenu>("PopFooterResponse", 537, 662, 88, 22);
   PopFooterResponse->SetLocks(kLB);

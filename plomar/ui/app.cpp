@@ -7,11 +7,15 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/eventfilter.h>
 #include <wx/stdpaths.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include "platform/services.h"
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/style.h"
+#include "plomar/ui/window.h"
 
 namespace plomar::ui {
 
@@ -63,6 +67,13 @@ int Application::OnExit() {
   return wxApp::OnExit();
 }
 
+void Application::CleanUp() {
+  wxApp::CleanUp();
+  // Windows that closed with the program are freed before it ends: the
+  // turn that would have freed them never comes.
+  RunPendingDeletes();
+}
+
 bool Application::OnExceptionInMainLoop() {
   // A failing handler is reported and the program goes on, as the RAD
   // toolkit's unhandled-exception box does.
@@ -81,16 +92,60 @@ namespace {
 WxDispatcher g_dispatcher;
 WxDialogs g_dialogs;
 WxMenuPresenter g_presenter;
+
+std::vector<wxWeakRef<wxWindow>> g_acting;
+wxWeakRef<wxWindow> g_last_used;
+
+wxWindow* TopOf(wxWindow* w) { return w ? wxGetTopLevelParent(w) : nullptr; }
+
+bool Usable(wxWindow* w) { return w != nullptr && !w->IsBeingDeleted() && w->IsShown(); }
+
+// Notes the window of each click and key, the user's last place of work.
+class InputWatch : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType t = event.GetEventType();
+    if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_KEY_DOWN) {
+      if (wxWindow* top = TopOf(wxDynamicCast(event.GetEventObject(), wxWindow))) g_last_used = top;
+    }
+    return Event_Skip;
+  }
+};
+InputWatch g_input_watch;
+bool g_watching = false;
 }  // namespace
+
+ActingWindow::ActingWindow(wxWindow* window) {
+  g_acting.emplace_back(TopOf(window));
+  // A box a command's worker shows later belongs here too.
+  if (g_acting.back()) g_last_used = g_acting.back().get();
+}
+
+ActingWindow::~ActingWindow() {
+  if (!g_acting.empty()) g_acting.pop_back();
+}
+
+wxWindow* DialogParent() {
+  for (auto it = g_acting.rbegin(); it != g_acting.rend(); ++it)
+    if (Usable(it->get())) return it->get();
+  if (Usable(g_last_used.get())) return g_last_used.get();
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* t = dynamic_cast<wxTopLevelWindow*>(top); t && Usable(t) && t->IsActive()) return t;
+  return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
 
 void InstallToolkitServices() {
   LoadControlStyle();
   SetUiDispatcher(&g_dispatcher);
   SetDialogs(&g_dialogs);
   SetDefaultMenuPresenter(&g_presenter);
+  if (!g_watching) wxEvtHandler::AddFilter(&g_input_watch);
+  g_watching = true;
 }
 
 void RemoveToolkitServices() {
+  if (g_watching) wxEvtHandler::RemoveFilter(&g_input_watch);
+  g_watching = false;
   SetUiDispatcher(nullptr);
   SetDialogs(nullptr);
   SetDefaultMenuPresenter(nullptr);
@@ -139,7 +194,7 @@ MsgResult WxDialogs::MessageBox(const std::string& text, const std::string& capt
       style |= wxICON_QUESTION;
       break;
   }
-  wxMessageDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, AppText(text), AppText(caption), style);
+  wxMessageDialog dlg(DialogParent(), AppText(text), AppText(caption), style);
   int answer;
   {
     ProgramUnlocked unlocked;  // workers go on while a modal box waits
@@ -174,7 +229,7 @@ std::string FileDialogWildcard(const std::vector<FileType>& types) {
 
 std::string WxDialogs::OpenFile(const std::string& title, const std::vector<FileType>& types,
                                 const std::string& initial_folder) {
-  wxFileDialog dlg(nullptr, AppText(title), AppText(initial_folder), wxString(), AppText(FileDialogWildcard(types)),
+  wxFileDialog dlg(DialogParent(), AppText(title), AppText(initial_folder), wxString(), AppText(FileDialogWildcard(types)),
                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
@@ -182,14 +237,14 @@ std::string WxDialogs::OpenFile(const std::string& title, const std::vector<File
 
 std::string WxDialogs::SaveFile(const std::string& title, const std::vector<FileType>& types,
                                 const std::string& proposed_name, const std::string& initial_folder) {
-  wxFileDialog dlg(nullptr, AppText(title), AppText(initial_folder), AppText(proposed_name), AppText(FileDialogWildcard(types)),
+  wxFileDialog dlg(DialogParent(), AppText(title), AppText(initial_folder), AppText(proposed_name), AppText(FileDialogWildcard(types)),
                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }
 
 std::string WxDialogs::SelectFolder(const std::string& title, const std::string& initial_folder) {
-  wxDirDialog dlg(nullptr, AppText(title), AppText(initial_folder));
+  wxDirDialog dlg(DialogParent(), AppText(title), AppText(initial_folder));
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }

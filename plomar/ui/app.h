@@ -29,6 +29,7 @@ class Application : public wxApp {
 
   bool OnInit() override;
   int OnExit() override;
+  void CleanUp() override;
   bool OnExceptionInMainLoop() override;
 
   // Runs once the toolkit's services are installed, before the event loop.
@@ -43,6 +44,20 @@ std::string JoinCommandLine(const std::vector<std::string>& args);
 // wxApp call it, so they see the windows as the program shows them).
 void InstallToolkitServices();
 void RemoveToolkitServices();
+
+// The window a dialog shown now belongs to, so that it comes up over the
+// window the user works in: the window whose menu command runs (innermost
+// first), else the one that last had a click, a key or a menu command (a
+// box a command's worker shows when it is done), else the active
+// window, else the application's top window. Only shown windows count.
+class ActingWindow {
+ public:
+  explicit ActingWindow(wxWindow* window);
+  ~ActingWindow();
+  ActingWindow(const ActingWindow&) = delete;
+  ActingWindow& operator=(const ActingWindow&) = delete;
+};
+wxWindow* DialogParent();
 
 class WxDispatcher : public UiDispatcher {
  public:

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <wx/dcgraph.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "plomar/ui/style.h"
 
@@ -259,6 +261,20 @@ void Picture::SetPixel(int x, int y, Color c) {
 
 bool Picture::Save(const std::string& png_path) {
   return Bitmap().SaveFile(wxString::FromUTF8(png_path), wxBITMAP_TYPE_PNG);
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path) {
+  if (path.empty() || !wxFileExists(wxString::FromUTF8(path))) return nullptr;
+  wxImage image;
+  {
+    wxLogNull quiet;  // a damaged file is no picture, not a log window
+    if (!image.LoadFile(wxString::FromUTF8(path)) || !image.IsOk()) return nullptr;
+  }
+  auto picture = std::make_unique<Picture>(image.GetWidth(), image.GetHeight());
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      picture->SetPixel(x, y, Color{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+  return picture;
 }
 
 }  // namespace plomar::ui

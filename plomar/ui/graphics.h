@@ -139,4 +139,8 @@ class Picture {
   mutable std::unique_ptr<Graphics> graphics_;
 };
 
+// A picture read from a file (any format the toolkit reads); nullptr when
+// the file is missing or unreadable.
+std::unique_ptr<Picture> LoadPicture(const std::string& path);
+
 }  // namespace plomar::ui

@@ -1,5 +1,7 @@
 #include "plomar/ui/list_box.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 
 #include <wx/app.h>
@@ -129,9 +131,12 @@ class ListBody : public wxVScrolledWindow {
     int first = static_cast<int>(GetVisibleRowsBegin());
     int height = GetClientSize().GetHeight();
     bool focused = HasFocus() || (list_.editor_ && list_.editor_->HasFocus());
-    wxColour hilite = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
-    wxColour hilite_text = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
     wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    // Without the focus a selected row keeps its own text on a light grey:
+    // the highlight's white text on that grey could not be read.
+    wxColour hilite = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
+    wxColour hilite_text = focused ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : text_colour;
+    const bool light_selection = !focused;
     for (int row = first, y = 0; row < m.RowCount() && y < height; ++row, y += rh) {
       bool selected = m.Selected(row);
       int x = 0;
@@ -152,7 +157,8 @@ class ListBody : public wxVScrolledWindow {
         int left = 2;
         if (col == 0) {
           left = list_.Col0Indent(row);
-          if (list_.hierarchical_ && m.IsFolder(row)) DrawTriangle(dc, x + left - kTriangle, y, m.Expanded(row), selected);
+          if (list_.hierarchical_ && m.IsFolder(row))
+            DrawTriangle(dc, x + left - kTriangle, y, m.Expanded(row), selected && !light_selection);
         }
         if (m.CellTypeOf(row, col) == CellType::CheckBox) {
           wxRect box(x + left, y + (rh - 16) / 2, 16, 16);
@@ -578,6 +584,25 @@ void ListBox::ToggleCheck(int row, int column) {
   Fire(CellAction, row, column);
 }
 
+namespace {
+// A focused editor that is hidden or destroyed leaves GTK with no focus at
+// all while wx may still count the list as focused and do nothing on
+// SetFocus: the list takes GTK's focus itself, or its keys go nowhere.
+void TakeGtkFocus(wxWindow* body) {
+  GtkWidget* area = body->m_wxwindow;
+  GtkWidget* top = area != nullptr ? gtk_widget_get_toplevel(area) : nullptr;
+  if (top == nullptr || !GTK_IS_WINDOW(top)) return;
+  if (gtk_window_get_focus(GTK_WINDOW(top)) == nullptr) gtk_widget_grab_focus(area);
+}
+
+// Counts the open editor's own event handlers on the stack.
+struct InEditorEvent {
+  explicit InEditorEvent(int& depth) : depth_(depth) { ++depth_; }
+  ~InEditorEvent() { --depth_; }
+  int& depth_;
+};
+}  // namespace
+
 void ListBox::EditCell(int row, int column) {
   if (!body_ || row < 0 || row >= model_.RowCount() || column < 0 || column >= model_.ColumnCount()) return;
   if (editor_) EndEdit(true);
@@ -598,6 +623,7 @@ void ListBox::EditCell(int row, int column) {
   wxTextCtrl* ed = editor_;
   editor_->Bind(wxEVT_CHAR, [this, ed](wxKeyEvent& e) {
     if (ed != editor_) return;
+    InEditorEvent inside(editor_events_);
     int key = RadKeyCode(e);
     if (key != 0 && Fire(CellKeyDown, edit_row_, edit_col_, key)) return;
     if (key == kKeyReturn || key == kKeyEnter || key == kKeyTab) EndEdit(true);
@@ -605,6 +631,7 @@ void ListBox::EditCell(int row, int column) {
     else e.Skip();
   });
   editor_->Bind(wxEVT_TEXT_ENTER, [this, ed](wxCommandEvent&) {
+    InEditorEvent inside(editor_events_);
     if (ed == editor_) EndEdit(true);
   });
   editor_->Bind(wxEVT_KILL_FOCUS, [this, ed](wxFocusEvent& e) {
@@ -618,6 +645,7 @@ void ListBox::EditCell(int row, int column) {
   // not the text field's own: the choice goes into the open editor.
   editor_->Bind(wxEVT_RIGHT_DOWN, [this, ed](wxMouseEvent& e) {
     if (ed != editor_ || !body_) return;
+    InEditorEvent inside(editor_events_);
     const wxPoint at = ed->GetPosition() + e.GetPosition();
     std::weak_ptr<bool> alive = alive_;
     editor_menu_ = true;
@@ -644,13 +672,25 @@ void ListBox::EndEdit(bool keep) {
   if (edit_stale_) keep = false;
   edit_stale_ = false;
   std::string text = ed->GetValue().utf8_string();
-  ed->Hide();
-  // The editor may be inside its own event handler: delete it later.
-  wxWeakRef<wxTextCtrl> weak(ed);
-  wxTheApp->CallAfter([weak] {
-    if (weak) weak->Destroy();
-  });
-  if (body_) body_->SetFocus();
+  if (editor_events_ == 0) {
+    // Gone at once: a hidden editor that waits would still be placed by the
+    // next scroll, which GTK refuses for a hidden widget.
+    ed->Destroy();
+  } else {
+    // Inside its own event handler: delete it later, and give the list
+    // GTK's focus again then (below).
+    ed->Hide();
+    wxWeakRef<wxTextCtrl> weak(ed);
+    std::weak_ptr<bool> alive = alive_;
+    wxTheApp->CallAfter([this, weak, alive] {
+      if (weak) weak->Destroy();
+      if (alive.lock() && body_ && !editor_) TakeGtkFocus(body_);
+    });
+  }
+  if (body_) {
+    body_->SetFocus();
+    TakeGtkFocus(body_);
+  }
   if (!keep) return;
   {
     ProgramLockGuard hold;

@@ -126,6 +126,7 @@ class ListBox : public Control {
   int edit_rows_ = 0;
   bool edit_stale_ = false;
   bool editor_menu_ = false;  // the list's menu is up over the open editor
+  int editor_events_ = 0;     // the editor's own handlers running
   std::string width_spec_ = "*";
   std::vector<std::string> headings_;
   bool has_heading_ = false;

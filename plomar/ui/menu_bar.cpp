@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
+#include "plomar/ui/app.h"
+
 namespace plomar::ui {
 
 namespace {
@@ -156,6 +158,8 @@ bool MenuBar::DispatchItem(MenuItem* m) {
   Refresh();
   if (!m->enabled || m->IsSeparator()) return false;
   ++dispatching_;
+  // A box the command shows belongs to this window.
+  ActingWindow acting(window_.Frame());
   bool handled = false;
   // Copies: the action may remove its own item.
   std::string item_name = m->name;

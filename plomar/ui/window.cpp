@@ -1,7 +1,10 @@
 #include "plomar/ui/window.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
+#include <wx/checkbox.h>
 #include <wx/icon.h>
 
 #include "plomar/ui/controls.h"
@@ -79,7 +82,40 @@ void Control::Layout(int parent_w, int parent_h) {
     x -= tab_->PageOriginX();
     y -= tab_->PageOriginY();
   }
+  // A check box narrower than its box and caption makes GTK complain on
+  // every layout and clips the caption: it gets at least that width.
+  if (dynamic_cast<wxCheckBox*>(widget_) != nullptr) w = std::max(w, widget_->GetBestSize().GetWidth());
   widget_->SetSize(x, y, std::max(w, 0), std::max(h, 0));
+}
+
+namespace {
+std::map<int64_t, std::function<void()>>& PendingDeletes() {
+  static std::map<int64_t, std::function<void()>> pending;
+  return pending;
+}
+}  // namespace
+
+void DeleteLater(std::function<void()> deleter) {
+  static int64_t next = 0;
+  const int64_t id = next++;
+  PendingDeletes()[id] = std::move(deleter);
+  if (!wxTheApp) return;
+  wxTheApp->CallAfter([id] {
+    auto it = PendingDeletes().find(id);
+    if (it == PendingDeletes().end()) return;
+    auto deleter = std::move(it->second);
+    PendingDeletes().erase(it);
+    deleter();
+  });
+}
+
+void RunPendingDeletes() {
+  while (!PendingDeletes().empty()) {
+    auto it = PendingDeletes().begin();
+    auto deleter = std::move(it->second);
+    PendingDeletes().erase(it);
+    deleter();
+  }
 }
 
 Window::Window(const std::string& title, int width, int height) : design_w_(width), design_h_(height) {

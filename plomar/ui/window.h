@@ -156,6 +156,12 @@ class Window {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// Runs `deleter` once the events of this turn are done; the program's exit
+// runs those still waiting (RunPendingDeletes), so a window that closes
+// with the program is freed too.
+void DeleteLater(std::function<void()> deleter);
+void RunPendingDeletes();
+
 // A window reached through an accessor that makes it on first use; IsOpen
 // asks without making one. W is built by its constructor.
 template <class W>
@@ -168,7 +174,7 @@ class SingleInstance {
         W* gone = instance_;
         instance_ = nullptr;
         // The window object may still be on the stack of its own close.
-        if (wxTheApp) wxTheApp->CallAfter([gone] { delete gone; });
+        DeleteLater([gone] { delete gone; });
       });
       instance_->RunOpen();
     }

@@ -77,7 +77,7 @@ std::vector<std::string> GetOpenRecent() {
   if (!platform::ReadLines(file, lines)) return {};
   // Groups of three lines; a group cut short at the end still makes a whole
   // entry (missing lines read empty), so the lists stay of equal length.
-  for (size_t i = 0; i < lines.size() && OpenRecentFileName.size() < kRecentReadLimit; i += 3) {
+  for (size_t i = 0; i < lines.size() && OpenRecentFileName.size() < kRecentLimit; i += 3) {
     OpenRecentFileName.push_back(lines[i]);
     OpenRecentFilePath.push_back(i + 1 < lines.size() ? lines[i + 1] : std::string());
     const std::string kind = i + 2 < lines.size() ? lines[i + 2] : std::string();
@@ -102,9 +102,9 @@ bool SetOpenRecent(const fs::path& file, int64_t kind) {
     OpenRecentFileType.erase(OpenRecentFileType.begin() + found);
   } else if (OpenRecentFileName.size() >= kRecentLimit) {
     const size_t last = kRecentLimit - 1;
-    OpenRecentFileName.erase(OpenRecentFileName.begin() + last);
-    OpenRecentFilePath.erase(OpenRecentFilePath.begin() + last);
-    OpenRecentFileType.erase(OpenRecentFileType.begin() + last);
+    OpenRecentFileName.erase(OpenRecentFileName.begin() + last, OpenRecentFileName.end());
+    OpenRecentFilePath.erase(OpenRecentFilePath.begin() + last, OpenRecentFilePath.end());
+    OpenRecentFileType.erase(OpenRecentFileType.begin() + last, OpenRecentFileType.end());
   }
   OpenRecentFileName.insert(OpenRecentFileName.begin(), name);
   OpenRecentFilePath.insert(OpenRecentFilePath.begin(), path);

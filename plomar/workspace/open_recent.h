@@ -12,13 +12,12 @@ namespace plomar::workspace {
 inline constexpr int64_t kRecentScript = 0;
 inline constexpr int64_t kRecentStreamLibrary = 1;
 inline constexpr int64_t kRecentRegisterFile = 2;
+// Entries shown and kept at most; a list file grown by other means is read
+// no further, so the submenu stays shorter than the screen.
 inline constexpr size_t kRecentLimit = 21;
-// Entries read from the list file at most: a file grown by other means must
-// not make start-up or the submenu crawl.
-inline constexpr size_t kRecentReadLimit = 100;
 inline constexpr const char* kClearAllItems = "Clear All Items";
 
-// Reloads the lists (the first kRecentReadLimit entries) from the file;
+// Reloads the lists (the first kRecentLimit entries) from the file;
 // returns the submenu's captions ("1. name", "-", "Clear All Items"), or none
 // when the file is missing. An entry with an empty name has no caption but
 // keeps its number; a name that is no valid UTF-8 shows its bad bytes as

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/numbers.h"
 #include "platform/text.h"
 #include "plomar/workspace/workspace_files.h"
 
@@ -64,7 +65,8 @@ bool PlainZipName(std::string_view name) {
 std::string ReadUpdateServer() {
   std::vector<std::string> lines;
   if (!platform::ReadLines(LocateFixedFile(kUpdateSettingsFile), lines) || lines.empty()) return {};
-  return lines[0];
+  // A blank typed after the address is no part of it.
+  return std::string(platform::Trim(lines[0]));
 }
 
 bool WriteUpdateServer(const std::string& server) {

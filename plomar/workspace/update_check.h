@@ -16,7 +16,7 @@ inline constexpr std::string_view kCantReachServer = "Can't reach server...";
 
 // The server's address (such as https://host), line 1 of the update settings
 // file beside the other workspace files; empty, which turns the check off,
-// when the file or the line is missing.
+// when the file or the line is missing. Blanks around it are dropped.
 std::string ReadUpdateServer();
 bool WriteUpdateServer(const std::string& server);
 // The address of the version text: the server with the fixed path; empty
@@ -78,6 +78,8 @@ UpdateView CompareVersions(const UpdateText& text, const Version& installed);
 
 // L_Msg of a window whose check is off: no server is set.
 inline constexpr std::string_view kUpdateCheckOff = "The update check is off:\nno server in PLMSW_Update.txt";
+// L_Msg of a window whose settings file names a server that is not https.
+inline constexpr std::string_view kUpdateServerNotHttps = "The server in PLMSW_Update.txt\nmust be an https address";
 inline constexpr std::string_view kArchiveNotHttps = "No download: the archive's\naddress is not https";
 inline constexpr std::string_view kArchiveOddName = "No download: the archive's\nname is not a plain .zip name";
 inline constexpr std::string_view kArchiveBadSha256 = "No download: the server's\nSHA256 is not 64 hex digits";

@@ -647,7 +647,7 @@ bool DeviceEditorLogic::FileExportDevice() {
   try {
     std::filesystem::path target = platform::Folder("libs");
     if (!IsFolder(target)) {
-      const std::string chosen = ui::GetDialogs().SelectFolder(kExportFolderPrompt, view_.DocumentsFolder().string());
+      const std::string chosen = ui::GetDialogs().SelectFolder(kExportFolderTitle, view_.DocumentsFolder().string());
       if (chosen.empty()) return true;
       target = chosen;
     }

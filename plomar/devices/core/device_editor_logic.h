@@ -81,7 +81,9 @@ inline constexpr const char* kUnavailableForWrite =
     "application.";
 // What a typed text that the device file cannot carry is told with.
 std::string TextRefusedMessage(const std::string& problem);
-inline constexpr const char* kExportFolderPrompt = "Select a location for the device XML files";
+// The export's folder dialog has only a title: its prompt ("Select a
+// location for the device XML files") has no line there to show it.
+inline constexpr const char* kExportFolderTitle = "Save Device XML files";
 inline constexpr const char* kIconDialogTitle = "Load Icon File";
 
 // The buttons that add and remove ports, ranges and registers.

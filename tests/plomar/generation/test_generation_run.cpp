@@ -185,34 +185,34 @@ TEST_F(Run, ScriptsThatCannotBeFlattenedEndWithTheOperationsStage) {
       // Counts the analyzer would wrap, saturate or skip are refused, not played as other numbers.
       {"a repeat past 64 bits",
        {FS("99999999999999999999"), W()},
-       "The Frame Start at operation 0 of the expanded script has Repeat \"99999999999999999999\": the analyzer's "
+       "The Frame Start at operation 0 of the expanded script (row 0 of the event list) has Repeat \"99999999999999999999\": the analyzer's "
        "generator plays 0 to 4294967295 repeats"},
       {"a repeat past the generator",
        {W(), FS("4294967296"), W()},
-       "The Frame Start at operation 1 of the expanded script has Repeat \"4294967296\": the analyzer's generator "
+       "The Frame Start at operation 1 of the expanded script (row 1 of the event list) has Repeat \"4294967296\": the analyzer's generator "
        "plays 0 to 4294967295 repeats"},
       {"a negative repeat under an SSP period",
        {SSP("4"), FS("-3"), W()},
-       "The Frame Start at operation 1 of the expanded script has Repeat \"-3\": the analyzer's generator plays 0 to "
+       "The Frame Start at operation 1 of the expanded script (row 1 of the event list) has Repeat \"-3\": the analyzer's generator plays 0 to "
        "4294967295 repeats"},
       {"a hexadecimal repeat past 64 bits",
        {FS("0x1FFFFFFFFFFFFFFFF"), W()},
-       "The Frame Start at operation 0 of the expanded script has Repeat \"0x1FFFFFFFFFFFFFFFF\": the analyzer's "
+       "The Frame Start at operation 0 of the expanded script (row 0 of the event list) has Repeat \"0x1FFFFFFFFFFFFFFFF\": the analyzer's "
        "generator plays 0 to 4294967295 repeats"},
       {"a loop count of 0",
        {Loop("0"), FS(), W(), LE()},
-       "The Loop Begin at operation 0 of the expanded script has Repeat \"0\": the analyzer plays \"Infinite\", "
+       "The Loop Begin at operation 0 of the expanded script (row 0 of the event list) has Repeat \"0\": the analyzer plays \"Infinite\", "
        "\"-1\" or 1 to 2147483647 loops"},
       {"a loop count that plays for ever in the analyzer",
        {Loop("2147483648"), FS(), W(), LE()},
-       "The Loop Begin at operation 0 of the expanded script has Repeat \"2147483648\": the analyzer plays "
+       "The Loop Begin at operation 0 of the expanded script (row 0 of the event list) has Repeat \"2147483648\": the analyzer plays "
        "\"Infinite\", \"-1\" or 1 to 2147483647 loops"},
       {"a Loop Begin never closed", {FS(), Loop("2"), FS(), W()},
        "The Loop Begin at operation 1 of the expanded script has no Loop End"},
       {"the outer of two Loop Begins never closed", {Loop("2"), FS(), Loop("3"), W(), LE()},
        "The Loop Begin at operation 0 of the expanded script has no Loop End"},
       {"a loop count of -2", {Loop("-2"), LE()},
-       "The Loop Begin at operation 0 of the expanded script has Repeat \"-2\": the analyzer plays \"Infinite\", "
+       "The Loop Begin at operation 0 of the expanded script (row 0 of the event list) has Repeat \"-2\": the analyzer plays \"Infinite\", "
        "\"-1\" or 1 to 2147483647 loops"},
   };
   Messages::EventList = good;

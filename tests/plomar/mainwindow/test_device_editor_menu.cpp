@@ -3,7 +3,9 @@
 #include <wx/toplevel.h>
 
 #include "plomar/devices/device_editor.h"
+#include "platform/base.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/plomar/ui/shown_box.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -58,6 +60,48 @@ TEST_F(DeviceEditorMenuTest, ToolsOpensOneWindowAndAScriptWithDevicesClosesIt) {
   EXPECT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
   EXPECT_EQ(w.LoadScript(without), 0);
   EXPECT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DeviceEditor::IfOpen()); }));
+}
+
+
+// The export's box comes up over the editor the user exported from, not
+// over the main window behind it.
+TEST_F(DeviceEditorMenuTest, ExportBoxBelongsToTheEditor) {
+  Window1& w = Start({"/opt/Plomar"});
+  Module1::Devices = {Device("Amp"), Device("Mic")};  // one manufacturer and part ID: one file
+  fs::create_directories(platform::Folder("libs"));
+  ASSERT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+  DeviceEditor* editor = DeviceEditor::IfOpen();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PumpUntil([editor] { return editor->Frame()->IsShownOnScreen(); }));
+  ui::test::ShownBoxes boxes;
+  ui::SetDialogs(&boxes);
+  editor->MenuBar3().Dispatch("FileExportDevice");
+  ui::SetDialogs(&dialogs_);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  const ui::test::ShownBox& box = boxes.boxes()[0];
+  EXPECT_NE(box.text.find("share one file"), std::string::npos) << box.text;
+  ASSERT_TRUE(box.mapped);
+  EXPECT_EQ(box.owner, editor->Frame()) << "the box belongs to "
+                                        << (box.owner ? box.owner->GetLabel().utf8_string() : "no window");
+}
+
+
+// Without the library folder the export asks for one: GTK's folder dialog
+// shows the title, and cancelled it exports nothing.
+TEST_F(DeviceEditorMenuTest, ExportFolderDialogShowsItsTitle) {
+  Window1& w = Start({"/opt/Plomar"});
+  Module1::Devices = {Device("Amp")};
+  fs::remove_all(platform::Folder("libs"));
+  ASSERT_TRUE(w.MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+  DeviceEditor* editor = DeviceEditor::IfOpen();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PumpUntil([editor] { return editor->Frame()->IsShownOnScreen(); }));
+  ui::test::ShownBoxes boxes;
+  ui::SetDialogs(&boxes);
+  editor->MenuBar3().Dispatch("FileExportDevice");
+  ui::SetDialogs(&dialogs_);
+  EXPECT_EQ(boxes.folder_titles(), std::vector<std::string>{"Save Device XML files"});
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "plomar/workspace/event_list.h"
 #include "plomar/workspace/open_recent.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
@@ -363,6 +364,27 @@ TEST_F(EventListWindowTest, DeleteKeyAndMenuCommands) {
   EXPECT_TRUE(list_->DragReorderRows());
 }
 
+// A Loop Begin count typed as "-1" (endless) or "-5" shows in its row as
+// typed, drawn whole on the screen.
+TEST_F(EventListWindowTest, NegativeLoopCountsShowAsTyped) {
+  Messages::F_LoopBegin();
+  Messages::F_FrameBegin();
+  Messages::F_LoopEnd();
+  ui::test::DrawnTextLog drawn;
+  drawn.KeepAll(true);
+  for (const char* count : {"-1", "-5"}) {
+    SCOPED_TRACE(count);
+    Messages::EventList[0].ParameterValue[0] = count;
+    w_->EventListRefresh();
+    EXPECT_EQ(Rows().Cell(0, 3), std::string("CNT=") + count);
+    drawn.ClearDrawn();
+    EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
+    bool seen = false;
+    for (const auto& d : drawn.Drawn()) seen = seen || d.text == std::string("CNT=") + count;
+    EXPECT_TRUE(seen) << "not drawn";
+  }
+}
+
 TEST_F(EventListWindowTest, RowsArePaintedByKind) {
   Messages::F_BlockBegin();
   Messages::F_Write();
@@ -395,6 +417,20 @@ TEST_F(EventListWindowTest, RowsArePaintedByKind) {
   EXPECT_EQ(pixel(7, 3, 15), 0xFFFFFFu);
   EXPECT_EQ(Rows().CellAlignmentOffset(12, 3), 22);
   EXPECT_EQ(Rows().CellAlignmentOffset(7, 3), 0);
+  // The icon is the shipped picture, at x 0, y 1 of the cell.
+  const wxImage shipped(wxString::FromUTF8(std::string(QVO_PLOMAR_RESOURCES) + "/ListIcon.tiff"));
+  ASSERT_TRUE(shipped.IsOk());
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  ASSERT_TRUE(list_->CellBounds(12, 3, cx, cy, cw, ch));
+  const wxPoint cell = list_->Widget()->ClientToScreen(wxPoint(cx, cy + 1)) - origin;
+  int differ = 0;
+  for (int y = 0; y < shipped.GetHeight(); ++y)
+    for (int x = 0; x < shipped.GetWidth(); ++x)
+      if (image.GetRed(cell.x + x, cell.y + y) != shipped.GetRed(x, y) ||
+          image.GetGreen(cell.x + x, cell.y + y) != shipped.GetGreen(x, y) ||
+          image.GetBlue(cell.x + x, cell.y + y) != shipped.GetBlue(x, y))
+        ++differ;
+  EXPECT_EQ(differ, 0);
   Shot("plomar_event_list.png");
 }
 

@@ -20,6 +20,7 @@
 #include "plomar/tools/finalized_script_window.h"
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/controls.h"
+#include "plomar/workspace/script_check.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/support/wx_input.h"
@@ -119,6 +120,42 @@ TEST_F(FinalizeButtons, SendToTGLogsItsTransactionAndHandsTheLineOver) {
   EXPECT_TRUE(w.Find("EventListbox")->Widget()->IsEnabled());
 }
 
+// A loop of 7 frames the checker marks "E": SEND TO TG still hands the
+// script over, and the steps window names the row and stays open.
+TEST_F(FinalizeButtons, SendToTGNamesTheCheckersFirstErrorAndGoesOn) {
+  Window1& w = Open();
+  Messages::F_LoopBegin();
+  Messages::F_FrameBegin();
+  Messages::EventList.back().ParameterValue[0] = "7";
+  Messages::F_LoopEnd();
+  workspace::SpotErrors(w.Props(), w.EventRows());
+  auto& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
+  int first = -1;
+  for (int r = 0; r < rows.RowCount() && first < 0; ++r)
+    if (rows.Cell(r, 1) == "E") first = r;
+  ASSERT_GE(first, 0) << "the checker marks the loop";
+  Press(w, "B_SendToTG");
+  ASSERT_TRUE(PumpUntil([] { return Log().find("Congratulations") != std::string::npos; })) << Log();
+  EXPECT_EQ(Log().rfind("Warning --> The script checker marks row " + rows.Cell(first, 0) +
+                            " with an error; the run goes on\n",
+                        0),
+            0u)
+      << Log();
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+  Finalize* window = Finalize::IfOpen();
+  ASSERT_NE(window, nullptr) << "the warning stays to be read";
+  EXPECT_TRUE(ui::test::ShownOnScreen(window));
+  window->Frame()->Raise();
+  EXPECT_TRUE(ui::test::Drawn(window->Frame()));
+  EXPECT_TRUE(ui::test::Drawn(window->TextAreaProgress().Widget()));
+  const wxPoint wat = window->Frame()->GetScreenPosition();
+  const wxSize wsize = window->Frame()->GetSize();
+  GrabScreen(wat.x, wat.y, wsize.GetWidth(), wsize.GetHeight())
+      .SaveFile(ui::test::ShotPath("finalization_steps_warning.png"), wxBITMAP_TYPE_PNG);
+  window->Close();
+}
+
 TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
   Window1& w = Open();
   // The WRITE's data comes from the script variables typed in the window.
@@ -200,6 +237,24 @@ TEST_F(FinalizeButtons, AFailedFinalizeShowsTheStepsWindowWithItsError) {
   ASSERT_NE(Finalize::IfOpen(), nullptr);
   EXPECT_TRUE(Finalize::IfOpen()->Frame()->IsShownOnScreen());
   ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  Finalize::IfOpen()->Close();
+}
+
+// A repeat the analyzer cannot play, inside a block that plays twice: the
+// steps window names the event-list row as well as the expanded position.
+TEST_F(FinalizeButtons, ARefusedRepeatNamesItsEventListRow) {
+  Window1& w = Open();
+  Messages::F_Write();
+  Messages::F_BlockBegin();
+  Messages::EventList.back().strBlockData = {"X=1", "X=2"};
+  Messages::F_FrameBegin();
+  Messages::EventList.back().ParameterValue[0] = "4294967296";
+  Messages::F_Write();
+  Messages::F_BlockEnd();
+  Press(w, "B_Finalize");
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive() && Log().find("Error") != std::string::npos; }))
+      << Log();
+  EXPECT_NE(Log().find("(row 4 of the event list) has Repeat \"4294967296\""), std::string::npos) << Log();
   Finalize::IfOpen()->Close();
 }
 

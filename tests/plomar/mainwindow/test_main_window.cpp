@@ -339,6 +339,27 @@ TEST_F(MainWindowTest, OpenRecentReopensAndClears) {
   EXPECT_FALSE(w.MenuBar1().Find("FileOpenRecent")->enabled);
 }
 
+// A list file of 100 entries: the submenu shows 21 of them, and fits the
+// screen.
+TEST_F(MainWindowTest, OpenRecentShowsTwentyOneEntries) {
+  fs::create_directories(base_ / "tmp");
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "s" + std::to_string(i) + ".lst\r\n/s/s" + std::to_string(i) + ".lst\r\n0\r\n";
+  std::ofstream(base_ / "tmp" / "PLM_OpenRecent.txt", std::ios::binary) << text;
+  Window1& w = Start({"/opt/Plomar"});
+  ui::MenuItem* holder = w.MenuBar1().Find("FileOpenRecent");
+  ASSERT_EQ(holder->children.size(), 23u);
+  EXPECT_EQ(holder->children[20]->caption, "21. s20.lst");
+  // The submenu the toolkit shows.
+  wxMenuItem* shown = w.MenuBar1().Bar()->FindItem(w.MenuBar1().Bar()->FindMenuItem("File", "Open Recent"));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->GetSubMenu(), nullptr);
+  int entries = 0;
+  for (wxMenuItem* item : shown->GetSubMenu()->GetMenuItems())
+    if (item->GetItemLabelText().Matches("*. s*.lst")) ++entries;
+  EXPECT_EQ(entries, 21);
+}
+
 // Grown by 200 x 100, every control keeps the distances to the edges it is
 // locked to: locked on both sides it stretches, on the far side only it moves.
 TEST_F(MainWindowTest, GrowingKeepsTheLockedDistances) {

@@ -3,13 +3,17 @@
 // check runs once, the list window closes and the script saves and loads
 // back the same; and code 7's answers.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <wx/display.h>
 
 #include "platform/base.h"
 #include "plomar/mainwindow/register_generation_host.h"
 #include "plomar/tools/register_command.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/plomar/ui/shown_box.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -185,6 +189,36 @@ TEST_F(RegisterGenerationWindow, CodeSevenAnswersTheGenerationsResult) {
   EXPECT_EQ(Messages::EventList[7].ParameterValue[0], "3");  // the READ without a slave
   // Only the missing file was reported: code 7's generation failure was not.
   EXPECT_EQ(Messages().size(), 1u);
+}
+
+
+// Many misspelt rows: the box that names them still fits the screen with
+// its button, and says how many it leaves out.
+TEST_F(RegisterGenerationWindow, ManyRowsPassedOverFitTheScreen) {
+  Window1& w = Ready();
+  const fs::path file = base_.path() / "misspelt.csv";
+  {
+    std::ofstream out(file);
+    for (int i = 0; i < 130; ++i) out << "REG_WIRTE, 0x0010, 0x01\nREG_WRITE, 0x0011, 0x02\n";
+  }
+  ASSERT_EQ(w.ImportRegisterConfiguration(file), 0);
+  tools::RegisterCommand* list = tools::OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  ui::test::ShownBoxes boxes;
+  ui::SetDialogs(&boxes);
+  list->B_Generate().Push();
+  ui::SetDialogs(&dialogs_);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  const ui::test::ShownBox& box = boxes.boxes()[0];
+  ASSERT_TRUE(box.mapped);
+  EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 21) << box.text;
+  const std::string end = "(REG_WIRTE 0x0010 0x01): unknown command, passed over\n\u2026 and 110 more";
+  EXPECT_EQ(box.text.substr(box.text.size() - std::min(box.text.size(), end.size())), end) << box.text;
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  EXPECT_LE(box.height, screen.height);
+  EXPECT_GT(box.button_bottom, 0);
+  EXPECT_LE(box.button_bottom, screen.GetBottom() + 1) << "the OK button is off the screen";
+  EXPECT_GE(Messages::EventList.size(), 130u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // driven by calls and by real input under Xvfb.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -332,6 +334,15 @@ TEST_F(TrafficPageTest, StreamListMenuChoicesReachTheRowAndTheOpenEditor) {
   EXPECT_EQ(list.Rows().Cell(4, 2), choice);
 }
 
+// The GTK label a label control shows its text in.
+GtkWidget* GtkLabelOf(wxWindow* w) {
+  auto* widget = static_cast<GtkWidget*>(w->GetHandle());
+  if (widget != nullptr && GTK_IS_LABEL(widget)) return widget;
+  for (wxWindow* child : w->GetChildren())
+    if (GtkWidget* label = GtkLabelOf(child)) return label;
+  return nullptr;
+}
+
 TEST_F(TrafficPageTest, StreamListChoicesAndFinishMarkTheScript) {
   Window1& w = Start(false);
   auto& p = w.Props();
@@ -352,6 +363,24 @@ TEST_F(TrafficPageTest, StreamListChoicesAndFinishMarkTheScript) {
   FeedSelector* s = FeedSelectorWindow();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Title(), "Stream A0 feed selector");
+  // The three explanations read whole, wrapped within their areas.
+  ASSERT_TRUE(PumpUntil([s] { return s->Frame()->IsShownOnScreen(); }));
+  EXPECT_TRUE(ui::test::Drawn(s->Frame()));
+  for (const char* name : {"Label1", "Label3", "Label4"}) {
+    GtkWidget* label = GtkLabelOf(s->Find(name)->Widget());
+    ASSERT_NE(label, nullptr) << name;
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+    int lw = 0, lh = 0;
+    pango_layout_get_pixel_size(layout, &lw, &lh);
+    EXPECT_FALSE(pango_layout_is_ellipsized(layout)) << name;
+    EXPECT_LE(lw, gtk_widget_get_allocated_width(label)) << name;
+    EXPECT_LE(lh, gtk_widget_get_allocated_height(label)) << name;
+    EXPECT_LE(gtk_widget_get_allocated_height(label), s->Find(name)->Height()) << name;
+  }
+  EXPECT_TRUE(ui::test::Grab(s->Frame()).SaveFile(ui::test::ShotPath("plomar_feed_selector.png"), wxBITMAP_TYPE_PNG));
+  EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(GtkLabelOf(s->Find("Label3")->Widget())))).find(
+                "Right click for suggestions"),
+            std::string::npos);
   EXPECT_EQ(p.flgScriptWasEdited, 0) << "opening changes no feed text";
   // A default feed: the waveform's controls only, at a size of its own.
   EXPECT_TRUE(s->RB_FeedSelection(2).Value());

@@ -36,8 +36,9 @@ TEST(MsgEventSummary, Table) {
       {{{"Value (V)", "1-2"}}, "V="},
       // Only the first " - " counts.
       {{{"Mode (M)", "2 - Push - fast"}}, "M=2"},
-      // A leading dash shows nothing rather than failing.
-      {{{"Value (V)", "-5"}}, "V="},
+      // A value that starts with its dash is a negative number as typed.
+      {{{"Value (V)", "-5"}}, "V=-5"},
+      {{{"Count (CNT)", "-1"}}, "CNT=-1"},
       // A label without its closing parenthesis keeps the rest as key.
       {{{"Odd (KEY", "7"}}, "KEY=7"},
   };

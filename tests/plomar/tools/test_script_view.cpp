@@ -4,6 +4,8 @@
 // the run's result.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
@@ -105,19 +107,19 @@ const FormRow kForm[] = {
     {"L_BRA_Opcode", 2, 849, 152, 41, 20, 0, 0, 0, 0},
     {"CB_NbrOfByte", 2, 419, 174, 120, 20, 0, 0, 0, 0},
     {"L_NbrOfBytes", 2, 543, 174, 41, 20, 0, 0, 0, 0},
-    {"CB_StartAddress", 2, 596, 174, 96, 20, 0, 0, 0, 0},
-    {"L_StartAddress", 2, 696, 174, 70, 20, 0, 0, 0, 0},
+    {"CB_StartAddress", 2, 596, 174, 102, 20, 0, 0, 0, 0},
+    {"L_StartAddress", 2, 702, 174, 70, 20, 0, 0, 0, 0},
     {"CB_HeaderCRC", 2, 419, 196, 96, 20, 0, 0, 0, 0},
     {"L_HeaderCRC", 2, 519, 196, 65, 20, 0, 0, 0, 0},
     {"CB_CorruptHeaderCRC", 2, 595, 196, 137, 20, 0, 0, 0, 0},
     {"Separator1", 2, 419, 218, 471, 10, 0, 0, 0, 0},
     {"CB_DataBytes", 2, 419, 228, 102, 20, 0, 0, 0, 0},
     {"ListboxData", 2, 419, 253, 471, 360, 0, 0, 0, 1},
-    {"CB_DataCRC", 2, 419, 625, 76, 20, 0, 1, 0, 0},
+    {"CB_DataCRC", 2, 419, 625, 84, 20, 0, 1, 0, 0},
     {"L_DataCRC", 2, 507, 625, 72, 20, 0, 1, 0, 0},
     {"CB_CorruptDataCRC", 2, 591, 625, 137, 20, 0, 1, 0, 0},
     {"Separator2", 2, 419, 648, 471, 10, 0, 1, 0, 0},
-    {"CB_FooterResponse", 2, 419, 663, 110, 20, 0, 1, 0, 0},
+    {"CB_FooterResponse", 2, 419, 663, 114, 20, 0, 1, 0, 0},
     {"PopFooterResponse", 2, 537, 662, 88, 22, 0, 1, 0, 0},
     {"L_BlockCounter", 2, 790, 662, 100, 20, 0, 1, 0, 0},
     {"ScrollOverFrame", 2, 902, 152, 16, 529, 0, 0, 0, 1},
@@ -217,6 +219,25 @@ TEST_F(ScriptViewWindow, InitialStatesOfThePageThreeControls) {
   EXPECT_EQ(w.L_NbrOfBytes->Text(), "470");
   EXPECT_EQ(w.ListboxData->Rows().ColumnCount(), 10);
   EXPECT_EQ(props_.flgScriptViewOpen, 1);
+}
+
+// Each check box of the BRA page is given at least the room GTK needs for
+// its box and caption; less makes GTK complain on every layout.
+TEST_F(ScriptViewWindow, CheckBoxesHaveTheirToolkitMinimum) {
+  ScriptView& w = Open(DemoScript());
+  w.TabPanel1->SetValue(2);
+  EXPECT_TRUE(ui::test::Drawn(w.TabPanel1->Widget()));
+  for (const char* name : {"CB_HeaderType", "CB_TargetDevice", "CB_BRAOpcode", "CB_NbrOfByte", "CB_StartAddress",
+                           "CB_HeaderCRC", "CB_CorruptHeaderCRC", "CB_DataBytes", "CB_DataCRC", "CB_CorruptDataCRC",
+                           "CB_FooterResponse"}) {
+    auto* widget = static_cast<GtkWidget*>(w.Find(name)->Widget()->GetHandle());
+    int min_w = 0, min_h = 0;
+    gtk_widget_get_preferred_width(widget, &min_w, nullptr);
+    gtk_widget_get_preferred_height(widget, &min_h, nullptr);
+    EXPECT_GE(gtk_widget_get_allocated_width(widget), min_w) << name;
+    EXPECT_GE(gtk_widget_get_allocated_height(widget), min_h) << name;
+  }
+  w.TabPanel1->SetValue(0);
 }
 
 TEST_F(ScriptViewWindow, PageThreeEventsGoToTheReplaceableHandlers) {

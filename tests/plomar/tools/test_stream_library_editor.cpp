@@ -13,6 +13,7 @@
 #include "plomar/tools/stream_library_editor.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::tools::test {
 namespace {
@@ -169,6 +170,37 @@ TEST_F(StreamLibraryEditorTest, ShowingValuesRunsNoHandler) {
   EXPECT_TRUE(w.Editor().handlersRun.empty());
   EXPECT_EQ(w.Editor().DumStream.iSampleInterval, 7);
   EXPECT_EQ(w.B_Add().Caption(), "Update");
+}
+
+
+// A description edit cancelled with Escape leaves the list's keys to the
+// list: Delete, then Backspace, delete the selected stream.
+TEST_F(StreamLibraryEditorTest, DeleteKeysWorkAfterACancelledDescriptionEdit) {
+  AddStream(64, 16, MakeColor(200, 100, 100));
+  AddStream(64, 16, MakeColor(100, 200, 100));
+  AddStream(64, 16, MakeColor(100, 100, 200));
+  FrameView& w = FrameView::Instance();
+  ASSERT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
+  ui::ListBox& list = w.ListDataStream();
+  ASSERT_EQ(list.Rows().RowCount(), 3);
+  qvo::test::Input sim;
+  for (int key : {WXK_DELETE, WXK_BACK}) {
+    SCOPED_TRACE(key);
+    const size_t before = Module1::Streams[0]->DataStream.size();
+    int x = 0, y = 0, cw = 0, ch = 0;
+    ASSERT_TRUE(list.CellBounds(0, 3, x, y, cw, ch));
+    w.Frame()->Raise();
+    ASSERT_TRUE(ui::test::Drawn(list.Widget()));
+    ASSERT_TRUE(sim.MouseMove(list.Widget()->ClientToScreen(wxPoint(x + cw / 2, y + ch / 2))));
+    ASSERT_TRUE(sim.MouseClick());
+    ASSERT_TRUE(PumpUntil([&list] { return list.Editing(); }));
+    ASSERT_TRUE(sim.Char(WXK_ESCAPE));
+    ASSERT_TRUE(PumpUntil([&list] { return !list.Editing(); }));
+    EXPECT_EQ(list.Rows().ListIndex(), 0);
+    ASSERT_TRUE(sim.Char(key));
+    EXPECT_TRUE(PumpUntil([before] { return Module1::Streams[0]->DataStream.size() == before - 1; }))
+        << "the stream is still there";
+  }
 }
 
 }  // namespace

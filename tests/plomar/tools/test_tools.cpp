@@ -257,6 +257,39 @@ TEST_F(ToolsTest, CheckUpdateDownloadsFromTheServer) {
   CheckUpdate::SetTransferOptions({});
 }
 
+// The settings file names a server the check will not ask: the window says
+// why. Blanks after an https address are dropped and the server is asked.
+TEST_F(ToolsTest, CheckUpdateNamesAServerThatIsNotHttps) {
+  for (const char* server : {"http://updates.example.test", "ftp://updates.example.test/", "updates.example.test"}) {
+    SCOPED_TRACE(server);
+    ASSERT_TRUE(workspace::WriteUpdateServer(server));
+    CheckUpdate& w = CheckUpdate::Instance();
+    w.Show();  // as its menu item does
+    ASSERT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }, 60000));
+    EXPECT_EQ(w.L_Msg().Text(), std::string(workspace::kUpdateServerNotHttps));
+    EXPECT_EQ(w.L_CurrentVersion().Text(), "1.2.36");
+    EXPECT_FALSE(w.B_Download().Enabled());
+    EXPECT_FALSE(Messaged("Can't reach server..."));
+    EXPECT_TRUE(SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_check_update_http.png")));
+    w.Close();
+    ASSERT_TRUE(PumpUntil([] { return !CheckUpdate::IfOpen(); }));
+  }
+
+  const fs::path root = base_ / "www";
+  fs::create_directories(root / "tools");
+  qvo::test::HttpsTestServer server;
+  ASSERT_TRUE(server.Start(base_ / "", root));
+  Write(root / "tools/ZiravOvor_Plomar.txt", VersionText("1.2.37", server.Url() + "/rel/"));
+  ASSERT_TRUE(workspace::WriteUpdateServer(server.Url() + " \t"));
+  workspace::TransferOptions options;
+  options.caFile = server.CaFile();
+  CheckUpdate::SetTransferOptions(options);
+  CheckUpdate& w = CheckUpdate::Instance();
+  ASSERT_TRUE(PumpUntil([&] { return w.L_NewVersion().Text() != "-" || Messaged("Can't reach server..."); }));
+  EXPECT_EQ(w.L_NewVersion().Text(), "1.2.37");
+  CheckUpdate::SetTransferOptions({});
+}
+
 // The progress dialog's Cancel and a wrong hash: the end is reported and no
 // file is left beside the chosen one.
 TEST_F(ToolsTest, ArchiveDownloadCancelledOrMismatched) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <wx/app.h>
@@ -24,6 +27,24 @@ class TestApp : public wxApp {
   bool OnInit() override { return true; }
 };
 
+// A toolkit complaint is a fault of the window on screen: the running test
+// fails with the line GTK printed. GTK logs through the structured writer,
+// which no per-domain handler sees.
+GLogWriterOutput FailOnToolkitComplaint(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  std::string domain, message;
+  for (gsize i = 0; i < count; ++i) {
+    const std::string key = fields[i].key;
+    if (key != "GLIB_DOMAIN" && key != "MESSAGE") continue;
+    const auto* text = static_cast<const char*>(fields[i].value);
+    std::string value = fields[i].length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(fields[i].length));
+    (key == "MESSAGE" ? message : domain) = value;
+  }
+  if (domain == "Gtk" && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0 &&
+      ::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+    ADD_FAILURE() << domain << ((level & G_LOG_LEVEL_CRITICAL) != 0 ? "-CRITICAL: " : "-WARNING: ") << message;
+  return g_log_writer_default(level, fields, count, data);
+}
+
 class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -38,6 +59,7 @@ class WxEnvironment : public ::testing::Environment {
     loop_ = new wxGUIEventLoop;
     activator_ = new wxEventLoopActivator(loop_);
     InstallToolkitServices();
+    g_log_set_writer_func(&FailOnToolkitComplaint, nullptr, nullptr);
   }
   void TearDown() override {
     RemoveToolkitServices();

@@ -53,18 +53,19 @@ TEST_F(OpenRecentTest, ListKeepsTwentyOneEntries) {
   EXPECT_EQ(OpenRecentFileName.back(), "f1.lst");
   EXPECT_EQ(Lines(listFile()).size(), 63u);
 
-  // A list edited by hand past the limit is read whole; a new recording drops
-  // the entry at index 20 and keeps the length.
+  // A list edited by hand past the limit is read to 21 entries; a new
+  // recording drops the entry at index 20 and keeps 21.
   std::string text;
   for (int i = 0; i < 25; ++i) text += "h" + std::to_string(i) + "\r\n/h" + std::to_string(i) + "\r\n0\r\n";
   Write(listFile(), text);
   GetOpenRecent();
-  ASSERT_EQ(OpenRecentFileName.size(), 25u);
+  ASSERT_EQ(OpenRecentFileName.size(), 21u);
+  EXPECT_EQ(OpenRecentFileName[20], "h20");
   SetOpenRecent("/new.lst", kRecentScript);
-  ASSERT_EQ(OpenRecentFileName.size(), 25u);
+  ASSERT_EQ(OpenRecentFileName.size(), 21u);
   EXPECT_EQ(OpenRecentFileName[0], "new.lst");
   EXPECT_EQ(OpenRecentFileName[20], "h19");
-  EXPECT_EQ(OpenRecentFileName[21], "h21");
+  EXPECT_EQ(Lines(listFile()).size(), 63u);
 }
 
 TEST_F(OpenRecentTest, EmptyNamesKeepTheirNumbers) {
@@ -115,19 +116,22 @@ TEST_F(OpenRecentTest, NamesThatAreNoUtf8ShowLossilyAndKeepTheirPath) {
   EXPECT_EQ(OpenRecentFilePath[static_cast<size_t>(OpenRecentEntry(GetOpenRecent()[0]))], path);
 }
 
-// A list file grown past any use is read to a bound: start-up and the
-// submenu stay quick.
+// A list file grown past any use is read to the list's 21 entries: start-up
+// stays quick, the submenu shorter than the screen, and the next recording
+// keeps 21.
 TEST_F(OpenRecentTest, HugeListFileIsReadToABound) {
   std::string text;
   for (int i = 0; i < 30000; ++i) text += "f" + std::to_string(i) + ".lst\r\n/s/f" + std::to_string(i) + ".lst\r\n0\r\n";
   Write(listFile(), text);
   const OpenRecentStrings captions = GetOpenRecent();
   ExpectEqualLengths();
-  EXPECT_EQ(OpenRecentFileName.size(), kRecentReadLimit);
-  EXPECT_EQ(captions.size(), kRecentReadLimit + 2);
-  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f99.lst");
+  EXPECT_EQ(OpenRecentFileName.size(), kRecentLimit);
+  EXPECT_EQ(captions.size(), kRecentLimit + 2);
+  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f20.lst");
   ASSERT_TRUE(SetOpenRecent("/s/new.lst", kRecentScript));
-  EXPECT_EQ(Lines(listFile()).size(), 3 * kRecentReadLimit);
+  EXPECT_EQ(Lines(listFile()).size(), 3 * kRecentLimit);
+  EXPECT_EQ(OpenRecentFilePath.front(), "/s/new.lst");
+  EXPECT_EQ(OpenRecentFilePath.back(), "/s/f19.lst");
 }
 
 // A list file that cannot be written fails the recording only: the lists

@@ -176,7 +176,7 @@ TEST_F(FilesTest, ExportWithoutTheLibraryFolderAsksForOne) {
   EXPECT_TRUE(logic.FileExportDevice());
   ASSERT_EQ(dialogs.requests().size(), 1u);
   EXPECT_EQ(dialogs.requests()[0].kind, "folder");
-  EXPECT_EQ(dialogs.requests()[0].text, "Select a location for the device XML files");
+  EXPECT_EQ(dialogs.requests()[0].text, "Save Device XML files");
   // A folder that does not exist: nothing written.
   dialogs.QueuePath((base_ / "nowhere").string());
   EXPECT_TRUE(logic.FileExportDevice());
