@@ -35,7 +35,7 @@ TEST_F(BoxOwners, TraceLoadErrorComesUpOverTheParser) {
   ui::SetDialogs(&dialogs_);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   const ui::test::ShownBox& box = boxes.boxes()[0];
-  EXPECT_EQ(box.text, "Error in file load");
+  EXPECT_EQ(box.text, "Error in file load: record 1 at byte offset 0 is of type 84, not a trace frame record (type 2)");
   ASSERT_TRUE(box.mapped);
   EXPECT_EQ(box.owner, parser.Frame()) << "the box belongs to "
                                        << (box.owner ? box.owner->GetLabel().utf8_string() : "no window");
