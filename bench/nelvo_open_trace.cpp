@@ -19,6 +19,7 @@
 #include <set>
 
 #include "bench/bench_support.h"
+#include "bench/window_rest.h"
 #include "bench/trace_load_trace.h"
 #include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/session/file_thread.h"
@@ -30,41 +31,9 @@
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-void RunUntil(const std::function<bool()>& done) {
-  wxEventLoop loop;
-  wxTimer check;
-  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (done()) loop.Exit();
-  });
-  check.Start(2);
-  loop.Run();
-}
-
-long Switches() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_nvcsw + u.ru_nivcsw;
-}
-
-void Rest(const char* what, int seconds, const std::function<int()>& paints) {
-  const int paints0 = paints();
-  const double cpu0 = bench::CpuSeconds();
-  const long switches0 = Switches();
-  wxEventLoop loop;
-  wxTimer end;
-  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-  end.StartOnce(seconds * 1000);
-  loop.Run();
-  std::printf("at rest, %s: %.2f %% of a core, %.1f wake-ups a second, %d paints in %d s\n", what,
-              100.0 * (bench::CpuSeconds() - cpu0) / seconds, static_cast<double>(Switches() - switches0) / seconds,
-              paints() - paints0, seconds);
-}
-
-}  // namespace
+using bench::Rest;
+using bench::RunUntil;
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "bench/bench_support.h"
+#include "bench/window_rest.h"
 #include "bench/trace_load_trace.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/app.h"
@@ -24,44 +25,9 @@
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/workspace/main_properties.h"
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-// Runs the event loop until done() holds, checking every 2 ms.
-void RunUntil(const std::function<bool()>& done) {
-  wxEventLoop loop;
-  wxTimer check;
-  check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (done()) loop.Exit();
-  });
-  check.Start(2);
-  loop.Run();
-}
-
-long VoluntarySwitches() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_nvcsw + u.ru_nivcsw;
-}
-
-// Lets the program rest in its own event loop for the span.
-void Rest(const char* what, int seconds, plomar::ui::VirtualListBox& list) {
-  const int64_t paints0 = list.Paints();
-  const double cpu0 = bench::CpuSeconds();
-  const long switches0 = VoluntarySwitches();
-  wxEventLoop loop;
-  wxTimer end;
-  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-  end.StartOnce(seconds * 1000);
-  loop.Run();
-  const double cpu = bench::CpuSeconds() - cpu0;
-  std::printf("at rest, %s: %.2f %% of a core, %.1f wake-ups a second, %lld list paints in %d s\n", what,
-              100.0 * cpu / seconds, static_cast<double>(VoluntarySwitches() - switches0) / seconds,
-              static_cast<long long>(list.Paints() - paints0), seconds);
-}
-
-}  // namespace
+using bench::Rest;
+using bench::RunUntil;
 
 int main(int argc, char** argv) {
   using namespace plomar;
@@ -81,7 +47,8 @@ int main(int argc, char** argv) {
   viewers::KtrParser& parser = viewers::KtrParserWindow();
   ui::VirtualListBox& list = parser.ListboxFiltered();
   RunUntil([&] { return list.Paints() > 0; });
-  Rest("parser open, no trace", rest, list);
+  const auto paints = [&list] { return list.Paints(); };
+  Rest("parser open, no trace", rest, paints);
 
   const int64_t paints0 = list.Paints();
   const double cpu0 = bench::CpuSeconds();
@@ -108,7 +75,7 @@ int main(int argc, char** argv) {
               cpu);
   std::printf("list paints while loading: %lld\n", static_cast<long long>(list.Paints() - paints0));
   RunUntil([&] { return !parser.L_ProgressImport().Visible(); });
-  Rest("parser open with the trace", rest, list);
+  Rest("parser open with the trace", rest, paints);
   bench::PrintPeak("parser", static_cast<double>(frames));
   std::filesystem::remove(path);
   std::_Exit(0);
