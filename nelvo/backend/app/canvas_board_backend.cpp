@@ -56,6 +56,8 @@ int BoardBackend::StopRecording() {
   return stopped;
 }
 
+bool BoardBackend::RecordingStoppedUnder() { return thread_->StoppedUnconverted(); }
+
 void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 
 void BoardBackend::PostFileJob(int, const std::string&) {

@@ -126,6 +126,8 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
   v.field0 = TickText("%-15.15s", b.BoardStatusText().c_str());
   v.field3 = b.TriggerStatusText();
 
+  if (b.RecordingStoppedUnder()) w.StopRecording();
+
   switch (static_cast<Activity>(b.ActivityState())) {
     case Activity::kIdle:
       v.record_display_shown = false;

@@ -142,6 +142,8 @@ uint8_t NoTriggerArmed() {
 
 bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
+  // This recording replaces the files of one stopped under the windows.
+  stoppedUnconverted_.store(false);
   MessageEndOffset.store(0);
   FullReadIdx.store(0);
   TruncateLiveFile();
@@ -167,6 +169,7 @@ bool BoardThread::StartRecording() {
 
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
+  stoppedUnconverted_.store(false);
   FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
   Saving.store(NoTriggerArmed());
@@ -178,7 +181,8 @@ bool BoardThread::StartRecordingCmd() {
 }
 
 int BoardThread::StopRecording() {
-  if (!recording_.load()) return 0;
+  if (!recording_.load()) return stoppedUnconverted_.exchange(false) ? 1 : 0;
+  stoppedUnconverted_.store(false);
   if (!PostAction(kActionStop, -1)) return 0;
   SetBoardStatus(BoardStatus::kWaitingToStop);
   WaitServed(kActionStop, 10);
@@ -186,6 +190,10 @@ int BoardThread::StopRecording() {
   if (writer_ != nullptr) writer_->Close();
   SetBoardStatus(BoardStatus::kNone);
   return 1;
+}
+
+void BoardThread::StopRecordingUnder() {
+  if (StopRecording() == 1) stoppedUnconverted_.store(true);
 }
 
 bool BoardThread::StartLiveView() {

@@ -68,7 +68,14 @@ class BoardThread {
   void RequestStopAll();
   bool StartRecording();
   bool StartRecordingCmd();
+  // 1 when it stopped a recording, or when one was stopped under the windows
+  // (below) and waits for its conversion; 0 otherwise.
   int StopRecording();
+  // Stops a recording that must not go on (a compile changes the unit's
+  // levels and clocks). The windows see it (StoppedUnconverted) and stop it
+  // as STOP does, which converts it.
+  void StopRecordingUnder();
+  bool StoppedUnconverted() const { return stoppedUnconverted_.load(); }
   bool StartLiveView();
   void StopLiveView();
 
@@ -150,6 +157,7 @@ class BoardThread {
   std::atomic<bool> boardOpen_{false};
   std::atomic<bool> recording_{false};
   std::atomic<bool> liveView_{false};
+  std::atomic<bool> stoppedUnconverted_{false};
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};

@@ -20,8 +20,12 @@ void FrameCommands::StartMessageRecording() {
   if (Frame() != nullptr && strip_ != nullptr) strip_->StartMessageRecording();
 }
 
-void FrameCommands::StopRecording() {
-  if (Frame() != nullptr && strip_ != nullptr) strip_->StopRecording();
+// A stop with nothing running leaves the trace and the temporary files: a
+// client's stop after the tick stopped the recording by its limit must not
+// clear what that recording left.
+int FrameCommands::StopRecording() {
+  if (Frame() != nullptr && strip_ != nullptr) strip_->StopRunningCapture();
+  return 0;
 }
 
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {

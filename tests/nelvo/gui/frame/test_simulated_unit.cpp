@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::ProgramOnSimulatedUnit;
@@ -135,4 +138,85 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
   }
   if (const char* dir = std::getenv("QVO_SHOT_DIR"))
     shot.SaveFile(std::string(dir) + "/monitor_recorded.png", wxBITMAP_TYPE_PNG);
+}
+
+// A client's stop after the tick has stopped the recording by its time
+// limit finds nothing running: it answers 0 and keeps the converted trace,
+// its index and the temporary files.
+TEST_F(ProgramOnSimulatedUnit, StopCommandsAfterTheTimeLimitKeepTheRecording) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  auto& limits = nelvo::settings::Limits();
+  limits.time_limit_on = true;
+  limits.time_limit_seconds = 1;
+  const fs::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" +
+               Frame("opcode=\"ping\" ssp=\"1\"") + "</Generate>\r\n"));
+  // The compile stops any recording: it ends before the recording starts.
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  MyTopLabels* top = frame_->top_labels();
+  // The tick stops it; the file thread converts and decodes it.
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  const fs::path tmp = base_.path() / "tmp";
+  const std::vector<fs::path> kept = {tmp / "grabdata.ktr", tmp / "grabdata.bin", tmp / "sf.idx"};
+  std::vector<std::string> before;
+  for (const fs::path& p : kept) {
+    ASSERT_TRUE(fs::exists(p)) << p;
+    before.push_back(platform::ReadFile(p).value_or(""));
+  }
+  for (const char* stop : {"StopRecordFull,008", "StopRecordMessages,010"}) {
+    SCOPED_TRACE(stop);
+    EXPECT_EQ(Command(stop), 0);
+    EXPECT_EQ(top->info_text(), "CLEAR");
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(platform::ReadFile(kept[i]) == before[i]) << kept[i];
+  }
+  const fs::path saved = base_.path() / "saved.ktr";
+  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+  EXPECT_TRUE(platform::ReadFile(saved) == before[0]);
+}
+
+// A traffic compile stops a running recording (the unit's levels and clocks
+// change under it); the strip then stops it as STOP does: the indicator goes,
+// the recording is converted whole, with its end record, and decoded.
+TEST_F(ProgramOnSimulatedUnit, ACompileDuringARecordingConvertsItAsStopDoes) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "traffic.xml";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + Frame(write) +
+               Frame(ping) + Frame(ping) + "</Generate>\r\n"));
+  // The compile stops any recording: it ends before the recording starts.
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  ASSERT_TRUE(TickUntilPlayed());
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_EQ(top->info_text(), "STOP");
+
+  ASSERT_EQ(CommandUntilDone("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_FALSE(thread->Recording());
+  EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
+  EXPECT_TRUE(top->control(2035)->IsEnabled());
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(base_.path() / "tmp" / "grabdata.ktr");
+  EXPECT_EQ(trace.frames.size(), 3u);
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 3);
+  // Nothing runs now: a stop keeps it, and it saves.
+  EXPECT_EQ(Command("StopRecordFull,008"), 0);
+  EXPECT_TRUE(fs::exists(base_.path() / "tmp" / "grabdata.ktr"));
+  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + (base_.path() / "saved.ktr").string()), 0);
 }
