@@ -1,5 +1,5 @@
 // The board thread's capture copies: message ring to tmp/lv.bin, frame ring
-// to tmp/grabdata.bin (from the triggering frame on when a trigger is armed),
+// to tmp/grabdata.bin (from the ring chunk in which an armed trigger is seen),
 // and the inject requests of the GUI thread.
 #include <algorithm>
 #include <cstdio>
@@ -35,20 +35,6 @@ size_t FindMarker(const uint8_t* p, size_t n, size_t from) {
     if (p[i] == kMarker[0] && p[i + 1] == kMarker[1] && p[i + 2] == kMarker[2]) return i;
   }
   return n;
-}
-
-// Tick from which the saved recording starts: the earliest time of an armed
-// trigger that fired (0 when unknown).
-uint64_t TriggerTick() {
-  const TriggerConfig t = Config().Triggers();
-  const uint32_t fired = TriggerFired.load();
-  uint64_t tick = 0;
-  auto take = [&](uint64_t at) {
-    if (at != 0 && (tick == 0 || at < tick)) tick = at;
-  };
-  if (t.Trigger1Enabled && (fired & 1)) take(Trigger1Time.load());
-  if (t.Trigger2Enabled && (fired & 2)) take(Trigger2Time.load());
-  return tick;
 }
 
 }  // namespace
@@ -148,17 +134,32 @@ void BoardThread::CopyFrameChunk(bool all) {
 }
 
 void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
-  if (Saving.load() != 0) {
-    AppendChunk(data, n);
-    FullReadIdx.fetch_add(n);
-    return;
-  }
-  if (!TriggerConditionHolds()) return;
-  const uint64_t written = Write2File(data, n);
-  if (written != 0) {
-    Saving.store(1);
-    TriggerFired.store(0);
-    FullReadIdx.fetch_add(written);
+  while (n > 0) {
+    if (Saving.load() != 0) {
+      AppendChunk(data, n);
+      FullReadIdx.fetch_add(n);
+      ringBytesRead_ += n;
+      return;
+    }
+    // Until the trigger is seen, what was read of the ring's current chunk
+    // is held back: the saved recording starts at that chunk's first record.
+    const size_t into = static_cast<size_t>(ringBytesRead_ % kChunk);
+    const size_t piece = std::min<size_t>(n, kChunk - into);
+    if (into == 0) {
+      held_.clear();
+      heldFromStart_ = ringBytesRead_ == 0;
+    }
+    held_.insert(held_.end(), data, data + piece);
+    ringBytesRead_ += piece;
+    data += piece;
+    n -= piece;
+    if (!TriggerConditionHolds()) continue;
+    const uint64_t written = Write2File();
+    if (written != 0) {
+      Saving.store(1);
+      TriggerFired.store(0);
+      FullReadIdx.fetch_add(written);
+    }
   }
 }
 
@@ -169,49 +170,38 @@ void BoardThread::AppendChunk(const uint8_t* data, size_t n) {
   }
 }
 
-uint64_t BoardThread::Write2File(const uint8_t* data, size_t n) {
-  carry_.insert(carry_.end(), data, data + n);
-  size_t p = 0;
-  if (!carrySynced_) {
-    // The first record starts behind the first end marker.
-    const size_t m = FindMarker(carry_.data(), carry_.size(), 0);
-    if (m == carry_.size()) {
-      carry_.erase(carry_.begin(), carry_.end() - std::min<size_t>(carry_.size(), 2));
-      return 0;
-    }
-    p = m + 3;
-    carrySynced_ = true;
+uint64_t BoardThread::Write2File() {
+  const size_t size = held_.size();
+  // The recording's first chunk starts with the ring's leading bytes, its
+  // first record right behind them; any other starts inside a record, and
+  // its first record follows the first end marker.
+  size_t p = kRawHeaderBytes;
+  if (!heldFromStart_) {
+    p = FindMarker(held_.data(), size, 0);
+    if (p == size) return 0;
+    p += 3;
   }
-  const uint64_t from = TriggerTick();
-  const size_t size = carry_.size();
   while (p + kRawHeadBytes <= size) {
-    const uint8_t* rec = carry_.data() + p;
+    const uint8_t* rec = held_.data() + p;
     const size_t length = RawRecordLength(rec);
     if (length == 0 || (p + length <= size && std::memcmp(rec + length - 3, kMarker, 3) != 0)) {
       // Not a record head: resynchronise on the next marker.
-      const size_t m = FindMarker(carry_.data(), size, p + 1);
-      if (m == size) break;
+      const size_t m = FindMarker(held_.data(), size, p + 1);
+      if (m == size) return 0;
       p = m + 3;
       continue;
     }
-    if (p + length > size) break;
-    const uint64_t tick = RawTick(rec);
-    if (from == 0 || tick >= from) {
-      if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
-        const uint8_t header[kRawHeaderBytes] = {};
-        std::fwrite(header, 1, sizeof header, f);
-        std::fwrite(rec, 1, size - p, f);
-        std::fclose(f);
-      }
-      const uint64_t written = kRawHeaderBytes + (size - p);
-      carry_.clear();
-      carrySynced_ = false;
-      return written;
+    if (p + length > size) return 0;
+    if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
+      const uint8_t header[kRawHeaderBytes] = {};
+      std::fwrite(header, 1, sizeof header, f);
+      std::fwrite(rec, 1, size - p, f);
+      std::fclose(f);
     }
-    p += length;
+    const uint64_t written = kRawHeaderBytes + (size - p);
+    held_.clear();
+    return written;
   }
-  // Keep the bytes from the next record on for the next copy.
-  carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(std::min(p, size)));
   return 0;
 }
 

@@ -440,8 +440,9 @@ void BoardThread::Execute(int action) {
       ConfigIO(*unit_);
       MessageLastOffset.store(0);
       FrameReadOffset.store(0);
-      carry_.clear();
-      carrySynced_ = false;
+      held_.clear();
+      heldFromStart_ = false;
+      ringBytesRead_ = 0;
       unit_->GrabberStart();
       recording_.store(true);  // before the slot frees, so a stop finds the run
       break;

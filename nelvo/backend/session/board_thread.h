@@ -142,9 +142,10 @@ class BoardThread {
   void SaveTail();
   void TakeFrameBytes(const uint8_t* data, size_t n);
   void AppendChunk(const uint8_t* data, size_t n);
-  // Starts the saved recording at the triggering frame. Returns the bytes
-  // written to the record file (0: that frame is not in these bytes yet).
-  uint64_t Write2File(const uint8_t* data, size_t n);
+  // Starts the saved recording at the first record boundary of the ring
+  // chunk in which the trigger was seen (held_). Returns the bytes written
+  // to the record file (0: no whole record in the held bytes yet).
+  uint64_t Write2File();
   bool ReadBoard(uint32_t address, size_t length, uint8_t* out);
   void AppendLive(const uint8_t* data, size_t n);
 
@@ -173,8 +174,10 @@ class BoardThread {
   uint32_t passes_ = 0;
   WriteThread* writer_ = nullptr;
   std::vector<uint8_t> chunk_;
-  std::vector<uint8_t> carry_;  // bytes kept while waiting for the trigger frame
-  bool carrySynced_ = false;    // carry_ starts at a record
+  // While no trigger is seen: what was read of the ring's current chunk.
+  std::vector<uint8_t> held_;
+  bool heldFromStart_ = false;  // held_ starts with the recording's first byte
+  uint64_t ringBytesRead_ = 0;  // frame ring bytes read since the start
 
   std::mutex programMutex_;
   std::shared_ptr<const GeneratorProgram> program_;
