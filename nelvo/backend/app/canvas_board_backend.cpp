@@ -56,7 +56,11 @@ int BoardBackend::StopRecording() {
   return stopped;
 }
 
-bool BoardBackend::RecordingStoppedUnder() { return thread_->StoppedUnconverted(); }
+bool BoardBackend::RecordingStoppedUnder() {
+  return thread_->StoppedUnconverted() || (thread_->Recording() && nelvo::RecordWriteFailed.load());
+}
+
+std::string BoardBackend::RecordingNote() { return nelvo::RecordingNote(); }
 
 void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 

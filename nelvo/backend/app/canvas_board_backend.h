@@ -23,6 +23,7 @@ class BoardBackend : public Backend {
   void StartLiveView() override;
   int StopRecording() override;
   bool RecordingStoppedUnder() override;
+  std::string RecordingNote() override;
   void StopLiveView() override;
   void PostFileJob(int job, const std::string& path) override;
   BoardThread* board_thread() override { return thread_.get(); }

@@ -127,6 +127,8 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
   v.field3 = b.TriggerStatusText();
 
   if (b.RecordingStoppedUnder()) w.StopRecording();
+  // The first field is rewritten every tick: the note stays in the second.
+  v.field1 = b.RecordingNote();
 
   switch (static_cast<Activity>(b.ActivityState())) {
     case Activity::kIdle:

@@ -43,9 +43,12 @@ class TickBackend {
   virtual uint64_t FullReadIdx() = 0;  // bytes recorded so far
   virtual int64_t RecordStartTime() = 0;  // seconds, same clock as the tick's `now`
   virtual bool TriggerSeen() = 0;
-  // A recording was stopped under the windows (by a compile) and waits for
-  // the stop that converts it.
+  // A recording was stopped under the windows (by a compile), or a write of
+  // its files failed: it waits for the stop that converts it.
   virtual bool RecordingStoppedUnder() { return false; }
+  // What the bar's second field says about the last recording; empty when
+  // nothing is to be said.
+  virtual std::string RecordingNote() { return {}; }
 };
 
 // What the window does on the tick's request.
@@ -74,6 +77,7 @@ enum class Indicator { kNone, kAttached, kOpened };
 // The state of the bar's controls after a tick.
 struct StatusView {
   std::string field0;
+  std::string field1;
   std::string field2;
   std::string field3;
   int progress = 0;

@@ -442,7 +442,7 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
   // The file is complete: it is read a block at a time.
   std::optional<Source> source;
   if (raw != nullptr) source.emplace(raw, true);
-  while (raw != nullptr && !AbortAll.load()) {
+  while (raw != nullptr && !AbortAll.load() && !writer_.Failed()) {
     // Records follow each other here: the position is known without asking.
     knownPos_ = firstCall_ ? -1 : at;
     const size_t used = Convert(*source, true, false);

@@ -50,7 +50,8 @@ bool BoardThread::ReadBoard(uint32_t address, size_t length, uint8_t* out) {
 }
 
 void BoardThread::AppendLive(const uint8_t* data, size_t n) {
-  if (n == 0) return;
+  // A recording whose files could not be written keeps what they hold.
+  if (n == 0 || (recording_.load() && RecordWriteFailed.load())) return;
   if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
     std::fwrite(data, 1, n, f);
     std::fclose(f);
@@ -136,8 +137,9 @@ void BoardThread::CopyFrameChunk(bool all) {
 void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
   while (n > 0) {
     if (Saving.load() != 0) {
-      AppendChunk(data, n);
-      FullReadIdx.fetch_add(n);
+      // After a failed write nothing more is saved; the count holds only
+      // what the file holds.
+      if (!RecordWriteFailed.load()) FullReadIdx.fetch_add(AppendChunk(data, n));
       ringBytesRead_ += n;
       return;
     }
@@ -154,23 +156,27 @@ void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
     data += piece;
     n -= piece;
     if (!TriggerConditionHolds()) continue;
-    const uint64_t written = Write2File();
-    if (written != 0) {
+    if (Write2File()) {
       Saving.store(1);
       TriggerFired.store(0);
-      FullReadIdx.fetch_add(written);
     }
   }
 }
 
-void BoardThread::AppendChunk(const uint8_t* data, size_t n) {
+size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
+  size_t written = 0;
+  bool ok = false;
   if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
-    std::fwrite(data, 1, n, f);
-    std::fclose(f);
+    // Unbuffered: what fwrite reports is what reached the file.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    written = std::fwrite(data, 1, n, f);
+    ok = std::fclose(f) == 0 && written == n;
   }
+  if (!ok) NoteRecordWriteFailure();
+  return written;
 }
 
-uint64_t BoardThread::Write2File() {
+bool BoardThread::Write2File() {
   const size_t size = held_.size();
   // The recording's first chunk starts with the ring's leading bytes, its
   // first record right behind them; any other starts inside a record, and
@@ -178,7 +184,7 @@ uint64_t BoardThread::Write2File() {
   size_t p = kRawHeaderBytes;
   if (!heldFromStart_) {
     p = FindMarker(held_.data(), size, 0);
-    if (p == size) return 0;
+    if (p == size) return false;
     p += 3;
   }
   while (p + kRawHeadBytes <= size) {
@@ -187,22 +193,19 @@ uint64_t BoardThread::Write2File() {
     if (length == 0 || (p + length <= size && std::memcmp(rec + length - 3, kMarker, 3) != 0)) {
       // Not a record head: resynchronise on the next marker.
       const size_t m = FindMarker(held_.data(), size, p + 1);
-      if (m == size) return 0;
+      if (m == size) return false;
       p = m + 3;
       continue;
     }
-    if (p + length > size) return 0;
-    if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
-      const uint8_t header[kRawHeaderBytes] = {};
-      std::fwrite(header, 1, sizeof header, f);
-      std::fwrite(rec, 1, size - p, f);
-      std::fclose(f);
-    }
-    const uint64_t written = kRawHeaderBytes + (size - p);
+    if (p + length > size) return false;
+    // The leading bytes are zeros: a recording that starts at a trigger.
+    std::vector<uint8_t> start(kRawHeaderBytes, 0);
+    start.insert(start.end(), held_.begin() + static_cast<std::ptrdiff_t>(p), held_.end());
+    FullReadIdx.fetch_add(AppendChunk(start.data(), start.size()));
     held_.clear();
-    return written;
+    return true;
   }
-  return 0;
+  return false;
 }
 
 void BoardThread::ServeInject() {

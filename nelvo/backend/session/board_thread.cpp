@@ -144,6 +144,7 @@ bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
   // This recording replaces the files of one stopped under the windows.
   stoppedUnconverted_.store(false);
+  ClearRecordWriteFailure();
   MessageEndOffset.store(0);
   FullReadIdx.store(0);
   TruncateLiveFile();
@@ -170,6 +171,7 @@ bool BoardThread::StartRecording() {
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
   stoppedUnconverted_.store(false);
+  ClearRecordWriteFailure();
   FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
   Saving.store(NoTriggerArmed());

@@ -141,11 +141,13 @@ class BoardThread {
   void CopyFrameChunk(bool all);
   void SaveTail();
   void TakeFrameBytes(const uint8_t* data, size_t n);
-  void AppendChunk(const uint8_t* data, size_t n);
+  // Appends to grabdata.bin; the bytes that reached it. A failed write is
+  // noted (NoteRecordWriteFailure).
+  size_t AppendChunk(const uint8_t* data, size_t n);
   // Starts the saved recording at the first record boundary of the ring
-  // chunk in which the trigger was seen (held_). Returns the bytes written
-  // to the record file (0: no whole record in the held bytes yet).
-  uint64_t Write2File();
+  // chunk in which the trigger was seen (held_), counting what it wrote.
+  // False while the held bytes hold no whole record yet.
+  bool Write2File();
   bool ReadBoard(uint32_t address, size_t length, uint8_t* out);
   void AppendLive(const uint8_t* data, size_t n);
 

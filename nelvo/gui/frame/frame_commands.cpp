@@ -1,5 +1,6 @@
 #include "nelvo/gui/frame/frame_commands.h"
 
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/views/my_canvas.h"
@@ -23,9 +24,10 @@ void FrameCommands::StartMessageRecording() {
 // A stop with nothing running leaves the trace and the temporary files: a
 // client's stop after the tick stopped the recording by its limit must not
 // clear what that recording left.
+// A recording a failed write stopped answers the next stop with -3, once.
 int FrameCommands::StopRecording() {
   if (Frame() != nullptr && strip_ != nullptr) strip_->StopRunningCapture();
-  return 0;
+  return nelvo::RecordWriteFailureUnanswered.exchange(false) ? -3 : 0;
 }
 
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {

@@ -39,7 +39,9 @@ MyStatusBar::MyStatusBar(wxWindow* parent, StatusBarHost& host)
     : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), host_(host), timer_(this) {
   // A fifth field, never written, lies under the text size buttons, which
   // would otherwise cover the end of field 3's text.
-  const int widths[5] = {-1, 250, 200, 300, kTextSizeButtonsWidth};
+  // Field 1 holds a note such as "disk full: recording stopped after
+  // 12345678 frames" whole.
+  const int widths[5] = {-1, 340, 200, 300, kTextSizeButtonsWidth};
   SetFieldsCount(5, widths);
   // A percentage left over from an earlier bar must not show as "Done".
   nelvo::ProgressPercent = 0;
@@ -174,6 +176,7 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
     if (button->IsEnabled() != v.activity_enabled) button->Enable(v.activity_enabled);
   }
   if (GetStatusText(0) != v.field0) SetStatusText(v.field0, 0);
+  if (GetStatusText(1) != v.field1) SetStatusText(v.field1, 1);
   if (GetStatusText(2) != v.field2) SetStatusText(v.field2, 2);
   if (GetStatusText(3) != v.field3) SetStatusText(v.field3, 3);
 }

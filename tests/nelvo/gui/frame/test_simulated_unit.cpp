@@ -1,6 +1,7 @@
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstdlib>
 #include <string>
@@ -219,4 +220,76 @@ TEST_F(ProgramOnSimulatedUnit, ACompileDuringARecordingConvertsItAsStopDoes) {
   EXPECT_EQ(Command("StopRecordFull,008"), 0);
   EXPECT_TRUE(fs::exists(base_.path() / "tmp" / "grabdata.ktr"));
   EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + (base_.path() / "saved.ktr").string()), 0);
+}
+
+namespace {
+
+// The program with its base folder on a small file system of its own
+// (a tmpfs, which needs the right to mount; skipped without it).
+class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
+ protected:
+  void SetUp() override {
+    if (::mount("tmpfs", base_.path().c_str(), "tmpfs", 0, "size=8m") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    mounted_ = true;
+    platform::EnsureFolderTree();
+    ProgramOnSimulatedUnit::SetUp();
+  }
+  void TearDown() override {
+    ProgramOnSimulatedUnit::TearDown();
+    if (mounted_) ::umount2(base_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// The disk fills while a recording runs: the recording stops as STOP stops
+// it, the frames converted until then stay a readable trace, the count holds
+// only what the raw file holds, the status bar says so, and the next stop
+// command answers -3 once.
+TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "traffic.xml";
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n<Loop repeat=\"infinite\" >\r\n" +
+               Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + "</Loop>\r\n</Generate>\r\n"));
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+
+  const fs::path tmp = base_.path() / "tmp";
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
+  ASSERT_GT(trace.frames.size(), 100u);
+  EXPECT_EQ(nelvo::FullReadIdx.load(), static_cast<uint64_t>(fs::file_size(tmp / "grabdata.bin")));
+  EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
+  const wxString note = frame_->status_bar()->GetStatusText(1);
+  EXPECT_EQ(note, wxString::Format("disk full: recording stopped after %zu frames", trace.frames.size()));
+  EXPECT_EQ(Command("GetActionStatus,026"), 0);
+  EXPECT_EQ(Command("StopRecordFull,008"), -3);
+  EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(1), note);
+  // At the width of a screen the note's field lies clear of the bar's
+  // buttons.
+  frame_->SetClientSize(1580, 1000);
+  nelvo::gui_test::Redraw(frame_);
+  MyStatusBar* bar = frame_->status_bar();
+  wxRect field;
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return bar->GetFieldRect(1, field) && bar->GetSize().x >= 1500; }));
+  ASSERT_TRUE(bar->GetFieldRect(1, field));
+  for (wxWindow* child : bar->GetChildren()) {
+    if (child->IsShown()) EXPECT_FALSE(child->GetRect().Intersects(field)) << child->GetLabel();
+  }
+  EXPECT_GE(field.width, bar->GetTextExtent(note).x + 8);
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_disk_full.png"));
 }
