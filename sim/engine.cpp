@@ -222,8 +222,9 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
   const double nibbleNs = 5e8 / std::max<uint32_t>(busClock, 1);
   slotNs_ = nibbleNs;
   nsBudget_ += static_cast<double>(ns);
-  // Real time never makes one call play more than 50 ms of bus time.
-  if (realTime) nsBudget_ = std::min(nsBudget_, 5e7);
+  // Real time plays what elapsed, as the unit does; only a long stall of
+  // the program (a debugger, a suspended machine) is not caught up on.
+  if (realTime) nsBudget_ = std::min(nsBudget_, 1e9);
   uint64_t nibbles = static_cast<uint64_t>(nsBudget_ / nibbleNs);
   nsBudget_ -= static_cast<double>(nibbles) * nibbleNs;
   while (nibbles-- > 0 && playing_ && !clockHeld_) {

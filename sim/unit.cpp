@@ -312,6 +312,8 @@ void Unit::SetStepped(bool stepped) {
 
 void Unit::Step(uint64_t ns) { Advance(ns); }
 
+void Unit::StepAsRealTime(uint64_t ns) { Advance(ns, true); }
+
 void Unit::SyncClock() {
   if (stepped_) return;
   const int64_t nowUs = platform::MonotonicUs();
@@ -319,10 +321,12 @@ void Unit::SyncClock() {
   lastRealUs_ = nowUs;
 }
 
-void Unit::Advance(uint64_t ns) {
+void Unit::Advance(uint64_t ns) { Advance(ns, !stepped_); }
+
+void Unit::Advance(uint64_t ns, bool realTime) {
   now_ns_ += ns;
   if (!attached_ || !configured_) return;
-  engine_.Run(ns, pic.settings().busClock, !stepped_);
+  engine_.Run(ns, pic.settings().busClock, realTime);
 }
 
 }  // namespace sim
