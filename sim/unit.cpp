@@ -318,7 +318,9 @@ void Unit::SyncClock() {
   if (stepped_) return;
   const int64_t nowUs = platform::MonotonicUs();
   if (lastRealUs_ != 0 && nowUs > lastRealUs_) Advance(static_cast<uint64_t>(nowUs - lastRealUs_) * 1000);
-  lastRealUs_ = nowUs;
+  // The time the play itself took is not owed: a unit slower than its bus
+  // (a debug build) falls behind instead of playing ever longer per access.
+  lastRealUs_ = platform::MonotonicUs();
 }
 
 void Unit::Advance(uint64_t ns) { Advance(ns, !stepped_); }

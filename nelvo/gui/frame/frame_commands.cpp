@@ -23,8 +23,8 @@ void FrameCommands::StartMessageRecording() {
 
 // A stop with nothing running leaves the trace and the temporary files: a
 // client's stop after the tick stopped the recording by its limit must not
-// clear what that recording left.
-// A recording a failed write stopped answers the next stop with -3, once.
+// clear what that recording left. After a recording that a failed write
+// stopped, the next stop answers -3, once.
 int FrameCommands::StopRecording() {
   if (Frame() != nullptr && strip_ != nullptr) strip_->StopRunningCapture();
   return nelvo::RecordWriteFailureUnanswered.exchange(false) ? -3 : 0;
