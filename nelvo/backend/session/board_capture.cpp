@@ -166,10 +166,17 @@ void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
 size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
   size_t written = 0;
   bool ok = false;
+  // The disk counts as full short of the room the trace still needs.
+  size_t fits = n;
+  std::error_code ec;
+  const std::filesystem::space_info room = std::filesystem::space(RecordFilePath().parent_path(), ec);
+  if (!ec && room.available < n + kRecordTraceRoomBytes) {
+    fits = room.available > kRecordTraceRoomBytes ? static_cast<size_t>(room.available - kRecordTraceRoomBytes) : 0;
+  }
   if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
     // Unbuffered: what fwrite reports is what reached the file.
     std::setvbuf(f, nullptr, _IONBF, 0);
-    written = std::fwrite(data, 1, n, f);
+    written = fits == 0 ? 0 : std::fwrite(data, 1, fits, f);
     ok = std::fclose(f) == 0 && written == n;
   }
   if (!ok) NoteRecordWriteFailure();

@@ -43,11 +43,12 @@ extern std::atomic<bool> RecordWriteFailureUnanswered;
 // trace is closed; -1 otherwise.
 extern std::atomic<int64_t> RecordFramesKept;
 // Room a recording keeps back on its disk (tmp/.grabdata.reserve): given up
-// when the recording closes. After a failed write half of it goes at once,
-// so the trace can take what was converted, and the rest once the
-// conversion and decode are over, so the command files and their answers
-// fit.
-inline constexpr size_t kRecordReserveBytes = 2u << 20;
+// when the recording closes, or after a failed write once the conversion
+// and decode are over, so the command files and their answers fit.
+inline constexpr size_t kRecordReserveBytes = 1u << 20;
+// The raw capture stops short of this much free room, so the trace can
+// still take what was converted when the disk fills.
+inline constexpr uint64_t kRecordTraceRoomBytes = 2u << 20;
 std::filesystem::path RecordReservePath();
 // Marks the failure (the first one counts); thread safe.
 void NoteRecordWriteFailure();

@@ -32,9 +32,6 @@ std::filesystem::path RecordReservePath() { return platform::Folder("tmp") / ".g
 void NoteRecordWriteFailure() {
   if (RecordWriteFailed.exchange(true)) return;
   RecordWriteFailureUnanswered.store(true);
-  std::error_code ec;
-  if (std::filesystem::exists(RecordReservePath(), ec))
-    std::filesystem::resize_file(RecordReservePath(), kRecordReserveBytes / 2, ec);
   platform::DebugLog("Recording: a write failed (disk full), the recording stops\n");
 }
 
