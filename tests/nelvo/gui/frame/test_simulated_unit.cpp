@@ -159,12 +159,12 @@ TEST_F(ProgramOnSimulatedUnit, StopCommandsAfterTheTimeLimitKeepTheRecording) {
   ASSERT_TRUE(TickUntilJobDone(compiled));
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
   MyTopLabels* top = frame_->top_labels();
+  ASSERT_EQ(top->info_text(), "STOP");
+  // A limit of a whole second may end it at once: no wait for it to run.
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
   // The tick stops it; the file thread converts and decodes it.
-  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
-  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording() && top->info_text() == "CLEAR" && Files().Pending() == 0; }));
   const fs::path tmp = base_.path() / "tmp";
   const std::vector<fs::path> kept = {tmp / "grabdata.ktr", tmp / "grabdata.bin", tmp / "sf.idx"};
   std::vector<std::string> before;
