@@ -131,11 +131,20 @@ bool AtomicWrite(const fs::path& path, std::string_view bytes) {
   return file.Write(bytes) && file.Commit();
 }
 
-AtomicFile::AtomicFile(const fs::path& target) : target_(Resolve(target)) {
+namespace {
+
+// ".<name>.tmp<pid>_<n>" beside the target: the process id lets a later
+// start tell the leftovers of a killed process from a running one's.
+fs::path TempBeside(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
-  fs::path name = target_.filename();
-  temp_ = target_.parent_path() /
-          ("." + name.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  return target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(counter++));
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const fs::path& target) : target_(Resolve(target)) {
+  temp_ = TempBeside(target_);
   file_ = std::fopen(temp_.c_str(), "wb");
 }
 
@@ -167,8 +176,7 @@ bool AtomicFile::Commit() {
 
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  fs::path part = to;
-  part += ".part";
+  const fs::path part = TempBeside(to);
   if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
     fs::remove(part, ec);
     return false;

@@ -19,6 +19,8 @@ QVOSIM_EXPORT void qvosim_Detach();
 // Clock: stepped (tests advance it) or real time.
 QVOSIM_EXPORT void qvosim_SetSteppedClock(int stepped);
 QVOSIM_EXPORT void qvosim_Step(uint64_t ns);
+// As if ns of real time had passed since the unit last looked at its clock.
+QVOSIM_EXPORT void qvosim_StepAsRealTime(uint64_t ns);
 QVOSIM_EXPORT uint64_t qvosim_Now();
 // Faults.
 QVOSIM_EXPORT void qvosim_SetBitFileFails(int fails);

@@ -220,9 +220,11 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
     return;
   }
   const double nibbleNs = 5e8 / std::max<uint32_t>(busClock, 1);
+  slotNs_ = nibbleNs;
   nsBudget_ += static_cast<double>(ns);
-  // Real time never makes one call play more than 50 ms of bus time.
-  if (realTime) nsBudget_ = std::min(nsBudget_, 5e7);
+  // Real time plays what elapsed, as the unit does; only a long stall of
+  // the program (a debugger, a suspended machine) is not caught up on.
+  if (realTime) nsBudget_ = std::min(nsBudget_, 1e9);
   uint64_t nibbles = static_cast<uint64_t>(nsBudget_ / nibbleNs);
   nsBudget_ -= static_cast<double>(nibbles) * nibbleNs;
   while (nibbles-- > 0 && playing_ && !clockHeld_) {
@@ -347,7 +349,7 @@ void Engine::TryLock() {
     if (StaticSyncAt(pending_.data(), searchPos_, cols_)) break;
     ++searchPos_;
   }
-  if (searchPos_ > 0) Unframed(pending_.data(), searchPos_);
+  if (searchPos_ > 0) Unframed(pending_.data(), searchPos_, pending_.size() - searchPos_);
   frame_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pending_.end());
   pending_.clear();
   searchPos_ = 0;
@@ -379,22 +381,25 @@ void Engine::FlushPending(size_t keep) {
     all.insert(all.end(), frame_.begin(), frame_.end());
     frame_.clear();
     locked_ = false;
-    if (!all.empty()) Unframed(all.data(), all.size());
+    if (!all.empty()) Unframed(all.data(), all.size(), 0);
     return;
   }
   if (pending_.size() <= keep) return;
   const size_t n = std::min(pending_.size() - keep, searchPos_);
   if (n == 0) return;
-  Unframed(pending_.data(), n);
+  Unframed(pending_.data(), n, pending_.size() - n + frame_.size());
   searchPos_ -= n;
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void Engine::Unframed(const uint8_t* slots, size_t count) {
+void Engine::Unframed(const uint8_t* slots, size_t count, size_t after) {
   while (count > 0) {
     const size_t n = std::min(count, kUnframedBits);
     const uint8_t cw[6] = {};
-    WriteFrameRecord(slots, n, 0, 0, cw, 0);
+    // The slot being played now is the newest; this record's first bit lies
+    // count + after - 1 slots before it.
+    const double first = busNs_ - static_cast<double>(count + after - 1) * slotNs_;
+    WriteFrameRecord(slots, n, 0, 0, cw, 0, static_cast<uint64_t>(std::max(first, 0.0) / kTickNs) & 0xFFFFFFFFFFFFull);
     ++frameNumber_;
     slots += n;
     count -= n;
@@ -490,11 +495,11 @@ uint64_t Engine::Tick() const {
 }
 
 void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
-                              const uint8_t cw[6], uint8_t status) {
+                              const uint8_t cw[6], uint8_t status, uint64_t at) {
   if (!frameGrabbing_) return;
   const size_t n = 4 * ((bits + 31) / 32);
   std::vector<uint8_t> rec(n + 28, 0);
-  const uint64_t tick = Tick();
+  const uint64_t tick = at == kNow ? Tick() : at;
   PutU32(&rec[0], static_cast<uint32_t>(frameNumber_));
   PutU32(&rec[4], static_cast<uint32_t>(tick));
   PutU16(&rec[8], static_cast<uint32_t>(tick >> 32));

@@ -62,9 +62,13 @@ class Engine {
   void TryLock();
   void FlushPending(size_t keep);
   void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols);
-  void Unframed(const uint8_t* slots, size_t count);
+  // Unframed records of `count` slots, `after` more slots played behind
+  // them; each record carries the time of its first bit.
+  void Unframed(const uint8_t* slots, size_t count, size_t after);
+  // Stamped with `tick`, or with the time now when it is kNow.
+  static constexpr uint64_t kNow = ~uint64_t{0};
   void WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
-                        const uint8_t cw[6], uint8_t status);
+                        const uint8_t cw[6], uint8_t status, uint64_t tick = kNow);
   void WriteRing(const uint8_t* data, size_t n);
   void WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status);
   void EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked);
@@ -93,6 +97,7 @@ class Engine {
   int clockStopAfter_ = -1;     // frames to play before the clock stops
   double nsBudget_ = 0;
   double busNs_ = 0;
+  double slotNs_ = 0;  // of the last play step
 
   // Inject FIFO: queued words and words armed for the next frames.
   std::deque<uint64_t> fifo_;

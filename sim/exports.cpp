@@ -198,6 +198,11 @@ QVOSIM_EXPORT void qvosim_Step(uint64_t ns) {
   TheUnit().Step(ns);
 }
 
+QVOSIM_EXPORT void qvosim_StepAsRealTime(uint64_t ns) {
+  Session s;
+  TheUnit().StepAsRealTime(ns);
+}
+
 QVOSIM_EXPORT uint64_t qvosim_Now() {
   Session s;
   return TheUnit().now_ns();

@@ -312,17 +312,23 @@ void Unit::SetStepped(bool stepped) {
 
 void Unit::Step(uint64_t ns) { Advance(ns); }
 
+void Unit::StepAsRealTime(uint64_t ns) { Advance(ns, true); }
+
 void Unit::SyncClock() {
   if (stepped_) return;
   const int64_t nowUs = platform::MonotonicUs();
   if (lastRealUs_ != 0 && nowUs > lastRealUs_) Advance(static_cast<uint64_t>(nowUs - lastRealUs_) * 1000);
-  lastRealUs_ = nowUs;
+  // The time the play itself took is not owed: a unit slower than its bus
+  // (a debug build) falls behind instead of playing ever longer per access.
+  lastRealUs_ = platform::MonotonicUs();
 }
 
-void Unit::Advance(uint64_t ns) {
+void Unit::Advance(uint64_t ns) { Advance(ns, !stepped_); }
+
+void Unit::Advance(uint64_t ns, bool realTime) {
   now_ns_ += ns;
   if (!attached_ || !configured_) return;
-  engine_.Run(ns, pic.settings().busClock, !stepped_);
+  engine_.Run(ns, pic.settings().busClock, realTime);
 }
 
 }  // namespace sim

@@ -74,6 +74,8 @@ class Unit {
   // Clock: real time by default; stepped in tests.
   void SetStepped(bool stepped);
   void Step(uint64_t ns);
+  // Plays ns as the real-time clock would, whichever clock runs.
+  void StepAsRealTime(uint64_t ns);
   uint64_t now_ns() const { return now_ns_; }
   void SyncClock();
   void StepOnAccess(uint32_t address, uint64_t ns) {
@@ -93,6 +95,7 @@ class Unit {
 
  private:
   void Advance(uint64_t ns);
+  void Advance(uint64_t ns, bool realTime);
   void OnWrite(uint32_t address, uint32_t value);
   uint32_t OnRead(uint32_t address);
   void ResetRegisters();

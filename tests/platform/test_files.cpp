@@ -105,7 +105,8 @@ TEST(CopyReplacing, ReplacesTheTargetOrLeavesItWhole) {
   ASSERT_TRUE(platform::AtomicWrite(to, "old"));
   EXPECT_FALSE(platform::CopyReplacing(base.path() / "missing.bin", to));
   EXPECT_EQ(platform::ReadFile(to).value_or(""), "old");
-  EXPECT_FALSE(fs::exists(base.path() / "to.bin.part"));
+  for (const auto& e : fs::directory_iterator(base.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".to.bin.tmp", 0), 0u) << e.path();
 }
 
 TEST(CanWriteFile, ReadOnlyFilesAndMissingFoldersAreRefused) {

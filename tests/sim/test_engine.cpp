@@ -127,6 +127,27 @@ TEST_F(SimEngineTest, RealTimeClockPlaysOnItsOwn) {
   EXPECT_EQ(Messages(), 5u);
 }
 
+// The real-time clock plays the bus time that elapsed between two looks at
+// it, as the unit would; only a stall of more than a second is cut short.
+TEST_F(SimEngineTest, RealTimePlaysTheTimeThatElapsedUpToASecond) {
+  qvosim_SetSteppedClock(1);
+  const uint64_t ms = 1'000'000;
+  auto framesIn = [&](void (*step)(uint64_t), uint64_t ns) {
+    Load(0x80000001u);
+    const uint64_t before = qvosim_FramesSeen();
+    step(ns);
+    const uint64_t played = qvosim_FramesSeen() - before;
+    Write(reg::TG_RD_CONTROL_REG, 0);
+    return played;
+  };
+  const uint64_t stepped = framesIn(qvosim_Step, 200 * ms);
+  ASSERT_GT(stepped, 1000u);
+  const uint64_t real = framesIn(qvosim_StepAsRealTime, 200 * ms);
+  EXPECT_NEAR(static_cast<double>(real), static_cast<double>(stepped), 2.0);
+  const uint64_t second = framesIn(qvosim_Step, 1000 * ms);
+  EXPECT_NEAR(static_cast<double>(framesIn(qvosim_StepAsRealTime, 3000 * ms)), static_cast<double>(second), 2.0);
+}
+
 TEST_F(SimEngineTest, StopEndsAnEndlessLoop) {
   qvosim_SetSteppedClock(1);
   Load(0x80000001u);

@@ -111,6 +111,14 @@ class NelvoProcess {
     for (size_t at = log.find("STOP TG"); at != std::string::npos; at = log.find("STOP TG", at + 1)) ++n;
     return n;
   }
+  // Ends the program as a crash would: no clean-up of its own.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
   void Stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);

@@ -56,6 +56,11 @@ int BoardBackend::StopRecording() {
   return stopped;
 }
 
+bool BoardBackend::RecordingStoppedUnder() {
+  return thread_->StoppedUnconverted() || (thread_->Recording() && nelvo::RecordWriteFailed.load());
+}
+
+
 void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 
 void BoardBackend::PostFileJob(int, const std::string&) {

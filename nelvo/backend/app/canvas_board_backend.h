@@ -22,6 +22,7 @@ class BoardBackend : public Backend {
   void StartRecording() override;
   void StartLiveView() override;
   int StopRecording() override;
+  bool RecordingStoppedUnder() override;
   void StopLiveView() override;
   void PostFileJob(int job, const std::string& path) override;
   BoardThread* board_thread() override { return thread_.get(); }

@@ -125,7 +125,10 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
 
   v.field0 = TickText("%-15.15s", b.BoardStatusText().c_str());
   v.field3 = b.TriggerStatusText();
+  // The first field is rewritten every tick: notes stay in the second.
   v.field1 = StatusNote();
+
+  if (b.RecordingStoppedUnder()) w.StopRecording();
 
   switch (static_cast<Activity>(b.ActivityState())) {
     case Activity::kIdle:

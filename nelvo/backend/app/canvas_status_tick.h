@@ -43,6 +43,11 @@ class TickBackend {
   virtual uint64_t FullReadIdx() = 0;  // bytes recorded so far
   virtual int64_t RecordStartTime() = 0;  // seconds, same clock as the tick's `now`
   virtual bool TriggerSeen() = 0;
+  // A recording was stopped under the windows (by a compile), or a write of
+  // its files failed: it waits for the stop that converts it.
+  virtual bool RecordingStoppedUnder() { return false; }
+  // What the bar's second field says about the last recording; empty when
+  // nothing is to be said.
 };
 
 // What the window does on the tick's request.
@@ -55,6 +60,7 @@ class TickWindow {
   virtual void UpdateHardwarePage() {}
   virtual void ShowClockRestart(bool /*stopped*/) {}
   virtual void OnHardwareConnected() {}
+  // Stops a running capture as STOP does; nothing when none runs.
   virtual void StopRecording() {}
   virtual void ExecuteCommand() {}
   virtual void Beep(int /*frequency_hz*/, int /*duration_ms*/) {}

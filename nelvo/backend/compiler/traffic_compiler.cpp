@@ -286,6 +286,8 @@ void ImportXml::Compile(int& out) {
         }
       }
       warnSeveral();
+      // The image is full: the rest is not compiled.
+      if (imageFull_) break;
     }
     std::fclose(xml_);
     xml_ = nullptr;

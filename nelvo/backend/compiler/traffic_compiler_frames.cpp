@@ -209,8 +209,14 @@ void ImportXml::OnControlWord(const TagAttributes& a) {
 void ImportXml::EmitFrames() {
   const uint32_t repeat = repeat_;
   repeat_ = 1;
-  if (!frameShapeValid_) return;
+  if (!frameShapeValid_ || imageFull_) return;
   const uint64_t frameBytes = FrameImageBytes(rows_, cols_, gear_);
+  if (frameBytes == 0) {
+    // Nothing reaches the image: the repeat count would spin idle.
+    LogElementError(Format("Frame of %u rows x %u cols at clock gear %u adds no image bytes, frame skipped\n",
+                           rows_, cols_, gear_));
+    return;
+  }
   if (frameBytes > kFrameBufferBytes) {
     LogElementError(Format("Frame of %u rows x %u cols at clock gear %u needs %llu bytes, more than the "
                            "%u-byte frame buffer: frame skipped\n",
@@ -218,6 +224,9 @@ void ImportXml::EmitFrames() {
                            static_cast<unsigned>(kFrameBufferBytes)));
     return;
   }
+  // Repeats the image cannot hold end the compile here, not after walking
+  // through them.
+  if (!ReserveImage(frameBytes * repeat)) return;
   const size_t slots = static_cast<size_t>(rows_) * cols_;
   const bool wrongParity = this->wrongParity();
   // A frame's play time in ns, the same for every repeat (slotPs_ follows

@@ -229,6 +229,9 @@ void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
   } else if (rateUpdates_ == 1) {
     const uint64_t a = uint64_t{refMs_} * 1000000u + refNs_;
     const uint64_t b = uint64_t{ms} * 1000000u + ns;
+    // An update at the reference's own time gives no rate: the next one
+    // whose time differs does.
+    if (b == a) return;
     const uint32_t elapsed = static_cast<uint32_t>(b - a);
     nsPerBit_ = refBits_ != 0 ? static_cast<double>(elapsed) / static_cast<double>(refBits_) : 0;
     rateUpdates_ = 2;
@@ -442,7 +445,7 @@ void RawConverter::ConvertLastPart(std::FILE* raw) {
   // The file is complete: it is read a block at a time.
   std::optional<Source> source;
   if (raw != nullptr) source.emplace(raw, true);
-  while (raw != nullptr && !AbortAll.load()) {
+  while (raw != nullptr && !AbortAll.load() && !writer_.Failed()) {
     // Records follow each other here: the position is known without asking.
     knownPos_ = firstCall_ ? -1 : at;
     const size_t used = Convert(*source, true, false);

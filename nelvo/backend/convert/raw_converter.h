@@ -38,6 +38,8 @@ class RawConverter {
   // created (records are then counted but not written).
   bool Open(const std::filesystem::path& tracePath);
   bool IsOpen() const { return writer_.IsOpen(); }
+  // A write of the trace failed since Open (a full disk).
+  bool WriteFailed() const { return writer_.Failed(); }
   // Converts the raw record at the current position of raw. Returns the bytes
   // consumed, or 0 (position unchanged) when no complete record is there.
   size_t ConvertRecord(std::FILE* raw);

@@ -97,6 +97,9 @@ class BufferedWriter {
     used_ = 0;
   }
   void Write(const void* data, size_t size) {
+    // After a failed write (a full disk) the file keeps what it holds: a
+    // later piece behind the gap would not follow on from it.
+    if (failed_) return;
     if (size != 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
   }
 

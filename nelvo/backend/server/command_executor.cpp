@@ -170,8 +170,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       return 0;
     case 8:
     case 10:
-      backend_.StopRecording();
-      return 0;
+      return backend_.StopRecording();
     case 9:
       backend_.StartMessageRecording();
       return 0;

@@ -66,7 +66,9 @@ class CommandBackend {
   // Capture, as the top strip's REC, LiveView and STOP buttons.
   virtual void StartFullRecording() = 0;
   virtual void StartMessageRecording() = 0;
-  virtual void StopRecording() = 0;
+  // Stops a running recording or live view; with nothing running it changes
+  // nothing. 0, or the result the stop has to report.
+  virtual int StopRecording() = 0;
 
   // Trace files.
   virtual std::filesystem::path CurrentTracePath() = 0;

@@ -1,5 +1,5 @@
 // The board thread's capture copies: message ring to tmp/lv.bin, frame ring
-// to tmp/grabdata.bin (from the triggering frame on when a trigger is armed),
+// to tmp/grabdata.bin (from the ring chunk in which an armed trigger is seen),
 // and the inject requests of the GUI thread.
 #include <algorithm>
 #include <cstdio>
@@ -37,20 +37,6 @@ size_t FindMarker(const uint8_t* p, size_t n, size_t from) {
   return n;
 }
 
-// Tick from which the saved recording starts: the earliest time of an armed
-// trigger that fired (0 when unknown).
-uint64_t TriggerTick() {
-  const TriggerConfig t = Config().Triggers();
-  const uint32_t fired = TriggerFired.load();
-  uint64_t tick = 0;
-  auto take = [&](uint64_t at) {
-    if (at != 0 && (tick == 0 || at < tick)) tick = at;
-  };
-  if (t.Trigger1Enabled && (fired & 1)) take(Trigger1Time.load());
-  if (t.Trigger2Enabled && (fired & 2)) take(Trigger2Time.load());
-  return tick;
-}
-
 }  // namespace
 
 bool BoardThread::ReadBoard(uint32_t address, size_t length, uint8_t* out) {
@@ -64,7 +50,8 @@ bool BoardThread::ReadBoard(uint32_t address, size_t length, uint8_t* out) {
 }
 
 void BoardThread::AppendLive(const uint8_t* data, size_t n) {
-  if (n == 0) return;
+  // A recording whose files could not be written keeps what they hold.
+  if (n == 0 || (recording_.load() && RecordWriteFailed.load())) return;
   if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
     std::fwrite(data, 1, n, f);
     std::fclose(f);
@@ -148,71 +135,84 @@ void BoardThread::CopyFrameChunk(bool all) {
 }
 
 void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
-  if (Saving.load() != 0) {
-    AppendChunk(data, n);
-    FullReadIdx.fetch_add(n);
-    return;
-  }
-  if (!TriggerConditionHolds()) return;
-  const uint64_t written = Write2File(data, n);
-  if (written != 0) {
-    Saving.store(1);
-    TriggerFired.store(0);
-    FullReadIdx.fetch_add(written);
-  }
-}
-
-void BoardThread::AppendChunk(const uint8_t* data, size_t n) {
-  if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
-    std::fwrite(data, 1, n, f);
-    std::fclose(f);
-  }
-}
-
-uint64_t BoardThread::Write2File(const uint8_t* data, size_t n) {
-  carry_.insert(carry_.end(), data, data + n);
-  size_t p = 0;
-  if (!carrySynced_) {
-    // The first record starts behind the first end marker.
-    const size_t m = FindMarker(carry_.data(), carry_.size(), 0);
-    if (m == carry_.size()) {
-      carry_.erase(carry_.begin(), carry_.end() - std::min<size_t>(carry_.size(), 2));
-      return 0;
+  while (n > 0) {
+    if (Saving.load() != 0) {
+      // After a failed write nothing more is saved; the count holds only
+      // what the file holds.
+      if (!RecordWriteFailed.load()) FullReadIdx.fetch_add(AppendChunk(data, n));
+      ringBytesRead_ += n;
+      return;
     }
-    p = m + 3;
-    carrySynced_ = true;
+    // Until the trigger is seen, what was read of the ring's current chunk
+    // is held back: the saved recording starts at that chunk's first record.
+    const size_t into = static_cast<size_t>(ringBytesRead_ % kChunk);
+    const size_t piece = std::min<size_t>(n, kChunk - into);
+    if (into == 0) {
+      held_.clear();
+      heldFromStart_ = ringBytesRead_ == 0;
+    }
+    held_.insert(held_.end(), data, data + piece);
+    ringBytesRead_ += piece;
+    data += piece;
+    n -= piece;
+    if (!TriggerConditionHolds()) continue;
+    if (Write2File()) {
+      Saving.store(1);
+      TriggerFired.store(0);
+    }
   }
-  const uint64_t from = TriggerTick();
-  const size_t size = carry_.size();
+}
+
+size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
+  size_t written = 0;
+  bool ok = false;
+  // The disk counts as full short of the room the trace still needs.
+  size_t fits = n;
+  std::error_code ec;
+  const std::filesystem::space_info room = std::filesystem::space(RecordFilePath().parent_path(), ec);
+  if (!ec && room.available < n + kRecordTraceRoomBytes) {
+    fits = room.available > kRecordTraceRoomBytes ? static_cast<size_t>(room.available - kRecordTraceRoomBytes) : 0;
+  }
+  if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
+    // Unbuffered: what fwrite reports is what reached the file.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    written = fits == 0 ? 0 : std::fwrite(data, 1, fits, f);
+    ok = std::fclose(f) == 0 && written == n;
+  }
+  if (!ok) NoteRecordWriteFailure();
+  return written;
+}
+
+bool BoardThread::Write2File() {
+  const size_t size = held_.size();
+  // The recording's first chunk starts with the ring's leading bytes, its
+  // first record right behind them; any other starts inside a record, and
+  // its first record follows the first end marker.
+  size_t p = kRawHeaderBytes;
+  if (!heldFromStart_) {
+    p = FindMarker(held_.data(), size, 0);
+    if (p == size) return false;
+    p += 3;
+  }
   while (p + kRawHeadBytes <= size) {
-    const uint8_t* rec = carry_.data() + p;
+    const uint8_t* rec = held_.data() + p;
     const size_t length = RawRecordLength(rec);
     if (length == 0 || (p + length <= size && std::memcmp(rec + length - 3, kMarker, 3) != 0)) {
       // Not a record head: resynchronise on the next marker.
-      const size_t m = FindMarker(carry_.data(), size, p + 1);
-      if (m == size) break;
+      const size_t m = FindMarker(held_.data(), size, p + 1);
+      if (m == size) return false;
       p = m + 3;
       continue;
     }
-    if (p + length > size) break;
-    const uint64_t tick = RawTick(rec);
-    if (from == 0 || tick >= from) {
-      if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
-        const uint8_t header[kRawHeaderBytes] = {};
-        std::fwrite(header, 1, sizeof header, f);
-        std::fwrite(rec, 1, size - p, f);
-        std::fclose(f);
-      }
-      const uint64_t written = kRawHeaderBytes + (size - p);
-      carry_.clear();
-      carrySynced_ = false;
-      return written;
-    }
-    p += length;
+    if (p + length > size) return false;
+    // The leading bytes are zeros: a recording that starts at a trigger.
+    std::vector<uint8_t> start(kRawHeaderBytes, 0);
+    start.insert(start.end(), held_.begin() + static_cast<std::ptrdiff_t>(p), held_.end());
+    FullReadIdx.fetch_add(AppendChunk(start.data(), start.size()));
+    held_.clear();
+    return true;
   }
-  // Keep the bytes from the next record on for the next copy.
-  carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(std::min(p, size)));
-  return 0;
+  return false;
 }
 
 void BoardThread::ServeInject() {

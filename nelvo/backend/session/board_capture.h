@@ -3,8 +3,10 @@
 // into tmp/grabdata.bin and tmp/lv.bin), the write thread (which reads them)
 // and the status bar. All values are atomic.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace nelvo {
 
@@ -30,6 +32,32 @@ extern std::atomic<uint8_t> RecordClosed;
 // Times the frame ring writer came within a chunk of lapping the reader:
 // data may have been overwritten before it was copied.
 extern std::atomic<uint32_t> FrameRingOverruns;
+
+// A write of grabdata.bin or grabdata.ktr failed (the disk is full): the
+// recording keeps what was written, and the windows stop it as STOP does.
+extern std::atomic<bool> RecordWriteFailed;
+// Set with RecordWriteFailed, taken by the next stop command, which answers
+// the failure once.
+extern std::atomic<bool> RecordWriteFailureUnanswered;
+// Frames the trace of a recording stopped by a failed write kept, once the
+// trace is closed; -1 otherwise.
+extern std::atomic<int64_t> RecordFramesKept;
+// Room a recording keeps back on its disk (tmp/.grabdata.reserve): given up
+// when the recording closes, or after a failed write once the conversion
+// and decode are over, so the command files and their answers fit.
+inline constexpr size_t kRecordReserveBytes = 1u << 20;
+// The raw capture stops short of this much free room, so the trace can
+// still take what was converted when the disk fills.
+inline constexpr uint64_t kRecordTraceRoomBytes = 2u << 20;
+std::filesystem::path RecordReservePath();
+// Marks the failure (the first one counts); thread safe.
+void NoteRecordWriteFailure();
+// Cleared for a new recording.
+void ClearRecordWriteFailure();
+// Puts what the status bar's second field says about the last recording (a
+// disk that filled, one recovered at start) into the status note; empty
+// takes an earlier recording's note back. Thread safe.
+void SetRecordingNote(const std::string& text);
 
 std::filesystem::path RecordFilePath();  // tmp/grabdata.bin
 std::filesystem::path RecordTracePath();  // tmp/grabdata.ktr

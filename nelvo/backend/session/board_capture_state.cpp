@@ -1,9 +1,14 @@
 #include "nelvo/backend/session/board_capture.h"
 
+#include <mutex>
+
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "platform/base.h"
+#include "platform/files.h"
+#include "platform/services.h"
 
 namespace nelvo {
 
@@ -19,6 +24,37 @@ std::atomic<uint8_t> Saving{0};
 std::atomic<uint8_t> NewLiveData{0};
 std::atomic<uint8_t> RecordClosed{1};
 std::atomic<uint32_t> FrameRingOverruns{0};
+std::atomic<bool> RecordWriteFailed{false};
+std::atomic<bool> RecordWriteFailureUnanswered{false};
+std::atomic<int64_t> RecordFramesKept{-1};
+
+std::filesystem::path RecordReservePath() { return platform::Folder("tmp") / ".grabdata.reserve"; }
+
+void NoteRecordWriteFailure() {
+  if (RecordWriteFailed.exchange(true)) return;
+  RecordWriteFailureUnanswered.store(true);
+  platform::DebugLog("Recording: a write failed (disk full), the recording stops\n");
+}
+
+void ClearRecordWriteFailure() {
+  RecordWriteFailed.store(false);
+  RecordWriteFailureUnanswered.store(false);
+  RecordFramesKept.store(-1);
+  SetRecordingNote("");
+}
+
+namespace {
+std::mutex noteMutex;
+std::string note;
+}  // namespace
+
+void SetRecordingNote(const std::string& text) {
+  std::lock_guard<std::mutex> lock(noteMutex);
+  // The note shows in the status bar's note field, beside the refusals'.
+  if (!text.empty()) SetStatusNote(text);
+  else if (!note.empty() && StatusNote() == note) SetStatusNote("");
+  note = text;
+}
 
 std::filesystem::path RecordFilePath() { return platform::Folder("tmp") / tmpname::kRawCapture; }
 std::filesystem::path RecordTracePath() { return platform::Folder("tmp") / tmpname::kCaptureTrace; }

@@ -142,6 +142,9 @@ uint8_t NoTriggerArmed() {
 
 bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
+  // This recording replaces the files of one stopped under the windows.
+  stoppedUnconverted_.store(false);
+  ClearRecordWriteFailure();
   MessageEndOffset.store(0);
   FullReadIdx.store(0);
   TruncateLiveFile();
@@ -167,6 +170,8 @@ bool BoardThread::StartRecording() {
 
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
+  stoppedUnconverted_.store(false);
+  ClearRecordWriteFailure();
   FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
   Saving.store(NoTriggerArmed());
@@ -178,7 +183,8 @@ bool BoardThread::StartRecordingCmd() {
 }
 
 int BoardThread::StopRecording() {
-  if (!recording_.load()) return 0;
+  if (!recording_.load()) return stoppedUnconverted_.exchange(false) ? 1 : 0;
+  stoppedUnconverted_.store(false);
   if (!PostAction(kActionStop, -1)) return 0;
   SetBoardStatus(BoardStatus::kWaitingToStop);
   WaitServed(kActionStop, 10);
@@ -186,6 +192,10 @@ int BoardThread::StopRecording() {
   if (writer_ != nullptr) writer_->Close();
   SetBoardStatus(BoardStatus::kNone);
   return 1;
+}
+
+void BoardThread::StopRecordingUnder() {
+  if (StopRecording() == 1) stoppedUnconverted_.store(true);
 }
 
 bool BoardThread::StartLiveView() {
@@ -432,8 +442,9 @@ void BoardThread::Execute(int action) {
       ConfigIO(*unit_);
       MessageLastOffset.store(0);
       FrameReadOffset.store(0);
-      carry_.clear();
-      carrySynced_ = false;
+      held_.clear();
+      heldFromStart_ = false;
+      ringBytesRead_ = 0;
       unit_->GrabberStart();
       recording_.store(true);  // before the slot frees, so a stop finds the run
       break;

@@ -68,7 +68,14 @@ class BoardThread {
   void RequestStopAll();
   bool StartRecording();
   bool StartRecordingCmd();
+  // 1 when it stopped a recording, or when one was stopped under the windows
+  // (below) and waits for its conversion; 0 otherwise.
   int StopRecording();
+  // Stops a recording that must not go on (a compile changes the unit's
+  // levels and clocks). The windows see it (StoppedUnconverted) and stop it
+  // as STOP does, which converts it.
+  void StopRecordingUnder();
+  bool StoppedUnconverted() const { return stoppedUnconverted_.load(); }
   bool StartLiveView();
   void StopLiveView();
 
@@ -134,10 +141,13 @@ class BoardThread {
   void CopyFrameChunk(bool all);
   void SaveTail();
   void TakeFrameBytes(const uint8_t* data, size_t n);
-  void AppendChunk(const uint8_t* data, size_t n);
-  // Starts the saved recording at the triggering frame. Returns the bytes
-  // written to the record file (0: that frame is not in these bytes yet).
-  uint64_t Write2File(const uint8_t* data, size_t n);
+  // Appends to grabdata.bin; the bytes that reached it. A failed write is
+  // noted (NoteRecordWriteFailure).
+  size_t AppendChunk(const uint8_t* data, size_t n);
+  // Starts the saved recording at the first record boundary of the ring
+  // chunk in which the trigger was seen (held_), counting what it wrote.
+  // False while the held bytes hold no whole record yet.
+  bool Write2File();
   bool ReadBoard(uint32_t address, size_t length, uint8_t* out);
   void AppendLive(const uint8_t* data, size_t n);
 
@@ -150,6 +160,7 @@ class BoardThread {
   std::atomic<bool> boardOpen_{false};
   std::atomic<bool> recording_{false};
   std::atomic<bool> liveView_{false};
+  std::atomic<bool> stoppedUnconverted_{false};
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};
@@ -165,8 +176,10 @@ class BoardThread {
   uint32_t passes_ = 0;
   WriteThread* writer_ = nullptr;
   std::vector<uint8_t> chunk_;
-  std::vector<uint8_t> carry_;  // bytes kept while waiting for the trigger frame
-  bool carrySynced_ = false;    // carry_ starts at a record
+  // While no trigger is seen: what was read of the ring's current chunk.
+  std::vector<uint8_t> held_;
+  bool heldFromStart_ = false;  // held_ starts with the recording's first byte
+  uint64_t ringBytesRead_ = 0;  // frame ring bytes read since the start
 
   std::mutex programMutex_;
   std::shared_ptr<const GeneratorProgram> program_;

@@ -211,6 +211,7 @@ int FileThread::RunJob(const Job& next) {
       }
       if (writer_ != nullptr) writer_->CloseRecordWriteFile();
       result = ConvertRecording();
+      platform::Remove(RecordReservePath());
       break;
     case kFileJobConvertRawFile:
       // The converted trace is the recording's: a recording started since

@@ -1,7 +1,12 @@
 #include "nelvo/backend/session/temp_files.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <utility>
 
@@ -9,7 +14,9 @@
 #include <sys/stat.h>
 #endif
 
+#include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/tmp_names.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 
@@ -75,6 +82,62 @@ void ClearTempFiles(const std::filesystem::path& tmp) {
   for (const std::string& name : TraceFileNames()) {
     const std::filesystem::path file = tmp / name;
     if (!HeldOpen(open, file)) platform::Remove(file);
+  }
+}
+
+namespace {
+
+// True when the trace's last whole record is its end record.
+bool TraceClosed(const std::filesystem::path& trace) {
+  TraceReader reader;
+  if (!reader.Open(trace)) return false;
+  TraceRecordHead head;
+  uint8_t last = 0;
+  while (reader.NextHead(head) == TraceReadStatus::kRecord) last = head.kind;
+  return last == kKindEnd;
+}
+
+}  // namespace
+
+std::filesystem::path RecoverInterruptedRecording(const std::filesystem::path& tmp) {
+  const std::filesystem::path raw = tmp / tmpname::kRawCapture;
+  const std::filesystem::path trace = tmp / tmpname::kCaptureTrace;
+  if (platform::FileSize(raw) <= static_cast<long long>(kRawHeaderBytes) || TraceClosed(trace)) return {};
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+  std::string base = std::string("recovered_") + stamp;
+  // A second recovery within the same second keeps the first.
+  for (int n = 2; platform::Exists(tmp / (base + ".bin")) || platform::Exists(tmp / (base + ".ktr")); ++n) {
+    base = std::string("recovered_") + stamp + "_" + std::to_string(n);
+  }
+  std::error_code ec;
+  std::filesystem::rename(raw, tmp / (base + ".bin"), ec);
+  if (ec) return {};
+  if (platform::Exists(trace)) std::filesystem::rename(trace, tmp / (base + ".ktr"), ec);
+  return tmp / (base + ".bin");
+}
+
+void RemoveStaleSaveFiles(const std::filesystem::path& tmp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 2 || name[0] != '.') continue;
+    const size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0) continue;
+    // ".tmp" <pid> "_" <n>, digits only.
+    const std::string rest = name.substr(at + 4);
+    const size_t underscore = rest.find('_');
+    if (underscore == 0 || underscore == std::string::npos || underscore + 1 == rest.size()) continue;
+    if (rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', underscore + 1) != std::string::npos)
+      continue;
+    const long pid = std::strtol(rest.substr(0, underscore).c_str(), nullptr, 10);
+    if (pid <= 0) continue;
+    // A process of that id that runs (or that we may not signal) keeps its file.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    platform::Remove(entry.path());
   }
 }
 

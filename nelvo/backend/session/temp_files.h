@@ -15,6 +15,17 @@ std::vector<std::string> TraceFileNames();
 // so are files this program holds open (a capture still writing them).
 void ClearTempFiles(const std::filesystem::path& tmp);
 
+// At start-up, after a run that ended without closing its recording (a
+// killed program): when grabdata.bin holds more than its 16 leading bytes
+// and grabdata.ktr has no end record, both move to kept names,
+// recovered_<yyyymmdd>_<hhmmss>.bin and .ktr, which ClearTempFiles leaves.
+// Returns the raw file's new path; empty when nothing was to be kept.
+std::filesystem::path RecoverInterruptedRecording(const std::filesystem::path& tmp);
+
+// Removes the files ".<name>.tmp<pid>_<n>" that saves of a process no longer
+// running left behind.
+void RemoveStaleSaveFiles(const std::filesystem::path& tmp);
+
 // Zeroes the decoder tables that describe the trace of those files: the
 // register images and access flags, the ports with data and their channel
 // masks. Call it only while no decode runs.

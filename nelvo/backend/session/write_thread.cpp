@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -102,6 +103,12 @@ bool WriteThread::Idle() {
 
 void WriteThread::ConvertRaw() {
   if (record_ == nullptr) return;
+  // A trace that could not be written stops the recording; what it holds
+  // is kept.
+  if (converter_.WriteFailed()) {
+    NoteRecordWriteFailure();
+    return;
+  }
   for (int i = 0; i < kRecordsPerPass && rawOffset_ + kRawLag < FullReadIdx.load(); ++i) {
     if (std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET) != 0) {
       char line[64];
@@ -115,11 +122,31 @@ void WriteThread::ConvertRaw() {
   }
 }
 
+namespace {
+
+// Whole frame records of a trace, up to its last whole record.
+int64_t CountTraceFrames(const std::filesystem::path& path) {
+  TraceReader reader;
+  if (!reader.Open(path)) return 0;
+  int64_t frames = 0;
+  TraceRecord record;
+  while (reader.Next(record) == TraceReadStatus::kRecord) frames += record.head.kind == kKindFrame;
+  return frames;
+}
+
+}  // namespace
+
 void WriteThread::CreateRecordFile() {
   std::lock_guard<std::mutex> lock(files_);
   FullReadIdxAtClose.store(0);
   RecordClosed.store(0);
   if (record_ != nullptr) std::fclose(record_);
+  // Room kept back for the command files should the disk fill.
+  if (std::FILE* f = platform::Open(RecordReservePath(), "wb")) {
+    const std::vector<char> room(kRecordReserveBytes, 0);
+    const bool whole = std::fwrite(room.data(), 1, room.size(), f) == room.size();
+    if ((std::fclose(f) != 0 || !whole)) platform::Remove(RecordReservePath());
+  }
   record_ = platform::Open(RecordFilePath(), "wb+");
   if (record_ != nullptr) {
     std::setvbuf(record_, nullptr, _IOFBF, 1u << 20);
@@ -139,8 +166,16 @@ void WriteThread::CloseRecordWriteFile() {
     std::fflush(record_);
     std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET);
     converter_.ConvertLastPart(record_);
+    if (converter_.WriteFailed()) NoteRecordWriteFailure();
     std::fclose(record_);
     record_ = nullptr;
+  }
+  if (RecordWriteFailed.load()) {
+    const int64_t kept = CountTraceFrames(RecordTracePath());
+    RecordFramesKept.store(kept);
+    SetRecordingNote("disk full: recording stopped after " + std::to_string(kept) + " frames");
+  } else {
+    platform::Remove(RecordReservePath());
   }
   RecordClosed.store(1);
 }

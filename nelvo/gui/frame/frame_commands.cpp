@@ -1,5 +1,6 @@
 #include "nelvo/gui/frame/frame_commands.h"
 
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/views/my_canvas.h"
@@ -20,8 +21,13 @@ void FrameCommands::StartMessageRecording() {
   if (Frame() != nullptr && strip_ != nullptr) strip_->StartMessageRecording();
 }
 
-void FrameCommands::StopRecording() {
-  if (Frame() != nullptr && strip_ != nullptr) strip_->StopRecording();
+// A stop with nothing running leaves the trace and the temporary files: a
+// client's stop after the tick stopped the recording by its limit must not
+// clear what that recording left. After a recording that a failed write
+// stopped, the next stop answers -3, once.
+int FrameCommands::StopRecording() {
+  if (Frame() != nullptr && strip_ != nullptr) strip_->StopRunningCapture();
+  return nelvo::RecordWriteFailureUnanswered.exchange(false) ? -3 : 0;
 }
 
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {

@@ -19,7 +19,7 @@ class FrameCommands : public ProgramCommandBackend {
 
   void StartFullRecording() override;
   void StartMessageRecording() override;
-  void StopRecording() override;
+  int StopRecording() override;
   int OpenTrace(const std::filesystem::path& path) override;
   int OpenTraffic(const std::filesystem::path& path) override;
 

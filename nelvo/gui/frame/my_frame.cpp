@@ -56,8 +56,10 @@ class MyFrame::TickHost : public StatusBarHost {
   void OnHardwareConnected() override {
     if (MyTopLabels* top = frame_.top_labels()) top->OnHardwareConnected();
   }
+  // Only a running capture: a stop by the limit or after a compile must
+  // never clear or abort what the strip holds.
   void StopRecording() override {
-    if (MyTopLabels* top = frame_.top_labels()) top->StopRecording();
+    if (MyTopLabels* top = frame_.top_labels()) top->StopRunningCapture();
   }
   void ExecuteCommand() override { frame_.ExecuteCommand(); }
   void Beep(int frequency_hz, int duration_ms) override {

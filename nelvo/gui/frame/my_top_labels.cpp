@@ -332,6 +332,12 @@ void MyTopLabels::StopRecording() {
   RefreshAround();
 }
 
+bool MyTopLabels::StopRunningCapture() {
+  const bool stopped = model_.StopRunningCapture();
+  if (stopped) RefreshAround();
+  return stopped;
+}
+
 void MyTopLabels::SetInfoText(const wxString& text) {
   model_.SetInfoText(text.utf8_string());
   Sync();

@@ -46,6 +46,8 @@ class MyTopLabels : public wxWindow,
   void StartFullRecording();
   void StartMessageRecording();
   void StopRecording();
+  // The stop commands: true when a running capture was stopped.
+  bool StopRunningCapture();
   void SetInfoText(const wxString& text);
   void DisableHardwareButtons();
   void OnHardwareConnected();

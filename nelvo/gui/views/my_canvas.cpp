@@ -5,6 +5,7 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -12,6 +13,7 @@
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/backend/views/frame/top_strip_paint.h"
 #include "platform/base.h"
+#include "platform/services.h"
 
 namespace settings = nelvo::settings;
 
@@ -49,6 +51,17 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
 
   nelvo::SetDefaultNames();
   ReadSettings();
+  {
+    // What a killed run left: its recording is kept, its save leftovers go.
+    const auto tmp = platform::Folder("tmp");
+    const auto recovered = nelvo::temp_files::RecoverInterruptedRecording(tmp);
+    if (!recovered.empty()) {
+      const std::string note = "interrupted recording kept as " + recovered.filename().string();
+      nelvo::SetRecordingNote(note);
+      platform::DebugLog(note + "\n");
+    }
+    nelvo::temp_files::RemoveStaleSaveFiles(tmp);
+  }
   ClearTempFiles();
 
   Bind(wxEVT_PAINT, &MyCanvas::OnPaint, this);

@@ -29,7 +29,7 @@ class ServerBackend : public BoardCommandBackend {
   using BoardCommandBackend::BoardCommandBackend;
   void StartFullRecording() override {}
   void StartMessageRecording() override {}
-  void StopRecording() override {}
+  int StopRecording() override { return 0; }
   fs::path CurrentTracePath() override { return {}; }
   int SaveTraceAs(const fs::path&) override { return -2; }
   int OpenTrace(const fs::path&) override { return -2; }

@@ -356,6 +356,12 @@ void TopStrip::StopRecording() {
   PaintListKinds(kIdSynthetic);
 }
 
+bool TopStrip::StopRunningCapture() {
+  if (control(kIdClear).label != "STOP") return false;
+  StopRecording();
+  return true;
+}
+
 void TopStrip::SetInfoText(const std::string& text) {
   // A file job can end after a new capture started (its end reaches the
   // window late under load): STOP stays, or the next stop would clear the

@@ -207,6 +207,11 @@ class TopStrip {
   void StartFullRecording();
   void StartMessageRecording();
   void StopRecording();
+  // The record and live-view stop commands: they stop what runs, as STOP
+  // does, and change nothing when nothing runs (a recording the tick has
+  // stopped by its limit is being converted or is kept). True when a
+  // capture was stopped.
+  bool StopRunningCapture();
   void SetInfoText(const std::string& text);
   void OnPlay(bool generatorPlaying, bool clockStopped);
   void OnGeneratorStop(int analyzerMode);

@@ -22,7 +22,10 @@ class SimCommandBackend : public nelvo::BoardCommandBackend {
   using BoardCommandBackend::BoardCommandBackend;
   void StartFullRecording() override { thread().StartRecording(); }
   void StartMessageRecording() override { thread().StartLiveView(); }
-  void StopRecording() override { thread().StopRecording(); }
+  int StopRecording() override {
+    thread().StopRecording();
+    return 0;
+  }
   fs::path CurrentTracePath() override { return {}; }
   int SaveTraceAs(const fs::path&) override { return -2; }
   int OpenTrace(const fs::path&) override { return -2; }

@@ -27,7 +27,7 @@ struct Commands : nelvo::ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
   void StartFullRecording() override {}
   void StartMessageRecording() override {}
-  void StopRecording() override {}
+  int StopRecording() override { return 0; }
 };
 
 class ProgramCommands : public ::testing::Test {

@@ -118,7 +118,7 @@ struct FileJobsCommands : ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
   void StartFullRecording() override {}
   void StartMessageRecording() override {}
-  void StopRecording() override {}
+  int StopRecording() override { return 0; }
 };
 
 class FileJobs : public ::testing::Test {

@@ -621,17 +621,25 @@ TEST_F(CompilerImage, SizeFaultsBecomeErrorLines) {
 }
 
 TEST_F(CompilerImage, FrameWithoutSlotsIsAnErrorAndEmitsNothing) {
-  // A huge repeat of an empty frame must not be walked through.
-  const std::pair<const char*, const char*> shapes[] = {{"0", "2"}, {"48", "0"}, {"0", "0"}};
-  for (const auto& [rows, cols] : shapes) {
+  // A huge repeat of an empty frame, or of one that adds no image bytes,
+  // must not be walked through.
+  const struct {
+    const char* rows;
+    const char* cols;
+    const char* error;
+  } shapes[] = {{"0", "2", "cols has no slots"},
+                {"48", "0", "cols has no slots"},
+                {"0", "0", "cols has no slots"},
+                {"1", "1", "cols at clock gear 1 adds no image bytes"}};
+  for (const auto& [rows, cols, error] : shapes) {
     const std::string empty =
         Frame(std::string("Repeat=\"4000000000\" rows=\"") + rows + "\" cols=\"" + cols + "\"");
-    const Compiled c = Compile(Doc(empty + Frame("")));
+    const Compiled c = Compile(Doc(empty + Frame("rows=\"48\" cols=\"2\"")));
     EXPECT_EQ(c.errors, 1) << rows << "x" << cols << c.errorLog;
-    EXPECT_NE(c.errorLog.find(std::string("Frame of ") + rows + " rows x " + cols + " cols has no slots"),
+    EXPECT_NE(c.errorLog.find(std::string("Frame of ") + rows + " rows x " + cols + " " + error),
               std::string::npos)
         << c.errorLog;
-    // Only the following frame, in the shape it had before.
+    // Only the following frame.
     EXPECT_EQ(compiler_->framesEmitted(), 1u) << rows << "x" << cols;
     EXPECT_EQ(c.image.size(), 10u + 48u) << rows << "x" << cols;
     ASSERT_EQ(c.Count(kScriptFrame), 1u);

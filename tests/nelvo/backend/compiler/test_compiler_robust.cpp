@@ -62,10 +62,11 @@ TEST_F(CompilerRobust, MalformedInputGivesErrorLinesNotCrashes) {
       {"unclosed tags", "<Generate>\n<Init>\n<Board SBLevel=\"1800\"\n<Swframe rows=\"48\" cols=\"2\"\n<Loop", 0},
       {"unknown elements", Doc("<Wibble a=\"1\">\n<Header x=\"2\" />\n<<<>>>\n</Wibble>\n"), 0},
       {"huge numbers",
-       Doc("<Reset Nbc=\"" + huge + "\" />\n<ClockPause Restart=\"" + huge + "\" Stopping=\"1\" />\n" +
-           "<Swframe rows=\"" + huge + "\" cols=\"2\" >\n</Swframe>\n<Clock CG=\"" + huge + "\" Freq=\"" + huge +
+       // The pause and the reset last: the image they outgrow ends the compile.
+       Doc("<Swframe rows=\"" + huge + "\" cols=\"2\" >\n</Swframe>\n<Clock CG=\"" + huge + "\" Freq=\"" + huge +
            "\" />\n<Swframe rows=\"48\" cols=\"2\" Repeat=\"" + huge + "\" >\n</Swframe>\n<Loop Repeat=\"" + huge +
-           "\" >\n</Loop>\n"),
+           "\" >\n</Loop>\n<ClockPause Restart=\"" + huge + "\" Stopping=\"1\" />\n<Reset Nbc=\"" + huge +
+           "\" />\n"),
        3},
       {"end tags without starts", "</Swframe>\n</Loop>\n</DataStream>\n</Init>\n</Generate>\n", 1},
       {"stream elements outside a stream",
@@ -77,19 +78,29 @@ TEST_F(CompilerRobust, MalformedInputGivesErrorLinesNotCrashes) {
   };
   for (const auto& mc : cases) {
     const Compiled c = Compile(mc.xml);
-    EXPECT_GE(c.errors, mc.minErrors) << mc.name;
+    EXPECT_GE(c.errors, mc.minErrors) << mc.name << c.errorLog;
     EXPECT_GE(c.tg.size(), 415u) << mc.name;
     EXPECT_LE(c.image.size(), kMaxImageBytes) << mc.name;
   }
 }
 
-TEST_F(CompilerRobust, ImageStopsAtTheLimitTheLoaderKeeps) {
-  const Compiled c = Compile(Doc("<Clock CG=\"8\" />\n<Swframe rows=\"256\" cols=\"16\" Repeat=\"4294967295\" >\n"
-                                 "</Swframe>\n<Reset />\n"));
-  EXPECT_EQ(c.errors, 1) << c.errorLog;
-  EXPECT_NE(c.errorLog.find("Generator image full"), std::string::npos);
-  EXPECT_LE(c.image.size(), kMaxImageBytes);
-  EXPECT_GT(c.image.size(), kMaxImageBytes - 16384);
+// Repeats of a frame that outgrow the image the loader keeps stop the
+// compile at once: nothing of that element, nothing after it. Neither
+// frames of a few bytes nor large ones are walked through.
+TEST_F(CompilerRobust, AFrameTheImageCannotHoldStopsTheCompileAtOnce) {
+  const std::string first = "<Swframe rows=\"48\" cols=\"2\" >\n</Swframe>\n";
+  const std::string after = "<Swframe rows=\"48\" cols=\"2\" >\n</Swframe>\n<Reset />\n";
+  const std::string frames[] = {
+      "<Clock CG=\"8\" />\n<Swframe rows=\"256\" cols=\"16\" Repeat=\"4294967295\" >\n</Swframe>\n",
+      "<Swframe rows=\"1\" cols=\"2\" Repeat=\"4000000000\" >\n</Swframe>\n",
+  };
+  for (const std::string& frame : frames) {
+    const Compiled c = Compile(Doc(first + frame + after));
+    EXPECT_EQ(c.errors, 1) << frame << c.errorLog;
+    EXPECT_NE(c.errorLog.find("Generator image full"), std::string::npos) << frame;
+    EXPECT_EQ(compiler_->framesEmitted(), 1u) << frame;
+    EXPECT_EQ(c.image.size(), 10u + 48u) << frame;
+  }
 }
 
 TEST_F(CompilerRobust, FileCutAnywhereStillCompiles) {

@@ -39,7 +39,11 @@ class FakeBackend : public CommandBackend {
 
   void StartFullRecording() override { calls.push_back("StartFullRecording"); }
   void StartMessageRecording() override { calls.push_back("StartMessageRecording"); }
-  void StopRecording() override { calls.push_back("StopRecording"); }
+  int StopRecording() override {
+    calls.push_back("StopRecording");
+    return stopResult;
+  }
+  int stopResult = 0;
   fs::path CurrentTracePath() override { return currentTrace; }
   int SaveTraceAs(const fs::path& target) override { return Call("SaveTraceAs", target.string()); }
   int OpenTrace(const fs::path& path) override { return Call("OpenTrace", path.string()); }

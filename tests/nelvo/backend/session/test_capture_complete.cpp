@@ -103,7 +103,8 @@ TEST_F(CaptureComplete, TriggerFiringBetweenTheStatusReadAndTheCopyStartsTheReco
   const nelvo::GeneratorProgram program = Compile(body);
   const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
   ASSERT_EQ(all.size(), 8002u);
-  const std::vector<BusFrame> expected(all.begin() + 4000, all.end());
+  // The trigger's chunk is the first: every frame from the first on.
+  const std::vector<BusFrame>& expected = all;
 
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));

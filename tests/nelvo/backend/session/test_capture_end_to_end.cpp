@@ -2,6 +2,8 @@
 // trace holds exactly the frames the compiler emitted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -107,7 +109,7 @@ TEST_F(CaptureEndToEnd, ClockPauseHoldsTheBusBetweenFrames) {
   EXPECT_GE(trace.Count(nelvo::kKindUnframed), 1);
 }
 
-TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
+void ArmTriggerOnDevice3Writes() {
   nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
     t.Control = 1;
     t.Filter1 = (1u << 3) | 0x10000u;        // device 3, writes
@@ -115,12 +117,19 @@ TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
     t.Data1 = 0;
     t.Trigger1Enabled = 1;
   });
+}
+
+// The saved recording starts at the first record of the ring's 4 MiB chunk
+// in which the trigger was seen: in the first chunk, at the recording's
+// first frame, with the trigger record in front of the triggering frame.
+TEST_F(CaptureEndToEnd, ArmedTriggerKeepsItsChunkFromItsFirstRecord) {
+  ArmTriggerOnDevice3Writes();
   // Enough traffic before the trigger to fill several ring reads.
   const std::string body = "<Loop repeat=\"3000\" >\r\n" + EndToEndFrame("1", kE2eWriteA) + EndToEndFrame("1", kE2eReadB) +
                            "</Loop>\r\n" + EndToEndFrame("2", kE2eWriteD) + EndToEndFrame("4", kE2ePingC);
   const nelvo::GeneratorProgram program = Compile(body);
   const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
-  const std::vector<BusFrame> expected(all.end() - 6, all.end());
+  ASSERT_EQ(all.size(), 6006u);
 
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
@@ -128,11 +137,39 @@ TEST_F(CaptureEndToEnd, ArmedTriggerStartsTheRecordingAtTheTriggeringFrame) {
   Play(program);
   const TraceContents trace = StopAndConvert();
   EXPECT_EQ(nelvo::TriggerSeen.load(), 1);
-  EXPECT_EQ(trace.frames, expected);
-  // The trigger record comes first, at the triggering frame's time.
-  ASSERT_GE(trace.heads.size(), 2u);
-  EXPECT_EQ(trace.heads[0].kind, nelvo::kKindTrigger);
-  EXPECT_EQ(trace.heads[0].frameId, 1u);
+  EXPECT_EQ(trace.frames, all);
+  // The trigger record stands right before the first write to device 3.
+  size_t frames = 0, trigger = trace.heads.size();
+  for (size_t i = 0; i < trace.heads.size() && trigger == trace.heads.size(); ++i) {
+    if (trace.heads[i].kind == nelvo::kKindTrigger) trigger = i;
+    frames += trace.heads[i].kind == nelvo::kKindFrame;
+  }
+  ASSERT_LT(trigger, trace.heads.size());
+  EXPECT_EQ(frames, 6000u);
+}
+
+// A trigger in a later chunk: the recording starts at the first whole record
+// of that chunk, frames before the trigger included, and nothing of the
+// chunks before it.
+TEST_F(CaptureEndToEnd, ArmedTriggerInALaterChunkStartsAtThatChunksFirstRecord) {
+  ArmTriggerOnDevice3Writes();
+  // 120,000 frames of 40 raw bytes before the trigger: past the first 4 MiB.
+  const std::string body = "<Loop repeat=\"60000\" >\r\n" + EndToEndFrame("1", kE2eWriteA) + EndToEndFrame("1", kE2eReadB) +
+                           "</Loop>\r\n" + EndToEndFrame("2", kE2eWriteD) + EndToEndFrame("4", kE2ePingC);
+  const nelvo::GeneratorProgram program = Compile(body);
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(all.size(), 120006u);
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  // Ring bytes: 16 leading ones, then 40 per frame; the chunk begins at
+  // 4 MiB inside frame 104,857, so its first whole record is frame 104,858.
+  constexpr size_t kFirst = ((4u << 20) - 16) / 40 + 1;
+  ASSERT_EQ(trace.frames.size(), all.size() - kFirst);
+  EXPECT_TRUE(std::equal(trace.frames.begin(), trace.frames.end(), all.begin() + kFirst));
+  EXPECT_EQ(trace.Count(nelvo::kKindTrigger), 1);
 }
 
 TEST_F(CaptureEndToEnd, RecordingLongerThanTheRingLosesNothing) {
@@ -165,6 +202,34 @@ TEST_F(CaptureEndToEnd, RecordingLongerThanTheRingLosesNothing) {
   EXPECT_EQ(gaps, 0u);
   EXPECT_EQ(ids.front(), 0u);
   EXPECT_EQ(trace.Count(nelvo::kKindUnframed), 0);
+}
+
+}  // namespace
+}  // namespace qvo::test
+
+namespace qvo::test {
+namespace {
+
+// Frames of 48 x 16 from the first frame on: the unit delivers them as
+// unframed bits, the converter recovers them, and they carry the times at
+// which the bus carried them.
+TEST_F(CaptureEndToEnd, RecoveredFramesCarryTheirBusTimes) {
+  const std::string frame = "<Swframe Repeat=\"1\" rows=\"48\" cols=\"16\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+                            "   <controlword " + kE2ePingC + " />\r\n</Swframe>\r\n";
+  const nelvo::GeneratorProgram program = Compile("<Loop repeat=\"3000\" >\r\n" + frame + "</Loop>\r\n");
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  ASSERT_GT(trace.Count(nelvo::kKindUnframed), 100);
+  std::vector<uint64_t> times;
+  for (const auto& h : trace.heads) {
+    if (h.kind == nelvo::kKindFrame && h.columns == 16) times.push_back(uint64_t{h.timeMs} * 1000000u + h.timeNs);
+  }
+  ASSERT_GT(times.size(), 2500u);
+  // 768 slots of a 9.6 MHz bus clock's half periods: 40 us a frame.
+  for (size_t i = 1; i < times.size(); ++i) ASSERT_GT(times[i], times[i - 1]) << i;
+  EXPECT_GT(times.back() - times.front(), 50'000'000u);
 }
 
 }  // namespace

@@ -306,6 +306,27 @@ TEST_F(Strip, ClearStopAbortTable) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"offsets", "reset", "clear files"}));
 }
 
+// The stop commands stop only what runs: during a conversion (ABORT) and
+// with nothing to convert (CLEAR) they change nothing.
+TEST_F(Strip, StopCommandsLeaveAStoppedRecordingAlone) {
+  strip.OnHardwareConnected();
+  for (const char* label : {"CLEAR", "ABORT"}) {
+    strip.SetInfoText(label);
+    host.calls.clear();
+    EXPECT_FALSE(strip.StopRunningCapture()) << label;
+    EXPECT_EQ(Label(kIdClear), label);
+    EXPECT_TRUE(host.calls.empty()) << label;
+    EXPECT_FALSE(strip.abort_requested()) << label;
+  }
+  strip.SetInfoText("CLEAR");
+  strip.StartFullRecording();
+  host.calls.clear();
+  EXPECT_TRUE(strip.StopRunningCapture());
+  EXPECT_EQ(Label(kIdClear), "ABORT");
+  ASSERT_FALSE(host.calls.empty());
+  EXPECT_EQ(host.calls.front(), "stop capture");
+}
+
 // The end of a file job that reaches the window after a new capture started
 // (a conversion, an open, a decode aborted before) leaves that capture alone.
 TEST_F(Strip, AFileJobEndingLateKeepsTheRunningCapturesStop) {

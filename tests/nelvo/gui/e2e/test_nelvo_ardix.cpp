@@ -2,6 +2,9 @@
 // and drives it only through the automation library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
+#include "nelvo/backend/convert/raw_converter.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -366,4 +370,93 @@ TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
   }
   ASSERT_EQ(ids.size(), trace.frames.size());
   for (size_t i = 1; i < ids.size(); ++i) ASSERT_EQ(ids[i], ids[i - 1] + 1) << i;
+}
+
+namespace {
+
+// The files of tmp whose name starts with `prefix`.
+std::vector<std::filesystem::path> TmpFiles(const std::filesystem::path& tmp, const std::string& prefix) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(tmp)) {
+    if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+// The analyzer killed during a recording: the next start keeps the raw
+// capture and its trace under names of their own, the trace readable up to
+// its last whole record, and removes what a killed save left; a clean run
+// after it keeps nothing more.
+TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  const std::filesystem::path xml = base_.path() / "endless.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  ASSERT_EQ(Until(ardix_.play, 0), 0);
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 20000; }));
+  // What a save killed half way leaves: one of a process that is gone, one
+  // of a process that runs (this one).
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::filesystem::path stale = tmp / (".saved.ktr.tmp" + std::to_string(gone) + "_0");
+  const std::filesystem::path live = tmp / (".saved.ktr.tmp" + std::to_string(::getpid()) + "_0");
+  ASSERT_TRUE(platform::AtomicWrite(stale, "part"));
+  ASSERT_TRUE(platform::AtomicWrite(live, "part"));
+  // An X server of the test's own ends with its last client: this test holds
+  // a connection while the program is down.
+  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(x11, nullptr);
+  auto openDisplay = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
+  auto closeDisplay = reinterpret_cast<int (*)(void*)>(::dlsym(x11, "XCloseDisplay"));
+  ASSERT_TRUE(openDisplay != nullptr && closeDisplay != nullptr);
+  void* display = openDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  struct Hold {
+    void* display;
+    int (*close)(void*);
+    ~Hold() { close(display); }
+  } hold{display, closeDisplay};
+  nelvo_.Kill();
+  const size_t captured = CapturedFrames(tmp / "grabdata.bin");
+
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+  const std::vector<std::filesystem::path> raw = TmpFiles(tmp, "recovered_");
+  ASSERT_EQ(raw.size(), 2u);
+  EXPECT_EQ(raw[0].extension(), ".bin");
+  EXPECT_EQ(raw[1].extension(), ".ktr");
+  EXPECT_EQ(CapturedFrames(raw[0]), captured);
+  // The trace holds what was converted before the kill, up to its last
+  // whole record; the raw capture converts whole.
+  EXPECT_LE(qvo::test::ReadTrace(raw[1]).frames.size(), captured);
+  const std::filesystem::path converted = base_.path() / "converted.ktr";
+  ASSERT_TRUE(nelvo::RawConverter::ConvertStandalone(raw[0], converted, {}));
+  EXPECT_EQ(qvo::test::ReadTrace(converted).frames.size(), captured);
+  EXPECT_FALSE(platform::Exists(tmp / "grabdata.bin"));
+  EXPECT_FALSE(platform::Exists(stale));
+  EXPECT_TRUE(platform::Exists(live));
+
+  // A recording stopped and converted, then a clean end and start: nothing
+  // more is kept.
+  ASSERT_EQ(ardix_.open(), 0);
+  ASSERT_EQ(Until(ardix_.connected, 0), 0);
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  ASSERT_EQ(ardix_.record_stop(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
+  const std::filesystem::path saved = base_.path() / "clean";
+  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  nelvo_.Stop();
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+  EXPECT_EQ(TmpFiles(tmp, "recovered_"), raw);
 }

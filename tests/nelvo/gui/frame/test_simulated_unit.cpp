@@ -1,16 +1,20 @@
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::ProgramOnSimulatedUnit;
@@ -135,4 +139,159 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
   }
   if (const char* dir = std::getenv("QVO_SHOT_DIR"))
     shot.SaveFile(std::string(dir) + "/monitor_recorded.png", wxBITMAP_TYPE_PNG);
+}
+
+// A client's stop after the tick has stopped the recording by its time
+// limit finds nothing running: it answers 0 and keeps the converted trace,
+// its index and the temporary files.
+TEST_F(ProgramOnSimulatedUnit, StopCommandsAfterTheTimeLimitKeepTheRecording) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  auto& limits = nelvo::settings::Limits();
+  limits.time_limit_on = true;
+  limits.time_limit_seconds = 1;
+  const fs::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" +
+               Frame("opcode=\"ping\" ssp=\"1\"") + "</Generate>\r\n"));
+  // The compile stops any recording: it ends before the recording starts.
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_EQ(top->info_text(), "STOP");
+  // A limit of a whole second may end it at once: no wait for it to run.
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // The tick stops it; the file thread converts and decodes it.
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording() && top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  const fs::path tmp = base_.path() / "tmp";
+  const std::vector<fs::path> kept = {tmp / "grabdata.ktr", tmp / "grabdata.bin", tmp / "sf.idx"};
+  std::vector<std::string> before;
+  for (const fs::path& p : kept) {
+    ASSERT_TRUE(fs::exists(p)) << p;
+    before.push_back(platform::ReadFile(p).value_or(""));
+  }
+  for (const char* stop : {"StopRecordFull,008", "StopRecordMessages,010"}) {
+    SCOPED_TRACE(stop);
+    EXPECT_EQ(Command(stop), 0);
+    EXPECT_EQ(top->info_text(), "CLEAR");
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(platform::ReadFile(kept[i]) == before[i]) << kept[i];
+  }
+  const fs::path saved = base_.path() / "saved.ktr";
+  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+  EXPECT_TRUE(platform::ReadFile(saved) == before[0]);
+}
+
+// A traffic compile stops a running recording (the unit's levels and clocks
+// change under it); the strip then stops it as STOP does: the indicator goes,
+// the recording is converted whole, with its end record, and decoded.
+TEST_F(ProgramOnSimulatedUnit, ACompileDuringARecordingConvertsItAsStopDoes) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "traffic.xml";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + Frame(write) +
+               Frame(ping) + Frame(ping) + "</Generate>\r\n"));
+  // The compile stops any recording: it ends before the recording starts.
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  ASSERT_TRUE(TickUntilPlayed());
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_EQ(top->info_text(), "STOP");
+
+  ASSERT_EQ(CommandUntilDone("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_FALSE(thread->Recording());
+  EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
+  EXPECT_TRUE(top->control(2035)->IsEnabled());
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(base_.path() / "tmp" / "grabdata.ktr");
+  EXPECT_EQ(trace.frames.size(), 3u);
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 3);
+  // Nothing runs now: a stop keeps it, and it saves.
+  EXPECT_EQ(Command("StopRecordFull,008"), 0);
+  EXPECT_TRUE(fs::exists(base_.path() / "tmp" / "grabdata.ktr"));
+  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + (base_.path() / "saved.ktr").string()), 0);
+}
+
+namespace {
+
+// The program with its base folder on a small file system of its own
+// (a tmpfs, which needs the right to mount; skipped without it).
+class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
+ protected:
+  void SetUp() override {
+    if (::mount("tmpfs", base_.path().c_str(), "tmpfs", 0, "size=16m") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    mounted_ = true;
+    platform::EnsureFolderTree();
+    ProgramOnSimulatedUnit::SetUp();
+  }
+  void TearDown() override {
+    ProgramOnSimulatedUnit::TearDown();
+    if (mounted_) ::umount2(base_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// The disk fills while a recording runs: the recording stops as STOP stops
+// it, the frames converted until then stay a readable trace, the count holds
+// only what the raw file holds, the status bar says so, and the next stop
+// command answers -3 once.
+TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "traffic.xml";
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n<Loop repeat=\"infinite\" >\r\n" +
+               Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + "</Loop>\r\n</Generate>\r\n"));
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+
+  const fs::path tmp = base_.path() / "tmp";
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
+  // The trace reads up to its last whole record, and the note counts those
+  // frames; how many there are depends on what reached the disk before it
+  // filled (the live decoder's files fill it too).
+  EXPECT_EQ(nelvo::FullReadIdx.load(), static_cast<uint64_t>(fs::file_size(tmp / "grabdata.bin")));
+  EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
+  const wxString note = frame_->status_bar()->GetStatusText(1);
+  EXPECT_EQ(note, wxString::Format("disk full: recording stopped after %zu frames", trace.frames.size()));
+  EXPECT_EQ(Command("GetActionStatus,026"), 0);
+  EXPECT_EQ(Command("StopRecordFull,008"), -3);
+  EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(1), note);
+  // At the width of a screen the note's field lies clear of the bar's
+  // buttons.
+  frame_->SetClientSize(1580, 1000);
+  nelvo::gui_test::Redraw(frame_);
+  MyStatusBar* bar = frame_->status_bar();
+  wxRect field;
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([&] { return bar->GetFieldRect(1, field) && bar->GetSize().x >= 1500; }));
+  ASSERT_TRUE(bar->GetFieldRect(1, field));
+  for (wxWindow* child : bar->GetChildren()) {
+    if (child->IsShown()) EXPECT_FALSE(child->GetRect().Intersects(field)) << child->GetLabel();
+  }
+  EXPECT_GE(field.width, bar->GetTextExtent(note).x + 8);
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_disk_full.png"));
 }

@@ -3,6 +3,8 @@
 // simulated unit (what reaches the unit's registers).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/wx.h>
 
 #include <cstring>
@@ -346,7 +348,8 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
 
 // Trigger 1 on writes to device 2 with "Start Recording": the unit's trigger
 // is armed, the write in the played traffic fires it, and the recording
-// begins at that frame.
+// keeps the ring chunk it fired in from its first record, the trigger record
+// in front of the triggering frame.
 TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   panel_->SelectItem(views::kItemTrigger);
   nelvo::gui_test::Redraw(panel_);
@@ -371,7 +374,10 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
                                          "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
                                              body + "</Generate>\r\n"));
+  // The compile stops a recording: it ends before the recording starts.
+  const int compiled = Files().Finished();
   ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
@@ -390,12 +396,15 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
     types.push_back(r.type);
     if (r.type == 2) firstBytes.push_back(r.controlBytes[0]);
   }
-  // The trigger record, then the write to device 2 and the two pings.
-  ASSERT_FALSE(types.empty());
-  EXPECT_EQ(types.front(), 33);
-  ASSERT_EQ(firstBytes.size(), 3u);
-  EXPECT_EQ(firstBytes[0], 0x32);  // write, device 2
-  EXPECT_EQ(firstBytes[1] >> 4, 0);
+  // The five writes to device 1, the trigger record, then the write to
+  // device 2 and the two pings.
+  const auto trigger = std::find(types.begin(), types.end(), 33);
+  ASSERT_NE(trigger, types.end());
+  EXPECT_EQ(std::count(types.begin(), trigger, 2), 5);
+  ASSERT_EQ(firstBytes.size(), 8u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(firstBytes[i], 0x31) << i;  // write, device 1
+  EXPECT_EQ(firstBytes[5], 0x32);  // write, device 2
+  EXPECT_EQ(firstBytes[6] >> 4, 0);
 }
 
 // "Monitor" on programs the PCM output and puts the connector into its

@@ -20,7 +20,7 @@ struct Commands : nelvo::ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
   void StartFullRecording() override {}
   void StartMessageRecording() override {}
-  void StopRecording() override {}
+  int StopRecording() override { return 0; }
 };
 
 struct CompileResult : nelvo::FileJobHost {
