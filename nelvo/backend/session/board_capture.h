@@ -54,6 +54,8 @@ std::filesystem::path RecordReservePath();
 void NoteRecordWriteFailure();
 // Cleared for a new recording.
 void ClearRecordWriteFailure();
+// The last recording's note, empty when it had none.
+std::string RecordingNote();
 // Puts what the status bar's second field says about the last recording (a
 // disk that filled, one recovered at start) into the status note; empty
 // takes an earlier recording's note back. Thread safe.

@@ -48,6 +48,11 @@ std::mutex noteMutex;
 std::string note;
 }  // namespace
 
+std::string RecordingNote() {
+  std::lock_guard<std::mutex> lock(noteMutex);
+  return note;
+}
+
 void SetRecordingNote(const std::string& text) {
   std::lock_guard<std::mutex> lock(noteMutex);
   // The note shows in the status bar's note field, beside the refusals'.

@@ -292,7 +292,12 @@ int FileThread::ConvertRecording() {
   const std::filesystem::path trace = TakeRecordTrace();
   for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
   // The abort flag is cleared by the loop when this job ends.
-  return DecodeRecordTrace(trace);
+  const int result = DecodeRecordTrace(trace);
+  // A trace cut by a full disk: the disk is the news, not the cut.
+  if (RecordWriteFailed.load()) {
+    if (const std::string note = RecordingNote(); !note.empty()) SetStatusNote(note);
+  }
+  return result;
 }
 
 std::filesystem::path FileThread::TakeRecordTrace() {
