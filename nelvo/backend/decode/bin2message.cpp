@@ -493,8 +493,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   uint64_t records = 0;
   uint64_t cutAt = 0;  // number of the record the file ends in, 0 when whole
   bool aborted = false;
-  TraceStartTime.ms.store(0);
-  TraceStartTime.ns.store(0);
+  TraceStartTime.Store(0, 0);
   while (true) {
     if (control_.abort != nullptr && control_.abort->load(std::memory_order_relaxed)) {
       aborted = true;
@@ -519,8 +518,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
       }
     }
     if (records == 1) {
-      TraceStartTime.ms.store(head.timeMs);
-      TraceStartTime.ns.store(head.timeNs);
+      TraceStartTime.Store(head.timeMs, head.timeNs);
     }
     UpdateSlice(head.TimeNsTotal());
 
@@ -622,8 +620,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   reader.Close();
   if (control_.percent != nullptr) control_.percent->store(50);
   if (control_.detail != nullptr) control_.detail->store(100);
-  TraceEndTime.ms.store(timeHigh_);
-  TraceEndTime.ns.store(timeLow_);
+  TraceEndTime.Store(timeHigh_, timeLow_);
   Publish();
   CloseIndexFiles();
   if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());

@@ -16,12 +16,31 @@ inline constexpr int kDecodeAborted = -2;
 // before it are decoded, the rest is lost.
 inline constexpr int kDecodeTraceCut = -7;
 
-// Time of the last record of the current trace (whole milliseconds,
-// nanoseconds within the millisecond).
-struct TraceTime {
-  std::atomic<uint32_t> ms{0};
-  std::atomic<uint32_t> ns{0};
+// A record's time: whole milliseconds and nanoseconds within the
+// millisecond, published as one word, so a reader never pairs a new
+// millisecond with an old nanosecond.
+class TraceTime {
+ public:
+  struct Value {
+    uint32_t ms = 0;
+    uint32_t ns = 0;
+  };
+  void Store(uint32_t ms, uint32_t ns) { word_.store(Pack({ms, ns})); }
+  Value Load() const { return Unpack(word_.load()); }
+  // Replaces the time with what `next` makes of it, as one step.
+  template <class F>
+  void Update(F next) {
+    uint64_t seen = word_.load();
+    while (!word_.compare_exchange_weak(seen, Pack(next(Unpack(seen))))) {
+    }
+  }
+
+ private:
+  static uint64_t Pack(Value v) { return (uint64_t{v.ms} << 32) | v.ns; }
+  static Value Unpack(uint64_t w) { return {static_cast<uint32_t>(w >> 32), static_cast<uint32_t>(w)}; }
+  std::atomic<uint64_t> word_{0};
 };
+// Time of the last record of the current trace.
 extern TraceTime TraceEndTime;
 // Time of the first record of the trace the decoder read last.
 extern TraceTime TraceStartTime;

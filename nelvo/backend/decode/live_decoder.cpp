@@ -92,8 +92,7 @@ void Bin2Message::Flush() {
   std::lock_guard lock(liveMutex_);
   if (!live_) return;
   live_ = false;
-  TraceEndTime.ms.store(timeHigh_);
-  TraceEndTime.ns.store(timeLow_);
+  TraceEndTime.Store(timeHigh_, timeLow_);
   Publish();
   CloseIndexFiles();
 }

@@ -150,8 +150,7 @@ bool BoardThread::StartRecording() {
   TruncateLiveFile();
   WriteIdx.store(0);
   ReadIdx.store(0);
-  TraceEndTime.ms.store(0);
-  TraceEndTime.ns.store(0);
+  TraceEndTime.Store(0, 0);
   FrameReadOffset.store(0);
   FullReadIdxAtClose.store(0);
   if (writer_ != nullptr) {
@@ -202,8 +201,7 @@ bool BoardThread::StartLiveView() {
   MessageEndOffset.store(0);
   TruncateLiveFile();
   WriteIdx.store(0);
-  TraceEndTime.ms.store(0);
-  TraceEndTime.ns.store(0);
+  TraceEndTime.Store(0, 0);
   if (!PostAction(kActionStartLiveView, postWaitMs_.load())) return false;
   SetBoardStatus(BoardStatus::kLiveView);
   SetActivity(Activity::kLiveView);

@@ -120,8 +120,7 @@ CompiledPaths BoardCompilerHost::Paths() const {
 }
 
 void BoardCompilerHost::SetScriptEndTime(uint32_t ms, uint32_t ns) {
-  TraceEndTime.ms.store(ms);
-  TraceEndTime.ns.store(ns);
+  TraceEndTime.Store(ms, ns);
 }
 
 }  // namespace nelvo

@@ -250,18 +250,20 @@ uint64_t WriteThread::ReadLiveMessages() {
     }
     // The 48-bit counter wraps.
     const uint64_t d = tick >= prevTick_ ? tick - prevTick_ : tick + 281474976710655ull - prevTick_;
-    const double t = static_cast<double>(d) * TickScale.load() + TraceEndTime.ns.load();
+    const double step = static_cast<double>(d) * TickScale.load();
     // A corrupted tick can make t too large for the time words: both are
     // taken modulo their range so that no conversion overflows. A time that
     // is negative or not a number (a bad scale) moves nothing.
-    if (std::isfinite(t) && t >= 0) {
+    TraceEndTime.Update([step](TraceTime::Value v) {
+      const double t = step + v.ns;
+      if (!std::isfinite(t) || t < 0) return v;
       const double ns = std::fmod(t, 1000000.0);
       const double whole = std::fmod(std::round((t - ns) / 1000000.0), 4294967296.0);
-      TraceEndTime.ms.fetch_add(static_cast<uint32_t>(whole));
-      TraceEndTime.ns.store(static_cast<uint32_t>(ns));
-    }
+      return TraceTime::Value{v.ms + static_cast<uint32_t>(whole), static_cast<uint32_t>(ns)};
+    });
     prevTick_ = tick;
-    if (sink_ != nullptr) sink_->AddMessage(rec, TraceEndTime.ms.load(), TraceEndTime.ns.load());
+    const TraceTime::Value end = TraceEndTime.Load();
+    if (sink_ != nullptr) sink_->AddMessage(rec, end.ms, end.ns);
     ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kWriteThreadRing);
     liveOffset_ += kLiveRecordBytes;
   }

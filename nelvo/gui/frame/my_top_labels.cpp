@@ -29,7 +29,10 @@ namespace {
 
 wxColour ToWx(v::Rgb c) { return wxColour(c.r, c.g, c.b); }
 
-v::StripTime Time(const nelvo::TraceTime& t) { return {t.ms.load(), t.ns.load()}; }
+v::StripTime Time(const nelvo::TraceTime& t) {
+  const nelvo::TraceTime::Value v = t.Load();
+  return {v.ms, v.ns};
+}
 
 }  // namespace
 

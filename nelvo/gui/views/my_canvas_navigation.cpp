@@ -166,7 +166,7 @@ void MyCanvas::PlaceScrollBars() {
   const int range = static_cast<int>(std::clamp<int64_t>(ScrollRange, 0, INT_MAX));
   nelvo::gui::SetScrollBarIfChanged(scroll_bar_, position, ScrollThumb, range, ScrollPage);
   const views::ListState& list = views::g_listState;
-  const int strip = views::StripPosition(list.topMs, list.topNs, nelvo::TraceEndTime.ms.load(),
-                                         nelvo::TraceEndTime.ns.load());
+  const nelvo::TraceTime::Value end = nelvo::TraceEndTime.Load();
+  const int strip = views::StripPosition(list.topMs, list.topNs, end.ms, end.ns);
   if (top_labels_ != nullptr) top_labels_->SetScrollPosition(strip, 1, 100, 1, true);
 }

@@ -103,11 +103,11 @@ TEST_F(CompilerBoardHostTest, FpgaElementsReachTheUnit) {
 
 TEST_F(CompilerBoardHostTest, ClosedBoardKeepsSettingsAndDoesNotHang) {
   // No unit open: the compile still publishes, and register access is skipped.
-  nelvo::TraceEndTime.ms = 77;
+  nelvo::TraceEndTime.Store(77, 0);
   EXPECT_EQ(Compile("<Board SBLevel=\"12\" />\r\n", "<fpga_write address=\"0x4\" data=\"0x1\" />\r\n"), 0);
   EXPECT_EQ(nelvo::Config().Hardware().PhyLevel, 1200u);
   EXPECT_EQ(nelvo::RegisterAccessRequest.load(), 0);
-  EXPECT_EQ(nelvo::TraceEndTime.ms.load(), 0u);  // empty script
+  EXPECT_EQ(nelvo::TraceEndTime.Load().ms, 0u);  // empty script
 }
 
 TEST_F(CompilerBoardHostTest, ProgramCompileJobPublishesItsSettings) {

@@ -151,13 +151,13 @@ TEST(Decoder, HandBuiltTraceIndexRecords) {
   EXPECT_EQ(d.Index("ssp.idx").size(), 2u + 4u);  // bank switch, SSP + trigger, reset, two ends
   EXPECT_EQ(d.Index("enum.idx").size(), 1u + 5u + 1u + 2u);
   EXPECT_EQ(d.Index("sf_noping.bin").size(), sf.size() - 3u);  // plain pings 10, 13 and 15
-  EXPECT_EQ(TraceEndTime.ms.load() * 1000000u + TraceEndTime.ns.load(), 14u * kFramePeriod);
+  EXPECT_EQ(TraceEndTime.Load().ms * 1000000u + TraceEndTime.Load().ns, 14u * kFramePeriod);
 }
 
 TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
   Decode d;
   WriteHandTrace(d.trace);
-  TraceStartTime.ms.store(77);
+  TraceStartTime.Store(77, 0);
   ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
   const auto texts = d.SearchTexts();
   const std::vector<std::string> expected = {
@@ -204,8 +204,8 @@ TEST(Decoder, HandBuiltTraceSearchLinesAndStatistics) {
   EXPECT_EQ(s.triggerTime[0].load(), 13u * kFramePeriod);
   EXPECT_EQ(s.slicesValid.load(), 1);
   // The trace's first record is at 0; a previous trace's start is forgotten.
-  EXPECT_EQ(TraceStartTime.ms.load(), 0u);
-  EXPECT_EQ(TraceStartTime.ns.load(), 0u);
+  EXPECT_EQ(TraceStartTime.Load().ms, 0u);
+  EXPECT_EQ(TraceStartTime.Load().ns, 0u);
   EXPECT_EQ(s.parityErrorCount.load(), 1);
   EXPECT_EQ(s.lostStaticSyncCount.load(), 0);
   EXPECT_EQ(s.lostDynamicSyncCount.load(), 0);

@@ -137,7 +137,7 @@ TEST(LiveDecoder, SameRowsAsTheTraceDecode) {
     if (line.rfind("clock,", 0) != 0 && line.rfind("reset", 0) != 0) expected.push_back(line);
   }
   EXPECT_EQ(live.SearchTexts(), expected);
-  EXPECT_EQ(TraceEndTime.ns.load(), (traffic.size() - 1) * 20833 % 1000000);
+  EXPECT_EQ(TraceEndTime.Load().ns, (traffic.size() - 1) * 20833 % 1000000);
 }
 
 TEST(LiveDecoder, FlagsBecomeErrorsAndLines) {

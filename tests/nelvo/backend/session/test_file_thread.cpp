@@ -268,8 +268,7 @@ std::string Message(uint32_t id, uint64_t tick) {
 TEST_F(FileThreadTest, LiveReaderTakesAThousandPerPassAndCountsTime) {
   Sink sink;
   WriteThread writer(&sink);
-  TraceEndTime.ms = 0;
-  TraceEndTime.ns = 0;
+  TraceEndTime.Store(0, 0);
   writer.OpenLiveViewFile();
   EXPECT_EQ(writer.Mode(), 2);
   std::string lv;
@@ -301,8 +300,7 @@ TEST_F(FileThreadTest, LiveReaderTakesAThousandPerPassAndCountsTime) {
 TEST_F(FileThreadTest, LiveTimeCarriesIntoMilliseconds) {
   Sink sink;
   WriteThread writer(&sink);
-  TraceEndTime.ms = 7;
-  TraceEndTime.ns = 999999;
+  TraceEndTime.Store(7, 999999);
   writer.OpenLiveViewFile();
   // First record: no time passes; then 1 tick (9.92 ns) carries.
   AppendLive(Message(0, 100) + Message(1, 101));
@@ -323,8 +321,7 @@ TEST_F(FileThreadTest, CorruptedTicksKeepTheLiveTimeWords) {
     platform::Remove(LiveFilePath());
     Sink sink;
     WriteThread writer(&sink);
-    TraceEndTime.ms = 0;
-    TraceEndTime.ns = 0;
+    TraceEndTime.Store(0, 0);
     writer.OpenLiveViewFile();
     AppendLive(Message(0, 0) + Message(1, tick) + Message(2, tick + 1));
     writer.Pass();

@@ -210,10 +210,8 @@ TEST_F(TopStrip, RecReadsRecAtTrigWhileATriggerIsArmed) {
 
 // A double-click into the time bar moves the views to the time under it.
 TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
-  nelvo::TraceStartTime.ms = 0;
-  nelvo::TraceStartTime.ns = 0;
-  nelvo::TraceEndTime.ms = 1000;
-  nelvo::TraceEndTime.ns = 0;
+  nelvo::TraceStartTime.Store(0, 0);
+  nelvo::TraceEndTime.Store(1000, 0);
   v::g_listState.topMs = v::g_listState.topNs = 0;
   const int row = top_->GetClientSize().x - v::kTimeRowMargin;
   const auto want = v::TimeBarClick(1000, 20, row, {0, 0}, {1000, 0});
@@ -225,7 +223,7 @@ TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
   ASSERT_TRUE(WaitUntil([&] { return v::g_listState.topMs != 0 || v::g_listState.topNs != 0; }));
   EXPECT_EQ(v::g_listState.topMs, want->ms);
   EXPECT_EQ(v::g_listState.topNs, want->ns);
-  nelvo::TraceEndTime.ms = 0;
+  nelvo::TraceEndTime.Store(0, 0);
 }
 
 // Two data ports found: every choice lists both, slots 1 and 2 show them.
@@ -362,8 +360,7 @@ TEST_F(TopStrip, MonitorPxmPageMovesTheSelectorsAside) {
 TEST_F(TopStrip, TimeScrollFollowsTheCanvasAndTheMonitorPanel) {
   auto* bar = dynamic_cast<wxScrollBar*>(C(v::kIdTimeScroll));
   ASSERT_NE(bar, nullptr);
-  nelvo::TraceEndTime.ms = 1000;
-  nelvo::TraceEndTime.ns = 0;
+  nelvo::TraceEndTime.Store(1000, 0);
   v::g_listState.topMs = 250;
   v::g_listState.topNs = 0;
   frame_->canvas()->Refresh();
@@ -377,7 +374,7 @@ TEST_F(TopStrip, TimeScrollFollowsTheCanvasAndTheMonitorPanel) {
   frame_->monitor_panel()->Refresh();
   frame_->monitor_panel()->Update();
   EXPECT_TRUE(WaitUntil([&] { return bar->GetThumbPosition() == 50; }));
-  nelvo::TraceEndTime.ms = 0;
+  nelvo::TraceEndTime.Store(0, 0);
   v::g_listState.topMs = 0;
 }
 

@@ -232,8 +232,8 @@ TEST_F(ListEnds, ADoubleClickIntoTheTimeBarMovesTheList) {
   const int row = top->GetClientSize().x - 230;
   ASSERT_GT(row, 400);
   const int x = 105 + row / 4;
-  const double start = nelvo::TraceStartTime.ms * 1e6 + nelvo::TraceStartTime.ns;
-  const double end = nelvo::TraceEndTime.ms * 1e6 + nelvo::TraceEndTime.ns;
+  const double start = nelvo::TraceStartTime.Load().ms * 1e6 + nelvo::TraceStartTime.Load().ns;
+  const double end = nelvo::TraceEndTime.Load().ms * 1e6 + nelvo::TraceEndTime.Load().ns;
   ASSERT_GT(end, start);
   const double t = start + (end - start) / row * (x - 105);
   // Frame n lies at (n - 1) x 20833 ns: the first one at or after t.
