@@ -41,8 +41,10 @@ void KtrParser::Timer1_Action() {
   }
   // Between loads the timer rests: a tick with nothing to list would only
   // wake the program up.
+  // It never stops while frames wait to be listed.
   const bool loading = task_ && task_->GetState() != ui::Thread::State::NotRunning;
-  if (tick.finished || (!tick.examined && !loading)) timer1_->SetMode(ui::Timer::Mode::Off);
+  const bool nothingToList = model_.Frames.empty() || model_.flgFileDecoded != 0;
+  if (tick.finished || (!tick.examined && !loading && nothingToList)) timer1_->SetMode(ui::Timer::Mode::Off);
   if (tick.finished) {
     const int64_t last = model_.Frames.LastIndex();
     scroll_full_->SetRange(0, static_cast<int>(std::max<int64_t>(last, 0)));
