@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/plomar/trace/frame_record_48x2.h"
+
 namespace bench {
 
 inline uint64_t ReadWrite(bool write, uint64_t dev, uint64_t reg, uint64_t data) {
@@ -56,32 +58,19 @@ inline uint64_t Command(uint64_t i, uint64_t& rng) {
 }
 
 inline void WriteTrace(const std::filesystem::path& path, uint64_t frames) {
-  static constexpr uint8_t kDyn[] = {15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     std::perror("trace");
     std::exit(1);
   }
-  std::vector<uint8_t> rec(40 + 96);
+  std::vector<uint8_t> rec(plomar::test::kFrameRecord48x2Size);
   uint64_t rng = 0x9E3779B97F4A7C15ULL;
   for (uint64_t i = 0; i < frames; ++i) {
     const uint64_t ns = i * 20833;
-    const uint64_t cw = Command(i, rng) | (uint64_t{0xB1} << 16) | (uint64_t{kDyn[i % 15]} << 3) |
+    const uint64_t cw = Command(i, rng) | (uint64_t{0xB1} << 16) |
+                        (uint64_t{plomar::test::kDynamicSyncOrder[i % 15]} << 3) |
                         ((i % 97 == 0) ? uint64_t{1} << 47 : 0);
-    std::memset(rec.data(), 0, 40);
-    rec[0] = 2;
-    rec[1] = 2;
-    rec[2] = 2;
-    rec[4] = 48;
-    rec[8] = 96;
-    const uint32_t ms = static_cast<uint32_t>(ns / 1000000), rest = static_cast<uint32_t>(ns % 1000000);
-    std::memcpy(&rec[12], &ms, 4);
-    std::memcpy(&rec[16], &rest, 4);
-    for (int b = 0; b < 6; ++b) rec[32 + b] = static_cast<uint8_t>(cw >> (40 - 8 * b));
-    for (int r = 0; r < 48; ++r) {
-      rec[40 + 2 * r] = static_cast<uint8_t>((cw >> (47 - r)) & 1);
-      rec[40 + 2 * r + 1] = static_cast<uint8_t>((rng >> r) & 1);
-    }
+    plomar::test::FillFrameRecord48x2(rec.data(), ns, cw, [rng](int r) { return ((rng >> r) & 1) != 0; });
     std::fwrite(rec.data(), 1, rec.size(), f);
   }
   std::fclose(f);

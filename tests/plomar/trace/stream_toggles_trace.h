@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/plomar/trace/frame_record_48x2.h"
+
 namespace plomar::test {
 
 inline uint64_t ToggleWrite(uint64_t dev, uint64_t reg, uint64_t data) {
@@ -36,27 +38,13 @@ inline std::vector<uint64_t> ToggleCommands(uint64_t toggles) {
 
 // False when the file cannot be written.
 inline bool WriteToggleTrace(const std::filesystem::path& path, const std::vector<uint64_t>& commands) {
-  static constexpr uint8_t kDyn[] = {15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  std::vector<uint8_t> rec(40 + 96);
+  std::vector<uint8_t> rec(kFrameRecord48x2Size);
   for (uint64_t i = 0; i < commands.size(); ++i) {
     const uint64_t ns = i * 15625;  // 6.144 MHz
-    const uint64_t cw = commands[i] | (uint64_t{0xB1} << 16) | (uint64_t{kDyn[i % 15]} << 3);
-    std::memset(rec.data(), 0, rec.size());
-    rec[0] = 2;
-    rec[1] = 2;
-    rec[2] = 2;
-    rec[4] = 48;
-    rec[8] = 96;
-    const uint32_t ms = static_cast<uint32_t>(ns / 1000000), rest = static_cast<uint32_t>(ns % 1000000);
-    std::memcpy(&rec[12], &ms, 4);
-    std::memcpy(&rec[16], &rest, 4);
-    for (int b = 0; b < 6; ++b) rec[32 + b] = static_cast<uint8_t>(cw >> (40 - 8 * b));
-    for (int r = 0; r < 48; ++r) {
-      rec[40 + 2 * r] = static_cast<uint8_t>((cw >> (47 - r)) & 1);
-      rec[40 + 2 * r + 1] = static_cast<uint8_t>((i * 7 + r) % 3 == 0);
-    }
+    const uint64_t cw = commands[i] | (uint64_t{0xB1} << 16) | (uint64_t{kDynamicSyncOrder[i % 15]} << 3);
+    FillFrameRecord48x2(rec.data(), ns, cw, [i](int r) { return (i * 7 + r) % 3 == 0; });
     if (std::fwrite(rec.data(), 1, rec.size(), f) != rec.size()) {
       std::fclose(f);
       return false;
