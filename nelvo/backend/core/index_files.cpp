@@ -133,6 +133,10 @@ void IndexCounts::Reset() {
 
 // ---------------------------------------------------------------- file set
 
+const char* const IndexFileSet::kNames[kFileCount] = {"search.txt", "component.idx", "totidx.bin",
+                                                       "sf_noping.bin", "sf_nolost.idx", "sf.idx",
+                                                       "ssp.idx", "errors.idx", "enum.idx", "int.idx"};
+
 void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   Close();
   folder_ = folder.empty() ? platform::Folder("tmp") : folder;
@@ -144,9 +148,6 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   sfBytes_ = 0;
   liveView_ = liveView;
 
-  static constexpr const char* kNames[kFileCount] = {"search.txt", "component.idx", "totidx.bin",
-                                                     "sf_noping.bin", "sf_nolost.idx", "sf.idx",
-                                                     "ssp.idx", "errors.idx", "enum.idx", "int.idx"};
   // sf_nolost.idx is sf.idx without the lost, unknown and gap records: until
   // the first of those it is the same file, a second name of sf.idx, and its
   // records are written once.
@@ -167,9 +168,10 @@ void IndexFileSet::SeparateNoLost() {
   noLostLinked_ = false;
   // What sf.idx holds so far is what sf_nolost.idx holds: the copy takes its
   // place under the name, whole, before any record of its own follows.
-  const std::filesystem::path sf = folder_ / "sf.idx";
-  const std::filesystem::path noLost = folder_ / "sf_nolost.idx";
-  const std::filesystem::path copy = folder_ / "sf_nolost.idx.part";
+  const std::filesystem::path sf = folder_ / kNames[kSf];
+  const std::filesystem::path noLost = folder_ / kNames[kSfNoLost];
+  std::filesystem::path copy = noLost;
+  copy += ".part";
   files_[kSf].Flush();
   std::error_code ec;
   std::filesystem::copy_file(sf, copy, std::filesystem::copy_options::overwrite_existing, ec);

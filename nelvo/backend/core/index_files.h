@@ -161,6 +161,7 @@ class IndexFileSet {
 
  private:
   enum File { kSearch, kComponent, kTotIdx, kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt, kFileCount };
+  static const char* const kNames[kFileCount];
   void Put(File f, const uint8_t* bytes, size_t size);
   // Gives sf_nolost.idx a file of its own at the first record it leaves out.
   void SeparateNoLost();
