@@ -1,0 +1,44 @@
+#include "tests/nelvo/gui/toolkit_frames.h"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+
+#include "tests/nelvo/gui/gui_fixture.h"
+
+namespace nelvo::gui_test {
+
+ToolkitFrames::ToolkitFrames(wxWindow* top) {
+  auto* widget = static_cast<GtkWidget*>(top->GetHandle());
+  GdkFrameClock* clock = widget != nullptr ? gtk_widget_get_frame_clock(widget) : nullptr;
+  if (clock == nullptr) return;
+  clock_ = g_object_ref(clock);
+  handler_ = g_signal_connect(clock, "after-paint",
+                              G_CALLBACK(+[](GdkFrameClock*, gpointer count) { ++*static_cast<int*>(count); }),
+                              &count_);
+}
+
+ToolkitFrames::~ToolkitFrames() {
+  if (clock_ == nullptr) return;
+  g_signal_handler_disconnect(clock_, handler_);
+  g_object_unref(clock_);
+}
+
+int FramesUntilRest(const ToolkitFrames& frames) {
+  using Clock = std::chrono::steady_clock;
+  const int start = frames.count();
+  int last = start;
+  auto since = Clock::now();
+  PumpUntil(
+      [&] {
+        if (frames.count() != last) {
+          last = frames.count();
+          since = Clock::now();
+        }
+        return Clock::now() - since > std::chrono::milliseconds(250);
+      },
+      std::chrono::seconds(30));
+  return frames.count() - start;
+}
+
+}  // namespace nelvo::gui_test
