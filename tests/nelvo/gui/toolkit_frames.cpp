@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <string>
 
 #include "tests/nelvo/gui/gui_fixture.h"
 
@@ -22,6 +23,22 @@ ToolkitFrames::~ToolkitFrames() {
   if (clock_ == nullptr) return;
   g_signal_handler_disconnect(clock_, handler_);
   g_object_unref(clock_);
+}
+
+PropertySets::PropertySets(wxWindow* control, const char* property) {
+  auto* widget = static_cast<GtkWidget*>(control->GetHandle());
+  if (widget == nullptr) return;
+  object_ = g_object_ref(widget);
+  const std::string signal = std::string("notify::") + property;
+  handler_ = g_signal_connect(widget, signal.c_str(),
+                              G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) { ++*static_cast<int*>(count); }),
+                              &count_);
+}
+
+PropertySets::~PropertySets() {
+  if (object_ == nullptr) return;
+  if (handler_ != 0) g_signal_handler_disconnect(object_, handler_);
+  g_object_unref(object_);
 }
 
 int FramesUntilRest(const ToolkitFrames& frames) {

@@ -19,6 +19,23 @@ class ToolkitFrames {
   int count_ = 0;
 };
 
+// Counts the times the toolkit reports a property of a control as set
+// ("fraction" of a gauge, "label" of a button), changed or not.
+class PropertySets {
+ public:
+  PropertySets(wxWindow* control, const char* property);
+  ~PropertySets();
+  PropertySets(const PropertySets&) = delete;
+  PropertySets& operator=(const PropertySets&) = delete;
+  bool ok() const { return handler_ != 0; }
+  int count() const { return count_; }
+
+ private:
+  void* object_ = nullptr;
+  unsigned long handler_ = 0;
+  int count_ = 0;
+};
+
 // The frames painted until the window has come to rest (a quarter of a
 // second without one; bounded, as a window that never rests fails on the
 // count).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
@@ -59,4 +61,35 @@ TEST_F(FileMenuOnUnit, AfterOpeningATraceTheWindowRedrawsOnceOrTwiceAndRests) {
   ASSERT_EQ(Files().LastResult(), 0);
   const int after = nelvo::gui_test::FramesUntilRest(frames);
   EXPECT_LE(after, 2);
+}
+
+// At rest the status tick finds the same status each time and sets none of
+// the bar's controls: not even a gauge to the value it already shows.
+TEST_F(FileMenuOnUnit, ATickThatFindsNothingChangedSetsNoControlOfTheStatusBar) {
+  const std::filesystem::path trace = Base("rest.ktr");
+  WriteRestTrace(trace);
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  ASSERT_EQ(Files().LastResult(), 0);
+  MyStatusBar* bar = frame_->status_bar();
+  std::vector<std::unique_ptr<nelvo::gui_test::PropertySets>> sets;
+  for (wxWindow* child : bar->GetChildren()) {
+    if (dynamic_cast<wxGauge*>(child) != nullptr) {
+      sets.push_back(std::make_unique<nelvo::gui_test::PropertySets>(child, "fraction"));
+    } else if (dynamic_cast<wxButton*>(child) != nullptr) {
+      sets.push_back(std::make_unique<nelvo::gui_test::PropertySets>(child, "label"));
+    }
+  }
+  ASSERT_GE(sets.size(), 3u);
+  // Two ticks take the end of the open; from then on nothing changes.
+  bar->OnTick();
+  bar->OnTick();
+  const auto total = [&] {
+    int n = 0;
+    for (const auto& s : sets) n += s->count();
+    return n;
+  };
+  const int before = total();
+  for (int i = 0; i < 10; ++i) bar->OnTick();
+  EXPECT_EQ(total(), before);
 }
