@@ -66,8 +66,8 @@ bool FolderStat(const fs::path& folder, struct stat& st) { return ::stat(folder.
 int CommandFileTake(std::string& line) {
   const fs::path folder = platform::Resolve(platform::Folder("tmp"));
   struct stat st {};
-  const bool listed = FolderStat(folder, st);
-  if (listed && g_quiet.valid && g_quiet.path == folder.native() && g_quiet.dev == st.st_dev &&
+  const bool known = FolderStat(folder, st);
+  if (known && g_quiet.valid && g_quiet.path == folder.native() && g_quiet.dev == st.st_dev &&
       g_quiet.ino == st.st_ino && SameTime(g_quiet.mtime, st.st_mtim)) {
     return -4;
   }
@@ -75,7 +75,9 @@ int CommandFileTake(std::string& line) {
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::FILE* f = platform::Open(CommandFilePath(), "r");
   if (f == nullptr) {
-    g_quiet.valid = listed && now.tv_sec - st.st_mtim.tv_sec >= 2;
+    // A command file that is there but cannot be opened yet is looked for
+    // again on every tick, as a change of its rights leaves the folder's time.
+    g_quiet.valid = known && now.tv_sec - st.st_mtim.tv_sec >= 2 && !platform::Exists(CommandFilePath());
     if (g_quiet.valid) g_quiet = {folder.native(), st.st_dev, st.st_ino, st.st_mtim, true};
     return -4;
   }
