@@ -3,11 +3,15 @@
 // bench_trace_load the way File > Open does, timed until the decode and the
 // data-channel extraction are done and the list is drawn; then it rests with
 // the trace open, its status tick running, and prints the share of a core
-// it uses, its wake-ups a second and the monitor panel's paints.
+// it uses, its wake-ups a second and the monitor panel's paints. Each rest
+// is measured twice, its first seconds (the window still settling after the
+// show or the open) and the same span after them, and the second span is
+// broken down by thread.
 //
 //   bench_nelvo_open_trace [frames=2000000] [rest seconds=10]
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/evtloop.h>
 #include <wx/wx.h>
 
@@ -15,8 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "bench/bench_support.h"
 #include "bench/window_rest.h"
@@ -34,6 +42,59 @@
 using Clock = std::chrono::steady_clock;
 using bench::Rest;
 using bench::RunUntil;
+
+namespace {
+
+// One thread's processor time (ns) and context switches so far, from /proc.
+struct ThreadUse {
+  std::string name;
+  long long cpu_ns = 0;
+  long long voluntary = 0;
+  long long involuntary = 0;
+};
+
+std::map<int, ThreadUse> Threads() {
+  std::map<int, ThreadUse> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    const int tid = std::atoi(entry.path().filename().c_str());
+    ThreadUse use;
+    std::ifstream comm(entry.path() / "comm");
+    std::getline(comm, use.name);
+    std::ifstream(entry.path() / "schedstat") >> use.cpu_ns;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      std::istringstream words(line);
+      std::string key;
+      long long value = 0;
+      words >> key >> value;
+      if (key == "voluntary_ctxt_switches:") use.voluntary = value;
+      if (key == "nonvoluntary_ctxt_switches:") use.involuntary = value;
+    }
+    threads[tid] = use;
+  }
+  return threads;
+}
+
+// Rest as bench::Rest, then the same span again, told thread by thread.
+void RestSettled(const char* what, int seconds, const std::function<int64_t()>& paints) {
+  Rest(what, seconds, paints);
+  const std::string settled = std::string(what) + ", the next " + std::to_string(seconds) + " s";
+  const auto before = Threads();
+  Rest(settled.c_str(), seconds, paints);
+  const auto after = Threads();
+  const int main_tid = static_cast<int>(::getpid());
+  for (const auto& [tid, use] : after) {
+    const auto was = before.find(tid);
+    if (was == before.end()) continue;
+    std::printf("  thread %-16s %s %.3f %% of a core, %.1f wake-ups a second (%.1f forced)\n", use.name.c_str(),
+                tid == main_tid ? "(GUI)" : "     ", 100.0 * (use.cpu_ns - was->second.cpu_ns) / 1e9 / seconds,
+                static_cast<double>(use.voluntary - was->second.voluntary + use.involuntary - was->second.involuntary) /
+                    seconds,
+                static_cast<double>(use.involuntary - was->second.involuntary) / seconds);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -58,7 +119,7 @@ int main(int argc, char** argv) {
   nelvo::FileThread& files = dynamic_cast<nelvo::ProgramBackend&>(frame->canvas()->backend()).file_thread();
   RunUntil([&] { return frame->IsShownOnScreen(); });
   const auto paints = [&] { return panel->paints() + frame->canvas()->paints(); };
-  Rest("no trace", rest, paints);
+  RestSettled("no trace", rest, paints);
 
   const int finished = files.Finished();
   const double cpu0 = bench::CpuSeconds();
@@ -100,7 +161,7 @@ int main(int argc, char** argv) {
   }
   std::printf("files the decode left in tmp: %.1f MB\n", written / 1e6);
 
-  Rest("with the trace open", rest, paints);
+  RestSettled("with the trace open", rest, paints);
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -1,6 +1,9 @@
 #include "nelvo/backend/server/command_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 
 #include "platform/base.h"
 #include "platform/files.h"
@@ -37,9 +40,48 @@ int CommandFileRead(std::string& line) {
   return failed ? -3 : 0;
 }
 
+namespace {
+
+// The folder as the last look that found no command file left it. The name
+// is matched without regard to case, which lists the folder; a folder whose
+// modification time has not moved since then holds no command file now, so
+// a quiet tick costs one stat. A time set less than a second before that
+// look is not trusted: file times advance in coarse steps, and a file made
+// in the same step would leave the time as it was.
+struct QuietFolder {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+  bool valid = false;
+};
+QuietFolder g_quiet;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool FolderStat(const fs::path& folder, struct stat& st) { return ::stat(folder.c_str(), &st) == 0; }
+
+}  // namespace
+
 int CommandFileTake(std::string& line) {
+  const fs::path folder = platform::Resolve(platform::Folder("tmp"));
+  struct stat st {};
+  const bool known = FolderStat(folder, st);
+  if (known && g_quiet.valid && g_quiet.path == folder.native() && g_quiet.dev == st.st_dev &&
+      g_quiet.ino == st.st_ino && SameTime(g_quiet.mtime, st.st_mtim)) {
+    return -4;
+  }
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   std::FILE* f = platform::Open(CommandFilePath(), "r");
-  if (f == nullptr) return -4;
+  if (f == nullptr) {
+    // A command file that is there but cannot be opened yet is looked for
+    // again on every tick, as a change of its rights leaves the folder's time.
+    g_quiet.valid = known && now.tv_sec - st.st_mtim.tv_sec >= 2 && !platform::Exists(CommandFilePath());
+    if (g_quiet.valid) g_quiet = {folder.native(), st.st_dev, st.st_ino, st.st_mtim, true};
+    return -4;
+  }
+  g_quiet.valid = false;
   std::fclose(f);
   if (int busy = CommandBusyWrite(); busy != 0) return busy;
   if (CommandFileRead(line) != 0) {

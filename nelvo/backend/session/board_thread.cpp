@@ -1,5 +1,7 @@
 #include "nelvo/backend/session/board_thread.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -49,7 +51,10 @@ void BoardThread::Init() {
   g_boardIsOpen.store(0);
   stop_ = false;
   running_ = true;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "board");
+    Run();
+  });
 }
 
 bool BoardThread::StopRequested() const { return stop_.load() || BoardLoopExit.load(); }

@@ -1,5 +1,7 @@
 #include "nelvo/backend/session/file_thread.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -75,7 +77,10 @@ void FileThread::Start() {
   // Jobs posted before the start wait for it.
   currentJob_.store(0);
   stop_.store(false);
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "file");
+    Run();
+  });
 }
 
 void FileThread::Stop() {

@@ -1,5 +1,7 @@
 #include "nelvo/backend/session/write_thread.h"
 
+#include <pthread.h>
+
 #include <cmath>
 
 #include "nelvo/backend/core/trace_file.h"
@@ -56,7 +58,10 @@ void WriteThread::Init() {
   FullReadIdxAtClose.store(0);
   mode_.store(0);
   stop_.store(false);
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "write");
+    Run();
+  });
 }
 
 void WriteThread::Stop() {

@@ -48,6 +48,10 @@ void ApplyControlStyle() {
   // cached one is dropped with its change).
   const std::string font = std::string(kControlFontFamily) + " " + std::to_string(kControlFontPoints);
   g_object_set(gtk_settings_get_default(), "gtk-font-name", font.c_str(), nullptr);
+  // The theme's transitions redraw the whole window frame by frame for a
+  // second after every change of many controls (opening a trace enables
+  // dozens); the controls are shown in their new state at once instead.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, kCompactCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),

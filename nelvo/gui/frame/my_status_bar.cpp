@@ -129,7 +129,10 @@ void MyStatusBar::OnTick() {
   if (backend == nullptr) return;
   tick_.Tick(*backend, host_, nelvo::settings::Limits(),
              static_cast<int64_t>(std::time(nullptr)));
+  // A gauge set again to the value it shows is redrawn all the same.
+  if (applied_ && *applied_ == tick_.view()) return;
   Apply(tick_.view());
+  applied_ = tick_.view();
 }
 
 void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {

@@ -1,5 +1,7 @@
 #include "nelvo/backend/views/lists/index_jobs.h"
 
+#include <pthread.h>
+
 #include <system_error>
 #include <utility>
 
@@ -20,7 +22,10 @@ void RemoveQuietly(const std::filesystem::path& p) {
 
 }  // namespace
 
-LatestJobWorker::LatestJobWorker(Post post) : post_(std::move(post)), thread_([this] { Loop(); }) {}
+LatestJobWorker::LatestJobWorker(Post post) : post_(std::move(post)), thread_([this] {
+  pthread_setname_np(pthread_self(), "index jobs");
+  Loop();
+}) {}
 
 LatestJobWorker::~LatestJobWorker() {
   token_.reset();

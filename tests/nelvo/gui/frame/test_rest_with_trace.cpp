@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
@@ -10,18 +12,25 @@
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
+#include "tests/nelvo/gui/toolkit_frames.h"
 
 namespace views = nelvo::views;
 using nelvo::gui_test::FileMenuOnUnit;
 
+namespace {
+
+void WriteRestTrace(const std::filesystem::path& trace) {
+  nelvo::test::TraceBuilder t(trace);
+  for (int i = 0; i < 3000; ++i) t.Frame(nelvo::test::Access(nelvo::kOpRead, 1, 0x40 + (i % 8), uint8_t(i)));
+  t.End();
+  t.Close();
+}
+
+}  // namespace
+
 TEST_F(FileMenuOnUnit, AnOpenTraceAtRestIsDrawnOnlyNowAndThen) {
   const std::filesystem::path trace = Base("rest.ktr");
-  {
-    nelvo::test::TraceBuilder t(trace);
-    for (int i = 0; i < 3000; ++i) t.Frame(nelvo::test::Access(nelvo::kOpRead, 1, 0x40 + (i % 8), uint8_t(i)));
-    t.End();
-    t.Close();
-  }
+  WriteRestTrace(trace);
   prompts_.answers = {trace.string()};
   MenuAndWait(kIdOpenTrace);
   ASSERT_EQ(Files().LastResult(), 0);
@@ -37,4 +46,50 @@ TEST_F(FileMenuOnUnit, AnOpenTraceAtRestIsDrawnOnlyNowAndThen) {
   frame_->status_bar()->timer().Start(200);
   EXPECT_LE(nelvo::gui_test::PaintsAtRest([panel] { return panel->paints(); }, std::chrono::seconds(10)), 5);
   frame_->status_bar()->timer().Stop();
+}
+
+// The open changes many controls at once (list buttons, selectors, the
+// status fields); the window redraws what changed and then rests, with no
+// transition animated frame by frame after it.
+TEST_F(FileMenuOnUnit, AfterOpeningATraceTheWindowRedrawsOnceOrTwiceAndRests) {
+  const std::filesystem::path trace = Base("rest.ktr");
+  WriteRestTrace(trace);
+  nelvo::gui_test::ToolkitFrames frames(frame_);
+  nelvo::gui_test::FramesUntilRest(frames);
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  ASSERT_EQ(Files().LastResult(), 0);
+  const int after = nelvo::gui_test::FramesUntilRest(frames);
+  EXPECT_LE(after, 2);
+}
+
+// At rest the status tick finds the same status each time and sets none of
+// the bar's controls: not even a gauge to the value it already shows.
+TEST_F(FileMenuOnUnit, ATickThatFindsNothingChangedSetsNoControlOfTheStatusBar) {
+  const std::filesystem::path trace = Base("rest.ktr");
+  WriteRestTrace(trace);
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  ASSERT_EQ(Files().LastResult(), 0);
+  MyStatusBar* bar = frame_->status_bar();
+  std::vector<std::unique_ptr<nelvo::gui_test::PropertySets>> sets;
+  for (wxWindow* child : bar->GetChildren()) {
+    if (dynamic_cast<wxGauge*>(child) != nullptr) {
+      sets.push_back(std::make_unique<nelvo::gui_test::PropertySets>(child, "fraction"));
+    } else if (dynamic_cast<wxButton*>(child) != nullptr) {
+      sets.push_back(std::make_unique<nelvo::gui_test::PropertySets>(child, "label"));
+    }
+  }
+  ASSERT_GE(sets.size(), 3u);
+  // Two ticks take the end of the open; from then on nothing changes.
+  bar->OnTick();
+  bar->OnTick();
+  const auto total = [&] {
+    int n = 0;
+    for (const auto& s : sets) n += s->count();
+    return n;
+  };
+  const int before = total();
+  for (int i = 0; i < 10; ++i) bar->OnTick();
+  EXPECT_EQ(total(), before);
 }

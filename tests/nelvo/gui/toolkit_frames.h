@@ -1,0 +1,44 @@
+#pragma once
+// Counts the frames the toolkit paints for a top-level window: each redraw of
+// a changed control, and each step of any animation, is one.
+#include <wx/window.h>
+
+namespace nelvo::gui_test {
+
+class ToolkitFrames {
+ public:
+  explicit ToolkitFrames(wxWindow* top);
+  ~ToolkitFrames();
+  ToolkitFrames(const ToolkitFrames&) = delete;
+  ToolkitFrames& operator=(const ToolkitFrames&) = delete;
+  int count() const { return count_; }
+
+ private:
+  void* clock_ = nullptr;
+  unsigned long handler_ = 0;
+  int count_ = 0;
+};
+
+// Counts the times the toolkit reports a property of a control as set
+// ("fraction" of a gauge, "label" of a button), changed or not.
+class PropertySets {
+ public:
+  PropertySets(wxWindow* control, const char* property);
+  ~PropertySets();
+  PropertySets(const PropertySets&) = delete;
+  PropertySets& operator=(const PropertySets&) = delete;
+  bool ok() const { return handler_ != 0; }
+  int count() const { return count_; }
+
+ private:
+  void* object_ = nullptr;
+  unsigned long handler_ = 0;
+  int count_ = 0;
+};
+
+// The frames painted until the window has come to rest (a quarter of a
+// second without one; bounded, as a window that never rests fails on the
+// count).
+int FramesUntilRest(const ToolkitFrames& frames);
+
+}  // namespace nelvo::gui_test
