@@ -93,8 +93,6 @@ struct StatusView {
   bool clock_state_stopped_colour = false;
   Indicator hardware = Indicator::kNone;
   bool activity_enabled = false;
-
-  bool operator==(const StatusView&) const = default;
 };
 
 // The bus clock as shown: below 15 MHz snapped to a standard rate within 2 %.

@@ -129,16 +129,16 @@ void MyStatusBar::OnTick() {
   if (backend == nullptr) return;
   tick_.Tick(*backend, host_, nelvo::settings::Limits(),
              static_cast<int64_t>(std::time(nullptr)));
-  // A gauge set again to the value it shows is redrawn all the same.
-  if (applied_ && *applied_ == tick_.view()) return;
   Apply(tick_.view());
-  applied_ = tick_.view();
 }
 
 void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
   using nelvo::tick::Indicator;
-  progress_->SetValue(std::clamp(v.progress, 0, 100));
-  sub_progress_->SetValue(std::clamp(v.sub_progress, 0, 100));
+  // A gauge set again to the value it shows is redrawn all the same.
+  for (auto [gauge, value] : {std::pair{progress_, v.progress}, std::pair{sub_progress_, v.sub_progress}}) {
+    value = std::clamp(value, 0, 100);
+    if (gauge->GetValue() != value) gauge->SetValue(value);
+  }
   ShowIf(progress_, v.progress_shown);
   ShowIf(sub_progress_, v.sub_progress_shown);
   ShowIf(record_display_, v.record_display_shown);
@@ -151,7 +151,9 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
   ShowIf(generator_, v.generator_shown);
   if (!v.generator_shown) generator_->Disable();
   if (clock_state_->GetLabel() != v.clock_state) clock_state_->SetLabel(v.clock_state);
-  if (v.clock_state_stopped_colour) clock_state_->SetBackgroundColour(wxColour(255, 255, 20));
+  if (v.clock_state_stopped_colour && clock_state_->GetBackgroundColour() != wxColour(255, 255, 20)) {
+    clock_state_->SetBackgroundColour(wxColour(255, 255, 20));
+  }
   ShowIf(clock_state_, v.clock_state_shown);
 
   if (v.hardware != shown_hardware_) {

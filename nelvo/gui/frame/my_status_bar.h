@@ -4,7 +4,6 @@
 #include <wx/wx.h>
 
 #include <array>
-#include <optional>
 
 #include "nelvo/backend/app/canvas_status_tick.h"
 
@@ -47,8 +46,6 @@ class MyStatusBar : public wxStatusBar {
   StatusBarHost& host_;
   wxTimer timer_;
   nelvo::tick::StatusTick tick_;
-  // What the controls show; a tick that computes the same sets none of them.
-  std::optional<nelvo::tick::StatusView> applied_;
   wxGauge* progress_;
   wxGauge* sub_progress_;
   wxButton* record_display_;
