@@ -233,6 +233,10 @@ void Bin2Message::WriteFrameRecord(uint8_t type, const TraceRecordHead& head, bo
     r.captureFlags = head.flags;
   }
   FillCommon(r);
+  // The record names the snapshot committed before this message's own.
+  if (type == kIdxFrame && !live && data_.ExtractingPorts()) {
+    data_.ExtractFrame(r, payload_, head.payloadLength, head.columns);
+  }
   WriteRecord(r);
 }
 
@@ -470,6 +474,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   live_ = false;
   if (!legacy) Log("ParseRec Start time = %s\n\n", LocalTimeText());
   ResetDecodeState();
+  data_.history().KeepCommittedPorts(extractPorts_);
   OpenIndexFiles(false);
   // An earlier trace's cut is not this one's.
   if (StatusNote().rfind(kCutNote, 0) == 0) SetStatusNote("");
@@ -480,6 +485,10 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
     return -4;
   }
+  if (extractPorts_) data_.BeginPortExtraction();
+  // With the extraction in this pass, the decode's progress is the whole
+  // job's.
+  const int progressScale = extractPorts_ ? 2 : 1;
   const uint64_t size = reader.size();
   TraceRecordHead end;
   if (reader.ReadEndRecord(end)) {
@@ -509,7 +518,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
       const uint64_t pos = reader.position();
       const int percent = size > 1000000 ? static_cast<int>(pos / 20 / (size / 1000))
                                          : static_cast<int>(50 * pos / (size ? size : 1));
-      if (control_.percent != nullptr) control_.percent->store(percent, std::memory_order_relaxed);
+      if (control_.percent != nullptr) control_.percent->store(progressScale * percent, std::memory_order_relaxed);
       if (control_.detail != nullptr) control_.detail->store(2 * percent, std::memory_order_relaxed);
       if ((records & (kPublishEvery - 1)) == 0) {
         // What the counts announce is then in the files too.
@@ -618,11 +627,14 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     index_.Write(r);
   }
   reader.Close();
-  if (control_.percent != nullptr) control_.percent->store(50);
+  if (control_.percent != nullptr) control_.percent->store(50 * progressScale);
   if (control_.detail != nullptr) control_.detail->store(100);
   TraceEndTime.Store(timeHigh_, timeLow_);
   Publish();
   CloseIndexFiles();
+  if (data_.ExtractingPorts()) {
+    portExtractionResult_ = data_.EndPortExtraction({control_.percent, control_.detail, control_.abort});
+  }
   if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
   if (aborted) return kDecodeAborted;
   if (cutAt != 0) {
@@ -646,13 +658,13 @@ int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl&
                     const std::filesystem::path& folder) {
   auto decoder = std::make_unique<Bin2Message>(folder);
   decoder->SetControl(control);
+  decoder->SetPortExtraction(true);
   const int result = legacyHeads ? decoder->ParseMessages(tracePath) : decoder->ParseRec(tracePath);
   // A cut trace still shows the data of the records before the cut.
   if (result != 0 && result != kDecodeTraceCut) return result;
-  if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
-  const int channels = decoder->ProcessDataChannels(tracePath);
   // An extraction cut short is not a finished decode.
   if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
+  const int channels = decoder->portExtractionResult();
   return channels != 0 ? channels : result;
 }
 

@@ -64,6 +64,10 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
   full_ = false;
   pending_ = false;
   current_ = HistorySnapshot{};
+  std::memset(pendingPorts_, 0, sizeof pendingPorts_);
+  committed_.count = 0;
+  committed_.bankMask = 0;
+  committed_.changed.clear();
   return IsOpen();
 }
 
@@ -115,6 +119,11 @@ void RegisterHistory::RecordPort(int device, int port, const RegisterImage& imag
   uint64_t offset = 0;
   if (!Append(image, offset)) return;
   current_.words[SnapPortWord(device, port)] = static_cast<uint32_t>(offset);
+  if (keepPorts_) {
+    const int c = device * kDevicePorts + port;
+    pendingImages_[c] = image;
+    pendingPorts_[c / 64] |= uint64_t{1} << (c % 64);
+  }
   TakeSnapshot();
 }
 
@@ -146,6 +155,18 @@ void RegisterHistory::Commit() {
   for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
   std::fwrite(bytes, 1, sizeof bytes, idx_);
   ++count_;
+  if (keepPorts_) {
+    committed_.count = count_;
+    committed_.bankMask = current_.words[kSnapBankMask];
+    for (int w = 0; w < 3; ++w) {
+      for (uint64_t bits = pendingPorts_[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
+        committed_.images[c] = pendingImages_[c];
+        committed_.changed.push_back(static_cast<uint16_t>(c));
+      }
+      pendingPorts_[w] = 0;
+    }
+  }
 }
 
 uint32_t RegisterHistory::SnapshotCountOnDisk() {

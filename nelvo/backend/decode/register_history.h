@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
 
@@ -87,6 +88,19 @@ struct HistoryView {
   bool portReloaded[kBusDevices][kDevicePorts] = {};
 };
 
+inline constexpr int kHistoryPorts = kBusDevices * kDevicePorts;
+
+// The port images that the newest committed snapshot names, for a reader in
+// the decoding thread that must not read the files back.
+struct CommittedPorts {
+  uint32_t count = 0;     // snapshots committed
+  uint32_t bankMask = 0;  // the snapshot's current bank mask
+  RegisterImage images[kHistoryPorts];
+  // Ports (device x 15 + port) whose image changed in the commits since the
+  // reader last cleared this list; a port may be listed more than once.
+  std::vector<uint16_t> changed;
+};
+
 class RegisterHistory {
  public:
   RegisterHistory() = default;
@@ -124,6 +138,10 @@ class RegisterHistory {
   void SetImageByteLimit(uint64_t limit) { limit_ = limit; }
   bool full() const { return full_; }
 
+  // Keeps committedPorts() up to date from the next Create on.
+  void KeepCommittedPorts(bool keep) { keepPorts_ = keep; }
+  CommittedPorts& committedPorts() { return committed_; }
+
   // Reading.
   uint32_t SnapshotCountOnDisk();
   bool ReadSnapshot(uint32_t n, HistorySnapshot& out);
@@ -140,6 +158,12 @@ class RegisterHistory {
   bool full_ = false;
   bool pending_ = false;  // current_ differs from the last snapshot written
   HistorySnapshot current_;
+  // Port images recorded since the last commit (bit per port), for
+  // committed_.
+  bool keepPorts_ = false;
+  uint64_t pendingPorts_[3] = {};
+  RegisterImage pendingImages_[kHistoryPorts];
+  CommittedPorts committed_;
 };
 
 }  // namespace nelvo
