@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "nelvo/backend/core/text_digits.h"
 #include "platform/base.h"
 #include "platform/services.h"
 
@@ -265,11 +266,25 @@ void Bin2Message::DecodeAccess(bool write) {
     flags |= kMsgPreq;
     SearchLine("preq");
   }
+  // "%s,da=%d,da=0x%01x,ra=%u,ra=0x%04x,data=%d,data=0x%02x,ack=%d,nak=%d"
   char line[128];
-  std::snprintf(line, sizeof line, "%s,da=%d,da=0x%01x,ra=%u,ra=0x%04x,data=%d,data=0x%02x,ack=%d,nak=%d",
-                write ? "write" : "read", dev, dev, w.registerAddress, w.registerAddress, w.data, w.data, w.ack,
-                w.nak);
-  SearchLine(line);
+  char* at = PutText(line, write ? "write,da=" : "read,da=");
+  at = PutDecimal(at, static_cast<uint64_t>(dev));
+  at = PutText(at, ",da=0x");
+  at = PutHex(at, static_cast<uint64_t>(dev));
+  at = PutText(at, ",ra=");
+  at = PutDecimal(at, w.registerAddress);
+  at = PutText(at, ",ra=0x");
+  at = PutHex(at, w.registerAddress, 4);
+  at = PutText(at, ",data=");
+  at = PutDecimal(at, w.data);
+  at = PutText(at, ",data=0x");
+  at = PutHex(at, w.data, 2);
+  at = PutText(at, ",ack=");
+  at = PutDecimal(at, w.ack);
+  at = PutText(at, ",nak=");
+  at = PutDecimal(at, w.nak);
+  SearchLine(std::string_view(line, static_cast<size_t>(at - line)));
   if (!w.nak) tracker_.TrackAccess(w, frameCounter_, columns_, timeHigh_, timeLow_);
 }
 
@@ -521,8 +536,10 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
       if (control_.percent != nullptr) control_.percent->store(progressScale * percent, std::memory_order_relaxed);
       if (control_.detail != nullptr) control_.detail->store(2 * percent, std::memory_order_relaxed);
       if ((records & (kPublishEvery - 1)) == 0) {
-        // What the counts announce is then in the files too.
+        // What the counts announce is then in the files too, with the
+        // snapshots the records name.
         index_.Flush();
+        data_.history().FlushWritten();
         Publish();
       }
     }

@@ -17,6 +17,7 @@ std::mutex ChannelDefinitionsMutex;
 namespace {
 
 constexpr int kPortWordLength = 5;  // register 0x03
+constexpr size_t kWriteBuffer = 1 << 20;
 
 
 
@@ -59,6 +60,11 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
   Close();
   bin_ = platform::Open(folder / tmpname::kHistoryBin, "w+b");
   idx_ = platform::Open(folder / tmpname::kHistoryIndex, "w+b");
+  // A snapshot is 800 bytes and nearly every message may write one: large
+  // buffers keep the write calls few.
+  for (std::FILE* f : {bin_, idx_}) {
+    if (f != nullptr) std::setvbuf(f, nullptr, _IOFBF, kWriteBuffer);
+  }
   binBytes_ = 0;
   count_ = 0;
   full_ = false;
@@ -89,6 +95,10 @@ void RegisterHistory::Close() {
 
 void RegisterHistory::Flush() {
   Commit();
+  FlushWritten();
+}
+
+void RegisterHistory::FlushWritten() {
   if (bin_ != nullptr) std::fflush(bin_);
   if (idx_ != nullptr) std::fflush(idx_);
 }
@@ -151,9 +161,13 @@ void RegisterHistory::Commit() {
   if (!pending_) return;
   pending_ = false;
   if (idx_ == nullptr) return;
-  uint8_t bytes[kSnapshotSize];
-  for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
-  std::fwrite(bytes, 1, sizeof bytes, idx_);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::fwrite(current_.words, 1, kSnapshotSize, idx_);
+  } else {
+    uint8_t bytes[kSnapshotSize];
+    for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
+    std::fwrite(bytes, 1, sizeof bytes, idx_);
+  }
   ++count_;
   if (keepPorts_) {
     committed_.count = count_;

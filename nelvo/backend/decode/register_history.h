@@ -114,6 +114,9 @@ class RegisterHistory {
   bool OpenRead(const std::filesystem::path& folder);
   void Close();
   void Flush();
+  // Hands what was appended to the system, without committing the snapshot
+  // held back.
+  void FlushWritten();
   bool IsOpen() const { return bin_ != nullptr && idx_ != nullptr; }
 
   // Appends an image and stores its offset in the snapshot word; the
