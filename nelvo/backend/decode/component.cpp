@@ -131,6 +131,7 @@ void Component::ResetRanges(int device) {
 
 void Component::ClearDevices() {
   currentDevice_ = -1;
+  texts_.clear();
   for (int d = 0; d < kBusDevices; ++d) {
     for (auto& reg : tables_.registers[d]) reg = RegisterDescription{};
     ResetRanges(d);
@@ -150,7 +151,10 @@ void Component::Load(int device, const std::filesystem::path& folder) {
 
   const DeviceEntry& entry = bus_.devices[device];
   const std::filesystem::path dir = folder.empty() ? platform::Folder("libs") : folder;
-  const auto text = platform::ReadFile(dir / FileName(entry.manufacturerId, entry.partId));
+  const std::filesystem::path path = dir / FileName(entry.manufacturerId, entry.partId);
+  auto known = texts_.find(path);
+  if (known == texts_.end()) known = texts_.emplace(path, platform::ReadFile(path)).first;
+  const std::optional<std::string>& text = known->second;
   if (!text) return;
 
   const std::vector<std::string> lines = SplitDescriptionLines(*text);

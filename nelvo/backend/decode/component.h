@@ -6,6 +6,8 @@
 // fields. The file is scanned line by line, not parsed as XML.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,7 +74,8 @@ class Component {
   void ClearDevices();
   // Loads the description of device n (0..11) from the libs folder of the
   // base folder, or from the given folder. A missing file leaves the device
-  // undescribed.
+  // undescribed. Each file is read once until the next ClearDevices: a decode
+  // enumerates the same parts again and again.
   void Load(int device, const std::filesystem::path& folder = {});
 
   static int HexDigit(char c);
@@ -101,6 +104,8 @@ class Component {
   uint32_t registerCount_[kBusDevices] = {};
   int startBit_ = 0;
   int currentPort_ = -1;  // -1: no port yet, or one above 15 being skipped
+  // Description files read since ClearDevices, by path; none when missing.
+  std::map<std::filesystem::path, std::optional<std::string>> texts_;
 };
 
 }  // namespace nelvo
