@@ -17,7 +17,6 @@ std::mutex ChannelDefinitionsMutex;
 namespace {
 
 constexpr int kPortWordLength = 5;  // register 0x03
-constexpr size_t kWriteBuffer = 1 << 20;
 
 
 
@@ -60,11 +59,13 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
   Close();
   bin_ = platform::Open(folder / tmpname::kHistoryBin, "w+b");
   idx_ = platform::Open(folder / tmpname::kHistoryIndex, "w+b");
-  // A snapshot is 800 bytes and nearly every message may write one: large
-  // buffers keep the write calls few.
+  // A snapshot is 800 bytes and nearly every message may write one: the
+  // files are written in large pieces, by threads of their own.
   for (std::FILE* f : {bin_, idx_}) {
-    if (f != nullptr) std::setvbuf(f, nullptr, _IOFBF, kWriteBuffer);
+    if (f != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
   }
+  binOut_.Attach(bin_);
+  idxOut_.Attach(idx_);
   binBytes_ = 0;
   count_ = 0;
   full_ = false;
@@ -88,6 +89,8 @@ bool RegisterHistory::OpenRead(const std::filesystem::path& folder) {
 
 void RegisterHistory::Close() {
   Commit();
+  binOut_.Detach();
+  idxOut_.Detach();
   if (bin_ != nullptr) std::fclose(bin_);
   if (idx_ != nullptr) std::fclose(idx_);
   bin_ = idx_ = nullptr;
@@ -99,8 +102,16 @@ void RegisterHistory::Flush() {
 }
 
 void RegisterHistory::FlushWritten() {
-  if (bin_ != nullptr) std::fflush(bin_);
-  if (idx_ != nullptr) std::fflush(idx_);
+  if (binOut_.IsAttached()) {
+    binOut_.Flush();
+  } else if (bin_ != nullptr) {
+    std::fflush(bin_);
+  }
+  if (idxOut_.IsAttached()) {
+    idxOut_.Flush();
+  } else if (idx_ != nullptr) {
+    std::fflush(idx_);
+  }
 }
 
 bool RegisterHistory::Append(const RegisterImage& image, uint64_t& offset) {
@@ -111,7 +122,7 @@ bool RegisterHistory::Append(const RegisterImage& image, uint64_t& offset) {
     return false;
   }
   offset = binBytes_;
-  std::fwrite(image.bytes, 1, kHistoryImageSize, bin_);
+  binOut_.Put(image.bytes, kHistoryImageSize);
   binBytes_ += kHistoryImageSize;
   return true;
 }
@@ -162,11 +173,11 @@ void RegisterHistory::Commit() {
   pending_ = false;
   if (idx_ == nullptr) return;
   if constexpr (std::endian::native == std::endian::little) {
-    std::fwrite(current_.words, 1, kSnapshotSize, idx_);
+    idxOut_.Put(current_.words, kSnapshotSize);
   } else {
     uint8_t bytes[kSnapshotSize];
     for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
-    std::fwrite(bytes, 1, sizeof bytes, idx_);
+    idxOut_.Put(bytes, sizeof bytes);
   }
   ++count_;
   if (keepPorts_) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "nelvo/backend/decode/background_writer.h"
 #include "nelvo/backend/decode/bus_state.h"
 
 namespace nelvo {
@@ -155,6 +156,9 @@ class RegisterHistory {
   void TakeSnapshot();
   std::FILE* bin_ = nullptr;
   std::FILE* idx_ = nullptr;
+  // The writers of a history being created.
+  BackgroundWriter binOut_;
+  BackgroundWriter idxOut_;
   uint64_t binBytes_ = 0;
   uint32_t count_ = 0;
   uint64_t limit_ = 0x100000000ull;

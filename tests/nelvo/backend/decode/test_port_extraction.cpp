@@ -2,7 +2,7 @@
 // extraction in a pass of its own over sf.idx, the trace and the history
 // read back (ProcessDataChannels after ParseRec or ParseMessages): every
 // file, count, mask and debug line must be the same. And the decode reads
-// the trace once.
+// the trace once; the history's writer puts its pieces in order.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/decode/background_writer.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo::port_extraction_test {
@@ -331,6 +333,57 @@ TEST(PortExtraction, DecodeReadsTheTraceOnce) {
   EXPECT_GE(read, size);
   // The trace once, and no index or history file read back.
   EXPECT_LT(read, size + size / 10) << "trace " << size << " bytes";
+}
+
+}  // namespace
+}  // namespace nelvo::port_extraction_test
+
+namespace nelvo::port_extraction_test {
+namespace {
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 31 + i / 251);
+  return s;
+}
+
+TEST(BackgroundWriter, WritesEveryPieceInOrderAndFlushShowsIt) {
+  qvo::test::TempBase base;
+  const auto path = base / "out.bin";
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  const std::string bytes = Pattern(10000);
+  BackgroundWriter w(64);
+  w.Attach(f);
+  // Pieces smaller and larger than the buffer, across its ends.
+  size_t at = 0;
+  for (size_t n : {1u, 63u, 64u, 65u, 200u, 7u}) {
+    w.Put(bytes.data() + at, n);
+    at += n;
+  }
+  ASSERT_TRUE(w.Flush());
+  EXPECT_EQ(platform::ReadFile(path).value_or(""), bytes.substr(0, at));
+  w.Put(bytes.data() + at, bytes.size() - at);
+  EXPECT_TRUE(w.Detach());
+  std::fclose(f);
+  EXPECT_EQ(platform::ReadFile(path).value_or(""), bytes);
+}
+
+TEST(BackgroundWriter, AFullDiskIsReported) {
+  qvo::test::TempBase base;
+  qvo::test::SmallFileSystem fs(base / "small", "64k");
+  if (!fs.ok()) GTEST_SKIP() << "no tmpfs";
+  std::FILE* f = std::fopen((fs.path() / "out.bin").c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  BackgroundWriter w(4096);
+  w.Attach(f);
+  const std::string bytes = Pattern(200000);
+  w.Put(bytes.data(), bytes.size());
+  EXPECT_FALSE(w.Flush());
+  EXPECT_TRUE(w.failed());
+  EXPECT_FALSE(w.Detach());
+  std::fclose(f);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "nelvo/backend/decode/background_writer.h"
+
+namespace nelvo {
+
+void BackgroundWriter::Attach(std::FILE* file) {
+  Detach();
+  if (file == nullptr) return;
+  file_ = file;
+  if (!filling_) filling_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+  if (!writing_) writing_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+  used_ = 0;
+  toWrite_ = 0;
+  stop_ = false;
+  failed_ = false;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void BackgroundWriter::Run() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    work_.wait(lock, [this] { return toWrite_ != 0 || stop_; });
+    if (toWrite_ == 0) return;
+    const size_t n = toWrite_;
+    // After a failed write the file keeps what it holds: a later piece
+    // behind the gap would not follow on from it.
+    const bool skip = failed_;
+    lock.unlock();
+    const bool ok = skip || std::fwrite(writing_.get(), 1, n, file_) == n;
+    lock.lock();
+    if (!ok) failed_ = true;
+    toWrite_ = 0;
+    idle_.notify_all();
+  }
+}
+
+void BackgroundWriter::WaitIdle(std::unique_lock<std::mutex>& lock) {
+  idle_.wait(lock, [this] { return toWrite_ == 0; });
+}
+
+void BackgroundWriter::HandOver() {
+  if (used_ == 0) return;
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+  filling_.swap(writing_);
+  toWrite_ = used_;
+  used_ = 0;
+  work_.notify_one();
+}
+
+bool BackgroundWriter::Flush() {
+  if (file_ == nullptr) return false;
+  HandOver();
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+  if (std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool BackgroundWriter::failed() {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+bool BackgroundWriter::Detach() {
+  if (file_ == nullptr) return true;
+  const bool ok = Flush();
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+  file_ = nullptr;
+  return ok;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,66 @@
+#pragma once
+// A buffered writer to a stdio file whose full buffers are written by a
+// thread of its own, so that a decode writing hundreds of megabytes goes on
+// decoding while the system takes the bytes. Puts come from one thread.
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace nelvo {
+
+class BackgroundWriter {
+ public:
+  explicit BackgroundWriter(size_t capacity = 1 << 20) : capacity_(capacity) {}
+  ~BackgroundWriter() { Detach(); }
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+  // Writes into `file`, which the caller keeps and must not write to until
+  // Detach; null: every Put is skipped.
+  void Attach(std::FILE* file);
+  // Writes what was put, waits for the thread to end and leaves the file to
+  // its owner, flushed. False when any write failed.
+  bool Detach();
+  bool IsAttached() const { return file_ != nullptr; }
+
+  void Put(const void* data, size_t size) {
+    if (file_ == nullptr || size == 0) return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+      if (used_ == capacity_) HandOver();
+      const size_t n = size < capacity_ - used_ ? size : capacity_ - used_;
+      std::memcpy(filling_.get() + used_, bytes, n);
+      used_ += n;
+      bytes += n;
+      size -= n;
+    }
+  }
+  // Everything put so far is in the file, visible to its readers.
+  bool Flush();
+  bool failed();
+
+ private:
+  // Gives the filled buffer to the thread, once it has written the last one.
+  void HandOver();
+  void WaitIdle(std::unique_lock<std::mutex>& lock);
+  void Run();
+
+  size_t capacity_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<uint8_t[]> filling_;
+  size_t used_ = 0;
+  std::unique_ptr<uint8_t[]> writing_;
+  size_t toWrite_ = 0;  // bytes of writing_ the thread has yet to write
+  bool stop_ = false;
+  bool failed_ = false;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable idle_;
+  std::thread thread_;
+};
+
+}  // namespace nelvo
