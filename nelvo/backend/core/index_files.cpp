@@ -186,17 +186,17 @@ void IndexFileSet::SeparateNoLost() {
 }
 
 void IndexFileSet::Close() {
-  for (BufferedWriter& f : files_) f.Close();
+  for (BackgroundWriter& f : files_) f.Close();
 }
 
 void IndexFileSet::Flush() {
-  for (BufferedWriter& f : files_) f.Flush();
+  for (BackgroundWriter& f : files_) f.Flush();
 }
 
 void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }
 
 void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
-  BufferedWriter& f = files_[kSearch];
+  BackgroundWriter& f = files_[kSearch];
   if (!f.IsOpen()) return;
   // "%08u-%06u;%08llu;"
   char head[64];

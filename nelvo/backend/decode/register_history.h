@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "nelvo/backend/decode/background_writer.h"
+#include "nelvo/backend/core/background_writer.h"
 #include "nelvo/backend/decode/bus_state.h"
 
 namespace nelvo {
@@ -157,8 +157,8 @@ class RegisterHistory {
   std::FILE* bin_ = nullptr;
   std::FILE* idx_ = nullptr;
   // The writers of a history being created.
-  BackgroundWriter binOut_;
-  BackgroundWriter idxOut_;
+  BackgroundWriter binOut_{1 << 20};
+  BackgroundWriter idxOut_{1 << 20};
   uint64_t binBytes_ = 0;
   uint32_t count_ = 0;
   uint64_t limit_ = 0x100000000ull;

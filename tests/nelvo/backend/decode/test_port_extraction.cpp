@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/decode/background_writer.h"
+#include "nelvo/backend/core/background_writer.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "platform/base.h"
 #include "platform/files.h"

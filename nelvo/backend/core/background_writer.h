@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,8 +15,8 @@ namespace nelvo {
 
 class BackgroundWriter {
  public:
-  explicit BackgroundWriter(size_t capacity = 1 << 20) : capacity_(capacity) {}
-  ~BackgroundWriter() { Detach(); }
+  explicit BackgroundWriter(size_t capacity = 256 * 1024) : capacity_(capacity) {}
+  ~BackgroundWriter() { Close(); }
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
@@ -26,6 +27,13 @@ class BackgroundWriter {
   // its owner, flushed. False when any write failed.
   bool Detach();
   bool IsAttached() const { return file_ != nullptr; }
+  // Creates (truncates, or with "ab" appends to) a file of its own; false
+  // when it cannot be opened, and every Put is then skipped.
+  bool Open(const std::filesystem::path& path, const char* mode = "w+b");
+  bool IsOpen() const { return file_ != nullptr; }
+  // Writes what was put and closes a file of its own (an attached one is
+  // left to its owner); false when any write failed.
+  bool Close();
 
   void Put(const void* data, size_t size) {
     if (file_ == nullptr || size == 0) return;
@@ -51,6 +59,7 @@ class BackgroundWriter {
 
   size_t capacity_;
   std::FILE* file_ = nullptr;
+  bool owned_ = false;
   std::unique_ptr<uint8_t[]> filling_;
   size_t used_ = 0;
   std::unique_ptr<uint8_t[]> writing_;

@@ -1,11 +1,14 @@
-#include "nelvo/backend/decode/background_writer.h"
+#include "nelvo/backend/core/background_writer.h"
+
+#include "platform/files.h"
 
 namespace nelvo {
 
 void BackgroundWriter::Attach(std::FILE* file) {
-  Detach();
+  Close();
   if (file == nullptr) return;
   file_ = file;
+  owned_ = false;
   if (!filling_) filling_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   if (!writing_) writing_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   used_ = 0;
@@ -59,6 +62,26 @@ bool BackgroundWriter::Flush() {
 bool BackgroundWriter::failed() {
   std::lock_guard lock(mutex_);
   return failed_;
+}
+
+bool BackgroundWriter::Open(const std::filesystem::path& path, const char* mode) {
+  Close();
+  std::FILE* file = platform::Open(path, mode);
+  if (file == nullptr) return false;
+  // Full buffers go straight to the system, with no second copy in stdio.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  Attach(file);
+  owned_ = true;
+  return true;
+}
+
+bool BackgroundWriter::Close() {
+  std::FILE* file = file_;
+  const bool owned = owned_;
+  bool ok = Detach();
+  if (file != nullptr && owned && std::fclose(file) != 0) ok = false;
+  owned_ = false;
+  return ok;
 }
 
 bool BackgroundWriter::Detach() {
