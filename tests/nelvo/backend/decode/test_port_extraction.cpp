@@ -293,6 +293,27 @@ TEST(PortExtraction, OnePassWritesWhatTheSeparatePassWrote) {
   }
 }
 
+// An aborted decode ends its extraction with it: no port keeps the files of
+// the trace decoded before, whose history the decode has replaced.
+TEST(PortExtraction, AbortedDecodeLeavesNoPortFilesOfTheTraceBefore) {
+  qvo::test::TempBase base;
+  std::filesystem::copy_file(kDescription, base / "libs/Dev_025D_0711.xml");
+  const auto trace = base / "trace.ktr";
+  WriteTrace(trace, TraceShape{5, false, 1500});
+  const auto folder = base / "out";
+  ASSERT_EQ(Decode(trace, folder, false, true).result, 0);
+  ASSERT_TRUE(platform::Exists(folder / "data_dev_1_port_3.idx"));
+  std::atomic<bool> abort{true};
+  std::atomic<int> percent{0}, detail{0};
+  ResetTables();
+  EXPECT_EQ(DecodeTraceFile(trace, DecodeControl{&percent, &detail, &abort}, false, folder), kDecodeAborted);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().filename().string().rfind("data_dev_", 0), 0u) << entry.path();
+  }
+  EXPECT_EQ(percent.load(), 100);
+  EXPECT_EQ(detail.load(), -1);
+}
+
 // Characters the process has read (rchar of /proc/self/io).
 uint64_t BytesRead() {
   std::ifstream io("/proc/self/io");
