@@ -489,6 +489,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   live_ = false;
   if (!legacy) Log("ParseRec Start time = %s\n\n", LocalTimeText());
   ResetDecodeState();
+  portExtractionResult_ = 0;
   data_.history().KeepCommittedPorts(extractPorts_);
   OpenIndexFiles(false);
   // An earlier trace's cut is not this one's.

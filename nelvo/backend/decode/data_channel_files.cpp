@@ -3,6 +3,7 @@
 #include "nelvo/backend/core/le_bytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -613,8 +614,9 @@ void DataChannelFiles::PortPass::Load() {
   if (!loaded_) {
     for (int c = 0; c < kHistoryPorts; ++c) Reload(c);
   } else {
-    for (const uint16_t c : history_.changed) {
-      if (!reloaded_[c]) {
+    for (int w = 0; w < 3; ++w) {
+      for (uint64_t bits = history_.changed[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
         reloaded_[c] = true;
         Reload(c);
       }
@@ -632,7 +634,7 @@ void DataChannelFiles::PortPass::Load() {
     }
     std::memset(reloaded_, 0, sizeof reloaded_);
   }
-  history_.changed.clear();
+  std::memset(history_.changed, 0, sizeof history_.changed);
   loadedBankMask_ = history_.bankMask;
   loaded_ = true;
 }

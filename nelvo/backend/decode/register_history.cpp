@@ -74,7 +74,7 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
   std::memset(pendingPorts_, 0, sizeof pendingPorts_);
   committed_.count = 0;
   committed_.bankMask = 0;
-  committed_.changed.clear();
+  std::memset(committed_.changed, 0, sizeof committed_.changed);
   return IsOpen();
 }
 
@@ -187,8 +187,8 @@ void RegisterHistory::Commit() {
       for (uint64_t bits = pendingPorts_[w]; bits != 0; bits &= bits - 1) {
         const int c = w * 64 + std::countr_zero(bits);
         committed_.images[c] = pendingImages_[c];
-        committed_.changed.push_back(static_cast<uint16_t>(c));
       }
+      committed_.changed[w] |= pendingPorts_[w];
       pendingPorts_[w] = 0;
     }
   }

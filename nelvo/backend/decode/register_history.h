@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <vector>
 
 #include "nelvo/backend/core/background_writer.h"
 #include "nelvo/backend/decode/bus_state.h"
@@ -97,9 +96,9 @@ struct CommittedPorts {
   uint32_t count = 0;     // snapshots committed
   uint32_t bankMask = 0;  // the snapshot's current bank mask
   RegisterImage images[kHistoryPorts];
-  // Ports (device x 15 + port) whose image changed in the commits since the
-  // reader last cleared this list; a port may be listed more than once.
-  std::vector<uint16_t> changed;
+  // Bit per port (device x 15 + port): its image changed in the commits
+  // since the reader last cleared these bits.
+  uint64_t changed[3] = {};
 };
 
 class RegisterHistory {
