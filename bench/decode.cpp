@@ -178,10 +178,13 @@ int main(int argc, char** argv) {
   bench::PrintPeak("decode:", static_cast<double>(frames));
 
   // What a recording or an opened trace runs: the decode with the extraction
-  // in its own pass.
+  // in its own pass, into a folder of its own (replacing the files just
+  // written would cost their truncation).
   {
+    const auto onePassFolder = folder / "one_pass";
+    std::filesystem::create_directories(onePassFolder);
     Timer onePass;
-    if (nelvo::DecodeTraceFile(tracePath, {}, false, folder) != 0) {
+    if (nelvo::DecodeTraceFile(tracePath, {}, false, onePassFolder) != 0) {
       std::fprintf(stderr, "one-pass decode failed\n");
       return 1;
     }

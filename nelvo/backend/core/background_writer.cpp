@@ -10,9 +10,9 @@ void BackgroundWriter::Attach(std::FILE* file) {
   file_ = file;
   owned_ = false;
   if (!filling_) filling_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
-  if (!writing_) writing_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   used_ = 0;
-  toWrite_ = 0;
+  first_ = 0;
+  queued_ = 0;
   stop_ = false;
   failed_ = false;
   thread_ = std::thread([this] { Run(); });
@@ -21,38 +21,42 @@ void BackgroundWriter::Attach(std::FILE* file) {
 void BackgroundWriter::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
-    work_.wait(lock, [this] { return toWrite_ != 0 || stop_; });
-    if (toWrite_ == 0) return;
-    const size_t n = toWrite_;
+    work_.wait(lock, [this] { return queued_ != 0 || stop_; });
+    if (queued_ == 0) return;
+    // The owner hands pieces over into other slots meanwhile, never this one.
+    const Piece& piece = ring_[first_];
     // After a failed write the file keeps what it holds: a later piece
     // behind the gap would not follow on from it.
     const bool skip = failed_;
     lock.unlock();
-    const bool ok = skip || std::fwrite(writing_.get(), 1, n, file_) == n;
+    const bool ok = skip || std::fwrite(piece.bytes.get(), 1, piece.size, file_) == piece.size;
     lock.lock();
     if (!ok) failed_ = true;
-    toWrite_ = 0;
+    first_ = (first_ + 1) % kRing;
+    --queued_;
     idle_.notify_all();
   }
 }
 
 void BackgroundWriter::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  idle_.wait(lock, [this] { return toWrite_ == 0; });
+  idle_.wait(lock, [this] { return queued_ == 0; });
 }
 
 void BackgroundWriter::HandOver() {
   if (used_ == 0) return;
   std::unique_lock lock(mutex_);
-  WaitIdle(lock);
-  filling_.swap(writing_);
-  toWrite_ = used_;
+  idle_.wait(lock, [this] { return queued_ < kRing; });
+  Piece& piece = ring_[(first_ + queued_) % kRing];
+  if (!piece.bytes) piece.bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+  piece.bytes.swap(filling_);
+  piece.size = used_;
+  ++queued_;
   used_ = 0;
   work_.notify_one();
 }
 
-bool BackgroundWriter::Flush() {
+bool BackgroundWriter::EndFlush() {
   if (file_ == nullptr) return false;
-  HandOver();
   std::unique_lock lock(mutex_);
   WaitIdle(lock);
   if (std::fflush(file_) != 0) failed_ = true;

@@ -48,7 +48,14 @@ class BackgroundWriter {
     }
   }
   // Everything put so far is in the file, visible to its readers.
-  bool Flush();
+  bool Flush() {
+    BeginFlush();
+    return EndFlush();
+  }
+  // Flush in two steps, so that several writers write at the same time:
+  // Begin hands over what was put, End waits until it is written.
+  void BeginFlush() { HandOver(); }
+  bool EndFlush();
   bool failed();
 
  private:
@@ -57,13 +64,22 @@ class BackgroundWriter {
   void WaitIdle(std::unique_lock<std::mutex>& lock);
   void Run();
 
+  // Filled buffers wait in a ring, so that the thread's turns, late on a
+  // busy machine, seldom hold the puts up. Buffers are made when first needed.
+  static constexpr size_t kRing = 4;
+  struct Piece {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+  };
+
   size_t capacity_;
   std::FILE* file_ = nullptr;
   bool owned_ = false;
   std::unique_ptr<uint8_t[]> filling_;
   size_t used_ = 0;
-  std::unique_ptr<uint8_t[]> writing_;
-  size_t toWrite_ = 0;  // bytes of writing_ the thread has yet to write
+  Piece ring_[kRing];
+  size_t first_ = 0;   // the piece the thread writes next
+  size_t queued_ = 0;  // pieces handed over and not yet written
   bool stop_ = false;
   bool failed_ = false;
   std::mutex mutex_;

@@ -190,7 +190,8 @@ void IndexFileSet::Close() {
 }
 
 void IndexFileSet::Flush() {
-  for (BackgroundWriter& f : files_) f.Flush();
+  for (BackgroundWriter& f : files_) f.BeginFlush();
+  for (BackgroundWriter& f : files_) f.EndFlush();
 }
 
 void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }

@@ -103,15 +103,14 @@ void RegisterHistory::Flush() {
 
 void RegisterHistory::FlushWritten() {
   if (binOut_.IsAttached()) {
-    binOut_.Flush();
-  } else if (bin_ != nullptr) {
-    std::fflush(bin_);
+    binOut_.BeginFlush();
+    idxOut_.BeginFlush();
+    binOut_.EndFlush();
+    idxOut_.EndFlush();
+    return;
   }
-  if (idxOut_.IsAttached()) {
-    idxOut_.Flush();
-  } else if (idx_ != nullptr) {
-    std::fflush(idx_);
-  }
+  if (bin_ != nullptr) std::fflush(bin_);
+  if (idx_ != nullptr) std::fflush(idx_);
 }
 
 bool RegisterHistory::Append(const RegisterImage& image, uint64_t& offset) {
