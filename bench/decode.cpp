@@ -1,7 +1,8 @@
 // Decodes a synthetic trace of 2x48 frames (pings with a register access now
 // and then, three active data ports: two 16-bit PCM ports and a one-bit port)
 // and prints frames per second for the decode into the index and history
-// files, for the data-channel extraction, for both together, and for the live
+// files, for the data-channel extraction, for both together, for the decode
+// with the extraction in its own pass (what a recording runs), and for the live
 // decoder fed the same frames as 32-byte message records. Then decodes a
 // trace of 2,000 broadcast port writes (every port of every device changes in
 // each frame) and prints the history file sizes and frames per second.
@@ -175,6 +176,22 @@ int main(int argc, char** argv) {
   std::printf("full decode:         %.2f s: %.0f frames/s (%.2f x real time at 256,000 frames/s; cpu %.2f x)\n",
               total, frames / total, (frames / total) / 256000.0, (frames / totalCpu) / 256000.0);
   bench::PrintPeak("decode:", static_cast<double>(frames));
+
+  // What a recording or an opened trace runs: the decode with the extraction
+  // in its own pass, into a folder of its own (replacing the files just
+  // written would cost their truncation).
+  {
+    const auto onePassFolder = folder / "one_pass";
+    std::filesystem::create_directories(onePassFolder);
+    Timer onePass;
+    if (nelvo::DecodeTraceFile(tracePath, {}, false, onePassFolder) != 0) {
+      std::fprintf(stderr, "one-pass decode failed\n");
+      return 1;
+    }
+    const double seconds = onePass.Wall(), cpu = onePass.Cpu();
+    std::printf("one-pass decode:     %.2f s: %.0f frames/s (%.2f x real time; cpu %.2f s, %.2f x)\n", seconds,
+                frames / seconds, (frames / seconds) / 256000.0, cpu, (frames / cpu) / 256000.0);
+  }
 
   // Live view: the same frames as message records, encoded a block at a time
   // outside the timing.

@@ -1,12 +1,12 @@
 // Needs a display (run under xvfb-run). The analyzer as the user meets it:
 // the program on the simulated unit opens the 2,000,000-frame trace of
 // bench_trace_load the way File > Open does, timed until the decode and the
-// data-channel extraction are done and the list is drawn; then it rests with
-// the trace open, its status tick running, and prints the share of a core
-// it uses, its wake-ups a second and the monitor panel's paints. Each rest
-// is measured twice, its first seconds (the window still settling after the
-// show or the open) and the same span after them, and the second span is
-// broken down by thread.
+// data-channel extraction are done and the list is drawn, with the bytes read
+// until decoded; then it rests with the trace open, its status tick running,
+// and prints the share of a core it uses, its wake-ups a second and the
+// monitor panel's paints. Each rest is measured twice, its first seconds (the
+// window still settling after the show or the open) and the same span after
+// them, and the second span is broken down by thread.
 //
 //   bench_nelvo_open_trace [frames=2000000] [rest seconds=10]
 #include <sys/resource.h>
@@ -94,6 +94,17 @@ void RestSettled(const char* what, int seconds, const std::function<int64_t()>& 
   }
 }
 
+// Bytes the process has read through read calls (rchar of /proc/self/io).
+double BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +133,7 @@ int main(int argc, char** argv) {
   RestSettled("no trace", rest, paints);
 
   const int finished = files.Finished();
+  const double read0 = BytesRead();
   const double cpu0 = bench::CpuSeconds();
   const auto t0 = Clock::now();
   {
@@ -138,9 +150,11 @@ int main(int argc, char** argv) {
   }
   Clock::time_point done{};
   int paintsAtDone = 0;
+  double readAtDone = 0;
   RunUntil([&] {
     if (done == Clock::time_point{} && files.Finished() > finished && files.Pending() == 0) {
       done = Clock::now();
+      readAtDone = BytesRead();
       paintsAtDone = panel->paints() + frame->canvas()->paints();
     }
     return done != Clock::time_point{} && panel->paints() + frame->canvas()->paints() > paintsAtDone;
@@ -160,6 +174,10 @@ int main(int argc, char** argv) {
     if (seen.insert(st.st_ino).second) written += static_cast<uintmax_t>(st.st_size);
   }
   std::printf("files the decode left in tmp: %.1f MB\n", written / 1e6);
+  // Until decoded the lists read little of their files: this is the trace
+  // and what the decode read back.
+  std::printf("read until decoded: %.1f MB (the trace %.1f MB)\n", (readAtDone - read0) / 1e6,
+              std::filesystem::file_size(trace) / 1e6);
 
   RestSettled("with the trace open", rest, paints);
   std::fflush(stdout);

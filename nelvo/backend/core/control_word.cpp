@@ -118,10 +118,15 @@ void ControlWord::Encode(DecodedControlWord& w) {
 
 int ControlWord::GatherBits(uint8_t out[6], int columns) const {
   if (values_ == nullptr || !ColumnsFit(columns)) return 0;
-  std::memset(out, 0, 6);
-  for (int k = 0; k < kControlWordBits; ++k) {
-    uint8_t& byte = out[k / 8];
-    byte = static_cast<uint8_t>((byte << 1) | (values_[static_cast<size_t>(k) * columns] & 1));
+  // A byte at a time in a register: stores through out could alias values_.
+  static_assert(kControlWordBits == 48);
+  const uint8_t* values = values_;
+  const size_t step = static_cast<size_t>(columns);
+  for (int i = 0; i < 6; ++i) {
+    uint32_t byte = 0;
+#pragma GCC unroll 8
+    for (int bit = 0; bit < 8; ++bit, values += step) byte = (byte << 1) | (*values & 1u);
+    out[i] = static_cast<uint8_t>(byte);
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 #include "nelvo/backend/core/bus_clock_roots.h"
 #include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/core/text_digits.h"
 
 #include <cmath>
 #include <cstring>
@@ -185,22 +186,28 @@ void IndexFileSet::SeparateNoLost() {
 }
 
 void IndexFileSet::Close() {
-  for (BufferedWriter& f : files_) f.Close();
+  for (BackgroundWriter& f : files_) f.Close();
 }
 
 void IndexFileSet::Flush() {
-  for (BufferedWriter& f : files_) f.Flush();
+  for (BackgroundWriter& f : files_) f.BeginFlush();
+  for (BackgroundWriter& f : files_) f.EndFlush();
 }
 
 void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }
 
 void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
-  BufferedWriter& f = files_[kSearch];
+  BackgroundWriter& f = files_[kSearch];
   if (!f.IsOpen()) return;
+  // "%08u-%06u;%08llu;"
   char head[64];
-  const int n = std::snprintf(head, sizeof head, "%08u-%06u;%08llu;", timeHigh, timeLow,
-                              static_cast<unsigned long long>(sfBytes_));
-  f.Put(head, static_cast<size_t>(n));
+  char* at = PutDecimal(head, timeHigh, 8);
+  *at++ = '-';
+  at = PutDecimal(at, timeLow, 6);
+  *at++ = ';';
+  at = PutDecimal(at, sfBytes_, 8);
+  *at++ = ';';
+  f.Put(head, static_cast<size_t>(at - head));
   f.Put(text.data(), text.size());
   f.Put("\r\n", 2);
 }

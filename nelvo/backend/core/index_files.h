@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "nelvo/backend/core/background_writer.h"
 #include "nelvo/backend/core/buffered_file.h"
 
 namespace nelvo {
@@ -167,7 +168,8 @@ class IndexFileSet {
   void SeparateNoLost();
   std::filesystem::path folder_;
   bool noLostLinked_ = false;
-  BufferedWriter files_[kFileCount];
+  // Written by threads of their own: the decode goes on meanwhile.
+  BackgroundWriter files_[kFileCount];
   uint64_t sfBytes_ = 0;
   bool liveView_ = false;  // live records carry no bus clock
   BusClockMeter clock_;

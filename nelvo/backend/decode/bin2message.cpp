@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "nelvo/backend/core/text_digits.h"
 #include "platform/base.h"
 #include "platform/services.h"
 
@@ -233,6 +234,10 @@ void Bin2Message::WriteFrameRecord(uint8_t type, const TraceRecordHead& head, bo
     r.captureFlags = head.flags;
   }
   FillCommon(r);
+  // The record names the snapshot committed before this message's own.
+  if (type == kIdxFrame && !live && data_.ExtractingPorts()) {
+    data_.ExtractFrame(r, payload_, head.payloadLength, head.columns);
+  }
   WriteRecord(r);
 }
 
@@ -261,11 +266,25 @@ void Bin2Message::DecodeAccess(bool write) {
     flags |= kMsgPreq;
     SearchLine("preq");
   }
+  // "%s,da=%d,da=0x%01x,ra=%u,ra=0x%04x,data=%d,data=0x%02x,ack=%d,nak=%d"
   char line[128];
-  std::snprintf(line, sizeof line, "%s,da=%d,da=0x%01x,ra=%u,ra=0x%04x,data=%d,data=0x%02x,ack=%d,nak=%d",
-                write ? "write" : "read", dev, dev, w.registerAddress, w.registerAddress, w.data, w.data, w.ack,
-                w.nak);
-  SearchLine(line);
+  char* at = PutText(line, write ? "write,da=" : "read,da=");
+  at = PutDecimal(at, static_cast<uint64_t>(dev));
+  at = PutText(at, ",da=0x");
+  at = PutHex(at, static_cast<uint64_t>(dev));
+  at = PutText(at, ",ra=");
+  at = PutDecimal(at, w.registerAddress);
+  at = PutText(at, ",ra=0x");
+  at = PutHex(at, w.registerAddress, 4);
+  at = PutText(at, ",data=");
+  at = PutDecimal(at, w.data);
+  at = PutText(at, ",data=0x");
+  at = PutHex(at, w.data, 2);
+  at = PutText(at, ",ack=");
+  at = PutDecimal(at, w.ack);
+  at = PutText(at, ",nak=");
+  at = PutDecimal(at, w.nak);
+  SearchLine(std::string_view(line, static_cast<size_t>(at - line)));
   if (!w.nak) tracker_.TrackAccess(w, frameCounter_, columns_, timeHigh_, timeLow_);
 }
 
@@ -470,6 +489,8 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   live_ = false;
   if (!legacy) Log("ParseRec Start time = %s\n\n", LocalTimeText());
   ResetDecodeState();
+  portExtractionResult_ = 0;
+  data_.history().KeepCommittedPorts(extractPorts_);
   OpenIndexFiles(false);
   // An earlier trace's cut is not this one's.
   if (StatusNote().rfind(kCutNote, 0) == 0) SetStatusNote("");
@@ -480,6 +501,10 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
     return -4;
   }
+  if (extractPorts_) data_.BeginPortExtraction();
+  // With the extraction in this pass, the decode's progress is the whole
+  // job's.
+  const int progressScale = extractPorts_ ? 2 : 1;
   const uint64_t size = reader.size();
   TraceRecordHead end;
   if (reader.ReadEndRecord(end)) {
@@ -509,11 +534,13 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
       const uint64_t pos = reader.position();
       const int percent = size > 1000000 ? static_cast<int>(pos / 20 / (size / 1000))
                                          : static_cast<int>(50 * pos / (size ? size : 1));
-      if (control_.percent != nullptr) control_.percent->store(percent, std::memory_order_relaxed);
+      if (control_.percent != nullptr) control_.percent->store(progressScale * percent, std::memory_order_relaxed);
       if (control_.detail != nullptr) control_.detail->store(2 * percent, std::memory_order_relaxed);
       if ((records & (kPublishEvery - 1)) == 0) {
-        // What the counts announce is then in the files too.
+        // What the counts announce is then in the files too, with the
+        // snapshots the records name.
         index_.Flush();
+        data_.history().FlushWritten();
         Publish();
       }
     }
@@ -618,11 +645,14 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     index_.Write(r);
   }
   reader.Close();
-  if (control_.percent != nullptr) control_.percent->store(50);
+  if (control_.percent != nullptr) control_.percent->store(50 * progressScale);
   if (control_.detail != nullptr) control_.detail->store(100);
   TraceEndTime.Store(timeHigh_, timeLow_);
   Publish();
   CloseIndexFiles();
+  if (data_.ExtractingPorts()) {
+    portExtractionResult_ = data_.EndPortExtraction({control_.percent, control_.detail, control_.abort});
+  }
   if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
   if (aborted) return kDecodeAborted;
   if (cutAt != 0) {
@@ -646,13 +676,13 @@ int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl&
                     const std::filesystem::path& folder) {
   auto decoder = std::make_unique<Bin2Message>(folder);
   decoder->SetControl(control);
+  decoder->SetPortExtraction(true);
   const int result = legacyHeads ? decoder->ParseMessages(tracePath) : decoder->ParseRec(tracePath);
   // A cut trace still shows the data of the records before the cut.
   if (result != 0 && result != kDecodeTraceCut) return result;
-  if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
-  const int channels = decoder->ProcessDataChannels(tracePath);
   // An extraction cut short is not a finished decode.
   if (control.abort != nullptr && control.abort->load()) return kDecodeAborted;
+  const int channels = decoder->portExtractionResult();
   return channels != 0 ? channels : result;
 }
 

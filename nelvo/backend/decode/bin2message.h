@@ -49,8 +49,15 @@ class Bin2Message : public BusStateSink {
   // frame bits: the decode of an opened or imported trace.
   int ParseRec(const std::filesystem::path& tracePath);
   int ParseMessages(const std::filesystem::path& tracePath);
-  // The data-channel extraction over the trace just decoded.
+  // The data-channel extraction over the trace just decoded, in a pass of
+  // its own.
   int ProcessDataChannels(const std::filesystem::path& tracePath);
+  // With on, the whole-trace decodes extract the data channels in their own
+  // pass, as ProcessDataChannels would after them (the progress then runs
+  // to 100 over the decode); portExtractionResult() is what
+  // ProcessDataChannels would have returned.
+  void SetPortExtraction(bool on) { extractPorts_ = on; }
+  int portExtractionResult() const { return portExtractionResult_; }
 
   // Live view: ParseLive starts, AddMessage decodes one 32-byte record with
   // its time, Flush ends (and may be called from another thread).
@@ -140,11 +147,13 @@ class Bin2Message : public BusStateSink {
   uint64_t sinceSync_ = 0;
   uint64_t sinceSyncBytes_ = 0;
   bool inSync_ = false;
+  bool extractPorts_ = false;
+  int portExtractionResult_ = 0;
 };
 
 // The whole job after a recording or when a trace is opened: decodes the
 // trace into the index, search and history files of the tmp folder (or the
-// given folder), then extracts its data channels. legacyHeads decodes as
+// given folder) and extracts its data channels, in one pass over the trace. legacyHeads decodes as
 // ParseMessages does (an opened trace), otherwise as ParseRec (a recording).
 // 0, -4 when the trace cannot be opened, kDecodeAborted when aborted,
 // kDecodeTraceCut when the trace ends inside a record (its data channels are

@@ -131,6 +131,9 @@ void Component::ResetRanges(int device) {
 
 void Component::ClearDevices() {
   currentDevice_ = -1;
+  listed_ = false;
+  fileNames_.clear();
+  texts_.clear();
   for (int d = 0; d < kBusDevices; ++d) {
     for (auto& reg : tables_.registers[d]) reg = RegisterDescription{};
     ResetRanges(d);
@@ -149,8 +152,26 @@ void Component::Load(int device, const std::filesystem::path& folder) {
   for (auto& port : tables_.ports[device]) port = PortDescription{};
 
   const DeviceEntry& entry = bus_.devices[device];
-  const std::filesystem::path dir = folder.empty() ? platform::Folder("libs") : folder;
-  const auto text = platform::ReadFile(dir / FileName(entry.manufacturerId, entry.partId));
+  if (!listed_ || folder != listedFolder_) {
+    listed_ = true;
+    listedFolder_ = folder;
+    fileNames_.clear();
+    texts_.clear();
+    const std::filesystem::path dir = platform::Resolve(folder.empty() ? platform::Folder("libs") : folder);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      fileNames_.insert(Lower(it->path().filename().string()));
+    }
+  }
+  // Names are matched without regard to case, as the file system layer does.
+  const std::string name = Lower(FileName(entry.manufacturerId, entry.partId));
+  if (!fileNames_.count(name)) return;
+  auto known = texts_.find(name);
+  if (known == texts_.end()) {
+    const std::filesystem::path dir = folder.empty() ? platform::Folder("libs") : folder;
+    known = texts_.emplace(name, platform::ReadFile(dir / FileName(entry.manufacturerId, entry.partId))).first;
+  }
+  const std::optional<std::string>& text = known->second;
   if (!text) return;
 
   const std::vector<std::string> lines = SplitDescriptionLines(*text);

@@ -6,6 +6,9 @@
 // fields. The file is scanned line by line, not parsed as XML.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -72,7 +75,8 @@ class Component {
   void ClearDevices();
   // Loads the description of device n (0..11) from the libs folder of the
   // base folder, or from the given folder. A missing file leaves the device
-  // undescribed.
+  // undescribed. The folder is listed, and each file read, once until the
+  // next ClearDevices: a decode enumerates parts again and again.
   void Load(int device, const std::filesystem::path& folder = {});
 
   static int HexDigit(char c);
@@ -101,6 +105,12 @@ class Component {
   uint32_t registerCount_[kBusDevices] = {};
   int startBit_ = 0;
   int currentPort_ = -1;  // -1: no port yet, or one above 15 being skipped
+  // What the folder of the loads since ClearDevices holds: the folder as
+  // given, its file names in lower case, and the texts read, by those names.
+  bool listed_ = false;
+  std::filesystem::path listedFolder_;
+  std::set<std::string> fileNames_;
+  std::map<std::string, std::optional<std::string>> texts_;
 };
 
 }  // namespace nelvo

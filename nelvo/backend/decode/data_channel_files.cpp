@@ -3,6 +3,7 @@
 #include "nelvo/backend/core/le_bytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -181,10 +182,6 @@ std::vector<DataBlockRef> ReadDataChannelIndex(const std::filesystem::path& path
 
 // ---------------------------------------------------------------- history
 
-DataChannelFiles::DataChannelFiles() { Open(); }
-
-DataChannelFiles::~DataChannelFiles() { Close(); }
-
 void DataChannelFiles::Open(const std::filesystem::path& folder) {
   Close();
   folder_ = folder.empty() ? platform::Folder("tmp") : folder;
@@ -296,11 +293,48 @@ uint32_t DataChannelFiles::ReadValue(uint32_t a, uint32_t b, int selected) {
 
 namespace {
 
+// Follows each extraction's slot schedule through the frames fed to it and
+// writes its .idx record and block per frame.
+class FrameExtractor {
+ public:
+  FrameExtractor() : coeff_(OneBitLowPass()) {}
+
+  void Frame(Extraction& e, uint32_t frameNumber, uint32_t messageFlags, const uint8_t* bits, uint32_t n,
+             uint32_t columns);
+  static void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
+    uint8_t rec[8];
+    PutLe32(rec, frame);
+    PutLe32(rec + 4, offset);
+    e.idx.Put(rec, sizeof rec);
+  }
+
+ private:
+  // One slot of the window past its block offset, while the window still
+  // takes bits.
+  void TakeBit(Extraction& e, uint32_t slot, uint32_t bit);
+
+  LowPassCoefficients coeff_;
+};
+
+// Frames whose payload the extraction skips: none, or longer than a frame
+// shape can be.
+constexpr bool ExtractablePayload(uint32_t n) { return n != 0 && n <= 4095; }
+constexpr bool ExtractableColumns(uint32_t columns) { return columns != 0 && columns <= 16; }
+
+// Whether a port image's change flags restart a running extraction under the
+// definition derived from it: a bank switch, or a change of a register of
+// the active bank.
+bool RestartsExtraction(const RegisterImage& image, const ChannelDefinition& def) {
+  const uint32_t flags = image.Flags();
+  const uint32_t bankFlags = def.activeBank() ? (0x1FFu << 17) : (0x1FFu << 8);
+  return (flags & kPortFlagBankSwitch) || (flags & bankFlags);
+}
+
 // Walks sf.idx and the trace once and feeds every frame to the extractions.
 class ExtractionPass {
  public:
   ExtractionPass(std::vector<Extraction*>& list, const DataChannelProgress& progress)
-      : list_(list), progress_(progress), coeff_(OneBitLowPass()) {}
+      : list_(list), progress_(progress) {}
 
   // history: reload port definitions per snapshot (port files), else the
   // definitions stay as given and frames outside [begin, end] carry none.
@@ -308,23 +342,12 @@ class ExtractionPass {
           uint32_t begin, uint32_t end);
 
  private:
-  void Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
-  // One slot of the window past its block offset, while the window still
-  // takes bits.
-  void TakeBit(Extraction& e, uint32_t slot, uint32_t bit);
-  void WriteIdx(Extraction& e, uint32_t frame, uint32_t offset) {
-    uint8_t rec[8];
-    PutLe32(rec, frame);
-    PutLe32(rec + 4, offset);
-    e.idx.Put(rec, sizeof rec);
-  }
-
   std::vector<Extraction*>& list_;
   DataChannelProgress progress_;
-  LowPassCoefficients coeff_;
+  FrameExtractor frames_;
 };
 
-void ExtractionPass::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
+void FrameExtractor::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
   if (e.flowCountdown > 0) {
     e.flowBits |= bit << (e.flowCountdown - 1);
     --e.flowCountdown;
@@ -362,14 +385,14 @@ void ExtractionPass::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
   }
 }
 
-void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* bits, uint32_t n,
-                           uint32_t columns) {
+void FrameExtractor::Frame(Extraction& e, uint32_t frameNumber, uint32_t messageFlags, const uint8_t* bits,
+                           uint32_t n, uint32_t columns) {
   if (!e.valid) {
-    WriteIdx(e, r.frameNumber, kNoDataBlock);
+    WriteIdx(e, frameNumber, kNoDataBlock);
     return;
   }
   if (!e.started) e.Start();
-  if (r.messageFlags & kMsgAfterSsp) e.ReloadWindow();
+  if (messageFlags & kMsgAfterSsp) e.ReloadWindow();
   e.flowBits = 0;
   e.blockBytes = 2;
   e.blockCount = 0;
@@ -408,14 +431,14 @@ void ExtractionPass::Frame(Extraction& e, const IndexRecord& r, const uint8_t* b
     slot = end;
   }
   if (e.blockCount == 0) {
-    WriteIdx(e, r.frameNumber, kNoDataBlock);
+    WriteIdx(e, frameNumber, kNoDataBlock);
     return;
   }
   const uint32_t sizeField = oneBit ? 4 : e.valueSize - 1;
   const uint16_t header = static_cast<uint16_t>((sizeField << 12) | e.blockCount);
   e.block[0] = header & 0xFF;
   e.block[1] = header >> 8;
-  WriteIdx(e, r.frameNumber, static_cast<uint32_t>(e.binBytes));
+  WriteIdx(e, frameNumber, static_cast<uint32_t>(e.binBytes));
   e.bin.Put(e.block.data(), e.blockBytes);
   e.binBytes += e.blockBytes;
   e.samples += e.blockCount;
@@ -464,7 +487,7 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
       continue;
     }
     const uint32_t n = head.payloadLength;
-    if (n == 0 || n > 4095) continue;
+    if (!ExtractablePayload(n)) continue;
     if (trace.ReadPayload(bits.data(), n) != n) continue;
 
     if (history != nullptr && (!haveHistory || r.historyIndex != lastHistory)) {
@@ -472,11 +495,8 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
         for (Extraction* e : list_) {
           const int d = e->channel / kDevicePorts, p = e->channel % kDevicePorts;
           if (!history->view().portReloaded[d][p]) continue;
-          const RegisterImage& image = history->view().ports[d][p];
           const ChannelDefinition& def = history->definition(e->channel);
-          const uint32_t flags = image.Flags();
-          const uint32_t bankFlags = def.activeBank() ? (0x1FFu << 17) : (0x1FFu << 8);
-          const bool restart = (flags & kPortFlagBankSwitch) || (flags & bankFlags);
+          const bool restart = RestartsExtraction(history->view().ports[d][p], def);
           // A new transport restarts the schedule; other changes take effect
           // in the running one.
           e->Configure(def);
@@ -489,11 +509,11 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
 
     const uint32_t columns = head.columns;
     for (Extraction* e : list_) {
-      if (columns == 0 || columns > 16 || (history == nullptr && (r.frameNumber < begin || r.frameNumber > end))) {
-        WriteIdx(*e, r.frameNumber, kNoDataBlock);
+      if (!ExtractableColumns(columns) || (history == nullptr && (r.frameNumber < begin || r.frameNumber > end))) {
+        FrameExtractor::WriteIdx(*e, r.frameNumber, kNoDataBlock);
         continue;
       }
-      Frame(*e, r, bits.data(), n, columns);
+      frames_.Frame(*e, r.frameNumber, r.messageFlags, bits.data(), n, columns);
     }
   }
   std::fclose(sf);
@@ -510,16 +530,184 @@ void FinishProgress(const DataChannelProgress& progress) {
   if (progress.detail != nullptr) progress.detail->store(-1);
 }
 
+void LogActiveChannel(const Extraction& e) {
+  char line[160];
+  std::snprintf(line, sizeof line, " Data channel %d active   dev %d port %d  channels 0x%02x size of short %d \n",
+                e.channel, e.channel / kDevicePorts, e.channel % kDevicePorts, e.def.channelMask,
+                static_cast<int>(sizeof(short)));
+  platform::DebugLog(line);
+}
+
+void PublishExtraction(const Extraction& e) {
+  ChannelSampleCount[e.channel].store(e.samples, std::memory_order_relaxed);
+  PortChannelMask[e.channel].fetch_or(static_cast<uint8_t>(e.def.channelMask), std::memory_order_relaxed);
+}
+
+void RemovePortFiles(const std::filesystem::path& folder) {
+  for (int d = 0; d < kBusDevices; ++d) {
+    for (int p = 0; p < kDevicePorts; ++p) {
+      platform::Remove(folder / PortFileName(d, p, ".idx"));
+      platform::Remove(folder / PortFileName(d, p, ".bin"));
+    }
+  }
+}
+
+}  // namespace
+
+// The port extraction of a decode, fed each frame record while the decode
+// holds its payload. Which ports PortSeen marks is known only at the end, so
+// every port is extracted from the first frame its definition can be
+// extracted in (the frames before carry no data); the ports never marked are
+// dropped at the end, and a marked port never extractable gets its empty
+// records then.
+class DataChannelFiles::PortPass {
+ public:
+  PortPass(const std::filesystem::path& folder, CommittedPorts& history) : folder_(folder), history_(history) {}
+
+  void Frame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
+  // The files of the ports marked in PortSeen; the count of those ports.
+  int Finish();
+
+ private:
+  // Makes the newest committed snapshot current, as a history reader's Load
+  // would: ports whose image changed, or whose device's bank bit changed,
+  // get their definition anew.
+  void Load();
+  void Reload(int c);
+  Extraction& Create(int c);
+
+  std::filesystem::path folder_;
+  CommittedPorts& history_;
+  FrameExtractor frames_;
+  bool haveHistory_ = false;
+  uint32_t lastHistory_ = 0;
+  bool loaded_ = false;
+  uint32_t loadedBankMask_ = 0;
+  ChannelDefinition defs_[kHistoryPorts];
+  std::unique_ptr<Extraction> ports_[kHistoryPorts];
+  std::vector<Extraction*> running_;
+  // Ports whose definition became extractable while they had no extraction.
+  std::vector<uint16_t> waiting_;
+  bool reloaded_[kHistoryPorts] = {};
+  // The frame numbers fed so far, as runs of consecutive numbers: the empty
+  // records of a port that starts late.
+  std::vector<std::pair<uint32_t, uint32_t>> frameRuns_;
+};
+
+void DataChannelFiles::PortPass::Reload(int c) {
+  const RegisterImage& image = history_.images[c];
+  ChannelDefinition& def = defs_[c];
+  def = DeriveChannelDefinition(image, c / kDevicePorts);
+  if (Extraction* e = ports_[c].get()) {
+    // A new transport restarts the schedule; other changes take effect in
+    // the running one.
+    const bool restart = RestartsExtraction(image, def);
+    e->Configure(def);
+    if (restart) e->started = false;
+  } else if (IsExtractable(def) && (def.channelMask & 0xFFFF) != 0) {
+    waiting_.push_back(static_cast<uint16_t>(c));
+  }
+}
+
+void DataChannelFiles::PortPass::Load() {
+  if (history_.count == 0) return;
+  if (!loaded_) {
+    for (int c = 0; c < kHistoryPorts; ++c) Reload(c);
+  } else {
+    for (int w = 0; w < 3; ++w) {
+      for (uint64_t bits = history_.changed[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
+        reloaded_[c] = true;
+        Reload(c);
+      }
+    }
+    const uint32_t bankChanged = history_.bankMask ^ loadedBankMask_;
+    for (int d = 0; d < kBusDevices; ++d) {
+      if (!(bankChanged & (1u << d))) continue;
+      for (int p = 0; p < kDevicePorts; ++p) {
+        const int c = d * kDevicePorts + p;
+        if (!reloaded_[c]) {
+          reloaded_[c] = true;
+          Reload(c);
+        }
+      }
+    }
+    std::memset(reloaded_, 0, sizeof reloaded_);
+  }
+  std::memset(history_.changed, 0, sizeof history_.changed);
+  loadedBankMask_ = history_.bankMask;
+  loaded_ = true;
+}
+
+Extraction& DataChannelFiles::PortPass::Create(int c) {
+  auto owned = std::make_unique<Extraction>();
+  Extraction& e = *owned;
+  e.channel = c;
+  e.idx.Open(folder_ / PortFileName(c / kDevicePorts, c % kDevicePorts, ".idx"));
+  e.bin.Open(folder_ / PortFileName(c / kDevicePorts, c % kDevicePorts, ".bin"));
+  e.Configure(defs_[c]);
+  for (const auto& [first, count] : frameRuns_) {
+    for (uint32_t k = 0; k < count; ++k) FrameExtractor::WriteIdx(e, first + k, kNoDataBlock);
+  }
+  ports_[c] = std::move(owned);
+  running_.push_back(&e);
+  return e;
+}
+
+void DataChannelFiles::PortPass::Frame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
+  if (!ExtractablePayload(n)) return;
+  if (!haveHistory_ || r.historyIndex != lastHistory_) {
+    Load();
+    haveHistory_ = true;
+    lastHistory_ = r.historyIndex;
+  }
+  const bool shaped = ExtractableColumns(columns);
+  if (shaped && !waiting_.empty()) {
+    for (const uint16_t c : waiting_) {
+      if (ports_[c] == nullptr && IsExtractable(defs_[c]) && (defs_[c].channelMask & 0xFFFF) != 0) Create(c);
+    }
+    waiting_.clear();
+  }
+  for (Extraction* e : running_) {
+    if (!shaped) {
+      FrameExtractor::WriteIdx(*e, r.frameNumber, kNoDataBlock);
+    } else {
+      frames_.Frame(*e, r.frameNumber, r.messageFlags, bits, n, columns);
+    }
+  }
+  if (!frameRuns_.empty() && frameRuns_.back().first + frameRuns_.back().second == r.frameNumber) {
+    ++frameRuns_.back().second;
+  } else {
+    frameRuns_.emplace_back(r.frameNumber, 1);
+  }
+}
+
+int DataChannelFiles::PortPass::Finish() {
+  int seen = 0;
+  for (int c = 0; c < kHistoryPorts; ++c) {
+    Extraction* e = ports_[c].get();
+    if (g_busTables.portSeen[c / kDevicePorts][c % kDevicePorts]) {
+      ++seen;
+      if (e == nullptr) e = &Create(c);
+      LogActiveChannel(*e);
+      PublishExtraction(*e);
+      CloseExtraction(*e);
+    } else if (e != nullptr) {
+      CloseExtraction(*e);
+      platform::Remove(folder_ / PortFileName(c / kDevicePorts, c % kDevicePorts, ".idx"));
+      platform::Remove(folder_ / PortFileName(c / kDevicePorts, c % kDevicePorts, ".bin"));
+    }
+  }
+  return seen;
+}
+
+namespace {
+
 }  // namespace
 
 int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath,
                                           const DataChannelProgress& progress) {
-  for (int d = 0; d < kBusDevices; ++d) {
-    for (int p = 0; p < kDevicePorts; ++p) {
-      platform::Remove(folder_ / PortFileName(d, p, ".idx"));
-      platform::Remove(folder_ / PortFileName(d, p, ".bin"));
-    }
-  }
+  RemovePortFiles(folder_);
   history_.Flush();
   std::vector<std::unique_ptr<Extraction>> owned;
   std::vector<Extraction*> list;
@@ -548,13 +736,8 @@ int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath
       result = pass.Run(folder_, tracePath, &reader, 0, 0);
     }
     for (Extraction* e : list) {
-      char line[160];
-      std::snprintf(line, sizeof line, " Data channel %d active   dev %d port %d  channels 0x%02x size of short %d \n",
-                    e->channel, e->channel / kDevicePorts, e->channel % kDevicePorts, e->def.channelMask,
-                    static_cast<int>(sizeof(short)));
-      platform::DebugLog(line);
-      ChannelSampleCount[e->channel].store(e->samples, std::memory_order_relaxed);
-      PortChannelMask[e->channel].fetch_or(static_cast<uint8_t>(e->def.channelMask), std::memory_order_relaxed);
+      LogActiveChannel(*e);
+      PublishExtraction(*e);
       CloseExtraction(*e);
     }
   }
@@ -583,6 +766,31 @@ int DataChannelFiles::ProcessUserCfgDataChannel(const std::filesystem::path& tra
   CloseExtraction(e);
   FinishProgress(progress);
   return result;
+}
+
+DataChannelFiles::DataChannelFiles() { Open(); }
+
+DataChannelFiles::~DataChannelFiles() { Close(); }
+
+void DataChannelFiles::BeginPortExtraction() {
+  RemovePortFiles(folder_);
+  portHistoryOpen_ = history_.IsOpen();
+  pass_ = std::make_unique<PortPass>(folder_, history_.committedPorts());
+}
+
+void DataChannelFiles::ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
+  if (pass_ != nullptr) pass_->Frame(r, bits, n, columns);
+}
+
+int DataChannelFiles::EndPortExtraction(const DataChannelProgress& progress) {
+  if (pass_ == nullptr) return 0;
+  ActivePortCount = pass_->Finish();
+  pass_.reset();
+  FinishProgress(progress);
+  Close();
+  ShownHistoryIndex = -1;
+  ViewReloadFlags = ~0u;
+  return portHistoryOpen_ || ActivePortCount.load() == 0 ? 0 : -4;
 }
 
 }  // namespace nelvo

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/register_history.h"
 
 namespace nelvo {
@@ -112,6 +113,16 @@ class DataChannelFiles {
   // Extracts every port marked in PortSeen in one pass over sf.idx and the
   // trace. Returns 0, or -4 when sf.idx or the trace cannot be opened.
   int ProcessDataChannels(const std::filesystem::path& tracePath, const DataChannelProgress& progress = {});
+  // The same extraction within a decode's own pass over the trace: Begin
+  // deletes every port file; ExtractFrame takes each frame record (type 2)
+  // with its payload as the decode writes it, before the snapshots of the
+  // record's own message are committed (the history must keep its committed
+  // ports, RegisterHistory::KeepCommittedPorts); End writes what
+  // ProcessDataChannels would have written and returns as it does.
+  void BeginPortExtraction();
+  bool ExtractingPorts() const { return pass_ != nullptr; }
+  void ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
+  int EndPortExtraction(const DataChannelProgress& progress = {});
   // Extracts the user data configuration for the frames numbered
   // beginFrame..endFrame into datacfg.idx/.bin.
   int ProcessUserCfgDataChannel(const std::filesystem::path& tracePath, const ChannelDefinition& def,
@@ -125,6 +136,9 @@ class DataChannelFiles {
   RegisterHistory history_;
   HistoryReader reader_;
   uint8_t portFlowSeen_[kBusDevices][kDevicePorts] = {};
+  class PortPass;
+  std::unique_ptr<PortPass> pass_;
+  bool portHistoryOpen_ = false;
 };
 
 }  // namespace nelvo

@@ -35,6 +35,7 @@ constexpr int64_t kLiveFlushMs = 100;
 void Bin2Message::ParseLive() {
   std::lock_guard lock(liveMutex_);
   ResetDecodeState();
+  data_.history().KeepCommittedPorts(false);
   OpenIndexFiles(true);
   offset_ = 0;
   live_ = true;

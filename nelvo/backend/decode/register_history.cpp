@@ -59,11 +59,22 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
   Close();
   bin_ = platform::Open(folder / tmpname::kHistoryBin, "w+b");
   idx_ = platform::Open(folder / tmpname::kHistoryIndex, "w+b");
+  // A snapshot is 800 bytes and nearly every message may write one: the
+  // files are written in large pieces, by threads of their own.
+  for (std::FILE* f : {bin_, idx_}) {
+    if (f != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
+  }
+  binOut_.Attach(bin_);
+  idxOut_.Attach(idx_);
   binBytes_ = 0;
   count_ = 0;
   full_ = false;
   pending_ = false;
   current_ = HistorySnapshot{};
+  std::memset(pendingPorts_, 0, sizeof pendingPorts_);
+  committed_.count = 0;
+  committed_.bankMask = 0;
+  std::memset(committed_.changed, 0, sizeof committed_.changed);
   return IsOpen();
 }
 
@@ -78,6 +89,8 @@ bool RegisterHistory::OpenRead(const std::filesystem::path& folder) {
 
 void RegisterHistory::Close() {
   Commit();
+  binOut_.Detach();
+  idxOut_.Detach();
   if (bin_ != nullptr) std::fclose(bin_);
   if (idx_ != nullptr) std::fclose(idx_);
   bin_ = idx_ = nullptr;
@@ -85,6 +98,17 @@ void RegisterHistory::Close() {
 
 void RegisterHistory::Flush() {
   Commit();
+  FlushWritten();
+}
+
+void RegisterHistory::FlushWritten() {
+  if (binOut_.IsAttached()) {
+    binOut_.BeginFlush();
+    idxOut_.BeginFlush();
+    binOut_.EndFlush();
+    idxOut_.EndFlush();
+    return;
+  }
   if (bin_ != nullptr) std::fflush(bin_);
   if (idx_ != nullptr) std::fflush(idx_);
 }
@@ -97,7 +121,7 @@ bool RegisterHistory::Append(const RegisterImage& image, uint64_t& offset) {
     return false;
   }
   offset = binBytes_;
-  std::fwrite(image.bytes, 1, kHistoryImageSize, bin_);
+  binOut_.Put(image.bytes, kHistoryImageSize);
   binBytes_ += kHistoryImageSize;
   return true;
 }
@@ -115,6 +139,11 @@ void RegisterHistory::RecordPort(int device, int port, const RegisterImage& imag
   uint64_t offset = 0;
   if (!Append(image, offset)) return;
   current_.words[SnapPortWord(device, port)] = static_cast<uint32_t>(offset);
+  if (keepPorts_) {
+    const int c = device * kDevicePorts + port;
+    pendingImages_[c] = image;
+    pendingPorts_[c / 64] |= uint64_t{1} << (c % 64);
+  }
   TakeSnapshot();
 }
 
@@ -142,10 +171,26 @@ void RegisterHistory::Commit() {
   if (!pending_) return;
   pending_ = false;
   if (idx_ == nullptr) return;
-  uint8_t bytes[kSnapshotSize];
-  for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
-  std::fwrite(bytes, 1, sizeof bytes, idx_);
+  if constexpr (std::endian::native == std::endian::little) {
+    idxOut_.Put(current_.words, kSnapshotSize);
+  } else {
+    uint8_t bytes[kSnapshotSize];
+    for (size_t i = 0; i < kSnapshotWords; ++i) PutLe32(bytes + 4 * i, current_.words[i]);
+    idxOut_.Put(bytes, sizeof bytes);
+  }
   ++count_;
+  if (keepPorts_) {
+    committed_.count = count_;
+    committed_.bankMask = current_.words[kSnapBankMask];
+    for (int w = 0; w < 3; ++w) {
+      for (uint64_t bits = pendingPorts_[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
+        committed_.images[c] = pendingImages_[c];
+      }
+      committed_.changed[w] |= pendingPorts_[w];
+      pendingPorts_[w] = 0;
+    }
+  }
 }
 
 uint32_t RegisterHistory::SnapshotCountOnDisk() {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "nelvo/backend/core/background_writer.h"
 #include "nelvo/backend/decode/bus_state.h"
 
 namespace nelvo {
@@ -87,6 +88,19 @@ struct HistoryView {
   bool portReloaded[kBusDevices][kDevicePorts] = {};
 };
 
+inline constexpr int kHistoryPorts = kBusDevices * kDevicePorts;
+
+// The port images that the newest committed snapshot names, for a reader in
+// the decoding thread that must not read the files back.
+struct CommittedPorts {
+  uint32_t count = 0;     // snapshots committed
+  uint32_t bankMask = 0;  // the snapshot's current bank mask
+  RegisterImage images[kHistoryPorts];
+  // Bit per port (device x 15 + port): its image changed in the commits
+  // since the reader last cleared these bits.
+  uint64_t changed[3] = {};
+};
+
 class RegisterHistory {
  public:
   RegisterHistory() = default;
@@ -100,6 +114,9 @@ class RegisterHistory {
   bool OpenRead(const std::filesystem::path& folder);
   void Close();
   void Flush();
+  // Hands what was appended to the system, without committing the snapshot
+  // held back.
+  void FlushWritten();
   bool IsOpen() const { return bin_ != nullptr && idx_ != nullptr; }
 
   // Appends an image and stores its offset in the snapshot word; the
@@ -124,6 +141,10 @@ class RegisterHistory {
   void SetImageByteLimit(uint64_t limit) { limit_ = limit; }
   bool full() const { return full_; }
 
+  // Keeps committedPorts() up to date from the next Create on.
+  void KeepCommittedPorts(bool keep) { keepPorts_ = keep; }
+  CommittedPorts& committedPorts() { return committed_; }
+
   // Reading.
   uint32_t SnapshotCountOnDisk();
   bool ReadSnapshot(uint32_t n, HistorySnapshot& out);
@@ -134,12 +155,21 @@ class RegisterHistory {
   void TakeSnapshot();
   std::FILE* bin_ = nullptr;
   std::FILE* idx_ = nullptr;
+  // The writers of a history being created.
+  BackgroundWriter binOut_{1 << 20};
+  BackgroundWriter idxOut_{1 << 20};
   uint64_t binBytes_ = 0;
   uint32_t count_ = 0;
   uint64_t limit_ = 0x100000000ull;
   bool full_ = false;
   bool pending_ = false;  // current_ differs from the last snapshot written
   HistorySnapshot current_;
+  // Port images recorded since the last commit (bit per port), for
+  // committed_.
+  bool keepPorts_ = false;
+  uint64_t pendingPorts_[3] = {};
+  RegisterImage pendingImages_[kHistoryPorts];
+  CommittedPorts committed_;
 };
 
 }  // namespace nelvo

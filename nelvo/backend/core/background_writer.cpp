@@ -1,0 +1,104 @@
+#include "nelvo/backend/core/background_writer.h"
+
+#include "platform/files.h"
+
+namespace nelvo {
+
+void BackgroundWriter::Attach(std::FILE* file) {
+  Close();
+  if (file == nullptr) return;
+  file_ = file;
+  owned_ = false;
+  if (!filling_) filling_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+  used_ = 0;
+  first_ = 0;
+  queued_ = 0;
+  stop_ = false;
+  failed_ = false;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void BackgroundWriter::Run() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    work_.wait(lock, [this] { return queued_ != 0 || stop_; });
+    if (queued_ == 0) return;
+    // The owner hands pieces over into other slots meanwhile, never this one.
+    const Piece& piece = ring_[first_];
+    // After a failed write the file keeps what it holds: a later piece
+    // behind the gap would not follow on from it.
+    const bool skip = failed_;
+    lock.unlock();
+    const bool ok = skip || std::fwrite(piece.bytes.get(), 1, piece.size, file_) == piece.size;
+    lock.lock();
+    if (!ok) failed_ = true;
+    first_ = (first_ + 1) % kRing;
+    --queued_;
+    idle_.notify_all();
+  }
+}
+
+void BackgroundWriter::WaitIdle(std::unique_lock<std::mutex>& lock) {
+  idle_.wait(lock, [this] { return queued_ == 0; });
+}
+
+void BackgroundWriter::HandOver() {
+  if (used_ == 0) return;
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queued_ < kRing; });
+  Piece& piece = ring_[(first_ + queued_) % kRing];
+  if (!piece.bytes) piece.bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+  piece.bytes.swap(filling_);
+  piece.size = used_;
+  ++queued_;
+  used_ = 0;
+  work_.notify_one();
+}
+
+bool BackgroundWriter::EndFlush() {
+  if (file_ == nullptr) return false;
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+  if (std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool BackgroundWriter::failed() {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+bool BackgroundWriter::Open(const std::filesystem::path& path, const char* mode) {
+  Close();
+  std::FILE* file = platform::Open(path, mode);
+  if (file == nullptr) return false;
+  // Full buffers go straight to the system, with no second copy in stdio.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  Attach(file);
+  owned_ = true;
+  return true;
+}
+
+bool BackgroundWriter::Close() {
+  std::FILE* file = file_;
+  const bool owned = owned_;
+  bool ok = Detach();
+  if (file != nullptr && owned && std::fclose(file) != 0) ok = false;
+  owned_ = false;
+  return ok;
+}
+
+bool BackgroundWriter::Detach() {
+  if (file_ == nullptr) return true;
+  const bool ok = Flush();
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+  file_ = nullptr;
+  return ok;
+}
+
+}  // namespace nelvo
