@@ -197,6 +197,8 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
     return 0;
   }
 
+  // The capture before this one is still in place.
+  RunProbe("FileLoadKtrRev2", -1);
   flgVCDLoaded = 0;
   iTraceData.clear();
   TimerLog.clear();

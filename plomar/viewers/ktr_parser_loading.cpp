@@ -40,11 +40,12 @@ void KtrParser::Timer1_Action() {
     else filtered_->RowsAppended(static_cast<int64_t>(before));
   }
   // Between loads the timer rests: a tick with nothing to list would only
-  // wake the program up.
-  // It never stops while frames wait to be listed.
+  // wake the program up. It never stops while a load runs: before a new
+  // load drops the capture it replaces, a stopped load's frames can be
+  // listed to their end, and the new load's frames are still to come.
   const bool loading = task_ && task_->GetState() != ui::Thread::State::NotRunning;
   const bool nothingToList = model_.Frames.empty() || model_.flgFileDecoded != 0;
-  if (tick.finished || (!tick.examined && !loading && nothingToList)) timer1_->SetMode(ui::Timer::Mode::Off);
+  if (!loading && (tick.finished || (!tick.examined && nothingToList))) timer1_->SetMode(ui::Timer::Mode::Off);
   if (tick.finished) {
     const int64_t last = model_.Frames.LastIndex();
     scroll_full_->SetRange(0, static_cast<int>(std::max<int64_t>(last, 0)));

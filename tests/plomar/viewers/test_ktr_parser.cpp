@@ -309,7 +309,9 @@ TEST_F(ParserWindow, RestsWithATraceListed) {
   for (int i = 0; i < 3000; ++i) words.push_back(i % 3 == 0 ? KtrParserPing(5) : KtrParserWrite(1, 0x40 + i % 7, i));
   Load(w, WriteTrace("rest.ktr", words));
   ASSERT_GT(w.ListboxFiltered().Rows().RowCount(), 100);
-  EXPECT_EQ(w.Timer1().GetMode(), ui::Timer::Mode::Off);
+  // The list timer rests once the load has ended.
+  const auto timerRests = [&w] { return w.Timer1().GetMode() == ui::Timer::Mode::Off; };
+  EXPECT_TRUE(PumpUntil(timerRests));
   ASSERT_TRUE(ui::test::Drawn(w.Frame()));
   const int64_t paints = w.ListboxFiltered().Paints();
   Pump(1500);
@@ -317,7 +319,7 @@ TEST_F(ParserWindow, RestsWithATraceListed) {
   // The next load lists its frames again.
   Load(w, WriteTrace("collapse.ktr", CollapseFixture()));
   EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 100}));
-  EXPECT_EQ(w.Timer1().GetMode(), ui::Timer::Mode::Off);
+  EXPECT_TRUE(PumpUntil(timerRests));
 }
 
 TEST_F(ParserWindow, MaskedBitsAndTheLastFrame) {
@@ -515,6 +517,42 @@ TEST_F(ParserWindow, OpeningDuringALoadLoadsTheNewFile) {
   EXPECT_EQ(w.Model().TargetKtrFile, second);
   EXPECT_EQ(w.Model().Frames.size(), 4u);
   EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 1, 3}));
+}
+
+// The list timer lists the stopped load's frames to their end while the new
+// load has yet to drop them; it keeps running for the new load's frames.
+TEST_F(ParserWindow, AStoppedLoadListedToItsEndLeavesTheListTimerToTheNewLoad) {
+  KtrParser& w = Open();
+  std::vector<uint64_t> big;
+  for (int i = 0; i < 4000; ++i) big.push_back(KtrParserWrite(1, static_cast<uint64_t>(i), 1));
+  ui::Task* task = &w.TaskLoadKtr();
+  auto& model = w.Model();
+  int starts = 0;
+  model.Probe = [task, &model, &starts](std::string_view pass, int64_t index) {
+    if (pass != "FileLoadKtrRev2") return;
+    ui::ProgramUnlocked unlocked;
+    if (index == 2000) {
+      qvo::test::WaitUntil([task] { return task->KillPending(); }, qvo::test::kPatience, std::chrono::milliseconds(1));
+    } else if (index == -1 && ++starts == 2) {
+      qvo::test::WaitUntil([&model] { return model.flgFileDecoded == 1; }, qvo::test::kPatience,
+                           std::chrono::milliseconds(1));
+    }
+  };
+  dialogs_.QueuePath(WriteTrace("big.ktr", big).string());
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  ASSERT_TRUE(PumpUntil([&] { return model.Frames.size() == 2000; }));
+  dialogs_.QueuePath(WriteTrace("small.ktr", {KtrParserPing(1), KtrParserWrite(2, 2), KtrParserWrite(2, 2)}).string());
+  ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return task->GetState() == ui::Thread::State::NotRunning && model.flgFileLoaded == 1;
+  }));
+  // A timer at rest before the new frames were listed would leave them so.
+  ASSERT_TRUE(PumpUntil([&] { return model.flgFileDecoded == 1 || w.Timer1().GetMode() == ui::Timer::Mode::Off; }));
+  EXPECT_EQ(model.flgFileDecoded, 1);
+  EXPECT_EQ(model.Frames.size(), 3u);
+  EXPECT_EQ(FilteredRows(w), (std::vector<uint32_t>{0, 1}));
+  EXPECT_TRUE(PumpUntil([&] { return w.Timer1().GetMode() == ui::Timer::Mode::Off; }));
+  model.Probe = nullptr;
 }
 
 // Until the load's "Update" step the analysis results are incomplete: the
