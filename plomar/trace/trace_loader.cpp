@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/files.h"
 #include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
@@ -319,6 +323,15 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
         const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
         std::fill_n(packed.begin(), bytes, uint8_t{0});
         size_t at = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; at + 16 <= slotCount; at += 16) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
+          const auto set = static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+          packed[at / 8] = static_cast<uint8_t>(set & 0xFF);
+          packed[at / 8 + 1] = static_cast<uint8_t>(set >> 8);
+        }
+#endif
         for (; at + 8 <= slotCount; at += 8) {
           uint64_t x;
           std::memcpy(&x, slots + at, 8);
