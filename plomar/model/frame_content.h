@@ -2,7 +2,6 @@
 // Captured frames of a trace and their decoded control words. A trace can
 // hold millions of frames, so a frame keeps its bit slots packed.
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -287,19 +286,11 @@ class FrameContent {
   template <unsigned>
   friend class ParityEntries;
 
-  // The packed word is read and written as a relaxed atomic: a reader of one
-  // field never races with the writer of another.
   static const FrameContent& Of(const void* member) { return *static_cast<const FrameContent*>(member); }
   static FrameContent& Of(void* member) { return *static_cast<FrameContent*>(member); }
-  uint8_t PackedBit(unsigned bit) const {
-    const uint16_t word = std::atomic_ref<const uint16_t>(Command.packed_).load(std::memory_order_relaxed);
-    return static_cast<uint8_t>((word >> bit) & 1U);
-  }
+  uint8_t PackedBit(unsigned bit) const { return static_cast<uint8_t>((Command.packed_ >> bit) & 1U); }
   void SetPackedBit(unsigned bit, unsigned value) {
-    std::atomic_ref<uint16_t> word(Command.packed_);
-    const uint16_t was = word.load(std::memory_order_relaxed);
-    const auto now = static_cast<uint16_t>((was & ~(1U << bit)) | ((value & 1U) << bit));
-    if (now != was) word.store(now, std::memory_order_relaxed);
+    Command.packed_ = static_cast<uint16_t>((Command.packed_ & ~(1U << bit)) | ((value & 1U) << bit));
   }
 };
 
