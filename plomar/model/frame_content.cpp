@@ -276,8 +276,13 @@ void PackedRows::Repack(size_t count, unsigned width) {
 
 // ---- StoredCommand ----
 
-static_assert(std::is_standard_layout_v<FrameContent> && offsetof(FrameContent, Command) == 0,
-              "a frame's command finds the frame at its own address");
+static_assert(std::is_standard_layout_v<FrameContent> && offsetof(FrameContent, Command) == 0 &&
+                  offsetof(FrameContent, ParityCheck) == 0 && offsetof(FrameContent, DSyncCheck) == 0 &&
+                  offsetof(FrameContent, SSyncCheck) == 0 && offsetof(FrameContent, Error) == 0 &&
+                  offsetof(FrameContent, ParitySplitHigh) == 0 && offsetof(FrameContent, ParitySplitLow) == 0 &&
+                  offsetof(FrameContent, ComputedParity) == 0,
+              "a frame's command and one-bit fields find the frame at their own address");
+static_assert(sizeof(FrameContent) == 48, "a trace holds millions of frames");
 
 uint64_t StoredCommand::Encode(uint64_t cw, const CmdEvent& before, const CmdEvent& after) {
   auto put = [&cw](unsigned high, unsigned low, uint64_t value) {

@@ -171,10 +171,32 @@ class StoredCommand {
 
   uint8_t present_ = 0;
   uint8_t type_ = 0;
+  // The frame's one-bit fields (FrameFlag, ParityEntries), kept here so that
+  // the frame's first member holds them.
+  uint16_t packed_ = 0;
+};
+
+// A field of a frame that holds 0 or 1, kept as bit Bit of the frame's
+// packed word (a value keeps its lowest bit). Lives only as a member of a
+// FrameContent, at its address.
+template <unsigned Bit>
+class FrameFlag {
+ public:
+  operator uint8_t() const;
+  FrameFlag& operator=(unsigned value);
+  FrameFlag& operator=(const FrameFlag& other) { return *this = static_cast<unsigned>(static_cast<uint8_t>(other)); }
+
+ private:
+  friend class FrameContent;
+  FrameFlag() = default;
+  FrameFlag(const FrameFlag&) = default;
 };
 
 // Entries 0 to 2 of a frame's parity list, each a parity (0 or 1: a value
-// keeps its lowest bit), in one byte.
+// keeps its lowest bit), as bits Shift to Shift + 2 of the frame's packed
+// word. Lives only as a member of a FrameContent, at its address; Values()
+// gives a copy.
+template <unsigned Shift>
 class ParityEntries {
  public:
   class Ref {
@@ -193,28 +215,36 @@ class ParityEntries {
     size_t i_;
   };
 
-  ParityEntries() = default;
   ParityEntries& operator=(const std::array<uint8_t, 3>& values) {
     for (size_t i = 0; i < 3; ++i) Put(i, values[i]);
     return *this;
+  }
+  ParityEntries& operator=(const ParityEntries& other) { return *this = other.Values(); }
+  template <unsigned OtherShift>
+  ParityEntries& operator=(const ParityEntries<OtherShift>& other) {
+    return *this = other.Values();
   }
   uint8_t operator[](size_t i) const { return Get(i); }
   Ref operator[](size_t i) { return Ref(*this, i); }
   std::array<uint8_t, 3> Values() const { return {Get(0), Get(1), Get(2)}; }
   friend bool operator==(const ParityEntries& a, const std::array<uint8_t, 3>& b) { return a.Values() == b; }
-  friend bool operator==(const ParityEntries& a, const ParityEntries& b) { return a.bits_ == b.bits_; }
 
  private:
-  uint8_t Get(size_t i) const { return i < 3 ? static_cast<uint8_t>((bits_ >> i) & 1U) : 0; }
-  void Put(size_t i, uint8_t value) {
-    if (i >= 3) return;
-    bits_ = static_cast<uint8_t>((bits_ & ~(1U << i)) | ((value & 1U) << i));
-  }
-  uint8_t bits_ = 0;
+  friend class FrameContent;
+  ParityEntries() = default;
+  ParityEntries(const ParityEntries&) = default;
+  uint8_t Get(size_t i) const;
+  void Put(size_t i, uint8_t value);
 };
 
-// One captured frame. Command comes first: it finds its frame's control
-// word from its own address.
+template <unsigned A, unsigned B>
+bool operator==(const ParityEntries<A>& a, const ParityEntries<B>& b) {
+  return a.Values() == b.Values();
+}
+
+// One captured frame, 48 bytes: a trace holds millions. Command comes first
+// and holds the packed word of the one-bit fields; each of those fields, an
+// empty member at the frame's own address, finds the word from there.
 class FrameContent {
  public:
   FrameContent() : Bits(49) {}
@@ -234,22 +264,56 @@ class FrameContent {
   StoredCommand Command;
   uint16_t Rows = 48;
   uint16_t CommentCode = 0;
-  uint16_t SSP = 0;
   uint64_t TimeStamp = 0;
   uint64_t iCmd = 0;
   // Entry lane x Rows + row; bit c is the slot of column c.
   PackedRows Bits;
   uint32_t BusFrequency = 0;
+  uint16_t SSP = 0;
   uint8_t Columns = 2;
   uint8_t GPI = 0;
-  uint8_t ParityCheck = 0;
-  uint8_t DSyncCheck = 0;
-  uint8_t SSyncCheck = 0;
-  uint8_t Error = 0;
-  ParityEntries ParitySplitHigh;
-  ParityEntries ParitySplitLow;
-  ParityEntries ComputedParity;
+  [[no_unique_address]] FrameFlag<0> ParityCheck;
+  [[no_unique_address]] FrameFlag<1> DSyncCheck;
+  [[no_unique_address]] FrameFlag<2> SSyncCheck;
+  [[no_unique_address]] FrameFlag<3> Error;
+  [[no_unique_address]] ParityEntries<4> ParitySplitHigh;
+  [[no_unique_address]] ParityEntries<7> ParitySplitLow;
+  [[no_unique_address]] ParityEntries<10> ComputedParity;
+
+ private:
+  template <unsigned>
+  friend class FrameFlag;
+  template <unsigned>
+  friend class ParityEntries;
+
+  static const FrameContent& Of(const void* member) { return *static_cast<const FrameContent*>(member); }
+  static FrameContent& Of(void* member) { return *static_cast<FrameContent*>(member); }
+  uint8_t PackedBit(unsigned bit) const { return static_cast<uint8_t>((Command.packed_ >> bit) & 1U); }
+  void SetPackedBit(unsigned bit, unsigned value) {
+    Command.packed_ = static_cast<uint16_t>((Command.packed_ & ~(1U << bit)) | ((value & 1U) << bit));
+  }
 };
+
+template <unsigned Bit>
+FrameFlag<Bit>::operator uint8_t() const {
+  return FrameContent::Of(this).PackedBit(Bit);
+}
+
+template <unsigned Bit>
+FrameFlag<Bit>& FrameFlag<Bit>::operator=(unsigned value) {
+  FrameContent::Of(this).SetPackedBit(Bit, value);
+  return *this;
+}
+
+template <unsigned Shift>
+uint8_t ParityEntries<Shift>::Get(size_t i) const {
+  return i < 3 ? FrameContent::Of(this).PackedBit(Shift + static_cast<unsigned>(i)) : 0;
+}
+
+template <unsigned Shift>
+void ParityEntries<Shift>::Put(size_t i, uint8_t value) {
+  if (i < 3) FrameContent::Of(this).SetPackedBit(Shift + static_cast<unsigned>(i), value);
+}
 
 inline const FrameContent& StoredCommand::Frame() const { return *reinterpret_cast<const FrameContent*>(this); }
 inline FrameContent& StoredCommand::Frame() { return *reinterpret_cast<FrameContent*>(this); }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/files.h"
 #include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
@@ -321,6 +325,15 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
         const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
         std::fill_n(packed.begin(), bytes, uint8_t{0});
         size_t at = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; at + 16 <= slotCount; at += 16) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
+          const auto set = static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+          packed[at / 8] = static_cast<uint8_t>(set & 0xFF);
+          packed[at / 8 + 1] = static_cast<uint8_t>(set >> 8);
+        }
+#endif
         for (; at + 8 <= slotCount; at += 8) {
           uint64_t x;
           std::memcpy(&x, slots + at, 8);
@@ -411,16 +424,20 @@ void TraceModel::ComputeParity() {
     int64_t mismatch[2] = {0, 0};
     std::vector<uint16_t> rowWords(PackedRows::kMaxEntries);
     std::vector<uint64_t> slotWords;
+    // The ParitySplitHigh entries of the frame before, as it holds them.
+    uint8_t highBefore[2] = {0, 0};
     for (int64_t i = 0; i <= Frames.LastIndex(); ++i) {
       RunProbe("ComputeParity", i);
       FrameContent& frame = Frames[static_cast<size_t>(i)];
+      uint8_t high[2];
+      uint8_t low[2];
       if (frame.Columns >= 1 && frame.Columns <= 16 && frame.Bits.width() == frame.Columns &&
           frame.Rows <= frame.Bits.size()) {
         const FrameParity bus = SlotParity(frame.Bits, frame.Rows, frame.Columns, level, slotWords);
         level = bus.level;
         for (int s = 0; s < 2; ++s) {
-          frame.ParitySplitHigh[s] = bus.high[s];
-          frame.ParitySplitLow[s] = bus.low[s];
+          high[s] = bus.high[s] & 1U;
+          low[s] = bus.low[s] & 1U;
         }
       } else {
         BusParity bus(frame.Columns, level);
@@ -428,16 +445,19 @@ void TraceModel::ComputeParity() {
         for (size_t r = 0; r < frame.Rows; ++r) bus.AddRow(rowWords[r]);
         level = bus.level();
         for (int s = 0; s < 2; ++s) {
-          frame.ParitySplitHigh[s] = bus.high(s);
-          frame.ParitySplitLow[s] = bus.low(s);
+          high[s] = static_cast<uint8_t>(bus.high(s) & 1U);
+          low[s] = static_cast<uint8_t>(bus.low(s) & 1U);
         }
       }
       // Bit 2 of the control word.
       const uint8_t parity = frame.Command ? static_cast<uint8_t>((frame.iCmd >> 2) & 1U) : 0;
       for (int s = 0; s < 2; ++s) {
-        const uint8_t before = i > 0 ? Frames[static_cast<size_t>(i - 1)].ParitySplitHigh[s] : 0;
-        frame.ComputedParity[s] = static_cast<uint8_t>((frame.ParitySplitLow[s] + before) % 2);
-        if (frame.ComputedParity[s] != parity) ++mismatch[s];
+        const auto computed = static_cast<uint8_t>((low[s] + highBefore[s]) % 2);
+        frame.ParitySplitHigh[s] = high[s];
+        frame.ParitySplitLow[s] = low[s];
+        frame.ComputedParity[s] = computed;
+        if (computed != parity) ++mismatch[s];
+        highBefore[s] = high[s];
       }
       YieldEvery(i);
     }

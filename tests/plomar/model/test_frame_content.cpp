@@ -342,9 +342,99 @@ TEST(FrameCommand, EveryFieldRoundTrips) {
   EXPECT_EQ((*taken.Command).ParameterData, read.ParameterData);
 }
 
+// The check flags, Error and the parity entries share one word of the frame:
+// each keeps its own bit through writes of the others, the command's changes
+// and every kind of copy.
+TEST(FrameOneBitFields, EachKeepsItsOwnBit) {
+  struct Field {
+    const char* name;
+    std::function<uint8_t(const FrameContent&)> get;
+    std::function<void(FrameContent&, unsigned)> set;
+  };
+  std::vector<Field> fields = {
+      {"ParityCheck", [](const FrameContent& f) { return uint8_t{f.ParityCheck}; },
+       [](FrameContent& f, unsigned v) { f.ParityCheck = v; }},
+      {"DSyncCheck", [](const FrameContent& f) { return uint8_t{f.DSyncCheck}; },
+       [](FrameContent& f, unsigned v) { f.DSyncCheck = v; }},
+      {"SSyncCheck", [](const FrameContent& f) { return uint8_t{f.SSyncCheck}; },
+       [](FrameContent& f, unsigned v) { f.SSyncCheck = v; }},
+      {"Error", [](const FrameContent& f) { return uint8_t{f.Error}; }, [](FrameContent& f, unsigned v) { f.Error = v; }},
+  };
+  for (size_t k = 0; k < 3; ++k) {
+    fields.push_back({"ParitySplitHigh", [k](const FrameContent& f) { return f.ParitySplitHigh[k]; },
+                      [k](FrameContent& f, unsigned v) { f.ParitySplitHigh[k] = static_cast<uint8_t>(v); }});
+    fields.push_back({"ParitySplitLow", [k](const FrameContent& f) { return f.ParitySplitLow[k]; },
+                      [k](FrameContent& f, unsigned v) { f.ParitySplitLow[k] = static_cast<uint8_t>(v); }});
+    fields.push_back({"ComputedParity", [k](const FrameContent& f) { return f.ComputedParity[k]; },
+                      [k](FrameContent& f, unsigned v) { f.ComputedParity[k] = static_cast<uint8_t>(v); }});
+  }
+  auto only = [&](const FrameContent& f, size_t set, uint8_t value, const char* how) {
+    for (size_t j = 0; j < fields.size(); ++j) {
+      EXPECT_EQ(fields[j].get(f), j == set ? value : 1 - value) << how << ": " << fields[set].name << " set, "
+                                                                << fields[j].name << " read (" << j << ")";
+    }
+  };
+  for (size_t i = 0; i < fields.size(); ++i) {
+    for (const uint8_t value : {uint8_t{1}, uint8_t{0}}) {
+      FrameContent f;
+      f.Command.emplace();
+      f.iCmd = 0x310048000100ULL;
+      for (const Field& other : fields) other.set(f, 1U - value);
+      fields[i].set(f, value);
+      only(f, i, value, "alone");
+      // The command's own bits and Type are elsewhere.
+      f.Command->Type = 0xFF;
+      f.Command->ParameterData[2] = 0x5A;
+      f.Command.reset();
+      f.Command.emplace();
+      only(f, i, value, "after the command changed");
+      FrameContent built(f);
+      only(built, i, value, "copy-constructed");
+      FrameContent assigned;
+      assigned = f;
+      only(assigned, i, value, "assigned");
+      FrameContent copied;
+      copied.CopyFrom(f);
+      for (size_t j = 0; j < fields.size(); ++j) {
+        // CopyFrom leaves parity entry 2 (the last three fields) as the new frame has it.
+        const int want = j + 3 >= fields.size() ? 0 : (j == i ? value : 1 - value);
+        EXPECT_EQ(fields[j].get(copied), want) << "CopyFrom: " << fields[i].name << " set, " << fields[j].name
+                                               << " read (" << j << ")";
+      }
+    }
+    // A field copied from another frame takes only its own bit.
+    FrameContent from;
+    FrameContent to;
+    fields[i].set(from, 1);
+    for (size_t j = 0; j < fields.size(); ++j) fields[j].set(to, j == i ? 0 : 1);
+    fields[i].set(to, fields[i].get(from));
+    for (size_t j = 0; j < fields.size(); ++j) {
+      EXPECT_EQ(fields[j].get(to), 1) << "set from another frame: " << fields[i].name << ", " << fields[j].name;
+    }
+  }
+  FrameContent f;
+  f.Error = 2;
+  EXPECT_EQ(f.Error, 0);
+  f.Error = 3;
+  EXPECT_EQ(f.Error, 1);
+  f.ParityCheck = 1;
+  FrameContent g;
+  g.ParityCheck = f.ParityCheck;
+  g.DSyncCheck = f.ParityCheck;
+  EXPECT_EQ(g.ParityCheck, 1);
+  EXPECT_EQ(g.DSyncCheck, 1);
+  EXPECT_EQ(g.Error, 0);
+  g.ComputedParity = f.ParitySplitHigh;
+  EXPECT_EQ(g.ComputedParity, (std::array<uint8_t, 3>{0, 0, 0}));
+  f.ParitySplitHigh = {1, 0, 1};
+  g.ComputedParity = f.ParitySplitHigh;
+  EXPECT_EQ(g.ComputedParity, f.ParitySplitHigh);
+  EXPECT_EQ(g.ParitySplitHigh, (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
 TEST(FrameContentSize, StaysSmall) {
   // A trace can hold two million frames.
-  EXPECT_LE(sizeof(FrameContent), 56u);
+  EXPECT_LE(sizeof(FrameContent), 48u);
   FrameContent f;
   f.Bits.ReserveWidth(2);
   EXPECT_EQ(f.Bits.HeapBytes(), 0u);

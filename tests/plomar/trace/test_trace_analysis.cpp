@@ -204,7 +204,7 @@ TEST_F(TraceAnalysis, ParityLevelRunsOnAcrossFrames) {
   Add(Idle());
   Add(Idle());
   model.ComputeParity();
-  const auto quiet = F(1).ParitySplitLow;
+  const auto quiet = F(1).ParitySplitLow.Values();
   model.Frames.clear();
   Add(Idle());
   Add(Idle());
