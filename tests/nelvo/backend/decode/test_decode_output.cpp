@@ -51,20 +51,6 @@ std::map<std::string, std::string> Digests(const std::filesystem::path& folder, 
   return out;
 }
 
-// The bus tables outlive a decode; each decode here starts from empty ones.
-void ResetTables() {
-  BusTables& t = g_busTables;
-  for (auto& device : t.devices) device = DeviceEntry{};
-  std::memset(t.group1Members, 0, sizeof t.group1Members);
-  std::memset(t.group2Members, 0, sizeof t.group2Members);
-  std::memset(t.registerWriteImage, 0, sizeof t.registerWriteImage);
-  std::memset(t.registerReadImage, 0, sizeof t.registerReadImage);
-  std::memset(t.registerAccessFlags, 0, sizeof t.registerAccessFlags);
-  std::memset(t.portFlagsAccum, 0, sizeof t.portFlagsAccum);
-  t.ClearImages();
-  g_lastRegisterAccess = LastRegisterAccess{};
-}
-
 // Device 1 sets up three ports in column 1, one window per frame: port 1 rows
 // 0..15, port 2 rows 16..31 (16-bit words), port 3 row 32 (one bit).
 std::vector<DecodedControlWord> PortSetup() {
@@ -209,7 +195,7 @@ void PrintTable(const std::map<std::string, std::string>& got) {
 
 TEST(DecodeOutput, TraceWithEveryRecordKind) {
   qvo::test::TempBase base;
-  ResetTables();
+  test::ResetBusTables();
   const auto folder = base / "out";
   std::filesystem::create_directories(folder);
   WriteFixtureTrace(folder / "fixture.ktr", false);
@@ -245,7 +231,7 @@ TEST(DecodeOutput, TraceWithEveryRecordKind) {
 
 TEST(DecodeOutput, OlderHeads) {
   qvo::test::TempBase base;
-  ResetTables();
+  test::ResetBusTables();
   const auto folder = base / "out";
   std::filesystem::create_directories(folder);
   WriteFixtureTrace(folder / "fixture.ktr", true);
@@ -281,7 +267,7 @@ TEST(DecodeOutput, OlderHeads) {
 
 TEST(DecodeOutput, LiveView) {
   qvo::test::TempBase base;
-  ResetTables();
+  test::ResetBusTables();
   const auto folder = base / "out";
   std::filesystem::create_directories(folder);
   const OutputFixture fixture;
@@ -325,7 +311,7 @@ TEST(DecodeOutput, LiveView) {
 // columns out, pack per channel, carry flow control or one-bit words.
 TEST(DecodeOutput, UserDataConfigurations) {
   qvo::test::TempBase base;
-  ResetTables();
+  test::ResetBusTables();
   const auto folder = base / "out";
   std::filesystem::create_directories(folder);
   const auto trace = folder / "user.ktr";

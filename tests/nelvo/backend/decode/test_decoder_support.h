@@ -9,6 +9,7 @@
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/live_decoder.h"
 #include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/decode/bus_state.h"
 #include "platform/files.h"
 
 namespace nelvo::test {
@@ -119,6 +120,20 @@ inline std::vector<uint8_t> LiveRecord(const DecodedControlWord& w, int columns,
   std::vector<uint8_t> record(kLiveMessageSize);
   EncodeLiveMessageRecord(m, record.data());
   return record;
+}
+
+// The bus tables outlive a decode; each decode here starts from empty ones.
+inline void ResetBusTables() {
+  BusTables& t = g_busTables;
+  for (auto& device : t.devices) device = DeviceEntry{};
+  std::memset(t.group1Members, 0, sizeof t.group1Members);
+  std::memset(t.group2Members, 0, sizeof t.group2Members);
+  std::memset(t.registerWriteImage, 0, sizeof t.registerWriteImage);
+  std::memset(t.registerReadImage, 0, sizeof t.registerReadImage);
+  std::memset(t.registerAccessFlags, 0, sizeof t.registerAccessFlags);
+  std::memset(t.portFlagsAccum, 0, sizeof t.portFlagsAccum);
+  t.ClearImages();
+  g_lastRegisterAccess = LastRegisterAccess{};
 }
 
 }  // namespace nelvo::test

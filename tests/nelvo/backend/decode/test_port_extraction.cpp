@@ -33,19 +33,6 @@ using test::Ping;
 const std::filesystem::path kDescription =
     std::filesystem::path(QVO_TEST_DATA) / "nelvo_backend/core/Dev_025D_0711.xml";
 
-void ResetTables() {
-  BusTables& t = g_busTables;
-  for (auto& device : t.devices) device = DeviceEntry{};
-  std::memset(t.group1Members, 0, sizeof t.group1Members);
-  std::memset(t.group2Members, 0, sizeof t.group2Members);
-  std::memset(t.registerWriteImage, 0, sizeof t.registerWriteImage);
-  std::memset(t.registerReadImage, 0, sizeof t.registerReadImage);
-  std::memset(t.registerAccessFlags, 0, sizeof t.registerAccessFlags);
-  std::memset(t.portFlagsAccum, 0, sizeof t.portFlagsAccum);
-  t.ClearImages();
-  g_lastRegisterAccess = LastRegisterAccess{};
-}
-
 class LineLog : public platform::LogSink {
  public:
   void Line(std::string_view line) override {
@@ -209,7 +196,7 @@ Outcome Collect(const std::filesystem::path& folder, int result, const LineLog& 
 
 // One pass (DecodeTraceFile) or two (the decode, then ProcessDataChannels).
 Outcome Decode(const std::filesystem::path& trace, const std::filesystem::path& folder, bool legacy, bool onePass) {
-  ResetTables();
+  test::ResetBusTables();
   std::filesystem::create_directories(folder);
   LineLog log;
   platform::SetLogSink(&log);
@@ -305,7 +292,7 @@ TEST(PortExtraction, AbortedDecodeLeavesNoPortFilesOfTheTraceBefore) {
   ASSERT_TRUE(platform::Exists(folder / "data_dev_1_port_3.idx"));
   std::atomic<bool> abort{true};
   std::atomic<int> percent{0}, detail{0};
-  ResetTables();
+  test::ResetBusTables();
   EXPECT_EQ(DecodeTraceFile(trace, DecodeControl{&percent, &detail, &abort}, false, folder), kDecodeAborted);
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     EXPECT_NE(entry.path().filename().string().rfind("data_dev_", 0), 0u) << entry.path();
@@ -327,7 +314,7 @@ uint64_t BytesRead() {
 
 TEST(PortExtraction, DecodeReadsTheTraceOnce) {
   qvo::test::TempBase base;
-  ResetTables();
+  test::ResetBusTables();
   const auto trace = base / "trace.ktr";
   {
     test::TraceBuilder t(trace, 2, 48);
