@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ MessageSink& GetMessageSink() {
 }
 
 void SetLogSink(LogSink* sink) { g_log_sink.store(sink); }
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void DebugLog(std::string_view line) {
   if (LogSink* sink = g_log_sink.load()) sink->Line(line);

@@ -28,6 +28,10 @@ Beeper& GetBeeper();
 void SetMessageSink(MessageSink* sink);
 MessageSink& GetMessageSink();
 
+// Names the calling thread, as tools that list a process's threads show it
+// (at most 15 characters).
+void NameThisThread(const char* name);
+
 // Debug lines of every layer go here; discarded unless QVO_DEBUG_LOG names a
 // file to append them to, or a log sink is installed (tests).
 void DebugLog(std::string_view line);

@@ -1,7 +1,5 @@
 #include "nelvo/backend/session/board_thread.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -52,7 +50,7 @@ void BoardThread::Init() {
   stop_ = false;
   running_ = true;
   thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "board");
+    platform::NameThisThread("board");
     Run();
   });
 }

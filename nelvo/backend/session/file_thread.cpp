@@ -1,7 +1,5 @@
 #include "nelvo/backend/session/file_thread.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -78,7 +76,7 @@ void FileThread::Start() {
   currentJob_.store(0);
   stop_.store(false);
   thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "file");
+    platform::NameThisThread("file");
     Run();
   });
 }

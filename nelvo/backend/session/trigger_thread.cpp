@@ -1,7 +1,5 @@
 #include "nelvo/backend/session/trigger_thread.h"
 
-#include <pthread.h>
-
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "platform/services.h"
@@ -19,7 +17,7 @@ void TriggerThread::Init(int number) {
   number_ = number;
   stop_.store(false);
   thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), number_ == 0 ? "trigger 1" : "trigger 2");
+    platform::NameThisThread(number_ == 0 ? "trigger 1" : "trigger 2");
     while (!stop_.load()) {
       Check();
       // The board loop wakes us when a trigger fires; the long bound only

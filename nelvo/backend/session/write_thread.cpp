@@ -1,7 +1,5 @@
 #include "nelvo/backend/session/write_thread.h"
 
-#include <pthread.h>
-
 #include <cmath>
 
 #include "nelvo/backend/core/trace_file.h"
@@ -59,7 +57,7 @@ void WriteThread::Init() {
   mode_.store(0);
   stop_.store(false);
   thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "write");
+    platform::NameThisThread("write");
     Run();
   });
 }

@@ -1,12 +1,11 @@
 #include "nelvo/backend/views/lists/index_jobs.h"
 
-#include <pthread.h>
-
 #include <system_error>
 #include <utility>
 
 #include "nelvo/backend/views/lists/list_files.h"
 #include "nelvo/backend/views/lists/search_list.h"
+#include "platform/services.h"
 
 namespace nelvo::views {
 
@@ -23,7 +22,7 @@ void RemoveQuietly(const std::filesystem::path& p) {
 }  // namespace
 
 LatestJobWorker::LatestJobWorker(Post post) : post_(std::move(post)), thread_([this] {
-  pthread_setname_np(pthread_self(), "index jobs");
+  platform::NameThisThread("index jobs");
   Loop();
 }) {}
 
