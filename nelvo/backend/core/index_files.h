@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "nelvo/backend/core/background_writer.h"
-#include "nelvo/backend/core/buffered_file.h"
 
 namespace nelvo {
 

@@ -543,13 +543,14 @@ void PublishExtraction(const Extraction& e) {
   PortChannelMask[e.channel].fetch_or(static_cast<uint8_t>(e.def.channelMask), std::memory_order_relaxed);
 }
 
+// Channel c: device x 15 + port.
+void RemovePortFiles(const std::filesystem::path& folder, int c) {
+  platform::Remove(folder / PortFileName(c / kDevicePorts, c % kDevicePorts, ".idx"));
+  platform::Remove(folder / PortFileName(c / kDevicePorts, c % kDevicePorts, ".bin"));
+}
+
 void RemovePortFiles(const std::filesystem::path& folder) {
-  for (int d = 0; d < kBusDevices; ++d) {
-    for (int p = 0; p < kDevicePorts; ++p) {
-      platform::Remove(folder / PortFileName(d, p, ".idx"));
-      platform::Remove(folder / PortFileName(d, p, ".bin"));
-    }
-  }
+  for (int c = 0; c < kBusDevices * kDevicePorts; ++c) RemovePortFiles(folder, c);
 }
 
 }  // namespace
@@ -694,16 +695,11 @@ int DataChannelFiles::PortPass::Finish() {
       CloseExtraction(*e);
     } else if (e != nullptr) {
       CloseExtraction(*e);
-      platform::Remove(folder_ / PortFileName(c / kDevicePorts, c % kDevicePorts, ".idx"));
-      platform::Remove(folder_ / PortFileName(c / kDevicePorts, c % kDevicePorts, ".bin"));
+      RemovePortFiles(folder_, c);
     }
   }
   return seen;
 }
-
-namespace {
-
-}  // namespace
 
 int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath,
                                           const DataChannelProgress& progress) {
