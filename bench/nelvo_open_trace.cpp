@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
   const int finished = files.Finished();
   const double read0 = BytesRead();
   const double cpu0 = bench::CpuSeconds();
+  const auto threads0 = Threads();
+  const int64_t paints0 = paints();
   const auto t0 = Clock::now();
   {
     // File > Open, its file dialog answered with the trace.
@@ -165,6 +167,13 @@ int main(int argc, char** argv) {
   std::printf("open until decoded: %.3f s, until the list is drawn: %.3f s (%.3f s of processor)\n",
               std::chrono::duration<double>(done - t0).count(), std::chrono::duration<double>(drawn - t0).count(),
               bench::CpuSeconds() - cpu0);
+  std::printf("  the window painted %lld times until decoded\n", static_cast<long long>(paintsAtDone - paints0));
+  // Threads that ended with the decode (its writers) are not listed.
+  for (const auto& [tid, use] : Threads()) {
+    const auto was = threads0.find(tid);
+    const long long cpu = use.cpu_ns - (was != threads0.end() ? was->second.cpu_ns : 0);
+    if (cpu >= 10'000'000) std::printf("  thread %-16s %.3f s of processor in the open\n", use.name.c_str(), cpu / 1e9);
+  }
   // Each file once, under however many names.
   uintmax_t written = 0;
   std::set<ino_t> seen;

@@ -399,6 +399,14 @@ void MyMonitorPanel::Enter(int row) {
 void MyMonitorPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!shown_) return;
+  // The scroll bar redrawn on its own (a new range while a list grows)
+  // exposes only its own rectangle, which it covers: building the list again
+  // for it would set the bar again, and paint again, frame after frame.
+  wxRegion exposed = GetUpdateRegion();
+  if (scrollBar_ != nullptr && scrollBar_->IsShown() && exposed.Subtract(scrollBar_->GetRect()) &&
+      exposed.IsEmpty()) {
+    return;
+  }
   ++paints_;
   Draw(dc);
   // A width learnt here is laid out after the paint, not inside it.

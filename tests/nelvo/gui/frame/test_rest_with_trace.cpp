@@ -2,8 +2,10 @@
 // status tick runs, and the list is drawn only now and then.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
@@ -19,9 +21,9 @@ using nelvo::gui_test::FileMenuOnUnit;
 
 namespace {
 
-void WriteRestTrace(const std::filesystem::path& trace) {
+void WriteRestTrace(const std::filesystem::path& trace, int frames = 3000) {
   nelvo::test::TraceBuilder t(trace);
-  for (int i = 0; i < 3000; ++i) t.Frame(nelvo::test::Access(nelvo::kOpRead, 1, 0x40 + (i % 8), uint8_t(i)));
+  for (int i = 0; i < frames; ++i) t.Frame(nelvo::test::Access(nelvo::kOpRead, 1, 0x40 + (i % 8), uint8_t(i)));
   t.End();
   t.Close();
 }
@@ -92,4 +94,55 @@ TEST_F(FileMenuOnUnit, ATickThatFindsNothingChangedSetsNoControlOfTheStatusBar) 
   const int before = total();
   for (int i = 0; i < 10; ++i) bar->OnTick();
   EXPECT_EQ(total(), before);
+}
+
+// While a decode adds records, each paint of the list finds more of them and
+// gives the scroll bar a new range. The bar redraws itself; the list is not
+// built again for that, so nothing but the program's own refresh paints it.
+TEST_F(FileMenuOnUnit, AListThatGrowsIsNotRepaintedForItsScrollBar) {
+  const std::filesystem::path trace = Base("rest.ktr");
+  WriteRestTrace(trace, 30000);
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  ASSERT_EQ(Files().LastResult(), 0);
+  wxCommandEvent press(wxEVT_BUTTON, views::kIdSynthetic);
+  wxWindow* button = frame_->top_labels()->control(views::kIdSynthetic);
+  ASSERT_NE(button, nullptr);
+  press.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(press);
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  ASSERT_TRUE(TickUntil([&] { return panel->IsShownOnScreen() && panel->paints() > 0; }));
+  nelvo::gui_test::PaintsAtRest([panel] { return panel->paints(); }, std::chrono::milliseconds(0));
+
+  // The counts as a decode publishes them: a few records, then more and
+  // more, enough to move the bar's thumb.
+  nelvo::IndexCounts& counts = nelvo::g_indexCounts;
+  const uint32_t messages = counts.messages, noLost = counts.sfNoLost, noPing = counts.sfNoPing;
+  ASSERT_GT(noLost, 20000u);
+  counts.messages = 1000;
+  counts.sfNoLost = 1000;
+  counts.sfNoPing = 1000;
+  const int before = panel->paints();
+  panel->Refresh();
+  // Published from another thread, as the decode does, while the window
+  // runs its events.
+  std::atomic<bool> grown{false};
+  std::thread decode([&] {
+    while (counts.sfNoLost + 20 < noLost) {
+      counts.messages += 20;
+      counts.sfNoLost += 20;
+      counts.sfNoPing += 20;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    grown = true;
+  });
+  const bool done = nelvo::gui_test::PumpUntil([&] { return grown.load(); });
+  decode.join();
+  ASSERT_TRUE(done);
+  const int painted = panel->paints() - before;
+  counts.messages = messages;
+  counts.sfNoLost = noLost;
+  counts.sfNoPing = noPing;
+  EXPECT_GE(painted, 1);
+  EXPECT_LE(painted, 2);
 }
