@@ -145,6 +145,16 @@ void MyCanvas::LoadDeviceTable(const std::string& path) {
 
 void MyCanvas::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  // The scroll bar redrawn on its own (a new range while a list grows)
+  // exposes only its own rectangle: building the list again for it would
+  // set the bar again, and paint again, frame after frame. The bar keeps
+  // the place and range the last list gave it.
+  wxRegion exposed = GetUpdateRegion();
+  if (scroll_bar_ != nullptr && scroll_bar_->IsShown() && exposed.Subtract(scroll_bar_->GetRect()) &&
+      exposed.IsEmpty()) {
+    PlaceScrollBars();
+    return;
+  }
   ++paints_;
   mouse_position = ScreenToClient(wxGetMousePosition());
   if (!nelvo::views::PaintsBackgroundOnly(nelvo::canvas::AnalyzerMode)) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/views/my_canvas.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
 #include "tests/nelvo/gui/toolkit_frames.h"
@@ -96,9 +98,10 @@ TEST_F(FileMenuOnUnit, ATickThatFindsNothingChangedSetsNoControlOfTheStatusBar) 
   EXPECT_EQ(total(), before);
 }
 
-// While a decode adds records, each paint of the list finds more of them and
+// While a decode adds records, each paint of a list finds more of them and
 // gives the scroll bar a new range. The bar redraws itself; the list is not
-// built again for that, so nothing but the program's own refresh paints it.
+// built again for that, so nothing but the program's own refresh paints it:
+// the monitor panel's list, and the canvas's list of its own view.
 TEST_F(FileMenuOnUnit, AListThatGrowsIsNotRepaintedForItsScrollBar) {
   const std::filesystem::path trace = Base("rest.ktr");
   WriteRestTrace(trace, 30000);
@@ -112,37 +115,59 @@ TEST_F(FileMenuOnUnit, AListThatGrowsIsNotRepaintedForItsScrollBar) {
   button->GetEventHandler()->ProcessEvent(press);
   MyMonitorPanel* panel = frame_->monitor_panel();
   ASSERT_TRUE(TickUntil([&] { return panel->IsShownOnScreen() && panel->paints() > 0; }));
-  nelvo::gui_test::PaintsAtRest([panel] { return panel->paints(); }, std::chrono::milliseconds(0));
 
-  // The counts as a decode publishes them: a few records, then more and
-  // more, enough to move the bar's thumb.
   nelvo::IndexCounts& counts = nelvo::g_indexCounts;
   const uint32_t messages = counts.messages, noLost = counts.sfNoLost, noPing = counts.sfNoPing;
   ASSERT_GT(noLost, 20000u);
-  counts.messages = 1000;
-  counts.sfNoLost = 1000;
-  counts.sfNoPing = 1000;
-  const int before = panel->paints();
-  panel->Refresh();
-  // Published from another thread, as the decode does, while the window
-  // runs its events.
-  std::atomic<bool> grown{false};
-  std::thread decode([&] {
-    while (counts.sfNoLost + 20 < noLost) {
-      counts.messages += 20;
-      counts.sfNoLost += 20;
-      counts.sfNoPing += 20;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    grown = true;
-  });
-  const bool done = nelvo::gui_test::PumpUntil([&] { return grown.load(); });
-  decode.join();
-  ASSERT_TRUE(done);
-  const int painted = panel->paints() - before;
-  counts.messages = messages;
-  counts.sfNoLost = noLost;
-  counts.sfNoPing = noPing;
-  EXPECT_GE(painted, 1);
-  EXPECT_LE(painted, 2);
+  struct Case {
+    const char* list;
+    std::function<void()> show;
+    wxWindow* window;
+    std::function<int()> paints;
+  };
+  MyCanvas* canvas = frame_->canvas();
+  const Case cases[] = {
+      {"monitor panel", [panel] { panel->Refresh(); }, panel, [panel] { return panel->paints(); }},
+      {"canvas",
+       [this, canvas] {
+         // The canvas's own list, at a size where it is seen.
+         frame_->ShowView(1);
+         canvas->SetSize(0, 0, 900, 600);
+       },
+       canvas, [canvas] { return canvas->paints(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    c.show();
+    const int shown = c.paints();
+    ASSERT_TRUE(TickUntil([&] { return c.window->IsShownOnScreen() && c.paints() > shown; }));
+    nelvo::gui_test::PaintsAtRest(c.paints, std::chrono::milliseconds(0));
+    // The counts as a decode publishes them, from another thread while the
+    // window runs its events: a few records, then more and more, enough to
+    // move the bar's thumb.
+    counts.messages = 1000;
+    counts.sfNoLost = 1000;
+    counts.sfNoPing = 1000;
+    const int before = c.paints();
+    c.window->Refresh();
+    std::atomic<bool> grown{false};
+    std::thread decode([&] {
+      while (counts.sfNoLost + 20 < noLost) {
+        counts.messages += 20;
+        counts.sfNoLost += 20;
+        counts.sfNoPing += 20;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      grown = true;
+    });
+    const bool done = nelvo::gui_test::PumpUntil([&] { return grown.load(); });
+    decode.join();
+    ASSERT_TRUE(done);
+    const int painted = c.paints() - before;
+    counts.messages = messages;
+    counts.sfNoLost = noLost;
+    counts.sfNoPing = noPing;
+    EXPECT_GE(painted, 1);
+    EXPECT_LE(painted, 2);
+  }
 }
