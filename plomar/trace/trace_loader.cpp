@@ -454,8 +454,9 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       if (lanes == 1 && slotCount <= n && std::endian::native == std::endian::little) {
         // One lane packed at its column width is its slots in bus order: a
         // bit per slot byte that is not 0, eight at a time.
+        // The loops below write every byte before slotCount / 8 whole.
         const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
-        std::fill_n(packed.begin(), bytes, uint8_t{0});
+        for (size_t b = slotCount / 8; b < bytes; ++b) packed[b] = 0;
         size_t at = 0;
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
