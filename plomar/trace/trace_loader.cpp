@@ -183,9 +183,7 @@ class ChunkReader {
     platform::NameThisThread("trace read");
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] {
-        return stop_ || (!paused_ && !ended_ && filled_ + 1 < taken_ + kChunks);
-      });
+      wake_.wait(lock, [this] { return stop_ || (!paused_ && !ended_ && filled_ + 1 < taken_ + kChunks); });
       if (stop_) return;
       Chunk& chunk = chunks_[filled_ % kChunks];
       busy_ = true;
