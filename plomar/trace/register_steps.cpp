@@ -102,8 +102,9 @@ void RegisterSteps::Record(size_t device, size_t reg, uint32_t frame, uint8_t va
   }
   queue_[queued_ % kQueue] = {static_cast<uint32_t>(device), static_cast<uint32_t>(reg), frame, value, write};
   ++queued_;
-  // The new entry's record now, the list ends of the one half way along.
-  // Both ends of the two lists it appends to: they may straddle a line.
+  // The new entry's record now (the first and last byte of the two list
+  // headers it appends to, which may straddle a line), the list ends of the
+  // one half way along.
   const KTRRegister& fresh = m_.CapturedDevices[device].CapturedRegisters[reg];
   const auto* first = reinterpret_cast<const char*>(write ? &fresh.CWWriteValue : &fresh.CWReadValue);
   const auto* last = reinterpret_cast<const char*>((write ? &fresh.CWWriteFrame : &fresh.CWReadFrame) + 1) - 1;
