@@ -150,6 +150,10 @@ class StoredCommand {
   // Takes every field of a decoded command: into the frame's control word,
   // and its Type.
   StoredCommand& operator=(const CmdEvent& command);
+  // What ->Type = type does, without decoding the control word.
+  void SetType(uint8_t type) { type_ = type; }
+  // What ->DynamicSync gives, without decoding the whole control word.
+  uint8_t DynamicSync() const;
 
   // The decoded command, by value: a reference to it must be const.
   CmdEvent operator*() const;
@@ -317,6 +321,8 @@ void ParityEntries<Shift>::Put(size_t i, uint8_t value) {
 
 inline const FrameContent& StoredCommand::Frame() const { return *reinterpret_cast<const FrameContent*>(this); }
 inline FrameContent& StoredCommand::Frame() { return *reinterpret_cast<FrameContent*>(this); }
+
+inline uint8_t StoredCommand::DynamicSync() const { return static_cast<uint8_t>((Frame().iCmd >> 3) & 0xF); }
 
 inline CmdEvent StoredCommand::operator*() const {
   CmdEvent event;

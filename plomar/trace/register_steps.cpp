@@ -39,32 +39,26 @@ void Append(std::vector<T>& list, std::type_identity_t<T> value) {
 RegisterSteps::RegisterSteps(TraceModel& model) : m_(model) {}
 
 size_t RegisterSteps::RegisterIndex::Find(uint32_t address) const {
-  const size_t mask = keys.size() - 1;
+  const size_t mask = slots.size() - 1;
   size_t slot = static_cast<size_t>((uint64_t{address} * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-  while (values[slot] != 0 && keys[slot] != address) slot = (slot + 1) & mask;
+  while (slots[slot].value != 0 && slots[slot].key != address) slot = (slot + 1) & mask;
   return slot;
 }
 
 uint32_t RegisterSteps::RegisterIndex::Add(uint32_t address, uint32_t index) {
-  if ((used + 1) * 2 > keys.size()) {
-    std::vector<uint32_t> oldKeys(std::max<size_t>(64, keys.size() * 2));
-    std::vector<uint32_t> oldValues(oldKeys.size());
-    oldKeys.swap(keys);
-    oldValues.swap(values);
-    for (size_t i = 0; i < oldKeys.size(); ++i) {
-      if (oldValues[i] == 0) continue;
-      const size_t slot = Find(oldKeys[i]);
-      keys[slot] = oldKeys[i];
-      values[slot] = oldValues[i];
+  if ((used + 1) * 2 > slots.size()) {
+    std::vector<Slot> old(std::max<size_t>(64, slots.size() * 2));
+    old.swap(slots);
+    for (const Slot& entry : old) {
+      if (entry.value != 0) slots[Find(entry.key)] = entry;
     }
   }
-  const size_t slot = Find(address);
-  if (values[slot] == 0) {
-    keys[slot] = address;
-    values[slot] = index + 1;
+  Slot& entry = slots[Find(address)];
+  if (entry.value == 0) {
+    entry = {address, index + 1};
     ++used;
   }
-  return values[slot] - 1;
+  return entry.value - 1;
 }
 
 size_t RegisterSteps::RegisterAt(size_t device, uint32_t address) {
@@ -75,9 +69,9 @@ size_t RegisterSteps::RegisterAt(size_t device, uint32_t address) {
   for (; index.seen < registers.size(); ++index.seen) {
     index.Add(registers[index.seen].Address, static_cast<uint32_t>(index.seen));
   }
-  if (!index.keys.empty()) {
-    const size_t slot = index.Find(address);
-    if (index.values[slot] != 0) return index.values[slot] - 1;
+  if (!index.slots.empty()) {
+    const Slot& entry = index.slots[index.Find(address)];
+    if (entry.value != 0) return entry.value - 1;
   }
   const uint32_t at = index.Add(address, static_cast<uint32_t>(registers.size()));
   registers.emplace_back();
@@ -108,10 +102,14 @@ void RegisterSteps::Record(size_t device, size_t reg, uint32_t frame, uint8_t va
   }
   queue_[queued_ % kQueue] = {static_cast<uint32_t>(device), static_cast<uint32_t>(reg), frame, value, write};
   ++queued_;
-  // The new entry's record now, the list ends of the one half way along.
+  // The new entry's record now (the first and last byte of the two list
+  // headers it appends to, which may straddle a line), the list ends of the
+  // one half way along.
   const KTRRegister& fresh = m_.CapturedDevices[device].CapturedRegisters[reg];
-  __builtin_prefetch(&fresh);
-  __builtin_prefetch(reinterpret_cast<const char*>(&fresh) + 64);
+  const auto* first = reinterpret_cast<const char*>(write ? &fresh.CWWriteValue : &fresh.CWReadValue);
+  const auto* last = reinterpret_cast<const char*>((write ? &fresh.CWWriteFrame : &fresh.CWReadFrame) + 1) - 1;
+  __builtin_prefetch(first);
+  __builtin_prefetch(last);
   if (queued_ - recorded_ > kQueue / 2) {
     const Pending& half = queue_[(queued_ - 1 - kQueue / 2) % kQueue];
     const KTRRegister& r = m_.CapturedDevices[half.device].CapturedRegisters[half.reg];
@@ -160,7 +158,7 @@ void RegisterSteps::Run(int64_t frameIndex, uint8_t opcode, const CmdEvent& deco
   if (opcode == 3 && regAddr_ == kFrameCtrlBank0 + 0x10) BankSwitch(frameIndex, 1, cmd);
   Enumeration(frameIndex, opcode, cmd, frame);
   // The steps change only the command's Type.
-  if (cmd.Type != type) frame.Command->Type = cmd.Type;
+  if (cmd.Type != type) frame.Command.SetType(cmd.Type);
 }
 
 // The device and register of the command, the read and write counters, and

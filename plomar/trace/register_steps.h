@@ -79,11 +79,15 @@ class RegisterSteps {
 
   TraceModel& m_;
   // Per device index: first register index of each full address (an open
-  // addressing table, slot value 0 empty, else index + 1), and how many
-  // registers of the list it has seen.
+  // addressing table, slot value 0 empty, else index + 1; key and value side
+  // by side, one cache line a probe), and how many registers of the list it
+  // has seen.
+  struct Slot {
+    uint32_t key;
+    uint32_t value;
+  };
   struct RegisterIndex {
-    std::vector<uint32_t> keys;
-    std::vector<uint32_t> values;
+    std::vector<Slot> slots;
     size_t used = 0;
     size_t seen = 0;
     // The slot of address: its own, or the empty one where it belongs.

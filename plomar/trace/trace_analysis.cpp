@@ -82,7 +82,7 @@ void TraceModel::AnalyzeCmd() {
         const FrameContent& before = Frames[static_cast<size_t>(frameIndex - 1)];
         if (flgCheckDynSync == 1 && before.Error == 0) {
           if (!before.Command) throw std::runtime_error("frame without command");
-          if (GetNextDynamicSync(before.Command->DynamicSync) != cmd.DynamicSync) {
+          if (GetNextDynamicSync(before.Command.DynamicSync()) != cmd.DynamicSync) {
             Flag(frame, 5);
             ++iNbrOfDynSyncError;
           }

@@ -1,12 +1,17 @@
 // Reading .ktr traces, snapping the bus clock and recomputing the parity.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -14,6 +19,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/services.h"
 #include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/core/task.h"
@@ -26,18 +32,30 @@ constexpr size_t kHeadSize = 40;
 constexpr uint8_t kFrameRecord = 2;
 constexpr uint8_t kOneLane = 2;
 constexpr uint8_t kSevenLanes = 36;
-constexpr size_t kChunkBytes = size_t{1} << 20;
+constexpr size_t kChunkBytes = size_t{1} << 19;
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
 // Reads a file front to back in large chunks, so a long trace is never held
-// in memory whole.
+// in memory whole. A thread of its own reads a few chunks ahead while the
+// caller decodes, so the copy out of the file overlaps the decoding; that
+// thread touches only the file and the chunks the caller is not using.
 class ChunkReader {
  public:
-  explicit ChunkReader(std::FILE* file) : file_(file), buffer_(kChunkBytes) {}
+  explicit ChunkReader(std::FILE* file) : file_(file) {
+    for (auto& chunk : chunks_) chunk.bytes.resize(kCarry + kChunkBytes);
+  }
   ~ChunkReader() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+      }
+      wake_.notify_all();
+      thread_.join();
+    }
     if (file_ != nullptr) std::fclose(file_);
   }
   ChunkReader(const ChunkReader&) = delete;
@@ -45,23 +63,15 @@ class ChunkReader {
 
   uint64_t Position() const { return position_; }
 
-  // The next `count` bytes (count <= kChunkBytes), or nullptr when the file
-  // ends before them. Throws when the file cannot be read.
+  // The next `count` bytes (count <= kCarry), valid until the next call, or
+  // nullptr when the file ends before them. Throws when the file cannot be
+  // read. The file is read from where it stands at the first call.
   const uint8_t* Take(size_t count) {
-    if (end_ - begin_ < count) {
-      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
-      while (end_ < count) {
-        const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-        if (got == 0) {
-          if (std::ferror(file_)) throw std::runtime_error("read error");
-          return nullptr;
-        }
-        end_ += got;
-      }
+    if (count > kCarry) throw std::runtime_error("record too long");
+    while (end_ - begin_ < count) {
+      if (!NextChunk()) return nullptr;
     }
-    const uint8_t* out = buffer_.data() + begin_;
+    const uint8_t* out = data_ + begin_;
     begin_ += count;
     position_ += count;
     return out;
@@ -73,22 +83,142 @@ class ChunkReader {
     const uint64_t buffered = end_ - begin_;
     if (count <= buffered) {
       begin_ += static_cast<size_t>(count);
-    } else {
-      begin_ = end_ = 0;
-      if (fseeko(file_, static_cast<off_t>(position_ + count), SEEK_SET) != 0) {
-        throw std::runtime_error("seek error");
-      }
+      position_ += count;
+      return true;
     }
+    // What is read ahead lies before the new place: stop the reading, drop
+    // it and go on from there.
+    Start();
+    std::unique_lock<std::mutex> lock(mutex_);
+    paused_ = true;
+    done_.wait(lock, [this] { return !busy_; });
+    if (fseeko(file_, static_cast<off_t>(position_ + count), SEEK_SET) != 0) {
+      paused_ = false;
+      throw std::runtime_error("seek error");
+    }
+    filled_ = taken_;
+    ended_ = false;
+    paused_ = false;
+    lock.unlock();
+    wake_.notify_all();
+    begin_ = end_;
     position_ += count;
     return true;
   }
 
  private:
+  // Room before a chunk for the part of a record that the chunk before
+  // ends with: more than a record head and its largest slot block.
+  static constexpr size_t kCarry = 8192;
+  static_assert(kCarry >= kHeadSize + TraceModel::kMaxSlotBytes);
+  static constexpr size_t kChunks = 4;
+
+  struct Chunk {
+    std::vector<uint8_t> bytes;
+    size_t size = 0;  // bytes read after the carry room
+    bool failed = false;
+  };
+
+  void Start() {
+    if (started_) return;
+    started_ = true;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread: each chunk is read when it is needed.
+    }
+  }
+
+  // Makes the next chunk current, behind what is left of this one; false
+  // at the end of the file.
+  bool NextChunk() {
+    Start();
+    Chunk& next = chunks_[taken_ % kChunks];
+    if (thread_.joinable()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return filled_ > taken_ || (ended_ && filled_ == taken_); });
+      if (filled_ == taken_) return false;
+    } else {
+      if (ended_) return false;
+      Fill(next);
+      ended_ = next.failed || next.size < kChunkBytes;
+    }
+    if (next.failed) throw std::runtime_error("read error");
+    if (next.size == 0) return false;
+    const size_t left = end_ - begin_;
+    uint8_t* data = next.bytes.data();
+    if (left > 0) std::memmove(data + kCarry - left, data_ + begin_, left);
+    data_ = data;
+    begin_ = kCarry - left;
+    end_ = kCarry + next.size;
+    {
+      // The chunk before is free to be read into again.
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++taken_;
+    }
+    wake_.notify_all();
+    return true;
+  }
+
+  // Reads up to a chunk into its room after the carry; at the end of the
+  // file, less.
+  void Fill(Chunk& chunk) {
+    size_t got = 0;
+    bool failed = false;
+    uint8_t* target = chunk.bytes.data() + kCarry;
+    while (got < kChunkBytes) {
+      const size_t n = std::fread(target + got, 1, kChunkBytes - got, file_);
+      if (n == 0) {
+        failed = std::ferror(file_) != 0;
+        break;
+      }
+      got += n;
+    }
+    chunk.size = got;
+    chunk.failed = failed;
+  }
+
+  // Fills chunk `filled_` while the caller holds at most the one before it.
+  void Run() {
+    platform::NameThisThread("trace read");
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || (!paused_ && !ended_ && filled_ + 1 < taken_ + kChunks); });
+      if (stop_) return;
+      Chunk& chunk = chunks_[filled_ % kChunks];
+      busy_ = true;
+      lock.unlock();
+      Fill(chunk);
+      lock.lock();
+      busy_ = false;
+      if (!paused_) {
+        ended_ = chunk.failed || chunk.size < kChunkBytes;
+        ++filled_;
+      }
+      done_.notify_all();
+    }
+  }
+
   std::FILE* file_;
-  std::vector<uint8_t> buffer_;
+  std::array<Chunk, kChunks> chunks_;
+  const uint8_t* data_ = nullptr;
   size_t begin_ = 0;
   size_t end_ = 0;
   uint64_t position_ = 0;
+  bool started_ = false;
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  // Under mutex_ while the thread runs: chunks read and chunks made current
+  // (chunk k lives in chunks_[k % kChunks]), and the reading's state.
+  size_t filled_ = 0;
+  size_t taken_ = 0;
+  bool ended_ = false;
+  bool paused_ = false;
+  bool busy_ = false;
+  bool stop_ = false;
 };
 
 // Thrown for a record the reader cannot take; ends the load with a message
@@ -322,8 +452,9 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
       if (lanes == 1 && slotCount <= n && std::endian::native == std::endian::little) {
         // One lane packed at its column width is its slots in bus order: a
         // bit per slot byte that is not 0, eight at a time.
+        // The loops below write every byte before slotCount / 8 whole.
         const size_t bytes = ((rows + size_t{1}) * columns + 7) / 8;
-        std::fill_n(packed.begin(), bytes, uint8_t{0});
+        for (size_t b = slotCount / 8; b < bytes; ++b) packed[b] = 0;
         size_t at = 0;
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();

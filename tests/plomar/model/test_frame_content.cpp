@@ -238,6 +238,11 @@ TEST(FrameCommand, EveryFieldRoundTrips) {
       EXPECT_EQ(got.ParameterData, want.ParameterData) << std::hex << cw;
       EXPECT_EQ(f.Command->Code, code);
       EXPECT_EQ(f.Command->SummaryCMD(), want.SummaryCMD());
+      // The shortcuts that skip the decode give what the decode gives.
+      EXPECT_EQ(f.Command.DynamicSync(), want.DynamicSync) << std::hex << cw;
+      f.Command.SetType(static_cast<uint8_t>(16 + round % 15));
+      EXPECT_EQ(f.Command->Type, 16 + round % 15);
+      EXPECT_EQ(f.iCmd, cw);
 
       // Each field written alone: [high, low] bits of iCmd and that field change.
       // Written as a user writes it: frame.Command->Field = value.

@@ -496,6 +496,52 @@ TEST_F(TraceLoad, FrameLimitCutsTheTraceAndSaysSo) {
   EXPECT_EQ(model.flgTraceCut, 0);
 }
 
+// A trace of several megabytes is read in chunks: records of every length
+// that straddle a chunk's end, and skipped records longer than a chunk, come
+// back whole and in order.
+TEST_F(TraceLoad, RecordsAcrossReadingChunksComeBackWhole) {
+  std::vector<KtrRecord> records;
+  std::vector<std::pair<uint64_t, uint32_t>> frames;  // control word, rows
+  auto frame = [&](uint32_t rows) {
+    const auto i = static_cast<uint32_t>(frames.size());
+    KtrRecord r;
+    r.rows = rows;
+    r.ms = i / 50;
+    r.ns = i % 50 * 20000;
+    r.cw = Cw{.code = 3, .dev = 1, .reg = i % 0x8000, .data = i % 251}.Word();
+    r.slots.assign(size_t{rows} * 2, 0);
+    // Row i % rows has its second column set: an offset within the record
+    // that moves with every frame.
+    r.slots[size_t{i % rows} * 2 + 1] = 1;
+    records.push_back(r);
+    frames.emplace_back(r.cw, rows);
+  };
+  auto skipped = [&](uint32_t bytes) {
+    KtrRecord r;
+    r.kind = 11;
+    r.slots.assign(bytes, 0xA5);
+    records.push_back(r);
+  };
+  for (int i = 0; i < 30000; ++i) {
+    frame(static_cast<uint32_t>(1 + i * 7 % 256));
+    if (i == 100) skipped(3'000'000);  // far past the chunks read ahead
+    if (i == 5000) skipped(600'000);
+    if (i % 997 == 0) skipped(static_cast<uint32_t>(i % 4096));
+  }
+  skipped(1'500'000);  // the last record
+  ASSERT_EQ(Load(KtrBytes(records)), 0);
+  EXPECT_TRUE(messages.Texts().empty());
+  ASSERT_EQ(model.Frames.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameContent& f = model.Frames[i];
+    const auto [cw, rows] = frames[i];
+    ASSERT_EQ(f.iCmd, cw) << i;
+    ASSERT_EQ(f.Rows, rows) << i;
+    ASSERT_EQ(f.TimeStamp, uint64_t{i / 50} * 1'000'000 + i % 50 * 20000) << i;
+    for (size_t r = 0; r < rows; ++r) ASSERT_EQ(f.Bits[r], r == i % rows ? 2 : 0) << i << " " << r;
+  }
+}
+
 // The load gives the UI a turn between whole frames, and a kill ends it there.
 TEST_F(TraceLoad, KillEndsTheLoadBetweenFrames) {
   const auto path = Write(KtrBytes(Frames(20000)));
