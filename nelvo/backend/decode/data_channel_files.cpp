@@ -707,8 +707,10 @@ int PortExtractor::Finish() {
 // when the thread is a whole queue of blocks behind.
 class DataChannelFiles::PortPass {
  public:
-  PortPass(const std::filesystem::path& folder, CommittedPorts& history, std::function<void()> gate)
-      : history_(history), extractor_(folder), gate_(std::move(gate)) {
+  PortPass(const std::filesystem::path& folder, CommittedPorts& history, std::function<void()> gate,
+           std::atomic<size_t>& queued)
+      : history_(history), extractor_(folder), gate_(std::move(gate)), queued_(queued) {
+    queued_ = 0;
     filling_ = std::make_unique_for_overwrite<uint8_t[]>(kPortBlockBytes);
     thread_ = std::thread([this] { Run(); });
   }
@@ -719,10 +721,6 @@ class DataChannelFiles::PortPass {
   int Finish() {
     Stop();
     return extractor_.Finish();
-  }
-  size_t queued() {
-    std::lock_guard lock(mutex_);
-    return full_.size();
   }
 
  private:
@@ -758,6 +756,7 @@ class DataChannelFiles::PortPass {
   PortExtractor extractor_;
   std::function<void()> gate_;
   // Shared.
+  std::atomic<size_t>& queued_;  // full_.size(), for readers on other threads
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable room_;
@@ -834,6 +833,7 @@ void DataChannelFiles::PortPass::HandOver() {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [this] { return full_.size() < kPortQueueBlocks; });
   full_.push_back(Block{std::move(filling_), used_});
+  queued_ = full_.size();
   used_ = 0;
   if (!spare_.empty()) {
     filling_ = std::move(spare_.back());
@@ -864,6 +864,7 @@ void DataChannelFiles::PortPass::Run() {
     if (full_.empty()) return;
     Block block = std::move(full_.front());
     full_.pop_front();
+    queued_ = full_.size();
     room_.notify_one();
     lock.unlock();
     extractor_.Take(block.bytes.get(), block.size);
@@ -942,12 +943,12 @@ DataChannelFiles::~DataChannelFiles() { Close(); }
 void DataChannelFiles::BeginPortExtraction() {
   RemovePortFiles(folder_);
   portHistoryOpen_ = history_.IsOpen();
-  pass_ = std::make_unique<PortPass>(folder_, history_.committedPorts(), portGate_);
+  pass_ = std::make_unique<PortPass>(folder_, history_.committedPorts(), portGate_, queuedPortBlocks_);
 }
 
 void DataChannelFiles::SetPortExtractionGate(std::function<void()> gate) { portGate_ = std::move(gate); }
 
-size_t DataChannelFiles::QueuedPortBlocks() const { return pass_ != nullptr ? pass_->queued() : 0; }
+size_t DataChannelFiles::QueuedPortBlocks() const { return queuedPortBlocks_.load(); }
 
 void DataChannelFiles::ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
   if (pass_ != nullptr) pass_->Frame(r, bits, n, columns);

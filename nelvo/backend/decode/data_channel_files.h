@@ -134,7 +134,8 @@ class DataChannelFiles {
   // Called by the extraction's thread each time before it takes a block,
   // from the next Begin on; tests hold the thread with it.
   void SetPortExtractionGate(std::function<void()> gate);
-  // Blocks handed over that the thread has not taken yet.
+  // Blocks handed over that the thread has not taken yet; read from any
+  // thread.
   size_t QueuedPortBlocks() const;
   // Extracts the user data configuration for the frames numbered
   // beginFrame..endFrame into datacfg.idx/.bin.
@@ -152,6 +153,7 @@ class DataChannelFiles {
   class PortPass;
   std::unique_ptr<PortPass> pass_;
   std::function<void()> portGate_;
+  std::atomic<size_t> queuedPortBlocks_{0};
   bool portHistoryOpen_ = false;
 };
 
