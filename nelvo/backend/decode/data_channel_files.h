@@ -1,8 +1,9 @@
 #pragma once
 // Data-channel files: the register history of a decode (see
 // register_history.h) and the sample words that every active data port
-// carried, extracted after the decode into data_dev_<d>_port_<p>.idx/.bin,
-// and those of the user's data configuration into datacfg.idx/.bin.
+// carried, extracted beside the decode (or in a pass of its own after it)
+// into data_dev_<d>_port_<p>.idx/.bin, and those of the user's data
+// configuration into datacfg.idx/.bin.
 //
 // .idx: per frame record u32 frame number, u32 offset of the frame's block in
 // .bin (low half; the reader below restores the high half), or -1.
