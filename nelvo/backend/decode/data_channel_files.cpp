@@ -562,21 +562,46 @@ void RemovePortFiles(const std::filesystem::path& folder) {
 namespace {
 
 // What the decode hands the extraction's thread, in blocks: per frame record
-// a head and its payload, and before a frame whose history index moved on,
-// the ports whose definition the committed snapshot renews, with their
-// images.
+// a head and its payload's slot bits (the extraction reads bit 0 of each
+// slot byte), eight slots a byte, and before a frame whose history index
+// moved on, the ports whose definition the committed snapshot renews, with
+// their images.
 enum : uint8_t { kFeedFrame = 1, kFeedPorts = 2 };
 struct FeedHead {
   uint32_t frameNumber = 0;
   uint32_t messageFlags = 0;
   uint32_t columns = 0;
-  uint16_t count = 0;  // payload bytes of a frame, ports of a port entry
+  uint16_t count = 0;  // slots of a frame, ports of a port entry
   uint8_t kind = 0;
   uint8_t unused = 0;
 };
 constexpr size_t kFeedPortBytes = 2 + sizeof(RegisterImage);
 static_assert(sizeof(FeedHead) + kHistoryPorts * kFeedPortBytes < kPortBlockBytes);
-static_assert(sizeof(FeedHead) + 4095 < kPortBlockBytes);
+static_assert(sizeof(FeedHead) + 4095 / 8 + 1 < kPortBlockBytes);
+
+constexpr size_t PackedSlotBytes(uint32_t n) { return (n + 7) / 8; }
+
+// Bit 0 of slot s goes to bit s % 8 of byte s / 8.
+void PackSlots(const uint8_t* bits, uint32_t n, uint8_t* out) {
+  uint32_t s = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; s + 8 <= n; s += 8) {
+      uint64_t x;
+      std::memcpy(&x, bits + s, 8);
+      // Bit 0 of byte k moves to bit 56 + k; no two products meet or carry.
+      *out++ = static_cast<uint8_t>(((x & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+    }
+  }
+  for (; s < n; s += 8) {
+    uint8_t b = 0;
+    for (uint32_t k = 0; k < 8 && s + k < n; ++k) b |= static_cast<uint8_t>((bits[s + k] & 1u) << k);
+    *out++ = b;
+  }
+}
+
+void UnpackSlots(const uint8_t* packed, uint32_t n, uint8_t* bits) {
+  for (uint32_t s = 0; s < n; ++s) bits[s] = (packed[s / 8] >> (s % 8)) & 1u;
+}
 
 // The extraction proper, on its own thread. Which ports PortSeen marks is
 // known only at the end, so every port is extracted from the first frame its
@@ -601,6 +626,7 @@ class PortExtractor {
 
   std::filesystem::path folder_;
   FrameExtractor frames_;
+  uint8_t slots_[4096];
   ChannelDefinition defs_[kHistoryPorts];
   std::unique_ptr<Extraction> ports_[kHistoryPorts];
   std::vector<Extraction*> running_;
@@ -618,8 +644,9 @@ void PortExtractor::Take(const uint8_t* at, size_t size) {
     std::memcpy(&h, at, sizeof h);
     at += sizeof h;
     if (h.kind == kFeedFrame) {
-      Frame(h, at);
-      at += h.count;
+      UnpackSlots(at, h.count, slots_);
+      Frame(h, slots_);
+      at += PackedSlotBytes(h.count);
       continue;
     }
     for (uint32_t k = 0; k < h.count; ++k, at += kFeedPortBytes) {
@@ -780,9 +807,10 @@ void DataChannelFiles::PortPass::QueuePorts() {
         list[count++] = static_cast<uint16_t>(c);
       }
     }
-    const uint32_t bankChanged = history_.bankMask ^ loadedBankMask_;
-    for (int d = 0; d < kBusDevices; ++d) {
-      if (!(bankChanged & (1u << d))) continue;
+    // Nearly every message commits a snapshot; a bank switch is rare.
+    const uint32_t bankChanged = (history_.bankMask ^ loadedBankMask_) & ((1u << kBusDevices) - 1);
+    for (uint32_t banks = bankChanged; banks != 0; banks &= banks - 1) {
+      const int d = std::countr_zero(banks);
       for (int p = 0; p < kDevicePorts; ++p) {
         const int c = d * kDevicePorts + p;
         if (!reloaded_[c]) {
@@ -823,9 +851,9 @@ void DataChannelFiles::PortPass::Frame(const IndexRecord& r, const uint8_t* bits
   h.columns = columns;
   h.count = static_cast<uint16_t>(n);
   h.kind = kFeedFrame;
-  uint8_t* at = Room(sizeof h + n);
+  uint8_t* at = Room(sizeof h + PackedSlotBytes(n));
   std::memcpy(at, &h, sizeof h);
-  std::memcpy(at + sizeof h, bits, n);
+  PackSlots(bits, n, at + sizeof h);
 }
 
 void DataChannelFiles::PortPass::HandOver() {

@@ -81,6 +81,7 @@ struct TraceShape {
   uint32_t seed = 1;
   bool legacy = false;
   int frames = 3000;
+  int rows = 48;  // of the frames that are not 4 x 64
 };
 
 // Enumerates device 5 as the described part (its ports 1 and 3 active from
@@ -143,7 +144,7 @@ void WriteTrace(const std::filesystem::path& path, const TraceShape& shape) {
   for (size_t i = 0; i < words.size(); ++i) {
     const uint32_t form = i % 500 == 300 ? 1 : (i % 700 == 450 ? 2 : 0);
     const int columns = form == 1 ? 4 : (form == 2 ? 8 : 2);
-    const int rows = form == 1 ? 64 : 48;
+    const int rows = form == 1 ? 64 : shape.rows;
     const size_t n = i % 900 == 611 ? 0 : static_cast<size_t>(columns * rows);
     std::fill(slots.begin(), slots.end(), 0);
     for (size_t s = 0; s < n; ++s) slots[s] = rng.Next() & 1;
@@ -312,8 +313,9 @@ TEST(PortExtraction, DecodeGoesOnWhileTheExtractionIsHeld) {
   qvo::test::TempBase base;
   std::filesystem::copy_file(kDescription, base / "libs/Dev_025D_0711.xml");
   const auto trace = base / "trace.ktr";
-  // Far more frames than the queue holds.
-  const TraceShape shape{6, false, 40000};
+  // Far more frames than the queue holds; most of them of a slot count that
+  // is no multiple of 8.
+  const TraceShape shape{6, false, 40000, 47};
   WriteTrace(trace, shape);
   const Outcome two = Decode(trace, base / "two", false, false);
 
@@ -377,6 +379,11 @@ TEST(PortExtraction, DecodeGoesOnWhileTheExtractionIsHeld) {
   EXPECT_EQ(one.activePorts, two.activePorts);
   EXPECT_EQ(one.percent, 100);
   EXPECT_EQ(one.detail, -1);
+  int withData = 0;
+  for (const auto& [name, bytes] : two.files) {
+    if (name.rfind("data_dev_", 0) == 0 && name.ends_with(".bin") && !bytes.empty()) ++withData;
+  }
+  EXPECT_GE(withData, 3);
 }
 
 // Characters the process has read (rchar of /proc/self/io).
