@@ -12,6 +12,9 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nelvo/backend/core/buffered_file.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -584,6 +587,15 @@ constexpr size_t PackedSlotBytes(uint32_t n) { return (n + 7) / 8; }
 // Bit 0 of slot s goes to bit s % 8 of byte s / 8.
 void PackSlots(const uint8_t* bits, uint32_t n, uint8_t* out) {
   uint32_t s = 0;
+#if defined(__SSE2__)
+  for (; s + 16 <= n; s += 16) {
+    // Bit 0 of each byte moves to its bit 7, which the mask gathers.
+    const __m128i v = _mm_slli_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + s)), 7);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+    *out++ = static_cast<uint8_t>(mask);
+    *out++ = static_cast<uint8_t>(mask >> 8);
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; s + 8 <= n; s += 8) {
       uint64_t x;
