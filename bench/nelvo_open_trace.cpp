@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
   RestSettled("no trace", rest, paints);
 
   const int finished = files.Finished();
+  const auto threads0 = Threads();
   const double read0 = BytesRead();
   const double cpu0 = bench::CpuSeconds();
-  const auto threads0 = Threads();
   const int64_t paints0 = paints();
   const auto t0 = Clock::now();
   {
@@ -153,10 +153,12 @@ int main(int argc, char** argv) {
   Clock::time_point done{};
   int paintsAtDone = 0;
   double readAtDone = 0;
+  std::map<int, ThreadUse> threadsAtDone;
   RunUntil([&] {
     if (done == Clock::time_point{} && files.Finished() > finished && files.Pending() == 0) {
       done = Clock::now();
       readAtDone = BytesRead();
+      threadsAtDone = Threads();
       paintsAtDone = panel->paints() + frame->canvas()->paints();
     }
     return done != Clock::time_point{} && panel->paints() + frame->canvas()->paints() > paintsAtDone;
@@ -168,11 +170,12 @@ int main(int argc, char** argv) {
               std::chrono::duration<double>(done - t0).count(), std::chrono::duration<double>(drawn - t0).count(),
               bench::CpuSeconds() - cpu0);
   std::printf("  the window painted %lld times until decoded\n", static_cast<long long>(paintsAtDone - paints0));
-  // Threads that ended with the decode (its writers) are not listed.
-  for (const auto& [tid, use] : Threads()) {
+  // The threads that worked in the open and are still there (those that
+  // ended are only in the processor total).
+  for (const auto& [tid, use] : threadsAtDone) {
     const auto was = threads0.find(tid);
-    const long long cpu = use.cpu_ns - (was != threads0.end() ? was->second.cpu_ns : 0);
-    if (cpu >= 10'000'000) std::printf("  thread %-16s %.3f s of processor in the open\n", use.name.c_str(), cpu / 1e9);
+    const double cpu = (use.cpu_ns - (was != threads0.end() ? was->second.cpu_ns : 0)) / 1e9;
+    if (cpu >= 0.005) std::printf("  open until decoded, thread %-16s %.3f s of processor\n", use.name.c_str(), cpu);
   }
   // Each file once, under however many names.
   uintmax_t written = 0;

@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nelvo/backend/core/buffered_file.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -555,48 +562,114 @@ void RemovePortFiles(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// The port extraction of a decode, fed each frame record while the decode
-// holds its payload. Which ports PortSeen marks is known only at the end, so
-// every port is extracted from the first frame its definition can be
-// extracted in (the frames before carry no data); the ports never marked are
-// dropped at the end, and a marked port never extractable gets its empty
-// records then.
-class DataChannelFiles::PortPass {
- public:
-  PortPass(const std::filesystem::path& folder, CommittedPorts& history) : folder_(folder), history_(history) {}
+namespace {
 
-  void Frame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
+// What the decode hands the extraction's thread, in blocks: per frame record
+// a head and its payload's slot bits (the extraction reads bit 0 of each
+// slot byte), eight slots a byte, and before a frame whose history index
+// moved on, the ports whose definition the committed snapshot renews, with
+// their images.
+enum : uint8_t { kFeedFrame = 1, kFeedPorts = 2 };
+struct FeedHead {
+  uint32_t frameNumber = 0;
+  uint32_t messageFlags = 0;
+  uint32_t columns = 0;
+  uint16_t count = 0;  // slots of a frame, ports of a port entry
+  uint8_t kind = 0;
+  uint8_t unused = 0;
+};
+constexpr size_t kFeedPortBytes = 2 + sizeof(RegisterImage);
+static_assert(sizeof(FeedHead) + kHistoryPorts * kFeedPortBytes < kPortBlockBytes);
+static_assert(sizeof(FeedHead) + 4095 / 8 + 1 < kPortBlockBytes);
+
+constexpr size_t PackedSlotBytes(uint32_t n) { return (n + 7) / 8; }
+
+// Bit 0 of slot s goes to bit s % 8 of byte s / 8.
+void PackSlots(const uint8_t* bits, uint32_t n, uint8_t* out) {
+  uint32_t s = 0;
+#if defined(__SSE2__)
+  for (; s + 16 <= n; s += 16) {
+    // Bit 0 of each byte moves to its bit 7, which the mask gathers.
+    const __m128i v = _mm_slli_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + s)), 7);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+    *out++ = static_cast<uint8_t>(mask);
+    *out++ = static_cast<uint8_t>(mask >> 8);
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; s + 8 <= n; s += 8) {
+      uint64_t x;
+      std::memcpy(&x, bits + s, 8);
+      // Bit 0 of byte k moves to bit 56 + k; no two products meet or carry.
+      *out++ = static_cast<uint8_t>(((x & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+    }
+  }
+  for (; s < n; s += 8) {
+    uint8_t b = 0;
+    for (uint32_t k = 0; k < 8 && s + k < n; ++k) b |= static_cast<uint8_t>((bits[s + k] & 1u) << k);
+    *out++ = b;
+  }
+}
+
+void UnpackSlots(const uint8_t* packed, uint32_t n, uint8_t* bits) {
+  for (uint32_t s = 0; s < n; ++s) bits[s] = (packed[s / 8] >> (s % 8)) & 1u;
+}
+
+// The extraction proper, on its own thread. Which ports PortSeen marks is
+// known only at the end, so every port is extracted from the first frame its
+// definition can be extracted in (the frames before carry no data); the
+// ports never marked are dropped at the end, and a marked port never
+// extractable gets its empty records then.
+class PortExtractor {
+ public:
+  explicit PortExtractor(const std::filesystem::path& folder) : folder_(folder) {}
+
+  // One block as the decode filled it.
+  void Take(const uint8_t* at, size_t size);
   // The files of the ports marked in PortSeen; the count of those ports.
   int Finish();
 
  private:
-  // Makes the newest committed snapshot current, as a history reader's Load
-  // would: ports whose image changed, or whose device's bank bit changed,
-  // get their definition anew.
-  void Load();
-  void Reload(int c);
+  // A port whose image the decode committed anew, or whose device's bank bit
+  // changed, gets its definition anew.
+  void Reload(int c, const RegisterImage& image);
+  void Frame(const FeedHead& h, const uint8_t* bits);
   Extraction& Create(int c);
 
   std::filesystem::path folder_;
-  CommittedPorts& history_;
   FrameExtractor frames_;
-  bool haveHistory_ = false;
-  uint32_t lastHistory_ = 0;
-  bool loaded_ = false;
-  uint32_t loadedBankMask_ = 0;
+  uint8_t slots_[4096];
   ChannelDefinition defs_[kHistoryPorts];
   std::unique_ptr<Extraction> ports_[kHistoryPorts];
   std::vector<Extraction*> running_;
   // Ports whose definition became extractable while they had no extraction.
   std::vector<uint16_t> waiting_;
-  bool reloaded_[kHistoryPorts] = {};
   // The frame numbers fed so far, as runs of consecutive numbers: the empty
   // records of a port that starts late.
   std::vector<std::pair<uint32_t, uint32_t>> frameRuns_;
 };
 
-void DataChannelFiles::PortPass::Reload(int c) {
-  const RegisterImage& image = history_.images[c];
+void PortExtractor::Take(const uint8_t* at, size_t size) {
+  const uint8_t* const end = at + size;
+  while (at < end) {
+    FeedHead h;
+    std::memcpy(&h, at, sizeof h);
+    at += sizeof h;
+    if (h.kind == kFeedFrame) {
+      UnpackSlots(at, h.count, slots_);
+      Frame(h, slots_);
+      at += PackedSlotBytes(h.count);
+      continue;
+    }
+    for (uint32_t k = 0; k < h.count; ++k, at += kFeedPortBytes) {
+      RegisterImage image;
+      std::memcpy(image.bytes, at + 2, sizeof image.bytes);
+      Reload(at[0] | (at[1] << 8), image);
+    }
+  }
+}
+
+void PortExtractor::Reload(int c, const RegisterImage& image) {
   ChannelDefinition& def = defs_[c];
   def = DeriveChannelDefinition(image, c / kDevicePorts);
   if (Extraction* e = ports_[c].get()) {
@@ -610,37 +683,7 @@ void DataChannelFiles::PortPass::Reload(int c) {
   }
 }
 
-void DataChannelFiles::PortPass::Load() {
-  if (history_.count == 0) return;
-  if (!loaded_) {
-    for (int c = 0; c < kHistoryPorts; ++c) Reload(c);
-  } else {
-    for (int w = 0; w < 3; ++w) {
-      for (uint64_t bits = history_.changed[w]; bits != 0; bits &= bits - 1) {
-        const int c = w * 64 + std::countr_zero(bits);
-        reloaded_[c] = true;
-        Reload(c);
-      }
-    }
-    const uint32_t bankChanged = history_.bankMask ^ loadedBankMask_;
-    for (int d = 0; d < kBusDevices; ++d) {
-      if (!(bankChanged & (1u << d))) continue;
-      for (int p = 0; p < kDevicePorts; ++p) {
-        const int c = d * kDevicePorts + p;
-        if (!reloaded_[c]) {
-          reloaded_[c] = true;
-          Reload(c);
-        }
-      }
-    }
-    std::memset(reloaded_, 0, sizeof reloaded_);
-  }
-  std::memset(history_.changed, 0, sizeof history_.changed);
-  loadedBankMask_ = history_.bankMask;
-  loaded_ = true;
-}
-
-Extraction& DataChannelFiles::PortPass::Create(int c) {
+Extraction& PortExtractor::Create(int c) {
   auto owned = std::make_unique<Extraction>();
   Extraction& e = *owned;
   e.channel = c;
@@ -655,14 +698,8 @@ Extraction& DataChannelFiles::PortPass::Create(int c) {
   return e;
 }
 
-void DataChannelFiles::PortPass::Frame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
-  if (!ExtractablePayload(n)) return;
-  if (!haveHistory_ || r.historyIndex != lastHistory_) {
-    Load();
-    haveHistory_ = true;
-    lastHistory_ = r.historyIndex;
-  }
-  const bool shaped = ExtractableColumns(columns);
+void PortExtractor::Frame(const FeedHead& h, const uint8_t* bits) {
+  const bool shaped = ExtractableColumns(h.columns);
   if (shaped && !waiting_.empty()) {
     for (const uint16_t c : waiting_) {
       if (ports_[c] == nullptr && IsExtractable(defs_[c]) && (defs_[c].channelMask & 0xFFFF) != 0) Create(c);
@@ -671,19 +708,19 @@ void DataChannelFiles::PortPass::Frame(const IndexRecord& r, const uint8_t* bits
   }
   for (Extraction* e : running_) {
     if (!shaped) {
-      FrameExtractor::WriteIdx(*e, r.frameNumber, kNoDataBlock);
+      FrameExtractor::WriteIdx(*e, h.frameNumber, kNoDataBlock);
     } else {
-      frames_.Frame(*e, r.frameNumber, r.messageFlags, bits, n, columns);
+      frames_.Frame(*e, h.frameNumber, h.messageFlags, bits, h.count, h.columns);
     }
   }
-  if (!frameRuns_.empty() && frameRuns_.back().first + frameRuns_.back().second == r.frameNumber) {
+  if (!frameRuns_.empty() && frameRuns_.back().first + frameRuns_.back().second == h.frameNumber) {
     ++frameRuns_.back().second;
   } else {
-    frameRuns_.emplace_back(r.frameNumber, 1);
+    frameRuns_.emplace_back(h.frameNumber, 1);
   }
 }
 
-int DataChannelFiles::PortPass::Finish() {
+int PortExtractor::Finish() {
   int seen = 0;
   for (int c = 0; c < kHistoryPorts; ++c) {
     Extraction* e = ports_[c].get();
@@ -699,6 +736,181 @@ int DataChannelFiles::PortPass::Finish() {
     }
   }
   return seen;
+}
+
+}  // namespace
+
+// The port extraction of a decode: the decode hands each frame record over
+// while it holds its payload, with the committed port images the record's
+// snapshot names, and a thread of its own extracts. The decode waits only
+// when the thread is a whole queue of blocks behind.
+class DataChannelFiles::PortPass {
+ public:
+  PortPass(const std::filesystem::path& folder, CommittedPorts& history, std::function<void()> gate,
+           std::atomic<size_t>& queued)
+      : history_(history), extractor_(folder), gate_(std::move(gate)), queued_(queued) {
+    queued_ = 0;
+    filling_ = std::make_unique_for_overwrite<uint8_t[]>(kPortBlockBytes);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~PortPass() { Stop(); }
+
+  void Frame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
+  // Waits for the thread to take every frame; then as PortExtractor::Finish.
+  int Finish() {
+    Stop();
+    return extractor_.Finish();
+  }
+
+ private:
+  struct Block {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+  };
+
+  // Queues the ports that the newest committed snapshot renews, as a history
+  // reader's Load of it would: the ports whose image changed, or whose
+  // device's bank bit changed.
+  void QueuePorts();
+  uint8_t* Room(size_t size) {
+    if (used_ + size > kPortBlockBytes) HandOver();
+    uint8_t* at = filling_.get() + used_;
+    used_ += size;
+    return at;
+  }
+  void HandOver();
+  void Stop();
+  void Run();
+
+  // The decode's side.
+  CommittedPorts& history_;
+  bool haveHistory_ = false;
+  uint32_t lastHistory_ = 0;
+  bool loaded_ = false;
+  uint32_t loadedBankMask_ = 0;
+  bool reloaded_[kHistoryPorts] = {};
+  std::unique_ptr<uint8_t[]> filling_;
+  size_t used_ = 0;
+  // The thread's.
+  PortExtractor extractor_;
+  std::function<void()> gate_;
+  // Shared.
+  std::atomic<size_t>& queued_;  // full_.size(), for readers on other threads
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<Block> full_;  // handed over, not yet taken
+  std::vector<std::unique_ptr<uint8_t[]>> spare_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+void DataChannelFiles::PortPass::QueuePorts() {
+  if (history_.count == 0) return;
+  uint16_t list[kHistoryPorts];
+  int count = 0;
+  if (!loaded_) {
+    for (int c = 0; c < kHistoryPorts; ++c) list[count++] = static_cast<uint16_t>(c);
+  } else {
+    for (int w = 0; w < 3; ++w) {
+      for (uint64_t bits = history_.changed[w]; bits != 0; bits &= bits - 1) {
+        const int c = w * 64 + std::countr_zero(bits);
+        reloaded_[c] = true;
+        list[count++] = static_cast<uint16_t>(c);
+      }
+    }
+    // Nearly every message commits a snapshot; a bank switch is rare.
+    const uint32_t bankChanged = (history_.bankMask ^ loadedBankMask_) & ((1u << kBusDevices) - 1);
+    for (uint32_t banks = bankChanged; banks != 0; banks &= banks - 1) {
+      const int d = std::countr_zero(banks);
+      for (int p = 0; p < kDevicePorts; ++p) {
+        const int c = d * kDevicePorts + p;
+        if (!reloaded_[c]) {
+          reloaded_[c] = true;
+          list[count++] = static_cast<uint16_t>(c);
+        }
+      }
+    }
+    for (int k = 0; k < count; ++k) reloaded_[list[k]] = false;
+  }
+  std::memset(history_.changed, 0, sizeof history_.changed);
+  loadedBankMask_ = history_.bankMask;
+  loaded_ = true;
+  if (count == 0) return;
+  FeedHead h;
+  h.kind = kFeedPorts;
+  h.count = static_cast<uint16_t>(count);
+  uint8_t* at = Room(sizeof h + count * kFeedPortBytes);
+  std::memcpy(at, &h, sizeof h);
+  at += sizeof h;
+  for (int k = 0; k < count; ++k, at += kFeedPortBytes) {
+    at[0] = static_cast<uint8_t>(list[k]);
+    at[1] = static_cast<uint8_t>(list[k] >> 8);
+    std::memcpy(at + 2, history_.images[list[k]].bytes, sizeof(RegisterImage));
+  }
+}
+
+void DataChannelFiles::PortPass::Frame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
+  if (!ExtractablePayload(n)) return;
+  if (!haveHistory_ || r.historyIndex != lastHistory_) {
+    QueuePorts();
+    haveHistory_ = true;
+    lastHistory_ = r.historyIndex;
+  }
+  FeedHead h;
+  h.frameNumber = r.frameNumber;
+  h.messageFlags = r.messageFlags;
+  h.columns = columns;
+  h.count = static_cast<uint16_t>(n);
+  h.kind = kFeedFrame;
+  uint8_t* at = Room(sizeof h + PackedSlotBytes(n));
+  std::memcpy(at, &h, sizeof h);
+  PackSlots(bits, n, at + sizeof h);
+}
+
+void DataChannelFiles::PortPass::HandOver() {
+  if (used_ == 0) return;
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [this] { return full_.size() < kPortQueueBlocks; });
+  full_.push_back(Block{std::move(filling_), used_});
+  queued_ = full_.size();
+  used_ = 0;
+  if (!spare_.empty()) {
+    filling_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  work_.notify_one();
+  lock.unlock();
+  if (!filling_) filling_ = std::make_unique_for_overwrite<uint8_t[]>(kPortBlockBytes);
+}
+
+void DataChannelFiles::PortPass::Stop() {
+  if (!thread_.joinable()) return;
+  HandOver();
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+}
+
+void DataChannelFiles::PortPass::Run() {
+  platform::NameThisThread("ports");
+  while (true) {
+    if (gate_) gate_();
+    std::unique_lock lock(mutex_);
+    work_.wait(lock, [this] { return !full_.empty() || done_; });
+    if (full_.empty()) return;
+    Block block = std::move(full_.front());
+    full_.pop_front();
+    queued_ = full_.size();
+    room_.notify_one();
+    lock.unlock();
+    extractor_.Take(block.bytes.get(), block.size);
+    lock.lock();
+    spare_.push_back(std::move(block.bytes));
+  }
 }
 
 int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath,
@@ -771,8 +983,12 @@ DataChannelFiles::~DataChannelFiles() { Close(); }
 void DataChannelFiles::BeginPortExtraction() {
   RemovePortFiles(folder_);
   portHistoryOpen_ = history_.IsOpen();
-  pass_ = std::make_unique<PortPass>(folder_, history_.committedPorts());
+  pass_ = std::make_unique<PortPass>(folder_, history_.committedPorts(), portGate_, queuedPortBlocks_);
 }
+
+void DataChannelFiles::SetPortExtractionGate(std::function<void()> gate) { portGate_ = std::move(gate); }
+
+size_t DataChannelFiles::QueuedPortBlocks() const { return queuedPortBlocks_.load(); }
 
 void DataChannelFiles::ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
   if (pass_ != nullptr) pass_->Frame(r, bits, n, columns);

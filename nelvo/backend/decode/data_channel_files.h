@@ -1,8 +1,9 @@
 #pragma once
 // Data-channel files: the register history of a decode (see
 // register_history.h) and the sample words that every active data port
-// carried, extracted after the decode into data_dev_<d>_port_<p>.idx/.bin,
-// and those of the user's data configuration into datacfg.idx/.bin.
+// carried, extracted beside the decode (or in a pass of its own after it)
+// into data_dev_<d>_port_<p>.idx/.bin, and those of the user's data
+// configuration into datacfg.idx/.bin.
 //
 // .idx: per frame record u32 frame number, u32 offset of the frame's block in
 // .bin (low half; the reader below restores the high half), or -1.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <memory>
 #include <vector>
@@ -24,6 +26,10 @@ namespace nelvo {
 
 inline constexpr uint32_t kNoDataBlock = 0xFFFFFFFFu;
 inline constexpr uint32_t kMaxBlockSamples = 0xFFF;  // 12-bit count field
+// The decode hands its frames to the port extraction's thread in blocks of
+// this size, and waits while this many wait for the thread.
+inline constexpr size_t kPortBlockBytes = 256 * 1024;
+inline constexpr size_t kPortQueueBlocks = 8;
 
 // A sample value read as two's complement at its block's width: size codes
 // 0-3 are values of 1-4 bytes; a one-bit sample (code 4) keeps its value,
@@ -113,16 +119,25 @@ class DataChannelFiles {
   // Extracts every port marked in PortSeen in one pass over sf.idx and the
   // trace. Returns 0, or -4 when sf.idx or the trace cannot be opened.
   int ProcessDataChannels(const std::filesystem::path& tracePath, const DataChannelProgress& progress = {});
-  // The same extraction within a decode's own pass over the trace: Begin
-  // deletes every port file; ExtractFrame takes each frame record (type 2)
-  // with its payload as the decode writes it, before the snapshots of the
-  // record's own message are committed (the history must keep its committed
-  // ports, RegisterHistory::KeepCommittedPorts); End writes what
-  // ProcessDataChannels would have written and returns as it does.
+  // The same extraction fed by a decode's own pass over the trace and done
+  // by a thread beside it: Begin deletes every port file and starts the
+  // thread; ExtractFrame takes each frame record (type 2) with its payload
+  // as the decode writes it, before the snapshots of the record's own
+  // message are committed (the history must keep its committed ports,
+  // RegisterHistory::KeepCommittedPorts), and hands it over, waiting while
+  // kPortQueueBlocks blocks wait for the thread; End waits for the thread,
+  // writes what ProcessDataChannels would have written and returns as it
+  // does.
   void BeginPortExtraction();
   bool ExtractingPorts() const { return pass_ != nullptr; }
   void ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
   int EndPortExtraction(const DataChannelProgress& progress = {});
+  // Called by the extraction's thread each time before it takes a block,
+  // from the next Begin on; tests hold the thread with it.
+  void SetPortExtractionGate(std::function<void()> gate);
+  // Blocks handed over that the thread has not taken yet; read from any
+  // thread.
+  size_t QueuedPortBlocks() const;
   // Extracts the user data configuration for the frames numbered
   // beginFrame..endFrame into datacfg.idx/.bin.
   int ProcessUserCfgDataChannel(const std::filesystem::path& tracePath, const ChannelDefinition& def,
@@ -138,6 +153,8 @@ class DataChannelFiles {
   uint8_t portFlowSeen_[kBusDevices][kDevicePorts] = {};
   class PortPass;
   std::unique_ptr<PortPass> pass_;
+  std::function<void()> portGate_;
+  std::atomic<size_t> queuedPortBlocks_{0};
   bool portHistoryOpen_ = false;
 };
 

@@ -5,7 +5,9 @@
 // the trace once; the history's writer puts its pieces in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nelvo/backend/core/background_writer.h"
@@ -23,6 +26,7 @@
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/support/small_fs.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace nelvo::port_extraction_test {
 namespace {
@@ -77,6 +81,7 @@ struct TraceShape {
   uint32_t seed = 1;
   bool legacy = false;
   int frames = 3000;
+  int rows = 48;  // of the frames that are not 4 x 64
 };
 
 // Enumerates device 5 as the described part (its ports 1 and 3 active from
@@ -139,7 +144,7 @@ void WriteTrace(const std::filesystem::path& path, const TraceShape& shape) {
   for (size_t i = 0; i < words.size(); ++i) {
     const uint32_t form = i % 500 == 300 ? 1 : (i % 700 == 450 ? 2 : 0);
     const int columns = form == 1 ? 4 : (form == 2 ? 8 : 2);
-    const int rows = form == 1 ? 64 : 48;
+    const int rows = form == 1 ? 64 : shape.rows;
     const size_t n = i % 900 == 611 ? 0 : static_cast<size_t>(columns * rows);
     std::fill(slots.begin(), slots.end(), 0);
     for (size_t s = 0; s < n; ++s) slots[s] = rng.Next() & 1;
@@ -299,6 +304,86 @@ TEST(PortExtraction, AbortedDecodeLeavesNoPortFilesOfTheTraceBefore) {
   }
   EXPECT_EQ(percent.load(), 100);
   EXPECT_EQ(detail.load(), -1);
+}
+
+// The extraction runs on a thread beside the decode: held before it takes
+// anything, the decode goes on until the queue holds its bound of blocks and
+// then waits for it; let go, it writes what the separate pass wrote.
+TEST(PortExtraction, DecodeGoesOnWhileTheExtractionIsHeld) {
+  qvo::test::TempBase base;
+  std::filesystem::copy_file(kDescription, base / "libs/Dev_025D_0711.xml");
+  const auto trace = base / "trace.ktr";
+  // Far more frames than the queue holds; most of them of a slot count that
+  // is no multiple of 8.
+  const TraceShape shape{6, false, 40000, 47};
+  WriteTrace(trace, shape);
+  const Outcome two = Decode(trace, base / "two", false, false);
+
+  test::ResetBusTables();
+  const auto folder = base / "one";
+  std::filesystem::create_directories(folder);
+  LineLog log;
+  platform::SetLogSink(&log);
+  std::atomic<int> percent{0}, detail{0};
+  std::atomic<bool> abort{false};
+  ShownHistoryIndex = 7;
+  std::mutex gateMutex;
+  std::condition_variable gateOpened;
+  bool open = false;
+  int result = -1;
+  std::atomic<bool> finished{false};
+  {
+    Bin2Message decoder(folder);
+    decoder.SetControl(DecodeControl{&percent, &detail, &abort});
+    decoder.SetPortExtraction(true);
+    decoder.dataChannels().SetPortExtractionGate([&] {
+      std::unique_lock lock(gateMutex);
+      gateOpened.wait(lock, [&] { return open; });
+    });
+    std::thread decode([&] {
+      result = decoder.ParseRec(trace);
+      if (result == 0) result = decoder.portExtractionResult();
+      finished = true;
+    });
+    size_t most = 0;
+    const bool full = qvo::test::WaitUntil([&] {
+      most = std::max(most, decoder.dataChannels().QueuedPortBlocks());
+      return most >= kPortQueueBlocks || finished;
+    });
+    EXPECT_TRUE(full);
+    EXPECT_EQ(most, kPortQueueBlocks);
+    // The decode cannot end before the extraction has taken its frames.
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(decoder.dataChannels().QueuedPortBlocks(), kPortQueueBlocks);
+    {
+      std::lock_guard lock(gateMutex);
+      open = true;
+    }
+    gateOpened.notify_all();
+    decode.join();
+  }
+  platform::SetLogSink(nullptr);
+  const Outcome one = Collect(folder, result, log, percent.load(), detail.load());
+
+  EXPECT_EQ(one.result, 0);
+  EXPECT_EQ(two.result, 0);
+  ASSERT_EQ(one.files.size(), two.files.size());
+  for (const auto& [name, bytes] : two.files) {
+    const auto it = one.files.find(name);
+    ASSERT_NE(it, one.files.end()) << "missing " << name;
+    EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
+  EXPECT_EQ(one.lines, two.lines);
+  EXPECT_EQ(one.samples, two.samples);
+  EXPECT_EQ(one.masks, two.masks);
+  EXPECT_EQ(one.activePorts, two.activePorts);
+  EXPECT_EQ(one.percent, 100);
+  EXPECT_EQ(one.detail, -1);
+  int withData = 0;
+  for (const auto& [name, bytes] : two.files) {
+    if (name.rfind("data_dev_", 0) == 0 && name.ends_with(".bin") && !bytes.empty()) ++withData;
+  }
+  EXPECT_GE(withData, 3);
 }
 
 // Characters the process has read (rchar of /proc/self/io).
