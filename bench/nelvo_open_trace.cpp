@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   RestSettled("no trace", rest, paints);
 
   const int finished = files.Finished();
+  const auto threads0 = Threads();
   const double read0 = BytesRead();
   const double cpu0 = bench::CpuSeconds();
   const auto t0 = Clock::now();
@@ -149,11 +150,13 @@ int main(int argc, char** argv) {
     nelvo::gui::SetUserPrompts(nullptr);
   }
   Clock::time_point done{};
+  std::map<int, ThreadUse> threadsAtDone;
   int paintsAtDone = 0;
   double readAtDone = 0;
   RunUntil([&] {
     if (done == Clock::time_point{} && files.Finished() > finished && files.Pending() == 0) {
       done = Clock::now();
+      threadsAtDone = Threads();
       readAtDone = BytesRead();
       paintsAtDone = panel->paints() + frame->canvas()->paints();
     }
@@ -165,6 +168,13 @@ int main(int argc, char** argv) {
   std::printf("open until decoded: %.3f s, until the list is drawn: %.3f s (%.3f s of processor)\n",
               std::chrono::duration<double>(done - t0).count(), std::chrono::duration<double>(drawn - t0).count(),
               bench::CpuSeconds() - cpu0);
+  // The open's processor time by thread (threads that ended before the
+  // decode did are not seen).
+  for (const auto& [tid, use] : threadsAtDone) {
+    const auto was = threads0.find(tid);
+    const long long ns = use.cpu_ns - (was == threads0.end() ? 0 : was->second.cpu_ns);
+    if (ns >= 10'000'000) std::printf("  open, thread %-16s %.3f s of processor\n", use.name.c_str(), ns / 1e9);
+  }
   // Each file once, under however many names.
   uintmax_t written = 0;
   std::set<ino_t> seen;

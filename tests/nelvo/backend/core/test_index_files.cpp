@@ -196,6 +196,7 @@ TEST(IndexFiles, CountsTotIdxAndSearchLines) {
   IndexRecord t;
   t.type = kIdxData;
   set.Write(t);
+  set.Flush();
   EXPECT_EQ(set.sfBytes(), 3 * kIndexRecordSize);
   EXPECT_EQ(g_indexCounts.sfNoPing, 2u);
   EXPECT_EQ(g_indexCounts.sfNoLost, 3u);
@@ -290,7 +291,14 @@ TEST(BusClock, WrittenIntoFrameRecords) {
   set.Write(r);
   r.timeLow = 20000;
   set.Write(r);
-  EXPECT_EQ(r.busClock, 2400u);
+  set.Close();
+  IndexFileReader reader;
+  ASSERT_TRUE(reader.Open(base / "tmp/sf.idx"));
+  IndexRecord back;
+  ASSERT_TRUE(reader.Read(0, back));
+  EXPECT_EQ(back.busClock, 0u);
+  ASSERT_TRUE(reader.Read(1, back));
+  EXPECT_EQ(back.busClock, 2400u);
 }
 
 }  // namespace
