@@ -584,14 +584,14 @@ TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
     ended = true;
   });
   // Counts first, then the files: what was told must be there by then.
-  std::atomic<int> breaches{0};  // each one also a failure of its own
+  std::atomic<int> breaches{0};
+  std::string firstBreach;
   std::thread watch([&] {
     while (!ended) {
       const std::map<std::string, uint32_t> now = told();
       for (const auto& [name, count] : now) {
         if (count > 0 && platform::FileSize(d.tmp / name) < static_cast<long long>(count * kIndexRecordSize)) {
-          ADD_FAILURE() << count << " told for " << name;
-          ++breaches;
+          if (breaches++ == 0) firstBreach = std::to_string(count) + " told for " + name;
         }
       }
       const uint32_t rows = now.at("sf_nolost.idx");
@@ -601,8 +601,7 @@ TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
       if (!list.Open(d.tmp / "sf_nolost.idx") || !list.Read(rows - 1, last) ||
           platform::FileSize(d.tmp / "history.idx") <
               static_cast<long long>((last.historyIndex + 1) * kSnapshotSize)) {
-        ADD_FAILURE() << "the snapshot of row " << rows - 1 << " is not written";
-        ++breaches;
+        if (breaches++ == 0) firstBreach = "the snapshot of row " + std::to_string(rows - 1) + " is not written";
       }
     }
   });
@@ -628,7 +627,7 @@ TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
   decode.join();
   watch.join();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(breaches.load(), 0);
+  EXPECT_EQ(breaches.load(), 0) << firstBreach;
   EXPECT_EQ(tot, read(free / "totidx.bin"));
   EXPECT_EQ(told(), want);
   for (const char* name : kCounted) EXPECT_EQ(read(d.tmp / name), read(free / name)) << name;
