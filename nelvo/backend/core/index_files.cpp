@@ -193,6 +193,8 @@ void IndexFileSet::SeparateNoLost() {
     platform::Remove(copy);
     return;
   }
+  // Written, from the owner's thread, asks this writer too.
+  std::lock_guard lock(mutex_);
   files_[kSfNoLost].Open(noLost, "ab");
 }
 
@@ -212,6 +214,9 @@ void IndexFileSet::Flush() {
   } else {
     for (BackgroundWriter& f : files_) f.BeginFlush();
     for (BackgroundWriter& f : files_) f.EndFlush();
+    std::lock_guard lock(mutex_);
+    written_ = ++points_;
+    writtenTally_ = tally_;
   }
   PublishTally(tally_);
 }
@@ -234,19 +239,18 @@ uint64_t IndexFileSet::HandOver() {
     return points_;
   }
   Flush();
-  std::lock_guard lock(mutex_);
-  written_ = ++points_;
-  writtenTally_ = tally_;
   return points_;
 }
 
 bool IndexFileSet::Written(uint64_t point) {
   std::lock_guard lock(mutex_);
+  CheckMarked();
   return written_ >= point;
 }
 
 bool IndexFileSet::PublishCounts(uint64_t point) {
   std::lock_guard lock(mutex_);
+  CheckMarked();
   if (written_ != point) return false;
   PublishTally(writtenTally_);
   return true;
@@ -351,8 +355,11 @@ void IndexFileSet::MarkPoint(uint64_t point, bool wait) {
     writtenTally_ = tally_;
     return;
   }
+  uint64_t tickets[kFileCount];
+  for (int f = 0; f < kFileCount; ++f) tickets[f] = files_[f].BeginFlush();
+  std::lock_guard lock(mutex_);
   // A newer point's tickets cover the older one's.
-  for (int f = 0; f < kFileCount; ++f) tickets_[f] = files_[f].BeginFlush();
+  std::memcpy(tickets_, tickets, sizeof tickets_);
   marked_ = point;
   markedTally_ = tally_;
   CheckMarked();
@@ -363,7 +370,6 @@ void IndexFileSet::CheckMarked() {
   for (int f = 0; f < kFileCount; ++f) {
     if (!files_[f].Written(tickets_[f])) return;
   }
-  std::lock_guard lock(mutex_);
   written_ = marked_;
   writtenTally_ = markedTally_;
   marked_ = 0;

@@ -212,7 +212,8 @@ class IndexFileSet {
   void Run();
   void Process(const uint8_t* at, const uint8_t* end);
   // On the thread: the point whose writes were handed over but may not all
-  // be done yet is written once every writer is past its ticket.
+  // be done yet is written once every writer is past its ticket, which
+  // CheckMarked (under the mutex, from either thread) finds without waiting.
   void MarkPoint(uint64_t point, bool wait);
   void CheckMarked();
   void StopThread();
@@ -235,7 +236,8 @@ class IndexFileSet {
   size_t queued_ = 0;
   uint64_t points_ = 0;  // the last point handed over
   bool stop_ = false;
-  // The thread's point not yet known to be written, with its tickets.
+  // The thread's point not yet known to be written, with its tickets
+  // (under the mutex).
   uint64_t marked_ = 0;
   uint64_t tickets_[kFileCount] = {};
   Tally markedTally_;
