@@ -1,6 +1,7 @@
 #include "nelvo/backend/core/background_writer.h"
 
 #include "platform/files.h"
+#include "platform/services.h"
 
 namespace nelvo {
 
@@ -21,6 +22,7 @@ void BackgroundWriter::Attach(std::FILE* file) {
 }
 
 void BackgroundWriter::Run() {
+  platform::NameThisThread("file writer");
   std::unique_lock lock(mutex_);
   while (true) {
     work_.wait(lock, [this] { return queued_ != 0 || stop_; });
