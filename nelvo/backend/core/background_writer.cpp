@@ -1,6 +1,7 @@
 #include "nelvo/backend/core/background_writer.h"
 
 #include "platform/files.h"
+#include "platform/services.h"
 
 namespace nelvo {
 
@@ -13,12 +14,15 @@ void BackgroundWriter::Attach(std::FILE* file) {
   used_ = 0;
   first_ = 0;
   queued_ = 0;
+  handed_ = 0;
+  written_ = 0;
   stop_ = false;
   failed_ = false;
   thread_ = std::thread([this] { Run(); });
 }
 
 void BackgroundWriter::Run() {
+  platform::NameThisThread("file writer");
   std::unique_lock lock(mutex_);
   while (true) {
     work_.wait(lock, [this] { return queued_ != 0 || stop_; });
@@ -29,11 +33,15 @@ void BackgroundWriter::Run() {
     // behind the gap would not follow on from it.
     const bool skip = failed_;
     lock.unlock();
-    const bool ok = skip || std::fwrite(piece.bytes.get(), 1, piece.size, file_) == piece.size;
+    // Flushed here too, so that a piece counted as written is in the file
+    // whatever the file's own buffering.
+    const bool ok =
+        skip || (std::fwrite(piece.bytes.get(), 1, piece.size, file_) == piece.size && std::fflush(file_) == 0);
     lock.lock();
     if (!ok) failed_ = true;
     first_ = (first_ + 1) % kRing;
     --queued_;
+    ++written_;
     idle_.notify_all();
   }
 }
@@ -51,6 +59,7 @@ void BackgroundWriter::HandOver() {
   piece.bytes.swap(filling_);
   piece.size = used_;
   ++queued_;
+  ++handed_;
   used_ = 0;
   work_.notify_one();
 }
@@ -61,6 +70,12 @@ bool BackgroundWriter::EndFlush() {
   WaitIdle(lock);
   if (std::fflush(file_) != 0) failed_ = true;
   return !failed_;
+}
+
+bool BackgroundWriter::Written(uint64_t ticket) {
+  if (file_ == nullptr) return true;
+  std::lock_guard lock(mutex_);
+  return written_ >= ticket;
 }
 
 bool BackgroundWriter::failed() {

@@ -53,9 +53,16 @@ class BackgroundWriter {
     return EndFlush();
   }
   // Flush in two steps, so that several writers write at the same time:
-  // Begin hands over what was put, End waits until it is written.
-  void BeginFlush() { HandOver(); }
+  // Begin hands over what was put, End waits until it is written. Begin's
+  // ticket tells Written, which never waits, when what was put before it is
+  // in the file (a failed write counts as done: failed() tells it).
+  uint64_t BeginFlush() {
+    if (file_ == nullptr) return 0;
+    HandOver();
+    return handed_;
+  }
   bool EndFlush();
+  bool Written(uint64_t ticket);
   bool failed();
 
  private:
@@ -80,6 +87,8 @@ class BackgroundWriter {
   Piece ring_[kRing];
   size_t first_ = 0;   // the piece the thread writes next
   size_t queued_ = 0;  // pieces handed over and not yet written
+  uint64_t handed_ = 0;   // pieces handed over since Attach
+  uint64_t written_ = 0;  // of those, pieces the thread is done with
   bool stop_ = false;
   bool failed_ = false;
   std::mutex mutex_;

@@ -4,12 +4,14 @@
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/core/text_digits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "platform/base.h"
 #include "platform/files.h"
+#include "platform/services.h"
 
 namespace nelvo {
 
@@ -148,6 +150,7 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   clock_.Reset();
   sfBytes_ = 0;
   liveView_ = liveView;
+  tally_ = Tally{};
 
   // sf_nolost.idx is sf.idx without the lost, unknown and gap records: until
   // the first of those it is the same file, a second name of sf.idx, and its
@@ -163,6 +166,14 @@ void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
     noLostLinked_ = !ec;
   }
   if (!noLostLinked_) files_[kSfNoLost].Open(folder_ / kNames[kSfNoLost], "w+b");
+
+  points_ = marked_ = written_ = 0;
+  open_ = true;
+  threaded_ = !liveView;
+  if (threaded_) {
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
 }
 
 void IndexFileSet::SeparateNoLost() {
@@ -182,21 +193,215 @@ void IndexFileSet::SeparateNoLost() {
     platform::Remove(copy);
     return;
   }
+  // Written, from the owner's thread, asks this writer too.
+  std::lock_guard lock(mutex_);
   files_[kSfNoLost].Open(noLost, "ab");
 }
 
 void IndexFileSet::Close() {
+  if (!open_) return;
+  StopThread();
   for (BackgroundWriter& f : files_) f.Close();
+  PublishTally(tally_);
+  open_ = false;
 }
 
 void IndexFileSet::Flush() {
-  for (BackgroundWriter& f : files_) f.BeginFlush();
-  for (BackgroundWriter& f : files_) f.EndFlush();
+  if (!open_) return;
+  if (threaded_) {
+    HandOverBlock(++points_, true);
+    WaitWritten(points_);
+  } else {
+    for (BackgroundWriter& f : files_) f.BeginFlush();
+    for (BackgroundWriter& f : files_) f.EndFlush();
+    std::lock_guard lock(mutex_);
+    written_ = ++points_;
+    writtenTally_ = tally_;
+  }
+  PublishTally(tally_);
 }
+
+void IndexFileSet::PublishTally(const Tally& t) {
+  IndexCounts& c = g_indexCounts;
+  c.sfNoPing = t.sfNoPing;
+  c.sfNoLost = t.sfNoLost;
+  c.ssp = t.ssp;
+  c.enumeration = t.enumeration;
+  c.interrupt = t.interrupt;
+  c.errors = t.errors;
+  c.messages = t.messages;
+  c.frameMessages = t.frameMessages;
+}
+
+uint64_t IndexFileSet::HandOver() {
+  if (threaded_) {
+    HandOverBlock(++points_, false);
+    return points_;
+  }
+  Flush();
+  return points_;
+}
+
+bool IndexFileSet::Written(uint64_t point) {
+  std::lock_guard lock(mutex_);
+  CheckMarked();
+  return written_ >= point;
+}
+
+bool IndexFileSet::PublishCounts(uint64_t point) {
+  std::lock_guard lock(mutex_);
+  CheckMarked();
+  if (written_ != point) return false;
+  PublishTally(writtenTally_);
+  return true;
+}
+
+// ---------------------------------------------------------------- the queue
+
+namespace {
+constexpr uint8_t kEntryRecord = 1;
+constexpr uint8_t kEntryLine = 2;
+constexpr size_t kLineHead = 1 + 3 * sizeof(uint32_t);
+}  // namespace
+
+uint8_t* IndexFileSet::Reserve(size_t size) {
+  if (filling_.used + size > filling_.capacity) {
+    if (filling_.used > 0) HandOverBlock(0, false);
+    if (size > filling_.capacity) {
+      filling_.capacity = std::max(size, kBlockSize);
+      filling_.bytes = std::make_unique_for_overwrite<uint8_t[]>(filling_.capacity);
+    }
+  }
+  uint8_t* at = filling_.bytes.get() + filling_.used;
+  filling_.used += size;
+  return at;
+}
+
+void IndexFileSet::HandOverBlock(uint64_t point, bool wait) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return queued_ < kBlocks; });
+  Block& b = ring_[(first_ + queued_) % kBlocks];
+  std::swap(b, filling_);
+  filling_.used = 0;
+  filling_.point = 0;
+  filling_.wait = false;
+  b.point = point;
+  b.wait = wait;
+  ++queued_;
+  work_.notify_one();
+}
+
+void IndexFileSet::WaitWritten(uint64_t point) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return written_ >= point; });
+}
+
+void IndexFileSet::StopThread() {
+  if (!threaded_) return;
+  if (filling_.used > 0) HandOverBlock(0, false);
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_one();
+  thread_.join();
+  threaded_ = false;
+}
+
+void IndexFileSet::Run() {
+  platform::NameThisThread("index files");
+  std::unique_lock lock(mutex_);
+  while (true) {
+    work_.wait(lock, [this] { return queued_ != 0 || stop_; });
+    if (queued_ == 0) return;
+    // The owner fills other blocks meanwhile, never this one.
+    Block& b = ring_[first_];
+    lock.unlock();
+    Process(b.bytes.get(), b.bytes.get() + b.used);
+    MarkPoint(b.point, b.wait);
+    lock.lock();
+    b.used = 0;
+    first_ = (first_ + 1) % kBlocks;
+    --queued_;
+    done_.notify_all();
+  }
+}
+
+void IndexFileSet::Process(const uint8_t* at, const uint8_t* end) {
+  while (at < end) {
+    if (*at == kEntryRecord) {
+      IndexRecord r;
+      std::memcpy(&r, at + 1, sizeof r);
+      at += 1 + sizeof r;
+      WriteNow(r);
+    } else {
+      uint32_t head[3];
+      std::memcpy(head, at + 1, sizeof head);
+      const char* text = reinterpret_cast<const char*>(at + kLineHead);
+      at += kLineHead + head[2];
+      WriteSearchLineNow(head[0], head[1], std::string_view(text, head[2]));
+    }
+  }
+}
+
+void IndexFileSet::MarkPoint(uint64_t point, bool wait) {
+  if (point == 0) return;
+  if (wait) {
+    for (BackgroundWriter& f : files_) f.BeginFlush();
+    for (BackgroundWriter& f : files_) f.EndFlush();
+    std::lock_guard lock(mutex_);
+    marked_ = 0;
+    written_ = point;
+    writtenTally_ = tally_;
+    return;
+  }
+  uint64_t tickets[kFileCount];
+  for (int f = 0; f < kFileCount; ++f) tickets[f] = files_[f].BeginFlush();
+  std::lock_guard lock(mutex_);
+  // A newer point's tickets cover the older one's.
+  std::memcpy(tickets_, tickets, sizeof tickets_);
+  marked_ = point;
+  markedTally_ = tally_;
+  CheckMarked();
+}
+
+void IndexFileSet::CheckMarked() {
+  if (marked_ == 0) return;
+  for (int f = 0; f < kFileCount; ++f) {
+    if (!files_[f].Written(tickets_[f])) return;
+  }
+  written_ = marked_;
+  writtenTally_ = markedTally_;
+  marked_ = 0;
+}
+
+// ---------------------------------------------------------------- writing
 
 void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }
 
+void IndexFileSet::Write(const IndexRecord& r) {
+  if (!threaded_) {
+    WriteNow(r);
+    return;
+  }
+  uint8_t* at = Reserve(1 + sizeof r);
+  *at = kEntryRecord;
+  std::memcpy(at + 1, &r, sizeof r);
+}
+
 void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
+  if (!threaded_) {
+    WriteSearchLineNow(timeHigh, timeLow, text);
+    return;
+  }
+  uint8_t* at = Reserve(kLineHead + text.size());
+  const uint32_t head[3] = {timeHigh, timeLow, static_cast<uint32_t>(text.size())};
+  *at = kEntryLine;
+  std::memcpy(at + 1, head, sizeof head);
+  std::memcpy(at + kLineHead, text.data(), text.size());
+}
+
+void IndexFileSet::WriteSearchLineNow(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
   BackgroundWriter& f = files_[kSearch];
   if (!f.IsOpen()) return;
   // "%08u-%06u;%08llu;"
@@ -212,7 +417,7 @@ void IndexFileSet::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::str
   f.Put("\r\n", 2);
 }
 
-void IndexFileSet::Write(IndexRecord& r) {
+void IndexFileSet::WriteNow(IndexRecord r) {
   r.busClock = liveView_ ? 0 : clock_.Measure(r.type, r.timeHigh, r.timeLow, r.columns, r.rows, r.captureFlags);
   uint8_t bytes[kIndexRecordSize];
   EncodeIndexRecord(r, bytes);
@@ -230,7 +435,7 @@ void IndexFileSet::Write(IndexRecord& r) {
     PutLe32(t + 12, r.timeLow);
     Put(kTotIdx, t, sizeof t);
   };
-  auto counted = [&](File f, std::atomic<uint32_t>& count) {
+  auto counted = [&](File f, uint32_t& count) {
     // While linked, sf.idx's own record is sf_nolost.idx's too.
     if (f != kSfNoLost || !noLostLinked_) put(f);
     ++count;
@@ -239,7 +444,7 @@ void IndexFileSet::Write(IndexRecord& r) {
   const bool plainPing = (flags & kMsgPing) && !(flags & kMsgSlaveStatusChanged);
   const bool sspSelected = (flags & (kMsgStreamSync | kMsgBankSwitch)) != 0;
 
-  if (r.captureFlags & ~kCaptureRecovered) counted(kErrors, g_indexCounts.errors);
+  if (r.captureFlags & ~kCaptureRecovered) counted(kErrors, tally_.errors);
   switch (r.type) {
     case kIdxFrame:
     case kIdxBoot:
@@ -248,11 +453,11 @@ void IndexFileSet::Write(IndexRecord& r) {
     case kIdxLostFrame:
     case kIdxClockStop:
     case kIdxClockRestart:
-      ++g_indexCounts.frameMessages;
-      ++g_indexCounts.messages;
+      ++tally_.frameMessages;
+      ++tally_.messages;
       break;
     case kIdxFrameEvent:
-      ++g_indexCounts.messages;
+      ++tally_.messages;
       break;
     default:
       break;
@@ -263,12 +468,12 @@ void IndexFileSet::Write(IndexRecord& r) {
     case kIdxClockStop:
     case kIdxClockRestart: {
       tot(false);
-      if (flags & kMsgInterrupt) counted(kInt, g_indexCounts.interrupt);
-      if (flags & kMsgEnumeration) counted(kEnum, g_indexCounts.enumeration);
-      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      if (flags & kMsgInterrupt) counted(kInt, tally_.interrupt);
+      if (flags & kMsgEnumeration) counted(kEnum, tally_.enumeration);
+      counted(kSfNoLost, tally_.sfNoLost);
       sf();
-      if (r.type != kIdxFrame || !plainPing) counted(kSfNoPing, g_indexCounts.sfNoPing);
-      if (sspSelected) counted(kSsp, g_indexCounts.ssp);
+      if (r.type != kIdxFrame || !plainPing) counted(kSfNoPing, tally_.sfNoPing);
+      if (sspSelected) counted(kSsp, tally_.ssp);
       break;
     }
     case kIdxData:
@@ -280,37 +485,37 @@ void IndexFileSet::Write(IndexRecord& r) {
     case kIdxReset:
     case kIdxPause:
       tot(false);
-      counted(kEnum, g_indexCounts.enumeration);
-      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      counted(kEnum, tally_.enumeration);
+      counted(kSfNoLost, tally_.sfNoLost);
       sf();
       put(kSsp);
-      counted(kSfNoPing, g_indexCounts.sfNoPing);
+      counted(kSfNoPing, tally_.sfNoPing);
       break;
     case kIdxLostFrame:
     case kIdxUnknown:
     case kIdxGap:
       if (noLostLinked_) SeparateNoLost();
       tot(false);
-      if (flags & kMsgInterrupt) counted(kInt, g_indexCounts.interrupt);
-      if (flags & kMsgEnumeration) counted(kEnum, g_indexCounts.enumeration);
+      if (flags & kMsgInterrupt) counted(kInt, tally_.interrupt);
+      if (flags & kMsgEnumeration) counted(kEnum, tally_.enumeration);
       sf();
-      if (!plainPing) counted(kSfNoPing, g_indexCounts.sfNoPing);
-      if (sspSelected) counted(kSsp, g_indexCounts.ssp);
+      if (!plainPing) counted(kSfNoPing, tally_.sfNoPing);
+      if (sspSelected) counted(kSsp, tally_.ssp);
       break;
     case kIdxEnd:
       tot(true);
       sf();
       put(kSsp);
-      counted(kSfNoPing, g_indexCounts.sfNoPing);
-      counted(kSfNoLost, g_indexCounts.sfNoLost);
+      counted(kSfNoPing, tally_.sfNoPing);
+      counted(kSfNoLost, tally_.sfNoLost);
       break;
     case kIdxTrigger:
       tot(false);
-      counted(kEnum, g_indexCounts.enumeration);
+      counted(kEnum, tally_.enumeration);
       sf();
       put(kSsp);
-      counted(kSfNoLost, g_indexCounts.sfNoLost);
-      counted(kSfNoPing, g_indexCounts.sfNoPing);
+      counted(kSfNoLost, tally_.sfNoLost);
+      counted(kSfNoPing, tally_.sfNoPing);
       break;
     default:
       break;

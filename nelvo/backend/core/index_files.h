@@ -3,10 +3,14 @@
 // record and its routing into the index files, totidx.bin, search.txt, and
 // the bus-clock measurement carried in frame records.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "nelvo/backend/core/background_writer.h"
 
@@ -132,7 +136,12 @@ struct IndexCounts {
 };
 extern IndexCounts g_indexCounts;
 
-// The set of index files of one decode or live view.
+// The set of index files of one decode or live view. A trace decode hands
+// its records and search lines to a thread of its own, which measures the bus
+// clock, encodes and routes them, in their order; the live view writes them
+// at once, for its lists to show them promptly. g_indexCounts only ever tells
+// counts that the files hold: Flush and Close publish them, and so does
+// PublishCounts for a written point.
 class IndexFileSet {
  public:
   IndexFileSet() = default;
@@ -147,31 +156,98 @@ class IndexFileSet {
   // is skipped by every write. The live view also deletes sf.idx
   // first.
   void Open(const std::filesystem::path& folder = {}, bool liveView = false);
+  // Writes everything, publishes the counts and closes the files.
   void Close();
+  // Everything written so far is in the files and its counts published.
   void Flush();
 
+  // Hands everything written so far over to be written, without waiting for
+  // it; the number names this point for Written and PublishCounts.
+  uint64_t HandOver();
+  // Whether the point's records and lines are all in the files; never waits.
+  bool Written(uint64_t point);
+  // Publishes the counts of the point if it is the newest written one;
+  // false otherwise.
+  bool PublishCounts(uint64_t point);
+
   // Fills the bus clock (0x84) and writes the record to its files.
-  void Write(IndexRecord& record);
+  void Write(const IndexRecord& record);
   // "%08d-%06d;%08d;%s" with the sf.idx offset of the current message.
   void WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text);
 
-  // Bytes written to sf.idx (the offset of the next record there).
+  // Bytes written to sf.idx (the offset of the next record there), as of
+  // the last Flush.
   uint64_t sfBytes() const { return sfBytes_; }
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
   enum File { kSearch, kComponent, kTotIdx, kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt, kFileCount };
   static const char* const kNames[kFileCount];
+  // The counts, kept by whoever writes the files.
+  struct Tally {
+    uint32_t sfNoPing = 0, sfNoLost = 0, ssp = 0, enumeration = 0, interrupt = 0, errors = 0, messages = 0,
+             frameMessages = 0;
+  };
+  // Records and lines queue in blocks, handed to the thread whole.
+  struct Block {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+    size_t used = 0;
+    uint64_t point = 0;  // the point after the block's entries, or 0
+    bool wait = false;   // the point's writes are waited for
+  };
+  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kBlocks = 8;
+
+  void WriteNow(IndexRecord record);
+  void WriteSearchLineNow(uint32_t timeHigh, uint32_t timeLow, std::string_view text);
   void Put(File f, const uint8_t* bytes, size_t size);
   // Gives sf_nolost.idx a file of its own at the first record it leaves out.
   void SeparateNoLost();
+  static void PublishTally(const Tally& tally);
+
+  uint8_t* Reserve(size_t size);
+  void HandOverBlock(uint64_t point, bool wait);
+  void WaitWritten(uint64_t point);
+  void Run();
+  void Process(const uint8_t* at, const uint8_t* end);
+  // On the thread: the point whose writes were handed over but may not all
+  // be done yet is written once every writer is past its ticket, which
+  // CheckMarked (under the mutex, from either thread) finds without waiting.
+  void MarkPoint(uint64_t point, bool wait);
+  void CheckMarked();
+  void StopThread();
+
   std::filesystem::path folder_;
   bool noLostLinked_ = false;
   // Written by threads of their own: the decode goes on meanwhile.
   BackgroundWriter files_[kFileCount];
   uint64_t sfBytes_ = 0;
   bool liveView_ = false;  // live records carry no bus clock
+  bool open_ = false;
   BusClockMeter clock_;
+  Tally tally_;
+
+  // The decode's queue to the thread (none for the live view).
+  bool threaded_ = false;
+  Block filling_;
+  Block ring_[kBlocks];
+  size_t first_ = 0;
+  size_t queued_ = 0;
+  uint64_t points_ = 0;  // the last point handed over
+  bool stop_ = false;
+  // The thread's point not yet known to be written, with its tickets
+  // (under the mutex).
+  uint64_t marked_ = 0;
+  uint64_t tickets_[kFileCount] = {};
+  Tally markedTally_;
+  // The newest written point and its counts (shared, under the mutex).
+  uint64_t written_ = 0;
+  Tally writtenTally_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::thread thread_;
 };
 
 // Reads index records by number from an index file.

@@ -61,7 +61,7 @@ void Store(std::atomic<double> (&to)[N], const double (&from)[N]) {
 DecodeControl DecodeControl::Global() { return {&ProgressPercent, &ProgressDetail, &AbortAll}; }
 
 Bin2Message::Bin2Message(const std::filesystem::path& folder)
-    : folder_(folder.empty() ? platform::Folder("tmp") : folder), stats_(new Stats) {
+    : folder_(folder.empty() ? platform::Folder("tmp") : folder), stats_(new Stats), pointStats_(new Stats) {
   data_.Open(folder_);
   tracker_.SetSink(this);
   tracker_.SetComponent(&component_);
@@ -69,7 +69,10 @@ Bin2Message::Bin2Message(const std::filesystem::path& folder)
   control_ = DecodeControl::Global();
 }
 
-Bin2Message::~Bin2Message() { delete stats_; }
+Bin2Message::~Bin2Message() {
+  delete stats_;
+  delete pointStats_;
+}
 
 // ---------------------------------------------------------------- state
 
@@ -93,15 +96,17 @@ void Bin2Message::ResetDecodeState() {
   rows_ = 48;
   sinceSync_ = sinceSyncBytes_ = 0;
   inSync_ = false;
+  point_ = 0;
   Publish();
   // The port flags above came from the previous trace; the history reset
   // that follows clears their source.
   for (auto& active : g_decoderStats.portActive) active.store(0, std::memory_order_relaxed);
 }
 
-void Bin2Message::Publish() {
+void Bin2Message::Publish() { Publish(*stats_, tracker_.bankSwitchCount); }
+
+void Bin2Message::Publish(const Stats& s, double bankSwitches) {
   DecoderStatistics& g = g_decoderStats;
-  const Stats& s = *stats_;
   Store(g.writeCount, s.writeCount);
   Store(g.readCount, s.readCount);
   Store(g.ackCount, s.ackCount);
@@ -110,7 +115,7 @@ void Bin2Message::Publish() {
   g.noReplyTotal.store(s.noReplyTotal, std::memory_order_relaxed);
   g.pingCount.store(s.pingCount, std::memory_order_relaxed);
   g.invalidOpcodeCount.store(s.invalidOpcodeCount, std::memory_order_relaxed);
-  g.bankSwitchCount.store(tracker_.bankSwitchCount, std::memory_order_relaxed);
+  g.bankSwitchCount.store(bankSwitches, std::memory_order_relaxed);
   g.frameCount.store(s.frameCount, std::memory_order_relaxed);
   g.lostRecordCount.store(s.lostRecordCount, std::memory_order_relaxed);
   g.lostStaticSyncCount.store(s.lostStaticSyncCount, std::memory_order_relaxed);
@@ -166,8 +171,22 @@ void Bin2Message::CloseIndexFiles() {
 }
 
 void Bin2Message::FlushFiles() {
-  index_.Flush();
+  // The snapshots first: the records name them.
   data_.history().Flush();
+  index_.Flush();
+}
+
+void Bin2Message::PublishPoint() {
+  // The counts are told once the files hold their records and the snapshots
+  // they name; a point not yet written is asked again at the next one.
+  if (point_ != 0) {
+    if (!data_.history().Written(pointHistory_) || !index_.PublishCounts(point_)) return;
+    Publish(*pointStats_, pointBankSwitches_);
+  }
+  *pointStats_ = *stats_;
+  pointBankSwitches_ = tracker_.bankSwitchCount;
+  pointHistory_ = data_.history().HandOverWritten();
+  point_ = index_.HandOver();
 }
 
 void Bin2Message::WriteSearchLine(uint32_t timeHigh, uint32_t timeLow, std::string_view text) {
@@ -536,13 +555,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
                                          : static_cast<int>(50 * pos / (size ? size : 1));
       if (control_.percent != nullptr) control_.percent->store(progressScale * percent, std::memory_order_relaxed);
       if (control_.detail != nullptr) control_.detail->store(2 * percent, std::memory_order_relaxed);
-      if ((records & (kPublishEvery - 1)) == 0) {
-        // What the counts announce is then in the files too, with the
-        // snapshots the records name.
-        index_.Flush();
-        data_.history().FlushWritten();
-        Publish();
-      }
+      if ((records & (kPublishEvery - 1)) == 0) PublishPoint();
     }
     if (records == 1) {
       TraceStartTime.Store(head.timeMs, head.timeNs);
@@ -648,6 +661,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   if (control_.percent != nullptr) control_.percent->store(50 * progressScale);
   if (control_.detail != nullptr) control_.detail->store(100);
   TraceEndTime.Store(timeHigh_, timeLow_);
+  FlushFiles();
   Publish();
   CloseIndexFiles();
   if (data_.ExtractingPorts()) {

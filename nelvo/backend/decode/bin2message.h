@@ -110,6 +110,10 @@ class Bin2Message : public BusStateSink {
   void WriteRecord(IndexRecord& r);
   void UpdateSlice(uint64_t t);
   void Publish();
+  void Publish(const Stats& stats, double bankSwitches);
+  // Publishes the last point once its files are written, and hands over the
+  // next: the decode never waits for its writers.
+  void PublishPoint();
   uint32_t NewestSnapshot();
 
   std::filesystem::path folder_;
@@ -143,6 +147,12 @@ class Bin2Message : public BusStateSink {
   int64_t lastLiveFlushMs_ = 0;
   std::mutex liveMutex_;
   Stats* stats_;
+  // The point handed over and not yet published (0: none), with what it
+  // will tell.
+  uint64_t point_ = 0;
+  RegisterHistory::Ticket pointHistory_;
+  double pointBankSwitches_ = 0;
+  Stats* pointStats_;
   DecodeControl control_;
   uint64_t sinceSync_ = 0;
   uint64_t sinceSyncBytes_ = 0;

@@ -113,6 +113,16 @@ void RegisterHistory::FlushWritten() {
   if (idx_ != nullptr) std::fflush(idx_);
 }
 
+RegisterHistory::Ticket RegisterHistory::HandOverWritten() {
+  if (!binOut_.IsAttached()) {
+    FlushWritten();
+    return {};
+  }
+  return {binOut_.BeginFlush(), idxOut_.BeginFlush()};
+}
+
+bool RegisterHistory::Written(const Ticket& t) { return binOut_.Written(t.bin) && idxOut_.Written(t.idx); }
+
 bool RegisterHistory::Append(const RegisterImage& image, uint64_t& offset) {
   if (!IsOpen() || full_) return false;
   if (binBytes_ + kHistoryImageSize > limit_) {

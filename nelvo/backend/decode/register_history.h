@@ -117,6 +117,13 @@ class RegisterHistory {
   // Hands what was appended to the system, without committing the snapshot
   // held back.
   void FlushWritten();
+  // FlushWritten without the wait: hands over, and tells later, never
+  // waiting, whether what was handed over is in the files.
+  struct Ticket {
+    uint64_t bin = 0, idx = 0;
+  };
+  Ticket HandOverWritten();
+  bool Written(const Ticket& ticket);
   bool IsOpen() const { return bin_ != nullptr && idx_ != nullptr; }
 
   // Appends an image and stores its offset in the snapshot word; the

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace nelvo {
 namespace {
@@ -196,6 +197,7 @@ TEST(IndexFiles, CountsTotIdxAndSearchLines) {
   IndexRecord t;
   t.type = kIdxData;
   set.Write(t);
+  set.Flush();
   EXPECT_EQ(set.sfBytes(), 3 * kIndexRecordSize);
   EXPECT_EQ(g_indexCounts.sfNoPing, 2u);
   EXPECT_EQ(g_indexCounts.sfNoLost, 3u);
@@ -230,6 +232,39 @@ TEST(IndexFiles, CountsTotIdxAndSearchLines) {
   ASSERT_TRUE(reader.Read(1, back));
   EXPECT_EQ(back.frameNumber, 2u);
   EXPECT_FALSE(reader.Read(3, back));
+}
+
+// The counts are told only for what the files hold: a point's counts once
+// its records are written, whatever was written after it; Flush and Close
+// tell all. The live view, written at once, tells them at each Flush.
+TEST(IndexFiles, CountsAreToldForWrittenPointsOnly) {
+  qvo::test::TempBase base;
+  const std::filesystem::path noLost = base / "tmp" / "sf_nolost.idx";
+  IndexRecord r;
+  r.type = kIdxFrame;
+  r.messageFlags = kMsgWrite;
+  for (bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live view" : "trace decode");
+    IndexFileSet set;
+    set.Open({}, live);
+    for (int i = 0; i < 3; ++i) set.Write(r);
+    EXPECT_EQ(g_indexCounts.sfNoLost.load(), 0u);
+    const uint64_t point = set.HandOver();
+    for (int i = 0; i < 2; ++i) set.Write(r);
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return set.Written(point); }));
+    EXPECT_TRUE(set.PublishCounts(point));
+    EXPECT_EQ(g_indexCounts.sfNoLost.load(), 3u);
+    EXPECT_GE(platform::FileSize(noLost), 3 * static_cast<long long>(kIndexRecordSize));
+    set.Flush();
+    EXPECT_EQ(g_indexCounts.sfNoLost.load(), 5u);
+    EXPECT_EQ(g_indexCounts.frameMessages.load(), 5u);
+    EXPECT_FALSE(set.PublishCounts(point));  // an older point tells nothing
+    EXPECT_EQ(g_indexCounts.sfNoLost.load(), 5u);
+    set.Write(r);
+    set.Close();
+    EXPECT_EQ(g_indexCounts.sfNoLost.load(), 6u);
+    EXPECT_EQ(platform::FileSize(noLost), 6 * static_cast<long long>(kIndexRecordSize));
+  }
 }
 
 TEST(IndexFiles, OpenClearsSearchAndComponentFiles) {
@@ -290,7 +325,14 @@ TEST(BusClock, WrittenIntoFrameRecords) {
   set.Write(r);
   r.timeLow = 20000;
   set.Write(r);
-  EXPECT_EQ(r.busClock, 2400u);
+  set.Close();
+  IndexFileReader reader;
+  ASSERT_TRUE(reader.Open(base / "tmp/sf.idx"));
+  IndexRecord back;
+  ASSERT_TRUE(reader.Read(0, back));
+  EXPECT_EQ(back.busClock, 0u);
+  ASSERT_TRUE(reader.Read(1, back));
+  EXPECT_EQ(back.busClock, 2400u);
 }
 
 }  // namespace

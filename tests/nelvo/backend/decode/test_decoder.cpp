@@ -1,16 +1,22 @@
 #include "nelvo/backend/decode/bin2message.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace nelvo {
 namespace {
@@ -516,6 +522,117 @@ TEST(Decoder, AbortStopsBetweenRecordsAndStillEnds) {
   const auto sf = d.Index();
   ASSERT_EQ(sf.size(), 1u);
   EXPECT_EQ(sf[0].type, kIdxEnd);
+}
+
+// A writer that cannot write (totidx.bin a pipe nobody reads yet) holds
+// neither the decode nor its other files back; the counts the lists are told
+// never pass what the files hold, with the snapshots their records name, and
+// once the pipe is read every file is what an unhindered decode writes.
+TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
+  Decode d;
+  constexpr int kFrames = 30000;  // past three publish points
+  {
+    TraceBuilder t(d.trace);
+    for (int i = 0; i < kFrames; ++i) {
+      switch (i % 4) {
+        case 0: t.Frame(Ping({1}, i % 400 == 0)); break;
+        case 1: t.Frame(Access(kOpWrite, 5, 0x0120 + (i % 3), static_cast<uint8_t>(i))); break;
+        case 2: t.Frame(Access(kOpRead, 0, 0x50, 0x10)); break;
+        default: t.Frame(i % 1000 == 3 ? Ping({2}) : Ping({1})); break;
+      }
+      if (i == 12000) t.Event(kKindUnframed);  // sf_nolost.idx parts from sf.idx while held
+    }
+    t.End();
+    t.Close();
+  }
+  const char* const kCounted[] = {"sf_nolost.idx", "sf_noping.bin", "ssp.idx", "enum.idx", "int.idx",
+                                  "errors.idx"};
+  auto read = [](const std::filesystem::path& p) { return platform::ReadFile(p).value_or("<none>"); };
+  // The counts told, by the file that holds their records.
+  auto told = [] {
+    return std::map<std::string, uint32_t>{
+        {"sf_nolost.idx", g_indexCounts.sfNoLost.load()}, {"sf_noping.bin", g_indexCounts.sfNoPing.load()},
+        {"ssp.idx", g_indexCounts.ssp.load()},             {"enum.idx", g_indexCounts.enumeration.load()},
+        {"int.idx", g_indexCounts.interrupt.load()},       {"errors.idx", g_indexCounts.errors.load()},
+        {"sf.idx", g_indexCounts.frameMessages.load()}};
+  };
+
+  // What the decode writes when nothing holds it.
+  const std::filesystem::path free = d.base / "free";
+  std::filesystem::create_directories(free);
+  std::map<std::string, uint32_t> want;
+  {
+    test::ResetBusTables();
+    Bin2Message decoder(free);
+    decoder.SetControl({&d.percent, &d.detail, &d.abort});
+    ASSERT_EQ(decoder.ParseMessages(d.trace), 0);
+    want = told();
+  }
+  ASSERT_GT(want["int.idx"], 0u);
+  ASSERT_GT(want["enum.idx"], 0u);
+  ASSERT_LT(platform::FileSize(free / "sf_nolost.idx"), platform::FileSize(free / "sf.idx"));
+
+  test::ResetBusTables();
+  g_indexCounts.Reset();
+  d.percent = 0;
+  d.detail = 0;
+  ASSERT_EQ(::mkfifo((d.tmp / "totidx.bin").c_str(), 0600), 0);
+  std::atomic<bool> ended{false};
+  int result = -1;
+  std::thread decode([&] {
+    result = d.decoder->ParseMessages(d.trace);
+    ended = true;
+  });
+  // Counts first, then the files: what was told must be there by then.
+  std::atomic<int> breaches{0};
+  std::string firstBreach;
+  std::thread watch([&] {
+    while (!ended) {
+      const std::map<std::string, uint32_t> now = told();
+      for (const auto& [name, count] : now) {
+        if (count > 0 && platform::FileSize(d.tmp / name) < static_cast<long long>(count * kIndexRecordSize)) {
+          if (breaches++ == 0) firstBreach = std::to_string(count) + " told for " + name;
+        }
+      }
+      const uint32_t rows = now.at("sf_nolost.idx");
+      if (rows == 0) continue;
+      IndexFileReader list;
+      IndexRecord last;
+      if (!list.Open(d.tmp / "sf_nolost.idx") || !list.Read(rows - 1, last) ||
+          platform::FileSize(d.tmp / "history.idx") <
+              static_cast<long long>((last.historyIndex + 1) * kSnapshotSize)) {
+        if (breaches++ == 0) firstBreach = "the snapshot of row " + std::to_string(rows - 1) + " is not written";
+      }
+    }
+  });
+
+  // The decode goes through the whole trace while totidx.bin takes nothing.
+  const bool through = qvo::test::WaitUntil([&] { return d.detail.load() == 100; });
+  EXPECT_TRUE(through) << "the decode waits for its writer";
+  const int fifo = ::open((d.tmp / "totidx.bin").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  if (through) {
+    // The frames' totidx.bin records are not all in the pipe, so neither
+    // are their counts told.
+    const long long pipe = ::fcntl(fifo, F_GETPIPE_SZ);
+    EXPECT_LE(static_cast<long long>(g_indexCounts.frameMessages.load()) * kTotIndexRecordSize, pipe);
+    EXPECT_FALSE(ended.load());
+  }
+  // The gate opens.
+  ::fcntl(fifo, F_SETFL, 0);
+  std::string tot;
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(fifo, chunk, sizeof chunk)) > 0;) tot.append(chunk, static_cast<size_t>(n));
+  ::close(fifo);
+  decode.join();
+  watch.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(breaches.load(), 0) << firstBreach;
+  EXPECT_EQ(tot, read(free / "totidx.bin"));
+  EXPECT_EQ(told(), want);
+  for (const char* name : kCounted) EXPECT_EQ(read(d.tmp / name), read(free / name)) << name;
+  for (const char* name : {"sf.idx", "search.txt", "history.idx", "history.bin"})
+    EXPECT_EQ(read(d.tmp / name), read(free / name)) << name;
 }
 
 TEST(Decoder, LegacyHeadsTakeTheControlWordFromTheBits) {

@@ -3,7 +3,10 @@
 // read back (ProcessDataChannels after ParseRec or ParseMessages): every
 // file, count, mask and debug line must be the same. And the decode reads
 // the trace once; the history's writer puts its pieces in order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -477,6 +480,55 @@ TEST(BackgroundWriter, AFullDiskIsReported) {
   EXPECT_TRUE(w.failed());
   EXPECT_FALSE(w.Detach());
   std::fclose(f);
+}
+
+// The ticket of a flush tells, without waiting, whether its bytes are in the
+// file: not while the file (a pipe nobody reads) takes nothing, yes once it
+// is read; and a write that fails counts as done, with the failure kept.
+TEST(BackgroundWriter, TicketsTellWithoutWaitingWhatIsWritten) {
+  qvo::test::TempBase base;
+  const auto pipe = base / "gate";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::FILE* f = std::fopen(pipe.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const int gate = ::open(pipe.c_str(), O_RDONLY);
+  ASSERT_GE(gate, 0);
+  const std::string bytes = Pattern(3 * static_cast<size_t>(::fcntl(gate, F_GETPIPE_SZ)));
+  BackgroundWriter w(bytes.size());
+  w.Attach(f);
+  EXPECT_TRUE(w.Written(w.BeginFlush()));  // nothing put
+  w.Put(bytes.data(), bytes.size());
+  const uint64_t ticket = w.BeginFlush();
+  EXPECT_FALSE(w.Written(ticket));
+  std::string got;
+  char chunk[4096];
+  while (got.size() < bytes.size()) {
+    const ssize_t n = ::read(gate, chunk, sizeof chunk);
+    ASSERT_GT(n, 0);
+    got.append(chunk, static_cast<size_t>(n));
+  }
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return w.Written(ticket); }));
+  EXPECT_EQ(got, bytes);
+  EXPECT_FALSE(w.failed());
+  EXPECT_TRUE(w.Detach());
+  std::fclose(f);
+  ::close(gate);
+
+  qvo::test::SmallFileSystem fs(base / "small", "64k");
+  if (!fs.ok()) GTEST_SKIP() << "no tmpfs";
+  std::FILE* full = std::fopen((fs.path() / "out.bin").c_str(), "w+b");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  BackgroundWriter v(4096);
+  v.Attach(full);
+  const std::string more = Pattern(200000);
+  v.Put(more.data(), more.size());
+  const uint64_t last = v.BeginFlush();
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return v.Written(last); }));
+  EXPECT_TRUE(v.failed());
+  EXPECT_FALSE(v.Detach());
+  std::fclose(full);
 }
 
 }  // namespace
