@@ -202,7 +202,7 @@ void IndexFileSet::Close() {
   if (!open_) return;
   StopThread();
   for (BackgroundWriter& f : files_) f.Close();
-  PublishTally(tally_);
+  PublishTally(failed() ? OnDisk(tally_) : tally_);
   open_ = false;
 }
 
@@ -218,7 +218,28 @@ void IndexFileSet::Flush() {
     written_ = ++points_;
     writtenTally_ = tally_;
   }
-  PublishTally(tally_);
+  PublishTally(failed() ? OnDisk(tally_) : tally_);
+}
+
+IndexFileSet::Tally IndexFileSet::OnDisk(const Tally& t) const {
+  // After a failed write the lists may count only the whole records their
+  // files hold.
+  auto held = [&](File f, uint32_t count) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(folder_ / kNames[f], ec);
+    const uintmax_t records = ec ? 0 : size / kIndexRecordSize;
+    return static_cast<uint32_t>(std::min<uintmax_t>(count, records));
+  };
+  Tally d = t;
+  d.sfNoPing = held(kSfNoPing, t.sfNoPing);
+  d.sfNoLost = held(kSfNoLost, t.sfNoLost);
+  d.ssp = held(kSsp, t.ssp);
+  d.enumeration = held(kEnum, t.enumeration);
+  d.interrupt = held(kInt, t.interrupt);
+  d.errors = held(kErrors, t.errors);
+  d.messages = held(kSf, t.messages);
+  d.frameMessages = held(kSf, t.frameMessages);
+  return d;
 }
 
 void IndexFileSet::PublishTally(const Tally& t) {
@@ -376,6 +397,13 @@ void IndexFileSet::CheckMarked() {
 }
 
 // ---------------------------------------------------------------- writing
+
+bool IndexFileSet::failed() {
+  for (BackgroundWriter& f : files_) {
+    if (f.failed()) return true;
+  }
+  return false;
+}
 
 void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }
 

@@ -178,6 +178,8 @@ class IndexFileSet {
   // Bytes written to sf.idx (the offset of the next record there), as of
   // the last Flush.
   uint64_t sfBytes() const { return sfBytes_; }
+  // A write to any of the files failed (a full disk) since Open.
+  bool failed();
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
@@ -205,6 +207,8 @@ class IndexFileSet {
   // Gives sf_nolost.idx a file of its own at the first record it leaves out.
   void SeparateNoLost();
   static void PublishTally(const Tally& tally);
+  // The counts cut to the whole records each file holds.
+  Tally OnDisk(const Tally& tally) const;
 
   uint8_t* Reserve(size_t size);
   void HandOverBlock(uint64_t point, bool wait);

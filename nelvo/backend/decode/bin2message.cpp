@@ -32,6 +32,7 @@ namespace {
 
 // How the status note of a cut trace begins.
 const std::string kCutNote = "Trace cut: ";
+const std::string kDiskFullNote = "Disk full: ";
 
 constexpr uint32_t kCaptureErrorBits = kErrStaticSync | kErrDynamicSync | kErrParity;
 constexpr uint32_t kPublishEvery = 8192;
@@ -512,7 +513,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   data_.history().KeepCommittedPorts(extractPorts_);
   OpenIndexFiles(false);
   // An earlier trace's cut is not this one's.
-  if (StatusNote().rfind(kCutNote, 0) == 0) SetStatusNote("");
+  if (StatusNote().rfind(kCutNote, 0) == 0 || StatusNote().rfind(kDiskFullNote, 0) == 0) SetStatusNote("");
 
   TraceReader reader;
   if (!reader.Open(tracePath, legacy)) {
@@ -537,6 +538,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   uint64_t records = 0;
   uint64_t cutAt = 0;  // number of the record the file ends in, 0 when whole
   bool aborted = false;
+  uint64_t stoppedAt = 0;  // the record the decode stopped at when a write failed
   TraceStartTime.Store(0, 0);
   while (true) {
     if (control_.abort != nullptr && control_.abort->load(std::memory_order_relaxed)) {
@@ -555,7 +557,15 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
                                          : static_cast<int>(50 * pos / (size ? size : 1));
       if (control_.percent != nullptr) control_.percent->store(progressScale * percent, std::memory_order_relaxed);
       if (control_.detail != nullptr) control_.detail->store(2 * percent, std::memory_order_relaxed);
-      if ((records & (kPublishEvery - 1)) == 0) PublishPoint();
+      if ((records & (kPublishEvery - 1)) == 0) {
+        // A file that cannot be written any more (a full disk) ends the
+        // decode: what follows would be lost anyway.
+        if (index_.failed() || data_.history().failed()) {
+          stoppedAt = records;
+          break;
+        }
+        PublishPoint();
+      }
     }
     if (records == 1) {
       TraceStartTime.Store(head.timeMs, head.timeNs);
@@ -663,12 +673,27 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   TraceEndTime.Store(timeHigh_, timeLow_);
   FlushFiles();
   Publish();
+  bool filesFailed = index_.failed() || data_.history().failed();
   CloseIndexFiles();
+  filesFailed = filesFailed || index_.failed();
   if (data_.ExtractingPorts()) {
     portExtractionResult_ = data_.EndPortExtraction({control_.percent, control_.detail, control_.abort});
+    filesFailed = filesFailed || data_.PortFilesFailed();
   }
   if (!legacy) Log("ParseSFRec End time = %s\n", LocalTimeText());
   if (aborted) return kDecodeAborted;
+  if (filesFailed) {
+    // What was written stays shown; a decode whose lists are cut short by
+    // the disk is not a finished one. The note is short enough for the
+    // status bar; the log names the folder.
+    const std::string name = tracePath.filename().string();
+    const std::string note = kDiskFullNote + name +
+                             (stoppedAt != 0 ? " decoded only to record " + std::to_string(stoppedAt)
+                                             : " decoded, its files cut short");
+    platform::DebugLog((note + " (files in " + folder_.string() + ")\n").c_str());
+    SetStatusNote(note);
+    return kDecodeFilesNotWritten;
+  }
   if (cutAt != 0) {
     // The frames before the cut stay shown; the user must know the rest is
     // missing, without a box that would stop an automated run.

@@ -527,9 +527,11 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
   return 0;
 }
 
-void CloseExtraction(Extraction& e) {
-  e.idx.Close();
-  e.bin.Close();
+// False when a write to either file failed.
+bool CloseExtraction(Extraction& e) {
+  const bool idx = e.idx.Close();
+  const bool bin = e.bin.Close();
+  return idx && bin;
 }
 
 void FinishProgress(const DataChannelProgress& progress) {
@@ -628,6 +630,8 @@ class PortExtractor {
   void Take(const uint8_t* at, size_t size);
   // The files of the ports marked in PortSeen; the count of those ports.
   int Finish();
+  // A kept port's file could not be written whole (a full disk).
+  bool failed() const { return failed_; }
 
  private:
   // A port whose image the decode committed anew, or whose device's bank bit
@@ -638,6 +642,7 @@ class PortExtractor {
 
   std::filesystem::path folder_;
   FrameExtractor frames_;
+  bool failed_ = false;
   uint8_t slots_[4096];
   ChannelDefinition defs_[kHistoryPorts];
   std::unique_ptr<Extraction> ports_[kHistoryPorts];
@@ -729,7 +734,7 @@ int PortExtractor::Finish() {
       if (e == nullptr) e = &Create(c);
       LogActiveChannel(*e);
       PublishExtraction(*e);
-      CloseExtraction(*e);
+      if (!CloseExtraction(*e)) failed_ = true;
     } else if (e != nullptr) {
       CloseExtraction(*e);
       RemovePortFiles(folder_, c);
@@ -761,6 +766,7 @@ class DataChannelFiles::PortPass {
     Stop();
     return extractor_.Finish();
   }
+  bool failed() const { return extractor_.failed(); }
 
  private:
   struct Block {
@@ -981,6 +987,7 @@ DataChannelFiles::DataChannelFiles() { Open(); }
 DataChannelFiles::~DataChannelFiles() { Close(); }
 
 void DataChannelFiles::BeginPortExtraction() {
+  portFilesFailed_ = false;
   RemovePortFiles(folder_);
   portHistoryOpen_ = history_.IsOpen();
   pass_ = std::make_unique<PortPass>(folder_, history_.committedPorts(), portGate_, queuedPortBlocks_);
@@ -997,6 +1004,7 @@ void DataChannelFiles::ExtractFrame(const IndexRecord& r, const uint8_t* bits, u
 int DataChannelFiles::EndPortExtraction(const DataChannelProgress& progress) {
   if (pass_ == nullptr) return 0;
   ActivePortCount = pass_->Finish();
+  portFilesFailed_ = pass_->failed();
   pass_.reset();
   FinishProgress(progress);
   Close();

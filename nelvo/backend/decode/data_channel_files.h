@@ -132,6 +132,8 @@ class DataChannelFiles {
   bool ExtractingPorts() const { return pass_ != nullptr; }
   void ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns);
   int EndPortExtraction(const DataChannelProgress& progress = {});
+  // The last extraction's port files could not be written whole.
+  bool PortFilesFailed() const { return portFilesFailed_; }
   // Called by the extraction's thread each time before it takes a block,
   // from the next Begin on; tests hold the thread with it.
   void SetPortExtractionGate(std::function<void()> gate);
@@ -156,6 +158,7 @@ class DataChannelFiles {
   std::function<void()> portGate_;
   std::atomic<size_t> queuedPortBlocks_{0};
   bool portHistoryOpen_ = false;
+  bool portFilesFailed_ = false;
 };
 
 }  // namespace nelvo

@@ -15,6 +15,9 @@ inline constexpr int kDecodeAborted = -2;
 // What a decode answers when the trace ends inside a record: the records
 // before it are decoded, the rest is lost.
 inline constexpr int kDecodeTraceCut = -7;
+// What a decode answers when its files could not be written whole (a full
+// disk): the code a command answers for a file not written.
+inline constexpr int kDecodeFilesNotWritten = -3;
 
 // A record's time: whole milliseconds and nanoseconds within the
 // millisecond, published as one word, so a reader never pairs a new

@@ -101,6 +101,13 @@ void RegisterHistory::Flush() {
   FlushWritten();
 }
 
+bool RegisterHistory::failed() {
+  if (binOut_.failed() || idxOut_.failed()) return true;
+  // The writers' threads hold the files while attached.
+  if (binOut_.IsAttached()) return false;
+  return (bin_ != nullptr && std::ferror(bin_) != 0) || (idx_ != nullptr && std::ferror(idx_) != 0);
+}
+
 void RegisterHistory::FlushWritten() {
   if (binOut_.IsAttached()) {
     binOut_.BeginFlush();

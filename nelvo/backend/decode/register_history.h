@@ -125,6 +125,8 @@ class RegisterHistory {
   Ticket HandOverWritten();
   bool Written(const Ticket& ticket);
   bool IsOpen() const { return bin_ != nullptr && idx_ != nullptr; }
+  // A write to either file failed (a full disk) since Create.
+  bool failed();
 
   // Appends an image and stores its offset in the snapshot word; the
   // snapshot's frame, masks and time come from the last register access.

@@ -254,7 +254,8 @@ int FileThread::OpenTrace(const std::filesystem::path& path) {
   ProgressPercent.store(0);
   const int result = host_->ParseMessages(path);
   host_->ApplyMode(2);
-  ProgressPercent.store(100);
+  // A decode cut short by the disk is not done: the status bar says why.
+  ProgressPercent.store(result == kDecodeFilesNotWritten ? 0 : 100);
   return result;
 }
 
@@ -316,7 +317,7 @@ std::filesystem::path FileThread::TakeRecordTrace() {
 int FileThread::DecodeRecordTrace(const std::filesystem::path& trace) {
   const int result = host_->ParseTrace(trace);
   host_->ApplyMode(3);
-  ProgressPercent.store(100);
+  ProgressPercent.store(result == kDecodeFilesNotWritten ? 0 : 100);
   ProgressDetail.store(-1);
   SetActivity(Activity::kProcessing);
   return result;

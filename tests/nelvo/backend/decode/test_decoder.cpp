@@ -15,6 +15,7 @@
 #include "platform/base.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wait.h"
 
@@ -718,6 +719,32 @@ TEST(Decoder, RandomBytesAndDamagedHeadsDecodeWithoutHarm) {
   }
   d.decoder->Flush();
   EXPECT_FALSE(d.Index().empty());
+}
+
+// A decode onto a full disk stops at its next publish point, keeps what it
+// wrote, and answers that its files were not written, naming the trace and
+// where it stopped; the next decode with room answers 0 and drops the note.
+TEST(Decoder, AFullDiskEndsTheDecodeAndSaysSo) {
+  Decode d;
+  {
+    TraceBuilder t(d.trace);
+    for (int i = 0; i < 30000; ++i) t.Frame(i % 2 ? Access(kOpWrite, 5, 0x0120, static_cast<uint8_t>(i)) : Ping({1}));
+    t.End();
+    t.Close();
+  }
+  qvo::test::SmallFileSystem fs(d.base / "small", "256k");
+  if (!fs.ok()) GTEST_SKIP() << "no tmpfs";
+  SetStatusNote("");
+  EXPECT_EQ(DecodeTraceFile(d.trace, DecodeControl{}, false, fs.path()), kDecodeFilesNotWritten);
+  const std::string note = StatusNote();
+  EXPECT_EQ(note.rfind("Disk full: ", 0), 0u) << note;
+  EXPECT_EQ(note, "Disk full: hand.ktr decoded only to record 8192");
+  EXPECT_LT(std::filesystem::file_size(fs.path() / "sf.idx"), std::filesystem::file_size(d.trace));
+
+  const std::filesystem::path roomy = d.base / "roomy";
+  std::filesystem::create_directories(roomy);
+  EXPECT_EQ(DecodeTraceFile(d.trace, DecodeControl{}, false, roomy), 0);
+  EXPECT_EQ(StatusNote(), "");
 }
 
 }  // namespace

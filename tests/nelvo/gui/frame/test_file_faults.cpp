@@ -10,6 +10,7 @@
 
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/index_files.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "nelvo/backend/session/current_trace.h"
@@ -234,6 +235,30 @@ TEST_F(FileFaults, RawImportRefusesAFileThatIsNotACapture) {
   EXPECT_EQ(Files().LastResult(), -5);
   EXPECT_EQ(platform::ReadFile(nelvo::RecordTracePath()).value_or(""), trace);
   EXPECT_TRUE(NoteSays("no frames found in random.bin")) << Note();
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// A trace opened onto a full disk: the decode stops, shows what it wrote and
+// says so in the status bar, naming the trace; it does not end as done.
+TEST_F(FileFaults, AnOpenOntoAFullDiskSaysSo) {
+  const fs::path trace = Base("big.ktr");
+  {
+    nelvo::test::TraceBuilder t(trace);
+    for (int i = 0; i < 30000; ++i) t.Frame(nelvo::test::Ping());
+    t.End();
+    t.Close();
+  }
+  qvo::test::SmallFileSystem disk(platform::Folder("tmp"), "256k");
+  if (!disk.ok()) GTEST_SKIP() << "no right to mount a small file system";
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(Files().LastResult(), nelvo::kDecodeFilesNotWritten);
+  EXPECT_TRUE(NoteSays("Disk full: big.ktr decoded only to record 8192")) << Note();
+  // The tick that tells it does not end the job on "Done" either.
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(0).utf8_string().find("Done"), std::string::npos);
+  // The lists count only the whole records their files hold.
+  EXPECT_LE(uintmax_t{nelvo::g_indexCounts.sfNoLost} * nelvo::kIndexRecordSize,
+            fs::file_size(platform::Folder("tmp") / "sf_nolost.idx"));
   EXPECT_TRUE(prompts_.told.empty());
 }
 
