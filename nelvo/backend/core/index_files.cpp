@@ -202,7 +202,19 @@ void IndexFileSet::Close() {
   if (!open_) return;
   StopThread();
   for (BackgroundWriter& f : files_) f.Close();
-  PublishTally(failed() ? OnDisk(tally_) : tally_);
+  if (failed()) {
+    // A write cut short leaves part of a record at a file's end: the file
+    // keeps its whole records, which its list then reads as whole.
+    for (File f : {kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt}) {
+      std::error_code ec;
+      const std::filesystem::path path = folder_ / kNames[f];
+      const uintmax_t size = std::filesystem::file_size(path, ec);
+      if (!ec && size % kIndexRecordSize != 0) std::filesystem::resize_file(path, size - size % kIndexRecordSize, ec);
+    }
+    PublishTally(OnDisk(tally_));
+  } else {
+    PublishTally(tally_);
+  }
   open_ = false;
 }
 

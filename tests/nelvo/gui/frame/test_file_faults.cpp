@@ -256,9 +256,10 @@ TEST_F(FileFaults, AnOpenOntoAFullDiskSaysSo) {
   EXPECT_TRUE(NoteSays("Disk full: big.ktr decoded only to record 8192")) << Note();
   // The tick that tells it does not end the job on "Done" either.
   EXPECT_EQ(frame_->status_bar()->GetStatusText(0).utf8_string().find("Done"), std::string::npos);
-  // The lists count only the whole records their files hold.
-  EXPECT_LE(uintmax_t{nelvo::g_indexCounts.sfNoLost} * nelvo::kIndexRecordSize,
-            fs::file_size(platform::Folder("tmp") / "sf_nolost.idx"));
+  // The list file keeps whole records, and the list counts only those.
+  const uintmax_t size = fs::file_size(platform::Folder("tmp") / "sf_nolost.idx");
+  EXPECT_EQ(size % nelvo::kIndexRecordSize, 0u);
+  EXPECT_LE(uintmax_t{nelvo::g_indexCounts.sfNoLost} * nelvo::kIndexRecordSize, size);
   EXPECT_TRUE(prompts_.told.empty());
 }
 
@@ -338,6 +339,7 @@ TEST_F(FileFaults, StatusNoteIsReadable) {
   MyStatusBar* bar = frame_->status_bar();
   for (const std::string note : {std::string("no frames found in random.bin"),
                                  std::string("HWSetConfig: external clock level 70000 mV outside 0 to 65535"),
+                                 std::string("Disk full: capture_2026_12_19.ktr decoded only to record 1253376"),
                                  std::string("")}) {
     SCOPED_TRACE(note);
     nelvo::SetStatusNote(note);
