@@ -38,6 +38,7 @@
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
+#include "tests/support/bytes_read.h"
 
 using Clock = std::chrono::steady_clock;
 using bench::Rest;
@@ -94,16 +95,7 @@ void RestSettled(const char* what, int seconds, const std::function<int64_t()>& 
   }
 }
 
-// Bytes the process has read through read calls (rchar of /proc/self/io).
-double BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  double value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return 0;
-}
+double BytesRead() { return static_cast<double>(qvo::test::BytesRead()); }
 
 }  // namespace
 

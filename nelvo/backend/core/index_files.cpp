@@ -211,10 +211,8 @@ void IndexFileSet::Close() {
       const uintmax_t size = std::filesystem::file_size(path, ec);
       if (!ec && size % kIndexRecordSize != 0) std::filesystem::resize_file(path, size - size % kIndexRecordSize, ec);
     }
-    PublishTally(OnDisk(tally_));
-  } else {
-    PublishTally(tally_);
   }
+  PublishHeld();
   open_ = false;
 }
 
@@ -230,12 +228,16 @@ void IndexFileSet::Flush() {
     written_ = ++points_;
     writtenTally_ = tally_;
   }
+  PublishHeld();
+}
+
+void IndexFileSet::PublishHeld() {
+  // After a failed write the lists may count only the whole records their
+  // files hold.
   PublishTally(failed() ? OnDisk(tally_) : tally_);
 }
 
 IndexFileSet::Tally IndexFileSet::OnDisk(const Tally& t) const {
-  // After a failed write the lists may count only the whole records their
-  // files hold.
   auto held = [&](File f, uint32_t count) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(folder_ / kNames[f], ec);

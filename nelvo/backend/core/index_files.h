@@ -207,8 +207,10 @@ class IndexFileSet {
   // Gives sf_nolost.idx a file of its own at the first record it leaves out.
   void SeparateNoLost();
   static void PublishTally(const Tally& tally);
-  // The counts cut to the whole records each file holds.
+  // The counts cut to the whole records each file holds, and the counts of
+  // everything written so far so cut when a write failed.
   Tally OnDisk(const Tally& tally) const;
+  void PublishHeld();
 
   uint8_t* Reserve(size_t size);
   void HandOverBlock(uint64_t point, bool wait);

@@ -673,9 +673,8 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   TraceEndTime.Store(timeHigh_, timeLow_);
   FlushFiles();
   Publish();
-  bool filesFailed = index_.failed() || data_.history().failed();
   CloseIndexFiles();
-  filesFailed = filesFailed || index_.failed();
+  bool filesFailed = index_.failed() || data_.history().failed();
   if (data_.ExtractingPorts()) {
     portExtractionResult_ = data_.EndPortExtraction({control_.percent, control_.detail, control_.abort});
     filesFailed = filesFailed || data_.PortFilesFailed();

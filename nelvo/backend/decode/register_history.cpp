@@ -101,12 +101,7 @@ void RegisterHistory::Flush() {
   FlushWritten();
 }
 
-bool RegisterHistory::failed() {
-  if (binOut_.failed() || idxOut_.failed()) return true;
-  // The writers' threads hold the files while attached.
-  if (binOut_.IsAttached()) return false;
-  return (bin_ != nullptr && std::ferror(bin_) != 0) || (idx_ != nullptr && std::ferror(idx_) != 0);
-}
+bool RegisterHistory::failed() { return binOut_.failed() || idxOut_.failed(); }
 
 void RegisterHistory::FlushWritten() {
   if (binOut_.IsAttached()) {

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -27,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/small_fs.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wait.h"
@@ -389,16 +389,7 @@ TEST(PortExtraction, DecodeGoesOnWhileTheExtractionIsHeld) {
   EXPECT_GE(withData, 3);
 }
 
-// Characters the process has read (rchar of /proc/self/io).
-uint64_t BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return 0;
-}
+using qvo::test::BytesRead;
 
 TEST(PortExtraction, DecodeReadsTheTraceOnce) {
   qvo::test::TempBase base;

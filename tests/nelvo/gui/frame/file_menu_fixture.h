@@ -78,6 +78,14 @@ class FileMenuOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
     Menu(id);
     ASSERT_TRUE(TickUntilJobDone(finished));
   }
+  // Presses a button of the top strip as a click does.
+  void PressStrip(int id) {
+    wxWindow* button = frame_->top_labels()->control(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent press(wxEVT_BUTTON, id);
+    press.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(press);
+  }
   std::filesystem::path Base(const std::string& name) { return base_.path() / name; }
   bool TitleEndsWith(const std::string& end) { return frame_->GetTitle().utf8_string().ends_with(end); }
   std::filesystem::path ImportVcdFixture() {

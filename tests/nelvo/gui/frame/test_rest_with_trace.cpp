@@ -38,11 +38,7 @@ TEST_F(FileMenuOnUnit, AnOpenTraceAtRestIsDrawnOnlyNowAndThen) {
   prompts_.answers = {trace.string()};
   MenuAndWait(kIdOpenTrace);
   ASSERT_EQ(Files().LastResult(), 0);
-  wxCommandEvent press(wxEVT_BUTTON, views::kIdSynthetic);
-  wxWindow* button = frame_->top_labels()->control(views::kIdSynthetic);
-  ASSERT_NE(button, nullptr);
-  press.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(press);
+  PressStrip(views::kIdSynthetic);
   MyMonitorPanel* panel = frame_->monitor_panel();
   ASSERT_TRUE(TickUntil([&] { return panel->IsShownOnScreen() && panel->paints() > 0; }));
   ASSERT_EQ(views::g_listState.listKind, views::kListSynthetic);
@@ -108,11 +104,7 @@ TEST_F(FileMenuOnUnit, AListThatGrowsIsNotRepaintedForItsScrollBar) {
   prompts_.answers = {trace.string()};
   MenuAndWait(kIdOpenTrace);
   ASSERT_EQ(Files().LastResult(), 0);
-  wxCommandEvent press(wxEVT_BUTTON, views::kIdSynthetic);
-  wxWindow* button = frame_->top_labels()->control(views::kIdSynthetic);
-  ASSERT_NE(button, nullptr);
-  press.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(press);
+  PressStrip(views::kIdSynthetic);
   MyMonitorPanel* panel = frame_->monitor_panel();
   ASSERT_TRUE(TickUntil([&] { return panel->IsShownOnScreen() && panel->paints() > 0; }));
 
