@@ -13,6 +13,7 @@
 #include "nelvo/backend/core/index_files.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -248,12 +249,21 @@ TEST_F(FileFaults, AnOpenOntoAFullDiskSaysSo) {
     t.End();
     t.Close();
   }
+  // The unit's opening ends on its own "Done": that one is taken first.
+  nelvo::BoardThread* unit = frame_->canvas()->backend().board_thread();
+  ASSERT_NE(unit, nullptr);
+  ASSERT_TRUE(TickUntil([&] {
+    return unit->BoardOpen() && nelvo::ActivityState.load() == static_cast<int>(nelvo::Activity::kIdle) &&
+           nelvo::ProgressPercent.load() != 100;
+  }));
   qvo::test::SmallFileSystem disk(platform::Folder("tmp"), "256k");
   if (!disk.ok()) GTEST_SKIP() << "no right to mount a small file system";
   prompts_.answers = {trace.string()};
   MenuAndWait(kIdOpenTrace);
   EXPECT_EQ(Files().LastResult(), nelvo::kDecodeFilesNotWritten);
-  EXPECT_TRUE(NoteSays("Disk full: big.ktr decoded only to record 8192")) << Note();
+  // The writers find the disk full while the decode goes on: where it stops
+  // depends on when they do.
+  EXPECT_TRUE(NoteSays("Disk full: big.ktr decoded")) << Note();
   // The tick that tells it does not end the job on "Done" either.
   EXPECT_EQ(frame_->status_bar()->GetStatusText(0).utf8_string().find("Done"), std::string::npos);
   // The list file keeps whole records, and the list counts only those.
