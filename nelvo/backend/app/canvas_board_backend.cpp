@@ -43,8 +43,11 @@ void BoardBackend::Stop() {
 void BoardBackend::RequestConfig() { thread_->RequestConfig(); }
 
 void BoardBackend::StartRecording() {
+  if (!thread_->StartRecording()) return;
   // The statistics page shows the timing of this recording only.
-  if (thread_->StartRecording()) nelvo::ResetRecordingCounters();
+  nelvo::ResetRecordingCounters();
+  // A refusal made before it is not about the trace this recording makes.
+  nelvo::EndRefusalNote();
 }
 
 void BoardBackend::StartLiveView() { thread_->StartLiveView(); }

@@ -100,6 +100,8 @@ void ProgramBackend::Stop() {
 void ProgramBackend::PostFileJob(int job, const std::string& path) {
   // A refused job must not leave the status on "Converting".
   if (!files_.Post(job, path)) nelvo::SetActivity(nelvo::Activity::kIdle);
+  // A refusal made before this decode is not about the trace it shows.
+  else nelvo::EndRefusalNote();
 }
 
 std::unique_ptr<canvas::Backend> MakeProgramBackend() { return std::make_unique<ProgramBackend>(); }
@@ -128,7 +130,9 @@ int ProgramCommandBackend::SaveTraceAs(const fs::path& target) {
 int ProgramCommandBackend::OpenTrace(const fs::path& path) {
   if (files_ == nullptr) return kNotServed;
   canvas::AnalyzerMode.store(0);
-  return files_->Post(kFileJobOpenTrace, path) ? 0 : kBusy;
+  if (!files_->Post(kFileJobOpenTrace, path)) return kBusy;
+  EndRefusalNote();
+  return 0;
 }
 
 int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dataId, const std::string& clockId) {
@@ -166,6 +170,7 @@ int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
   fs::path trace = name;
   trace += ".ktr";
   SetCurrentTracePath(trace);
+  EndRefusalNote();
   Bin2Message decoder;
   const int result = decoder.ParseMessages(trace);
   canvas::AnalyzerMode.store(1);
@@ -184,7 +189,9 @@ int ProgramCommandBackend::ImportSignalData(const fs::path& raw) {
   if (!platform::Exists(raw)) return kNoFile;
   // A running capture owns the trace the conversion writes.
   if (thread().Recording() || thread().LiveView() || canvas::LiveViewRunning.load()) return kBusy;
-  return files_->Post(kFileJobImportSignalData, raw) ? 0 : kBusy;
+  if (!files_->Post(kFileJobImportSignalData, raw)) return kBusy;
+  EndRefusalNote();
+  return 0;
 }
 
 int ProgramCommandBackend::ExportData(const DataExportRequest& request) {

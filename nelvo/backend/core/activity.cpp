@@ -12,11 +12,26 @@ std::atomic<bool> AbortAll{false};
 namespace {
 std::mutex noteMutex;
 std::string note;
+bool noteIsRefusal = false;
 }  // namespace
 
 void SetStatusNote(const std::string& text) {
   std::lock_guard lock(noteMutex);
   note = text;
+  noteIsRefusal = false;
+}
+
+void SetRefusalNote(const std::string& text) {
+  std::lock_guard lock(noteMutex);
+  note = text;
+  noteIsRefusal = !text.empty();
+}
+
+void EndRefusalNote() {
+  std::lock_guard lock(noteMutex);
+  if (!noteIsRefusal) return;
+  note.clear();
+  noteIsRefusal = false;
 }
 
 std::string StatusNote() {

@@ -39,5 +39,10 @@ extern std::atomic<bool> AbortAll;
 // rewrites it by itself.
 void SetStatusNote(const std::string& text);
 std::string StatusNote();
+// A refused command's note. It speaks of what was shown when the command
+// came: it stands until another note replaces it or EndRefusalNote runs,
+// which the start of a recording, a trace open or a decode calls.
+void SetRefusalNote(const std::string& text);
+void EndRefusalNote();
 
 }  // namespace nelvo

@@ -116,7 +116,7 @@ void CommandExecutor::Tick() {
 int CommandExecutor::RunCommandLine(std::string_view line) {
   // An over-long line would run with a cut argument.
   if (line.size() > kCommandLineMax) {
-    SetStatusNote("command line longer than " + std::to_string(kCommandLineMax) + " characters");
+    SetRefusalNote("command line longer than " + std::to_string(kCommandLineMax) + " characters");
     return kNotServed;
   }
   return RunAndTell(SplitCommandLine(line), true);
@@ -138,7 +138,7 @@ int CommandExecutor::RunAndTell(const std::vector<std::string>& f, bool fromComm
   // said more there.
   if (result < 0 && !value && StatusNote() == before) {
     const std::string name = f.empty() || f[0].empty() ? "command" : f[0];
-    SetStatusNote(name + ": " + (reason_.empty() ? GenericReason(result) : reason_));
+    SetRefusalNote(name + ": " + (reason_.empty() ? GenericReason(result) : reason_));
   }
   return result;
 }

@@ -37,7 +37,10 @@ void ShowIf(wxWindow* window, bool shown) {
 }  // namespace
 
 MyStatusBar::MyStatusBar(wxWindow* parent, StatusBarHost& host)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar"), host_(host), timer_(this) {
+    : wxStatusBar(parent, wxID_ANY,
+                  // A note too long for the room left keeps its end (the record, the file) in sight.
+                  (wxSTB_DEFAULT_STYLE & ~wxSTB_ELLIPSIZE_END) | wxSTB_ELLIPSIZE_MIDDLE, "statusBar"),
+      host_(host), timer_(this) {
   // A fifth field, never written, lies under the text size buttons, which
   // would otherwise cover the end of field 3's text.
   const int widths[5] = {-1, kNoteFieldWidth, 200, 300, kTextSizeButtonsWidth};
@@ -187,8 +190,6 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
 }
 
 void MyStatusBar::FitNoteField() {
-  const wxString note = GetStatusText(1);
-  const int needed = note.empty() ? 0 : GetTextExtent(note).x + 16;
   int buttons_end = 0;
   for (wxWindow* w : {static_cast<wxWindow*>(progress_), static_cast<wxWindow*>(sub_progress_),
                       static_cast<wxWindow*>(record_display_), static_cast<wxWindow*>(hardware_),
@@ -199,11 +200,50 @@ void MyStatusBar::FitNoteField() {
   for (wxButton* b : activity_) {
     if (b->IsShown()) buttons_end = std::max(buttons_end, b->GetRect().GetRight() + 1);
   }
-  const int room = GetClientSize().x - 200 - 300 - kTextSizeButtonsWidth - buttons_end;
-  const int width = std::max(kNoteFieldWidth, std::min(needed, room));
-  if (width == note_width_) return;
-  note_width_ = width;
-  const int widths[5] = {-1, width, 200, 300, kTextSizeButtonsWidth};
+  // What a field's text needs: the field's bevel and the text's margins; the
+  // bar draws a tab as six blanks.
+  const auto needed = [this](int field) {
+    wxString text = GetStatusText(field);
+    if (text.empty()) return 0;
+    const int raw = GetTextExtent(text).x;
+    text.Replace("\t", "      ");
+    return std::max(raw, GetTextExtent(text).x) + 16;
+  };
+  // Fields 1 to 3 lie right of the last shown indicator, so nothing shown
+  // covers their texts. The note takes the width it needs. Where the room
+  // there is short, an empty note field gives its width first, then fields
+  // 3 and 2 down to their own texts; a note that still does not fit takes
+  // the whole width of fields 3 and 2 while it stands, and only then is it
+  // shortened, in its middle, with the whole note as its tooltip. A field
+  // never shows part of its text.
+  const int room = std::max(0, GetClientSize().x - kTextSizeButtonsWidth - buttons_end);
+  const bool note = !GetStatusText(1).empty();
+  int w[4] = {-1, std::max(kNoteFieldWidth, needed(1)), 200, 300};
+  const int least[4] = {0, needed(1), needed(2), needed(3)};
+  int over = w[1] + w[2] + w[3] - room;
+  const auto give = [&](int field, int down_to) {
+    const int given = std::clamp(over, 0, std::max(0, w[field] - down_to));
+    w[field] -= given;
+    over -= given;
+  };
+  const auto yield = [&](int field) {
+    if (over <= 0) return;
+    over -= w[field];
+    w[field] = 0;
+  };
+  give(1, least[1]);
+  give(3, least[3]);
+  give(2, least[2]);
+  if (note) {
+    yield(3);
+    yield(2);
+  }
+  give(1, 0);
+  yield(3);
+  yield(2);
+  if (w[1] == widths_[1] && w[2] == widths_[2] && w[3] == widths_[3]) return;
+  widths_ = {w[0], w[1], w[2], w[3]};
+  const int widths[5] = {-1, w[1], w[2], w[3], kTextSizeButtonsWidth};
   SetStatusWidths(5, widths);
 }
 

@@ -34,8 +34,8 @@ class MyStatusBar : public wxStatusBar {
 
  private:
   void Apply(const nelvo::tick::StatusView& view);
-  // Widens field 1 to hold its note, as far as field 0 can give without its
-  // shown buttons reaching into field 1.
+  // Places fields 1 to 3 right of the shown indicators, field 1 as wide as
+  // its note needs.
   void FitNoteField();
   void OnSize(wxSizeEvent& event);
   void OnToggleActivity(wxCommandEvent& event);
@@ -58,7 +58,7 @@ class MyStatusBar : public wxStatusBar {
   std::array<wxButton*, 3> text_size_{};
   bool activity_hidden_ = true;
   bool bus_info_hidden_ = false;
-  int note_width_ = kNoteFieldWidth;
   static constexpr int kNoteFieldWidth = 250;
+  std::array<int, 4> widths_{-1, kNoteFieldWidth, 200, 300};
   nelvo::tick::Indicator shown_hardware_ = nelvo::tick::Indicator::kNone;
 };

@@ -341,33 +341,138 @@ TEST_F(FileFaults, CompileLogWarnsOfLoopsThatBreakTheDynamicSync) {
   EXPECT_NE(warnings[1].find("holds 16 frames"), std::string::npos) << warnings[1];
 }
 
-// The note stands clear of the bar's buttons and whole, also when it is
-// longer than its field, at the width of a 1600-pixel screen.
+// The note reads whole at the window's default size, clear of the bar's
+// shown buttons ("Clock Stopped" among them), a refusal's note of a long
+// path and a long disk-full note alike, and the fields beside it keep their
+// texts whole; where the room right of the shown indicators cannot hold it
+// (all five activity indicators shown), the bar marks it shortened, and so
+// shows it whole as its tooltip.
 TEST_F(FileFaults, StatusNoteIsReadable) {
-  frame_->SetClientSize(1550, 1000);
-  nelvo::gui_test::Redraw(frame_);
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
   MyStatusBar* bar = frame_->status_bar();
-  for (const std::string note : {std::string("no frames found in random.bin"),
-                                 std::string("HWSetConfig: external clock level 70000 mV outside 0 to 65535"),
-                                 std::string("Disk full: capture_2026_12_19.ktr decoded only to record 1253376"),
-                                 std::string("")}) {
-    SCOPED_TRACE(note);
-    nelvo::SetStatusNote(note);
-    bar->OnTick();
-    nelvo::gui_test::Pump(2);
+  // Traffic that stops the clock and leaves it stopped.
+  const fs::path xml = Base("clock_stop.xml");
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+               nelvo::gui_test::Frame("opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"") +
+               nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"", "Repeat=\"3\"") + "</Generate>\r\n"));
+  const std::string missing = Base("nothere/capture.ktr").string();
+  const std::string disk_full = "Disk full: capture_2026_12_19_14_35_07.ktr decoded only to record 1253376";
+
+  // What the bar shows, and what a person would fail to read in it.
+  const auto expect_readable = [&](const std::string& note, bool fits) {
+    SCOPED_TRACE("note \"" + note + "\"");
+    bar->Refresh();
+    nelvo::gui_test::Redraw(bar);
     EXPECT_EQ(Note(), note);
     wxRect field;
-    ASSERT_TRUE(bar->GetFieldRect(1, field));
-    EXPECT_GE(field.width, bar->GetTextExtent(wxString::FromUTF8(note)).x + 8);
-    for (wxWindow* child : bar->GetChildren()) {
-      if (child->IsShown()) EXPECT_FALSE(field.Intersects(child->GetRect())) << child->GetLabel();
+    for (int n = 1; n <= 3; ++n) {
+      ASSERT_TRUE(bar->GetFieldRect(n, field));
+      const wxString text = bar->GetStatusText(n);
+      EXPECT_FALSE(text.ends_with(wxString::FromUTF8("\xE2\x80\xA6")));
+      if (text.empty()) continue;
+      SCOPED_TRACE("field " + std::to_string(n) + ": " + text.utf8_string());
+      for (wxWindow* child : bar->GetChildren()) {
+        if (child->IsShown()) EXPECT_FALSE(field.Intersects(child->GetRect())) << child->GetLabel();
+      }
+      if (n == 1 && !fits) {
+        EXPECT_TRUE(bar->GetField(1).IsEllipsized());
+        continue;
+      }
+      // While a note stands, the fields beside it may give it their whole
+      // width: their texts are then not shown at all, never in part.
+      if (n > 1 && !note.empty() && field.width <= 0) continue;
+      EXPECT_GT(field.width, 0);
+      // The bar draws a tab as six blanks.
+      wxString drawn = text;
+      drawn.Replace("\t", "      ");
+      EXPECT_GE(field.width, bar->GetTextExtent(drawn).x + 8);
     }
-    if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && !note.empty()) {
+  };
+  const auto shot = [&](const std::string& name) {
+    if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
       bar->Refresh();
       nelvo::gui_test::Redraw(bar);
-      nelvo::gui_test::Screenshot(bar).SaveFile(
-          wxString::FromUTF8(std::string(shots) + "/status_note_" + std::to_string(note.size()) + ".png"),
-          wxBITMAP_TYPE_PNG);
+      nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/" + name + ".png"),
+                                                wxBITMAP_TYPE_PNG);
     }
-  }
+  };
+
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_EQ(Command("OpenKTR,014," + missing), -4);
+  const std::string refusal = "OpenKTR: no file " + missing;
+  bar->OnTick();
+  expect_readable(refusal, true);
+  shot("status_note_refusal");
+
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  wxWindow* clock_state = bar->FindWindow(3012);
+  ASSERT_TRUE(TickUntil([&] { return clock_state->IsShown() && clock_state->GetLabel() == "Clock Stopped"; }));
+  ASSERT_EQ(Command("OpenKTR,014," + missing), -4);
+  bar->OnTick();
+  expect_readable(refusal, true);
+  shot("status_note_refusal_clock_stopped");
+  nelvo::SetStatusNote(disk_full);
+  bar->OnTick();
+  expect_readable(disk_full, true);
+  shot("status_note_disk_full_clock_stopped");
+
+  // All five activity indicators shown as well: the room left is too short.
+  wxCommandEvent toggle(wxEVT_BUTTON, 3005);
+  bar->GetEventHandler()->ProcessEvent(toggle);
+  ASSERT_FALSE(bar->activity_hidden());
+  bar->OnTick();
+  expect_readable(disk_full, false);
+  shot("status_note_disk_full_activity");
+  bar->GetEventHandler()->ProcessEvent(toggle);
+
+  // Without a note the fields keep their texts whole too.
+  nelvo::SetStatusNote("");
+  bar->OnTick();
+  expect_readable("", true);
+  shot("status_no_note_clock_stopped");
+}
+
+// A refusal's note speaks of the trace shown when it was made: the next
+// open ends it, and so does the next recording; a note that is no refusal
+// stands.
+TEST_F(FileFaults, TheNextOpenOrRecordingEndsARefusalsNote) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path trace = TenPings(Base("ten.ktr"));
+  ASSERT_EQ(Command("ExportData,017,0,0,0,1,400,0," + Base("data.csv").string()), -2);
+  EXPECT_TRUE(NoteSays("ExportData: data port 400 does not exist")) << Note();
+  EXPECT_EQ(OpenThroughCommand(trace), 0);
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(Note(), "");
+
+  // Through the File menu.
+  ASSERT_EQ(Command("OpenKTR,014," + Base("nothere.ktr").string()), -4);
+  EXPECT_TRUE(NoteSays("nothere.ktr")) << Note();
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(Note(), "");
+
+  // A recording.
+  ASSERT_EQ(Command("OpenKTR,014," + Base("nothere.ktr").string()), -4);
+  EXPECT_TRUE(NoteSays("nothere.ktr")) << Note();
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  EXPECT_EQ(Note(), "");
+  // A refusal made during the recording stands until the stop's decode.
+  ASSERT_EQ(Command("OpenKTR,014," + Base("nothere.ktr").string()), -4);
+  EXPECT_TRUE(NoteSays("nothere.ktr")) << Note();
+  const int finished = Files().Finished();
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(Note().find("nothere.ktr"), std::string::npos) << Note();
+
+  // Any other note is not a refusal's: an open leaves it to the decode.
+  nelvo::SetStatusNote("Settings not saved: nelvo.ini");
+  EXPECT_EQ(OpenThroughCommand(trace), 0);
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(Note(), "Settings not saved: nelvo.ini");
 }
