@@ -19,6 +19,7 @@
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
+#include "nelvo/gui/monitor/statistics_view_draw.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
@@ -79,11 +80,14 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
     if (!HasFocus()) SetFocus();
     event.Skip();
   });
-  // A register box too narrow for its field's name names it whole.
+  // A register box too narrow for its field's name names it whole, and so
+  // does a statistics cell showing a count's short form.
   Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
     const int row = views::ItemRow(items_.current());
     if (row == views::kItemRegisterList || row == views::kItemRegisterMap)
       nelvo::gui::ShowShortenedRegisterText(*this, lastRegisterScreen_, event.GetPosition());
+    else if (row == views::kItemStatistics)
+      nelvo::gui::ShowShortenedStatisticsCount(*this, lastStatistics_, event.GetPosition());
     else if (GetToolTip() != nullptr)
       UnsetToolTip();
     event.Skip();

@@ -14,6 +14,12 @@ std::string Fixed(double v) {
 
 StatisticsCell StatisticsViewCell(int x, int y, int w, int h, std::string text) { return {x, y, w, h, std::move(text)}; }
 
+StatisticsCell CountCell(int x, int y, int w, int h, double value) {
+  StatisticsCell c{x, y, w, h, Fixed(value)};
+  c.count = true;
+  return c;
+}
+
 StatisticsCell Result(int x, int y, int w, int h, bool ok) {
   StatisticsCell c{x, y, w, h, ok ? "OK" : "NOK"};
   c.fill = ok ? Rgb{0, 140, 0} : Rgb{255, 0, 0};
@@ -22,6 +28,20 @@ StatisticsCell Result(int x, int y, int w, int h, bool ok) {
 }
 
 }  // namespace
+
+std::string ShortCount(double value, int decimals) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*e", std::clamp(decimals, 0, 6), value);
+  // "1.00e+09" reads "1.00e9".
+  std::string text = b;
+  const size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string exponent = text.substr(e + 1);
+  const bool negative = !exponent.empty() && exponent[0] == '-';
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
+  while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+  return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
 
 const std::array<const char*, 8>& GlobalCounterNames() {
   static const std::array<const char*, 8> names = {
@@ -62,8 +82,8 @@ std::vector<StatisticsCell> LayoutStatisticsCompare(const StatisticsValues& curr
   for (int k = 0; k < 8; ++k) {
     const int y = 50 + 22 * k;
     out.push_back(StatisticsViewCell(10, y, 150, 22, GlobalCounterNames()[k]));
-    out.push_back(StatisticsViewCell(160, y, 150, 22, Fixed(current.global[k])));
-    out.push_back(StatisticsViewCell(310, y, 150, 22, Fixed(reference.global[k])));
+    out.push_back(CountCell(160, y, 150, 22, current.global[k]));
+    out.push_back(CountCell(310, y, 150, 22, reference.global[k]));
     out.push_back(StatisticsViewCell(460, y, 230, 22, ""));
     out.push_back(Result(650, y, 120, 22, current.global[k] == reference.global[k]));
   }
@@ -75,8 +95,8 @@ std::vector<StatisticsCell> LayoutStatisticsCompare(const StatisticsValues& curr
     out.push_back(StatisticsViewCell(10, Y, 190, 20, "Result"));
     for (int n = 0; n < 16; ++n) {
       const int x = 200 + w * n;
-      out.push_back(StatisticsViewCell(x, Y - 42, w, 20, Fixed(current.device[j][n])));
-      out.push_back(StatisticsViewCell(x, Y - 22, w, 22, Fixed(reference.device[j][n])));
+      out.push_back(CountCell(x, Y - 42, w, 20, current.device[j][n]));
+      out.push_back(CountCell(x, Y - 22, w, 22, reference.device[j][n]));
       out.push_back(Result(x, Y, w, 20, current.device[j][n] == reference.device[j][n]));
     }
   }

@@ -35,7 +35,19 @@ struct StatisticsCell {
   std::string text;
   Rgb fill{240, 240, 240};
   Rgb textColour{20, 20, 85};
+  // A current or reference value: a cell too narrow for it shows it in a
+  // narrower face or in its short form (ShortCount).
+  bool count = false;
+  // As painted: the text drawn when it differs from `text`, and whether the
+  // narrower face drew it.
+  std::string shown;
+  bool condensed = false;
 };
+
+// A count in its short form, with `decimals` digits after the point:
+// 1000000000 reads "1.00e9" (2), "1.0e9" (1) or "1e9" (0). Its exponent
+// marks it as shortened.
+std::string ShortCount(double value, int decimals);
 
 // Display modes 1-3; modes 2 and 3 draw nothing. In a panel of `width`
 // (0: any) the sixteen device columns narrow to end inside it.

@@ -81,5 +81,19 @@ TEST(StatisticsView, CaptureSheetAfterARecordingStart) {
   EXPECT_EQ(sheet.lines[0].y1, 770);
 }
 
+// A count's short form keeps its leading digits and its magnitude, the
+// exponent without sign or leading zeros.
+TEST(StatisticsView, ShortCountsKeepTheirMagnitude) {
+  const struct {
+    double value;
+    int decimals;
+    const char* shown;
+  } cases[] = {
+      {1e9, 2, "1.00e9"},        {999999999, 2, "1.00e9"}, {12345678, 2, "1.23e7"}, {12345678, 1, "1.2e7"},
+      {9999999999, 1, "1.0e10"}, {1e10, 0, "1e10"},        {0, 2, "0.00e0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(views::ShortCount(c.value, c.decimals), c.shown) << c.value;
+}
+
 }  // namespace
 }  // namespace nelvo::test

@@ -4,8 +4,17 @@
 #include <wx/wx.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "nelvo/backend/app/program_export.h"
 #include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/export/my_export.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/monitor/monitor_items.h"
 #include "nelvo/backend/views/frame/top_strip.h"
@@ -15,7 +24,9 @@
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/monitor/statistics_view_draw.h"
 #include "platform/base.h"
+#include "platform/files.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 
@@ -145,6 +156,109 @@ TEST_F(MonitorStatistics, DeviceColumnsFitTheWindowAndModesTwoAndThreeHideTheCri
   }
   Press(views::kIdStatisticsMode1);
   EXPECT_EQ(ShownCriteriaRows(), 13);
+}
+
+// Counts of 10^7 to 10^10, as a long recording gathers them: at the default
+// size and at the narrowest device columns each count reads whole (in the
+// condensed face where its cell is narrow) or in its short form, marked by
+// its exponent, with the whole count as the cell's tooltip; never cut short
+// unseen. The whole counts are the statistics export's.
+TEST_F(MonitorStatistics, LargeCountsReadWholeOrInTheirShortForm) {
+  nelvo::DecoderStatistics& s = nelvo::g_decoderStats;
+  const double large[] = {1e7,        12345678,   99999999,  123456789, 999999999, 1e9,
+                          1234567890, 9999999999, 1e10,      10000001,  87654321,  555555555};
+  const size_t kinds = sizeof large / sizeof large[0];
+  std::atomic<double>* globals[8] = {&s.frameCount,          &s.pingCount,           &s.newBoundaryCount,
+                                     &s.lostRecordCount,     &s.lostStaticSyncCount, &s.lostDynamicSyncCount,
+                                     &s.parityErrorCount,    &s.invalidOpcodeCount};
+  std::atomic<double>* tables[5] = {s.ackCount, s.nakCount, s.noReplyCount, s.readCount, s.writeCount};
+  for (int k = 0; k < 8; ++k) globals[k]->store(large[k % kinds]);
+  for (int j = 0; j < 5; ++j)
+    for (int n = 0; n < 16; ++n) tables[j][n].store(large[(n + 3 * j) % kinds]);
+
+  // The statistics export: one line per counter, the devices' counts after
+  // the name.
+  nelvo::CurrentExportSettings().path = (base_.path() / "statistics.csv").string();
+  ASSERT_EQ(nelvo::ProgramExport().ExportStatistics(), nelvo::kExportDone);
+  std::map<std::string, std::vector<std::string>> exported;
+  std::istringstream lines(platform::ReadFile(base_.path() / "statistics.csv").value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    line = line.substr(0, line.find(';'));
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (fields.size() >= 2) exported[fields[0]] = {fields.begin() + 1, fields.end()};
+  }
+  ASSERT_EQ(exported["FrameCounter"], std::vector<std::string>{"10000000"});
+  ASSERT_EQ(exported["PACKCounter"].size(), 16u);
+
+  int narrowest = 0, shortened = 0;
+  // 868: the panel just holds the device columns at their narrowest.
+  for (int width : {1200, 1024, 868}) {
+    SCOPED_TRACE("client width " + std::to_string(width));
+    frame_->SetClientSize(width, width == 1200 ? 1000 : 740);
+    Redraw(frame_);
+    frame_->top_labels()->ShowViewPage9();
+    Press(views::kIdStatistics);
+    ASSERT_EQ(panel_->current_item(), views::kItemStatistics);
+    const std::vector<views::StatisticsCell> cells = panel_->last_statistics();
+    ASSERT_FALSE(cells.empty());
+    const int panelWidth = panel_->GetClientSize().x;
+    auto at = [&](int x, int y) {
+      auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.x == x && c.y == y; });
+      EXPECT_NE(it, cells.end()) << x << ", " << y;
+      return it == cells.end() ? views::StatisticsCell{} : *it;
+    };
+    // Device 1's header gives the column width.
+    auto header1 = std::find_if(cells.begin(), cells.end(), [](const auto& c) { return c.y == 230 && c.text == "1"; });
+    ASSERT_NE(header1, cells.end());
+    const int w = header1->x - 200;
+    narrowest = w;
+    // The counts are the export's, whole.
+    for (int k = 0; k < 8; ++k)
+      EXPECT_EQ(at(160, 50 + 22 * k).text, exported[views::GlobalCounterNames()[k]].at(0)) << k;
+    for (int j = 0; j < 5; ++j)
+      for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(at(200 + w * n, 290 + 66 * j - 42).text, exported[views::DeviceCounterNames()[j]].at(n)) << j << ", " << n;
+
+    // Each count as drawn: inside its cell, whole or in its marked short form.
+    wxClientDC dc(panel_);
+    for (const views::StatisticsCell& c : cells) {
+      if (!c.count) continue;
+      const std::string drawn = c.shown.empty() ? c.text : c.shown;
+      const wxFont font = nelvo::gui::StatisticsCellFont(c.condensed);
+      int tw = 0, th = 0;
+      dc.GetTextExtent(wxString::FromUTF8(drawn), &tw, &th, nullptr, nullptr, &font);
+      EXPECT_LE(tw, nelvo::gui::StatisticsCellTextRoom(c)) << drawn << " at " << c.x << ", " << c.y;
+      EXPECT_LE(c.x + c.width, panelWidth) << drawn << " at " << c.x << ", " << c.y;
+      if (c.shown.empty()) continue;
+      ++shortened;
+      const double whole = std::strtod(c.text.c_str(), nullptr);
+      EXPECT_NE(c.shown.find('e'), std::string::npos) << c.shown;
+      EXPECT_NEAR(std::strtod(c.shown.c_str(), nullptr), whole, whole * 0.05) << c.shown << " for " << c.text;
+      // The mouse over it shows the whole count.
+      wxMouseEvent move(wxEVT_MOTION);
+      move.SetPosition(wxPoint(c.x + c.width / 2, c.y + c.height / 2));
+      move.SetEventObject(panel_);
+      panel_->GetEventHandler()->ProcessEvent(move);
+      EXPECT_EQ(panel_->GetToolTipText().utf8_string(), c.text) << c.shown;
+    }
+    // Off the shortened cells the panel has no tooltip.
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(20, 25));
+    move.SetEventObject(panel_);
+    panel_->GetEventHandler()->ProcessEvent(move);
+    EXPECT_EQ(panel_->GetToolTip(), nullptr);
+    if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr)
+      nelvo::gui_test::Screenshot(panel_).SaveFile(
+          std::string(shots) + "/statistics_large_" + std::to_string(width) + ".png", wxBITMAP_TYPE_PNG);
+  }
+  EXPECT_EQ(narrowest, 40) << "the narrowest columns were not reached";
+  EXPECT_GT(shortened, 0);
+
+  for (int k = 0; k < 8; ++k) globals[k]->store(0);
+  for (int j = 0; j < 5; ++j)
+    for (int n = 0; n < 16; ++n) tables[j][n].store(0);
 }
 
 }  // namespace
