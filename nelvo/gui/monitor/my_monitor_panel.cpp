@@ -19,7 +19,7 @@
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
-#include "nelvo/gui/monitor/statistics_view_draw.h"
+#include "nelvo/gui/monitor/statistics_cell_fit.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"

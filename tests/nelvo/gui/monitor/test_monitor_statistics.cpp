@@ -24,7 +24,7 @@
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
-#include "nelvo/gui/monitor/statistics_view_draw.h"
+#include "nelvo/gui/monitor/statistics_cell_fit.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
