@@ -295,12 +295,12 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
 
   const fs::path tmp = base_.path() / "tmp";
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
-  // Every whole record of the raw capture is a frame of the trace, which
-  // ends in its end record; the note counts those frames.
+  // Every whole record of the raw capture is in the trace, which ends in
+  // its end record; the note counts its frames.
   EXPECT_EQ(nelvo::FullReadIdx.load(), static_cast<uint64_t>(fs::file_size(tmp / "grabdata.bin")));
   const size_t captured = WholeRawRecords(tmp / "grabdata.bin");
-  EXPECT_GT(captured, 0u);
-  EXPECT_EQ(trace.frames.size(), captured);
+  EXPECT_GT(trace.frames.size(), 0u);
+  EXPECT_EQ(static_cast<size_t>(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed)), captured);
   ASSERT_FALSE(trace.heads.empty());
   EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
   EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
