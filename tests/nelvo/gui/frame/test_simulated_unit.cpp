@@ -348,6 +348,8 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheLiveView) {
   EXPECT_EQ(frame_->status_bar()->GetStatusText(1), "disk full: live view stopped");
   EXPECT_NE(top->info_text(), "STOP");
   EXPECT_FALSE(top->control(2054)->IsShownOnScreen());
+  nelvo::gui_test::Redraw(frame_);
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_live_view_disk_full.png"));
   EXPECT_EQ(Command("TGSTOP,022"), 0);
   EXPECT_EQ(Command("GetActionStatus,026"), 0);
 }
