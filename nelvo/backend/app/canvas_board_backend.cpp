@@ -59,8 +59,10 @@ int BoardBackend::StopRecording() {
   return stopped;
 }
 
+// A live view that a failed write stopped is stopped by the windows too.
 bool BoardBackend::RecordingStoppedUnder() {
-  return thread_->StoppedUnconverted() || (thread_->Recording() && nelvo::RecordWriteFailed.load());
+  return thread_->StoppedUnconverted() || (thread_->Recording() && nelvo::RecordWriteFailed.load()) ||
+         (thread_->LiveView() && nelvo::LiveViewWriteFailed.load());
 }
 
 

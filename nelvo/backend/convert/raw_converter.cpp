@@ -187,9 +187,18 @@ bool RawConverter::Open(const std::filesystem::path& tracePath) {
   dynIndex_ = 1;
   dynError_ = false;
   stats_ = {};
+  triggersWritten_.clear();
+  replay_.clear();
   ProgressPercent.store(0);
   ProgressDetail.store(0);
   return writer_.Create(tracePath);
+}
+
+bool RawConverter::StartOver(const std::filesystem::path& tracePath) {
+  std::vector<Trigger> written = std::move(triggersWritten_);
+  const bool opened = Open(tracePath);
+  replay_ = std::move(written);
+  return opened;
 }
 
 // Inline: every record asks for its time.
@@ -240,9 +249,11 @@ void RawConverter::UpdateRate(uint32_t ms, uint32_t ns, uint64_t bits) {
 
 void RawConverter::WriteTriggers(uint64_t tick) {
   for (uint32_t i = 0; i < 2; ++i) {
+    // A conversion started over takes the trigger's earlier times first.
+    auto replayed = std::find_if(replay_.begin(), replay_.end(), [i](const Trigger& t) { return t.number == i; });
     std::atomic<uint64_t>* time = timing_.triggerTime[i];
-    if (time == nullptr) continue;
-    const uint64_t at = time->load();
+    if (replayed == replay_.end() && time == nullptr) continue;
+    const uint64_t at = replayed != replay_.end() ? replayed->tick : time->load();
     if (at == 0 || tick < at) continue;
     uint32_t ms = 0, ns = 0;
     TimeOf(at, ms, ns);
@@ -250,7 +261,9 @@ void RawConverter::WriteTriggers(uint64_t tick) {
     lastMs_ = ms;
     lastNs_ = ns;
     ++stats_.triggers;
-    time->store(0);
+    triggersWritten_.push_back({i, at});
+    if (replayed != replay_.end()) replay_.erase(replayed);
+    else time->store(0);
   }
 }
 

@@ -37,6 +37,10 @@ class RawConverter {
   // Resets the state and creates the trace file. False when it cannot be
   // created (records are then counted but not written).
   bool Open(const std::filesystem::path& tracePath);
+  // As Open, for converting the same capture again from its start: the
+  // triggers written so far are written again where they were (their times
+  // were taken from the capture timing).
+  bool StartOver(const std::filesystem::path& tracePath);
   bool IsOpen() const { return writer_.IsOpen(); }
   // A write of the trace failed since Open (a full disk).
   bool WriteFailed() const { return writer_.Failed(); }
@@ -111,6 +115,13 @@ class RawConverter {
   bool dynError_ = false;
 
   Stats stats_;
+
+  struct Trigger {
+    uint32_t number;  // 0 or 1
+    uint64_t tick;
+  };
+  std::vector<Trigger> triggersWritten_;
+  std::vector<Trigger> replay_;  // of a conversion started over, not yet written
 };
 
 }  // namespace nelvo

@@ -66,6 +66,11 @@ class Bin2Message : public BusStateSink {
   void Flush();
   // Publishes the counts and writes the files of the live decode so far.
   void ShowLive();
+  // A write of the live decode's files failed (a full disk).
+  bool LiveFilesFailed();
+  // Ends the live decode, if one runs, and empties its files, giving their
+  // room back: a recording's decode rebuilds them from its trace.
+  void DiscardLive();
   // Makes the records written so far visible to readers of the files.
   void FlushFiles();
 

@@ -89,6 +89,20 @@ void Bin2Message::ShowLive() {
   FlushFiles();
 }
 
+bool Bin2Message::LiveFilesFailed() {
+  std::lock_guard lock(liveMutex_);
+  return live_ && (index_.failed() || data_.history().failed());
+}
+
+void Bin2Message::DiscardLive() {
+  std::lock_guard lock(liveMutex_);
+  if (live_) CloseIndexFiles();
+  live_ = false;
+  // Created anew, the files are empty.
+  OpenIndexFiles(true);
+  CloseIndexFiles();
+}
+
 void Bin2Message::Flush() {
   std::lock_guard lock(liveMutex_);
   if (!live_) return;

@@ -50,12 +50,17 @@ bool BoardThread::ReadBoard(uint32_t address, size_t length, uint8_t* out) {
 }
 
 void BoardThread::AppendLive(const uint8_t* data, size_t n) {
-  // A recording whose files could not be written keeps what they hold.
+  // A recording or live view whose files could not be written keeps what
+  // they hold.
   if (n == 0 || (recording_.load() && RecordWriteFailed.load())) return;
+  const bool liveViewOnly = liveView_.load() && !recording_.load();
+  if (liveViewOnly && LiveViewWriteFailed.load()) return;
+  bool ok = false;
   if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
-    std::fwrite(data, 1, n, f);
-    std::fclose(f);
+    ok = std::fwrite(data, 1, n, f) == n;
+    ok = std::fclose(f) == 0 && ok;
   }
+  if (!ok && liveViewOnly) NoteLiveViewWriteFailure();
 }
 
 void BoardThread::PollMessages() {

@@ -54,6 +54,18 @@ std::filesystem::path RecordReservePath();
 void NoteRecordWriteFailure();
 // Cleared for a new recording.
 void ClearRecordWriteFailure();
+// A write of a live view's files failed (the disk is full): the live view
+// stops at once, and the windows stop it as STOP does.
+extern std::atomic<bool> LiveViewWriteFailed;
+inline constexpr const char* kLiveViewDiskFullNote = "disk full: live view stopped";
+// Marks the failure and says so (the first one counts); thread safe.
+void NoteLiveViewWriteFailure();
+// Cleared for a new live view, with its note.
+void ClearLiveViewWriteFailure();
+// Writes the room kept back (RecordReservePath) for a recording or a live
+// view; GiveUpDiskReserve hands it back.
+void KeepDiskReserve();
+void GiveUpDiskReserve();
 // The last recording's note, empty when it had none.
 std::string RecordingNote();
 // Puts what the status bar's second field says about the last recording (a

@@ -1,6 +1,8 @@
 #include "nelvo/backend/session/board_capture.h"
 
+#include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/tmp_names.h"
@@ -27,6 +29,7 @@ std::atomic<uint32_t> FrameRingOverruns{0};
 std::atomic<bool> RecordWriteFailed{false};
 std::atomic<bool> RecordWriteFailureUnanswered{false};
 std::atomic<int64_t> RecordFramesKept{-1};
+std::atomic<bool> LiveViewWriteFailed{false};
 
 std::filesystem::path RecordReservePath() { return platform::Folder("tmp") / ".grabdata.reserve"; }
 
@@ -42,6 +45,27 @@ void ClearRecordWriteFailure() {
   RecordFramesKept.store(-1);
   SetRecordingNote("");
 }
+
+void NoteLiveViewWriteFailure() {
+  if (LiveViewWriteFailed.exchange(true)) return;
+  platform::DebugLog("Live view: a write failed (disk full), the live view stops\n");
+  SetRecordingNote(kLiveViewDiskFullNote);
+}
+
+void ClearLiveViewWriteFailure() {
+  LiveViewWriteFailed.store(false);
+  if (RecordingNote() == kLiveViewDiskFullNote) SetRecordingNote("");
+}
+
+void KeepDiskReserve() {
+  if (std::FILE* f = platform::Open(RecordReservePath(), "wb")) {
+    const std::vector<char> room(kRecordReserveBytes, 0);
+    const bool whole = std::fwrite(room.data(), 1, room.size(), f) == room.size();
+    if (std::fclose(f) != 0 || !whole) platform::Remove(RecordReservePath());
+  }
+}
+
+void GiveUpDiskReserve() { platform::Remove(RecordReservePath()); }
 
 namespace {
 std::mutex noteMutex;

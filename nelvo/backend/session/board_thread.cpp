@@ -201,11 +201,17 @@ void BoardThread::StopRecordingUnder() {
 }
 
 bool BoardThread::StartLiveView() {
+  ClearLiveViewWriteFailure();
+  // Room kept back for the command files should the disk fill.
+  KeepDiskReserve();
   MessageEndOffset.store(0);
   TruncateLiveFile();
   WriteIdx.store(0);
   TraceEndTime.Store(0, 0);
-  if (!PostAction(kActionStartLiveView, postWaitMs_.load())) return false;
+  if (!PostAction(kActionStartLiveView, postWaitMs_.load())) {
+    GiveUpDiskReserve();
+    return false;
+  }
   SetBoardStatus(BoardStatus::kLiveView);
   SetActivity(Activity::kLiveView);
   return true;
@@ -221,6 +227,7 @@ void BoardThread::StopLiveView() {
   // The write thread has decoded every message the run delivered, is idle
   // and has closed its file once this returns.
   if (writer_ != nullptr) writer_->CloseLiveView();
+  GiveUpDiskReserve();
 }
 
 int BoardThread::GetActionStatus() const {

@@ -37,6 +37,8 @@ void DecoderLiveSink::AddMessage(const uint8_t record[kLiveRecordBytes], uint32_
 }
 void DecoderLiveSink::Show() { decoder_->ShowLive(); }
 void DecoderLiveSink::Flush() { decoder_->Flush(); }
+bool DecoderLiveSink::WriteFailed() { return decoder_->LiveFilesFailed(); }
+void DecoderLiveSink::Discard() { decoder_->DiscardLive(); }
 
 WriteThread::WriteThread(LiveMessageSink* sink)
     : ownSink_(sink == nullptr ? std::make_unique<DecoderLiveSink>() : nullptr),
@@ -95,8 +97,28 @@ void WriteThread::Run() {
 
 void WriteThread::Pass() {
   std::lock_guard<std::mutex> lock(files_);
+  StopLiveDecodeOnFailure();
   ConvertRaw();
   ReadLiveMessages();
+  StopLiveDecodeOnFailure();
+}
+
+void WriteThread::StopLiveDecodeOnFailure() {
+  if (liveStopped_ || live_ == nullptr || sink_ == nullptr) return;
+  const bool decodeFailed = sink_->WriteFailed();
+  if (mode_.load() == 1) {
+    // The capture wins over what can be rebuilt from it: the live decode's
+    // files, which grow far faster than the capture, stop and give their
+    // room to the rest of the trace.
+    if (decodeFailed) NoteRecordWriteFailure();
+    if (!RecordWriteFailed.load()) return;
+    sink_->Discard();
+  } else {
+    if (decodeFailed) NoteLiveViewWriteFailure();
+    if (!LiveViewWriteFailed.load()) return;
+    sink_->Flush();
+  }
+  liveStopped_ = true;
 }
 
 bool WriteThread::Idle() {
@@ -145,11 +167,7 @@ void WriteThread::CreateRecordFile() {
   RecordClosed.store(0);
   if (record_ != nullptr) std::fclose(record_);
   // Room kept back for the command files should the disk fill.
-  if (std::FILE* f = platform::Open(RecordReservePath(), "wb")) {
-    const std::vector<char> room(kRecordReserveBytes, 0);
-    const bool whole = std::fwrite(room.data(), 1, room.size(), f) == room.size();
-    if ((std::fclose(f) != 0 || !whole)) platform::Remove(RecordReservePath());
-  }
+  KeepDiskReserve();
   record_ = platform::Open(RecordFilePath(), "wb+");
   if (record_ != nullptr) {
     std::setvbuf(record_, nullptr, _IOFBF, 1u << 20);
@@ -167,9 +185,14 @@ void WriteThread::CloseRecordWriteFile() {
   SetActivity(Activity::kConverting);
   if (record_ != nullptr) {
     std::fflush(record_);
-    std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET);
-    converter_.ConvertLastPart(record_);
-    if (converter_.WriteFailed()) NoteRecordWriteFailure();
+    if (!converter_.WriteFailed()) {
+      std::fseek(record_, static_cast<long>(rawOffset_), SEEK_SET);
+      converter_.ConvertLastPart(record_);
+    }
+    if (converter_.WriteFailed()) {
+      NoteRecordWriteFailure();
+      ConvertAgain();
+    }
     std::fclose(record_);
     record_ = nullptr;
   }
@@ -183,6 +206,18 @@ void WriteThread::CloseRecordWriteFile() {
   RecordClosed.store(1);
 }
 
+void WriteThread::ConvertAgain() {
+  // The trace lost bytes where its write failed: with the live decode's
+  // files emptied, the whole raw capture is converted again into the room
+  // they gave back.
+  if (sink_ != nullptr && !liveStopped_) sink_->Discard();
+  liveStopped_ = true;
+  platform::DebugLog("Recording: the trace could not be written whole, converting the capture again\n");
+  converter_.StartOver(RecordTracePath());
+  std::fseek(record_, static_cast<long>(kRawHeaderBytes), SEEK_SET);
+  converter_.ConvertLastPart(record_);
+}
+
 void WriteThread::OpenLiveViewFile() {
   std::lock_guard<std::mutex> lock(files_);
   WriteIdx.store(0);
@@ -194,6 +229,7 @@ void WriteThread::OpenLiveViewFile() {
   if (sink_ != nullptr) sink_->Reset();
   havePrevTick_ = false;
   unshown_ = false;
+  liveStopped_ = false;
   LastLiveMessageId.store(0);
   FullReadIdx.store(0);
   mode_.store(2);
@@ -212,6 +248,7 @@ void WriteThread::CloseLiveView() {
   // The run has stopped, so lv.bin is complete: reading it to its end here,
   // under the loop's lock, leaves nothing behind however far the loop lags.
   while (ReadLiveMessages() != 0) {
+    StopLiveDecodeOnFailure();
   }
   mode_.store(0);
   WriteIdx.store(0);
@@ -266,7 +303,8 @@ uint64_t WriteThread::ReadLiveMessages() {
     });
     prevTick_ = tick;
     const TraceTime::Value end = TraceEndTime.Load();
-    if (sink_ != nullptr) sink_->AddMessage(rec, end.ms, end.ns);
+    // A decode stopped by a full disk takes no more.
+    if (sink_ != nullptr && !liveStopped_) sink_->AddMessage(rec, end.ms, end.ns);
     ReadIdx.store((ReadIdx.load() + kLiveRecordBytes) % kWriteThreadRing);
     liveOffset_ += kLiveRecordBytes;
   }

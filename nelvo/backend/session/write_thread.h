@@ -34,6 +34,11 @@ class LiveMessageSink {
   virtual void Show() {}
   // The live decode ends.
   virtual void Flush() = 0;
+  // A write of the live decode's files failed (a full disk).
+  virtual bool WriteFailed() { return false; }
+  // The live decode ends and gives its files' room back (a recording's
+  // decode rebuilds them from the trace).
+  virtual void Discard() { Flush(); }
 };
 
 extern std::atomic<uint32_t> LastLiveMessageId;
@@ -49,6 +54,8 @@ class DecoderLiveSink : public LiveMessageSink {
   void AddMessage(const uint8_t record[kLiveRecordBytes], uint32_t timeMs, uint32_t timeNs) override;
   void Show() override;
   void Flush() override;
+  bool WriteFailed() override;
+  void Discard() override;
 
  private:
   std::unique_ptr<Bin2Message> decoder_;
@@ -98,6 +105,12 @@ class WriteThread {
   // Reads one batch of new message records; returns how many it read.
   uint64_t ReadLiveMessages();
   void CloseLiveLocked();
+  // After a failed write the live decode stops: in a recording it gives its
+  // files' room to the capture, in a live view it keeps what they hold.
+  void StopLiveDecodeOnFailure();
+  // Converts the whole raw capture again, into a trace created anew, once
+  // a write of the trace failed while the recording ran.
+  void ConvertAgain();
 
   std::unique_ptr<LiveMessageSink> ownSink_;
   LiveMessageSink* sink_;
@@ -114,6 +127,7 @@ class WriteThread {
   uint64_t liveOffset_ = 0;
   bool havePrevTick_ = false;
   bool unshown_ = false;  // messages added since the sink last showed them
+  bool liveStopped_ = false;  // the live decode was stopped by a failed write
   uint64_t prevTick_ = 0;
 };
 

@@ -95,6 +95,38 @@ TEST_F(RawConverterTest, FramesUnframedBitsAndTriggers) {
   EXPECT_EQ(c.heads[4].timeNs, c.heads[3].timeNs);
 }
 
+// A recording whose trace could not be written whole is converted again
+// from its start: the triggers the first pass took from the capture timing
+// are written again, and the trace is the one a single pass writes.
+TEST_F(RawConverterTest, AConversionStartedOverWritesItsTriggersAgain) {
+  uint8_t cw[6] = {0x31, 0x00, 0, 0x00, 0x11, 0x00};
+  const std::string raw = RawRecord(7, 100, 48, 2, FrameBits(48, 2, cw, 1), cw) +
+                          RawRecord(8, 200, 48, 2, FrameBits(48, 2, cw, 2), cw) +
+                          RawRecord(9, 300, 48, 2, FrameBits(48, 2, cw, 3), cw);
+  trigger1_ = 150;
+  trigger2_ = 50;
+  Convert(raw);
+  const auto trace = base_.path() / "tmp" / "grabdata.ktr";
+  const std::string once = platform::ReadFile(trace).value_or("");
+  ASSERT_FALSE(once.empty());
+
+  trigger1_ = 150;
+  trigger2_ = 50;
+  std::FILE* f = platform::Open(base_.path() / "tmp" / "grabdata.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  RawConverter c(Timing());
+  ASSERT_TRUE(c.Open(trace));
+  ASSERT_GT(c.ConvertRecord(f), 0u);
+  ASSERT_GT(c.ConvertRecord(f), 0u);
+  ASSERT_EQ(trigger1_.load() + trigger2_.load(), 0u);
+  ASSERT_TRUE(c.StartOver(trace));
+  std::fseek(f, 16, SEEK_SET);
+  c.ConvertLastPart(f);
+  std::fclose(f);
+  EXPECT_EQ(c.stats().triggers, 2u);
+  EXPECT_TRUE(platform::ReadFile(trace) == once);
+}
+
 TEST_F(RawConverterTest, UnframedWordsPackedByTheUnitAreReadBitForBit) {
   // Records packed by hand as the unit stores them: first bit on top of each
   // word; a partial last word holds its k mod 32 bits from bit k mod 32 down

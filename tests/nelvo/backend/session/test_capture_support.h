@@ -169,6 +169,12 @@ struct RecordingLiveSink : nelvo::LiveMessageSink {
     times.push_back(uint64_t{ms} * 1000000u + ns);
   }
   void Flush() override { ++flushes; }
+  // Stands for the live decoder's files: discarding them frees the room
+  // the file `files` takes.
+  void Discard() override {
+    ++discards;
+    if (!files.empty()) platform::Remove(files);
+  }
   size_t Count() {
     std::lock_guard<std::mutex> lock(mutex);
     return records.size();
@@ -176,7 +182,8 @@ struct RecordingLiveSink : nelvo::LiveMessageSink {
   std::mutex mutex;
   std::vector<std::string> records;
   std::vector<uint64_t> times;
-  std::atomic<int> resets{0}, flushes{0};
+  std::atomic<int> resets{0}, flushes{0}, discards{0};
+  std::filesystem::path files;
   std::atomic<bool> hold{false};
   std::atomic<int> held{0};  // messages that met the sink held
 };

@@ -4,10 +4,12 @@
 #include <sys/mount.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
@@ -229,7 +231,7 @@ namespace {
 class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
  protected:
   void SetUp() override {
-    if (::mount("tmpfs", base_.path().c_str(), "tmpfs", 0, "size=16m") != 0) {
+    if (::mount("tmpfs", base_.path().c_str(), "tmpfs", 0, "size=24m") != 0) {
       GTEST_SKIP() << "cannot mount a small file system here";
     }
     mounted_ = true;
@@ -243,19 +245,42 @@ class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
   bool mounted_ = false;
 };
 
+// Endless traffic of a write, a ping and a read, 48 x 2 frames at 3.072 MHz.
+std::string EndlessTraffic() {
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n"
+         "<Loop repeat=\"infinite\" >\r\n" +
+         Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + Frame(read) + "</Loop>\r\n</Generate>\r\n";
+}
+
+// Whole raw records of a raw capture file behind its header, up to the
+// first one cut short.
+size_t WholeRawRecords(const fs::path& path) {
+  const std::string raw = platform::ReadFile(path).value_or("");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+  size_t records = 0;
+  size_t at = nelvo::kRawHeaderBytes;
+  while (at + nelvo::kRawHeadBytes <= raw.size()) {
+    const size_t length = nelvo::RawDataBytes(bytes + at) + nelvo::kRawHeadBytes + nelvo::kRawTailBytes;
+    if (at + length > raw.size() || std::memcmp(bytes + at + length - 3, nelvo::kRawMarker, 3) != 0) break;
+    at += length;
+    ++records;
+  }
+  return records;
+}
+
 }  // namespace
 
 // The disk fills while a recording runs: the recording stops as STOP stops
-// it, the frames converted until then stay a readable trace, the count holds
-// only what the raw file holds, the status bar says so, and the next stop
-// command answers -3 once.
+// it, the live decode's files give their room to the capture, the whole raw
+// capture becomes the trace with its end record, the count holds only what
+// the raw file holds, the status bar says how many frames the trace holds,
+// and the next stop command answers -3 once.
 TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   const fs::path xml = base_.path() / "traffic.xml";
-  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
-  ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n<Loop repeat=\"infinite\" >\r\n" +
-               Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + "</Loop>\r\n</Generate>\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(xml, EndlessTraffic()));
   const int compiled = Files().Finished();
   ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
   ASSERT_TRUE(TickUntilJobDone(compiled));
@@ -270,10 +295,14 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
 
   const fs::path tmp = base_.path() / "tmp";
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
-  // The trace reads up to its last whole record, and the note counts those
-  // frames; how many there are depends on what reached the disk before it
-  // filled (the live decoder's files fill it too).
+  // Every whole record of the raw capture is in the trace, which ends in
+  // its end record; the note counts its frames.
   EXPECT_EQ(nelvo::FullReadIdx.load(), static_cast<uint64_t>(fs::file_size(tmp / "grabdata.bin")));
+  const size_t captured = WholeRawRecords(tmp / "grabdata.bin");
+  EXPECT_GT(trace.frames.size(), 0u);
+  EXPECT_EQ(static_cast<size_t>(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed)), captured);
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
   EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
   const wxString note = frame_->status_bar()->GetStatusText(1);
   EXPECT_EQ(note, wxString::Format("disk full: recording stopped after %zu frames", trace.frames.size()));
@@ -294,4 +323,33 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   EXPECT_EQ(Command("GetActionStatus,026"), 0);
   EXPECT_EQ(Command("StopRecordFull,008"), -3);
   EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+}
+
+// The disk fills while a live view runs: the live view stops on its first
+// failed write as a recording does, the status bar says so, and the room it
+// kept back takes the command files, so the next calls are served.
+TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheLiveView) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, EndlessTraffic()));
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_EQ(Command("StartRecordMessages,009"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->LiveView(); }));
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_EQ(top->info_text(), "STOP");
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // No command is sent while the disk is full: its file would not fit.
+  ASSERT_TRUE(TickUntil([&] { return !thread->LiveView(); }));
+
+  EXPECT_EQ(Command("GetActionStatus,026"), 0);
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(1), "disk full: live view stopped");
+  EXPECT_NE(top->info_text(), "STOP");
+  EXPECT_FALSE(top->control(2054)->IsShownOnScreen());
+  nelvo::gui_test::Redraw(frame_);
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_live_view_disk_full.png"));
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+  EXPECT_EQ(Command("GetActionStatus,026"), 0);
 }

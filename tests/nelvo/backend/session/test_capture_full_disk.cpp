@@ -1,0 +1,114 @@
+// A recording on a disk that the live decoder's files have filled keeps its
+// whole capture: those files give their room back, and the raw capture is
+// converted into the trace whole, with its end record.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nelvo/backend/core/raw_record.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
+
+namespace qvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The base folder on a small file system of its own (a tmpfs, which needs
+// the right to mount; skipped without it).
+class CaptureOnASmallDisk : public CaptureTest {
+ protected:
+  void SetUp() override {
+    if (::mount("tmpfs", base_.path().c_str(), "tmpfs", 0, "size=32m") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    mounted_ = true;
+    platform::EnsureFolderTree();
+    CaptureTest::SetUp();
+  }
+  void TearDown() override {
+    CaptureTest::TearDown();
+    if (mounted_) ::umount2(base_.path().c_str(), MNT_DETACH);
+  }
+  // Fills the disk up to `room` bytes left free.
+  void FillLeaving(const fs::path& path, uint64_t room) {
+    const uint64_t free = fs::space(path.parent_path()).available;
+    ASSERT_GT(free, room);
+    std::FILE* f = platform::Open(path, "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> block(1u << 16, 0);
+    for (uint64_t left = free - room; left > 0;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+      if (std::fwrite(block.data(), 1, n, f) != n) break;
+      left -= n;
+    }
+    std::fclose(f);
+  }
+  bool mounted_ = false;
+};
+
+size_t WholeRecordsOf(const fs::path& path) {
+  const std::string raw = platform::ReadFile(path).value_or("");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+  size_t records = 0;
+  for (size_t at = nelvo::kRawHeaderBytes; at + nelvo::kRawHeadBytes <= raw.size(); ++records) {
+    const size_t length = nelvo::RawDataBytes(bytes + at) + nelvo::kRawHeadBytes + nelvo::kRawTailBytes;
+    if (at + length > raw.size() || std::memcmp(bytes + at + length - 3, nelvo::kRawMarker, 3) != 0) break;
+    at += length;
+  }
+  return records;
+}
+
+std::string TrafficFrame(const std::string& cw) {
+  return "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+         "   <controlword " + cw + " />\r\n</Swframe>\r\n";
+}
+
+// The recording is stopped with the raw capture whole but too little room
+// left for the rest of its trace, which the conversion held back: the trace
+// write fails, the live decoder's files are emptied, and the capture is
+// converted again from its start into the room they gave back.
+TEST_F(CaptureOnASmallDisk, ATraceThatDidNotFitIsConvertedAgainIntoTheLiveFilesRoom) {
+  const nelvo::GeneratorProgram program = Compile(
+      "<Loop repeat=\"20000\" >\r\n" +
+          TrafficFrame("opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"") +
+          TrafficFrame("opcode=\"ping\" ssp=\"1\"") +
+          TrafficFrame("opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"") + "</Loop>\r\n",
+      "<Clock freq=\"3072000\" />\r\n");
+  // The write thread is held at its first message: nothing is converted
+  // while the unit plays.
+  sink_.hold = true;
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  ASSERT_TRUE(WaitFor([&] { return CaughtUp(); }));
+  ASSERT_GT(sink_.held.load(), 0);
+  // The live decoder's files take the disk, but for the room the raw
+  // capture keeps for its trace and the tail still to be saved.
+  sink_.files = Tmp() / "sf.idx";
+  ASSERT_NO_FATAL_FAILURE(FillLeaving(sink_.files, nelvo::kRecordTraceRoomBytes + (512u << 10)));
+  sink_.hold = false;
+  const TraceContents trace = StopAndConvert();
+
+  // Every whole raw record (the unit's unframed bits before the first
+  // frame among them) is in the trace, and every frame played.
+  EXPECT_EQ(nelvo::FullReadIdx.load(), fs::file_size(Tmp() / "grabdata.bin"));
+  EXPECT_EQ(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed),
+            static_cast<int>(WholeRecordsOf(Tmp() / "grabdata.bin")));
+  EXPECT_EQ(trace.frames.size(), EmittedFrames(Tmp(), program).size());
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+  EXPECT_EQ(sink_.discards.load(), 1);
+  EXPECT_FALSE(fs::exists(sink_.files));
+  // The note counts the frames the trace holds.
+  EXPECT_TRUE(nelvo::RecordWriteFailed.load());
+  EXPECT_EQ(nelvo::RecordFramesKept.load(), static_cast<int64_t>(trace.frames.size()));
+  EXPECT_EQ(nelvo::RecordingNote(),
+            "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames");
+}
+
+}  // namespace
+}  // namespace qvo::test
