@@ -469,6 +469,14 @@ TEST_F(DeviceEditorWindowTest, AHugeNameIsDrawnCutToItsCell) {
     EXPECT_EQ(name.compare(0, t.text.size(), t.text), 0) << "the name's start";
     EXPECT_GE(t.width, t.area_width) << "it fills its cell";
   }
+  // A click on the name makes the device current; the row is drawn cut again.
+  w.Logic().iCurrentDevice = -1;
+  Click(CellPoint(w.ListboxDevice(), 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return w.Logic().iCurrentDevice == 0; }));
+  drawn.clear();
+  w.ListboxDevice().Widget()->Refresh();
+  ASSERT_TRUE(PumpUntil([&] { return !drawn.empty(); }));
+  for (const ui::DrawnText& t : drawn) EXPECT_LE(t.text.size(), static_cast<size_t>(4 * std::max(t.area_width, 1)));
   const wxBitmap shot = ui::test::Grab(w.Frame());
   ASSERT_TRUE(shot.IsOk());
   EXPECT_TRUE(shot.ConvertToImage().SaveFile(ui::test::ShotPath("device_editor_huge_name.png"), wxBITMAP_TYPE_PNG));

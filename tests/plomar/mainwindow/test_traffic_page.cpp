@@ -553,7 +553,8 @@ std::pair<int64_t, std::string> SavedPing(const fs::path& file) {
 
 // A script saved without PING insertion, opened while the box is checked
 // with another period typed: the box and the period are the script's, and
-// saving it again writes insertion off.
+// saving it again writes insertion off; and one saved with it is opened
+// with it.
 TEST_F(TrafficPageTest, OpeningAScriptTakesItsOwnPingSetting) {
   Window1& w = Start();
   auto& p = w.Props();
@@ -586,6 +587,15 @@ TEST_F(TrafficPageTest, OpeningAScriptTakesItsOwnPingSetting) {
   const fs::path saved = base_ / "saved.lst";
   ASSERT_EQ(w.FileSave(&saved), 0);
   EXPECT_EQ(SavedPing(saved), (std::pair<int64_t, std::string>{0, "32"}));
+
+  // The other way round: a script with insertion on, opened while the box
+  // is unchecked, keeps it on.
+  ASSERT_EQ(SavedPing(script_), (std::pair<int64_t, std::string>{32, "32"}));
+  ASSERT_FALSE(box->Value());
+  dialogs_.QueuePath(script_.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileLoad"));
+  EXPECT_TRUE(box->Value());
+  EXPECT_EQ(p.iInsertPing, 32);
 }
 
 }  // namespace
