@@ -835,6 +835,7 @@ TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
     EXPECT_EQ(ListTexts(w.ListboxStats().Rows()), stats);
     EXPECT_EQ(ListTexts(w.ListboxDataPort().Rows()), streams);
   }
+  Shot(w, "ktr_parser_after_refusals.png");
 }
 
 }  // namespace
