@@ -73,7 +73,8 @@ void KtrParser::TaskLoadKtr_UpdateUI(const ui::Dictionary& args) {
       registers_->Rows().RemoveAllRows();
       stats_->Rows().RemoveAllRows();
       data_bytes_->Rows().RemoveAllRows();
-      // The reader has emptied the filtered rows with the capture.
+      // The reader has taken the file and empties the filtered rows with
+      // the capture next: the list shows them again from the top.
       ShowFiltered(false);
       InitFullList();
     } else if (key == "Update") {
