@@ -2,12 +2,17 @@
 // screen as a box while the main window lives, but never while a command of
 // the command file runs: the device library read at start-up, and a stream
 // that a full library set refuses.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 
 #include "platform/base.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "plomar/generation/own_command_file.h"
 #include "plomar/model/device_file.h"
 #include "plomar/tools/register_command.h"
@@ -97,9 +102,22 @@ TEST_F(SinkMessages, AStreamAFullSetRefusesIsSaidInABoxButNotDuringACommand) {
   generate();
   EXPECT_GE(Refusals(Messages()), 1u);
 
+  // Standard error, where the refusal goes while the command runs.
+  const fs::path errors = base_.path() / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
   const size_t shown = Messages().size();
-  EXPECT_EQ(Send("Import,007," + (kRegisters / "codec.csv").string() + ",3"), 0);
+  const int64_t answer = Send("Import,007," + (kRegisters / "codec.csv").string() + ",3");
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  EXPECT_EQ(answer, 0);
   EXPECT_EQ(Messages().size(), shown) << "no box while the command runs";
+  EXPECT_GE(Refusals(platform::SplitLines(platform::ReadFile(errors).value_or(""))), 1u);
   EXPECT_EQ(w.Props().flgRemoteCommandRunning, 0);
 }
 
