@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "platform/services.h"
 #include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/file_edit_menus.h"
 #include "plomar/mainwindow/finalize_host.h"
@@ -97,6 +98,7 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
 }
 
 Window1::~Window1() {
+  if (&platform::GetMessageSink() == &message_sink_) platform::SetMessageSink(nullptr);
   RemoveGenerationHost(*this);
   if (Messages::View() == this) Messages::SetView(nullptr);
 }
@@ -343,6 +345,9 @@ void Window1::CreateControls() {
 }
 
 void Window1::Open() {
+  // From the program's start on, what the back end reports reaches the
+  // screen (the device library read just below among it).
+  platform::SetMessageSink(&message_sink_);
   // The controls' own opening comes before the window's.
   Handler("EventListbox_Open");
   SetIconFile(ResourcePath("Plomar.ico").string());
@@ -359,7 +364,7 @@ void Window1::Open() {
   RebuildStreamRows();
   GetOpenRecent();
   RefreshInitControls();
-  Module1::LoadDevices(true);
+  Module1::LoadDevices(props_.flgRemoteCommandRunning != 0);
 }
 
 void Window1::EndTasks() {

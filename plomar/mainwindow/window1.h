@@ -15,6 +15,7 @@
 #include "plomar/mainwindow/traffic_page.h"
 #include "plomar/script/script_store_view.h"
 #include "plomar/ui/controls.h"
+#include "plomar/ui/core/message_sink.h"
 #include "plomar/ui/core/task.h"
 #include "plomar/ui/list_box.h"
 #include "plomar/ui/menu_bar.h"
@@ -170,6 +171,9 @@ class Window1 : public ui::Window,
   std::unique_ptr<FileEditMenus> file_edit_menus_;
   std::unique_ptr<FinalizeHost> finalize_host_;
   std::unique_ptr<OwnCommandHost> own_command_host_;
+  // The program's message sink while the window lives: boxes, but not while
+  // a remote command runs.
+  ui::DialogMessageSink message_sink_{[this] { return props_.flgRemoteCommandRunning != 0; }};
 
  public:
   FinalizeHost& Finalizer() { return *finalize_host_; }

@@ -179,7 +179,11 @@ void Window1::TakeLoadedScript(scriptfile::ScriptDocument&& script, const script
   props_.strCreator = script.Creator;
   props_.dCreationDate = script.CreationDate;
   props_.dModificationDate = script.ModificationDate;
+  // The period field's handler reads the check box: the box takes the
+  // script's state first, and the script's period stands after both.
+  if (auto* c = FindAs<CheckBox>("CB_PingInsert")) c->SetValue(script.iInsertPing > 0);
   if (auto* t = FindAs<TextField>("T_PingFrame")) t->SetText(script.PingFrameText);
+  props_.iInsertPing = script.iInsertPing;
   if (auto* t = FindAs<TextField>("T_Creator")) t->SetText(script.Creator);
   if (auto* t = FindAs<TextArea>("T_ScriptDef")) t->SetText(script.ScriptDef);
   if (auto* t = FindAs<TextField>("T_ScriptVar")) t->SetText(script.ScriptVar);

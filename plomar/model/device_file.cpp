@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -389,8 +391,13 @@ int64_t ReadDeviceDescription(const std::filesystem::path& file, std::vector<Dev
   if (file.empty() || !platform::Exists(file)) return kDeviceFileNotFound;
   std::error_code ec;
   if (std::filesystem::is_directory(platform::Resolve(file), ec)) return kDeviceFileNotFound;
+  // A pipe blocks the open and a device never ends: only regular files are
+  // read, checked before the open and again on what was opened.
+  if (!platform::IsRegularFile(file)) return kDeviceFileInvalidFormat;
   std::unique_ptr<std::FILE, FileCloser> stream(platform::Open(file, "rb"));
   if (!stream) return kDeviceFileReadError;
+  struct stat opened {};
+  if (::fstat(::fileno(stream.get()), &opened) != 0 || !S_ISREG(opened.st_mode)) return kDeviceFileInvalidFormat;
   platform::LineReader reader(stream.get());
   ScanLine line;
   if (!reader.Next(line.raw)) return std::ferror(stream.get()) ? kDeviceFileReadError : kDeviceFileInvalidFormat;
@@ -432,7 +439,10 @@ int64_t LoadDevices(bool quiet) {
     return ua != ub ? ua < ub : na < nb;
   });
   for (const auto& file : files) {
-    const int64_t result = LoadDeviceLib(file);
+    // What is there but is no regular file (a pipe, a device) is passed over
+    // and said, as a file that cannot be read.
+    const bool readable = platform::IsRegularFile(file) || !platform::Exists(file);
+    const int64_t result = readable ? LoadDeviceLib(file) : kDeviceFileReadError;
     // Read at start-up, unasked: the message names the file.
     if (result == kDeviceFileReadError && !quiet) {
       platform::GetMessageSink().Message("File Access Error : " + file.filename().string() + " could not be read",

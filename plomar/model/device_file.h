@@ -90,7 +90,8 @@ class DeviceReaderHooks {
 // Reads one description file, appending one device per Device line to
 // devices. Lines before the first Device line are ignored. Results:
 // kDeviceFileDone; kDeviceFileNotFound (nothing opened); kDeviceFileInvalidFormat
-// (first line without the marker, nothing added); kDeviceFileReadError (the
+// (no regular file, such as a pipe or a device, or a first line without the
+// marker; nothing added); kDeviceFileReadError (the
 // stream failed, a line refers to a port or register that does not exist, or
 // a decimal value lies outside the signed 64-bit range: what was read before
 // stays).
@@ -105,8 +106,9 @@ namespace Module1 {
 // Reads one library file into LibDevices.
 int64_t LoadDeviceLib(const std::filesystem::path& file);
 // Empties LibDevices and reads every description file of the libs folder,
-// in name order. A file whose reading fails part-way is reported through the
-// message sink unless quiet (a remote command is running). Always 0.
+// in name order. A file whose reading fails part-way, and an item that is no
+// regular file (a pipe, a device: passed over unread), is reported through
+// the message sink unless quiet (a remote command is running). Always 0.
 int64_t LoadDevices(bool quiet = false);
 
 }  // namespace Module1

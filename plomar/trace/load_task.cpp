@@ -16,17 +16,23 @@ std::string TraceCutText(uint64_t framesKept) {
 
 void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path& target, int64_t generation) {
   if (target.empty() || !platform::Exists(target)) return;
-  model.flgResultsPending = 1;
-  task.UpdateUI({{"LoadKtr", generation}});
-  task.Sleep(50);
   // The passes give the UI a turn through the task; a kill ends them there.
   struct WorkerScope {
     TraceModel& m;
     ~WorkerScope() { m.Worker = nullptr; }
   } scope{model};
   model.Worker = &task;
-  const int64_t r = model.FileLoadKtrRev2(target);
-  if (r != 0) {
+  // The views are cleared only for a file the reader takes: one refused
+  // before the previous trace is dropped keeps that trace, its lists and
+  // its analysis as they were, and is not analysed again.
+  bool accepted = false;
+  const int64_t r = model.FileLoadKtrRev2(target, [&] {
+    accepted = true;
+    model.flgResultsPending = 1;
+    task.UpdateUI({{"LoadKtr", generation}});
+    task.Sleep(50);
+  });
+  if (r != 0 || !accepted) {
     // The previous trace stays, and so do its results.
     model.flgResultsPending = 0;
     task.UpdateUI({{"Hide", generation}});

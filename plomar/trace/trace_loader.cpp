@@ -291,7 +291,7 @@ FrameParity SlotParity(const PackedRows& bits, size_t rows, unsigned columns, ui
 
 }  // namespace
 
-int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
+int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file, const std::function<void()>& accepted) {
   if (file.empty() || !platform::Exists(file)) return kNoFile;
 
   std::FILE* handle = platform::Open(file, "rb");
@@ -332,6 +332,7 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file) {
   }
 
   // The capture before this one is still in place.
+  if (accepted) accepted();
   RunProbe("FileLoadKtrRev2", -1);
   flgVCDLoaded = 0;
   iTraceData.clear();

@@ -54,8 +54,11 @@ class TraceModel {
   // views then list the new frames from the start.
   void TakeCapture(TraceModel& source);
   // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
-  // reported failure); kNoFile when the file is missing.
-  int64_t FileLoadKtrRev2(const std::filesystem::path& file);
+  // reported failure); kNoFile when the file is missing. `accepted` runs
+  // once the file is opened, measured and starts with a frame record, just
+  // before the previous trace is dropped: a file refused before (reported,
+  // result 0) leaves that trace and everything built from it untouched.
+  int64_t FileLoadKtrRev2(const std::filesystem::path& file, const std::function<void()>& accepted = {});
   // The nominal bus clock for a measured one (Hz); 0 for a measurement no
   // bus clock gives (below kLowestBusClock, past 32 bits, not finite).
   static constexpr double kLowestBusClock = 1000.0;

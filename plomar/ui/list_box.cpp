@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
@@ -22,6 +24,41 @@ namespace {
 constexpr int kTriangle = 16;  // room for the disclosure triangle per level
 constexpr int kCheck = 18;     // room for a check box
 constexpr int kDragSlop = 4;
+
+// The part of a cell's text that can reach the screen: no glyph a person
+// can read is narrower than a pixel, so a cell `width` pixels wide shows at
+// most that many characters. A longer text (a name of megabytes) is cut to
+// them, on the side its alignment shows, before the toolkit lays it out; a
+// text of a few times that many bytes is drawn as it is.
+std::string_view ShownPart(std::string_view text, int width, CellAlign align) {
+  const size_t most = static_cast<size_t>(std::max(width, 1));
+  if (text.size() <= 4 * most) return text;  // UTF-8 takes at most 4 bytes a character
+  auto continuation = [&text](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  // The byte `count` characters on from a character's first byte.
+  auto forward = [&](size_t at, size_t count) {
+    for (; at < text.size() && count > 0; --count)
+      for (++at; at < text.size() && continuation(at); ++at) {
+      }
+    return at;
+  };
+  auto backward = [&](size_t end, size_t count) {
+    for (; end > 0 && count > 0; --count)
+      for (--end; end > 0 && continuation(end); --end) {
+      }
+    return end;
+  };
+  if (align == CellAlign::Right) {
+    const size_t begin = backward(text.size(), most);
+    return text.substr(begin);
+  }
+  if (align == CellAlign::Center) {
+    size_t middle = text.size() / 2;
+    while (middle > 0 && continuation(middle)) --middle;
+    const size_t begin = backward(middle, most / 2);
+    return text.substr(begin, forward(begin, most) - begin);
+  }
+  return text.substr(0, forward(0, most));
+}
 }  // namespace
 
 class ListHeader : public wxWindow {
@@ -176,10 +213,13 @@ class ListBody : public wxVScrolledWindow {
         // The hook may have chosen colour, size and indent; the text follows.
         Color colour = tg.ForeColorSet() ? tg.ForeColor() : Color{tc.Red(), tc.Green(), tc.Blue()};
         tg.SetForeColor(colour);
-        const std::string& text = m.CellRef(row, col);
-        if (text.empty()) continue;
+        const std::string& whole = m.CellRef(row, col);
+        if (whole.empty()) continue;
         int tx = left + m.CellAlignmentOffset(row, col);
         CellAlign align = m.CellAlignment(row, col);
+        const std::string_view shown = ShownPart(whole, w, align);
+        const std::string cut = shown.size() == whole.size() ? std::string() : std::string(shown);
+        const std::string& text = shown.size() == whole.size() ? whole : cut;
         if (align == CellAlign::Right || align == CellAlign::Center) {
           int tw = tg.StringWidth(text);
           tx = align == CellAlign::Right ? w - 4 - tw + m.CellAlignmentOffset(row, col)

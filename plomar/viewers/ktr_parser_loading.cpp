@@ -73,6 +73,9 @@ void KtrParser::TaskLoadKtr_UpdateUI(const ui::Dictionary& args) {
       registers_->Rows().RemoveAllRows();
       stats_->Rows().RemoveAllRows();
       data_bytes_->Rows().RemoveAllRows();
+      // The reader has taken the file and empties the filtered rows with
+      // the capture next: the list shows them again from the top.
+      ShowFiltered(false);
       InitFullList();
     } else if (key == "Update") {
       model_.flgResultsPending = 0;
@@ -143,8 +146,8 @@ void KtrParser::LoadTarget() {
   // A load in progress is stopped and the new file loaded from its start,
   // so the rows and the frames they name stay together.
   StopLoad();
-  model_.iFilteredID.clear();
-  ShowFiltered(false);
+  // The lists go with the trace once the reader takes the new file (its
+  // "LoadKtr"): a file it refuses leaves them as they are.
   StartLoad(model_.TargetKtrFile);
 }
 

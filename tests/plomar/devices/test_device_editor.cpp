@@ -6,6 +6,9 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "platform/base.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
+#include "plomar/ui/graphics.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/devices/core/device_records.h"
 #include "tests/plomar/ui/gui_env.h"
@@ -409,6 +413,73 @@ TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
   EXPECT_EQ(Module1::Devices[0].Registers[1].BitFieldName, Strings{"READY"});
   ASSERT_EQ(w.ListboxBitField().Rows().RowCount(), 1);
   EXPECT_EQ(w.ListboxBitField().Rows().Cell(0, 3), "READY");
+}
+
+// Import Device on what is no regular file answers at once with its message
+// and adds nothing: a pipe (its open would wait for a writer for ever) and
+// a device that never ends.
+TEST_F(DeviceEditorWindowTest, ImportOfWhatIsNoRegularFileAnswersAtOnce) {
+  const fs::path pipe = base_.path() / "Dev_0001_0001.xml";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  DeviceEditor& w = Open();
+  for (const fs::path& file : {pipe, fs::path("/dev/zero")}) {
+    SCOPED_TRACE(file.string());
+    const size_t asked = Messages().size();
+    dialogs_.QueuePath(file.string());
+    EXPECT_TRUE(w.MenuBar3().Dispatch("FileImportDevice"));
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), "Invalid File Format");
+    EXPECT_TRUE(Module1::Devices.empty());
+    EXPECT_EQ(w.ListboxDevice().Rows().RowCount(), 0);
+  }
+}
+
+// A device whose name is megabytes long: the model keeps the whole name, and
+// the device list lays out only what its cell can show.
+TEST_F(DeviceEditorWindowTest, AHugeNameIsDrawnCutToItsCell) {
+  const std::string name = "Huge" + std::string(4'000'000, 'N');
+  const fs::path file = base_.path() / "Dev_0001_0002.xml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "<!-- Device/Product Description -->\r\n<Device Name=\"" << name
+        << "\" DeviceID=\"0x100102030405\" IconFile=\"\">\r\n</Device>\r\n";
+  }
+  std::vector<ui::DrawnText> drawn;
+  DeviceEditor& w = Open();
+  ui::SetDrawnTextObserver([&drawn](const ui::DrawnText& t) {
+    if (t.text.rfind("Huge", 0) == 0) drawn.push_back(t);
+  });
+  struct Unobserve {
+    ~Unobserve() { ui::SetDrawnTextObserver(nullptr); }
+  } unobserve;
+  dialogs_.QueuePath(file.string());
+  EXPECT_TRUE(w.MenuBar3().Dispatch("FileImportDevice"));
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(Module1::Devices.size(), 1u);
+  EXPECT_EQ(Module1::Devices[0].Name, name);
+  ASSERT_EQ(w.ListboxDevice().Rows().RowCount(), 1);
+  bool listed = false;
+  for (int c = 0; c < w.ListboxDevice().Rows().ColumnCount(); ++c) listed = listed || w.ListboxDevice().Rows().CellRef(0, c) == name;
+  EXPECT_TRUE(listed) << "the row holds the whole name";
+  w.ListboxDevice().Widget()->Refresh();
+  ASSERT_TRUE(PumpUntil([&drawn] { return !drawn.empty(); }));
+  ASSERT_TRUE(ui::test::Drawn(w.Frame()));
+  for (const ui::DrawnText& t : drawn) {
+    EXPECT_LE(t.text.size(), static_cast<size_t>(4 * std::max(t.area_width, 1)));
+    EXPECT_EQ(name.compare(0, t.text.size(), t.text), 0) << "the name's start";
+    EXPECT_GE(t.width, t.area_width) << "it fills its cell";
+  }
+  // A click on the name makes the device current; the row is drawn cut again.
+  w.Logic().iCurrentDevice = -1;
+  Click(CellPoint(w.ListboxDevice(), 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return w.Logic().iCurrentDevice == 0; }));
+  drawn.clear();
+  w.ListboxDevice().Widget()->Refresh();
+  ASSERT_TRUE(PumpUntil([&] { return !drawn.empty(); }));
+  for (const ui::DrawnText& t : drawn) EXPECT_LE(t.text.size(), static_cast<size_t>(4 * std::max(t.area_width, 1)));
+  const wxBitmap shot = ui::test::Grab(w.Frame());
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.ConvertToImage().SaveFile(ui::test::ShotPath("device_editor_huge_name.png"), wxBITMAP_TYPE_PNG));
 }
 
 }  // namespace

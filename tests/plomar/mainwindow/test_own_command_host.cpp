@@ -4,6 +4,7 @@
 
 #include "platform/base.h"
 #include "platform/files.h"
+#include "plomar/files/script_file.h"
 #include "plomar/generation/own_command_file.h"
 #include "plomar/mainwindow/own_command_host.h"
 #include "plomar/tools/register_command.h"
@@ -65,6 +66,35 @@ TEST_F(OwnCommands, TheTimerServesCommandsOnTheWindowsControls) {
   EXPECT_EQ(list->PopDeviceAddr().ListIndex(), 5);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(w.Props().flgRemoteCommandRunning, 0);
+}
+
+// The PING insertion period and field text a saved script holds.
+std::pair<int64_t, std::string> SavedPing(const fs::path& file) {
+  scriptfile::ScriptDocument doc;
+  const fs::path copy = file;
+  EXPECT_EQ(scriptfile::LoadScriptFile(&copy, doc).Result, 0) << file;
+  return {doc.iInsertPing, doc.PingFrameText};
+}
+
+// Code 12 turns PING insertion on with period 40; code 4 opens a script saved
+// without it and code 5 saves it: insertion stays off.
+TEST_F(OwnCommands, OpeningAScriptTakesItsOwnPingSetting) {
+  Window1& w = Start({"/opt/Plomar"});
+  fs::create_directories(platform::Folder("tmp"));
+  // The script without PING insertion, saved as the program saves it.
+  ASSERT_EQ(w.LoadScript(script_), 0);
+  w.FindAs<ui::CheckBox>("CB_PingInsert")->SetValue(false);
+  const fs::path off = base_ / "no ping.lst";
+  ASSERT_EQ(w.FileSave(&off), 0);
+  EXPECT_EQ(Send("Ping,012,1,40,0"), 0);
+  ASSERT_EQ(w.Props().iInsertPing.load(), 40);
+  EXPECT_EQ(Send("Load,004," + off.string()), 0);
+  EXPECT_FALSE(w.FindAs<ui::CheckBox>("CB_PingInsert")->Value());
+  EXPECT_EQ(w.Props().iInsertPing.load(), 0);
+  const fs::path saved = base_ / "saved.lst";
+  EXPECT_EQ(Send("Save,005," + saved.string()), 0);
+  EXPECT_EQ(SavedPing(saved), (std::pair<int64_t, std::string>{0, "32"}));
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "plomar/files/script_file.h"
 #include "plomar/mainwindow/feed_selector.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
@@ -540,6 +541,61 @@ TEST_F(TrafficPageTest, RealInputOnThePageAndTheSelector) {
   EXPECT_EQ(list.Rows().Cell(2, 2), content(2).Summary());
   EXPECT_EQ(p.flgScriptWasEdited, 1);
   Shot(w, "plomar_traffic_page.png");
+}
+
+// The PING insertion period and field text a saved script holds.
+std::pair<int64_t, std::string> SavedPing(const fs::path& file) {
+  scriptfile::ScriptDocument doc;
+  const fs::path copy = file;
+  EXPECT_EQ(scriptfile::LoadScriptFile(&copy, doc).Result, 0) << file;
+  return {doc.iInsertPing, doc.PingFrameText};
+}
+
+// A script saved without PING insertion, opened while the box is checked
+// with another period typed: the box and the period are the script's, and
+// saving it again writes insertion off; and one saved with it is opened
+// with it.
+TEST_F(TrafficPageTest, OpeningAScriptTakesItsOwnPingSetting) {
+  Window1& w = Start();
+  auto& p = w.Props();
+  auto* box = w.FindAs<ui::CheckBox>("CB_PingInsert");
+  // The script without PING insertion, saved as the program saves it.
+  ASSERT_EQ(w.LoadScript(script_), 0);
+  box->SetValue(false);
+  const fs::path off = base_ / "no ping.lst";
+  ASSERT_EQ(w.FileSave(&off), 0);
+  ASSERT_EQ(SavedPing(off), (std::pair<int64_t, std::string>{0, "32"})) << "insertion off";
+  auto* frames = w.FindAs<ui::TextField>("T_PingFrame");
+  auto* field = static_cast<wxTextCtrl*>(frames->Widget());
+  box->SetValue(true);
+  wxUIActionSimulator sim;
+  sim.MouseMove(field->ClientToScreen(wxPoint(field->GetSize().x / 2, field->GetSize().y / 2)));
+  sim.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return field->HasFocus(); }));
+  field->SelectAll();
+  sim.Text("40");
+  ASSERT_TRUE(PumpUntil([&] { return frames->Text() == "40"; })) << frames->Text();
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(PumpUntil([&] { return !field->HasFocus(); }));
+  ASSERT_EQ(p.iInsertPing, 40);
+
+  dialogs_.QueuePath(off.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileLoad"));
+  EXPECT_FALSE(box->Value());
+  EXPECT_EQ(frames->Text(), "32");
+  EXPECT_EQ(p.iInsertPing, 0);
+  const fs::path saved = base_ / "saved.lst";
+  ASSERT_EQ(w.FileSave(&saved), 0);
+  EXPECT_EQ(SavedPing(saved), (std::pair<int64_t, std::string>{0, "32"}));
+
+  // The other way round: a script with insertion on, opened while the box
+  // is unchecked, keeps it on.
+  ASSERT_EQ(SavedPing(script_), (std::pair<int64_t, std::string>{32, "32"}));
+  ASSERT_FALSE(box->Value());
+  dialogs_.QueuePath(script_.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileLoad"));
+  EXPECT_TRUE(box->Value());
+  EXPECT_EQ(p.iInsertPing, 32);
 }
 
 }  // namespace

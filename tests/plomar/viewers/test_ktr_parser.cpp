@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -746,6 +747,95 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
     cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
     EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   }
+}
+
+// Every text of a list, row by row.
+std::vector<std::vector<std::string>> ListTexts(ui::RowModel& rows) {
+  std::vector<std::vector<std::string>> out;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    out.emplace_back();
+    for (int c = 0; c < rows.ColumnCount(); ++c) out.back().push_back(rows.Cell(r, c));
+  }
+  return out;
+}
+
+// A trace, then files the reader refuses before it drops that trace (a first
+// record of type 7, 20 bytes, 40 bytes of zeros): each refusal is said, and
+// the filtered list, the statistics and the stream list stay as they were,
+// with no row, mark or stream added by an analysis run again.
+TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
+  InstallStreamsPage();
+  KtrParser& w = Open();
+  constexpr double kClock = 12'288'000.0;
+  auto write = [](uint64_t dev, uint64_t reg, uint64_t data) {
+    return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
+  };
+  // Device 2 sets up data port 1, then port 0; some pings carry parity and
+  // sync errors.
+  const std::vector<uint64_t> setup = {Cw{.code = 0}.Word(),     write(2, 0x0103, 0x0F), write(2, 0x0122, 0xFF),
+                                       write(2, 0x0123, 0x01),  write(2, 0x0126, 0x11), write(2, 0x0120, 0x03),
+                                       write(2, 0x0020, 0x01)};
+  std::vector<KtrRecord> records;
+  double ns = 0;
+  for (int i = 0; i < 60; ++i) {
+    KtrRecord r;
+    r.columns = 2;
+    r.rows = 48;
+    ns += r.rows * r.columns * 500'000'000.0 / kClock;
+    r.ms = static_cast<uint32_t>(ns / 1'000'000);
+    r.ns = static_cast<uint32_t>(std::llround(ns - r.ms * 1'000'000.0));
+    if (i < static_cast<int>(setup.size())) r.cw = setup[static_cast<size_t>(i)];
+    else r.cw = Cw{.code = 0, .dsync = i % 9 == 0 ? 5u : 0u, .parity = i % 11 == 0 ? 1u : 0u, .ssp = i % 7 == 0 ? 1u : 0u}.Word();
+    records.push_back(r);
+  }
+  const fs::path trace = base_ / "streams.ktr";
+  plomar::test::WriteBytes(trace, plomar::test::KtrBytes(records));
+  Load(w, trace);
+  ASSERT_EQ(w.Model().Frames.size(), records.size());
+  const std::vector<uint32_t> filtered = FilteredRows(w);
+  std::vector<std::vector<std::string>> filteredTexts;
+  for (int64_t r = 0; r < w.ListboxFiltered().Rows().RowCount(); ++r) {
+    filteredTexts.emplace_back();
+    for (int c = 0; c < 12; ++c) filteredTexts.back().push_back(w.ListboxFiltered().Rows().Cell(r, c));
+  }
+  const auto stats = ListTexts(w.ListboxStats().Rows());
+  const auto streams = ListTexts(w.ListboxDataPort().Rows());
+  const size_t errors = w.Model().iErrorID.size();
+  ASSERT_GT(filtered.size(), 0u);
+  ASSERT_GT(stats.size(), 0u);
+  ASSERT_GT(streams.size(), 0u) << "the trace sets up data ports";
+  ASSERT_GT(errors, 0u);
+
+  const std::pair<const char*, std::string> refused[] = {
+      {"type7.ktr", std::string(1, '\x07') + std::string(60, '\0')},
+      {"short.ktr", std::string(20, '\x02')},
+      {"zeros.ktr", std::string(40, '\0')},
+  };
+  for (const auto& [name, bytes] : refused) {
+    SCOPED_TRACE(name);
+    const size_t asked = Messages().size();
+    plomar::test::WriteBytes(base_ / name, bytes);
+    dialogs_.QueuePath((base_ / name).string());
+    ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
+    ASSERT_TRUE(PumpUntil([&] { return Messages().size() > asked; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible();
+    }));
+    Pump(50);
+    EXPECT_EQ(Messages().back().rfind("Error in file load: record 1 at byte offset 0 ", 0), 0u) << Messages().back();
+    EXPECT_EQ(w.Model().Frames.size(), records.size());
+    EXPECT_EQ(w.Model().iErrorID.size(), errors);
+    EXPECT_EQ(FilteredRows(w), filtered);
+    std::vector<std::vector<std::string>> texts;
+    for (int64_t r = 0; r < w.ListboxFiltered().Rows().RowCount(); ++r) {
+      texts.emplace_back();
+      for (int c = 0; c < 12; ++c) texts.back().push_back(w.ListboxFiltered().Rows().Cell(r, c));
+    }
+    EXPECT_EQ(texts, filteredTexts);
+    EXPECT_EQ(ListTexts(w.ListboxStats().Rows()), stats);
+    EXPECT_EQ(ListTexts(w.ListboxDataPort().Rows()), streams);
+  }
+  Shot(w, "ktr_parser_after_refusals.png");
 }
 
 }  // namespace
