@@ -362,6 +362,19 @@ TEST_F(BraBlocksPageWindow, ABuildThatLeftPacketsOutSaysSoAndRegenerateKeepsTheF
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "finalized");
 }
 
+// The window open when the program ends goes with the toolkit's frames and
+// is freed by the program's end, not left for a turn that never comes.
+TEST_F(BraBlocksPageWindow, AWindowOpenAtTheEndIsFreedByTheEnd) {
+  Module1::BRABlocks = {Block(0xC6, {1})};
+  ScriptView& w = Open();
+  const std::weak_ptr<ui::Picture> picture = w.pFrameSlots;
+  ASSERT_FALSE(picture.expired());
+  delete w.Frame();
+  EXPECT_EQ(ScriptView::IfOpen(), nullptr);
+  ui::RunPendingDeletes();
+  EXPECT_TRUE(picture.expired());
+}
+
 TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {
   ScriptView& w = Open();
   w.PopBRATransaction->SetListIndex(0);
