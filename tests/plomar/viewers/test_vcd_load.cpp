@@ -322,6 +322,8 @@ TEST_F(VcdLoadWindow, ManyWiresArePagedAndImportTakesTheProposedLanes) {
   ASSERT_TRUE(w.B_LoadTraces().Enabled());
   w.Frame()->Raise();
   ui::test::Grab(w.Frame()).SaveFile(ui::test::ShotPath("vcd_import_many_wires.png"), wxBITMAP_TYPE_PNG);
+  // The lanes only: drawing the 99,997 other wires is the import's own cost.
+  w.CB_DrawExtraTraces().SetValue(false);
 
   w.B_LoadTraces().Push();
   ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
