@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/numbers.h"
@@ -142,6 +145,29 @@ fs::path TempBeside(const fs::path& target) {
 }
 
 }  // namespace
+
+void RemoveStaleSaveFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 2 || name[0] != '.') continue;
+    const size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0) continue;
+    // ".tmp" <pid> "_" <n>, digits only.
+    const std::string rest = name.substr(at + 4);
+    const size_t underscore = rest.find('_');
+    if (underscore == 0 || underscore == std::string::npos || underscore + 1 == rest.size()) continue;
+    if (rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', underscore + 1) != std::string::npos)
+      continue;
+    const long pid = std::strtol(rest.substr(0, underscore).c_str(), nullptr, 10);
+    if (pid <= 0) continue;
+    std::error_code type;
+    if (!it->is_regular_file(type)) continue;
+    // A process of that id that runs (or that we may not signal) keeps its file.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    Remove(it->path());
+  }
+}
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(Resolve(target)) {
   temp_ = TempBeside(target_);

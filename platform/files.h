@@ -45,6 +45,11 @@ bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes);
 // a failed copy leaves the old target and no stub. Paths are used as given.
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Removes from `folder` the temporary files ".<name>.tmp<pid>_<n>" that
+// saves of a process no longer running left there (a killed save). Files of
+// a running process, and every other name, stay.
+void RemoveStaleSaveFiles(const std::filesystem::path& folder);
+
 // The same for writers that stream: write to file(), then Commit(). Without a
 // successful Commit the temporary file is removed and the target is untouched.
 class AtomicFile {

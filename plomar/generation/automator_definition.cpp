@@ -32,7 +32,17 @@ int64_t WholeNumber(const std::string& line) {
   return platform::LeadingDecimal(line, platform::Overflow::kWrap).value_or(0);
 }
 
-fs::path FolderLine(const std::string& line) { return platform::Trim(line).empty() ? fs::path() : fs::path(line); }
+// A folder line. A relative one is made absolute against the working folder,
+// which it named while read: the window, a later save and Automator.xmp then
+// carry the full path the analyzer needs wherever it was started.
+fs::path FolderLine(const std::string& line) {
+  if (platform::Trim(line).empty()) return {};
+  const fs::path path(line);
+  if (path.is_absolute()) return path;
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  return ec ? fs::path() : full.lexically_normal();
+}
 
 }  // namespace
 

@@ -89,8 +89,11 @@ bool MakeSlotMap(Stream& stream, const StreamCollection& set, BRASlotMap& map);
 // code, a sample interval of 0 or a map over kMaxSlotMapEntries.
 bool PrepareSlotMap(const std::string& stream);
 // Writes BRABlocks over the slot map to `file` (through a temporary file that
-// replaces it when complete). 0, or -4 for an empty path or any failure.
+// replaces it when complete). 0, or -4 for an empty path, a target that may
+// not be written (a read-only file is kept as it is) or any failure.
 int64_t SaveBRAFile(const std::filesystem::path& file);
+// Whether `file` is an existing file that may not be replaced.
+bool BRAFileReadOnly(const std::filesystem::path& file);
 // The image itself: one 16-bit word per frame row, most significant byte first.
 bool RenderBRAImage(const BRABlockList& blocks, const std::vector<uint32_t>& frameBits, int64_t rows, int64_t columns,
                     int64_t mapFrames, std::vector<uint8_t>& image);

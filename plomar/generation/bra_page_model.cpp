@@ -209,7 +209,12 @@ BRARegenerate RegenerateBRAFile(const BRATransactionEntry& entry, const BRAStrea
     out.message = "The blocks shown are not those of stream " + entry.stream + ": the BRA file was not written.";
     return out;
   }
-  out.result = Module1::SaveBRAFile(platform::NativePath(out.file));
+  const auto target = platform::NativePath(out.file);
+  if (Module1::BRAFileReadOnly(target)) {
+    out.message = "The BRA file " + out.file + " is read-only: it was not written.";
+    return out;
+  }
+  out.result = Module1::SaveBRAFile(target);
   if (out.result != 0) out.message = "The BRA file " + out.file + " could not be written.";
   return out;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/files.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/model/module1.h"
 
@@ -111,8 +112,15 @@ bool RenderBRAImage(const BRABlockList& blocks, const std::vector<uint32_t>& fra
   return true;
 }
 
+bool BRAFileReadOnly(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec) && !platform::CanWriteFile(file);
+}
+
 int64_t SaveBRAFile(const std::filesystem::path& file) {
   if (file.empty()) return -4;
+  // The rename would replace a read-only file, whoever runs the program.
+  if (!platform::CanWriteFile(file)) return -4;
   FrameRenderer renderer(iFrameBits, iFrameRows, iFrameCols, iMaxNbFrames);
   if (!renderer.Valid(BRABlocks.size())) return -4;
   // The generator plays whatever file it finds: a write that fails must not

@@ -13,7 +13,7 @@ std::string Text(const FinalizeValue& value) {
 
 FinalizeProgress::Action FinalizeProgress::Handle(const std::string& key, const FinalizeValue& value,
                                                   int64_t scriptListCount) {
-  auto line = [this](const std::string& text) { log += text + "\n"; };
+  auto line = [this](const std::string& text) { AppendLine(text); };
   if (key == "CloseFinalize") return Action::kCloseWindow;
   if (key == "TaskOver") {
     log += "\n";
@@ -50,6 +50,12 @@ FinalizeProgress::Action FinalizeProgress::Handle(const std::string& key, const 
     line("  Error --> " + Text(value));
   }
   return Action::kNone;
+}
+
+void FinalizeProgress::AppendLine(const std::string& text) {
+  if (!log.empty() && log.back() != '\n') log += '\n';
+  log += text;
+  log += '\n';
 }
 
 void FinalizeProgress::Tick(int64_t currentEvent) {

@@ -18,6 +18,9 @@ class FinalizeProgress {
   // One key of the run. scriptListCount is read when "EventListOK" comes:
   // the bar's maximum.
   Action Handle(const std::string& key, const FinalizeValue& value, int64_t scriptListCount);
+  // Appends `text` and a line break; a log left by an earlier run on its
+  // closing line gets the break first, so each run starts a line of its own.
+  void AppendLine(const std::string& text);
   // The XML progress timer's tick: the operation the writer is at.
   void Tick(int64_t currentEvent);
   // The run's task ended (also at its gate): the progress timer stops, so it

@@ -22,6 +22,7 @@
 #include "plomar/ui/core/task.h"
 #include "plomar/workspace/main_menu.h"
 #include "plomar/workspace/message_library.h"
+#include "plomar/workspace/open_recent.h"
 
 namespace plomar::mainwindow {
 namespace fs = std::filesystem;
@@ -363,6 +364,8 @@ void Window1::Open() {
   Messages::SetView(this);
   RebuildStreamRows();
   GetOpenRecent();
+  // Saves killed mid-way left their temporary files beside the files.
+  workspace::RemoveStaleSaveFilesBesideRecentFiles();
   RefreshInitControls();
   Module1::LoadDevices(props_.flgRemoteCommandRunning != 0);
 }

@@ -2,6 +2,7 @@
 // loads and saves through the file procedures, the settings controls that
 // show the script's settings, the event list's rebuilding and checking, and
 // the register configuration import.
+#include "platform/files.h"
 #include "plomar/devices/device_editor.h"
 #include "plomar/mainwindow/event_list_binding.h"
 #include "plomar/mainwindow/feed_selector.h"
@@ -84,6 +85,7 @@ void Window1::RefreshPcmoClock() { workspace::RefreshPcmoClock(event_rows_, Sett
 
 void Window1::OpenCommandLineScript(const std::string& command_line) {
   if (auto script = workspace::CommandLineScript(command_line)) {
+    platform::RemoveStaleSaveFiles(fs::path(*script).parent_path());
     const int64_t result = LoadScript(fs::path(*script));
     if (auto message = workspace::LoadResultMessage(result, "\r")) MsgBox(*message);
   }

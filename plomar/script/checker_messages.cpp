@@ -70,6 +70,7 @@ constexpr std::array<MessageText, static_cast<size_t>(Msg::kCount)> kMessages{{
     {Msg::kTooManyLoops, kError, "Error: A script can't hold more than {} loops. "},
     {Msg::kStreamNotSelected, kError, "Error: No stream is selected. "},
     {Msg::kNumberOutOfRange, kError, "Error: {} holds \"{}\", a number outside 0 to 18446744073709551615. "},
+    {Msg::kNotANumber, kError, "Error: {} holds \"{}\", which is not a number. "},
 }};
 
 // The table is in enum order, so Message() can index it.

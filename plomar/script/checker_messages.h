@@ -73,6 +73,7 @@ enum class Msg : uint8_t {
   kTooManyLoops,  // the analyzer's loop limit
   kStreamNotSelected,
   kNumberOutOfRange,  // parameter name, its text
+  kNotANumber,        // parameter name, its text
   kCount
 };
 

@@ -413,6 +413,27 @@ int64_t OutOfRangeParameter(const MsgEvent& e) {
   return -1;
 }
 
+bool PlainNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(1);
+  if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
+    text.remove_prefix(1);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  }
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int64_t NotANumberParameter(const MsgEvent& e) {
+  if (!platform::EqualsNoCase(e.Name, "WRITE") && !platform::EqualsNoCase(e.Name, "READ")) return -1;
+  for (size_t k = 1; k <= 2 && k < e.ParameterValue.size(); ++k) {
+    const std::string& text = e.ParameterValue[k];
+    if (!text.empty() && !PlainNumber(text)) return static_cast<int64_t>(k);
+  }
+  return -1;
+}
+
 MacroResult SetMacroParameters(MsgEvent& e, const MacroSettings& settings) {
   const std::string name = e.Name;
   if (OutOfRangeParameter(e) >= 0) return MacroResult::kNumberOutOfRange;

@@ -39,6 +39,14 @@ bool NumberInRange(std::string_view text);
 // or -1. Such an operation is never expanded: a wrapped value would reach
 // another device or register.
 int64_t OutOfRangeParameter(const MsgEvent& e);
+// Whether a register address or data text is one whole number as the
+// generation reads it: decimal digits, or "0x" (or "x") and hexadecimal
+// digits, with blanks around. "0x1G" and "0xZZ156" are not.
+bool PlainNumber(std::string_view text);
+// The first register address or data parameter of a WRITE or READ that is
+// not empty and not a plain number, or -1. Generation reads such a text as
+// the number it starts with, or 0.
+int64_t NotANumberParameter(const MsgEvent& e);
 // Slot of a debug message text, default library first; -1 when neither
 // library holds it (an empty slot holds no message). library gets 0 or 1.
 int64_t FindDebugMessage(const MacroSettings& settings, const std::string& text, size_t& library);

@@ -424,6 +424,10 @@ void ScriptChecker::BusCommand(const MsgEvent& e) {
   }
   if (state_.flgInLoop == 1 && !e.TestCriterions.empty()) Add(Msg::kCriteriaInLoop);
   if (Is(e.Name, "PING") && PingHasForcedAck(iEvent_)) Add(Msg::kPingForcedAck);
+  // Generation reads such a text as 0 or as the number it starts with.
+  if (const int64_t k = NotANumberParameter(e); k >= 0) {
+    AddText(Msg::kNotANumber, {e.ParameterName[static_cast<size_t>(k)], e.ParameterValue[static_cast<size_t>(k)]});
+  }
   if (Is(e.Name, "WRITE")) Write(e);
 }
 

@@ -31,8 +31,8 @@ struct AutomatorMainWindow {
   std::function<void(bool)> hold_script;
 };
 
-inline constexpr const char* kAutomatorUnsavedScript =
-    "Error: Save the script of the main window before generating script files";
+// Short enough for the status line at the window's fixed size.
+inline constexpr const char* kAutomatorUnsavedScript = "Error: Save the main window's script first";
 
 class AutomatorWindow : public ui::Window, private generation::AutomatorHost {
  public:

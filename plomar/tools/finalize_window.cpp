@@ -94,7 +94,7 @@ generation::FinalizeProgress::Action Finalize::Handle(const std::string& key, co
 void Finalize::Warn(const std::string& line) {
   if (line.empty()) return;
   const generation::FinalizeProgress before = progress_;
-  progress_.log += line + "\n";
+  progress_.AppendLine(line);
   warned_ = true;
   Present(before);
 }

@@ -90,8 +90,9 @@ ScriptView& ScriptView::Instance() {
     open_window = w;
     w->on_destroyed.push_back([w] {
       if (open_window == w) open_window = nullptr;
-      // The object may still be on the stack of its own close.
-      if (wxTheApp) wxTheApp->CallAfter([w] { delete w; });
+      // The object may still be on the stack of its own close; the
+      // program's end frees it too when it closes with the program.
+      ui::DeleteLater([w] { delete w; });
     });
     w->RunOpen();
   }

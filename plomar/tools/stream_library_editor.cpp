@@ -120,10 +120,12 @@ void FrameView::CreateControls() {
   MakeLabel("Label28", "Sample Length", 361, 303, 144, 21, kGroup);
   MakeLabel("Label29", "BitSlots", 591, 303, 51, 21, kGroup);
   sample_size_ = &MakeField("T_SampleSize", "1", 517, 302, 67, 24);
-  sr1_ = &MakeLabel("L_SR1", "Sampling Rate", 364, 459, 141, 20, kGroup);
+  // The rate lines reach the group's left edge and the buttons: their
+  // captions and values read whole.
+  sr1_ = &MakeLabel("L_SR1", "Sampling Rate", 356, 459, 152, 20, kGroup);
   add_ = &Add<ui::BevelButton>("B_Add", 678, 467, 70, 24, "Add");
   add_->SetLocks(kGroup);
-  sample_rate_ = &MakeLabel("L_SampleRate", "0 kHz", 517, 459, 149, 20, kGroup);
+  sample_rate_ = &MakeLabel("L_SampleRate", "0 kHz", 512, 459, 162, 20, kGroup);
   // The toolkit's push button reports only the click: "Test" needs its press
   // and release, which a canvas drawn as a button gives.
   test_ = &Add<ui::Canvas>("B_Test", 678, 435, 70, 24);
@@ -136,10 +138,10 @@ void FrameView::CreateControls() {
   dum_ = &MakeField("T_Dum", "", 703, 302, 45, 24);
   MakeLabel("Label31", "Data Type", 361, 166, 144, 21, kGroup);
   data_type_ = &MakePopup("PopDataType", {"Audio", "BTP / BRA"}, 517, 165, 188, 22);
-  sr2_ = &MakeLabel("L_SR2", "BRA Block Size", 364, 478, 141, 20, kGroup);
-  bra_ = &MakeLabel("L_BRACapacity", "14 to 15 bytes", 517, 478, 150, 20, kGroup);
-  MakeLabel("L_SR3", "Payload Data Rate", 364, 440, 141, 20, kGroup);
-  payload_ = &MakeLabel("L_PayloadRate", "0 kHz", 517, 440, 149, 20, kGroup);
+  sr2_ = &MakeLabel("L_SR2", "BRA Block Size", 356, 478, 152, 20, kGroup);
+  bra_ = &MakeLabel("L_BRACapacity", "14 to 15 bytes", 512, 478, 162, 20, kGroup);
+  MakeLabel("L_SR3", "Payload Data Rate", 356, 440, 152, 20, kGroup);
+  payload_ = &MakeLabel("L_PayloadRate", "0 kHz", 512, 440, 164, 20, kGroup);
 
   Add<ui::GroupBox>("GroupBox2", 352, 15, 408, 122, "Bus Configuration Parameters").SetLocks(kGroup);
   rows_ = &MakePopup("PopRows", streameditor::RowOptions(), 401, 74, 152, 24);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,17 +48,24 @@ std::vector<StripTick> StripTicks(double duration, int64_t width) {
   const double s = StripTickStep(duration);
   const auto n = static_cast<int64_t>(std::trunc(duration / s));
   const double a = static_cast<double>(width - 60);
-  // Past 8 s a tick's label that would reach the end label (drawn from
-  // width - 25, or further left to stay whole) is left out, its tick kept.
+  // A tick's label that would reach the end label (drawn from width - 25,
+  // or further left to stay whole), or run into the label drawn before it,
+  // is left out, its tick kept.
   const int64_t endLabelX =
       std::min<int64_t>(width - 25, width - 2 - kStripDigitPx * static_cast<int64_t>(StripEndLabel(duration).size()));
+  int64_t previousEnd = std::numeric_limits<int64_t>::min();
   for (int64_t i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) * s;
     char label[32];
     std::snprintf(label, sizeof label, "%.10g", (static_cast<double>(i) * 1000.0) * s);
     StripTick tick{PixelOf(40.0 + (t * a) / duration), label};
-    if (duration >= 8.0 && tick.x - 5 + kStripDigitPx * static_cast<int64_t>(tick.label.size()) + kStripDigitPx > endLabelX)
+    const int64_t left = tick.x - 5;
+    const int64_t end = left + kStripDigitPx * static_cast<int64_t>(tick.label.size()) + kStripDigitPx;
+    if (end > endLabelX || left < previousEnd) {
       tick.label.clear();
+    } else {
+      previousEnd = end;
+    }
     ticks.push_back(std::move(tick));
   }
   return ticks;

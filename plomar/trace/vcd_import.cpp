@@ -316,6 +316,92 @@ VcdLanes ProposeVcdLanes(const std::vector<std::string>& names) {
   return out;
 }
 
+// ---- Lane pop-up rows ----
+
+namespace {
+
+// Wires per row of a page of `count` wires: 1, or the smallest power of
+// kVcdLaneRowsShown that gives at most that many range rows.
+size_t LaneStep(size_t count) {
+  if (count <= kVcdLaneRowsShown) return 1;
+  size_t step = kVcdLaneRowsShown;
+  while ((count + step - 1) / step > kVcdLaneRowsShown) step *= kVcdLaneRowsShown;
+  return step;
+}
+
+}  // namespace
+
+void VcdLaneRows::Reset(std::shared_ptr<const std::vector<std::string>> names, bool withNone) {
+  names_ = std::move(names);
+  with_none_ = withNone;
+  Show(0, WireCount(), true);
+}
+
+void VcdLaneRows::ShowWire(int64_t wire) {
+  const size_t n = WireCount();
+  if (wire < 0 || static_cast<size_t>(wire) >= n) {
+    Show(0, n, true);
+    return;
+  }
+  const auto w = static_cast<size_t>(wire);
+  size_t first = 0;
+  size_t end = n;
+  bool top = true;
+  for (size_t step = LaneStep(end - first); step > 1; step = LaneStep(end - first)) {
+    first += (w - first) / step * step;
+    end = std::min(end, first + step);
+    top = false;
+  }
+  Show(first, end, top);
+}
+
+void VcdLaneRows::Show(size_t first, size_t end, bool top) {
+  shown_.clear();
+  rows_.clear();
+  const size_t n = WireCount();
+  if (!top) {
+    shown_.emplace_back(kVcdAllWiresRow);
+    rows_.push_back({0, n, true});
+  }
+  const size_t step = LaneStep(end - first);
+  for (size_t lo = first; lo < end; lo += step) {
+    const size_t hi = std::min(end, lo + step);
+    if (step == 1) {
+      shown_.push_back((*names_)[lo]);
+      rows_.push_back({lo, hi, false});
+    } else {
+      shown_.push_back((*names_)[lo] + " to " + (*names_)[hi - 1]);
+      rows_.push_back({lo, hi, true});
+    }
+  }
+  if (with_none_) {
+    shown_.emplace_back("None");
+    rows_.push_back({n, n, false});
+  }
+}
+
+int64_t VcdLaneRows::WireOfRow(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size() || rows_[static_cast<size_t>(row)].range) return -1;
+  return static_cast<int64_t>(rows_[static_cast<size_t>(row)].lo);
+}
+
+int VcdLaneRows::RowOfWire(int64_t wire) const {
+  if (wire < 0) return -1;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (!rows_[r].range && static_cast<int64_t>(rows_[r].lo) == wire) return static_cast<int>(r);
+  }
+  return -1;
+}
+
+bool VcdLaneRows::Open(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size() || !rows_[static_cast<size_t>(row)].range) return false;
+  const Row opened = rows_[static_cast<size_t>(row)];
+  const bool all = opened.lo == 0 && opened.hi == WireCount() && !shown_.empty() && shown_.front() == kVcdAllWiresRow &&
+                   row == 0;
+  Show(opened.lo, opened.hi, all);
+  return true;
+}
+
 // ---- Import ----
 
 VcdImport::VcdImport() {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,47 @@ struct VcdLanes {
 // The proposal by wire name: clock and data[0] are -1 when no wire scored for
 // them, data[1..7] are the wire count ("None") then.
 VcdLanes ProposeVcdLanes(const std::vector<std::string>& names);
+
+// The rows one lane pop-up of the import window holds at a time. A toolkit
+// pop-up takes time that grows with its row count, so more than
+// kVcdLaneRowsShown wires are offered as ranges of 100, 10,000, ... wires:
+// one row per range ("first name to last name"), whose choice offers that
+// range's rows (or ranges again), with "All wires" first to go back to the
+// whole list. A data lane's pop-up ends with "None" on every page.
+inline constexpr size_t kVcdLaneRowsShown = 100;
+inline constexpr const char* kVcdAllWiresRow = "All wires";
+class VcdLaneRows {
+ public:
+  // The wire names of the header (shared by the nine pop-ups); the top
+  // level is shown.
+  void Reset(std::shared_ptr<const std::vector<std::string>> names, bool withNone);
+  // The page that holds wire `wire` (the wire count for "None": the top
+  // level).
+  void ShowWire(int64_t wire);
+  const std::vector<std::string>& Shown() const { return shown_; }
+  // The wire row `row` of Shown() stands for, the wire count for "None", or
+  // -1 for a range row, "All wires" or no row.
+  int64_t WireOfRow(int row) const;
+  // The row of Shown() for a wire (the wire count for "None"); -1 when the
+  // page does not show it.
+  int RowOfWire(int64_t wire) const;
+  // True when row `row` is a range row or "All wires": Shown() then holds
+  // the rows it opens.
+  bool Open(int row);
+  size_t WireCount() const { return names_ ? names_->size() : 0; }
+
+ private:
+  struct Row {
+    size_t lo;  // a wire: lo == hi - 1 and !range; "None": lo == hi == count
+    size_t hi;
+    bool range;
+  };
+  void Show(size_t first, size_t end, bool top);
+  std::shared_ptr<const std::vector<std::string>> names_;
+  bool with_none_ = false;
+  std::vector<std::string> shown_;
+  std::vector<Row> rows_;
+};
 
 // Unsigned values kept in 4 bytes each while every one fits, in 8 bytes
 // (copied over once) from the first that does not: the per-edge times and

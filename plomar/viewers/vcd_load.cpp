@@ -41,9 +41,10 @@ VCDLoad::VCDLoad() : ui::Window("Import VCD Trace", 493, 456) {
   Add<Separator>("Separator2", 20, 44, 453, 15);
   Add<Separator>("Separator3", 20, 350, 453, 15);
   Add<Separator>("Separator4", 20, 386, 453, 15);
-  for (size_t i = 2; i < 9; ++i) {
-    pops_[i]->AddRow("None");
-    pops_[i]->SetListIndex(0);
+  for (size_t i = 0; i < 9; ++i) {
+    lane_rows_[i].Reset(std::make_shared<const std::vector<std::string>>(), i >= 2);
+    chosen_[i] = i >= 2 ? 0 : -1;
+    ShowLaneRows(i);
   }
   progress_->SetMaximum(100);
   progress_->SetValue(0);
@@ -55,8 +56,7 @@ VCDLoad::VCDLoad() : ui::Window("Import VCD Trace", 493, 456) {
 
   browse_->Action = [this] { B_BrowseVCD_Action(); };
   import_->Action = [this] { B_LoadTraces_Action(); };
-  pops_[0]->Change = [this] { UpdateButtons(); };
-  pops_[1]->Change = [this] { UpdateButtons(); };
+  for (size_t i = 0; i < 9; ++i) pops_[i]->Change = [this, i] { LaneChange(i); };
   worker_ = std::make_unique<ui::Task>();
   timer_ = std::make_unique<ui::Timer>();
   timer_->SetPeriod(50);
@@ -100,7 +100,35 @@ void VCDLoad::StopWorker() {
 void VCDLoad::UpdateButtons() {
   const bool running = Running();
   browse_->SetEnabled(!running);
-  import_->SetEnabled(!running && header_read_ && pops_[0]->ListIndex() >= 0 && pops_[1]->ListIndex() >= 0);
+  import_->SetEnabled(!running && header_read_ && LaneWire(0) >= 0 && LaneWire(1) >= 0);
+}
+
+int64_t VCDLoad::LaneWire(size_t i) const { return lane_rows_[i].WireOfRow(pops_[i]->ListIndex()); }
+
+void VCDLoad::LaneChange(size_t i) {
+  if (lane_rows_[i].Open(pops_[i]->ListIndex())) {
+    ShowLaneRows(i);
+  } else {
+    chosen_[i] = LaneWire(i);
+  }
+  if (i < 2) UpdateButtons();
+}
+
+void VCDLoad::ShowLaneRows(size_t i) {
+  ui::PopupMenu& pop = *pops_[i];
+  VcdLaneRows& rows = lane_rows_[i];
+  int row = rows.RowOfWire(chosen_[i]);
+  // A data lane whose wire is not on the page shows "None", which Import
+  // then reads; the clock and data 0 show no row and Import waits.
+  if (row < 0) {
+    chosen_[i] = i >= 2 ? static_cast<int64_t>(rows.WireCount()) : -1;
+    row = rows.RowOfWire(chosen_[i]);
+  }
+  BeginBuild();
+  pop.DeleteAllRows();
+  pop.AddRows(rows.Shown());
+  pop.SetListIndex(row);
+  EndBuild();
 }
 
 void VCDLoad::B_BrowseVCD_Action() {
@@ -112,9 +140,10 @@ void VCDLoad::B_BrowseVCD_Action() {
   file_name_->SetText(std::filesystem::path(chosen).filename().string());
   header_read_ = false;
   if (ReadVcdHeader(chosen, header_) != kVcdOk) {
-    for (size_t i = 2; i < 9; ++i) {
-      pops_[i]->AddRow("None");
-      pops_[i]->SetListIndex(0);
+    for (size_t i = 0; i < 9; ++i) {
+      lane_rows_[i].Reset(std::make_shared<const std::vector<std::string>>(), i >= 2);
+      chosen_[i] = i >= 2 ? 0 : -1;
+      ShowLaneRows(i);
     }
     UpdateButtons();
     ui::MsgBox("File not found");
@@ -131,20 +160,20 @@ void VCDLoad::B_BrowseVCD_Action() {
   }
   // A file without a time scale understood never keeps an earlier file's.
   Module1::fVCDTimeScale = header_.timeScaleNs;
-  BeginBuild();
-  for (ui::PopupMenu* pop : pops_) pop->AddRows(names);
-  for (size_t i = 2; i < 9; ++i) pops_[i]->AddRow("None");
   const VcdLanes proposal = ProposeVcdLanes(names);
-  if (proposal.clock >= 0) pops_[0]->SetListIndex(static_cast<int>(proposal.clock));
-  for (size_t lane = 0; lane < 8; ++lane) {
-    if (proposal.data[lane] >= 0) pops_[lane + 1]->SetListIndex(static_cast<int>(proposal.data[lane]));
+  // Each pop-up opens on the page of its proposed wire.
+  const auto shared = std::make_shared<const std::vector<std::string>>(std::move(names));
+  for (size_t i = 0; i < 9; ++i) {
+    chosen_[i] = i == 0 ? proposal.clock : proposal.data[i - 1];
+    lane_rows_[i].Reset(shared, i >= 2);
+    lane_rows_[i].ShowWire(chosen_[i]);
+    ShowLaneRows(i);
   }
-  EndBuild();
   UpdateButtons();
 }
 
 void VCDLoad::B_LoadTraces_Action() {
-  if (closed_ || Running() || !header_read_ || pops_[0]->ListIndex() < 0 || pops_[1]->ListIndex() < 0) return;
+  if (closed_ || Running() || !header_read_ || LaneWire(0) < 0 || LaneWire(1) < 0) return;
   KtrParser* parser = ParserForLoad();
   if (parser == nullptr) return;
   TraceModel& model = parser->Model();
@@ -161,8 +190,8 @@ void VCDLoad::B_LoadTraces_Action() {
   }
 
   VcdLanes lanes;
-  lanes.clock = pops_[0]->ListIndex();
-  for (size_t lane = 0; lane < 8; ++lane) lanes.data[lane] = pops_[lane + 1]->ListIndex();
+  lanes.clock = LaneWire(0);
+  for (size_t lane = 0; lane < 8; ++lane) lanes.data[lane] = LaneWire(lane + 1);
   Module1::iVCDClockID = lanes.clock;
   for (size_t lane = 0; lane < 8; ++lane) Module1::iVCDDataID[lane] = lanes.data[lane];
   const size_t n = header_.wires.size();

@@ -41,10 +41,19 @@ class VCDLoad : public ui::Window {
 
  private:
   void UpdateButtons();
+  // The wire lane i's pop-up shows: -1 for none, the wire count for "None".
+  int64_t LaneWire(size_t i) const;
+  // A pick in lane i's pop-up: a range row or "All wires" opens its rows.
+  void LaneChange(size_t i);
+  // Lane i's rows of its current page, with its chosen wire selected.
+  void ShowLaneRows(size_t i);
   void Complete(KtrParser& parser);
   void StopWorker();
 
   std::array<ui::PopupMenu*, 9> pops_{};
+  std::array<VcdLaneRows, 9> lane_rows_;
+  // Each lane's chosen wire (the wire count for "None", -1 for none).
+  std::array<int64_t, 9> chosen_{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   ui::BevelButton* browse_ = nullptr;
   ui::BevelButton* import_ = nullptr;
   ui::CheckBox* extra_ = nullptr;

@@ -1,8 +1,10 @@
 #include "plomar/workspace/open_recent.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -116,6 +118,16 @@ bool SetOpenRecent(const fs::path& file, int64_t kind) {
   const bool written = platform::AtomicWrite(LocateFixedFile(kOpenRecentFile), out.str());
   GetOpenRecent();
   return written;
+}
+
+void RemoveStaleSaveFilesBesideRecentFiles() {
+  std::vector<fs::path> folders = {platform::Folder("tmp"), platform::Folder("libs")};
+  for (const std::string& path : OpenRecentFilePath) {
+    if (path.empty()) continue;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  for (const fs::path& folder : folders) platform::RemoveStaleSaveFiles(folder);
 }
 
 std::vector<std::string> ClearOpenRecent() {

@@ -33,6 +33,11 @@ bool SetOpenRecent(const std::filesystem::path& file, int64_t kind);
 // old entries back). Returns the captions, as GetOpenRecent.
 std::vector<std::string> ClearOpenRecent();
 
+// At start: the temporary files that killed saves left in the base
+// folder's tmp and libs and beside the files of the lists (see
+// platform::RemoveStaleSaveFiles) are removed.
+void RemoveStaleSaveFilesBesideRecentFiles();
+
 // The captions the current lists give.
 std::vector<std::string> OpenRecentCaptions();
 

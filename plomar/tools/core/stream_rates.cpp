@@ -76,7 +76,24 @@ std::string SampleRateText(double sampleRate, std::string_view decimal) {
 
 std::string PayloadRateText(double sampleRate, int64_t groupCount, int64_t interval, std::string_view decimal) {
   const double payload = groupCount == 0 ? 0.0 : sampleRate / static_cast<double>(groupCount);
-  return NumberText(payload, decimal) + " KHz (interval=" + std::to_string(interval) + ")";
+  const std::string tail = " KHz (interval=" + std::to_string(interval) + ")";
+  if (!std::isfinite(payload) || std::fabs(payload) >= 1e15) return NumberText(payload, decimal) + tail;
+  // Only shown, never read back: a few decimals, fewer when the whole text
+  // would outgrow its label.
+  std::string text;
+  for (int decimals = kPayloadRateDecimals; decimals >= 0; --decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, payload);
+    text = buffer;
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    if (text.size() + tail.size() <= kPayloadRateChars) break;
+  }
+  if (!decimal.empty() && decimal != ".") text = ui::ReplaceAll(text, ".", decimal);
+  return text + tail;
 }
 
 std::string FrameSpanText(int64_t slots, int64_t interval) {

@@ -30,6 +30,11 @@ double FrameRate(int64_t busHz, int64_t rows, int64_t columns);
 double SampleRateFromClock(int64_t busHz, int64_t groupCount, int64_t interval);
 
 std::string SampleRateText(double sampleRate, std::string_view decimal);
+// The payload rate with at most kPayloadRateDecimals decimals, fewer where
+// the text would pass kPayloadRateChars characters, then " KHz (interval=",
+// the interval and ")".
+inline constexpr int kPayloadRateDecimals = 3;
+inline constexpr size_t kPayloadRateChars = 25;
 std::string PayloadRateText(double sampleRate, int64_t groupCount, int64_t interval, std::string_view decimal);
 // "X DataBlocks span over Y frames" for a frame of `slots` bit slots.
 std::string FrameSpanText(int64_t slots, int64_t interval);

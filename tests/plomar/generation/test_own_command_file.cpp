@@ -348,6 +348,20 @@ TEST_F(RemoteGeneration, BraFailuresCountSixteenfoldAndStopTheHandOver) {
   }
 }
 
+// A read-only .bra is a failed BRA file for codes 8 and 10: its bytes and
+// mode stay, and code 10 hands nothing over.
+TEST_F(RemoteGeneration, AReadOnlyBraFileIsKeptAndCountsAsABraFailure) {
+  AddBra("t.xml");
+  std::ofstream(Bra("t"), std::ios::binary) << "kept" << std::flush;
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(Bra("t"), readOnly);
+  EXPECT_EQ(Exec("XML,008," + Xml()), 16 * -4);
+  EXPECT_EQ(Exec("Send,010"), 16 * -4);
+  EXPECT_EQ(Command(), "<none>");
+  EXPECT_EQ(platform::ReadFile(Bra("t")).value_or(""), "kept");
+  EXPECT_EQ(fs::status(Bra("t")).permissions() & fs::perms::all, readOnly);
+}
+
 TEST_F(RemoteGeneration, AnOpenOrNestedBlockAnswersNonZeroAndHandsNothingOver) {
   const MsgEvent begin = Make(Messages::F_BlockBegin);
   const MsgEvent end = Make(Messages::F_BlockEnd);

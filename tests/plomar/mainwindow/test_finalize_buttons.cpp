@@ -153,7 +153,48 @@ TEST_F(FinalizeButtons, SendToTGNamesTheCheckersFirstErrorAndGoesOn) {
   const wxSize wsize = window->Frame()->GetSize();
   GrabScreen(wat.x, wat.y, wsize.GetWidth(), wsize.GetHeight())
       .SaveFile(ui::test::ShotPath("finalization_steps_warning.png"), wxBITMAP_TYPE_PNG);
+  // A second run appends to the open window: its first line starts a line
+  // of its own after the first run's closing line. The analyzer has taken
+  // the first line.
+  platform::Remove(AnalyzerCommandFile());
+  Press(w, "B_SendToTG");
+  ASSERT_TRUE(PumpUntil([] {
+    const std::string log = Log();
+    return log.find("Congratulations") != log.rfind("Congratulations") && !generation::GenerationActive();
+  })) << Log();
+  EXPECT_NE(Log().find("Congratulations.\nWarning --> The script checker marks row "), std::string::npos) << Log();
+  ASSERT_EQ(Finalize::IfOpen(), window);
   window->Close();
+}
+
+// FINALIZE over a read-only .bra, after Tools > Reset All BRA Files (without
+// it the run passes over a file it wrote and that is still current): the
+// step ends on its error, the run stops at its gate, and the file keeps its
+// bytes and its mode. The write bits decide, not whether the system refuses.
+TEST_F(FinalizeButtons, FinalizeKeepsAReadOnlyBraFile) {
+  Window1& w = Open();
+  AddBraStream();
+  const fs::path bra = base_.path() / "regs-A0.bra";
+  std::ofstream(bra, std::ios::binary) << "finalized earlier" << std::flush;
+  fs::permissions(bra, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Messages::ChannelContent.back().flgFileIsGenerated = 1;
+  ASSERT_TRUE(w.MenuBar1().Dispatch("ToolsClearAllBRAFiles"));
+  EXPECT_EQ(Messages::ChannelContent.back().flgFileIsGenerated, 0);
+  Press(w, "B_Finalize");
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive() && Log().find("Error") != std::string::npos; }))
+      << Log();
+  EXPECT_EQ(Log(), "Processing BRA transaction 1\n- Parsing XML file " + txn_.string() +
+                       "\n- Generating BRA blocks\n- Generating BRA file " + bra.string() +
+                       "\n  Error --> File generation error\n");
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_FALSE(Finalize::IfOpen()->Progress().braMark);
+  EXPECT_EQ(platform::ReadFile(bra).value_or(""), "finalized earlier");
+  EXPECT_EQ(fs::status(bra).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(fs::exists(base_.path() / "regs-A0.bra.part"));
+  EXPECT_EQ(Messages::ChannelContent.back().flgFileIsGenerated, 0);
+  Finalize::IfOpen()->Close();
+  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
 }
 
 TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {

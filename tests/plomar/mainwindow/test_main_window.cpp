@@ -13,6 +13,9 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
+#include "platform/base.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
@@ -131,6 +134,39 @@ TEST_F(MainWindowTest, ScriptOnTheCommandLineLoads) {
   // Rows of text at the top of the list, nothing below them.
   EXPECT_GT(Colours(shot, 260, 125, 660, 80), 8u);
   EXPECT_LE(Colours(shot, 260, 400, 660, 100), 2u);
+}
+
+// The id of a process that has ended.
+long EndedProcess() {
+  FILE* p = ::popen("sh -c 'echo $$'", "r");
+  long pid = -1;
+  if (p != nullptr) {
+    if (std::fscanf(p, "%ld", &pid) != 1) pid = -1;
+    ::pclose(p);
+  }
+  return pid;
+}
+
+// Saves killed mid-way left their whole temporary files beside the script
+// of the command line, beside a recent script and in tmp: the start removes
+// them; those of a running process and other names stay.
+TEST_F(MainWindowTest, LeftoversOfKilledSavesGoAtStart) {
+  const long dead = EndedProcess();
+  ASSERT_GT(dead, 0);
+  const fs::path recent = base_ / "recent";
+  fs::create_directories(recent);
+  fs::create_directories(platform::Folder("tmp"));
+  ASSERT_TRUE(workspace::SetOpenRecent(recent / "b.lst", workspace::kRecentScript));
+  const std::string killed = ".tmp" + std::to_string(dead) + "_0";
+  const fs::path gone[] = {script_.parent_path() / ("." + script_.filename().string() + killed),
+                           recent / (".b.lst" + killed), platform::Folder("tmp") / (".PLMSW_Automator.txt" + killed)};
+  const fs::path kept[] = {script_.parent_path() / (".a script.lst.tmp" + std::to_string(::getpid()) + "_3"),
+                           recent / ".b.lst.tmpold", recent / ("b.lst" + killed)};
+  for (const fs::path& f : gone) std::ofstream(f, std::ios::binary) << "a whole script";
+  for (const fs::path& f : kept) std::ofstream(f, std::ios::binary) << "x";
+  Start({"/opt/Plomar", script_.string()});
+  for (const fs::path& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 // The Traffic Initialization page shows the script's settings, on the

@@ -121,6 +121,46 @@ TEST_F(RegisterGenerationWindow, GenerateEventListFromAnImportedFile) {
   EXPECT_EQ(Messages::ChannelContent[2].ParameterValue[0], "A1 - Slave 1, Port 2");
 }
 
+// Register texts that are no number come into the script as they stand:
+// the checker marks their rows naming the parameter and the text, and the
+// generation reads them as before.
+TEST_F(RegisterGenerationWindow, RegisterTextsThatAreNoNumberAreMarked) {
+  Window1& w = Ready();
+  const fs::path regs = base_.path() / "odd.txt";
+  std::ofstream(regs, std::ios::binary) << "REG_WRITE, 0xZZ156, 0x01\r\nREG_WRITE, 0x0222, 0x1G\r\n"
+                                           "REG_READ, 0x0048, 0x00\r\nREG_READ, 0x1G, 0x00\r\n";
+  ASSERT_EQ(w.ImportRegisterConfiguration(regs), 0);
+  tools::RegisterCommand* list = tools::OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  list->B_Generate().Push();
+  PumpUntil([] { return tools::OpenRegisterCommand() == nullptr; });
+  ASSERT_EQ(tools::OpenRegisterCommand(), nullptr);
+  std::vector<size_t> ops;
+  for (size_t i = 0; i < Messages::EventList.size(); ++i)
+    if (Messages::EventList[i].Name == "WRITE" || Messages::EventList[i].Name == "READ") ops.push_back(i);
+  ASSERT_EQ(ops.size(), 4u) << ::testing::PrintToString(Script());
+  EXPECT_EQ(Messages::EventList[ops[0]].ParameterValue[1], "0xZZ156");
+  EXPECT_EQ(Messages::EventList[ops[1]].ParameterValue[2], "0x1G");
+  ListBox& rows = *w.FindAs<ListBox>("EventListbox");
+  const auto& p = w.Props();
+  const auto message = [&p](size_t row) {
+    for (size_t k = 0; k < p.iEventErrorID.size(); ++k)
+      if (p.iEventErrorID[k] == static_cast<int64_t>(row)) return p.strEventError[k];
+    return std::string();
+  };
+  EXPECT_EQ(rows.Rows().Cell(static_cast<int>(ops[0]), 1), "E");
+  EXPECT_EQ(message(ops[0]), "Error: Register Address (RA) holds \"0xZZ156\", which is not a number. \r\n");
+  EXPECT_EQ(rows.Rows().Cell(static_cast<int>(ops[1]), 1), "E");
+  EXPECT_EQ(message(ops[1]), "Error: Register Data (D) holds \"0x1G\", which is not a number. \r\n");
+  EXPECT_EQ(rows.Rows().Cell(static_cast<int>(ops[2]), 1), "");
+  EXPECT_EQ(rows.Rows().Cell(static_cast<int>(ops[3]), 1), "E");
+  EXPECT_EQ(message(ops[3]), "Error: Register Address (RA) holds \"0x1G\", which is not a number. \r\n");
+  // The generation's reading is kept: no register bits for "0xZZ156", 1 for
+  // the data "0x1G".
+  EXPECT_EQ((Messages::EventList[ops[0]].GetCW() >> 24) & 0xFFFF, 0u);
+  EXPECT_EQ((Messages::EventList[ops[1]].GetCW() >> 7) & 0xFF, 1u);
+}
+
 TEST_F(RegisterGenerationWindow, InitAndTrackRowsSetTheTrafficPage) {
   Window1& w = Ready();
   GenerationHost* host = tools::CurrentGenerationHost();

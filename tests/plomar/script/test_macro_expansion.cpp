@@ -61,6 +61,32 @@ TEST_F(MacroExpansion, ReadingRules) {
   for (const auto& [text, code] : dividers) EXPECT_EQ(GetClockDiv(text), code) << text;
 }
 
+// Register texts of a WRITE or READ: a whole number or not at all.
+TEST(RegisterTexts, PlainNumbersAndTheFirstThatIsNone) {
+  const std::pair<const char*, bool> texts[] = {
+      {"0x1A", true},   {"26", true},     {" 0x00 ", true},  {"x1a", true},      {"0X00000000000000001", true},
+      {"0x1G", false},  {"0xZZ156", false}, {"0x", false},   {"&h1A", false},    {"-1", false},
+      {"1A", false},    {"0x1A - reg", false}, {"", false},  {"12x34", false},
+  };
+  for (const auto& [text, plain] : texts) EXPECT_EQ(PlainNumber(text), plain) << text;
+  MsgEvent w("WRITE");
+  w.ParameterValue[0] = "Not a device";  // menu texts are not register texts
+  w.ParameterValue[1] = "0x0010";
+  w.ParameterValue[2] = "0x1G";
+  EXPECT_EQ(NotANumberParameter(w), 2);
+  w.ParameterValue[1] = "0xZZ156";
+  EXPECT_EQ(NotANumberParameter(w), 1);
+  w.ParameterValue[1] = "";
+  w.ParameterValue[2] = "0x01";
+  EXPECT_EQ(NotANumberParameter(w), -1) << "an empty text reads as 0";
+  MsgEvent r("READ");
+  r.ParameterValue[1] = "0x1G";
+  EXPECT_EQ(NotANumberParameter(r), 1);
+  MsgEvent other("USER DEFINED");
+  other.ParameterValue[1] = "0x1G";
+  EXPECT_EQ(NotANumberParameter(other), -1);
+}
+
 TEST_F(MacroExpansion, NamesWithoutARuleAreLeftAlone) {
   for (auto build : {Messages::F_Write, Messages::F_Ping, Messages::F_FrameBegin, Messages::F_StopStream}) {
     MsgEvent e = Make(build);

@@ -21,6 +21,7 @@
 #include "tests/plomar/generation/automator_fixture.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar::tools::test {
@@ -158,6 +159,76 @@ TEST_F(AutomatorWindowTest, DefinitionButtonsSaveAndRefill) {
   EXPECT_TRUE(
       Messaged("The file is unavailble for write transactions.  Check if it is not Read-Only or locked by "
                "another application."));
+}
+
+// A definition file with relative folder lines, loaded from the working
+// folder they name: the fields show full paths, a later save writes them,
+// and every path in Automator.xmp is full and names a file the run wrote.
+// The refusal of a run over an edited script reads whole.
+TEST_F(AutomatorWindowTest, RelativeFoldersLoadAsFullPathsThroughTheRun) {
+  ASSERT_TRUE(platform::AtomicWrite(templates_ / "Init.lst", plomar::test::TemplateScript("%DA1", "%RA1", "%RD1")));
+  std::string text;
+  for (int line = 0; line < 153; ++line) text += "\r\n";
+  text += "0\r\ntemplates\r\n./out/\r\n1\r\n";
+  const fs::path file = base_ / "relative.adf";
+  ASSERT_TRUE(platform::AtomicWrite(file, text));
+  const fs::path before = fs::current_path();
+  fs::current_path(base_.path());
+  dialogs_.QueuePath(file.string());
+  w_->B_LoadDefinition().Push();
+  fs::current_path(before);
+  const fs::path templates = fs::canonical(templates_);
+  const fs::path target = fs::canonical(target_);
+  ASSERT_TRUE(Module1::TemplateDir.is_absolute()) << Module1::TemplateDir;
+  ASSERT_TRUE(Module1::TargetDir.is_absolute()) << Module1::TargetDir;
+  EXPECT_EQ(fs::canonical(Module1::TemplateDir), templates);
+  EXPECT_EQ(fs::canonical(Module1::TargetDir), target);
+  EXPECT_TRUE(fs::path(w_->T_TemplateDir().Text()).is_absolute()) << w_->T_TemplateDir().Text();
+  EXPECT_TRUE(fs::path(w_->T_TargetDir().Text()).is_absolute()) << w_->T_TargetDir().Text();
+  EXPECT_EQ(Module1::TemplateDirItemCount, 1);
+  const fs::path saved = base_ / "saved.adf";
+  dialogs_.QueuePath(saved.string());
+  w_->B_SaveDefinition().Push();
+  const std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(saved).value_or(""));
+  ASSERT_GE(lines.size(), 156u);
+  EXPECT_EQ(fs::canonical(lines[154]), templates) << lines[154];
+  EXPECT_TRUE(fs::path(lines[154]).is_absolute()) << lines[154];
+  EXPECT_TRUE(fs::path(lines[155]).is_absolute()) << lines[155];
+
+  // Refused over an edited script: the status line reads whole.
+  edited_ = true;
+  w_->B_Generate().Push();
+  EXPECT_EQ(Status(), kAutomatorUnsavedScript);
+  EXPECT_TRUE(ui::test::Drawn(w_->Frame()));
+  EXPECT_EQ(ui::test::WholeTextCut(w_->L_Status().Widget()), "");
+  const std::vector<std::string> cut = ui::test::CutControlTexts(w_->Frame());
+  EXPECT_TRUE(cut.empty()) << ui::test::Joined(cut);
+  EXPECT_TRUE(test::SaveWindowShot(w_->Frame(), ui::test::ShotPath("automator_unsaved_script.png")));
+  edited_ = false;
+
+  w_->B_Generate().Push();
+  ASSERT_TRUE(PumpUntil([&] { return !w_->Running() && held_.size() == 2; }));
+  ASSERT_TRUE(fs::exists(target_ / "Init.xml"));
+  const std::vector<std::string> xmp =
+      platform::SplitLines(platform::ReadFile(target_ / generation::kAutomatorXmpName).value_or(""));
+  ASSERT_FALSE(xmp.empty());
+  // Each quoted path: the header's file and the buttons' XML files.
+  std::vector<std::string> paths;
+  for (const std::string& line : xmp) {
+    size_t open = line.find('"');
+    while (open != std::string::npos) {
+      const size_t close = line.find('"', open + 1);
+      const std::string field = line.substr(open + 1, close - open - 1);
+      if (field.find('/') != std::string::npos) paths.push_back(field);
+      open = line.find('"', close + 1);
+    }
+  }
+  ASSERT_EQ(paths.size(), 2u) << ui::test::Joined(xmp);
+  for (const std::string& path : paths) {
+    EXPECT_TRUE(fs::path(path).is_absolute()) << path;
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
+  EXPECT_EQ(fs::canonical(paths[1]), target / "Init.xml");
 }
 
 TEST_F(AutomatorWindowTest, FolderChoicesAndTheirMessages) {

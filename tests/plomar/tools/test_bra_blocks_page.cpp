@@ -287,6 +287,22 @@ TEST_F(BraBlocksPageWindow, CorruptionBoxesAndFooterResponse) {
   Click(*w.B_Regenerate);
   ASSERT_EQ(dialogs_.requests().size(), 1u);
   EXPECT_NE(dialogs_.requests()[0].text.find("could not be written"), std::string::npos);
+
+  // A read-only .bra is never replaced: its bytes and its mode stay, and the
+  // page says why. The write bits decide, whoever runs the program.
+  std::filesystem::remove(base_.path() / "regs-A0.bra");
+  const std::filesystem::path bra = base_.path() / "regs-A0.bra";
+  std::ofstream(bra, std::ios::binary) << "kept" << std::flush;
+  namespace fs = std::filesystem;
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(bra, readOnly);
+  Click(*w.B_Regenerate);
+  ASSERT_TRUE(PumpUntil([&] { return dialogs_.requests().size() == 2; }));
+  EXPECT_EQ(dialogs_.requests()[1].text, "The BRA file " + bra.string() + " is read-only: it was not written.");
+  std::ifstream in(bra, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  EXPECT_EQ(fs::status(bra).permissions() & fs::perms::all, readOnly);
+  EXPECT_FALSE(fs::exists(base_.path() / "regs-A0.bra.part"));
 }
 
 TEST_F(BraBlocksPageWindow, BuildProgressAndAChoiceDuringTheBuild) {
@@ -344,6 +360,19 @@ TEST_F(BraBlocksPageWindow, ABuildThatLeftPacketsOutSaysSoAndRegenerateKeepsTheF
             "The BRA file " + (base_.path() / "regs-A0.bra").string() + " was not written: 1 packet(s) could not be built.");
   std::ifstream in(bra, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "finalized");
+}
+
+// The window open when the program ends goes with the toolkit's frames and
+// is freed by the program's end, not left for a turn that never comes.
+TEST_F(BraBlocksPageWindow, AWindowOpenAtTheEndIsFreedByTheEnd) {
+  Module1::BRABlocks = {Block(0xC6, {1})};
+  ScriptView& w = Open();
+  const std::weak_ptr<ui::Picture> picture = w.pFrameSlots;
+  ASSERT_FALSE(picture.expired());
+  delete w.Frame();
+  EXPECT_EQ(ScriptView::IfOpen(), nullptr);
+  ui::RunPendingDeletes();
+  EXPECT_TRUE(picture.expired());
 }
 
 TEST_F(BraBlocksPageWindow, NothingReachesAClosedWindow) {

@@ -13,6 +13,7 @@
 #include "plomar/tools/stream_library_editor.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/text_fit.h"
 #include "tests/support/wx_input.h"
 
 namespace plomar::tools::test {
@@ -172,6 +173,39 @@ TEST_F(StreamLibraryEditorTest, ShowingValuesRunsNoHandler) {
   EXPECT_EQ(w.B_Add().Caption(), "Update");
 }
 
+
+// A BTP/BRA stream whose rate is not whole (interval 704 at 12.288 MHz):
+// the rate labels read whole at the window's size, the payload rate with a
+// few decimals, and "Max BRA net bandwidth" beside them.
+TEST_F(StreamLibraryEditorTest, RatesOfABraStreamReadWhole) {
+  struct Case {
+    int64_t interval;
+    const char* payload;
+  };
+  const Case cases[] = {{704, "34.909 KHz (interval=704)"}, {1300, "18.9 KHz (interval=1300)"}};
+  for (const Case& c : cases) {
+    AddStream(c.interval, 4, Module1::ColorSet[0]);
+    Stream& s = Module1::Streams[0]->DataStream.back();
+    s.iDataType = 1;
+    s.fSampleRate = 0.002 * 12288000.0 / static_cast<double>(c.interval);
+  }
+  FrameView& w = FrameView::Instance();
+  ASSERT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    w.ListDataStream().CellClick(row, 1, 0, 0);
+    EXPECT_EQ(w.FindAs<ui::Label>("L_SR1")->Text(), "Max BRA net bandwidth");
+    EXPECT_EQ(w.FindAs<ui::Label>("L_PayloadRate")->Text(), cases[row].payload);
+    EXPECT_TRUE(ui::test::Drawn(w.Frame()));
+    for (const char* name : {"L_SR1", "L_SR2", "L_SR3", "L_PayloadRate", "L_SampleRate", "L_BRACapacity"})
+      EXPECT_EQ(ui::test::WholeTextCut(w.Find(name)->Widget()), "") << name;
+    const std::vector<std::string> cut = ui::test::CutControlTexts(w.Frame());
+    EXPECT_TRUE(cut.empty()) << ui::test::Joined(cut);
+    if (row == 0) {
+      EXPECT_TRUE(test::SaveWindowShot(w.Frame(), ui::test::ShotPath("stream_library_editor_bra_rates.png")));
+    }
+  }
+}
 
 // A description edit cancelled with Escape leaves the list's keys to the
 // list: Delete, then Backspace, delete the selected stream.

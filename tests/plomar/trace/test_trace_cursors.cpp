@@ -18,11 +18,12 @@ TEST(OverviewStrip, TicksForTheTableDurations) {
     size_t ticks;
   };
   const Case cases[] = {
-      {0.1, 0.01, "0", "10", "100", "100", 11},
-      {2.5, 0.2, "0", "200", "2400", "2500", 13},
+      {0.1, 0.01, "0", "10", "", "100", 11},  // the 100 tick sits under the end label
+      {2.5, 0.2, "0", "200", "", "2500", 13},  // 2400 would run into the end label
+      {1.05, 0.1, "0", "100", "", "1050", 11},  // so would 1000
       {12.7, 2.0, "0", "2000", "", "12700", 7},  // the 12000 tick sits under the end label
       {8.0, 1.0, "0", "1000", "", "8000", 9},  // the 8000 tick sits under the end label
-      {0.004, 0.0005, "0", "0.5", "4", "4", 9},
+      {0.004, 0.0005, "0", "0.5", "", "4", 9},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StripTickStep(c.duration), c.step) << c.duration;
@@ -41,14 +42,16 @@ TEST(OverviewStrip, TicksForTheTableDurations) {
   EXPECT_FALSE(StripWindow(0.0, 0.01, 0.0, 588).has_value());
 }
 
-// Long recordings: steps of 1, 2, 5, 10 ... s, fewer for longer labels, and no label
-// within a label's width of the next one or of the end label.
+// Long recordings: steps of 1, 2, 5, 10 ... s, fewer for longer labels; at
+// every duration no label within a label's width of the next one or of the
+// end label.
 TEST(OverviewStrip, LongDurationsKeepTheirLabelsApart) {
   const std::pair<double, double> steps[] = {{7.9, 0.5}, {8.0, 1.0}, {10.0, 1.0}, {10.5, 2.0}, {20.0, 2.0},
                                              {20.1, 5.0}, {62.5, 10.0}, {99.9, 10.0}, {100.0, 20.0},
                                              {150.0, 20.0}, {999.0, 200.0}, {3600.0, 500.0}, {86400.0, 20000.0}};
   for (const auto& [duration, step] : steps) EXPECT_EQ(StripTickStep(duration), step) << duration;
-  for (const double duration : {8.0, 9.99, 12.7, 62.5, 86.3, 999.0, 3600.0, 86400.0}) {
+  for (const double duration : {0.004, 0.1, 0.15, 1.05, 1.99, 2.5, 3.3, 3.9, 7.9, 8.0, 9.99, 12.7, 62.5, 86.3, 999.0, 3600.0,
+                                86400.0}) {
     for (const int64_t width : {588, 800, 1200}) {
       const auto ticks = StripTicks(duration, width);
       ASSERT_FALSE(ticks.empty());

@@ -309,6 +309,69 @@ TEST_F(VcdTest, LaneProposalByName) {
 
 // ---- Sync ----
 
+// The pages of a lane pop-up: at most a hundred wire or range rows, the
+// proposed wire's page first, every wire reachable through the ranges.
+TEST(VcdLaneRows, PagesOfAHundredReachEveryWire) {
+  struct Case {
+    size_t wires;
+    bool none;
+    int64_t proposed;
+    size_t pageRows;  // rows of the proposed wire's page
+  };
+  const Case cases[] = {
+      {0, true, 0, 1},          {3, true, 3, 4},          {3, false, 1, 3},        {100, false, 99, 100},
+      {101, true, 100, 3},      {100000, true, 51234, 102}, {100000, false, -1, 10}, {10050, false, 10049, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.wires) + " wires, proposed " + std::to_string(c.proposed));
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (size_t w = 0; w < c.wires; ++w) names->push_back("w" + std::to_string(w));
+    VcdLaneRows rows;
+    rows.Reset(names, c.none);
+    EXPECT_LE(rows.Shown().size(), kVcdLaneRowsShown + 2);
+    rows.ShowWire(c.proposed);
+    EXPECT_EQ(rows.Shown().size(), c.pageRows);
+    const int at = rows.RowOfWire(c.proposed);
+    if (c.proposed >= 0) {
+      ASSERT_GE(at, 0);
+      EXPECT_EQ(rows.WireOfRow(at), c.proposed);
+      EXPECT_EQ(rows.Shown()[static_cast<size_t>(at)],
+                static_cast<size_t>(c.proposed) < c.wires ? (*names)[static_cast<size_t>(c.proposed)] : "None");
+    }
+    if (c.none) { EXPECT_EQ(rows.Shown().back(), "None"); }
+    // Every wire through the pages from the top: open the range that holds it.
+    for (size_t w = 0; w < c.wires; w += c.wires / 7 + 1) {
+      rows.Reset(names, c.none);
+      int opened = 0;
+      while (rows.RowOfWire(static_cast<int64_t>(w)) < 0 && opened++ < 5) {
+        int next = -1;
+        for (size_t r = 0; r < rows.Shown().size() && next < 0; ++r) {
+          const std::string& text = rows.Shown()[r];
+          const size_t to = text.find(" to ");
+          if (to == std::string::npos) continue;
+          const size_t lo = std::stoul(text.substr(1, to - 1));
+          const size_t hi = std::stoul(text.substr(to + 5));
+          if (lo <= w && w <= hi) next = static_cast<int>(r);
+        }
+        ASSERT_GE(next, 0) << w;
+        ASSERT_TRUE(rows.Open(next));
+        EXPECT_EQ(rows.Shown().front(), kVcdAllWiresRow);
+        EXPECT_LE(rows.Shown().size(), kVcdLaneRowsShown + 2);
+        EXPECT_EQ(rows.WireOfRow(0), -1);
+      }
+      EXPECT_EQ(rows.WireOfRow(rows.RowOfWire(static_cast<int64_t>(w))), static_cast<int64_t>(w));
+    }
+    // "All wires" goes back to the top level.
+    rows.ShowWire(c.proposed);
+    if (!rows.Shown().empty() && rows.Shown().front() == kVcdAllWiresRow) {
+      ASSERT_TRUE(rows.Open(0));
+      EXPECT_NE(rows.Shown().front(), kVcdAllWiresRow);
+    }
+    EXPECT_FALSE(rows.Open(-1));
+    EXPECT_EQ(rows.WireOfRow(static_cast<int>(rows.Shown().size())), -1);
+  }
+}
+
 TEST_F(VcdTest, GetNextDynamicSync) {
   for (const auto& [in, out] : std::vector<std::pair<int, int>>{{15, 14}, {7, 15}, {0, 14}, {255, 14}, {12, 8}}) {
     EXPECT_EQ(import.GetNextDynamicSync(static_cast<uint8_t>(in)), out) << in;

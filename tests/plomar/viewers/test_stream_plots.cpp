@@ -186,14 +186,15 @@ TEST_F(StreamPlotsTest, StripTicksFollowTheDuration) {
     EXPECT_EQ(At(s, static_cast<int>(40 + px / 2), 32 - 4), 0x000000U) << c.duration;
     EXPECT_EQ(At(s, 568, 32 + 4), 0xFFFFFFU) << c.duration;  // the end tick
   }
-  // Long recordings: the labels drawn into the strip never run into each
+  // At every duration the labels drawn into the strip never run into each
   // other or into the end label.
-  for (const double duration : {8.0, 12.7, 62.5, 999.0, 3600.0}) {
+  for (const double duration : {0.004, 0.1, 1.05, 1.99, 2.5, 8.0, 12.7, 62.5, 999.0, 3600.0}) {
     ui::test::DrawnTextLog drawn;
     drawn.KeepAll(true);
     v.Samples().fDuration = duration;
     const wxImage strip = Image(p.DrawZoomGrid());
     if (duration == 62.5) strip.SaveFile(ui::test::ShotPath("stream_strip_62s.png"), wxBITMAP_TYPE_PNG);
+    if (duration == 2.5) strip.SaveFile(ui::test::ShotPath("stream_strip_2_5s.png"), wxBITMAP_TYPE_PNG);
     std::vector<ui::DrawnText> labels;
     for (const ui::DrawnText& t : drawn.Drawn())
       if (t.text != "Time (ms)") labels.push_back(t);

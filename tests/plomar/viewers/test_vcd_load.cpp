@@ -244,6 +244,97 @@ TEST_F(VcdLoadWindow, ClosesWithTheMainWindow) {
 
 // The import window with a file chosen: the file name, the "Select the …
 // trace" prompts and every pop-up read whole.
+// 100,000 one-bit wires, the bus's three among them: Browse gives each
+// pop-up a page of about a hundred rows, on the proposed wire; the ranges
+// reach any wire; Import reads the lanes shown.
+TEST_F(VcdLoadWindow, ManyWiresArePagedAndImportTakesTheProposedLanes) {
+  KtrParser& parser = OpenParser();
+  VCDLoad& w = OpenImport(parser);
+  test::VcdOptions o;
+  o.lanes = 2;
+  std::string text = test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(6))), o);
+  constexpr size_t kWires = 100000;
+  constexpr size_t kBefore = 50000;
+  auto extras = [](size_t from, size_t to) {
+    std::string lines;
+    for (size_t k = from; k < to; ++k) lines += "$var wire 1 x" + std::to_string(k) + " extra" + std::to_string(k) + " $end\n";
+    return lines;
+  };
+  text.insert(text.find("$upscope"), extras(kBefore, kWires - 3));
+  text.insert(text.find("$var wire 1 ! "), extras(0, kBefore));
+  const fs::path path = base_ / "wide.vcd";
+  test::WriteText(path, text);
+  Browse(w, path);
+  ASSERT_EQ(Module1::strVcdName.size(), kWires);
+  ASSERT_EQ(Module1::strVcdName[kBefore], "SW_CLK");
+  ui::PopupMenu* pops[9] = {&w.PopClockTrace(), &w.PopDataTrace()};
+  for (int lane = 1; lane < 8; ++lane) pops[lane + 1] = &w.PopDataNTrace(lane);
+  for (ui::PopupMenu* pop : pops) EXPECT_LE(pop->ListCount(), static_cast<int>(kVcdLaneRowsShown) + 2);
+  EXPECT_EQ(w.PopClockTrace().Text(), "SW_CLK");
+  EXPECT_EQ(w.PopDataTrace().Text(), "SW_DATA0");
+  EXPECT_EQ(w.PopDataNTrace(1).Text(), "SW_DATA1");
+  for (int lane = 2; lane < 8; ++lane) EXPECT_EQ(w.PopDataNTrace(lane).Text(), "None") << lane;
+  ASSERT_TRUE(w.B_LoadTraces().Enabled());
+
+  // Wire k of the file: the extras, then the bus's three, then extras again.
+  auto name = [](size_t k) {
+    return "extra" + std::to_string(k < kBefore ? k : k - 3);
+  };
+  // The clock's page: "All wires" first, then its hundred wires.
+  EXPECT_EQ(w.PopClockTrace().ListCount(), 101);
+  EXPECT_EQ(w.PopClockTrace().List(0), kVcdAllWiresRow);
+  // Lane 2 on "None": the top level's ten ranges of 10,000 wires.
+  ui::PopupMenu& lane2 = w.PopDataNTrace(2);
+  EXPECT_EQ(lane2.ListCount(), 11);
+  EXPECT_EQ(lane2.List(0), "extra0 to extra9999");
+  lane2.SetListIndex(7);  // wires 70,000 to 79,999
+  EXPECT_EQ(lane2.ListCount(), 102);
+  EXPECT_EQ(lane2.List(0), kVcdAllWiresRow);
+  EXPECT_EQ(lane2.List(1), name(70000) + " to " + name(70099));
+  EXPECT_EQ(lane2.Text(), "None");
+  lane2.SetListIndex(2);  // wires 70,100 to 70,199
+  EXPECT_EQ(lane2.ListCount(), 102);
+  EXPECT_EQ(lane2.List(1), name(70100));
+  lane2.SetListIndex(5);
+  EXPECT_EQ(lane2.Text(), name(70104));
+  // And back to "None", the proposal, then to the top.
+  lane2.SetListIndex(lane2.ListCount() - 1);
+  EXPECT_EQ(lane2.Text(), "None");
+  lane2.SetListIndex(0);
+  EXPECT_EQ(lane2.ListCount(), 11);
+  EXPECT_EQ(lane2.Text(), "None");
+  // The clock opened back to the top: no wire shown, no import until one
+  // is picked again through its ranges.
+  w.PopClockTrace().SetListIndex(0);
+  EXPECT_EQ(w.PopClockTrace().ListIndex(), -1);
+  EXPECT_EQ(w.PopClockTrace().ListCount(), 10);
+  EXPECT_FALSE(w.B_LoadTraces().Enabled());
+  w.PopClockTrace().SetListIndex(5);  // wires 50,000 to 59,999
+  w.PopClockTrace().SetListIndex(1);  // wires 50,000 to 50,099
+  ASSERT_EQ(w.PopClockTrace().List(1), "SW_CLK");
+  EXPECT_FALSE(w.B_LoadTraces().Enabled());
+  for (ui::PopupMenu* pop : pops) EXPECT_LE(pop->ListCount(), static_cast<int>(kVcdLaneRowsShown) + 2);
+  int clock = -1;
+  for (int r = 0; r < w.PopClockTrace().ListCount(); ++r)
+    if (w.PopClockTrace().List(r) == "SW_CLK") clock = r;
+  ASSERT_GE(clock, 0);
+  w.PopClockTrace().SetListIndex(clock);
+  ASSERT_TRUE(w.B_LoadTraces().Enabled());
+  w.Frame()->Raise();
+  ui::test::Grab(w.Frame()).SaveFile(ui::test::ShotPath("vcd_import_many_wires.png"), wxBITMAP_TYPE_PNG);
+  // The lanes only: drawing the 99,997 other wires is the import's own cost.
+  w.CB_DrawExtraTraces().SetValue(false);
+
+  w.B_LoadTraces().Push();
+  ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
+  EXPECT_EQ(Module1::iVCDClockID, static_cast<int64_t>(kBefore));
+  EXPECT_EQ(Module1::iVCDDataID[0], static_cast<int64_t>(kBefore + 1));
+  EXPECT_EQ(Module1::iVCDDataID[1], static_cast<int64_t>(kBefore + 2));
+  for (size_t lane = 2; lane < 8; ++lane) EXPECT_EQ(Module1::iVCDDataID[lane], static_cast<int64_t>(kWires)) << lane;
+  EXPECT_EQ(parser.Model().Frames.size(), 5u);
+  EXPECT_EQ(parser.PopupLaneSelect().ListCount(), 2);
+}
+
 TEST_F(VcdLoadWindow, EveryTextReadable) {
   ui::test::DrawnTextLog drawn;
   KtrParser& parser = OpenParser();

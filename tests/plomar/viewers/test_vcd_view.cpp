@@ -106,11 +106,14 @@ class VcdViewWindow : public ::testing::Test {
     EXPECT_TRUE(PumpUntil([&w] { return w.IsVisible(); }));
     dialogs_.QueuePath(file.string());
     w.B_BrowseVCD().Push();
-    const auto& names = Module1::strVcdName;
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == clock) w.PopClockTrace().SetListIndex(static_cast<int>(i));
-      if (names[i] == lane0) w.PopDataTrace().SetListIndex(static_cast<int>(i));
-    }
+    // The row of the wire on the pop-up's page (the proposal's page).
+    const auto pick = [](ui::PopupMenu& pop, const std::string& name) {
+      for (int r = 0; r < pop.ListCount(); ++r)
+        if (pop.List(r) == name) pop.SetListIndex(r);
+      EXPECT_EQ(pop.Text(), name);
+    };
+    pick(w.PopClockTrace(), clock);
+    pick(w.PopDataTrace(), lane0);
     w.CB_DrawExtraTraces().SetValue(extra);
     w.B_LoadTraces().Push();
     EXPECT_TRUE(PumpUntil([] { return !VCDLoadOpen() && VCDViewOpen(); }));

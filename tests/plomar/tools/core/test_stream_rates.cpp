@@ -55,6 +55,15 @@ TEST(StreamRates, FrameRateAndSamplingTexts) {
   EXPECT_EQ(FrameSpanText(96, 0), "0 DataBlocks span over 0 frames");
   EXPECT_EQ(PayloadRateText(48.0, 0, 512, "."), "0 KHz (interval=512)");
   EXPECT_EQ(SampleRateFromClock(12288000, 1, 0), 0.0);
+  // A rate that is not whole: three decimals at most, fewer where the text
+  // would pass 25 characters; the number texts read back keep theirs.
+  EXPECT_EQ(PayloadRateText(SampleRateFromClock(12288000, 1, 704), 1, 704, "."), "34.909 KHz (interval=704)");
+  EXPECT_EQ(PayloadRateText(SampleRateFromClock(12288000, 1, 704), 1, 704, ","), "34,909 KHz (interval=704)");
+  EXPECT_EQ(PayloadRateText(SampleRateFromClock(12288000, 1, 1300), 1, 1300, "."), "18.9 KHz (interval=1300)");
+  EXPECT_EQ(PayloadRateText(SampleRateFromClock(24576000, 4, 65536), 4, 65536, "."), "0.75 KHz (interval=65536)");
+  EXPECT_EQ(PayloadRateText(SampleRateFromClock(12288000, 1, 7), 1, 7, "."), "3510.857 KHz (interval=7)");
+  EXPECT_EQ(PayloadRateText(1.0 / 3.0 / 1000.0, 1, 65536, "."), "0 KHz (interval=65536)");
+  EXPECT_EQ(NumberText(SampleRateFromClock(12288000, 1, 704), "."), "34.9090909090909");
 }
 
 TEST(StreamRates, BraBandwidthAndBlockSize) {
