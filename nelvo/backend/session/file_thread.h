@@ -36,6 +36,11 @@ enum FileJobCode : int32_t {
   // A stand-alone raw signal capture converted as it was stored (no frame
   // recovery) into the recording's trace and decoded.
   kFileJobImportSignalData = 7,
+  // The raw capture of a recording that a killed run left (its kept path),
+  // converted as a recording's stop converts it, into the trace file of the
+  // same name beside it. Nothing else changes: the current trace, the
+  // windows and the activity stay as they are, and no window is told.
+  kFileJobConvertRecovered = 8,
 };
 
 // What the jobs ask of the windows; the GUI marshals these to its thread.
@@ -109,6 +114,7 @@ class FileThread {
   int ConvertRecording();
   int ConvertRawFile(const std::filesystem::path& raw);
   int ImportSignalData(const std::filesystem::path& raw);
+  int ConvertRecovered(const std::filesystem::path& raw);
   int ExtractUserData(const Job& job);
   // The recording's trace becomes the current one; then its decode.
   std::filesystem::path TakeRecordTrace();
