@@ -1,7 +1,8 @@
 #pragma once
 // The file thread runs the long file jobs of the main frame (open a trace,
 // compile traffic XML, finish and decode a stopped recording, convert a raw
-// capture, extract the user data configuration) one at a time.
+// capture, extract the user data configuration, convert the capture of a
+// recording that a killed run left) one at a time.
 // An open or a compile is posted only while the thread is idle: its poster
 // is told when another job is running or waiting, so no job is silently
 // replaced. The conversion of a stopped recording is never refused: it waits
