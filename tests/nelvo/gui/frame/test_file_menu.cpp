@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -338,6 +339,10 @@ TEST_F(RecoveredRecording, OpensWholeAfterTheNextStart) {
       << frame_->status_bar()->GetStatusText(1).utf8_string();
   // Nothing was opened for the user: the view waits for a choice.
   EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 0);
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Redraw(frame_);
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(shots) + "/recovered_note.png").c_str()));
+  }
 
   prompts_.answers = {trace[0].string()};
   MenuAndWait(kIdOpenTrace);
