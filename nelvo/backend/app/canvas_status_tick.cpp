@@ -11,6 +11,10 @@ namespace nelvo::tick {
 
 namespace {
 
+// Units of the automatic clock restart's count (100 ms each) that one
+// 200 ms tick takes off.
+constexpr int kRestartUnitsPerTick = 2;
+
 template <typename... Args>
 std::string TickText(const char* format, Args... args) {
   char buffer[256];
@@ -108,9 +112,12 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
         v.clock_state_shown = true;
         clock_stop_shown_ = true;
       }
-      if (int count = b.AutoRestartCount(); count != 0) {
-        b.SetAutoRestartCount(count - 1);
-        if (count - 1 == 0) {
+      if (int count = b.AutoRestartCount(); count > 0) {
+        // The count is in 100 ms units and the tick comes every 200 ms: the
+        // restart falls within one tick of the delay the traffic asks for.
+        const int left = count > kRestartUnitsPerTick ? count - kRestartUnitsPerTick : 0;
+        b.SetAutoRestartCount(left);
+        if (left == 0) {
           b.RequestRestartClock();
           w.Beep(1000, 300);
         }

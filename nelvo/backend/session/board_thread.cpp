@@ -453,6 +453,13 @@ void BoardThread::Execute(int action) {
       held_.clear();
       heldFromStart_ = false;
       ringBytesRead_ = 0;
+      // A trigger that fired before this recording (at rest, or during the
+      // last one) must not start its saving nor mark its trace: the unit's
+      // fired triggers are read and acknowledged once, then forgotten.
+      TriggerStep();
+      TriggerFired.store(0);
+      Trigger1Time.store(0);
+      Trigger2Time.store(0);
       unit_->GrabberStart();
       recording_.store(true);  // before the slot frees, so a stop finds the run
       break;

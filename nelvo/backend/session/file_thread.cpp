@@ -163,7 +163,7 @@ void FileThread::Run() {
     }
     if (job.code != 0) {
       // A code nobody serves is cleared too, so it cannot block the thread.
-      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobImportSignalData;
+      const bool served = job.code >= kFileJobOpenTrace && job.code <= kFileJobConvertRecovered;
       const int result = served ? RunJob(job) : 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -173,7 +173,7 @@ void FileThread::Run() {
         currentJob_.store(0);
       }
       if (served) {
-        host_->JobFinished(job.code, lastResult_.load());
+        if (job.code != kFileJobConvertRecovered) host_->JobFinished(job.code, lastResult_.load());
         finished_.fetch_add(1);
       }
     }
@@ -195,6 +195,8 @@ int FileThread::RunJob(const Job& next) {
   const int job = next.code;
   const std::filesystem::path& path = next.path;
   if (job == kFileJobNothing) return 0;
+  // Runs beside whatever the windows do: it leaves them and the activity be.
+  if (job == kFileJobConvertRecovered) return ConvertRecovered(path);
   int result = 0;
   host_->EnableControls(false);
   switch (job) {
@@ -371,6 +373,61 @@ int FileThread::ImportSignalData(const std::filesystem::path& raw) {
   ProgressPercent.store(100);
   ProgressDetail.store(-1);
   return result;
+}
+
+int FileThread::ConvertRecovered(const std::filesystem::path& raw) {
+  // The trace beside it holds what the killed run had converted, often far
+  // less than the capture: it is replaced only by a whole conversion.
+  std::filesystem::path trace = raw;
+  trace.replace_extension(".ktr");
+  std::filesystem::path part = trace;
+  part += ".part";
+  const std::string name = trace.filename().string();
+  // Said only while no recording since has put a note of its own.
+  auto note = [](const std::string& text) {
+    if (RecordingNote().rfind("interrupted recording", 0) == 0) SetRecordingNote(text);
+  };
+  std::FILE* in = platform::Open(raw, "rb");
+  if (in == nullptr) {
+    note("interrupted recording kept as " + raw.filename().string() + ", not converted");
+    return kRawFileUnreadable;
+  }
+  bool whole = false, stopped = false, full = false;
+  uint64_t frames = 0;
+  {
+    // The trigger times of the killed run are gone with it.
+    RawConverter converter;
+    if (converter.Open(part)) {
+      // Record by record, as a recording converts while it grows, so that
+      // the program's end is seen between two records.
+      while (!(stopped = stop_.load() || ExitRequest.load()) && !converter.WriteFailed() &&
+             converter.ConvertRecord(in) > 0) {
+      }
+      if (!stopped && !converter.WriteFailed()) {
+        // What is left, and the end record, as the recording's stop does it;
+        // its activity is put back, it is not this job's.
+        const int before = ActivityState.load();
+        converter.ConvertLastPart(in);
+        int converting = static_cast<int>(Activity::kConvertingCapture);
+        ActivityState.compare_exchange_strong(converting, before);
+      }
+      full = converter.WriteFailed();
+      whole = !stopped && !full;
+      frames = converter.stats().frames + converter.stats().recovered;
+    }
+  }
+  std::fclose(in);
+  std::error_code ec;
+  if (whole) std::filesystem::rename(part, trace, ec);
+  if (!whole || ec) {
+    std::filesystem::remove(part, ec);
+    if (stopped) return kDecodeAborted;
+    note("interrupted recording kept as " + raw.filename().string() +
+         (full ? ", not converted: disk full" : ", not converted"));
+    return kRawFileUnreadable;
+  }
+  note("interrupted recording converted into " + name + " (" + std::to_string(frames) + " frames)");
+  return 0;
 }
 
 int FileThread::ExtractUserData(const Job& job) {

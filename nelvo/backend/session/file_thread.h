@@ -1,7 +1,8 @@
 #pragma once
 // The file thread runs the long file jobs of the main frame (open a trace,
 // compile traffic XML, finish and decode a stopped recording, convert a raw
-// capture, extract the user data configuration) one at a time.
+// capture, extract the user data configuration, convert the capture of a
+// recording that a killed run left) one at a time.
 // An open or a compile is posted only while the thread is idle: its poster
 // is told when another job is running or waiting, so no job is silently
 // replaced. The conversion of a stopped recording is never refused: it waits
@@ -36,6 +37,11 @@ enum FileJobCode : int32_t {
   // A stand-alone raw signal capture converted as it was stored (no frame
   // recovery) into the recording's trace and decoded.
   kFileJobImportSignalData = 7,
+  // The raw capture of a recording that a killed run left (its kept path),
+  // converted as a recording's stop converts it, into the trace file of the
+  // same name beside it. Nothing else changes: the current trace, the
+  // windows and the activity stay as they are, and no window is told.
+  kFileJobConvertRecovered = 8,
 };
 
 // What the jobs ask of the windows; the GUI marshals these to its thread.
@@ -109,6 +115,7 @@ class FileThread {
   int ConvertRecording();
   int ConvertRawFile(const std::filesystem::path& raw);
   int ImportSignalData(const std::filesystem::path& raw);
+  int ConvertRecovered(const std::filesystem::path& raw);
   int ExtractUserData(const Job& job);
   // The recording's trace becomes the current one; then its decode.
   std::filesystem::path TakeRecordTrace();

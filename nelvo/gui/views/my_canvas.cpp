@@ -6,6 +6,7 @@
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -59,6 +60,9 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
       const std::string note = "interrupted recording kept as " + recovered.filename().string();
       nelvo::SetRecordingNote(note);
       platform::DebugLog(note + "\n");
+      // Its trace holds only what the killed run had converted: the file
+      // thread converts the whole capture into it.
+      backend_->PostFileJob(nelvo::kFileJobConvertRecovered, recovered.string());
     }
     nelvo::temp_files::RemoveStaleSaveFiles(tmp);
   }

@@ -281,9 +281,11 @@ TEST_F(TickFixture, GeneratorIndicatorAndClockRestart) {
   Run();
   EXPECT_TRUE(tick.view().generator_shown);
 
+  // The count is in 100 ms units, two to a 200 ms tick: 10 restarts on the
+  // fifth tick that sees the clock stopped, one second after the first.
   backend.clock_stopped = true;
   backend.auto_restart = 10;
-  Run(9);
+  Run(4);
   EXPECT_EQ(tick.view().clock_state, "Clock Stopped");
   EXPECT_EQ(backend.restarts, 0);
   Run();
@@ -305,6 +307,38 @@ TEST_F(TickFixture, GeneratorIndicatorAndClockRestart) {
   EXPECT_FALSE(tick.view().generator_shown);
   EXPECT_FALSE(backend.playing);
   EXPECT_FALSE(backend.stopped);
+}
+
+// The tick that asks for the restart, counted from the first one that sees
+// the clock stopped: the delay asked for, in 100 ms units, to within a tick.
+TEST_F(TickFixture, ClockRestartsAfterTheDelayAskedFor) {
+  struct Case {
+    int count;  // AutoRestart, 100 ms units
+    int tick;   // the tick that restarts
+  };
+  const Case cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 3}, {6, 3}, {50, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    t::StatusTick fresh;
+    FakeBackend b;
+    FakeWindow w;
+    b.playing = true;
+    b.clock_stopped = true;
+    b.auto_restart = c.count;
+    int at = 0;
+    for (int n = 1; n <= 2 * c.count + 2 && at == 0; ++n) {
+      fresh.Tick(b, w, limits, now);
+      if (b.restarts != 0) at = n;
+    }
+    EXPECT_EQ(at, c.tick);
+    EXPECT_EQ(b.auto_restart, 0);
+    EXPECT_EQ(w.beeps.size(), 1u);
+  }
+  // 0 is off.
+  backend.playing = true;
+  backend.clock_stopped = true;
+  Run(20);
+  EXPECT_EQ(backend.restarts, 0);
 }
 
 TEST_F(TickFixture, LiveDataRefreshesEveryFewTicks) {

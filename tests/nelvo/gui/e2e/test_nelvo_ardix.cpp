@@ -15,7 +15,6 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
-#include "nelvo/backend/convert/raw_converter.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -187,10 +186,11 @@ size_t CapturedFrames(const std::filesystem::path& raw) {
   return frames;
 }
 
-// Traffic at the given bus clock.
-std::string Doc(const std::string& body, int clock) {
+// Traffic at the given bus clock; `clockExtra` adds attributes to its clock
+// tag.
+std::string Doc(const std::string& body, int clock, const std::string& clockExtra = "") {
   return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"" + std::to_string(clock) +
-         "\" />\r\n</Init>\r\n" + body + "</Generate>\r\n";
+         "\" " + clockExtra + " />\r\n</Init>\r\n" + body + "</Generate>\r\n";
 }
 
 std::string Loop(const std::string& repeat, const std::string& body) {
@@ -233,9 +233,9 @@ class NelvoRecording : public ::testing::Test {
     }
   }
   // Compiles the traffic and waits for the generator file beside the XML.
-  void Load(const std::string& name, const std::string& body, int clock) {
+  void Load(const std::string& name, const std::string& body, int clock, const std::string& clockExtra = "") {
     xml_ = base_->path() / (name + ".xml");
-    ASSERT_TRUE(platform::AtomicWrite(xml_, Doc(body, clock)));
+    ASSERT_TRUE(platform::AtomicWrite(xml_, Doc(body, clock, clockExtra)));
     std::filesystem::path tg = xml_;
     tg.replace_extension("tg");
     ASSERT_EQ(ardix_->load_xml(xml_.string().c_str()), 0);
@@ -327,6 +327,33 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
   }
 }
 
+// AutoRestart counts 100 ms units: "5" restarts a stopped clock half a
+// second after the stop, to within one 200 ms tick of the status bar; the
+// trace's time steps across the stop by the time the clock was held.
+TEST_F(NelvoRecording, ClockRestartsAfterTheDelayTheTrafficAsks) {
+  const std::string body = Frame("4", kPing) + Frame("1", kClockStop) + Frame("40", kPing);
+  Load("restart", body, 3072000, "AutoRestart=\"5\"");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ardix_->record_start(), 0);
+  ASSERT_EQ(Until(ardix_->action_status, 1), 1);
+  const int ends = nelvo_->GeneratorEnds();
+  ASSERT_EQ(Until(ardix_->play, 0), 0);
+  // The restarted clock plays the traffic to its end.
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
+  const qvo::test::TraceContents trace = StopAndSave("restart");
+  ASSERT_EQ(trace.frames.size(), 45u);
+  uint64_t last = 0, step = 0;
+  bool first = true;
+  for (const auto& h : trace.heads) {
+    if (h.kind != nelvo::kKindFrame) continue;
+    if (!first) step = std::max(step, h.TimeNsTotal() - last);
+    last = h.TimeNsTotal();
+    first = false;
+  }
+  EXPECT_GE(step, 200'000'000u);
+  EXPECT_LE(step, 800'000'000u);
+}
+
 TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
   // The loop body's frames, then the same body played without end; Play
   // comes before the recording starts and the stop while the bus is busy.
@@ -387,9 +414,9 @@ std::vector<std::filesystem::path> TmpFiles(const std::filesystem::path& tmp, co
 }  // namespace
 
 // The analyzer killed during a recording: the next start keeps the raw
-// capture and its trace under names of their own, the trace readable up to
-// its last whole record, and removes what a killed save left; a clean run
-// after it keeps nothing more.
+// capture and its trace under names of their own, converts the capture whole
+// into that trace, and removes what a killed save left; a clean run after it
+// keeps nothing more.
 TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
   OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
   if (HasFatalFailure()) return;
@@ -430,17 +457,22 @@ TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
 
   ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
   ASSERT_EQ(Until(ardix_.version, 323), 323);
-  const std::vector<std::filesystem::path> raw = TmpFiles(tmp, "recovered_");
+  // The start converts the kept capture whole into the kept trace, which
+  // before held only what was converted before the kill; the conversion's
+  // own file is gone once it is done.
+  std::vector<std::filesystem::path> raw;
+  qvo::test::TraceContents kept;
+  EXPECT_TRUE(qvo::test::WaitUntil([&] {
+    raw = TmpFiles(tmp, "recovered_");
+    if (raw.size() != 2 || raw[1].extension() != ".ktr") return false;
+    kept = qvo::test::ReadTrace(raw[1]);
+    return !kept.heads.empty() && kept.heads.back().kind == nelvo::kKindEnd;
+  })) << "the kept trace has no end record";
   ASSERT_EQ(raw.size(), 2u);
   EXPECT_EQ(raw[0].extension(), ".bin");
   EXPECT_EQ(raw[1].extension(), ".ktr");
   EXPECT_EQ(CapturedFrames(raw[0]), captured);
-  // The trace holds what was converted before the kill, up to its last
-  // whole record; the raw capture converts whole.
-  EXPECT_LE(qvo::test::ReadTrace(raw[1]).frames.size(), captured);
-  const std::filesystem::path converted = base_.path() / "converted.ktr";
-  ASSERT_TRUE(nelvo::RawConverter::ConvertStandalone(raw[0], converted, {}));
-  EXPECT_EQ(qvo::test::ReadTrace(converted).frames.size(), captured);
+  EXPECT_EQ(kept.frames.size(), captured);
   EXPECT_FALSE(platform::Exists(tmp / "grabdata.bin"));
   EXPECT_FALSE(platform::Exists(stale));
   EXPECT_TRUE(platform::Exists(live));

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_capture.h"
@@ -19,6 +23,7 @@
 #include "platform/files.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
@@ -268,4 +273,116 @@ TEST_F(FileMenuOnUnit, FailedExportNamesItsFile) {
   ExportDialogRunner() = nullptr;
   ASSERT_EQ(prompts_.told.size(), 1u);
   EXPECT_NE(prompts_.told[0].find(target), std::string::npos);
+}
+
+namespace {
+
+// What a recording killed with the program leaves in tmp: a raw capture of
+// many whole frames and the start of one more, beside a trace that holds
+// only the first frames, cut inside a record and without its end record.
+class RecoveredRecording : public FileMenuOnUnit {
+ protected:
+  static constexpr uint32_t kFrames = 20000;
+  void SetUp() override {
+    const fs::path tmp = base_.path() / "tmp";
+    if (!MountTmp()) GTEST_SKIP() << "no right to mount a small file system";
+    std::string raw(16, '\0');
+    std::string record;
+    for (uint32_t n = 1; n <= kFrames + 1; ++n) {
+      uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+      record = nelvo::test::RawRecord(n, 100ull * n, 48, 2, nelvo::test::FrameBits(48, 2, cw, 1 + (n - 1) % 15), cw);
+      if (n <= kFrames) raw += record;
+    }
+    raw += record.substr(0, record.size() / 2);
+    ASSERT_TRUE(platform::AtomicWrite(tmp / "grabdata.bin", raw));
+    {
+      nelvo::RawConverter converter;
+      ASSERT_TRUE(converter.Open(tmp / "grabdata.ktr"));
+      std::FILE* in = platform::Open(tmp / "grabdata.bin", "rb");
+      ASSERT_NE(in, nullptr);
+      for (int i = 0; i < 300; ++i) converter.ConvertRecord(in);
+      std::fclose(in);
+    }
+    fs::resize_file(tmp / "grabdata.ktr", fs::file_size(tmp / "grabdata.ktr") - 50);
+    partial_ = platform::ReadFile(tmp / "grabdata.ktr").value_or("");
+    FileMenuOnUnit::SetUp();
+  }
+  std::string partial_;  // the trace as the killed run left it
+  // Where tmp lies; a test of a full disk puts it on a small file system.
+  virtual bool MountTmp() { return true; }
+  // The kept files of tmp with this extension.
+  std::vector<fs::path> Kept(const std::string& extension) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(base_.path() / "tmp")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("recovered_", 0) == 0 && e.path().extension() == extension) found.push_back(e.path());
+    }
+    return found;
+  }
+};
+
+}  // namespace
+
+// At the start the kept capture is converted whole into the kept trace, the
+// note says so, and File > Open of that trace lists every frame the capture
+// holds. The kept trace held only the 300 frames converted before the kill.
+TEST_F(RecoveredRecording, OpensWholeAfterTheNextStart) {
+  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > 0 && Files().Pending() == 0; }));
+  const std::vector<fs::path> raw = Kept(".bin"), trace = Kept(".ktr");
+  ASSERT_EQ(raw.size(), 1u);
+  ASSERT_EQ(trace.size(), 1u);
+  EXPECT_FALSE(platform::Exists(base_.path() / "tmp" / "grabdata.bin"));
+  EXPECT_FALSE(platform::Exists(trace[0].string() + ".part"));
+  const std::string note =
+      "interrupted recording converted into " + trace[0].filename().string() + " (20000 frames)";
+  ASSERT_TRUE(TickUntil([&] { return frame_->status_bar()->GetStatusText(1).utf8_string() == note; }))
+      << frame_->status_bar()->GetStatusText(1).utf8_string();
+  // Nothing was opened for the user: the view waits for a choice.
+  EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 0);
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Redraw(frame_);
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(shots) + "/recovered_note.png").c_str()));
+  }
+
+  prompts_.answers = {trace[0].string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_TRUE(TitleEndsWith(trace[0].filename().string()));
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), kFrames);
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+namespace {
+
+// The same leftovers on a disk with room for the capture and a part of its
+// trace only.
+class RecoveredRecordingOnASmallDisk : public RecoveredRecording {
+ protected:
+  bool MountTmp() override {
+    disk_ = std::make_unique<qvo::test::SmallFileSystem>(base_.path() / "tmp", "1200k");
+    return disk_->ok();
+  }
+  void TearDown() override {
+    RecoveredRecording::TearDown();
+    disk_.reset();
+  }
+  std::unique_ptr<qvo::test::SmallFileSystem> disk_;
+};
+
+}  // namespace
+
+// A conversion that finds the disk full keeps the kept trace as it was,
+// leaves no part of its own, and says so.
+TEST_F(RecoveredRecordingOnASmallDisk, AConversionOntoAFullDiskKeepsTheTraceAsItWas) {
+  const std::vector<fs::path> before = Kept(".ktr");
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_FALSE(partial_.empty());
+  const std::vector<fs::path> raw = Kept(".bin");
+  ASSERT_EQ(raw.size(), 1u);
+  const std::string note = "interrupted recording kept as " + raw[0].filename().string() + ", not converted: disk full";
+  ASSERT_TRUE(TickUntil([&] { return frame_->status_bar()->GetStatusText(1).utf8_string() == note; }))
+      << frame_->status_bar()->GetStatusText(1).utf8_string();
+  EXPECT_EQ(Kept(".ktr"), before);
+  EXPECT_EQ(platform::ReadFile(before[0]).value_or(""), partial_);
+  EXPECT_FALSE(platform::Exists(before[0].string() + ".part"));
 }

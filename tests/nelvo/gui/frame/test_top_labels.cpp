@@ -10,12 +10,14 @@
 
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/app/command_program_backend.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/decode/register_history.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/monitor/monitor_items.h"
 #include "nelvo/backend/views/frame/top_strip.h"
@@ -485,10 +487,11 @@ class StripOnUnit : public ::testing::Test {
   // Compiles traffic through the command path and waits for the file
   // thread, and for the windows to take the job's end (queued on them before
   // the thread's count grows).
-  void Compile(const std::string& body) {
+  void Compile(const std::string& body, const std::string& init = "") {
     const fs::path xml = base_ / "tmp" / "traffic.xml";
     ASSERT_TRUE(platform::AtomicWrite(
-        xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + body + "</Generate>\r\n"));
+        xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" + body +
+                 "</Generate>\r\n"));
     const int finished = Files().Finished();
     ASSERT_EQ(frame_->commands()->OpenTraffic(xml), 0);
     ASSERT_TRUE(WaitUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
@@ -606,6 +609,70 @@ TEST_F(StripOnUnit, PlayAndRestartTheClock) {
   Click(C(v::kIdPlay));
   ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "PLAY"; }));
   EXPECT_EQ(nelvo::ClockStopped.load(), 0);
+}
+
+// Trigger 1 (device 2, Write, Start Recording) fires while the traffic plays
+// at rest; a triggered recording of the same traffic then starts at the
+// 4 MiB chunk that holds the write, with the trigger record at the write,
+// not at the start. The trigger fired at rest started that recording at once,
+// with a trigger record at time 0 and every ping before the write.
+TEST_F(StripOnUnit, ATriggerSeenBeforeTheRecordingDoesNotStartIt) {
+  struct Disarm {
+    ~Disarm() {
+      nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) { t = nelvo::TriggerConfig{}; });
+    }
+  } disarm;
+  nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
+    t.Control = 1;
+    t.Filter1 = (1u << 2) | 0x10000u;  // device 2, writes
+    t.Address1 = 0;                    // any register and data
+    t.Data1 = 0;
+    t.Trigger1Enabled = 1;
+  });
+  const std::string write = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  constexpr size_t kBefore = 150000, kAfter = 50000;
+  Compile(Frame(std::to_string(kBefore), kPing) + Frame("1", write) + Frame(std::to_string(kAfter), kPing),
+          "<Clock freq=\"12288000\" />\r\n");
+  ASSERT_TRUE(Board().RequestConfig());
+  Redraw(top_);
+  EXPECT_EQ(C(v::kIdRec)->GetLabel(), "REC @ TRIG");
+
+  PlayAndWait();
+  ASSERT_TRUE(TickUntil([&] { return nelvo::TriggerFired.load() != 0; })) << "the trigger never fired at rest";
+  // The tick takes the generator's end before the next play.
+  ASSERT_TRUE(TickUntil([&] { return nelvo::GeneratorStopped.load() == 0; }));
+
+  StartRecordingAndWait();
+  PlayAndWait();
+  Click(C(v::kIdClear));  // STOP
+  ASSERT_TRUE(TickUntil([&] { return top_->info_text() == "CLEAR"; }));
+
+  nelvo::TraceReader reader;
+  ASSERT_TRUE(reader.Open(base_ / "tmp" / "grabdata.ktr"));
+  std::vector<nelvo::TraceRecordHead> heads;
+  nelvo::TraceRecordHead head;
+  while (reader.NextHead(head) == nelvo::TraceReadStatus::kRecord) heads.push_back(head);
+  ASSERT_FALSE(heads.empty());
+  EXPECT_NE(heads.front().kind, nelvo::kKindTrigger) << "a trigger record at the start";
+  size_t frames = 0, writeAt = SIZE_MAX, triggerAt = SIZE_MAX;
+  int triggers = 0;
+  for (const nelvo::TraceRecordHead& h : heads) {
+    if (h.kind == nelvo::kKindTrigger) {
+      ++triggers;
+      triggerAt = frames;
+    }
+    if (h.kind != nelvo::kKindFrame) continue;
+    // Opcode 3 (write) to device 2.
+    if (writeAt == SIZE_MAX && h.controlBytes[0] == 0x32) writeAt = frames;
+    ++frames;
+  }
+  ASSERT_NE(writeAt, SIZE_MAX) << "the write is missing";
+  // 40 bytes a frame of this shape: a chunk holds 104,857 of them.
+  EXPECT_LT(writeAt, (size_t{4} << 20) / 40) << "pings from before the write's chunk";
+  EXPECT_EQ(frames - writeAt - 1, kAfter);
+  EXPECT_EQ(triggers, 1);
+  EXPECT_GE(triggerAt, writeAt);
+  EXPECT_LE(triggerAt, writeAt + 1);
 }
 
 // "Go to frame" moves the list to a frame of the trace; a number the trace
