@@ -1,8 +1,5 @@
 #include "nelvo/backend/session/temp_files.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,27 +115,6 @@ std::filesystem::path RecoverInterruptedRecording(const std::filesystem::path& t
   if (ec) return {};
   if (platform::Exists(trace)) std::filesystem::rename(trace, tmp / (base + ".ktr"), ec);
   return tmp / (base + ".bin");
-}
-
-void RemoveStaleSaveFiles(const std::filesystem::path& tmp) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(tmp, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() < 2 || name[0] != '.') continue;
-    const size_t at = name.rfind(".tmp");
-    if (at == std::string::npos || at == 0) continue;
-    // ".tmp" <pid> "_" <n>, digits only.
-    const std::string rest = name.substr(at + 4);
-    const size_t underscore = rest.find('_');
-    if (underscore == 0 || underscore == std::string::npos || underscore + 1 == rest.size()) continue;
-    if (rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', underscore + 1) != std::string::npos)
-      continue;
-    const long pid = std::strtol(rest.substr(0, underscore).c_str(), nullptr, 10);
-    if (pid <= 0) continue;
-    // A process of that id that runs (or that we may not signal) keeps its file.
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    platform::Remove(entry.path());
-  }
 }
 
 void ClearTraceTables() {

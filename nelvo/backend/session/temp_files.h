@@ -22,10 +22,6 @@ void ClearTempFiles(const std::filesystem::path& tmp);
 // Returns the raw file's new path; empty when nothing was to be kept.
 std::filesystem::path RecoverInterruptedRecording(const std::filesystem::path& tmp);
 
-// Removes the files ".<name>.tmp<pid>_<n>" that saves of a process no longer
-// running left behind.
-void RemoveStaleSaveFiles(const std::filesystem::path& tmp);
-
 // Zeroes the decoder tables that describe the trace of those files: the
 // register images and access flags, the ports with data and their channel
 // masks. Call it only while no decode runs.

@@ -14,6 +14,7 @@
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/backend/views/frame/top_strip_paint.h"
 #include "platform/base.h"
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace settings = nelvo::settings;
@@ -64,7 +65,7 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
       // thread converts the whole capture into it.
       backend_->PostFileJob(nelvo::kFileJobConvertRecovered, recovered.string());
     }
-    nelvo::temp_files::RemoveStaleSaveFiles(tmp);
+    platform::RemoveStaleSaveFiles(tmp);
   }
   ClearTempFiles();
 
