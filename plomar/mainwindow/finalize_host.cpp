@@ -164,6 +164,10 @@ void FinalizeHost::Finished() {
     wait_.RunFailed();
     w_.cmd_timer_->SetMode(ui::Timer::Mode::Off);
     w_.Find("B_DirectPlay")->SetEnabled(true);
+    // The hand-over already waited for the analyzer to take the line.
+    if (outcome_.handOver == generation::kLinkNoAnswer) {
+      if (auto* comment = w_.FindAs<ui::TextField>("T_EventComment")) comment->SetText(generation::kDirectPlayNoResponse);
+    }
   }
 }
 
