@@ -24,8 +24,17 @@ namespace {
 
 bool Exists(const fs::path& p) { return platform::Exists(p); }
 
+void SleepFor(const AnalyzerPolling& polling, int ms) {
+  if (ms <= 0) return;
+  if (polling.sleep) {
+    polling.sleep(ms);
+  } else {
+    platform::SleepMs(ms);
+  }
+}
+
 void Sleep(const AnalyzerPolling& polling) {
-  if (polling.periodMs > 0) platform::SleepMs(polling.periodMs);
+  SleepFor(polling, polling.periodMs);
   if (polling.afterSleep) polling.afterSleep();
 }
 
@@ -52,7 +61,7 @@ bool Lock(platform::FileLock& lock, const AnalyzerPolling& polling, int polls) {
   int slice = 0;
   return lock.LockInTurn([&] {
     if (slice >= polls * slices) return false;
-    if (polling.periodMs > 0) platform::SleepMs(polling.periodMs / slices);
+    SleepFor(polling, polling.periodMs / slices);
     if (++slice % slices == 0 && polling.afterSleep) polling.afterSleep();
     return true;
   });

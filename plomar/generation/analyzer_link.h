@@ -37,6 +37,9 @@ struct AnalyzerPolling {
   int handOverPolls = 50;
   // Runs after every sleep (tests answer as the analyzer there).
   std::function<void()> afterSleep;
+  // How the waits sleep; a plain sleep when empty. A worker passes its own,
+  // which lets the windows run meanwhile.
+  std::function<void(int ms)> sleep;
 };
 
 // Longest line the analyzer reads.
