@@ -3,7 +3,12 @@
  * Every function except QvoZiravOvorGetDLLVersion and
  * QvoZiravOvorRetrieveDataChannelHistory writes one command line to
  * <base>/tmp/__cmd.txt and blocks until the analyzer answers (at least
- * 400 ms). Calls must not overlap: all callers share one command file.
+ * 400 ms). All callers share that one command file, so calls from several
+ * threads or programs are served one at a time, in the order they were made:
+ * each takes its turn on <base>/tmp/__cmd.lock (as the script builder does)
+ * and so also waits for the calls made before it. A call that does not get
+ * its turn within ten minutes returns ARDIX_ERR_BUSY. A program that writes
+ * the command files itself should hold that lock across its exchange.
  * Call QvoZiravOvorOpen first.
  *
  * Results: the analyzer's own result passed through (0 done, -1 no board,

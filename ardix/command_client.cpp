@@ -42,6 +42,34 @@ void PollSleep() {
   if (hook) hook();
 }
 
+// The lock is tried in slices of the poll period, so the caller next in
+// turn starts soon after the one before it; a poll's worth of slices counts
+// as one poll, with the hook after it.
+constexpr int kLockSliceMs = 10;
+
+bool TakeLockInTurn(platform::FileLock& lock, int polls) {
+  int period;
+  {
+    std::lock_guard<std::mutex> guard(polling().mutex);
+    period = polling().period_ms;
+  }
+  const int slices = std::max(1, period / kLockSliceMs);
+  int slice = 0;
+  return lock.LockInTurn([&] {
+    if (slice >= polls * slices) return false;
+    if (period > 0) platform::SleepMs(period / slices);
+    if (++slice % slices == 0) {
+      std::function<void()> hook;
+      {
+        std::lock_guard<std::mutex> guard(polling().mutex);
+        hook = polling().hook;
+      }
+      if (hook) hook();
+    }
+    return true;
+  });
+}
+
 bool FileOpens(const fs::path& path) {
   std::FILE* f = platform::Open(path, "r");
   if (f == nullptr) return false;
@@ -131,14 +159,11 @@ int32_t ReadReply(char* buffer, size_t count) {
 int32_t SendCommandAndWait(std::string_view line) {
   last_reply = {};
   // One exchange at a time among all clients: the command, status and reply
-  // files exist once. A caller waits for the one before it as long as it
-  // would wait for a busy analyzer.
+  // files exist once. Callers are served in the order they came, each
+  // waiting for those before it as long as it would wait for a busy analyzer.
   platform::FileLock lock(LockFile());
   if (!lock.ok()) return -3;
-  for (int polls = 0; !lock.TryLock();) {
-    if (++polls > kBusyPollCap) return -8;
-    PollSleep();
-  }
+  if (!TakeLockInTurn(lock, kBusyPollCap)) return -8;
   const int32_t result = Exchange(line);
   last_reply.taken = true;
   last_reply.bytes = platform::ReadFile(ReplyFile());

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -215,19 +217,98 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
   return true;
 }
 
-FileLock::FileLock(const fs::path& path) {
+namespace {
+
+// The queue file: its first eight bytes count the tickets drawn, and ticket
+// t is a lock on byte kTicketBase + t. Open-file-description locks belong to
+// one open of the file, so threads of one process queue too, and the kernel
+// drops them when their process ends.
+constexpr off_t kTicketBase = 4096;
+constexpr uint64_t kTicketLimit = uint64_t{1} << 60;
+
+bool QueueLock(int fd, short type, off_t start, off_t len, bool wait) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// True while another open of the queue holds a ticket in [start, start + len).
+bool TicketsAhead(int fd, off_t start, off_t len) {
+  if (len <= 0) return false;
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+// Draws the next ticket and holds it; -1 when the queue cannot be used.
+int64_t DrawTicket(int fd) {
+  // Held only for the read and write of the count.
+  if (!QueueLock(fd, F_WRLCK, 0, 8, true)) return -1;
+  uint64_t next = 0;
+  if (::pread(fd, &next, sizeof next, 0) != static_cast<ssize_t>(sizeof next) || next >= kTicketLimit) next = 0;
+  const uint64_t after = next + 1;
+  int64_t ticket = -1;
+  if (::pwrite(fd, &after, sizeof after, 0) == static_cast<ssize_t>(sizeof after) &&
+      QueueLock(fd, F_WRLCK, kTicketBase + static_cast<off_t>(next), 1, false)) {
+    ticket = static_cast<int64_t>(next);
+  }
+  QueueLock(fd, F_UNLCK, 0, 8, false);
+  return ticket;
+}
+
+}  // namespace
+
+FileLock::FileLock(const fs::path& path) : path_(path) {
   fd_ = ::open(Resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
 
 FileLock::~FileLock() {
-  // Closing the descriptor lets the lock go.
+  // Closing the descriptor lets the lock go; the ticket goes after it, so
+  // the next in turn finds the lock free.
   if (fd_ >= 0) ::close(fd_);
+  if (queue_fd_ >= 0) ::close(queue_fd_);
 }
 
 bool FileLock::TryLock() {
   if (fd_ < 0) return false;
   if (!held_) held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   return held_;
+}
+
+fs::path FileLock::QueueFile(const fs::path& lock) {
+  fs::path queue = lock;
+  return queue.replace_extension(".queue");
+}
+
+bool FileLock::LockInTurn(const std::function<bool()>& pause) {
+  if (fd_ < 0) return false;
+  if (held_) return true;
+  if (queue_fd_ < 0) queue_fd_ = ::open(Resolve(QueueFile(path_)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Without a queue the lock is still taken, only not in turn.
+  const int64_t ticket = queue_fd_ >= 0 ? DrawTicket(queue_fd_) : -1;
+  const auto give_up = [&] {
+    if (ticket >= 0) QueueLock(queue_fd_, F_UNLCK, kTicketBase + static_cast<off_t>(ticket), 1, false);
+    return false;
+  };
+  if (ticket > 0) {
+    while (TicketsAhead(queue_fd_, kTicketBase, static_cast<off_t>(ticket))) {
+      if (!pause()) return give_up();
+    }
+  }
+  while (!TryLock()) {
+    if (!pause()) return give_up();
+  }
+  return true;
 }
 
 }  // namespace platform

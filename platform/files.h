@@ -2,6 +2,7 @@
 // File access with Windows-like letter-case rules and atomic saves.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,10 +87,22 @@ class FileLock {
   bool ok() const { return fd_ >= 0; }
   // Takes the lock if nobody holds it; true when held.
   bool TryLock();
+  // Takes the lock in the order its callers came: each draws a ticket from
+  // the queue file beside the lock (QueueFile) and tries the lock only once
+  // every earlier ticket is gone, so a holder's next call queues behind those
+  // already waiting. A holder that only uses TryLock still excludes everyone
+  // and is waited for. `pause` runs between tries and returns false to give
+  // up (the lock is then not held). A ticket dies with its process.
+  bool LockInTurn(const std::function<bool()>& pause);
   bool held() const { return held_; }
 
+  // "<lock file without extension>.queue".
+  static std::filesystem::path QueueFile(const std::filesystem::path& lock);
+
  private:
+  std::filesystem::path path_;
   int fd_ = -1;
+  int queue_fd_ = -1;
   bool held_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The analyzer's command-file handshake, client side.
 #include "plomar/generation/analyzer_link.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -23,8 +24,17 @@ namespace {
 
 bool Exists(const fs::path& p) { return platform::Exists(p); }
 
+void SleepFor(const AnalyzerPolling& polling, int ms) {
+  if (ms <= 0) return;
+  if (polling.sleep) {
+    polling.sleep(ms);
+  } else {
+    platform::SleepMs(ms);
+  }
+}
+
 void Sleep(const AnalyzerPolling& polling) {
-  if (polling.periodMs > 0) platform::SleepMs(polling.periodMs);
+  SleepFor(polling, polling.periodMs);
   if (polling.afterSleep) polling.afterSleep();
 }
 
@@ -42,13 +52,19 @@ std::optional<int32_t> ReadStatus() {
 }
 
 // Waits for the lock that the analyzer's other clients hold across an
-// exchange; false after `polls` polls.
+// exchange, in the order they came; false after `polls` polls. It is tried
+// in slices of the period, so the one next in turn starts soon after the
+// one before it; a poll's worth of slices counts as one poll.
 bool Lock(platform::FileLock& lock, const AnalyzerPolling& polling, int polls) {
-  for (int n = 0; !lock.TryLock(); ++n) {
-    if (n >= polls) return false;
-    Sleep(polling);
-  }
-  return true;
+  constexpr int kSliceMs = 10;
+  const int slices = std::max(1, polling.periodMs / kSliceMs);
+  int slice = 0;
+  return lock.LockInTurn([&] {
+    if (slice >= polls * slices) return false;
+    SleepFor(polling, polling.periodMs / slices);
+    if (++slice % slices == 0 && polling.afterSleep) polling.afterSleep();
+    return true;
+  });
 }
 
 }  // namespace
@@ -117,7 +133,15 @@ int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling) {
     Sleep(polling);
   }
   platform::Remove(AnalyzerStatusFile());
-  return platform::AtomicWrite(AnalyzerCommandFile(), line) ? 0 : kLinkNotWritable;
+  if (!platform::AtomicWrite(AnalyzerCommandFile(), line)) return kLinkNotWritable;
+  // The lock stays held until the analyzer has taken the line: the next
+  // client's exchange begins by deleting an untaken command.
+  for (int polls = 0;; ++polls) {
+    if (Exists(AnalyzerBusyFile()) || !Exists(AnalyzerCommandFile())) return 0;
+    // Nobody took it: the line stays for an analyzer started later.
+    if (polls >= polling.answerPolls) return kLinkNoAnswer;
+    Sleep(polling);
+  }
 }
 
 int32_t LoadXmlInAnalyzer(const fs::path& xml, const AnalyzerPolling& polling) {

@@ -14,7 +14,7 @@ namespace plomar::generation {
 
 // Results of the exchange besides the analyzer's own.
 inline constexpr int32_t kLinkNotWritable = -3;  // the command file cannot be written, or the line cannot be sent
-inline constexpr int32_t kLinkNoAnswer = -4;     // no status within the polls
+inline constexpr int32_t kLinkNoAnswer = -4;     // no status (or, for a hand-over, no take) within the polls
 inline constexpr int32_t kLinkBusy = -8;         // the analyzer is busy with another command
 
 // The exchange files in the analyzer's tmp folder.
@@ -32,10 +32,14 @@ struct AnalyzerPolling {
   int answerPolls = 25;
   // Polls while it keeps its busy flag: a crashed analyzer leaves it for ever.
   int busyPolls = 3000;
-  // Polls a hand-over waits while the analyzer still has a command.
+  // Polls a hand-over waits while the analyzer still has a command. It then
+  // waits answerPolls polls for the analyzer to take its own.
   int handOverPolls = 50;
   // Runs after every sleep (tests answer as the analyzer there).
   std::function<void()> afterSleep;
+  // How the waits sleep; a plain sleep when empty. A worker passes its own,
+  // which lets the windows run meanwhile.
+  std::function<void(int ms)> sleep;
 };
 
 // Longest line the analyzer reads.
@@ -66,9 +70,18 @@ inline constexpr std::string_view kInjectDirectHexLine = "Inject,038,C:\\Qvo\\Zi
 // lock: waits (bounded by handOverPolls) for the lock and while the analyzer
 // has __busy.txt or an untaken __cmd.txt,
 // so no command is overwritten or written into a running one; removes an old
-// __status.txt; writes the line under a temporary name and renames it.
-// 0, kLinkBusy after the wait (nothing written), kLinkNotWritable.
+// __status.txt; writes the line under a temporary name and renames it; then
+// keeps the lock until the analyzer has taken the line (__busy.txt seen or
+// __cmd.txt gone), so no other client's exchange removes it first.
+// 0, kLinkBusy after the wait (nothing written), kLinkNotWritable,
+// kLinkNoAnswer when the line was not taken within answerPolls polls (it
+// stays in __cmd.txt).
 int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling = {});
+
+// What a hand-over that was not taken says (the finalize log, the send's
+// message box).
+inline constexpr const char* kAnalyzerNotTakenLine =
+    "The analyzer has not taken the command (is it running?): the command is left in its command file";
 
 // "LoadXML,020,<path>": the analyzer compiles the traffic XML beside itself.
 int32_t LoadXmlInAnalyzer(const std::filesystem::path& xml, const AnalyzerPolling& polling = {});

@@ -147,6 +147,10 @@ FinalizeOutcome RunFinalize(FinalizeJob& job, const FinalizePost& post) {
         post(kRunErrorKey, "The analyzer did not take its previous command: nothing was sent");
         return out;
       }
+      if (out.handOver == kLinkNoAnswer) {
+        post(kRunErrorKey, kAnalyzerNotTakenLine);
+        return out;
+      }
       if (out.handOver != 0) {
         post(kRunErrorKey, "The analyzer's command file cannot be written: nothing was sent");
         return out;

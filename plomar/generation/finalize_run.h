@@ -59,7 +59,7 @@ struct FinalizeJob {
 struct FinalizeOutcome {
   int generation = 0;       // the writer's result (or the expansion's stage)
   BRAStageResult bra;
-  int32_t handOver = 0;     // 0, kLinkBusy or kLinkNotWritable
+  int32_t handOver = 0;     // 0, kLinkBusy, kLinkNotWritable or kLinkNoAnswer
   bool completed = false;   // passed the gate and handed over
   // Flat list and XML lines of this run; for kFinalizeOnly the flat list
   // moves to the finalized-script window (LastFinalizedScript).

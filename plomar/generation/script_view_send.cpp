@@ -40,6 +40,10 @@ SendResult HandOverDefaultXml(ScriptViewMain& main) {
     ui::MsgBox(kAnalyzerBusyMessage);
     return SendResult::kAnalyzerBusy;
   }
+  if (result == kLinkNoAnswer) {
+    ui::MsgBox(kAnalyzerNotTakenLine);
+    return SendResult::kAnalyzerNoTake;
+  }
   ui::MsgBox(kCommandFileUnavailableMessage);
   return SendResult::kCommandNotWritable;
 }

@@ -89,6 +89,7 @@ enum class SendResult {
   kXmlNotWritable,     // default.xml cannot be written (message shown)
   kCommandNotWritable, // the command file cannot be written (message shown)
   kAnalyzerBusy,       // an earlier command was not taken in time (message shown)
+  kAnalyzerNoTake,     // the line was written but the analyzer did not take it (message shown)
   kGenerationActive,   // menu: another generation holds the models (message shown)
   kGenerationFailed,   // menu: the script could not be generated (message shown)
 };

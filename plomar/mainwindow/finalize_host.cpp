@@ -111,6 +111,8 @@ bool FinalizeHost::Press(FinalizeTarget target) {
 void FinalizeHost::RunOnWorker(ui::Task& task) {
   generation::FinalizeJob& job = *job_;
   job.sleep = [&task](int ms) { task.Sleep(ms); };
+  // The hand-over waits for the analyzer without holding up the windows.
+  job.handOver.sleep = job.sleep;
   outcome_ = generation::RunFinalize(job, [&task](const std::string& key, const generation::FinalizeValue& value) {
     ui::Value v = std::holds_alternative<std::string>(value) ? ui::Value(std::get<std::string>(value))
                                                               : ui::Value(std::get<int64_t>(value));
@@ -164,6 +166,10 @@ void FinalizeHost::Finished() {
     wait_.RunFailed();
     w_.cmd_timer_->SetMode(ui::Timer::Mode::Off);
     w_.Find("B_DirectPlay")->SetEnabled(true);
+    // The hand-over already waited for the analyzer to take the line.
+    if (outcome_.handOver == generation::kLinkNoAnswer) {
+      if (auto* comment = w_.FindAs<ui::TextField>("T_EventComment")) comment->SetText(generation::kDirectPlayNoResponse);
+    }
   }
 }
 

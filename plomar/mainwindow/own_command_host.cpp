@@ -14,7 +14,12 @@ namespace plomar::mainwindow {
 
 namespace fs = std::filesystem;
 
-OwnCommandHost::OwnCommandHost(Window1& window) : w_(window) { handOver.handOverPolls = 10; }
+// The hand-over runs inside the UI thread's tick: two seconds each for the
+// analyzer's previous command and for it to take this one.
+OwnCommandHost::OwnCommandHost(Window1& window) : w_(window) {
+  handOver.handOverPolls = 10;
+  handOver.answerPolls = 10;
+}
 
 void OwnCommandHost::Bind() {
   if (ui::Timer* timer = w_.FindTimer("DllComTimer")) timer->Action = [this] { Tick(); };

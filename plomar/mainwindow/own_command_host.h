@@ -21,7 +21,8 @@ class OwnCommandHost final : public generation::RemoteCommandHost {
   void Tick();
 
   // Code 10 runs on the UI thread: it waits at most 2 s for an analyzer that
-  // still has a command, then answers kLinkBusy (the client may ask again).
+  // still has a command, then answers kLinkBusy (the client may ask again),
+  // and at most 2 s for the analyzer to take its line, else kLinkNoAnswer.
   generation::AnalyzerPolling handOver;
 
   void SetRemoteCommandRunning(bool running) override;

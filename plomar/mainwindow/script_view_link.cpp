@@ -1,5 +1,6 @@
 #include "plomar/mainwindow/script_view_link.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "plomar/generation/finalized_script_rows.h"
@@ -32,7 +33,13 @@ class MainForScriptView : public generation::ScriptViewMain {
   // field's text.
   generation::GenerationSnapshot SendSnapshot() override { return WindowSnapshot(w_, w_.Props().strScriptVar); }
   void StoreXml(const std::vector<std::string>& lines) override { w_.Props().strXML = lines; }
-  generation::AnalyzerPolling HandOverPolling() const override { return w_.Finalizer().handOver; }
+  // The send waits on the UI thread: two seconds at most for the analyzer
+  // to take its line.
+  generation::AnalyzerPolling HandOverPolling() const override {
+    generation::AnalyzerPolling polling = w_.Finalizer().handOver;
+    polling.answerPolls = std::min(polling.answerPolls, 10);
+    return polling;
+  }
 
  private:
   Window1& w_;

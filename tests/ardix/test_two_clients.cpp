@@ -1,5 +1,5 @@
-// Two client processes drive one analyzer at the same time: each gets the
-// answers to its own calls, never the other's.
+// Several client processes drive one analyzer at the same time: each gets
+// the answers to its own calls, never another's, and they are served in turn.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ardix/ardix.h"
 #include "ardix/command_client.h"
@@ -65,6 +67,84 @@ int Client(bool second) {
 }
 
 }  // namespace
+
+namespace {
+
+// Serves each client process until it exits (the bound only guards a hang);
+// the exit statuses, 200 for a client that did not end by itself.
+std::vector<int> Serve(std::vector<pid_t> clients, const std::function<void()>& serve_once) {
+  std::vector<int> status(clients.size(), -1);
+  size_t running = clients.size();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+    serve_once();
+    for (size_t c = 0; c < clients.size(); ++c) {
+      if (status[c] != -1) continue;
+      int s = 0;
+      if (::waitpid(clients[c], &s, WNOHANG) == clients[c]) {
+        status[c] = WIFEXITED(s) ? WEXITSTATUS(s) : 200;
+        --running;
+      }
+    }
+    platform::SleepMs(1);
+  }
+  for (size_t c = 0; c < clients.size(); ++c) {
+    if (status[c] == -1) {
+      ::kill(clients[c], SIGKILL);
+      ::waitpid(clients[c], nullptr, 0);
+      status[c] = 200;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+// Three clients call as fast as they can. The analyzer answers the version
+// query with the number of commands it has served before, so a client reads
+// how many calls of the others were served between two of its own: taking
+// turns, at most one of each other client; a client that only polls for the
+// lock loses it to the holder's next call again and again.
+TEST(ArdixThreeClients, AreServedInTurn) {
+  qvo::test::TempBase base;
+  constexpr int kClients = 3;
+  constexpr int kTurnCalls = 200;
+  int32_t served = 0;
+  const auto serve_once = [&served] {
+    const auto line = platform::ReadFile(ardix::CommandFile());
+    if (!line) return;
+    platform::AtomicWrite(ardix::BusyFile(), "BUSY");
+    platform::AtomicWrite(ardix::StatusFile(), std::to_string(served++));
+    platform::Remove(ardix::BusyFile());
+    platform::Remove(ardix::CommandFile());
+  };
+  std::vector<pid_t> clients;
+  for (int c = 0; c < kClients; ++c) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Short polls keep the test short; the served counts do not depend on them.
+      ardix::testing::SetPollPeriodMs(20);
+      int32_t last = -1;
+      int most = 0;
+      for (int i = 0; i < kTurnCalls; ++i) {
+        const int32_t n = QvoZiravOvorGetSWVersion();
+        if (n < 0) ::_exit(250);  // an exchange that failed
+        if (last >= 0 && n - last - 1 > most) most = n - last - 1;
+        last = n;
+      }
+      ::_exit(most > 240 ? 240 : most);
+    }
+    clients.push_back(pid);
+  }
+  const std::vector<int> most = Serve(clients, serve_once);
+  EXPECT_EQ(served, kClients * kTurnCalls);
+  for (int c = 0; c < kClients; ++c) {
+    // Two in turn; the rest is room for a client that the machine did not
+    // run at once after its call returned.
+    EXPECT_LE(most[c], 4) << "calls of the other clients served between two calls of client " << c;
+  }
+}
 
 TEST(ArdixTwoClients, EachGetsOnlyItsOwnAnswers) {
   qvo::test::TempBase base;  // QVO_BASE, which the clients inherit

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/services.h"
 #include "platform/text.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -145,4 +154,54 @@ TEST(ReadFile, RefusesWhatIsNotARegularFile) {
   std::vector<std::string> lines{"kept"};
   EXPECT_FALSE(platform::ReadLines("/dev/zero", lines));
   EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+}
+
+// Callers of LockInTurn get the lock in the order they came, also when the
+// holder asks again at once; one that gives up leaves the queue; a holder
+// that only tries the lock (as an older client does) is waited for.
+TEST(FileLockInTurn, ServesWaitersInTheOrderTheyCame) {
+  qvo::test::TempBase base;
+  const fs::path file = base.path() / "tmp" / "__cmd.lock";
+  auto holder = std::make_unique<platform::FileLock>(file);
+  ASSERT_TRUE(holder->TryLock());
+
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::atomic<int> waiting{0};
+  const auto patient = [] {
+    platform::SleepMs(1);
+    return true;
+  };
+  const auto waiter = [&](std::string name) {
+    platform::FileLock lock(file);
+    bool counted = false;
+    const bool got = lock.LockInTurn([&] {
+      if (!counted) ++waiting;
+      counted = true;
+      return patient();
+    });
+    std::lock_guard<std::mutex> guard(mutex);
+    order.push_back(got ? name : name + " gave up");
+  };
+  std::thread b(waiter, "b");
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return waiting == 1; }));
+  std::thread c(waiter, "c");
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return waiting == 2; }));
+  {
+    platform::FileLock quitter(file);
+    EXPECT_FALSE(quitter.LockInTurn([] { return false; }));
+    EXPECT_FALSE(quitter.held());
+  }
+  holder.reset();
+  {
+    platform::FileLock again(file);
+    const auto limit = std::chrono::steady_clock::now() + qvo::test::kPatience;
+    EXPECT_TRUE(again.LockInTurn([&] { return std::chrono::steady_clock::now() < limit && patient(); }));
+    std::lock_guard<std::mutex> guard(mutex);
+    order.push_back("a");
+  }
+  b.join();
+  c.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_TRUE(fs::exists(platform::FileLock::QueueFile(file)));
 }

@@ -10,6 +10,7 @@
 #include "plomar/generation/script_view_send.h"
 #include "plomar/ui/core/dialogs.h"
 #include "tests/plomar/files/fake_script_file_host.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 
 namespace plomar::test {
 
@@ -33,8 +34,11 @@ class FakeScriptViewMain : public generation::ScriptViewMain {
     generation::AnalyzerPolling polling;
     polling.periodMs = 0;
     polling.handOverPolls = 3;
+    if (analyzerTakes) polling.afterSleep = plomar::test::TakeHandedOverLine;
     return polling;
   }
+  // Whether an analyzer takes what is handed over.
+  bool analyzerTakes = true;
 
   scriptfile::test::FakeWindow files;  // remote: flgRemoteCommandRunning
   std::optional<std::filesystem::path> fileToSave;

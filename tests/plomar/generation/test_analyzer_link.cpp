@@ -137,11 +137,35 @@ TEST_F(AnalyzerLink, AHandOverWaitsForTheAnalyzersCommandToBeTaken) {
     if (n == 2) platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
     if (n == 3) platform::Remove(AnalyzerCommandFile());
     if (n == 5) platform::Remove(AnalyzerBusyFile());
+    if (n == 6) {
+      // Written, not yet taken: no other client may begin an exchange.
+      EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+      EXPECT_FALSE(platform::FileLock(AnalyzerLockFile()).TryLock());
+      EXPECT_FALSE(platform::Exists(AnalyzerStatusFile()));
+    }
+    if (n == 7) platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");  // taken
   };
   EXPECT_EQ(HandOverLine(kLoadDefaultXmlLine, p), 0);
-  EXPECT_EQ(n, 5);
-  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
-  EXPECT_FALSE(platform::Exists(AnalyzerStatusFile()));
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(platform::FileLock(AnalyzerLockFile()).TryLock());
+}
+
+TEST_F(AnalyzerLink, AHandOverNobodyTakesSaysSoAndLeavesTheLine) {
+  AnalyzerPolling p;
+  p.periodMs = 0;
+  p.answerPolls = 4;
+  int n = 0;
+  bool lockedMeanwhile = true;
+  p.afterSleep = [&] {
+    ++n;
+    lockedMeanwhile = lockedMeanwhile && !platform::FileLock(AnalyzerLockFile()).TryLock();
+  };
+  EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), kLinkNoAnswer);
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(lockedMeanwhile);
+  // Left for an analyzer that takes it later.
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
+  EXPECT_TRUE(platform::FileLock(AnalyzerLockFile()).TryLock());
 }
 
 TEST_F(AnalyzerLink, AHandOverThatCannotBeMadeWritesNothing) {
@@ -184,9 +208,10 @@ TEST_F(AnalyzerLink, AHandOverWaitsForAnotherClientsExchange) {
   n = 0;
   p.afterSleep = [&] {
     if (++n == 2) other.reset();
+    if (n == 3) platform::AtomicWrite(AnalyzerBusyFile(), "BUSY");
   };
   EXPECT_EQ(HandOverLine(kInjectDirectHexLine, p), 0);
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 3);
   EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
 }
 

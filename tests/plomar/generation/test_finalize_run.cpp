@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "plomar/script/script_store.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/support/temp_base.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 
 namespace plomar::test {
 namespace {
@@ -58,6 +60,9 @@ class Finalize : public GenerationTest {
     return txn;
   }
 
+  // What answers as the analyzer in the hand-over's polls.
+  std::function<void()> analyzer = plomar::test::TakeHandedOverLine;
+
   FinalizeOutcome Go(FinalizeTarget target) {
     keys.clear();
     values.clear();
@@ -68,6 +73,7 @@ class Finalize : public GenerationTest {
     job.sleep = [this](int ms) { sleeps.push_back(ms); };
     job.handOver.periodMs = 0;
     job.handOver.handOverPolls = 3;
+    job.handOver.afterSleep = analyzer;
     return generation::RunFinalize(job, [this](const std::string& key, const FinalizeValue& value) {
       keys.push_back(key);
       values.push_back(value);
@@ -221,12 +227,25 @@ TEST_F(Finalize, AnOpenBlockEndsTheRunWithALogLine) {
 }
 
 TEST_F(Finalize, AnAnalyzerThatKeepsItsCommandGetsNoLine) {
+  analyzer = nullptr;
   platform::AtomicWrite(generation::AnalyzerCommandFile(), "Other,007");
   const FinalizeOutcome out = Go(FinalizeTarget::kSendToTG);
   EXPECT_EQ(out.handOver, generation::kLinkBusy);
   EXPECT_EQ(keys, (Keys{"EventListOK", "XMLScriptOK", "BRATransactionOK", generation::kRunErrorKey}));
   EXPECT_EQ(Command(), "Other,007");
   EXPECT_NE(progress.log.find("nothing was sent"), std::string::npos);
+}
+
+// No analyzer takes the line: the run says so and does not end as handed
+// over; the line stays for an analyzer that takes it later.
+TEST_F(Finalize, ALineNobodyTakesIsSaidAndLeftInPlace) {
+  analyzer = nullptr;
+  const FinalizeOutcome out = Go(FinalizeTarget::kDirectPlay);
+  EXPECT_EQ(out.handOver, generation::kLinkNoAnswer);
+  EXPECT_FALSE(out.completed);
+  EXPECT_EQ(keys, (Keys{"EventListOK", "XMLScriptOK", "BRATransactionOK", generation::kRunErrorKey}));
+  EXPECT_EQ(Command(), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
+  EXPECT_NE(progress.log.find(generation::kAnalyzerNotTakenLine), std::string::npos) << progress.log;
 }
 
 TEST(FinalizeProgressBar, FollowsTheWriterAndStopsWithTheTask) {

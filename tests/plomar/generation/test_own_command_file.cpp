@@ -22,6 +22,7 @@
 #include "plomar/script/script_store.h"
 #include "tests/plomar/generation/bra_fixture.h"
 #include "tests/support/temp_base.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 
 namespace plomar::test {
 namespace {
@@ -142,6 +143,7 @@ class RemoteCommands : public GenerationTest {
     fs::create_directories(platform::Folder("tmp"));
     host.polling.periodMs = 0;
     host.polling.handOverPolls = 3;
+    host.polling.afterSleep = plomar::test::TakeHandedOverLine;
   }
   void TearDown() override {
     Module1::ResetGlobals();
@@ -296,6 +298,15 @@ TEST_F(RemoteGeneration, CodeTenTakesTheFieldsVariablesAndHandsTheXmlOver) {
   EXPECT_EQ(host.vars, "DATA=0x2C");
   EXPECT_EQ(Messages::BlockList[1].ParameterValue[2], "0x2C");
   EXPECT_TRUE(fs::exists(generation::DefaultXmlFile()));
+  EXPECT_EQ(Command(), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
+}
+
+// With no analyzer to take the line, code 10 says so instead of answering 0,
+// and the line stays for an analyzer that comes later.
+TEST_F(RemoteGeneration, CodeTenNobodyTakesAnswersAFailure) {
+  host.polling.afterSleep = nullptr;
+  host.polling.answerPolls = 3;
+  EXPECT_EQ(Exec("Send,010"), generation::kLinkNoAnswer);
   EXPECT_EQ(Command(), "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml");
 }
 

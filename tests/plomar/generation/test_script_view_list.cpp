@@ -14,6 +14,7 @@
 #include "plomar/generation/script_view_menu.h"
 #include "plomar/script/script_store.h"
 #include "tests/support/temp_base.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 
 namespace plomar::generation {
 namespace {
@@ -245,6 +246,7 @@ class ScriptViewSnapshot : public test::GenerationTest {
     job.snapshot = TakeSnapshot(settings, false);
     job.handOver.periodMs = 0;
     job.handOver.handOverPolls = 3;
+    job.handOver.afterSleep = plomar::test::TakeHandedOverLine;
     return RunFinalize(job, [this](const std::string& key, const FinalizeValue& value) {
       if (key == "OpenScriptView") opened = LastFinalizedScript();
       if (key == kRunErrorKey) ADD_FAILURE() << std::get<std::string>(value);

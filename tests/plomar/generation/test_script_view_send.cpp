@@ -181,10 +181,16 @@ TEST_F(ScriptViewSend, ASendThatCannotWriteSaysSoAndLeavesNoCommand) {
     EXPECT_FALSE(platform::Exists(command_)) << c.what;
   }
   // An analyzer that keeps an untaken command gets no second one.
+  main_.analyzerTakes = false;
   ASSERT_TRUE(platform::AtomicWrite(command_, "Stop,010"));
   EXPECT_EQ(generation::SendXmlButton(main_, {"<Generate>"}), SendResult::kAnalyzerBusy);
   EXPECT_EQ(Shown().back(), generation::kAnalyzerBusyMessage);
   EXPECT_EQ(ScriptViewSendBytes(command_), "Stop,010");
+  // No analyzer takes the line: said, and the line is left for one.
+  platform::Remove(command_);
+  EXPECT_EQ(generation::SendXmlButton(main_, {"<Generate>"}), SendResult::kAnalyzerNoTake);
+  EXPECT_EQ(Shown().back(), generation::kAnalyzerNotTakenLine);
+  EXPECT_EQ(ScriptViewSendBytes(command_), generation::kLoadDefaultXmlLine);
 }
 
 TEST_F(ScriptViewSend, TheMenuRegeneratesClosesTheWindowThenSends) {

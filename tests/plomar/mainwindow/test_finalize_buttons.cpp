@@ -22,6 +22,7 @@
 #include "plomar/ui/controls.h"
 #include "plomar/workspace/script_check.h"
 #include "tests/plomar/generation/bra_fixture.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/support/wx_input.h"
 
@@ -39,6 +40,7 @@ class FinalizeButtons : public MainWindowTest {
     Window1& w = Start({"/opt/Plomar"});
     fs::create_directories(platform::Folder("tmp"));
     w.Finalizer().handOver.periodMs = 10;
+    w.Finalizer().handOver.afterSleep = plomar::test::TakeHandedOverLine;
     Messages::EventList.clear();
     Messages::F_FrameBegin();
     Messages::F_Write();
@@ -209,6 +211,9 @@ TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
   char line[32];
   std::snprintf(line, sizeof line, "%llX\r\n",
                 static_cast<unsigned long long>(expected.GetCW() | Messages::EventList[0].GetCW()));
+  // The analyzer is played below: the hand-over waits for it to take the line.
+  w.Finalizer().handOver.afterSleep = nullptr;
+  w.Finalizer().handOver.answerPolls = static_cast<int>(qvo::test::kPatience.count() / 10);
   Press(w, "B_DirectPlay");
   EXPECT_FALSE(w.Find("B_DirectPlay")->Widget()->IsEnabled());
   ASSERT_TRUE(PumpUntil([] { return platform::Exists(AnalyzerCommandFile()); }));
@@ -223,6 +228,29 @@ TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {
   ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }));
   EXPECT_EQ(Comment(w), generation::DirectPlayFailureText(-1));
   EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
+}
+
+// No analyzer takes the line: the steps window says so, the button comes
+// back with the warning, and the line stays for an analyzer to take.
+TEST_F(FinalizeButtons, DirectPlayNobodyTakesSaysSoAndLeavesTheLine) {
+  Window1& w = Open();
+  w.Finalizer().handOver.afterSleep = nullptr;
+  w.Finalizer().handOver.answerPolls = 3;
+  w.FindAs<ui::TextField>("T_EventComment")->SetText("");
+  Press(w, "B_DirectPlay");
+  ASSERT_TRUE(PumpUntil([&w] { return w.Find("B_DirectPlay")->Widget()->IsEnabled(); }));
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive(); }));
+  EXPECT_EQ(Comment(w), generation::kDirectPlayNoResponse);
+  EXPECT_EQ(w.FindTimer("TimerCMD")->GetMode(), ui::Timer::Mode::Off);
+  EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_TRUE(ui::test::ShownOnScreen(Finalize::IfOpen()));
+  EXPECT_NE(Log().find(generation::kAnalyzerNotTakenLine), std::string::npos) << Log();
+  const wxPoint wat = Finalize::IfOpen()->Frame()->GetScreenPosition();
+  const wxSize wsize = Finalize::IfOpen()->Frame()->GetSize();
+  GrabScreen(wat.x, wat.y, wsize.GetWidth(), wsize.GetHeight())
+      .SaveFile(ui::test::ShotPath("finalization_steps_not_taken.png"), wxBITMAP_TYPE_PNG);
+  Finalize::IfOpen()->Close();
 }
 
 // DIRECT PLAY pressed while a FINALIZE runs: that run hands no line to the

@@ -5,10 +5,12 @@
 #include "platform/base.h"
 #include "platform/files.h"
 #include "plomar/files/script_file.h"
+#include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/own_command_file.h"
 #include "plomar/mainwindow/own_command_host.h"
 #include "plomar/tools/register_command.h"
 #include "plomar/ui/controls.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 
 namespace plomar::mainwindow::test {
@@ -50,10 +52,13 @@ TEST_F(OwnCommands, TheTimerServesCommandsOnTheWindowsControls) {
   EXPECT_EQ(Send("Vars,015,A=0x12"), 0);
   EXPECT_EQ(w.FindAs<ui::TextField>("T_ScriptVar")->Text(), "A=0x12");
   EXPECT_EQ(w.Props().strScriptVar, "A=0x12");
-  // Code 10 takes what the field shows.
+  // Code 10 takes what the field shows. No analyzer takes the line: said.
   w.FindAs<ui::TextField>("T_ScriptVar")->SetText("A=0x34");
-  EXPECT_EQ(Send("Send,010"), 0);
+  EXPECT_EQ(Send("Send,010"), generation::kLinkNoAnswer);
   EXPECT_EQ(w.Props().strScriptVar, "A=0x34");
+  platform::Remove(generation::AnalyzerCommandFile());
+  w.OwnCommands().handOver.afterSleep = plomar::test::TakeHandedOverLine;
+  EXPECT_EQ(Send("Send,010"), 0);
 
   // A failing import sets the default slave address all the same; a row
   // the pop-up does not have leaves it as it was. No message box.

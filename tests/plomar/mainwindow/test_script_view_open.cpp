@@ -15,6 +15,7 @@
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/finalize_window.h"
 #include "plomar/tools/finalized_script_window.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
 #include "tests/support/wx_input.h"
 
@@ -130,6 +131,7 @@ TEST_F(ScriptViewOpen, ItsShortcutsWinWhileItIsActiveAndCtrlQClosesOnlyIt) {
 TEST_F(ScriptViewOpen, SavesAndSendsFromTheButtonsAndTheMenu) {
   Window1& w = Open();
   w.Finalizer().handOver.periodMs = 10;
+  w.Finalizer().handOver.afterSleep = plomar::test::TakeHandedOverLine;
   ScriptView* view = Finalize(w);
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> xml = view->Script().xml;

@@ -19,6 +19,7 @@
 #include "tests/plomar/generation/crosscheck/analyzer_executor.h"
 #include "tests/plomar/generation/crosscheck/bra_slots.h"
 #include "tests/plomar/script/recording_view.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 
 namespace plomar::test {
 namespace {
@@ -62,6 +63,7 @@ class FinalizeContract : public AnalyzerExecutorTest {
     job.sleep = [](int) {};
     job.handOver.periodMs = 0;
     job.handOver.handOverPolls = 3;
+    job.handOver.afterSleep = plomar::test::TakeHandedOverLine;
     const generation::FinalizeOutcome out = generation::RunFinalize(job, [](const std::string&, const auto&) {});
     ASSERT_TRUE(out.completed);
   }

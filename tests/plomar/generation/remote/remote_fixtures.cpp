@@ -1,13 +1,19 @@
 // The files the command-file client works on, written and read with the
 // script builder's own writers and readers: `remote_fixtures make <folder>`
 // writes the scripts and the automator definition; `remote_fixtures
-// inspect <script>` prints what a saved script holds, one item a line.
+// inspect <script>` prints what a saved script holds, one item a line;
+// `remote_fixtures version-loop <stop-file>` is an automation program beside
+// the script builder, asking the analyzer for its version every 250 ms until
+// the stop file appears, and prints how many calls it made and how many the
+// analyzer answered.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 
+#include "ardix/ardix.h"
+#include "platform/services.h"
 #include "plomar/files/script_file.h"
 #include "plomar/generation/automator_definition.h"
 #include "plomar/model/module1.h"
@@ -125,12 +131,25 @@ int Inspect(const fs::path& file) {
   return r.Result == 0 ? 0 : 1;
 }
 
+int VersionLoop(const fs::path& stop) {
+  int calls = 0;
+  int answered = 0;
+  while (!fs::exists(stop)) {
+    ++calls;
+    if (QvoZiravOvorGetSWVersion() == 323) ++answered;
+    platform::SleepMs(250);
+  }
+  std::cout << "calls " << calls << " answered " << answered << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (argc == 3 && what == "make") return Make(argv[2]);
   if (argc == 3 && what == "inspect") return Inspect(argv[2]);
-  std::fprintf(stderr, "usage: remote_fixtures make <folder> | inspect <script>\n");
+  if (argc == 3 && what == "version-loop") return VersionLoop(argv[2]);
+  std::fprintf(stderr, "usage: remote_fixtures make <folder> | inspect <script> | version-loop <stop-file>\n");
   return 2;
 }

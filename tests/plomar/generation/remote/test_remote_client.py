@@ -146,9 +146,11 @@ def main():
         equal((got.get("ping"), got.get("pingframe")), ("2", "2"), "PING period and its field")
         equal(client.send("Ping,012,0,32,0"), 0, "code 12 off")
 
-        # ---- Codes 10 and 010 are the same command.
+        # ---- Codes 10 and 010 are the same command. No analyzer is running
+        # yet to take the line: the hand-over says so (-4) and leaves the line
+        # in place for one.
         for line in ("Send,010", "Send,10"):
-            equal(client.send(line), 0, line)
+            equal(client.send(line), -4, line + " with no analyzer to take the line")
             equal(read(analyzer_cmd), LOAD_XML_LINE, line + " handed the XML over")
             os.remove(analyzer_cmd)
 
@@ -330,6 +332,35 @@ def main():
             time.sleep(0.1)
         check(os.path.exists(tg), "the analyzer compiled the XML into its generator file")
         equal((analyzer("Play,021", False) or "").strip(), "0", "the analyzer plays the generator file")
+
+        # ---- Ten hand-overs while an automation program keeps asking the
+        # analyzer for its version: every line handed over is compiled.
+        stop_loop = os.path.join(base, "stop_loop")
+        loop = subprocess.Popen([FIXTURES, "version-loop", stop_loop], env=env, stdout=subprocess.PIPE, text=True)
+        try:
+            compiled = 0
+            for i in range(10):
+                if os.path.exists(tg):
+                    os.remove(tg)
+                equal(client.send("Send,010"), 0, "code 10 beside the automation program (%d)" % i)
+                # Compiled in the tick that takes the line; the bound only
+                # guards a lost one.
+                end = time.monotonic() + 60
+                while not os.path.exists(tg) and time.monotonic() < end:
+                    time.sleep(0.05)
+                if not os.path.exists(tg):
+                    break
+                compiled += 1
+            equal(compiled, 10, "hand-overs compiled beside the automation program")
+        finally:
+            open(stop_loop, "w").close()
+            try:
+                out = loop.communicate(timeout=PATIENCE)[0]
+            except subprocess.TimeoutExpired:
+                loop.kill()
+                out = ""
+        m = re.search(r"calls (\d+) answered (\d+)", out)
+        check(m is not None and int(m.group(2)) > 0, "the automation program was answered meanwhile (%r)" % out)
     finally:
         for process in (plomar, nelvo):
             if process is not None:
