@@ -13,6 +13,7 @@
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/views/frame/filter_page.h"
+#include "nelvo/backend/views/frame/right_panel.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_startup.h"
@@ -32,6 +33,7 @@
 #include "tests/nelvo/backend/app/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/readable_check.h"
+#include "tests/support/wx_drawn.h"
 #include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
@@ -583,7 +585,9 @@ TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
       const wxRect panel = right->GetScreenRect().Intersect(frame_->client()->GetScreenRect());
       if (!sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height / 2) || !WheelNotch(true)) return false;
     }
-    return reachable(w);
+    // The toolkit places the moved buttons in its next frame: clicks go by
+    // those places.
+    return reachable(w) && qvo::test::Drawn(right);
   };
   struct Step {
     wxWindow* button;
