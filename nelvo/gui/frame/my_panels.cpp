@@ -371,7 +371,8 @@ void MyRightLabels::FitPage() {
   if (!width) return;
   const int room = height_ ? height_() : GetSize().y;
   fit_room_ = room;
-  // The preset page fits its buttons to the room itself.
+  // The preset page fits its buttons to the room itself. A few pixels of
+  // margin below the lowest control.
   const int bottom = width_page_ != v::kPanelClosed && mode_ != v::kPanelPresets ? PageBottom() + 4 : 0;
   wxSize size(*width, room);
   if (bottom > room) {
