@@ -391,6 +391,14 @@ void MyRightLabels::FitPage() {
   SetMaxSize(size);
 }
 
+bool MyRightLabels::RefitPage() {
+  const int room = height_ ? height_() : GetSize().y;
+  if (room == fit_room_ || room <= 0) return false;
+  const wxSize before = GetMinSize();
+  FitPage();
+  return GetMinSize() != before;
+}
+
 void MyRightLabels::ScrollPageTo(int y) {
   if (!bar_->IsShown()) y = 0;
   y = std::clamp(y, 0, std::max(0, bar_->GetRange() - bar_->GetThumbSize()));
@@ -445,12 +453,6 @@ void MyRightLabels::OnButton(wxCommandEvent& event) {
 void MyRightLabels::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   LayoutButtons();
-  // A new height of the canvas beside it: the page may need to scroll, or
-  // no longer.
-  if (const int room = height_ ? height_() : GetClientSize().y; room != fit_room_ && room > 0) {
-    FitPage();
-    if (wxWindow* client = GetParent()) CallAfter([client] { client->Layout(); });
-  }
   if (mode_ == v::kPanelFilter) {
     dc.SetPen(wxPen(wxColour(170, 170, 170)));
     dc.SetBrush(wxBrush(wxColour(170, 170, 170)));

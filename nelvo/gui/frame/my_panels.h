@@ -38,6 +38,9 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   void SetPanelMode(int page);
   // Gives the panel the width of a page, 0 the collapsed panel.
   void SetPanelWidth(int page);
+  // After the canvas beside it changed its height: lets the page scroll,
+  // or no longer; true when the panel wants another size.
+  bool RefitPage();
   // The page last switched to, -1 before the first.
   int mode() const { return mode_; }
   // How far the shown page is scrolled up, in pixels; 0 where it fits.

@@ -612,6 +612,12 @@ TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
   ASSERT_TRUE(PumpUntil([&] { return right->mode() == views::kPanelFilter; }));
   EXPECT_EQ(right->scrolled(), 0);
   EXPECT_EQ(off->GetPosition(), wxPoint(10, 544));
+  // A frame made large enough needs the bar no longer.
+  ASSERT_TRUE(wheelTo(off));
+  frame_->SetClientSize(1200, 1000);
+  EXPECT_TRUE(PumpUntil([&] { return !right->scroll_bar()->IsShown() && right->GetSize().x == 110; }))
+      << right->GetSize().x;
+  EXPECT_EQ(off->GetPosition(), wxPoint(10, 544));
 
   // A screen that holds it keeps the fixed size, and the filter page its
   // places and width, without a scroll bar.
