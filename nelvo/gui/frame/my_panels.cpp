@@ -392,6 +392,9 @@ void MyRightLabels::FitPage() {
 }
 
 bool MyRightLabels::RefitPage() {
+  // Only a page that may scroll: the collapsed panel and the preset page
+  // keep the height they were opened at.
+  if (width_page_ == v::kPanelClosed || mode_ == v::kPanelPresets) return false;
   const int room = height_ ? height_() : GetSize().y;
   if (room == fit_room_ || room <= 0) return false;
   const wxSize before = GetMinSize();
