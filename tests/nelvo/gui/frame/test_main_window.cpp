@@ -602,6 +602,12 @@ TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
     EXPECT_EQ(right->filter_page().state().mode, step.mode);
   }
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_small_work_area.png"));
+  // The bar takes clicks too: one at its top brings the page's top back.
+  const int scrolled = right->scrolled();
+  ASSERT_GT(scrolled, 0);
+  const wxRect bar = right->scroll_bar()->GetScreenRect();
+  ASSERT_TRUE(sim.MouseMove(bar.x + bar.width / 2, bar.y + 3) && sim.MouseClick());
+  EXPECT_TRUE(PumpUntil([&] { return right->scrolled() < scrolled; })) << right->scrolled();
   // Another page has its controls at their places, and the filter page
   // comes back at its top.
   ASSERT_TRUE(click(frame_->top_labels()->control(views::kIdPresets)));
