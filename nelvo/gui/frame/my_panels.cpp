@@ -1,5 +1,7 @@
 #include "nelvo/gui/frame/my_panels.h"
 
+#include <algorithm>
+
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/app/settings_file.h"
@@ -70,6 +72,18 @@ MyRightLabels::MyRightLabels(wxWindow* parent, nelvo::gui::FrameHost& frame, wxW
   data_config_ = std::make_unique<nelvo::gui::DataConfigPage>(this, frame_);
   filter_ = std::make_unique<nelvo::gui::FilterPage>(this, frame_);
   inject_ = std::make_unique<nelvo::gui::InjectPage>(this, frame_);
+  // Shown only beside a page taller than the panel's room.
+  bar_ = new wxScrollBar(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxSB_VERTICAL);
+  bar_->Hide();
+  for (const auto& type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                           wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                           wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+    bar_->Bind(type, [this](wxScrollEvent& event) {
+      ScrollPageTo(bar_->GetThumbPosition());
+      event.Skip();
+    });
+  }
+  Bind(wxEVT_MOUSEWHEEL, &MyRightLabels::OnWheel, this);
   Bind(wxEVT_BUTTON, &MyRightLabels::OnButton, this);
   Bind(wxEVT_PAINT, &MyRightLabels::OnPaint, this);
   Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) {});
@@ -113,6 +127,8 @@ void MyRightLabels::MarkSetButton(int set) {
 
 void MyRightLabels::SetPanelMode(int page) {
   if (page == mode_) return;
+  // Every page's controls back at their own places.
+  ScrollPageTo(0);
   ClearPresetButtons();
   // The other pages' controls come with their own pages.
   ShowPresetControls(page == v::kPanelPresets);
@@ -126,6 +142,7 @@ void MyRightLabels::SetPanelMode(int page) {
     LoadPresetSet(0, current_set_);
   }
   MarkSetButton(current_set_);
+  FitPage();
   Refresh();
 }
 
@@ -134,10 +151,9 @@ void MyRightLabels::SetPanelWidth(int page) {
   if (page == v::kPanelPresets && mode_ == v::kPanelPresets) {
     LoadPresetSet(set_page_[static_cast<size_t>(current_set_)], current_set_);
   }
-  if (const auto width = v::RightPanelWidthFor(page)) {
-    const wxSize size(*width, height_ ? height_() : GetSize().y);
-    SetMinSize(size);
-    SetMaxSize(size);
+  if (v::RightPanelWidthFor(page)) {
+    width_page_ = page;
+    FitPage();
   }
   if (wxWindow* client = GetParent()) {
     client->Layout();
@@ -341,6 +357,77 @@ void MyRightLabels::LayoutButtons() {
   }
 }
 
+int MyRightLabels::PageBottom() const {
+  int bottom = 0;
+  for (const wxWindow* child : GetChildren()) {
+    if (child == bar_ || !child->IsShown()) continue;
+    bottom = std::max(bottom, child->GetRect().GetBottom() + 1 + scrolled_);
+  }
+  return bottom;
+}
+
+void MyRightLabels::FitPage() {
+  const auto width = v::RightPanelWidthFor(width_page_);
+  if (!width) return;
+  const int room = height_ ? height_() : GetSize().y;
+  fit_room_ = room;
+  // The preset page fits its buttons to the room itself. A few pixels of
+  // margin below the lowest control.
+  const int bottom = width_page_ != v::kPanelClosed && mode_ != v::kPanelPresets ? PageBottom() + 4 : 0;
+  wxSize size(*width, room);
+  if (bottom > room) {
+    // The bar stands right of the page, which keeps its width and places.
+    const int bar = bar_->GetBestSize().x;
+    size.x += bar;
+    bar_->SetSize(*width, 0, bar, room);
+    bar_->SetScrollbar(std::min(scrolled_, bottom - room), room, bottom, room);
+    bar_->Show();
+    ScrollPageTo(bar_->GetThumbPosition());
+  } else {
+    bar_->Hide();
+    ScrollPageTo(0);
+  }
+  SetMinSize(size);
+  SetMaxSize(size);
+}
+
+bool MyRightLabels::RefitPage() {
+  // Only a page that may scroll: the collapsed panel and the preset page
+  // keep the height they were opened at.
+  if (width_page_ == v::kPanelClosed || mode_ == v::kPanelPresets) return false;
+  const int room = height_ ? height_() : GetSize().y;
+  if (room == fit_room_ || room <= 0) return false;
+  const wxSize before = GetMinSize();
+  FitPage();
+  return GetMinSize() != before;
+}
+
+void MyRightLabels::ScrollPageTo(int y) {
+  if (!bar_->IsShown()) y = 0;
+  y = std::clamp(y, 0, std::max(0, bar_->GetRange() - bar_->GetThumbSize()));
+  if (y == scrolled_) return;
+  const int by = scrolled_ - y;
+  for (wxWindow* child : GetChildren()) {
+    if (child != bar_) child->Move(child->GetPosition() + wxPoint(0, by));
+  }
+  scrolled_ = y;
+  if (bar_->IsShown() && bar_->GetThumbPosition() != y) bar_->SetThumbPosition(y);
+  Refresh();
+}
+
+// Over a page that scrolls the wheel scrolls it; otherwise the client
+// window's wheel handling moves the views, as over the canvas.
+void MyRightLabels::OnWheel(wxMouseEvent& event) {
+  if (!bar_->IsShown() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) {
+    event.Skip();
+    return;
+  }
+  wheel_rotation_ += event.GetWheelRotation();
+  const int lines = wheel_rotation_ / event.GetWheelDelta();
+  wheel_rotation_ -= lines * event.GetWheelDelta();
+  ScrollPageTo(scrolled_ - lines * event.GetLinesPerAction() * 10);
+}
+
 void MyRightLabels::OnButton(wxCommandEvent& event) {
   const int id = event.GetId();
   if (id >= kIdPreset0 && id < kIdPreset0 + v::kPresetButtons) {
@@ -372,7 +459,7 @@ void MyRightLabels::OnPaint(wxPaintEvent&) {
   if (mode_ == v::kPanelFilter) {
     dc.SetPen(wxPen(wxColour(170, 170, 170)));
     dc.SetBrush(wxBrush(wxColour(170, 170, 170)));
-    for (int y : {60, 418, 490}) dc.DrawRectangle(10, y, 90, 2);
+    for (int y : {60, 418, 490}) dc.DrawRectangle(10, y - scrolled_, 90, 2);
   }
   if (mode_ != v::kPanelPresets) return;
   dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));

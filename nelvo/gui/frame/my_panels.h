@@ -1,7 +1,8 @@
 #pragma once
 // The right-hand panel: its preset page of play buttons in sets (the recent
 // files, and sets read from preset-button files), shown beside the canvas
-// at the width of the page the top strip opened.
+// at the width of the page the top strip opened. A page taller than the
+// canvas beside it scrolls.
 // The top strip is MyTopLabels.
 #include <wx/wx.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "nelvo/backend/views/frame/preset_file.h"
+#include "nelvo/backend/views/frame/right_panel.h"
 #include "nelvo/gui/frame/data_config_page.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/right_panel_pages.h"
@@ -36,8 +38,14 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   void SetPanelMode(int page);
   // Gives the panel the width of a page, 0 the collapsed panel.
   void SetPanelWidth(int page);
+  // After the canvas beside it changed its height: lets the page scroll,
+  // or no longer; true when the panel wants another size.
+  bool RefitPage();
   // The page last switched to, -1 before the first.
   int mode() const { return mode_; }
+  // How far the shown page is scrolled up, in pixels; 0 where it fits.
+  int scrolled() const { return scrolled_; }
+  wxScrollBar* scroll_bar() const { return bar_; }
 
   // Fills the preset buttons with page `page` of set `set`.
   void LoadPresetSet(int page, int set);
@@ -72,6 +80,14 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   void ConfigurePreset();
   void WritePresetTemp();
   void LayoutButtons();
+  // Lets the shown page scroll when it is taller than the panel's room, and
+  // gives the panel its page's width and that room.
+  void FitPage();
+  // The lowest pixel row of the shown controls, as if not scrolled.
+  int PageBottom() const;
+  // Moves the page's controls for a page scrolled up by `y` pixels.
+  void ScrollPageTo(int y);
+  void OnWheel(wxMouseEvent& event);
   void OnButton(wxCommandEvent& event);
   void OnPaint(wxPaintEvent& event);
 
@@ -88,6 +104,11 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
   int slots_per_page_ = 0;    // slot lines per page in the set's file
   int selected_slot_ = -1;
   int layout_height_ = 0;
+  int width_page_ = nelvo::views::kPanelClosed;  // the page whose width the panel has
+  int fit_room_ = 0;                              // the room FitPage last fitted the page into
+  int scrolled_ = 0;
+  int wheel_rotation_ = 0;  // of a turn too small for a line yet
+  wxScrollBar* bar_ = nullptr;
   std::unique_ptr<nelvo::gui::FilterPage> filter_;
   std::unique_ptr<nelvo::gui::DataConfigPage> data_config_;
   std::unique_ptr<nelvo::gui::InjectPage> inject_;

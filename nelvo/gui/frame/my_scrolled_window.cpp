@@ -50,8 +50,11 @@ void MyScrolledWindow::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
 
 void MyScrolledWindow::OnSize(wxSizeEvent&) {
   Layout();
-  // The panel's width follows the strip's, known only after this layout.
-  if (monitor_->ApplyShownSize()) Layout();
+  // The panel's width follows the strip's, known only after this layout;
+  // the right-hand page may scroll in the canvas's new height.
+  const bool monitor = monitor_->ApplyShownSize();
+  const bool right = right_->RefitPage();
+  if (monitor || right) Layout();
   Refresh(true);
 }
 

@@ -4,6 +4,10 @@
 #include <wx/notebook.h>
 #include <wx/slider.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "nelvo/backend/views/data/port_properties.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
 #include "nelvo/gui/monitor/my_data_panels.h"
@@ -294,6 +298,28 @@ void Widths(wxGrid* g, std::initializer_list<int> widths) {
   for (int w : widths) g->SetColSize(i++, w);
 }
 
+// The widest comment the Port Properties page writes, the bank line, in
+// the grid's cell font: both ports' kinds, every register bit clear and set.
+int PortCommentWidth(wxGrid* g) {
+  const wxFont font = g->GetDefaultCellFont();
+  int widest = 0;
+  for (uint8_t fill : {uint8_t{0}, uint8_t{0xff}}) {
+    nelvo::RegisterImage image;
+    std::fill(std::begin(image.bytes), std::end(image.bytes), fill);
+    for (int port : {0, 1}) {
+      const nelvo::PortPropertyGrid grid = nelvo::BuildPortProperties(image, port, {1, 1, 1}, 64);
+      for (const auto& row : grid.cells) {
+        if (!row[3].text) continue;
+        int w = 0, h = 0;
+        g->GetTextExtent(wxString::FromUTF8(*row[3].text), &w, &h, nullptr, nullptr, &font);
+        widest = std::max(widest, w);
+      }
+    }
+  }
+  // The renderer keeps a pixel free each side; a few more for air.
+  return widest + 8;
+}
+
 wxArrayString DeviceChoices() {
   wxArrayString a;
   for (int d = 0; d < 12; ++d) a.Add(wxString::Format("%d. Device %d", d, d));
@@ -360,6 +386,11 @@ void MyMonitorPanel::CreateNotebooks() {
           "Channel Prepare", "Channel Ready", "Lane"},
          {"Common", "Bank 0", "Bank 1", "Comment"});
   Widths(pg, {110, 110, 110, 290});
+  // The Comment column holds its widest line whole, the grid with it.
+  if (const int comment = PortCommentWidth(pg); comment > pg->GetColSize(3)) {
+    pg->SetSize(pg->GetSize().x + comment - pg->GetColSize(3), pg->GetSize().y);
+    pg->SetColSize(3, comment);
+  }
   nb->AddPage(props, "Port Properties", false);
 
   wxPanel* samples = EmptyPage(nb);

@@ -104,6 +104,44 @@ void CheckGrid(wxGrid* grid, std::vector<std::string>& out) {
 
 }  // namespace
 
+std::vector<std::string> CutGridCells(wxGrid* grid) {
+  std::vector<std::string> out;
+  // The cell area as far as the grid shows it and its parent shows the grid.
+  wxWindow* cells = grid->GetGridWindow();
+  int shown = cells->GetClientSize().x;
+  if (wxWindow* parent = grid->GetParent())
+    shown = std::min(shown, parent->GetClientSize().x - grid->GetPosition().x - cells->GetPosition().x);
+  for (int r = 0; r < grid->GetNumberRows(); ++r) {
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+      const wxString text = grid->GetCellValue(r, c);
+      if (text.empty()) continue;
+      // A text may run on over the empty cells to its right.
+      const wxRect cell = grid->CellToRect(r, c);
+      int room = cell.width;
+      for (int n = c + 1; grid->GetCellOverflow(r, c) && n < grid->GetNumberCols() && grid->GetCellValue(r, n).empty();
+           ++n)
+        room += grid->GetColSize(n);
+      room = std::min(room, shown - cell.x);
+      const wxFont font = grid->GetCellFont(r, c);
+      int widest = 0, high = 0;
+      for (const wxString& line : wxSplit(text, '\n')) {
+        int w = 0, h = 0;
+        grid->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+        widest = std::max(widest, w);
+        high += h;
+      }
+      // The renderer leaves a pixel free each side.
+      if (high + 2 > cell.height)
+        out.push_back(Describe(grid) + wxString::Format(": cell (%d, %d) \"", r, c).utf8_string() + text.utf8_string() +
+                      "\" " + std::to_string(high) + " high in " + std::to_string(cell.height));
+      if (widest + 2 > room)
+        out.push_back(Describe(grid) + wxString::Format(": cell (%d, %d) \"", r, c).utf8_string() + text.utf8_string() +
+                      "\" " + std::to_string(widest) + " wide in " + std::to_string(room));
+    }
+  }
+  return out;
+}
+
 ToolkitComplaints::ToolkitComplaints() {
   for (const char* domain : kDomains) {
     handlers_.push_back(g_log_set_handler(

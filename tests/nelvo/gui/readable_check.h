@@ -5,6 +5,7 @@
 // two shown sibling controls on top of each other; and the toolkit's own
 // complaints while a window is laid out. A text shortened with an ellipsis
 // counts as cut.
+#include <wx/grid.h>
 #include <wx/wx.h>
 
 #include <string>
@@ -20,6 +21,11 @@ struct Stacked {
 // One line per fault found in the shown controls below `root` (root itself
 // and windows of their own, such as dialogs, are not walked).
 std::vector<std::string> UnreadableControls(wxWindow* root, const std::vector<Stacked>& stacked = {});
+
+// One line per cell of `grid` whose text does not show whole at scroll
+// position 0: wider than its cell (and the empty cells right of it that it
+// may run into), or in a cell past the grid's visible right edge.
+std::vector<std::string> CutGridCells(wxGrid* grid);
 
 // Whether the toolkit has laid out every shown control below `root` at
 // the size the program gave it (its allocation follows in the toolkit's

@@ -3,12 +3,18 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/decode/message_library.h"
 #include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/unit/board_config.h"
+#include "nelvo/backend/views/frame/filter_page.h"
+#include "nelvo/backend/views/frame/right_panel.h"
+#include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_startup.h"
 #include "nelvo/gui/frame/my_app.h"
@@ -26,15 +32,37 @@
 #include "platform/files.h"
 #include "tests/nelvo/backend/app/test_settings_update_server.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/readable_check.h"
+#include "tests/support/wx_drawn.h"
 #include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
+namespace views = nelvo::views;
 using nelvo::gui_test::FakeBackend;
 using nelvo::gui_test::LastFake;
 using nelvo::gui_test::Pump;
 using nelvo::gui_test::PumpUntil;
 
 namespace {
+
+// Presses and releases X button 5 (down) or 4 (up) as a wheel notch does,
+// where the pointer is; true once the program has handled the wheel.
+bool WheelNotch(bool down) {
+  using Display = void* (*)();
+  using Fake = int (*)(void*, unsigned, int, unsigned long);
+  using Flush = int (*)(void*);
+  auto display = reinterpret_cast<Display>(::dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+  void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+  auto fake = reinterpret_cast<Fake>(xtst != nullptr ? ::dlsym(xtst, "XTestFakeButtonEvent") : nullptr);
+  auto flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "XFlush"));
+  if (display == nullptr || fake == nullptr || flush == nullptr) return false;
+  qvo::test::EventsHandled wheels(wxEVT_MOUSEWHEEL);
+  void* d = display();
+  fake(d, down ? 5 : 4, 1, 0);
+  fake(d, down ? 5 : 4, 0, 0);
+  flush(d);
+  return PumpUntil([&] { return wheels.count() > 0; });
+}
 
 // A main frame as the program builds it, on a fake back end.
 class MainWindow : public ::testing::Test {
@@ -522,7 +550,9 @@ TEST_F(MainWindow, TheMonitorPanelFollowsAResize) {
 }
 
 // Where the screen's work area cannot hold the fixed size with the frame's
-// borders, the frame opens at the work area: its status bar is on it.
+// borders, the frame opens at the work area: its status bar is on it, and
+// the filter page's lowest buttons are reached by wheeling the right-hand
+// panel down, then clicked as a user clicks them.
 TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
   MyApp::InitDefaults();
   const wxRect work(0, 0, 1024, 768);
@@ -533,12 +563,83 @@ TEST_F(MainWindow, ASmallWorkAreaHoldsTheWholeFrame) {
   EXPECT_TRUE(work.Contains(frame_->GetScreenRect())) << frame_->GetScreenRect().GetBottom();
   ASSERT_TRUE(frame_->status_bar()->IsShownOnScreen());
   EXPECT_TRUE(work.Contains(frame_->status_bar()->GetScreenRect()));
-  // A screen that holds it keeps the fixed size.
+
+  qvo::test::Input sim;
+  auto centre = [](wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  auto click = [&](wxWindow* w) { return sim.MouseMove(centre(w)) && sim.MouseClick(); };
+  MyRightLabels* right = frame_->right_labels();
+  ASSERT_TRUE(click(frame_->top_labels()->control(views::kIdFilter)));
+  wxWindow* exclude = right->filter_page().control(views::kIdFilterExclude);
+  wxWindow* off = right->filter_page().control(views::kIdFilterOff);
+  ASSERT_TRUE(PumpUntil([&] { return off->IsShownOnScreen() && right->GetSize().x >= 110; }));
+  // Seen whole: inside the panel, which lies inside the frame's client area.
+  auto reachable = [&](wxWindow* w) {
+    const wxRect panel = right->GetScreenRect().Intersect(frame_->client()->GetScreenRect());
+    return w->IsShownOnScreen() && panel.Contains(w->GetScreenRect());
+  };
+  auto wheelTo = [&](wxWindow* w) {
+    for (int notch = 0; notch < 30 && !reachable(w); ++notch) {
+      const wxRect panel = right->GetScreenRect().Intersect(frame_->client()->GetScreenRect());
+      if (!sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height / 2) || !WheelNotch(true)) return false;
+    }
+    // The toolkit places the moved buttons in its next frame: clicks go by
+    // those places.
+    return reachable(w) && qvo::test::Drawn(right);
+  };
+  struct Step {
+    wxWindow* button;
+    uint8_t mode;
+  };
+  for (const Step& step : {Step{exclude, views::kFilterExclude}, Step{off, views::kFilterOff}}) {
+    ASSERT_TRUE(wheelTo(step.button)) << nelvo::gui_test::Describe(step.button) << " stays out of reach in "
+                                      << right->GetScreenRect().Intersect(frame_->client()->GetScreenRect()).GetBottom();
+    ASSERT_TRUE(click(step.button));
+    EXPECT_TRUE(PumpUntil([&] { return nelvo::Config().MessageFilter().FilterMode == step.mode; }))
+        << nelvo::gui_test::Describe(step.button);
+    EXPECT_EQ(right->filter_page().state().mode, step.mode);
+  }
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_small_work_area.png"));
+  // The bar takes clicks too: one at its top brings the page's top back.
+  const int scrolled = right->scrolled();
+  ASSERT_GT(scrolled, 0);
+  const wxRect bar = right->scroll_bar()->GetScreenRect();
+  ASSERT_TRUE(sim.MouseMove(bar.x + bar.width / 2, bar.y + 3) && sim.MouseClick());
+  EXPECT_TRUE(PumpUntil([&] { return right->scrolled() < scrolled; })) << right->scrolled();
+  // Another page has its controls at their places, and the filter page
+  // comes back at its top.
+  ASSERT_TRUE(click(frame_->top_labels()->control(views::kIdPresets)));
+  ASSERT_TRUE(PumpUntil([&] { return right->mode() == views::kPanelPresets; }));
+  EXPECT_EQ(right->control(MyRightLabels::kIdHistory)->GetPosition(), wxPoint(10, 10));
+  EXPECT_FALSE(right->scroll_bar()->IsShown());
+  ASSERT_TRUE(click(frame_->top_labels()->control(views::kIdFilter)));
+  ASSERT_TRUE(PumpUntil([&] { return right->mode() == views::kPanelFilter; }));
+  EXPECT_EQ(right->scrolled(), 0);
+  EXPECT_EQ(off->GetPosition(), wxPoint(10, 544));
+  // A frame made large enough needs the bar no longer.
+  ASSERT_TRUE(wheelTo(off));
+  frame_->SetClientSize(1200, 1000);
+  EXPECT_TRUE(PumpUntil([&] { return !right->scroll_bar()->IsShown() && right->GetSize().x == 110; }))
+      << right->GetSize().x;
+  EXPECT_EQ(off->GetPosition(), wxPoint(10, 544));
+
+  // A screen that holds it keeps the fixed size, and the filter page its
+  // places and width, without a scroll bar.
   frame_->Destroy();
   Pump();
   frame_ = MyApp::ShowMainFrame(wxRect(0, 0, 1600, 1200));
   frame_->status_bar()->timer().Stop();
   EXPECT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
+  right = frame_->right_labels();
+  wxCommandEvent filter(wxEVT_BUTTON, views::kIdFilter);
+  frame_->top_labels()->GetEventHandler()->ProcessEvent(filter);
+  ASSERT_TRUE(PumpUntil([&] { return right->filter_page().control(views::kIdFilterOff)->IsShownOnScreen(); }));
+  EXPECT_FALSE(right->scroll_bar()->IsShown());
+  EXPECT_EQ(right->GetMinSize().x, 110);
+  EXPECT_EQ(right->filter_page().control(views::kIdFilterOff)->GetPosition(), wxPoint(10, 544));
 }
 
 // Nothing reaches the canvas through the frame once it is gone: the status

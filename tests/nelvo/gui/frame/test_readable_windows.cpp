@@ -280,6 +280,48 @@ class ReadableWindows : public nelvo::gui_test::FileMenuOnUnit {
     }
   }
 
+  // The Port Properties page of a port the trace set up: every cell's text
+  // whole in its cell, the bank line's comment too.
+  void ExpectPortPropertiesWhole(wxWindow* page) {
+    auto* device = dynamic_cast<wxComboBox*>(page->FindWindow(9293));
+    auto* port = dynamic_cast<wxComboBox*>(page->FindWindow(9294));
+    ASSERT_TRUE(device != nullptr && port != nullptr);
+    for (auto [combo, n] : {std::pair{device, 1}, std::pair{port, 1}}) {
+      combo->SetSelection(n);
+      wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+      chosen.SetEventObject(combo);
+      combo->GetEventHandler()->ProcessEvent(chosen);
+    }
+    wxGrid* grid = nullptr;
+    for (wxWindow* child : page->GetChildren())
+      if (auto* g = dynamic_cast<wxGrid*>(child)) grid = g;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(PumpUntil([&] {
+      Settle();
+      return grid->GetCellValue(0, 3).StartsWith("Indicated Bank (") && grid->GetCellValue(11, 3) == "Info not available";
+    })) << grid->GetCellValue(0, 3);
+    Expect(frame_, "notebook page Port Properties of port 1");
+    for (const std::string& fault : nelvo::gui_test::CutGridCells(grid)) ADD_FAILURE() << "Port Properties: " << fault;
+    Shot(page, "port_properties.png");
+    // At the frame's own size too, where the notebook is narrower.
+    const wxSize walked = frame_->GetClientSize();
+    frame_->SetClientSize(1200, 1000);
+    wxWindow* book = page->GetParent();
+    EXPECT_TRUE(PumpUntil([&] {
+      Settle();
+      return frame_->GetClientSize() == wxSize(1200, 1000) && book->GetSize().x == Monitor()->GetClientSize().x - 20;
+    })) << book->GetSize().x;
+    Expect(frame_, "notebook page Port Properties at 1200 x 1000");
+    for (const std::string& fault : nelvo::gui_test::CutGridCells(grid))
+      ADD_FAILURE() << "Port Properties at 1200 x 1000: " << fault;
+    Shot(frame_, "port_properties_1200.png");
+    frame_->SetClientSize(walked);
+    EXPECT_TRUE(PumpUntil([&] {
+      Settle();
+      return frame_->GetClientSize() == walked && book->GetSize().x == Monitor()->GetClientSize().x - 20;
+    }));
+  }
+
   // A painted picture's texts, each in its own font, lie apart and inside
   // the window.
   void ExpectPictureTextsApart(const v::MapPicture& picture, wxSize room, const std::string& where) {
@@ -583,6 +625,7 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
       Settle();
       Expect(frame_, "notebook page " + book->GetPageText(page).utf8_string());
       wxWindow* shown = book->GetCurrentPage();
+      if (book->GetPageText(page) == "Port Properties") ExpectPortPropertiesWhole(shown);
       if (shown == Monitor()->component_panel() || shown == Monitor()->ports_panel()) {
         auto* map = static_cast<MyDataMapPanel*>(shown);
         const int paints = map->paints();
