@@ -258,9 +258,9 @@ TEST_F(ListEnds, ADoubleClickIntoTheTimeBarMovesTheList) {
   ASSERT_LT(wanted, static_cast<uint32_t>(kWrites + kNaks + kReads) / 2);
   qvo::test::Input sim;
   ASSERT_TRUE(sim.MouseMove(top->ClientToScreen(wxPoint(x, 20))));  // above the buttons
+  const int paints = panel_->paints();
   ASSERT_TRUE(sim.MouseDblClick());
-  ASSERT_TRUE(PumpUntil([&] {
-    nelvo::gui_test::Redraw(panel_);
-    return !Heads().empty() && Heads().front() == wanted;
-  })) << ::testing::PrintToString(Heads()) << " wanted " << wanted;
+  // The panel's own paint shows the new place: nothing else repaints it.
+  EXPECT_TRUE(PumpUntil([&] { return panel_->paints() > paints && !Heads().empty() && Heads().front() == wanted; }))
+      << ::testing::PrintToString(Heads()) << " wanted " << wanted;
 }
