@@ -341,6 +341,7 @@ void MyMonitorPanel::Enter(int row) {
         ShowIds({9144, 9145, 9155}, true, true);
         portDetail_->Enter();
       }
+      ShowListStartOnBar();
       SyncAndRepaint();
       break;
     case views::kItemHardware:
@@ -455,6 +456,17 @@ void MyMonitorPanel::OnScroll(wxScrollEvent&) {
     if (items_.current() == views::kItemStatistics) Refresh(true);
   }
   scrollThumb_ = t;
+}
+
+// The shared bar may still hold another view's row (the register map's
+// address): the view entered puts its own position there before its thumb
+// is read back as the list start.
+void MyMonitorPanel::ShowListStartOnBar() {
+  const int position = static_cast<int>(std::clamp<int64_t>(ListStart(), 0, INT_MAX - 1));
+  const int thumb = std::clamp(scrollBar_->GetThumbSize(), 1, INT_MAX - position);
+  const int range = std::max(scrollBar_->GetRange(), position + thumb);
+  nelvo::gui::SetScrollBarIfChanged(scrollBar_, position, thumb, range, scrollBar_->GetPageSize());
+  scrollThumb_ = scrollBar_->GetThumbPosition();
 }
 
 void MyMonitorPanel::SyncAndRepaint() {

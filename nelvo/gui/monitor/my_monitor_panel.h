@@ -196,6 +196,9 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   void LayoutNotebook() override;
   void RefreshVisiblePage() override;
   void SyncAndRepaint() override;
+  // Sets the scroll bar to the list start (the position of the list, frame
+  // and port-detail views), keeping its thumb and page.
+  void ShowListStartOnBar();
   void LeaveListItem();
   // The Synthetic list's paint; the Detailed, Application and Exploded lists
   // paint the same way from their own screen builders.
