@@ -591,8 +591,8 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
-  // A start searched in a shorter new file, or moved past its end, would
-  // read nothing.
+  // A start searched in a shorter new file, or moved past its last row (by
+  // the wheel, a key or the scroll bar), would show nothing.
   ClampListStart();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   DrawMessageListKinds(dc);

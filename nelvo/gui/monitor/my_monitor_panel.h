@@ -87,7 +87,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   int64_t ListStart() const;
   void SetListStart(int64_t v);
   void ReloadListKind();
-  // Moves a start past the end of the shown list's file to its last page.
+  // Moves a start that would draw no row (past the end of the shown list's
+  // file, or on the records without rows that end it) to its last page.
   void ClampListStart();
   // "Go to frame".
   void ReadListIndex(uint32_t frame);
