@@ -186,14 +186,18 @@ TEST_F(ListEnds, WheelNotchesPastTheEndStayOnTheLastPage) {
       const std::vector<uint32_t> heads = Heads();
       ASSERT_TRUE(EndsOn(1, kLast)) << how << " " << n + 1 << ": " << ::testing::PrintToString(heads);
       if (heads.size() == 1) lastAlone = true;
-      if (lastAlone && heads.size() == static_cast<size_t>(page)) return;
+      if (lastAlone && heads.size() == static_cast<size_t>(page)) {
+        if (const char* dir = std::getenv("QVO_SHOT_DIR"))
+          EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/list_end_after_" + how + ".png").c_str()));
+        return;
+      }
     }
     ADD_FAILURE() << how << ": the list never came back to its last page";
   };
-  stepsUntilThePageIsBack("wheel notch", [] { return WheelNotch(true); });
+  stepsUntilThePageIsBack("wheel", [] { return WheelNotch(true); });
   ASSERT_TRUE(sim.MouseClick());
   ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel_; })) << "the click gave no focus";
-  stepsUntilThePageIsBack("Down key", [&] { return sim.Char(WXK_DOWN); });
+  stepsUntilThePageIsBack("Down", [&] { return sim.Char(WXK_DOWN); });
 }
 
 // NAK'd accesses carry no device bits: "Write", "NAK" and device 3 keep
