@@ -404,6 +404,8 @@ void MyTopLabels::OnDoubleClick(wxMouseEvent& event) {
   canvas->RestoreView();
   canvas->Refresh();
   Refresh();
+  // The list beside the strip in view 5 is the monitor panel's.
+  if (monitor_ != nullptr) monitor_->Refresh(true);
 }
 
 // ------------------------------------------------------------------- paint

@@ -345,6 +345,7 @@ void MyMonitorPanel::Enter(int row) {
         ShowIds({9144, 9145, 9155}, true, true);
         portDetail_->Enter();
       }
+      ShowListStartOnBar();
       SyncAndRepaint();
       break;
     case views::kItemHardware:
@@ -459,6 +460,17 @@ void MyMonitorPanel::OnScroll(wxScrollEvent&) {
     if (items_.current() == views::kItemStatistics) Refresh(true);
   }
   scrollThumb_ = t;
+}
+
+// The shared bar may still hold another view's row (the register map's
+// address): the view entered puts its own position there before its thumb
+// is read back as the list start.
+void MyMonitorPanel::ShowListStartOnBar() {
+  const int position = static_cast<int>(std::clamp<int64_t>(ListStart(), 0, INT_MAX - 1));
+  const int thumb = std::clamp(scrollBar_->GetThumbSize(), 1, INT_MAX - position);
+  const int range = std::max(scrollBar_->GetRange(), position + thumb);
+  nelvo::gui::SetScrollBarIfChanged(scrollBar_, position, thumb, range, scrollBar_->GetPageSize());
+  scrollThumb_ = scrollBar_->GetThumbPosition();
 }
 
 void MyMonitorPanel::SyncAndRepaint() {
@@ -583,8 +595,8 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
-  // A start searched in a shorter new file, or moved past its end, would
-  // read nothing.
+  // A start searched in a shorter new file, or moved past its last row (by
+  // the wheel, a key or the scroll bar), would show nothing.
   ClampListStart();
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   DrawMessageListKinds(dc);

@@ -87,7 +87,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   int64_t ListStart() const;
   void SetListStart(int64_t v);
   void ReloadListKind();
-  // Moves a start past the end of the shown list's file to its last page.
+  // Moves a start that would draw no row (past the end of the shown list's
+  // file, or on the records without rows that end it) to its last page.
   void ClampListStart();
   // "Go to frame".
   void ReadListIndex(uint32_t frame);
@@ -196,6 +197,9 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   void LayoutNotebook() override;
   void RefreshVisiblePage() override;
   void SyncAndRepaint() override;
+  // Sets the scroll bar to the list start (the position of the list, frame
+  // and port-detail views), keeping its thumb and page.
+  void ShowListStartOnBar();
   void LeaveListItem();
   // The Synthetic list's paint; the Detailed, Application and Exploded lists
   // paint the same way from their own screen builders.

@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/views/lists/search_list.h"
 #include "platform/files.h"
@@ -240,14 +243,66 @@ std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame) {
   return FindStart(src, t, f.maskTest, s.filterMask);
 }
 
+bool ListDrawsRow(int kind, uint8_t type) {
+  const bool messageList = kind == kListDetailed || kind == kListSynthetic || kind == kListApplication;
+  switch (type) {
+    case kIdxFrame:
+      return true;
+    case kIdxReset:
+    case kIdxPause:
+      return kind != kListExploded;
+    case kIdxBoot:
+      return messageList || kind == kListSearch;
+    case kIdxTrigger:
+      return messageList || kind == kListBankSsp;
+    case kIdxClockStop:
+    case kIdxClockRestart:
+      return messageList || kind == kListExploded;
+    case kIdxLostFrame:
+      return kind == kListDetailed || kind == kListSearch;
+    default:
+      return false;
+  }
+}
+
 std::optional<uint64_t> ShownListRecords(const ListSettings& s) {
   if (LiveMode(s.analyzerMode) || s.analyzerMode == 9) return std::nullopt;
   const std::string name = s.kind == kListSearch ? std::string(kSearchFileName) : MonitorListFile(s, ListCounts{}).name;
   if (name.empty()) return std::nullopt;
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(s.folder / name, ec);
-  if (ec) return std::nullopt;
-  return static_cast<uint64_t>(size / kIndexRecordSize);
+  std::FILE* f = platform::Open(s.folder / name, "rb");
+  if (f == nullptr) return std::nullopt;
+  std::optional<uint64_t> shown;
+  if (fseeko(f, 0, SEEK_END) == 0) {
+    const off_t size = ftello(f);
+    const uint64_t records = size > 0 ? static_cast<uint64_t>(size) / kIndexRecordSize : 0;
+    // The decoder ends its files with records no list draws a row for (the
+    // end records): a start on them shows an empty list. Only the file's
+    // tail is read, a block at a time from its end, however long the trace.
+    const uint64_t oldest = records > kTailRecordsRead ? records - kTailRecordsRead : 0;
+    constexpr uint64_t kBlock = 64;
+    uint8_t block[kBlock * kIndexRecordSize];
+    uint64_t end = records;
+    shown = oldest;
+    while (end > oldest) {
+      const uint64_t first = end - std::min(kBlock, end - oldest);
+      const size_t bytes = static_cast<size_t>(end - first) * kIndexRecordSize;
+      if (fseeko(f, static_cast<off_t>(first * kIndexRecordSize), SEEK_SET) != 0 ||
+          std::fread(block, 1, bytes, f) != bytes) {
+        shown = records;  // unreadable: the whole file counts
+        break;
+      }
+      uint64_t n = end;
+      for (; n > first; --n)
+        if (ListDrawsRow(s.kind, DecodeIndexRecord(block + (n - 1 - first) * kIndexRecordSize).type)) break;
+      if (n > first) {
+        shown = n;
+        break;
+      }
+      end = first;
+    }
+  }
+  std::fclose(f);
+  return shown;
 }
 
 int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows) {

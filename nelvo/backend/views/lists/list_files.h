@@ -134,10 +134,19 @@ std::optional<uint32_t> FrameAtTime(const std::filesystem::path& folder, uint32_
 // "Go to frame": the record of the frame in the file the list shows.
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame);
 
-// A list start at or past the end of the file the list shows reads nothing:
-// it moves to the last page of the file (0 when the file is shorter than a
-// page). Files still being written are left alone, as is a start inside the
-// file. `records` is nullopt when the file's size is unknown.
+// Whether the monitor list of the kind draws a row for a record of the type
+// (GPI rows aside).
+bool ListDrawsRow(int kind, uint8_t type);
+
+// A list start at or past the last record the list draws a row for reads
+// nothing but records without rows: it moves to the last page of the rows
+// that draw (0 when they are fewer than a page). Files still being written
+// are left alone, as is a start with a row at or below it.
+// ShownListRecords: the records of the file the list shows up to and with
+// the last one that draws a row, read back from the file's end over at most
+// kTailRecordsRead records (when none of those draws, the ones before them
+// count as drawing); nullopt when the file cannot be read.
+inline constexpr uint64_t kTailRecordsRead = 1024;
 std::optional<uint64_t> ShownListRecords(const ListSettings& s);
 int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows);
 

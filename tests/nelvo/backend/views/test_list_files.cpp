@@ -2,7 +2,13 @@
 
 #include <random>
 
+#include "nelvo/backend/views/lists/application_list.h"
+#include "nelvo/backend/views/lists/detailed_list.h"
+#include "nelvo/backend/views/lists/event_lists.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
 #include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/lists/search_list.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
@@ -245,12 +251,98 @@ TEST_F(ListSearch, StartPastTheEndMovesToTheLastPage) {
   for (const Case& c : cases) EXPECT_EQ(ClampToLastPage(c.start, c.records, c.pageRows), c.clamped) << c.start;
 
   std::filesystem::create_directories(tmp);
-  ASSERT_TRUE(platform::AtomicWrite(tmp / "sf_nolost.idx", std::string(7 * kIndexRecordSize + 5, '\0')));
+  std::vector<IndexRecord> frames;
+  for (uint32_t n = 1; n <= 7; ++n) frames.push_back(Rec(kIdxFrame, n, n, 0));
+  WriteIndex(tmp / "sf_nolost.idx", frames);
+  ASSERT_TRUE(platform::AtomicWrite(tmp / "sf_nolost.idx",
+                                    *platform::ReadFile(tmp / "sf_nolost.idx") + std::string(5, '\0')));
   EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(7));
   EXPECT_EQ(ShownListRecords(Settings(kListSearch)), std::nullopt);  // no file
   ListSettings live = Settings(kListSynthetic);
   live.analyzerMode = 4;  // still being written
   EXPECT_EQ(ShownListRecords(live), std::nullopt);
+}
+
+// A decoded trace's files end with records no list draws a row for (the
+// trace's end record and the decoder's): the rows end before them, and a
+// start on them moves to the last page of frames.
+TEST_F(ListSearch, RecordsWithoutRowsAtTheEndDoNotCountAsShown) {
+  std::filesystem::create_directories(tmp);
+  std::vector<IndexRecord> records;
+  for (uint32_t n = 1; n <= 300; ++n) records.push_back(Rec(kIdxFrame, n, n, 0));
+  records.push_back(Rec(kIdxEnd, 0, 300, 0));
+  records.push_back(Rec(kIdxEnd, 0, 300, 0));
+  WriteIndex(tmp / "sf_nolost.idx", records);
+  WriteIndex(tmp / "sf.idx", records);
+  for (int kind : {kListExploded, kListDetailed, kListSynthetic, kListApplication}) {
+    const std::optional<uint64_t> shown = ShownListRecords(Settings(kind));
+    EXPECT_EQ(shown, std::optional<uint64_t>(300)) << kind;
+    for (int64_t start : {300, 301, 302, 5000}) EXPECT_EQ(ClampToLastPage(start, shown, 6), 294) << start;
+    EXPECT_EQ(ClampToLastPage(299, shown, 6), 299);  // frame 300 has its row
+  }
+  // The Exploded list draws no pause row, the Synthetic list one.
+  records.back() = Rec(kIdxPause, 0, 300, 0);
+  WriteIndex(tmp / "sf.idx", records);
+  WriteIndex(tmp / "sf_nolost.idx", records);
+  EXPECT_EQ(ShownListRecords(Settings(kListExploded)), std::optional<uint64_t>(300));
+  EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(302));
+
+  // A file of nothing but records without rows: the list stays at 0.
+  WriteIndex(tmp / "sf_nolost.idx", {Rec(kIdxEnd, 0, 1, 0)});
+  EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(0));
+  EXPECT_EQ(ClampToLastPage(0, ShownListRecords(Settings(kListSynthetic)), 6), 0);
+  // Only the tail is read: past it the records count as shown.
+  records.assign(10, Rec(kIdxFrame, 1, 1, 0));
+  records.insert(records.end(), kTailRecordsRead + 5, Rec(kIdxGap, 0, 1, 0));
+  WriteIndex(tmp / "sf_nolost.idx", records);
+  EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(15));
+  records.resize(10 + kTailRecordsRead - 1);
+  records.push_back(Rec(kIdxFrame, 2, 2, 0));
+  records.insert(records.end(), 3, Rec(kIdxGap, 0, 2, 0));
+  WriteIndex(tmp / "sf_nolost.idx", records);
+  EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(10 + kTailRecordsRead));
+}
+
+// Which records draw a row is what each list's own screen draws for a
+// record of that type alone.
+TEST_F(ListSearch, RowRecordsAreThoseTheListsDraw) {
+  std::filesystem::create_directories(tmp);
+  FixedMeasurer measure;
+  const uint8_t types[] = {kIdxFrame, kIdxData,  kIdxBoot, kIdxReset, kIdxPause,     kIdxFrameEvent,   kIdxGuide,
+                           kIdxLostFrame, kIdxUnknown, kIdxEnd, kIdxGap, kIdxTrigger, kIdxClockStop, kIdxClockRestart};
+  const int kinds[] = {kListExploded, kListDetailed,    kListSynthetic,  kListApplication, kListSearch,
+                       kListBankSsp,  kListEnumeration, kListInterrupt, kListErrors};
+  for (int kind : kinds) {
+    for (uint8_t type : types) {
+      IndexRecord r = Rec(type, 1, 1, 0);
+      test::SetCommand(r, kOpWrite, 1, 0x10);
+      bool drawn = false;
+      if (kind == kListSearch) {
+        WriteIndex(tmp / kSearchFileName, {r});
+        SearchListInput in;
+        in.folder = tmp;
+        in.searchCount = 1;
+        in.width = 1600;
+        in.height = 1000;
+        drawn = !BuildSearchScreen(in, measure).screen.items.empty();
+      } else {
+        WriteIndex(tmp / MonitorListFile(Settings(kind), ListCounts{}).name, {r});
+        SyntheticInput in;
+        in.settings = Settings(kind);
+        in.counts.messages = in.counts.noLost = in.counts.ssp = in.counts.enumeration = in.counts.interrupt =
+            in.counts.errors = 1;
+        in.width = 1600;
+        in.height = 1000;
+        const Screen screen = kind == kListExploded      ? BuildExplodedScreen(in, measure).list.screen
+                              : kind == kListDetailed    ? BuildDetailedScreen(in, measure).screen
+                              : kind == kListSynthetic   ? BuildSyntheticScreen(in, measure).screen
+                              : kind == kListApplication ? BuildApplicationScreen(in, measure).screen
+                                                         : BuildEventListScreen(in, measure).screen;
+        drawn = !screen.items.empty();
+      }
+      EXPECT_EQ(ListDrawsRow(kind, type), drawn) << "kind " << kind << " type " << int(type);
+    }
+  }
 }
 
 }  // namespace

@@ -78,7 +78,14 @@ class IdleAndKeys : public ::testing::Test {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
-    // What the press queued runs before the test sets the list.
+    // A press that shows another list (MSG clears the kind whose start was
+    // searched) leaves the start to the panel's next paint, which moves it to
+    // where the list shown before began: the test sets the list only after
+    // that paint, and after what the press queued.
+    ASSERT_TRUE(RunUntil([this] {
+      const views::ListState& s = views::g_listState;
+      return !panel_->shown() || s.loadedListKind == s.listKind;
+    })) << "the panel never took the list kind";
     Pump();
   }
   // Clicks inside the window as a user does, then types the key: it goes

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,17 +167,37 @@ TEST_F(ListEnds, ASearchMadeOnTheLastPageShowsItsResults) {
   EXPECT_TRUE(EndsOn(1, kWrites + kNaks)) << ::testing::PrintToString(Heads());
 }
 
-// Eight notches down on the last page stop there: the list still shows
-// the trace's last frame.
+// Notches down (then Down keys) on the last page move onto the trace's end
+// records, which have no rows: after every step the list still shows a run
+// of frames up to the last, and the step onto the end records brings the
+// whole last page back.
 TEST_F(ListEnds, WheelNotchesPastTheEndStayOnTheLastPage) {
+  constexpr uint32_t kLast = kWrites + kNaks + kReads;
   qvo::test::Input sim;
   const wxRect r = panel_->GetScreenRect();
   ASSERT_TRUE(sim.MouseMove(r.x + r.width / 3, r.y + r.height / 2));
-  for (int n = 0; n < 8; ++n) {
-    ASSERT_TRUE(WheelNotch(true)) << "no wheel input";
-    nelvo::gui_test::Redraw(panel_);
-  }
-  EXPECT_TRUE(EndsOn(1, kWrites + kNaks + kReads)) << ::testing::PrintToString(Heads());
+  auto stepsUntilThePageIsBack = [&](const char* how, const std::function<bool()>& step) {
+    bool lastAlone = false;
+    const int page = views::g_listState.listPageRows;
+    ASSERT_GT(page, 1);
+    for (int n = 0; n < page + 4; ++n) {
+      ASSERT_TRUE(step()) << how << ": no input";
+      nelvo::gui_test::Redraw(panel_);
+      const std::vector<uint32_t> heads = Heads();
+      ASSERT_TRUE(EndsOn(1, kLast)) << how << " " << n + 1 << ": " << ::testing::PrintToString(heads);
+      if (heads.size() == 1) lastAlone = true;
+      if (lastAlone && heads.size() == static_cast<size_t>(page)) {
+        if (const char* dir = std::getenv("QVO_SHOT_DIR"))
+          EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(panel_, (std::string(dir) + "/list_end_after_" + how + ".png").c_str()));
+        return;
+      }
+    }
+    ADD_FAILURE() << how << ": the list never came back to its last page";
+  };
+  stepsUntilThePageIsBack("wheel", [] { return WheelNotch(true); });
+  ASSERT_TRUE(sim.MouseClick());
+  ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel_; })) << "the click gave no focus";
+  stepsUntilThePageIsBack("Down", [&] { return sim.Char(WXK_DOWN); });
 }
 
 // NAK'd accesses carry no device bits: "Write", "NAK" and device 3 keep
@@ -241,9 +262,9 @@ TEST_F(ListEnds, ADoubleClickIntoTheTimeBarMovesTheList) {
   ASSERT_LT(wanted, static_cast<uint32_t>(kWrites + kNaks + kReads) / 2);
   qvo::test::Input sim;
   ASSERT_TRUE(sim.MouseMove(top->ClientToScreen(wxPoint(x, 20))));  // above the buttons
+  const int paints = panel_->paints();
   ASSERT_TRUE(sim.MouseDblClick());
-  ASSERT_TRUE(PumpUntil([&] {
-    nelvo::gui_test::Redraw(panel_);
-    return !Heads().empty() && Heads().front() == wanted;
-  })) << ::testing::PrintToString(Heads()) << " wanted " << wanted;
+  // The panel's own paint shows the new place: nothing else repaints it.
+  EXPECT_TRUE(PumpUntil([&] { return panel_->paints() > paints && !Heads().empty() && Heads().front() == wanted; }))
+      << ::testing::PrintToString(Heads()) << " wanted " << wanted;
 }
