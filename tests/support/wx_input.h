@@ -123,6 +123,25 @@ inline bool PumpEventsUntil(const std::function<bool()>& cond, std::chrono::mill
   return true;
 }
 
+// Presses and releases X button 5 (down) or 4 (up) as a wheel notch does,
+// where the pointer is; true once the program has handled the wheel.
+inline bool WheelNotch(bool down) {
+  using Display = void* (*)();
+  using Fake = int (*)(void*, unsigned, int, unsigned long);
+  using Flush = int (*)(void*);
+  auto display = reinterpret_cast<Display>(::dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+  void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+  auto fake = reinterpret_cast<Fake>(xtst != nullptr ? ::dlsym(xtst, "XTestFakeButtonEvent") : nullptr);
+  auto flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "XFlush"));
+  if (display == nullptr || fake == nullptr || flush == nullptr) return false;
+  EventsHandled wheels(wxEVT_MOUSEWHEEL);
+  void* d = display();
+  fake(d, down ? 5 : 4, 1, 0);
+  fake(d, down ? 5 : 4, 0, 0);
+  flush(d);
+  return PumpEventsUntil([&] { return wheels.count() > 0; });
+}
+
 // wxUIActionSimulator's calls, each waiting until the program has read the
 // input from the X server and handled it. A move waits only where a window of
 // the program lies under the point and the pointer is not there yet.

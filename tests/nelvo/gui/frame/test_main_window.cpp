@@ -3,8 +3,6 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "nelvo/backend/app/default_names.h"
@@ -45,24 +43,7 @@ using nelvo::gui_test::PumpUntil;
 
 namespace {
 
-// Presses and releases X button 5 (down) or 4 (up) as a wheel notch does,
-// where the pointer is; true once the program has handled the wheel.
-bool WheelNotch(bool down) {
-  using Display = void* (*)();
-  using Fake = int (*)(void*, unsigned, int, unsigned long);
-  using Flush = int (*)(void*);
-  auto display = reinterpret_cast<Display>(::dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
-  void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
-  auto fake = reinterpret_cast<Fake>(xtst != nullptr ? ::dlsym(xtst, "XTestFakeButtonEvent") : nullptr);
-  auto flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "XFlush"));
-  if (display == nullptr || fake == nullptr || flush == nullptr) return false;
-  qvo::test::EventsHandled wheels(wxEVT_MOUSEWHEEL);
-  void* d = display();
-  fake(d, down ? 5 : 4, 1, 0);
-  fake(d, down ? 5 : 4, 0, 0);
-  flush(d);
-  return PumpUntil([&] { return wheels.count() > 0; });
-}
+using qvo::test::WheelNotch;
 
 // A main frame as the program builds it, on a fake back end.
 class MainWindow : public ::testing::Test {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -36,27 +34,11 @@ using nelvo::gui_test::PumpUntil;
 
 namespace {
 
+using qvo::test::WheelNotch;
+
 constexpr int kWrites = 20;  // to device 1, at the start of the trace
 constexpr int kNaks = 5;     // NAK'd writes to device 3
 constexpr int kReads = 275;  // from device 2, to the end
-
-// Presses and releases X button 4 (up) or 5 (down) as a wheel notch does.
-bool WheelNotch(bool down) {
-  using Display = void* (*)();
-  using Fake = int (*)(void*, unsigned, int, unsigned long);
-  using Flush = int (*)(void*);
-  auto display = reinterpret_cast<Display>(::dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
-  void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
-  auto fake = reinterpret_cast<Fake>(xtst != nullptr ? ::dlsym(xtst, "XTestFakeButtonEvent") : nullptr);
-  auto flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "XFlush"));
-  if (display == nullptr || fake == nullptr || flush == nullptr) return false;
-  qvo::test::EventsHandled wheels(wxEVT_MOUSEWHEEL);
-  void* d = display();
-  fake(d, down ? 5 : 4, 1, 0);
-  fake(d, down ? 5 : 4, 0, 0);
-  flush(d);
-  return PumpUntil([&] { return wheels.count() > 0; });
-}
 
 class ListEnds : public ::testing::Test {
  protected:
