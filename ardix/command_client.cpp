@@ -22,12 +22,19 @@ constexpr int kPollLimit = 10;
 struct Polling {
   std::mutex mutex;
   int period_ms = 200;
+  int limit = kPollLimit;
   std::function<void()> hook;
 };
 
 Polling& polling() {
   static Polling p;
   return p;
+}
+
+// How many polls the analyzer has to take a command and to end its busy flag.
+int PollLimit() {
+  std::lock_guard<std::mutex> lock(polling().mutex);
+  return polling().limit;
 }
 
 void PollSleep() {
@@ -177,6 +184,7 @@ int32_t Exchange(std::string_view line) {
   platform::Remove(ReplyFile());
   if (WriteCommandFile(line) != 0) return -3;
 
+  const int limit = PollLimit();
   int count = 0;
   int busy_polls = 0;
   for (;;) {
@@ -187,11 +195,11 @@ int32_t Exchange(std::string_view line) {
       // A crashed analyzer leaves its busy flag for ever.
       if (++busy_polls >= kBusyPollCap) return -4;
     }
-    if (++count >= kPollLimit) return -4;
+    if (++count >= limit) return -4;
   }
 
   bool busy_gone = false;
-  for (int i = 0; i < kPollLimit; ++i) {
+  for (int i = 0; i < limit; ++i) {
     PollSleep();
     if (TestBusy() == 0) {
       busy_gone = true;
@@ -276,6 +284,11 @@ void SetPollPeriodMs(int period_ms) {
   polling().period_ms = period_ms < 0 ? 0 : period_ms;
 }
 
+void SetPollLimit(int polls) {
+  std::lock_guard<std::mutex> lock(polling().mutex);
+  polling().limit = polls < 1 ? 1 : polls;
+}
+
 void SetPollHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(polling().mutex);
   polling().hook = std::move(hook);
@@ -284,6 +297,7 @@ void SetPollHook(std::function<void()> hook) {
 void ResetPolling() {
   std::lock_guard<std::mutex> lock(polling().mutex);
   polling().period_ms = 200;
+  polling().limit = kPollLimit;
   polling().hook = nullptr;
 }
 

@@ -82,6 +82,8 @@ namespace testing {
 // Test-only settings; never exported. The period defaults to 200 ms; the hook
 // runs after every sleep of a poll (a test's fake analyzer answers there).
 void SetPollPeriodMs(int period_ms);
+// The polls a command may wait to be taken, and its busy flag to end (10).
+void SetPollLimit(int polls);
 void SetPollHook(std::function<void()> hook);
 // Restores the defaults.
 void ResetPolling();

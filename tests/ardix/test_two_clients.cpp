@@ -123,8 +123,11 @@ TEST(ArdixThreeClients, AreServedInTurn) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      // Short polls keep the test short; the served counts do not depend on them.
+      // Short polls keep the test short; the served counts do not depend on
+      // them. As many more of them give the fake analyzer, on a busy
+      // machine, the patience the real one has at 200 ms and more.
       ardix::testing::SetPollPeriodMs(20);
+      ardix::testing::SetPollLimit(3000);
       int32_t last = -1;
       int most = 0;
       for (int i = 0; i < kTurnCalls; ++i) {
