@@ -479,11 +479,18 @@ TEST_F(BraPageManyStreams, LastOfFiftyThousandStreamsPickedThroughThePopup) {
     return shown == TRUE;
   };
   qvo::test::Input sim;
-  // A click opens the pop-up; End and Return pick its last row.
+  // The keyboard opens the pop-up, End and Return pick its last row. The
+  // pointer stands clear of the menu: a click's release, or the pointer
+  // under the opening menu, read late on a busy machine, would pick another.
   const auto pick_last_row = [&] {
-    const wxWindow* widget = pop.Widget();
-    ASSERT_TRUE(sim.MouseMove(widget->GetScreenPosition() + wxPoint(widget->GetSize().x / 2, widget->GetSize().y / 2)));
-    ASSERT_TRUE(sim.MouseClick());
+    wxWindow* widget = pop.Widget();
+    const wxRect screen = wxGetClientDisplayRect();
+    const int left = widget->GetScreenPosition().x;
+    const int away = left - screen.x > screen.GetRight() - (left + widget->GetSize().x) ? screen.x + 2 : screen.GetRight() - 2;
+    ASSERT_TRUE(sim.MouseMove(away, screen.y + 2));
+    widget->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == widget; }));
+    ASSERT_TRUE(sim.Char(WXK_SPACE));
     ASSERT_TRUE(PumpUntil(popup_shown));
     ASSERT_TRUE(sim.Char(WXK_END));
     ASSERT_TRUE(sim.Char(WXK_RETURN));
