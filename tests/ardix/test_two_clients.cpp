@@ -151,34 +151,14 @@ TEST(ArdixThreeClients, AreServedInTurn) {
 
 TEST(ArdixTwoClients, EachGetsOnlyItsOwnAnswers) {
   qvo::test::TempBase base;  // QVO_BASE, which the clients inherit
-  pid_t clients[2];
+  std::vector<pid_t> clients;
   for (int c = 0; c < 2; ++c) {
-    clients[c] = ::fork();
-    ASSERT_GE(clients[c], 0);
-    if (clients[c] == 0) ::_exit(Client(c == 1));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(Client(c == 1));
+    clients.push_back(pid);
   }
-  int status[2] = {-1, -1};
-  int running = 2;
-  // Serves until both are done; the bound only guards against a hang.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (running > 0 && std::chrono::steady_clock::now() < deadline) {
-    ServeOnce();
-    for (int c = 0; c < 2; ++c) {
-      if (status[c] != -1) continue;
-      int s = 0;
-      if (::waitpid(clients[c], &s, WNOHANG) == clients[c]) {
-        status[c] = WIFEXITED(s) ? WEXITSTATUS(s) : 200;
-        --running;
-      }
-    }
-    platform::SleepMs(2);
-  }
-  for (int c = 0; c < 2; ++c) {
-    if (status[c] == -1) {
-      ::kill(clients[c], SIGKILL);
-      ::waitpid(clients[c], nullptr, 0);
-    }
-  }
+  const std::vector<int> status = Serve(clients, ServeOnce);
   EXPECT_EQ(status[0], 0) << "answers of the first client that were not its own";
   EXPECT_EQ(status[1], 0) << "answers of the second client that were not its own";
 }

@@ -226,6 +226,15 @@ TEST_F(ProgramOnSimulatedUnit, ACompileDuringARecordingConvertsItAsStopDoes) {
 
 namespace {
 
+// Endless traffic of a write, a ping and a read, 48 x 2 frames at 3.072 MHz.
+std::string EndlessTraffic() {
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n"
+         "<Loop repeat=\"infinite\" >\r\n" +
+         Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + Frame(read) + "</Loop>\r\n</Generate>\r\n";
+}
+
 // The program with its base folder on a small file system of its own
 // (a tmpfs, which needs the right to mount; skipped without it).
 class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
@@ -242,17 +251,17 @@ class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
     ProgramOnSimulatedUnit::TearDown();
     if (mounted_) ::umount2(base_.path().c_str(), MNT_DETACH);
   }
+  // The unit ready, with the endless traffic compiled onto its generator.
+  void CompileEndlessTraffic() {
+    ASSERT_TRUE(TickUntil([&] { return Green(); }));
+    const fs::path xml = base_.path() / "traffic.xml";
+    ASSERT_TRUE(platform::AtomicWrite(xml, EndlessTraffic()));
+    const int compiled = Files().Finished();
+    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+    ASSERT_TRUE(TickUntilJobDone(compiled));
+  }
   bool mounted_ = false;
 };
-
-// Endless traffic of a write, a ping and a read, 48 x 2 frames at 3.072 MHz.
-std::string EndlessTraffic() {
-  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
-  const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
-  return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n"
-         "<Loop repeat=\"infinite\" >\r\n" +
-         Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + Frame(read) + "</Loop>\r\n</Generate>\r\n";
-}
 
 // Whole raw records of a raw capture file behind its header, up to the
 // first one cut short.
@@ -278,12 +287,7 @@ size_t WholeRawRecords(const fs::path& path) {
 // the raw file holds, the status bar says how many frames the trace holds,
 // and the next stop command answers -3 once.
 TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
-  ASSERT_TRUE(TickUntil([&] { return Green(); }));
-  const fs::path xml = base_.path() / "traffic.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, EndlessTraffic()));
-  const int compiled = Files().Finished();
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
@@ -329,12 +333,7 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
 // failed write as a recording does, the status bar says so, and the room it
 // kept back takes the command files, so the next calls are served.
 TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheLiveView) {
-  ASSERT_TRUE(TickUntil([&] { return Green(); }));
-  const fs::path xml = base_.path() / "traffic.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, EndlessTraffic()));
-  const int compiled = Files().Finished();
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_TRUE(TickUntilJobDone(compiled));
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
   ASSERT_EQ(Command("StartRecordMessages,009"), 0);
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_TRUE(TickUntil([&] { return thread->LiveView(); }));
