@@ -27,6 +27,18 @@ struct CaptureTiming {
   std::atomic<uint64_t>* triggerTime[2] = {nullptr, nullptr};
 };
 
+// The most trace bytes a raw byte turns into, whatever the frame shape.
+inline constexpr uint64_t kMaxTraceBytesPerRawByte = 8;
+
+// Room the trace of rawPending raw bytes still to convert will take: at the
+// trace bytes per raw byte of the conversion so far, or at the most a frame
+// shape needs before anything is converted.
+inline uint64_t TraceRoomForRaw(uint64_t rawPending, uint64_t rawConverted, uint64_t traceWritten) {
+  if (rawConverted == 0) return rawPending * kMaxTraceBytesPerRawByte;
+  const long double perByte = static_cast<long double>(traceWritten) / static_cast<long double>(rawConverted);
+  return static_cast<uint64_t>(static_cast<long double>(rawPending) * perByte) + 1;
+}
+
 class RawConverter {
  public:
   explicit RawConverter(CaptureTiming timing = {});
