@@ -108,7 +108,13 @@ void Engine::GeneratorControl(uint32_t value) {
     // The line starts low with no window open, as in the compiler's VCD,
     // and the grabber frames the new play afresh: bits a stopped play left
     // in it go out unframed, rather than into the first frame's parity.
+    // It searches for the boot shape, as after a bus reset, whatever shape
+    // the last play ended at.
     FlushPending(0);
+    rows_ = 48;
+    cols_ = 2;
+    dynTracking_ = false;
+    dynIndex_ = 1;
     parity_.Reset();
     playing_ = end_ > position_;
   } else if (value == 0) {
