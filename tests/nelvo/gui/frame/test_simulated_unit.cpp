@@ -288,7 +288,9 @@ TEST_F(ProgramOnSimulatedUnit, EveryPlayOfAShapeChangeIsFramedWholeAtItsFramesSt
       EXPECT_EQ(frames[i].rows, want[i].rows);
       EXPECT_EQ(frames[i].columns, want[i].cols);
       EXPECT_EQ((frames[i].controlBytes[0] >> 4) & 7, want[i].opcode);
-      if (i > 0) EXPECT_GT(frames[i].TimeNsTotal(), frames[i - 1].TimeNsTotal());
+      if (i > 0) {
+        EXPECT_GT(frames[i].TimeNsTotal(), frames[i - 1].TimeNsTotal());
+      }
     }
     EXPECT_EQ(frames[shapeWrite].controlBytes[0] & 0x0F, 15);
     EXPECT_EQ(frames[shapeWrite].controlBytes[2], 0x60);
