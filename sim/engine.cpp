@@ -73,6 +73,8 @@ void Engine::Reset() {
   cols_ = 2;
   frame_.clear();
   pending_.clear();
+  frameAt_.clear();
+  pendingAt_.clear();
   searchPos_ = 0;
   onesRun_ = 0;
   resetSeen_ = false;
@@ -82,6 +84,7 @@ void Engine::Reset() {
   frameNumber_ = 0;
   messageId_ = 0;
   busNs_ = 0;
+  runStartNs_ = 0;
   frameGrabbing_ = messageGrabbing_ = false;
   frameOffset_ = messageOffset_ = 0;
   messageWritten_ = false;
@@ -108,7 +111,13 @@ void Engine::GeneratorControl(uint32_t value) {
     // The line starts low with no window open, as in the compiler's VCD,
     // and the grabber frames the new play afresh: bits a stopped play left
     // in it go out unframed, rather than into the first frame's parity.
+    // It searches for the boot shape, as after a bus reset, whatever shape
+    // the last play ended at.
     FlushPending(0);
+    rows_ = 48;
+    cols_ = 2;
+    dynTracking_ = false;
+    dynIndex_ = 1;
     parity_.Reset();
     playing_ = end_ > position_;
   } else if (value == 0) {
@@ -220,7 +229,6 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
     return;
   }
   const double nibbleNs = 5e8 / std::max<uint32_t>(busClock, 1);
-  slotNs_ = nibbleNs;
   nsBudget_ += static_cast<double>(ns);
   // Real time plays what elapsed, as the unit does; only a long stall of
   // the program (a debugger, a suspended machine) is not caught up on.
@@ -268,6 +276,7 @@ bool Engine::PlayNibble() {
   lastClock_ = clock;
   runValue_ = nibble & 1;  // the level the slot ends with is the one sampled
   runMarks_ |= nibble & 0x0C;
+  if (runNibbles_ == 0) runStartNs_ = busNs_;
   if (++runNibbles_ == kPauseNibbles && !firstRun_) R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   return true;
 }
@@ -285,10 +294,10 @@ void Engine::EndRun() {
   // Markers: 8 opens the parity window (row 44, column 1), with 4 beside it
   // for a frame that is to carry wrong parity; 4 alone is the PAR slot.
   if ((marks & 0x0C) == 0x04) {
-    Slot(ParityBit(value));
+    Slot(ParityBit(value), runStartNs_);
     return;
   }
-  Slot(static_cast<uint8_t>(value | ((marks & 0x0C) == 0x0C ? 2 : 0)));
+  Slot(static_cast<uint8_t>(value | ((marks & 0x0C) == 0x0C ? 2 : 0)), runStartNs_);
 }
 
 uint8_t Engine::ParityBit(uint8_t imageValue) const {
@@ -303,7 +312,7 @@ uint8_t Engine::ParityBit(uint8_t imageValue) const {
 
 // ---- grabber framing ----
 
-void Engine::Slot(uint8_t slot) {
+void Engine::Slot(uint8_t slot, double startNs) {
   if (slot & 1) {
     if (++onesRun_ == kResetOnes) {
       resetSeen_ = true;
@@ -312,7 +321,9 @@ void Engine::Slot(uint8_t slot) {
       dynTracking_ = false;
       if (locked_) {
         pending_.insert(pending_.end(), frame_.begin(), frame_.end());
+        pendingAt_.insert(pendingAt_.end(), frameAt_.begin(), frameAt_.end());
         frame_.clear();
+        frameAt_.clear();
         locked_ = false;
         searchPos_ = 0;
       }
@@ -322,15 +333,19 @@ void Engine::Slot(uint8_t slot) {
   }
   if (locked_) {
     frame_.push_back(slot);
+    frameAt_.push_back(startNs);
     if (frame_.size() == size_t{rows_} * cols_) {
       std::vector<uint8_t> done;
+      std::vector<double> doneAt;
       done.swap(frame_);
+      doneAt.swap(frameAt_);
       if (StaticSyncAt(done.data(), 0, cols_)) {
-        Frame(done.data(), rows_, cols_);
+        Frame(done.data(), rows_, cols_, doneAt.front());
       } else {
         // Lost: search the frame's own slots for the next sync.
         locked_ = false;
         pending_.swap(done);
+        pendingAt_.swap(doneAt);
         searchPos_ = 1;
         TryLock();
       }
@@ -338,6 +353,7 @@ void Engine::Slot(uint8_t slot) {
     return;
   }
   pending_.push_back(slot);
+  pendingAt_.push_back(startNs);
   TryLock();
   if (!locked_ && pending_.size() > kUnframedBits + 32 * 16) FlushPending(32 * 16);
 }
@@ -349,22 +365,30 @@ void Engine::TryLock() {
     if (StaticSyncAt(pending_.data(), searchPos_, cols_)) break;
     ++searchPos_;
   }
-  if (searchPos_ > 0) Unframed(pending_.data(), searchPos_, pending_.size() - searchPos_);
+  if (searchPos_ > 0) Unframed(pending_.data(), pendingAt_.data(), searchPos_);
   frame_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pending_.end());
+  frameAt_.assign(pendingAt_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pendingAt_.end());
   pending_.clear();
+  pendingAt_.clear();
   searchPos_ = 0;
   locked_ = true;
   while (locked_ && frame_.size() >= size_t{rows_} * cols_) {
     const size_t slots = size_t{rows_} * cols_;
     std::vector<uint8_t> done(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(slots));
+    std::vector<double> doneAt(frameAt_.begin(), frameAt_.begin() + static_cast<std::ptrdiff_t>(slots));
     frame_.erase(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(slots));
+    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + static_cast<std::ptrdiff_t>(slots));
     if (StaticSyncAt(done.data(), 0, cols_)) {
-      Frame(done.data(), rows_, cols_);
+      // Frames locked out of held bits each keep their own first slot's time.
+      Frame(done.data(), rows_, cols_, doneAt.front());
     } else {
       locked_ = false;
       done.insert(done.end(), frame_.begin(), frame_.end());
+      doneAt.insert(doneAt.end(), frameAt_.begin(), frameAt_.end());
       frame_.clear();
+      frameAt_.clear();
       pending_.swap(done);
+      pendingAt_.swap(doneAt);
       searchPos_ = 1;
       TryLock();
       return;
@@ -373,40 +397,43 @@ void Engine::TryLock() {
 }
 
 void Engine::FlushPending(size_t keep) {
-  std::vector<uint8_t> all;
   if (keep == 0) {
     // End of play: what is left goes out unframed.
+    std::vector<uint8_t> all;
+    std::vector<double> allAt;
     all.swap(pending_);
+    allAt.swap(pendingAt_);
     searchPos_ = 0;
     all.insert(all.end(), frame_.begin(), frame_.end());
+    allAt.insert(allAt.end(), frameAt_.begin(), frameAt_.end());
     frame_.clear();
+    frameAt_.clear();
     locked_ = false;
-    if (!all.empty()) Unframed(all.data(), all.size(), 0);
+    if (!all.empty()) Unframed(all.data(), allAt.data(), all.size());
     return;
   }
   if (pending_.size() <= keep) return;
   const size_t n = std::min(pending_.size() - keep, searchPos_);
   if (n == 0) return;
-  Unframed(pending_.data(), n, pending_.size() - n + frame_.size());
+  Unframed(pending_.data(), pendingAt_.data(), n);
   searchPos_ -= n;
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+  pendingAt_.erase(pendingAt_.begin(), pendingAt_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void Engine::Unframed(const uint8_t* slots, size_t count, size_t after) {
+void Engine::Unframed(const uint8_t* slots, const double* startNs, size_t count) {
   while (count > 0) {
     const size_t n = std::min(count, kUnframedBits);
     const uint8_t cw[6] = {};
-    // The slot being played now is the newest; this record's first bit lies
-    // count + after - 1 slots before it.
-    const double first = busNs_ - static_cast<double>(count + after - 1) * slotNs_;
-    WriteFrameRecord(slots, n, 0, 0, cw, 0, static_cast<uint64_t>(std::max(first, 0.0) / kTickNs) & 0xFFFFFFFFFFFFull);
+    WriteFrameRecord(slots, n, 0, 0, cw, 0, TickAt(*startNs));
     ++frameNumber_;
     slots += n;
+    startNs += n;
     count -= n;
   }
 }
 
-void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
+void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double startNs) {
   std::vector<uint8_t> slots(in, in + size_t{rows} * cols);
   auto bitAt = [&](int row) -> uint8_t& { return slots[size_t{cols} * static_cast<size_t>(row)]; };
   bool injected = false;
@@ -462,10 +489,13 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
   }
   const bool reset = resetSeen_;
   resetSeen_ = false;
-  WriteFrameRecord(slots.data(), slots.size(), rows, cols, cw, status | (reset ? 0x80 : 0));
-  WriteMessage(cw, rows, cols, static_cast<uint8_t>(status | (reset ? 0x80 : 0)));
+  // The frame, its message and a trigger it fires carry its first slot's
+  // time, as the analyzer measures the bus clock between frame starts.
+  const uint64_t tick = TickAt(startNs);
+  WriteFrameRecord(slots.data(), slots.size(), rows, cols, cw, status | (reset ? 0x80 : 0), tick);
+  WriteMessage(cw, rows, cols, static_cast<uint8_t>(status | (reset ? 0x80 : 0)), tick);
   const uint8_t opcode = (cw[0] >> 4) & 7;
-  EvaluateTriggers(cw, (cw[5] & 1) != 0, (cw[5] & 2) != 0);
+  EvaluateTriggers(cw, (cw[5] & 1) != 0, (cw[5] & 2) != 0, tick);
   ++frameNumber_;
   R(reg::SW_STATUS_REG) = (rows << 16) | (cols & 0x1F);
 
@@ -490,16 +520,15 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols) {
   }
 }
 
-uint64_t Engine::Tick() const {
-  return static_cast<uint64_t>(busNs_ / kTickNs) & 0xFFFFFFFFFFFFull;
+uint64_t Engine::TickAt(double ns) {
+  return static_cast<uint64_t>(std::max(ns, 0.0) / kTickNs) & 0xFFFFFFFFFFFFull;
 }
 
 void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
-                              const uint8_t cw[6], uint8_t status, uint64_t at) {
+                              const uint8_t cw[6], uint8_t status, uint64_t tick) {
   if (!frameGrabbing_) return;
   const size_t n = 4 * ((bits + 31) / 32);
   std::vector<uint8_t> rec(n + 28, 0);
-  const uint64_t tick = at == kNow ? Tick() : at;
   PutU32(&rec[0], static_cast<uint32_t>(frameNumber_));
   PutU32(&rec[4], static_cast<uint32_t>(tick));
   PutU16(&rec[8], static_cast<uint32_t>(tick >> 32));
@@ -545,7 +574,7 @@ void Engine::WriteRing(const uint8_t* data, size_t n) {
   R(reg::GB_WR_CURRENT_REG) = base + frameOffset_;
 }
 
-void Engine::WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status) {
+void Engine::WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status, uint64_t tick) {
   if (!messageGrabbing_) return;
   const uint32_t control = Rv(reg::GRAB_MES_CONTROL_REG);
   if (control & 4) {
@@ -562,7 +591,6 @@ void Engine::WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uin
   }
   uint8_t rec[32] = {};
   PutU32(&rec[0], static_cast<uint32_t>(messageId_++));
-  const uint64_t tick = Tick();
   PutU32(&rec[4], static_cast<uint32_t>(tick));
   PutU32(&rec[8], static_cast<uint32_t>(tick >> 32));
   for (int i = 0; i < 6; ++i) rec[12 + i] = cw[5 - i];
@@ -577,7 +605,7 @@ void Engine::WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uin
   messageOffset_ = (messageOffset_ + 32) % reg::kRingSize;
 }
 
-void Engine::EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked) {
+void Engine::EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked, uint64_t tick) {
   const uint32_t control = Rv(reg::TRIG_CONTROL_REG);
   const uint8_t opcode = (cw[0] >> 4) & 7;
   const uint8_t device = cw[0] & 0x0F;
@@ -607,7 +635,6 @@ void Engine::EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked) {
               (!acked && !nakked && (responses & 0x80000000u));
     }
     if (!match) continue;
-    const uint64_t tick = Tick();
     R(reg::TRIG_STATUS_REG) |= t[i].fired;
     R(t[i].timeLo) = static_cast<uint32_t>(tick);
     R(t[i].timeHi) = static_cast<uint32_t>(tick >> 32) & 0xFFFF;

@@ -58,21 +58,20 @@ class Engine {
   bool PlayNibble();
   void EndRun();
   uint8_t ParityBit(uint8_t imageValue) const;
-  void Slot(uint8_t value);
+  // One slot and the bus time its first nibble played at.
+  void Slot(uint8_t value, double startNs);
   void TryLock();
   void FlushPending(size_t keep);
-  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols);
-  // Unframed records of `count` slots, `after` more slots played behind
+  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, double startNs);
+  // Unframed records of `count` slots, the start times of the slots beside
   // them; each record carries the time of its first bit.
-  void Unframed(const uint8_t* slots, size_t count, size_t after);
-  // Stamped with `tick`, or with the time now when it is kNow.
-  static constexpr uint64_t kNow = ~uint64_t{0};
+  void Unframed(const uint8_t* slots, const double* startNs, size_t count);
   void WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
-                        const uint8_t cw[6], uint8_t status, uint64_t tick = kNow);
+                        const uint8_t cw[6], uint8_t status, uint64_t tick);
   void WriteRing(const uint8_t* data, size_t n);
-  void WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status);
-  void EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked);
-  uint64_t Tick() const;
+  void WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status, uint64_t tick);
+  void EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked, uint64_t tick);
+  static uint64_t TickAt(double ns);
 
   std::array<uint32_t, 128>& regs_;
   BoardMemory& memory_;
@@ -97,7 +96,7 @@ class Engine {
   int clockStopAfter_ = -1;     // frames to play before the clock stops
   double nsBudget_ = 0;
   double busNs_ = 0;
-  double slotNs_ = 0;  // of the last play step
+  double runStartNs_ = 0;  // bus time of the run's first nibble
 
   // Inject FIFO: queued words and words armed for the next frames.
   std::deque<uint64_t> fifo_;
@@ -110,6 +109,9 @@ class Engine {
   uint32_t rows_ = 48, cols_ = 2;
   std::vector<uint8_t> frame_;    // slots of the frame being filled (locked)
   std::vector<uint8_t> pending_;  // slots while searching
+  // Start times (bus ns) of the slots in frame_ and pending_.
+  std::vector<double> frameAt_;
+  std::vector<double> pendingAt_;
   size_t searchPos_ = 0;
   uint32_t onesRun_ = 0;
   bool resetSeen_ = false;

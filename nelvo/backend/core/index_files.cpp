@@ -74,7 +74,9 @@ IndexRecord DecodeIndexRecord(const uint8_t in[kIndexRecordSize]) {
 // ---------------------------------------------------------------- bus clock
 
 uint32_t BusClockMeter::Snap(uint32_t q) {
-  if (q == 0 || q >= kBusClockSnapLimit) return q;
+  // The field is read as kHz everywhere, so a rate that snaps to no root is
+  // stored in kHz as well.
+  if (q == 0 || q >= kBusClockSnapLimit) return q / 1000;
   for (uint32_t root : kBusClockRoots) {
     const uint32_t j = root / q;
     for (uint32_t div : {j, j + 1}) {
@@ -83,7 +85,7 @@ uint32_t BusClockMeter::Snap(uint32_t q) {
       if (k != 0 && std::fabs((static_cast<double>(k) - q) / k) < 0.02) return k / 1000;
     }
   }
-  return q;
+  return q / 1000;
 }
 
 uint32_t BusClockMeter::Measure(uint8_t type, uint32_t timeHigh, uint32_t timeLow, uint32_t columns,

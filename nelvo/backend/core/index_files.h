@@ -94,8 +94,8 @@ struct IndexRecord {
 void EncodeIndexRecord(const IndexRecord& record, uint8_t out[kIndexRecordSize]);
 IndexRecord DecodeIndexRecord(const uint8_t in[kIndexRecordSize]);
 
-// Bus clock carried by frame records: Hz, or kHz when it matches a standard
-// root frequency divided by a whole number.
+// Bus clock carried by frame records, in kHz: a standard root frequency
+// divided by a whole number when the measured rate lies near one.
 class BusClockMeter {
  public:
   void Reset() { *this = BusClockMeter{}; }
@@ -103,7 +103,7 @@ class BusClockMeter {
   // record in as "the previous one" for the next call.
   uint32_t Measure(uint8_t type, uint32_t timeHigh, uint32_t timeLow, uint32_t columns, uint32_t rows,
                    uint32_t captureFlags);
-  // Q in Hz to the stored value (kHz on a root match).
+  // Q in Hz to the stored value in kHz (the root's on a match).
   static uint32_t Snap(uint32_t hz);
 
  private:

@@ -115,6 +115,23 @@ inline void WriteLaText(const std::filesystem::path& path, const std::vector<uin
   for (int level : Nrzi(bits)) out << i++ << "," << level << eol;
 }
 
+// A VCD as sigrok-cli writes a capture at 1 GHz: clock edge k at 20 ns plus
+// k slots of `slot_ns`, rounded to the nanosecond, the data line set 5 ns
+// before its edge.
+inline void WriteSigrokVcd(const std::filesystem::path& path, const std::vector<uint8_t>& bits, double slot_ns) {
+  std::ofstream out(path, std::ios::binary);
+  out << "$timescale 1 ns $end\n$scope module libsigrok $end\n$var wire 1 ! sw_clock $end\n"
+         "$var wire 1 \" sw_data $end\n$upscope $end\n$enddefinitions $end\n#0 0! 0\"\n";
+  int clock = 0, data = 0;
+  size_t k = 0;
+  auto edge = [&](size_t n) { return 20 + static_cast<uint64_t>(static_cast<double>(n) * slot_ns + 0.5); };
+  for (int level : Nrzi(bits)) {
+    if (level != data) out << "#" << edge(k) - 5 << " " << (data = level) << "\"\n";
+    out << "#" << edge(k++) << " " << (clock ^= 1) << "!\n";
+  }
+  for (int i = 0; i < 8; ++i) out << "#" << edge(k++) << " " << (clock ^= 1) << "!\n";
+}
+
 // One .si1 record per clock edge, `slot_ns` apart.
 inline void WriteSi1(const std::filesystem::path& path, const std::vector<uint8_t>& bits, uint64_t slot_ns) {
   std::ofstream out(path, std::ios::binary);

@@ -289,14 +289,16 @@ TEST(BusClock, Examples) {
     uint32_t rows;
     uint32_t stored;
   };
-  for (const Case& c : {Case{20000, 2, 48, 2400}, Case{20833, 2, 48, 2340}, Case{1000, 4, 48, 96000000},
+  for (const Case& c : {Case{20000, 2, 48, 2400}, Case{20833, 2, 48, 2340}, Case{1000, 4, 48, 96000},
                         Case{0, 2, 48, 0}}) {
     BusClockMeter m;
     EXPECT_EQ(m.Measure(kIdxFrame, 5, 0, c.columns, c.rows, 0), 0u);
     EXPECT_EQ(m.Measure(kIdxFrame, 5, c.gapNs, c.columns, c.rows, 0), c.stored) << c.gapNs;
   }
   EXPECT_EQ(BusClockMeter::Snap(0), 0u);
-  EXPECT_EQ(BusClockMeter::Snap(15000000), 15000000u);
+  // A rate no root is tried for is stored in kHz too.
+  EXPECT_EQ(BusClockMeter::Snap(15000000), 15000u);
+  EXPECT_EQ(BusClockMeter::Snap(24577536), 24577u);
   EXPECT_EQ(BusClockMeter::Snap(12288000), 12288u);  // 24576000 / 2
 }
 

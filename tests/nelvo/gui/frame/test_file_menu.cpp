@@ -117,6 +117,41 @@ TEST_F(FileMenuOnUnit, LaImportDecodesItsFrames) {
   EXPECT_TRUE(TitleEndsWith("la.txt"));
 }
 
+// A 24.576 MHz bus, faster than any rate matched to a standard root, shows
+// its Bus Frequency rows in MHz in the Synthetic list.
+TEST_F(FileMenuOnUnit, FastBusImportShowsItsFrequencyInMhz) {
+  namespace t = nelvo::test;
+  t::Stream s;
+  s.AddRun(30, 2, 48, t::CwPing(), 1);
+  const fs::path vcd = Base("fast.vcd");
+  t::WriteSigrokVcd(vcd, s.bits, 1e9 / (2 * 24576000.0));
+  prompts_.answers = {vcd.string()};
+  prompts_.modal = [](wxDialog& dialog) {
+    nelvo::gui_test::Pick(dialog, nelvo::MyVcdLabelSel::kIdDataChoice, "sw_data");
+    nelvo::gui_test::Pick(dialog, nelvo::MyVcdLabelSel::kIdClockChoice, "sw_clock");
+    return wxID_OK;
+  };
+  Menu(kIdImportVcd);
+  ASSERT_TRUE(platform::Exists(Base("fast.ktr")));
+  ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 30);
+
+  frame_->top_labels()->ShowViewPage5();
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  ASSERT_TRUE(nelvo::gui_test::PumpUntil([panel] { return panel->IsShownOnScreen(); }));
+  frame_->canvas()->OnKey(WXK_HOME);
+  nelvo::gui_test::Redraw(panel);
+  ASSERT_EQ(panel->current_item(), nelvo::views::kItemList);
+  std::vector<std::string> rates;
+  for (const nelvo::views::Item& i : panel->last_screen().items)
+    if (i.label == "Bus Frequency") rates.push_back(i.value);
+  ASSERT_FALSE(rates.empty());
+  // Edges on whole nanoseconds put a frame 1953 or 1954 ns after the last.
+  for (const std::string& rate : rates) EXPECT_TRUE(rate == "24.577 MHz" || rate == "24.564 MHz") << rate;
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/fast_bus_frequency.png").c_str()));
+  }
+}
+
 // Open Script shows view 8 at once and compiles on the file thread; the
 // stream table it leaves is what a data profile saves and loads back.
 TEST_F(FileMenuOnUnit, ScriptCompilesAndDataProfileRoundTrips) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,98 @@ TEST_F(ProgramOnSimulatedUnit, ACompileDuringARecordingConvertsItAsStopDoes) {
   EXPECT_EQ(Command("StopRecordFull,008"), 0);
   EXPECT_TRUE(fs::exists(base_.path() / "tmp" / "grabdata.ktr"));
   EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + (base_.path() / "saved.ktr").string()), 0);
+}
+
+// A script that changes the frame shape from 48 x 2 to 64 x 6 on a 12.288 MHz
+// bus, compiled once and recorded twice: each play is framed from the boot
+// shape, every frame of the script is in both traces with the time of its
+// first slot, and the bus clock reads the same across the shape change.
+TEST_F(ProgramOnSimulatedUnit, EveryPlayOfAShapeChangeIsFramedWholeAtItsFramesStarts) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  const std::string toSixColumns = "opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0060\" Data=\"0x1A\"";
+  struct Shape {
+    uint32_t rows, cols;
+    uint8_t opcode;
+  };
+  std::vector<Shape> want;
+  std::string body;
+  for (int i = 0; i < 23; ++i) {
+    body += Frame(i % 4 == 1 ? write : ping);
+    want.push_back({48, 2, static_cast<uint8_t>(i % 4 == 1 ? 3 : 0)});
+  }
+  body += Frame(toSixColumns);
+  want.push_back({48, 2, 3});
+  const size_t shapeWrite = want.size() - 1;
+  for (int i = 0; i < 23; ++i) {
+    body += "<Swframe Repeat=\"1\" rows=\"64\" cols=\"6\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+            "   <controlword " + ping + " />\r\n</Swframe>\r\n";
+    want.push_back({64, 6, 0});
+  }
+  const fs::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                         "<Clock freq=\"12288000\" />\r\n</Init>\r\n" + body + "</Generate>\r\n"));
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(compiled));
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  MyMonitorPanel* panel = frame_->monitor_panel();
+
+  for (int play = 1; play <= 2; ++play) {
+    SCOPED_TRACE("recording " + std::to_string(play));
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntilPlayed());
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    const fs::path saved = base_.path() / ("play" + std::to_string(play) + ".ktr");
+    ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+
+    const qvo::test::TraceContents trace = qvo::test::ReadTrace(saved);
+    std::vector<nelvo::TraceRecordHead> frames;
+    for (const nelvo::TraceRecordHead& h : trace.heads) {
+      if (h.kind == nelvo::kKindFrame) frames.push_back(h);
+      // No frame's bits go out unframed: only the line's last level, after
+      // the last frame.
+      if (h.kind == nelvo::kKindUnframed) {
+        EXPECT_EQ(frames.size(), want.size());
+        EXPECT_LT(h.payloadLength, 96u);
+      }
+    }
+    ASSERT_EQ(frames.size(), want.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i + 1));
+      EXPECT_EQ(frames[i].rows, want[i].rows);
+      EXPECT_EQ(frames[i].columns, want[i].cols);
+      EXPECT_EQ((frames[i].controlBytes[0] >> 4) & 7, want[i].opcode);
+      if (i > 0) {
+        EXPECT_GT(frames[i].TimeNsTotal(), frames[i - 1].TimeNsTotal());
+      }
+    }
+    EXPECT_EQ(frames[shapeWrite].controlBytes[0] & 0x0F, 15);
+    EXPECT_EQ(frames[shapeWrite].controlBytes[2], 0x60);
+    // A 48 x 2 frame lasts 48 clocks at 12.288 MHz: 3,906.25 ns, give or
+    // take one of the unit's 9.92 ns ticks.
+    const uint64_t step = frames[shapeWrite + 1].TimeNsTotal() - frames[shapeWrite].TimeNsTotal();
+    EXPECT_GE(step, 3896u);
+    EXPECT_LE(step, 3917u);
+
+    // The recording is the trace shown: its Synthetic list reads one bus
+    // clock on every page.
+    frame_->top_labels()->ShowViewPage5();
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([panel] { return panel->IsShownOnScreen(); }));
+    std::set<std::string> rates;
+    for (int64_t at = 0; at < static_cast<int64_t>(want.size()); ++at) {
+      frame_->canvas()->list_start = at;
+      nelvo::gui_test::Redraw(panel);
+      ASSERT_EQ(panel->current_item(), nelvo::views::kItemList);
+      for (const nelvo::views::Item& i : panel->last_screen().items)
+        if (i.label == "Bus Frequency") rates.insert(i.value);
+    }
+    EXPECT_EQ(rates, (std::set<std::string>{"12.288 MHz"}));
+  }
+
 }
 
 namespace {
