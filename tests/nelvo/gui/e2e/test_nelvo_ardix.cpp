@@ -47,6 +47,21 @@ class NelvoProgram : public ::testing::Test {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
   }
 
+  // Compiles the traffic and records it as the unit plays it to the end,
+  // then saves the trace (which waits for the recording's conversion).
+  void RecordPlayedTraffic(const std::filesystem::path& xml, const std::filesystem::path& saved) {
+    ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+    ASSERT_EQ(ardix_.record_start(), 0);
+    ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+    // Play answers busy until the compile has written the generator file.
+    const int ends = nelvo_.GeneratorEnds();
+    ASSERT_EQ(Until(ardix_.play, 0), 0);
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
+    ASSERT_EQ(ardix_.record_stop(), 0);
+    ASSERT_EQ(Until(ardix_.action_status, 0), 0);
+    ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  }
+
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
   qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
   qvo::test::NelvoProcess nelvo_;
@@ -90,20 +105,7 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
 
   const std::filesystem::path xml = base_.path() / "traffic.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, Traffic()));
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  // Play answers busy until the compile has written the generator file.
-  const int ends = nelvo_.GeneratorEnds();
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
-  ASSERT_EQ(ardix_.record_stop(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
-
-  // Saving waits for the conversion of the recording.
-  const std::filesystem::path saved = base_.path() / "saved";
-  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "saved"));
 
   nelvo::GeneratorProgram program;
   ASSERT_TRUE(nelvo::LoadGeneratorProgram(base_.path() / "traffic.tg", program));
@@ -168,15 +170,7 @@ TEST_F(NelvoProgram, BroadcastEnabledPortsWithoutAWindowExportNoSample) {
   if (HasFatalFailure()) return;
   const std::filesystem::path xml = base_.path() / "streams.xml";
   std::filesystem::copy_file(std::filesystem::path(QVO_TEST_DATA) / "plomar_trace" / "stream_samples_traffic.xml", xml);
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  const int ends = nelvo_.GeneratorEnds();
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
-  ASSERT_EQ(ardix_.record_stop(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
-  ASSERT_EQ(Until([&] { return ardix_.save_ktr((base_.path() / "streams").string().c_str()); }, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "streams"));
 
   // Kind 4 of every frame and channel: the rows, frame, slot and value each.
   const auto exportRows = [&](int device) {

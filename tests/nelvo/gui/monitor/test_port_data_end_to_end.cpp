@@ -143,6 +143,23 @@ class PortDataEndToEnd : public nelvo::gui_test::ProgramOnSimulatedUnit {
     source.requestCount = 0;
     ProgramOnSimulatedUnit::TearDown();
   }
+  // Records the played traffic and waits until its decode, device 1's port
+  // files with it, is done and the windows have heard of it.
+  void RecordAndDecode(const fs::path& xml, const fs::path& saved) {
+    // Two file jobs: the compile and the recording's conversion. The windows
+    // hear of a job's end after the file thread counts it idle: only its
+    // count says that the conversion's end (which opens the list on its last
+    // page) is on its way to them.
+    const int finished = Files().Finished();
+    ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
+    const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
+    ASSERT_TRUE(TickUntil([&] {
+      return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
+             fs::exists(idx);
+    })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
+    // The job's end, posted to the windows before it was counted, runs now.
+    nelvo::gui_test::Pump();
+  }
 };
 
 }  // namespace
@@ -378,19 +395,7 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   const fs::path xml = base_.path() / "sine.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic(true)));
-  // Two file jobs: the compile and the recording's conversion. The windows
-  // hear of a job's end after the file thread counts it idle: only its
-  // count says that the conversion's end (which opens the list on its last
-  // page) is on its way to them.
-  const int finished = Files().Finished();
-  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "saved.ktr"));
-  const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
-  ASSERT_TRUE(TickUntil([&] {
-    return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
-           fs::exists(idx);
-  })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
-  // The job's end, posted to the windows before it was counted, runs now.
-  nelvo::gui_test::Pump();
+  ASSERT_NO_FATAL_FAILURE(RecordAndDecode(xml, base_.path() / "saved.ktr"));
 
   // Device 1 port 2 (code 17) in the strip's list.
   int place = -1;
@@ -516,14 +521,7 @@ TEST_F(PortDataEndToEnd, ExportDataOffersThePortWithSamplesAndItsBinaryOfAllChan
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   const fs::path xml = base_.path() / "broadcast.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic(false, 15)));
-  const int finished = Files().Finished();
-  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "broadcast.ktr"));
-  const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
-  ASSERT_TRUE(TickUntil([&] {
-    return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
-           fs::exists(idx);
-  })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
-  nelvo::gui_test::Pump();
+  ASSERT_NO_FATAL_FAILURE(RecordAndDecode(xml, base_.path() / "broadcast.ktr"));
 
   // Each export as the user makes it: the menu entry, the dialog shown, the
   // output name typed, Binary chosen or not, Export.
