@@ -25,6 +25,8 @@ struct ArdixClient {
   using Fn0 = int32_t (*)();
   using FnPath = int32_t (*)(const char*);
   using ExportMsg = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*);
+  // Kind offset, first and last frame, all frames, data port, channel, path.
+  using ExportData = ExportMsg;
   using HwSet = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
   using HwGet = int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
                             int32_t*);
@@ -46,6 +48,7 @@ struct ArdixClient {
     save_ktr = Get<FnPath>("QvoZiravOvorSaveAsKTR");
     open_ktr = Get<FnPath>("QvoZiravOvorOpenKTR");
     export_msg = Get<ExportMsg>("QvoZiravOvorExportMsg");
+    export_data = Get<ExportData>("QvoZiravOvorExportData");
   }
   ~ArdixClient() {
     if (handle != nullptr) ::dlclose(handle);
@@ -59,7 +62,7 @@ struct ArdixClient {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && hw_set && hw_get &&
-           load_xml && play && play_stop && save_ktr && open_ktr && export_msg;
+           load_xml && play && play_stop && save_ktr && open_ktr && export_msg && export_data;
   }
 
   void* handle = nullptr;
@@ -69,6 +72,7 @@ struct ArdixClient {
   HwGet hw_get = nullptr;
   FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
   ExportMsg export_msg = nullptr;
+  ExportData export_data = nullptr;
 };
 
 // Repeats a call until it gives `want`, and returns what it gave last; the

@@ -29,6 +29,8 @@ namespace nelvo {
 namespace {
 
 constexpr uint32_t kWordDone = 0x100;
+// Rows whose column 0 carries the control word's bits.
+constexpr uint32_t kControlWordRows = 48;
 constexpr size_t kFileBuffer = 1 << 16;
 // Index records read from sf.idx at a time.
 constexpr size_t kRecordsPerRead = 2048;
@@ -68,7 +70,8 @@ struct Extraction {
   uint32_t valueSize = 0;
   double samples = 0;
   // Slots of the window's columns in a frame of the shape windowShape names,
-  // in order.
+  // in order; column 0 of the first 48 rows is the control word's and never
+  // a port's, whatever the port's window says.
   std::vector<uint16_t> windowSlots;
   uint64_t windowShape = ~0ull;
 
@@ -106,6 +109,7 @@ struct Extraction {
       windowSlots.clear();
       for (uint32_t slot = 0; slot < n; ++slot) {
         const uint32_t column = slot % columns;
+        if (column == 0 && slot / columns < kControlWordRows) continue;
         if (column >= def.hStart && column <= def.hStop) windowSlots.push_back(static_cast<uint16_t>(slot));
       }
     }

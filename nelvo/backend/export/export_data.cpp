@@ -96,14 +96,14 @@ int MyExport::ExportDataBinary() {
   out.Bytes(head, sizeof head);
 
   uint32_t written = 0;
-  // Only one channel goes into the file: with "all channels" it stays empty.
+  // With "all channels" every channel's samples go in, in the order the CSV
+  // export lists them.
   PortSampleReader reader;
-  if (settings_.channel != 0 &&
-      reader.Open(tmp_, settings_.dataPort / kPortsPerDevice, settings_.dataPort % kPortsPerDevice,
+  if (reader.Open(tmp_, settings_.dataPort / kPortsPerDevice, settings_.dataPort % kPortsPerDevice,
                   FrameRange::Of(settings_))) {
     PortSample s;
     while (reader.Next(s)) {
-      if (s.channel != settings_.channel) continue;
+      if (settings_.channel != 0 && s.channel != settings_.channel) continue;
       uint8_t bytes[4];
       if (written == 0) {
         PutLe32(bytes, BinaryWidthBits(s.widthCode));

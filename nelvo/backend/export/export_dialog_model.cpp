@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 
 namespace nelvo::exportdlg {
 
@@ -100,6 +101,14 @@ std::array<uint8_t, kDataPortIds> DecodedPortActivity() {
     for (int p = 0; p < kDevicePorts; ++p) active[d * kDevicePorts + p] = g_busTables.portSeen[d][p];
   }
   return active;
+}
+
+std::array<uint8_t, kDataPortIds> DecodedPortsWithSamples() {
+  std::array<uint8_t, kDataPortIds> ports = DecodedPortActivity();
+  for (int id = 0; id < kDataPortIds; ++id) {
+    if (ChannelSampleCount[id].load(std::memory_order_relaxed) <= 0) ports[id] = 0;
+  }
+  return ports;
 }
 
 std::vector<std::string> ChannelLabels() { return {"all", "1", "2", "3", "4", "5", "6", "7", "8"}; }

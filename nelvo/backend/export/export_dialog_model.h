@@ -81,6 +81,10 @@ PortList BuildPortList(std::span<const uint8_t, kDataPortIds> active);
 
 // The activity flags of the decoded trace, as the decoder left them.
 std::array<uint8_t, kDataPortIds> DecodedPortActivity();
+// The active ports from which the decoder extracted samples: the ports the
+// data export offers. A port enabled without a window of its own (a
+// broadcast enable reaches every device) is active but has none.
+std::array<uint8_t, kDataPortIds> DecodedPortsWithSamples();
 
 // The channel list: "all", then channels 1 to 8.
 std::vector<std::string> ChannelLabels();

@@ -276,7 +276,7 @@ ExportDataDlg::ExportDataDlg(wxWindow* parent, const wxString& title, const wxPo
   last_frame_ = FrameField(this, 7711, 280, 118, 60);
 
   // Only the chosen position counts, so neither list takes typed text.
-  port_list_ = ex::BuildPortList(ex::DecodedPortActivity());
+  port_list_ = ex::BuildPortList(ex::DecodedPortsWithSamples());
   wxArrayString ports;
   for (const std::string& label : port_list_.labels) ports.Add(label);
   ports_ = new wxComboBox(this, 7714, wxEmptyString, wxPoint(80, 150), wxSize(140, -1), ports, wxCB_READONLY);

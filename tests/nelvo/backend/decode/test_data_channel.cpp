@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,53 @@ TEST(DataChannel, WindowEveryRowTakesOnlyTheFramesColumns) {
     const size_t sample = ref.offset + 2 + row * 5;
     EXPECT_EQ(Le32(out.bin, sample), uint32_t(row * kColumns + 7)) << row;
     EXPECT_EQ(out.bin[sample + 4], (at[5] << 2) | (at[6] << 1) | at[7]) << row;
+  }
+}
+
+// A broadcast channel enable reaches port 2 of every device; the ports never
+// set up keep their window at column 0, the control word's in rows 0..47.
+// Of 64-row frames they take rows 48..63 of column 0 only, each still
+// active.
+TEST(DataChannel, ColumnZeroGivesAPortOnlyTheRowsPastTheControlWord) {
+  qvo::test::TempBase base;
+  const std::filesystem::path tmp = platform::Folder("tmp");
+  const std::filesystem::path trace = tmp / "broadcast.ktr";
+  constexpr int kTall = 64;
+  const auto bit = [](int row) { return (row * 5 + 1) % 3 == 0 ? 1 : 0; };
+  {
+    TraceBuilder t(trace, 2, kTall);
+    t.Frame(Access(kOpWrite, 15, 0x0220, 0x01));
+    t.Frame(Ping({}, true));
+    std::vector<uint8_t> bits(2 * kTall);
+    for (int row = 0; row < kTall; ++row) bits[row * 2] = static_cast<uint8_t>(bit(row));
+    for (int i = 0; i < 2; ++i) t.Frame(Ping(), bits);
+    t.End();
+    t.Close();
+  }
+  auto decoder = std::make_unique<Bin2Message>();
+  decoder->SetControl({});
+  ASSERT_EQ(decoder->ParseRec(trace), 0);
+  ASSERT_EQ(decoder->ProcessDataChannels(trace), 0);
+  for (int device : {0, 5, 11}) {
+    SCOPED_TRACE(device);
+    EXPECT_NE(g_busTables.portSeen[device][2], 0);
+    const auto idx = ReadDataChannelIndex(tmp / PortFileName(device, 2, ".idx"));
+    const auto raw = platform::ReadFile(tmp / PortFileName(device, 2, ".bin")).value_or("");
+    const std::vector<uint8_t> bin(raw.begin(), raw.end());
+    ASSERT_EQ(idx.size(), 4u);
+    // From the frame after the write on.
+    EXPECT_FALSE(idx[0].hasData);
+    for (const DataBlockRef& ref : std::span(idx).subspan(1)) {
+      ASSERT_TRUE(ref.hasData) << ref.frameNumber;
+      ASSERT_LE(ref.offset + 2 + 16 * 8, bin.size());
+      ASSERT_EQ(Le16(bin, ref.offset), 0x4000 | 16) << ref.frameNumber;
+      for (int k = 0; k < 16; ++k) {
+        const size_t at = ref.offset + 2 + k * 8;
+        EXPECT_EQ(Le32(bin, at) & 0xFFF, uint32_t(48 + k) * 2) << k;
+        if (ref.frameNumber > 2) EXPECT_EQ(Le32(bin, at + 4) & 1, uint32_t(bit(48 + k))) << k;
+      }
+    }
+    EXPECT_EQ(ChannelSampleCount[device * 15 + 2].load(), 3 * 16);
   }
 }
 

@@ -211,8 +211,10 @@ TEST(DecodeOutput, TraceWithEveryRecordKind) {
       {"data_dev_1_port_2.idx", "800 f924a06b5a84befeb38e726080ac5c04a2aca7291f72c8da66f3a588e3a8adb3"},
       {"data_dev_1_port_3.bin", "760 8eebddafc68d116f1d6c6cb6959add2b0f2a948b97eb1b5d690a094fee69d7dc"},
       {"data_dev_1_port_3.idx", "800 b108cb50460ef5d1eb699c378362479cbdaf46994d65d57fa468c18206ac1ae1"},
-      {"data_dev_4_port_0.bin", "12222 a5de19c8dd0ae0272eb7ec81d206e1b081329e4933f8f5829bbb88ed95a1f55b"},
-      {"data_dev_4_port_0.idx", "800 11852efcc93c50f0630a60c72b42fbb0dcb4c9a41d7fb61e77472f93bb68c790"},
+      // Device 4's port 0 keeps its window at column 0: it takes rows 48..63 of
+      // the two 64-row frames only.
+      {"data_dev_4_port_0.bin", "260 b92d9d384a447dfa69ba8a43bdff502df7d4fe1b3c9adb27d3e225dff3813b48"},
+      {"data_dev_4_port_0.idx", "800 78c2dcca39610924d0d3eb14310cda82e7c94940ba7fbc84e4904bf6946627f1"},
       {"dataidx.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"dataprop.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"enum.idx", "1904 08494249dff0468848cf31602e5dc25c076034d42c20aa85243bf0478f54c4e9"},
@@ -247,8 +249,10 @@ TEST(DecodeOutput, OlderHeads) {
       {"data_dev_1_port_2.idx", "800 f924a06b5a84befeb38e726080ac5c04a2aca7291f72c8da66f3a588e3a8adb3"},
       {"data_dev_1_port_3.bin", "760 8eebddafc68d116f1d6c6cb6959add2b0f2a948b97eb1b5d690a094fee69d7dc"},
       {"data_dev_1_port_3.idx", "800 b108cb50460ef5d1eb699c378362479cbdaf46994d65d57fa468c18206ac1ae1"},
-      {"data_dev_4_port_0.bin", "12222 a5de19c8dd0ae0272eb7ec81d206e1b081329e4933f8f5829bbb88ed95a1f55b"},
-      {"data_dev_4_port_0.idx", "800 11852efcc93c50f0630a60c72b42fbb0dcb4c9a41d7fb61e77472f93bb68c790"},
+      // Device 4's port 0 keeps its window at column 0: it takes rows 48..63 of
+      // the two 64-row frames only.
+      {"data_dev_4_port_0.bin", "260 b92d9d384a447dfa69ba8a43bdff502df7d4fe1b3c9adb27d3e225dff3813b48"},
+      {"data_dev_4_port_0.idx", "800 78c2dcca39610924d0d3eb14310cda82e7c94940ba7fbc84e4904bf6946627f1"},
       {"dataidx.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"dataprop.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"enum.idx", "2176 c0d66a8990195d99a29b440312de047e0328157cb80590757b6ab2b0b3cab053"},
@@ -344,7 +348,7 @@ TEST(DecodeOutput, UserDataConfigurations) {
       {0x1, 16, 256, 1, 1, 0, 0, 1, 0, 0},     // one window a frame, one column
       {0x3, 8, 100, 1, 2, 5, 0, 2, 0, 0},      // windows open inside frames
       {0x7, 5, 700, 2, 3, 3, 0, 3, 0, 1},      // windows span frames, flow control
-      {0x3, 4, 64, 0, 3, 0, 1, 1, 2, 0},       // block per channel
+      {0x3, 4, 64, 0, 3, 0, 1, 1, 2, 0},       // block per channel, from column 0
       {0x1, 1, 256, 3, 3, 7, 0, 1, 0, 0},      // one-bit words
       {0x1, 12, 37, 2, 1, 0, 0, 1, 0, 0},      // start past stop: nothing taken
       {0x1, 40, 512, 1, 3, 0, 0, 2, 0, 0},     // words longer than 32 bits
@@ -379,7 +383,7 @@ TEST(DecodeOutput, UserDataConfigurations) {
       {"1 datacfg.idx", "480 49b22e1aef7daefcd9a49b9ebd7196f6acfc62d991b93e811ac8dd950d2b85a9"},
       {"2 datacfg.bin", "999 0bea5a07359adf45d03da97975a76fcbe704dbb4302c1bcea80024e12bc708fe"},
       {"2 datacfg.idx", "480 dbc5cde8a05acb0359b914493d0138ae2aef77a03060f85e13a62268feb34922"},
-      {"3 datacfg.bin", "2268 048ba32a76e764cfa76ae2a2e798b69e53fffad8f8393ac347b79db361190ac8"},
+      {"3 datacfg.bin", "2268 f106d5cdf0f1d8ec3df29e2d7b75b2c9a92f6030f3db3482b76cbef6df98aabf"},
       {"3 datacfg.idx", "480 e6536d0d683729d3463d48e7b508e38b56eed0e2ff87776a99e0ce0308af5a50"},
       {"4 datacfg.bin", "540 4ff83a235f4dacbd6960d6bc0a10f6e67d40cc92a0efb18dc3f6f22185597b5f"},
       {"4 datacfg.idx", "480 6b6e2979883aff0c6fd19782e326eabe6c27ab0aa46e696368da6387d083075b"},

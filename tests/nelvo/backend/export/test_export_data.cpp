@@ -170,14 +170,20 @@ TEST_F(DataExport, BinaryFile) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Output(), Bytes({2, 0, 0, 0, 0xDD, 0xCC, 0xBB, 0xAA, 1, 0, 0, 0, 0, 1}));
 
-  // All channels, or a channel without samples: an empty file of 12 bytes.
-  const std::string empty = Bytes({0, 0, 0, 0, 0xDD, 0xCC, 0xBB, 0xAA, 0, 0, 0, 0});
+  // All channels: every channel's samples in the CSV export's order, the
+  // width field from the first of them.
   settings_.allFrames = 1;
-  for (uint8_t channel : {0, 5}) {
-    settings_.channel = channel;
-    ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(Output(), empty) << int{channel};
-  }
+  settings_.channel = 0;
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Output(), Bytes({7, 0, 0, 0, 0xDD, 0xCC, 0xBB, 0xAA, 32, 0, 0, 0}) +
+                          Bytes({0x56, 0x34, 0x12, 0x00, 0xEF, 0xCD, 0xAB, 0x00}) +  // channels 1, 2
+                          Bytes({0x01, 0x00, 0x00, 0x80, 0x00, 0x01, 0xEF, 0xBE, 0xFE, 0xCA}));
+
+  // A channel without samples: an empty file of 12 bytes.
+  const std::string empty = Bytes({0, 0, 0, 0, 0xDD, 0xCC, 0xBB, 0xAA, 0, 0, 0, 0});
+  settings_.channel = 5;
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Output(), empty);
   // Missing port files.
   settings_.channel = 1;
   settings_.dataPort = 34;

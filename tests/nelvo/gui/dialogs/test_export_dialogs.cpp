@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/export/export_dialog_model.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/export/export_settings.h"
 #include "nelvo/gui/frame/my_app.h"
@@ -35,10 +37,20 @@ class ExportDialogs : public ::testing::Test {
     nelvo::ResetExportSettings(base_.path());
     std::memcpy(saved_seen_, nelvo::g_busTables.portSeen, sizeof saved_seen_);
     std::memset(nelvo::g_busTables.portSeen, 0, sizeof saved_seen_);
+    for (int id = 0; id < nelvo::exportdlg::kDataPortIds; ++id) {
+      saved_samples_[id] = nelvo::ChannelSampleCount[id].load();
+      nelvo::ChannelSampleCount[id].store(0);
+    }
   }
   void TearDown() override {
     std::memcpy(nelvo::g_busTables.portSeen, saved_seen_, sizeof saved_seen_);
+    for (int id = 0; id < nelvo::exportdlg::kDataPortIds; ++id) nelvo::ChannelSampleCount[id].store(saved_samples_[id]);
     ExportDialogRunner() = nullptr;
+  }
+  // A port the decoder marked active, with the samples extracted from it.
+  static void Active(int device, int port, double samples) {
+    nelvo::g_busTables.portSeen[device][port] = 1;
+    nelvo::ChannelSampleCount[device * 15 + port].store(samples);
   }
 
   // Chooses a radio as the user does: the choice and its event.
@@ -84,6 +96,7 @@ class ExportDialogs : public ::testing::Test {
 
   qvo::test::TempBase base_;
   uint8_t saved_seen_[nelvo::kBusDevices][nelvo::kDevicePorts];
+  double saved_samples_[nelvo::exportdlg::kDataPortIds];
   std::vector<SelectorCall> calls_;
 };
 
@@ -310,8 +323,11 @@ TEST_F(ExportDialogs, StatisticsDialogStoresOnlyThePath) {
 // ---------------------------------------------------------------------- data
 
 TEST_F(ExportDialogs, DataDialogListsActivePortsAndStoresAtEveryChange) {
-  nelvo::g_busTables.portSeen[0][1] = 1;
-  nelvo::g_busTables.portSeen[3][2] = 1;
+  Active(0, 1, 20);
+  Active(3, 2, 1);
+  // Active without a sample: not offered.
+  Active(0, 0, 0);
+  Active(2, 5, 0);
   ExportSettings& s = CurrentExportSettings();
   s.kind = 6;
   s.channel = 5;
@@ -396,7 +412,7 @@ TEST_F(ExportDialogs, DataDialogWithoutActivePortsStoresPortZero) {
 }
 
 TEST_F(ExportDialogs, DataDialogReopensOnItsOwnDefaults) {
-  nelvo::g_busTables.portSeen[11][14] = 1;
+  Active(11, 14, 5);
   ExportSettings& s = CurrentExportSettings();
   {
     ExportDataDlg dialog(nullptr, "Exporting Data", wxDefaultPosition, wxSize(350, 350), 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
+#include "nelvo/backend/decode/data_channel_files.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -43,6 +45,21 @@ class NelvoProgram : public ::testing::Test {
     int32_t v[9] = {};
     ASSERT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
+  }
+
+  // Compiles the traffic and records it as the unit plays it to the end,
+  // then saves the trace (which waits for the recording's conversion).
+  void RecordPlayedTraffic(const std::filesystem::path& xml, const std::filesystem::path& saved) {
+    ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+    ASSERT_EQ(ardix_.record_start(), 0);
+    ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+    // Play answers busy until the compile has written the generator file.
+    const int ends = nelvo_.GeneratorEnds();
+    ASSERT_EQ(Until(ardix_.play, 0), 0);
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
+    ASSERT_EQ(ardix_.record_stop(), 0);
+    ASSERT_EQ(Until(ardix_.action_status, 0), 0);
+    ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
   }
 
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
@@ -88,20 +105,7 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
 
   const std::filesystem::path xml = base_.path() / "traffic.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, Traffic()));
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  // Play answers busy until the compile has written the generator file.
-  const int ends = nelvo_.GeneratorEnds();
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
-  ASSERT_EQ(ardix_.record_stop(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 0), 0);
-
-  // Saving waits for the conversion of the recording.
-  const std::filesystem::path saved = base_.path() / "saved";
-  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "saved"));
 
   nelvo::GeneratorProgram program;
   ASSERT_TRUE(nelvo::LoadGeneratorProgram(base_.path() / "traffic.tg", program));
@@ -155,6 +159,64 @@ TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
   // The saved copy opens as a trace of its own.
   EXPECT_EQ(ardix_.open_ktr((base_.path() / "saved.ktr").string().c_str()), 0);
   EXPECT_EQ(ardix_.open_ktr((base_.path() / "missing.ktr").string().c_str()), -4);
+}
+
+// Ports 2 of devices 1 and 2 set up, then port 2 of every device enabled by
+// one broadcast write: the ports never set up keep their window at column 0,
+// the control word's, and carry no sample; the two set up export every
+// sample they carried.
+TEST_F(NelvoProgram, BroadcastEnabledPortsWithoutAWindowExportNoSample) {
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+  const std::filesystem::path xml = base_.path() / "streams.xml";
+  std::filesystem::copy_file(std::filesystem::path(QVO_TEST_DATA) / "plomar_trace" / "stream_samples_traffic.xml", xml);
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "streams"));
+
+  // Kind 4 of every frame and channel: the rows, frame, slot and value each.
+  const auto exportRows = [&](int device) {
+    const std::filesystem::path csv = base_.path() / ("port_" + std::to_string(device) + ".csv");
+    EXPECT_EQ(Until([&] { return ardix_.export_data(0, 0, 0, 1, device * 15 + 2, 0, csv.string().c_str()); }, 0), 0);
+    std::vector<std::string> rows;
+    for (const std::string& line : platform::SplitLines(platform::ReadFile(csv).value_or("")))
+      if (!line.empty() && line[0] != ';') rows.push_back(line);
+    return rows;
+  };
+  // The samples of the port's files, as the decoder wrote them.
+  const auto portSamples = [&](int device) {
+    const std::filesystem::path tmp = base_.path() / "tmp";
+    const std::string bin = platform::ReadFile(tmp / nelvo::PortFileName(device, 2, ".bin")).value_or("");
+    const auto le = [&](uint64_t at, int bytes) {
+      uint32_t v = 0;
+      for (int b = 0; b < bytes; ++b) v |= uint32_t(uint8_t(bin[at + b])) << (8 * b);
+      return v;
+    };
+    std::vector<std::string> rows;
+    for (const nelvo::DataBlockRef& ref : nelvo::ReadDataChannelIndex(tmp / nelvo::PortFileName(device, 2, ".idx"))) {
+      if (!ref.hasData || ref.offset + 2 > bin.size()) continue;
+      const uint32_t head = le(ref.offset, 2);
+      const int size = (head >> 12) == 4 ? 4 : int(head >> 12) + 1;
+      for (uint32_t k = 0, at = uint32_t(ref.offset) + 2; k < (head & 0xFFF) && at + 4 + size <= bin.size(); ++k) {
+        const uint32_t tag = le(at, 4);
+        char row[80];
+        std::snprintf(row, sizeof row, "%u,%u,%u,%u,0x%08x;", ref.frameNumber, tag & 0xFFF, (tag >> 16) & 3,
+                      ((tag >> 12) & 15) + 1, le(at + 4, size));
+        rows.emplace_back(row);
+        at += 4 + size;
+      }
+    }
+    return rows;
+  };
+
+  EXPECT_EQ(exportRows(0), std::vector<std::string>{}) << "device 0's port 2 exported samples";
+  EXPECT_EQ(exportRows(5), std::vector<std::string>{}) << "device 5's port 2 exported samples";
+  // A 16-bit sample every 768 slots of 48 x 4 frames over the 4,800 frames
+  // of the loop, and an 8-bit one every 768 slots.
+  for (int device : {1, 2}) {
+    SCOPED_TRACE(device);
+    const std::vector<std::string> rows = exportRows(device);
+    EXPECT_GE(rows.size(), size_t{1200});
+    EXPECT_EQ(rows, portSamples(device));
+  }
 }
 
 // ---- recordings of played traffic, one program for every case ----

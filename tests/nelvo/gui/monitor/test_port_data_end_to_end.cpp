@@ -25,6 +25,8 @@
 #include "nelvo/backend/views/data/ports_panel.h"
 #include "nelvo/backend/views/lists/synthetic_list.h"
 #include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/gui/dialogs/export_dialogs.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
@@ -64,7 +66,9 @@ std::string PortDataEndToEndWrite(int device, int reg, int data) {
 // frames, so the first frame announces the wider shape as a bus manager
 // does, by a write of the frame control register; capture follows the
 // shape only from that write.
-std::string SineTraffic(bool enumerate = false) {
+// enableDevice: the device whose port the channel enable is written to; 15
+// enables port 2 of every device at once, as a bus manager may.
+std::string SineTraffic(bool enumerate = false, int enableDevice = 1) {
   const std::string ping = "   <controlword opcode=\"ping\" />\r\n";
   std::string body;
   if (enumerate) {
@@ -83,7 +87,7 @@ std::string SineTraffic(bool enumerate = false) {
   body += Shape(2, PortDataEndToEndWrite(15, 0x0060, 0x07));
   // Word length 16, both channels, sample interval 128, columns 2 to 15.
   for (auto [reg, data] : {std::pair{0x0203, 15}, {0x0222, 127}, {0x0223, 0}, {0x0226, 0x2F}, {0x0220, 0x03}})
-    body += Shape(16, PortDataEndToEndWrite(1, reg, data));
+    body += Shape(16, PortDataEndToEndWrite(reg == 0x0220 ? enableDevice : 1, reg, data));
   body += Shape(16, ping + "<DataStream Id=\"A1\">\r\n<Start ChannelEnable=\"0x03\" />\r\n</DataStream>\r\n");
   // Written out one by one: a repeated frame is one compiled frame replayed.
   for (int i = 0; i < kDataFrames; ++i) body += Shape(16, ping);
@@ -138,6 +142,23 @@ class PortDataEndToEnd : public nelvo::gui_test::ProgramOnSimulatedUnit {
     source.channelMask = 0;
     source.requestCount = 0;
     ProgramOnSimulatedUnit::TearDown();
+  }
+  // Records the played traffic and waits until its decode, device 1's port
+  // files with it, is done and the windows have heard of it.
+  void RecordAndDecode(const fs::path& xml, const fs::path& saved) {
+    // Two file jobs: the compile and the recording's conversion. The windows
+    // hear of a job's end after the file thread counts it idle: only its
+    // count says that the conversion's end (which opens the list on its last
+    // page) is on its way to them.
+    const int finished = Files().Finished();
+    ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
+    const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
+    ASSERT_TRUE(TickUntil([&] {
+      return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
+             fs::exists(idx);
+    })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
+    // The job's end, posted to the windows before it was counted, runs now.
+    nelvo::gui_test::Pump();
   }
 };
 
@@ -374,19 +395,7 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   const fs::path xml = base_.path() / "sine.xml";
   ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic(true)));
-  // Two file jobs: the compile and the recording's conversion. The windows
-  // hear of a job's end after the file thread counts it idle: only its
-  // count says that the conversion's end (which opens the list on its last
-  // page) is on its way to them.
-  const int finished = Files().Finished();
-  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, base_.path() / "saved.ktr"));
-  const fs::path idx = base_.path() / "tmp" / nelvo::PortFileName(1, 2, ".idx");
-  ASSERT_TRUE(TickUntil([&] {
-    return Files().Finished() >= finished + 2 && Files().Pending() == 0 && Files().CurrentJob() == 0 &&
-           fs::exists(idx);
-  })) << "the recording's decode did not finish: " << Files().Finished() - finished << " jobs done";
-  // The job's end, posted to the windows before it was counted, runs now.
-  nelvo::gui_test::Pump();
+  ASSERT_NO_FATAL_FAILURE(RecordAndDecode(xml, base_.path() / "saved.ktr"));
 
   // Device 1 port 2 (code 17) in the strip's list.
   int place = -1;
@@ -489,4 +498,101 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   for (int dx = 23; dx <= 29; ++dx) ring |= Near(portsShot, at.x + dx, at.y, colour);
   EXPECT_TRUE(ring) << "no ring in the colour of place " << place << " right of " << at.x << "," << at.y;
   EXPECT_TRUE(Near(portsShot, at.x, at.y + 10, wxColour(230, 230, 230)));
+}
+
+namespace {
+
+// The rows of a data CSV: every line that is not a comment.
+std::vector<std::string> CsvRows(const fs::path& path) {
+  std::vector<std::string> rows;
+  for (const std::string& line : platform::SplitLines(platform::ReadFile(path).value_or("")))
+    if (!line.empty() && line[0] != ';') rows.push_back(line);
+  return rows;
+}
+
+}  // namespace
+
+// Device 1's port 2 set up and every device's port 2 enabled by one
+// broadcast write: File > Export Data offers only the port that carried
+// samples, and opens on it; its binary export with the dialog's other
+// defaults (all frames, all channels) holds the CSV export's rows, value by
+// value.
+TEST_F(PortDataEndToEnd, ExportDataOffersThePortWithSamplesAndItsBinaryOfAllChannelsHoldsTheCsvRows) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const fs::path xml = base_.path() / "broadcast.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, SineTraffic(false, 15)));
+  ASSERT_NO_FATAL_FAILURE(RecordAndDecode(xml, base_.path() / "broadcast.ktr"));
+
+  // Each export as the user makes it: the menu entry, the dialog shown, the
+  // output name typed, Binary chosen or not, Export.
+  struct Seen {
+    std::vector<std::string> ports;
+    std::string shownPort, shownChannel;
+    bool shown = false;
+  };
+  const auto exportThroughTheDialog = [&](const fs::path& out, bool binary) {
+    Seen seen;
+    ExportDialogRunner() = [&](wxDialog& dialog) {
+      auto* data = dynamic_cast<ExportDataDlg*>(&dialog);
+      if (data == nullptr) return int(wxID_CANCEL);
+      dialog.Show();
+      seen.shown = nelvo::gui_test::PumpUntil([&] { return dialog.IsShownOnScreen(); });
+      for (unsigned i = 0; i < data->ports()->GetCount(); ++i) seen.ports.push_back(data->ports()->GetString(i).utf8_string());
+      seen.shownPort = data->ports()->GetValue().utf8_string();
+      seen.shownChannel = data->channels()->GetValue().utf8_string();
+      if (binary) {
+        EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(&dialog, "export_data_broadcast.png"));
+        data->type(8)->SetValue(true);
+        wxCommandEvent chosen(wxEVT_RADIOBUTTON, data->type(8)->GetId());
+        chosen.SetEventObject(data->type(8));
+        chosen.SetInt(1);
+        data->type(8)->ProcessWindowEvent(chosen);
+      }
+      data->path()->SetValue(out.string());
+      dialog.Hide();
+      return int(wxID_OK);
+    };
+    wxCommandEvent menu(wxEVT_MENU, kIdExportData);
+    frame_->ProcessWindowEvent(menu);
+    ExportDialogRunner() = nullptr;
+    return seen;
+  };
+
+  const fs::path csv = base_.path() / "defaults.csv";
+  const Seen first = exportThroughTheDialog(csv, false);
+  EXPECT_TRUE(first.shown);
+  EXPECT_EQ(first.ports, std::vector<std::string>{"Dev 1 Port 2"});
+  EXPECT_EQ(first.shownPort, "Dev 1 Port 2");
+  EXPECT_EQ(first.shownChannel, "all");
+  const fs::path bin = base_.path() / "defaults.bin";
+  const Seen second = exportThroughTheDialog(bin, true);
+  EXPECT_EQ(second.shownPort, "Dev 1 Port 2");
+
+  // Kind 4 rows: frame, slot, flags, channel, value; both channels' samples
+  // of every played frame, in turn.
+  const std::vector<std::string> rows = CsvRows(csv);
+  ASSERT_GE(rows.size(), size_t{2 * 6 * kDataFrames});
+  std::vector<uint32_t> values;
+  int channels[3] = {};
+  for (const std::string& row : rows) {
+    unsigned frame = 0, slot = 0, flags = 0, channel = 0, value = 0;
+    ASSERT_EQ(std::sscanf(row.c_str(), "%u,%u,%u,%u,0x%x;", &frame, &slot, &flags, &channel, &value), 5) << row;
+    ASSERT_TRUE(channel == 1 || channel == 2) << row;
+    ++channels[channel];
+    values.push_back(value);
+  }
+  EXPECT_EQ(channels[1], channels[2]);
+
+  const std::string binary = platform::ReadFile(bin).value_or("");
+  ASSERT_GE(binary.size(), size_t{12});
+  const auto le = [&](size_t at, size_t bytes) {
+    uint32_t v = 0;
+    for (size_t b = 0; b < bytes; ++b) v |= uint32_t(uint8_t(binary[at + b])) << (8 * b);
+    return v;
+  };
+  EXPECT_EQ(le(0, 4), values.size());
+  EXPECT_EQ(le(4, 4), 0xAABBCCDDu);
+  EXPECT_EQ(le(8, 4), 16u);
+  ASSERT_EQ(binary.size(), 12 + 2 * values.size());
+  for (size_t k = 0; k < values.size(); ++k) ASSERT_EQ(le(12 + 2 * k, 2), values[k]) << "sample " << k << ": " << rows[k];
 }
