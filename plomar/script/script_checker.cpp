@@ -56,6 +56,16 @@ const StreamCollection* LibrarySet(int64_t set) {
   return Module1::Streams[static_cast<size_t>(set)].get();
 }
 
+// The stream a reference names in its library set, or null when the set
+// holds none there.
+const Stream* LibraryStream(const StreamReference& ref) {
+  const StreamCollection* library = LibrarySet(ref.Set);
+  if (library == nullptr) return nullptr;
+  const int64_t held =
+      std::clamp<int64_t>(library->iNumberOfStream, 0, static_cast<int64_t>(library->DataStream.size()));
+  return ref.Stream >= 0 && ref.Stream < held ? &library->DataStream[static_cast<size_t>(ref.Stream)] : nullptr;
+}
+
 // Holds the list's repaints back for the whole run.
 class ScriptCheckerFrozen {
  public:
@@ -149,6 +159,9 @@ void ScriptChecker::CheckRow() {
 }
 
 void ScriptChecker::RunFamilies(MsgEvent& e) {
+  // Streams, comments and SSP settings join the bus frame before them; any
+  // other row plays or opens another one.
+  if (iCode_ != 3 && iCode_ != 4 && iCode_ != 7) switch_frame_.clear();
   try {
     if (iCode_ == 2) FrameStart(e);
     if (iCode_ == 3) StreamPlacement(e);
@@ -200,7 +213,32 @@ void ScriptChecker::StreamPlacement(const MsgEvent& e) {
   // "None" would play stream A0; the traffic XML writer refuses it.
   if (Is(e.Name, "Start Stream") || Is(e.Name, "Stop Stream")) {
     const StreamReference ref = ReadStreamReference(e.ParameterValue[0]);
-    if (ref.Set < 0 || ref.Set > 3 || !ref.HasIndex) Add(Msg::kStreamNotSelected);
+    if (ref.Set < 0 || ref.Set > 3 || !ref.HasIndex) {
+      Add(Msg::kStreamNotSelected);
+    } else if (Is(e.Name, "Start Stream")) {
+      StartInSwitchFrame(ref);
+    }
+  }
+}
+
+// The generator starts a stream at slot 0 of its frame, while a port that a
+// bank switch put in force begins its sample grid one frame later: unless
+// the interval divides that frame's slots, the two grids never meet.
+void ScriptChecker::StartInSwitchFrame(const StreamReference& ref) {
+  if (switch_frame_.empty()) return;
+  const Stream* stream = LibraryStream(ref);
+  if (stream == nullptr || stream->iSampleInterval < 1) return;
+  const int64_t interval = stream->iSampleInterval;
+  for (const auto& [s, before] : switch_frame_) {
+    const int64_t slots = Module1::GetRows(before / 8) * Module1::GetColumns(before & 7);
+    if (slots % interval == 0) continue;
+    const auto& channels = state_.iPortChannelEn[static_cast<size_t>(s)];
+    const auto& intervals = state_.iPortInterval[static_cast<size_t>(s)];
+    for (int64_t p = 0; p < kPorts; ++p) {
+      if (channels[static_cast<size_t>(p)] >= 1 && intervals[static_cast<size_t>(p)] == interval) {
+        Add(Msg::kStreamBeforeSsp, {s, p});
+      }
+    }
   }
 }
 
@@ -279,6 +317,7 @@ void ScriptChecker::SlaveTargets(int64_t address) {
 void ScriptChecker::SwitchBank(int64_t slave, int64_t bank, int64_t shape) {
   CheckerState& st = state_;
   CheckerState::At(st.iSlaveBank, slave) = bank;
+  switch_frame_.emplace_back(slave, st.iSlaveFrameShape[static_cast<size_t>(slave)]);
   st.iSlaveFrameShape[static_cast<size_t>(slave)] = shape;
   for (int64_t p = 0; p < kPorts; ++p) {
     const int64_t b = bank ^ st.iPortInvertBank[static_cast<size_t>(slave)][static_cast<size_t>(p)];
@@ -349,15 +388,12 @@ void ScriptChecker::ConfigureDataPort(const MsgEvent& e) {
   const int64_t invert = Int(v[5]);
   SlaveTargets(address);
 
-  const StreamCollection* library = LibrarySet(ref.Set);
-  const int64_t held = library == nullptr ? 0
-                                          : std::clamp<int64_t>(library->iNumberOfStream, 0,
-                                                                static_cast<int64_t>(library->DataStream.size()));
-  if (ref.Stream >= held) {
+  const Stream* found = LibraryStream(ref);
+  if (found == nullptr) {
     AddText(Msg::kStreamNotInSet, {std::string_view(v[4]).substr(0, ref.Length)});
     return;
   }
-  const Stream& stream = library->DataStream[static_cast<size_t>(ref.Stream)];
+  const Stream& stream = *found;
 
   for (const int64_t s : st.iSlaveTargets) {
     CheckerState::At(st.iPortUsed, s, port) = 1;
