@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "platform/numbers.h"
@@ -460,9 +461,20 @@ void ScriptChecker::BusCommand(const MsgEvent& e) {
   }
   if (state_.flgInLoop == 1 && !e.TestCriterions.empty()) Add(Msg::kCriteriaInLoop);
   if (Is(e.Name, "PING") && PingHasForcedAck(iEvent_)) Add(Msg::kPingForcedAck);
-  // Generation reads such a text as 0 or as the number it starts with.
-  if (const int64_t k = NotANumberParameter(e); k >= 0) {
-    AddText(Msg::kNotANumber, {e.ParameterName[static_cast<size_t>(k)], e.ParameterValue[static_cast<size_t>(k)]});
+  // Generation reads such a text as 0 or as the number it starts with; it
+  // reads a row outside a block with the script variables put in.
+  const MsgEvent* read = &e;
+  std::optional<MsgEvent> substituted;
+  int64_t k = NotANumberParameter(e);
+  if (k >= 0 && settings_.substituteVariables && state_.flgInBlock == 0) {
+    substituted.emplace().CopyFrom(e);
+    settings_.substituteVariables(*substituted);
+    read = &*substituted;
+    k = NotANumberParameter(*substituted);
+  }
+  if (k >= 0) {
+    AddText(Msg::kNotANumber,
+            {read->ParameterName[static_cast<size_t>(k)], read->ParameterValue[static_cast<size_t>(k)]});
   }
   if (Is(e.Name, "WRITE")) Write(e);
 }

@@ -35,6 +35,9 @@ struct CheckerSettings {
   int64_t iBootRows = 0;             // row-control index of the boot frame shape
   int64_t iBootCols = 0;             // column-control index of the boot frame shape
   bool scriptVariables = false;      // script variables may still replace texts at generation
+  // Puts the script variables into an operation's parameters as generation
+  // does outside blocks; empty when the script has none.
+  std::function<void(MsgEvent&)> substituteVariables;
 };
 
 // Two parallel lists: the messages of each marked row (each message followed
