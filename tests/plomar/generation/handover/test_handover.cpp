@@ -195,6 +195,38 @@ class HandOver : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return menus_.offered.size() == offered + 1; })) << parameter;
   }
 
+  // SEND TO TG: the run's progress log kept in finalize_log_ as it stood
+  // after each of its keys (the window closes two seconds after
+  // "Congratulations", and a busy machine may hand both keys to the window
+  // between two looks of the test), until the analyzer took the line and
+  // compiled default.xml.
+  void SendToTg() {
+    ui::Task& task = w_->TaskFinalize();
+    task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
+      update(args);
+      if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
+    };
+    ClickControl("B_SendToTG");
+    const std::string& log = finalize_log_;
+    ASSERT_TRUE(PumpUntil([&log] { return log.find("Congratulations") != std::string::npos; })) << log;
+    const fs::path tgPath = platform::Folder("tmp") / "default.tg";
+    ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }))
+        << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
+  }
+  // Records while the generator plays its image to the end, through the
+  // analyzer's command files, and saves the recording as `saved`.ktr.
+  void PlayAndSave(const fs::path& saved) {
+    ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
+    ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
+    ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
+    const int ends = nelvo_.GeneratorEnds();
+    ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
+    ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
+    ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
+    ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
+  }
+
   qvo::test::TempBase base_;
   qvo::test::NelvoProcess nelvo_;
   ui::ScriptedDialogs dialogs_;
@@ -401,36 +433,12 @@ TEST_F(HandOver, SendToTgPlaysTheScriptWithItsBraStream) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(Messages::EventList[2].ParameterValue[0], "A0 - BRA");
 
-  // The progress log as it stood after each of the run's keys: the window
-  // closes two seconds after "Congratulations", and a busy machine may hand
-  // both keys to the window between two looks of the test.
-  ui::Task& task = w_->TaskFinalize();
-  task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
-    update(args);
-    if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
-  };
-  ClickControl("B_SendToTG");
-  const std::string& log = finalize_log_;
-  ASSERT_TRUE(PumpUntil([&log] { return log.find("Congratulations") != std::string::npos; })) << log;
-  EXPECT_NE(log.find("regs-A0.bra"), std::string::npos) << log;
-  // The analyzer took the line and compiled default.xml with its .bra; the
-  // run's window keeps its pause meanwhile.
-  const fs::path tgPath = platform::Folder("tmp") / "default.tg";
-  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }))
-      << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
-
-  // Recorded while it plays, through the analyzer's command files, until the
-  // generator has come to the end of its 16 frames.
-  ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
-  ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
-  ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
-  const int ends = nelvo_.GeneratorEnds();
-  ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
-  ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
-  ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
-  const fs::path saved = base_.path() / "sent";
-  ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
+  SendToTg();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(finalize_log_.find("regs-A0.bra"), std::string::npos) << finalize_log_;
+  // Recorded until the generator has come to the end of its 16 frames.
+  PlayAndSave(base_.path() / "sent");
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
   const std::vector<RecordedFrame> recorded = RecordedFrames(base_.path() / "sent.ktr");
 
@@ -501,34 +509,17 @@ TEST_F(HandOver, AStreamOfTheEditorsDefaultsPlaysInColumnOne) {
   EXPECT_EQ(Messages::EventList[0].Frames[7].ParameterValue[1], "0x0126");
   EXPECT_EQ(Messages::EventList[0].Frames[7].ParameterValue[2], "0x11");
 
-  ui::Task& task = w_->TaskFinalize();
-  task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
-    update(args);
-    if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
-  };
-  ClickControl("B_SendToTG");
-  const std::string& log = finalize_log_;
-  ASSERT_TRUE(PumpUntil([&log] { return log.find("Congratulations") != std::string::npos; })) << log;
-  const fs::path tgPath = platform::Folder("tmp") / "default.tg";
-  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }))
-      << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
+  SendToTg();
+  if (HasFatalFailure()) return;
   const std::string xml = platform::ReadFile(platform::Folder("tmp") / "default.xml").value_or("");
   EXPECT_NE(xml.find("Hstart=\"1\" Hstop=\"1\""), std::string::npos) << xml;
   const size_t in = xml.find("InputPort1=\"0x");
   ASSERT_NE(in, std::string::npos) << xml;
   EXPECT_EQ(xml.substr(in + 18, 2), "11") << xml.substr(in, 30);
 
-  ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
-  ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
-  ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
-  const int ends = nelvo_.GeneratorEnds();
-  ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
-  ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
-  ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
-  const fs::path saved = base_.path() / "sent";
-  ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
-  EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; })) << log;
+  PlayAndSave(base_.path() / "sent");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; })) << finalize_log_;
   const std::vector<RecordedFrame> recorded = RecordedFrames(base_.path() / "sent.ktr");
 
   // The data port macro's HCtrl write, then the WRITE that starts the
