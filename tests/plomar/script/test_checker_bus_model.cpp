@@ -755,9 +755,8 @@ TEST_F(BusModel, StreamStartedInABankSwitchFrame) {
     return ops;
   };
   const std::string late =
-      "Warning: The stream starts in the bank switch's frame: its samples start one frame before the stream "
-      "synchronization point of Slave 1/Port 1 and miss its slots. A Frame Start before the Start Stream starts "
-      "it there. ";
+      "Warning: The stream's samples start one frame before the stream synchronization point of Slave 1/Port 1 "
+      "and miss its slots. A Frame Start before the Start Stream starts it there. ";
   RunLast({
       {"SET FRAME SHAPE, then a 512 stream", script("A13 - x", {Shape("15", kBank1, "0", "0"), start("A13 - x")}),
        "W", {late}},
