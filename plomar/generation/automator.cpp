@@ -70,8 +70,8 @@ bool CloneTemplate(const fs::path& from, const fs::path& to, const AutomatorTabl
 }
 
 int WriteStoreScriptXml(const fs::path& xml, const GenerationSettings& settings, const XmlSettings& xmlSettings,
-                        std::string* why) {
-  GenerationSnapshot snapshot = TakeSnapshot(settings, false);
+                        const std::string& scriptVar, std::string* why) {
+  GenerationSnapshot snapshot = TakeSnapshot(settings, false, scriptVar);
   const int64_t pcmFreq = snapshot.xml.iPCMFreq;
   snapshot.xml = xmlSettings;
   snapshot.xml.iPCMFreq = pcmFreq;

@@ -49,11 +49,11 @@ std::filesystem::path AutomatorXmlPath(const std::filesystem::path& copy);
 // line; false when the template cannot be read or the copy not written.
 bool CloneTemplate(const std::filesystem::path& from, const std::filesystem::path& to, const AutomatorTable& table);
 
-// The traffic XML of the script the store holds (the main window's), as a
-// run writes it: no SSP placement, no PING insertion. 0, or the writer's
-// stage code with `why` naming the cause.
+// The traffic XML of the script the store holds (the main window's) with
+// its script variables, as a run writes it: no SSP placement, no PING
+// insertion. 0, or the writer's stage code with `why` naming the cause.
 int WriteStoreScriptXml(const std::filesystem::path& xml, const GenerationSettings& settings,
-                        const XmlSettings& xmlSettings, std::string* why = nullptr);
+                        const XmlSettings& xmlSettings, const std::string& scriptVar, std::string* why = nullptr);
 
 // The steps of a run that touch windows; each is called on the UI thread.
 class AutomatorHost {

@@ -375,7 +375,7 @@ std::array<std::string, 3> Writer::PortWords(const Content& c, bool input, bool&
   const int64_t groups = w.iBlockGroupCount == 0 ? 1 : w.iBlockGroupCount;
   const int64_t a1 = w.iBlockPackingMode == 0 ? (w.iBlockOffset >> 8) & 0xFF : w.iSubBlockOffset & 0xFF;
   const int64_t a2 = w.iBlockOffset & 0xFF;
-  const int64_t a3 = w.iHStart * 16 + w.iHStop;
+  const int64_t a3 = w.iHStart * 16 + StopColumn(w);
   const int64_t a4 =
       (static_cast<int64_t>(std::trunc(static_cast<double>(w.iSampleInterval) / static_cast<double>(groups))) - 1) &
       0xFF;
@@ -564,7 +564,7 @@ void Writer::Streams() {
     Checked("   <!-- Stream " + def + " -->", "", {{def}});
     Line("   <DataStream Id=\"" + id + "\">");
     Line("      <Structure Channels=\"" + Dec(c.ParameterCount - 2) + "\" Interval=\"" + Dec(st.iSampleInterval) +
-         "\" Hstart=\"" + Dec(st.iHStart) + "\" Hstop=\"" + Dec(st.iHStop) + "\" Offset=\"" + Dec(st.iBlockOffset) +
+         "\" Hstart=\"" + Dec(st.iHStart) + "\" Hstop=\"" + Dec(StopColumn(st)) + "\" Offset=\"" + Dec(st.iBlockOffset) +
          "\" Length=\"" + Dec(st.iSampleLength) + "\" Protocol=\"" + Dec(st.iPortFlowMode) + "\" BlockPackingMode=\"" +
          Dec(st.iBlockPackingMode) + "\" BlockGroupCount=\"" + Dec(st.iBlockGroupCount) + "\" SubOffset=\"" +
          Dec(st.iSubBlockOffset) + "\" Lane=\"" + Dec(Value(c.ParameterValue[1])) + "\" />");

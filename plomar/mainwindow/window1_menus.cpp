@@ -134,7 +134,8 @@ void Window1::BindToolWindows() {
       settings.iBootRows = props_.iBootRows;
       settings.iBootCols = props_.iBootCols;
       std::string why;
-      const int result = generation::WriteStoreScriptXml(xml, settings, workspace::XmlSettingsOf(props_), &why);
+      const int result = generation::WriteStoreScriptXml(xml, settings, workspace::XmlSettingsOf(props_),
+                                                          props_.strScriptVar, &why);
       if (result != 0 && why.empty()) why = "the XML generation stopped (" + std::to_string(result) + ")";
       return result == 0 ? std::string() : why;
     };

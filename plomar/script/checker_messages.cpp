@@ -21,6 +21,9 @@ constexpr std::array<MessageText, static_cast<size_t>(Msg::kCount)> kMessages{{
     {Msg::kStreamRepeat, kError,
      "Error: PDM Enable, Start Stream and Stop Stream must be in a Frame Start with Repeat=1. "},
     {Msg::kStreamInLoop, kError, "Error: PDM Enable, Start Stream and Stop Stream must not be located in a LOOP. "},
+    {Msg::kStreamBeforeSsp, kWarning,
+     "Warning: The stream's samples start one frame before the stream synchronization point of Slave {}/Port {} "
+     "and miss its slots. A Frame Start before the Start Stream starts it there. "},
     {Msg::kSspIncompatible, kError,
      "Error: The SSP Period is incompatible with Device {}/Port {} configuration (should be N x {}). "},
     {Msg::kSspBitsMissing, kWarning, "Warning: without SSP bits set, the analyzer data ports will not operate. "},

@@ -24,6 +24,7 @@ enum class Msg : uint8_t {
   // Stream placement, SSP period, bus reset
   kStreamRepeat,
   kStreamInLoop,
+  kStreamBeforeSsp,  // slave, port
   kSspIncompatible,  // slave, port, N
   kSspBitsMissing,
   kShortBusReset,

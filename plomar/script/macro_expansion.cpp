@@ -223,7 +223,7 @@ MacroResult ConfigureDataPort(MsgEvent& e) {
       {base + 0x23 + bank, DataText(Field(v / 256))},
       {base + 0x24 + bank, DataText(Field(st->iBlockOffset % 256))},
       {base + 0x25 + bank, DataText(Field(offsetHigh))},
-      {base + 0x26 + bank, DataText(Field(st->iHStart) * 16 + Field(st->iHStop))},
+      {base + 0x26 + bank, DataText(Field(st->iHStart) * 16 + Field(StopColumn(*st)))},
       {base + 0x27 + bank, DataText(Field(st->iBlockPackingMode))},
       {base + 0x28 + bank, "0x0" + e.ParameterValue[3]},
   };
@@ -399,6 +399,12 @@ bool NumberInRange(std::string_view text) {
     value = value * 10 + d;
   }
   return !negative || value == 0;
+}
+
+int64_t StopColumn(const Stream& stream) {
+  // Negated unsigned, so that no stored value can overflow.
+  const auto stop = static_cast<U>(stream.iHStop);
+  return static_cast<int64_t>(stream.iHStop < 0 ? U{0} - stop : stop);
 }
 
 int64_t OutOfRangeParameter(const MsgEvent& e) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "plomar/model/msg_event.h"
+#include "plomar/model/stream.h"
 #include "plomar/script/script_store_view.h"
 
 namespace plomar {
@@ -26,6 +27,11 @@ MacroResult SetMacroParameters(MsgEvent& e);
 // The same for entry index of Messages::EventList.
 MacroResult SetMacroParametersX(int64_t index, const MacroSettings& settings);
 MacroResult SetMacroParametersX(int64_t index);
+
+// The HStop column of a stream: iHStop by its absolute value, as the slot
+// map reads it (a new stream's -1 is column 1). Writers of the port's
+// registers take this, the stored stream keeps its sign.
+int64_t StopColumn(const Stream& stream);
 
 // Number-reading rule: the decimal number a text starts with ("15 - Broadcast"
 // gives 15); "&h" starts a hexadecimal number; anything else gives 0.

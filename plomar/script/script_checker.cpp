@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "platform/numbers.h"
@@ -54,6 +55,16 @@ bool Unsuited(int64_t period, int64_t n) { return period >= 1 && n != 0 && perio
 const StreamCollection* LibrarySet(int64_t set) {
   if (set < 0 || set > 3 || static_cast<size_t>(set) >= Module1::Streams.size()) return nullptr;
   return Module1::Streams[static_cast<size_t>(set)].get();
+}
+
+// The stream a reference names in its library set, or null when the set
+// holds none there.
+const Stream* LibraryStream(const StreamReference& ref) {
+  const StreamCollection* library = LibrarySet(ref.Set);
+  if (library == nullptr) return nullptr;
+  const int64_t held =
+      std::clamp<int64_t>(library->iNumberOfStream, 0, static_cast<int64_t>(library->DataStream.size()));
+  return ref.Stream >= 0 && ref.Stream < held ? &library->DataStream[static_cast<size_t>(ref.Stream)] : nullptr;
 }
 
 // Holds the list's repaints back for the whole run.
@@ -149,6 +160,9 @@ void ScriptChecker::CheckRow() {
 }
 
 void ScriptChecker::RunFamilies(MsgEvent& e) {
+  // Streams, comments and SSP settings join the bus frame before them; any
+  // other row plays or opens another one.
+  if (iCode_ != 3 && iCode_ != 4 && iCode_ != 7) switch_frame_.clear();
   try {
     if (iCode_ == 2) FrameStart(e);
     if (iCode_ == 3) StreamPlacement(e);
@@ -200,7 +214,32 @@ void ScriptChecker::StreamPlacement(const MsgEvent& e) {
   // "None" would play stream A0; the traffic XML writer refuses it.
   if (Is(e.Name, "Start Stream") || Is(e.Name, "Stop Stream")) {
     const StreamReference ref = ReadStreamReference(e.ParameterValue[0]);
-    if (ref.Set < 0 || ref.Set > 3 || !ref.HasIndex) Add(Msg::kStreamNotSelected);
+    if (ref.Set < 0 || ref.Set > 3 || !ref.HasIndex) {
+      Add(Msg::kStreamNotSelected);
+    } else if (Is(e.Name, "Start Stream")) {
+      StartInSwitchFrame(ref);
+    }
+  }
+}
+
+// The generator starts a stream at slot 0 of its frame, while a port that a
+// bank switch put in force begins its sample grid one frame later: unless
+// the interval divides that frame's slots, the two grids never meet.
+void ScriptChecker::StartInSwitchFrame(const StreamReference& ref) {
+  if (switch_frame_.empty()) return;
+  const Stream* stream = LibraryStream(ref);
+  if (stream == nullptr || stream->iSampleInterval < 1) return;
+  const int64_t interval = stream->iSampleInterval;
+  for (const auto& [s, before] : switch_frame_) {
+    const int64_t slots = Module1::GetRows(before / 8) * Module1::GetColumns(before & 7);
+    if (slots % interval == 0) continue;
+    const auto& channels = state_.iPortChannelEn[static_cast<size_t>(s)];
+    const auto& intervals = state_.iPortInterval[static_cast<size_t>(s)];
+    for (int64_t p = 0; p < kPorts; ++p) {
+      if (channels[static_cast<size_t>(p)] >= 1 && intervals[static_cast<size_t>(p)] == interval) {
+        Add(Msg::kStreamBeforeSsp, {s, p});
+      }
+    }
   }
 }
 
@@ -279,6 +318,7 @@ void ScriptChecker::SlaveTargets(int64_t address) {
 void ScriptChecker::SwitchBank(int64_t slave, int64_t bank, int64_t shape) {
   CheckerState& st = state_;
   CheckerState::At(st.iSlaveBank, slave) = bank;
+  switch_frame_.emplace_back(slave, st.iSlaveFrameShape[static_cast<size_t>(slave)]);
   st.iSlaveFrameShape[static_cast<size_t>(slave)] = shape;
   for (int64_t p = 0; p < kPorts; ++p) {
     const int64_t b = bank ^ st.iPortInvertBank[static_cast<size_t>(slave)][static_cast<size_t>(p)];
@@ -349,15 +389,12 @@ void ScriptChecker::ConfigureDataPort(const MsgEvent& e) {
   const int64_t invert = Int(v[5]);
   SlaveTargets(address);
 
-  const StreamCollection* library = LibrarySet(ref.Set);
-  const int64_t held = library == nullptr ? 0
-                                          : std::clamp<int64_t>(library->iNumberOfStream, 0,
-                                                                static_cast<int64_t>(library->DataStream.size()));
-  if (ref.Stream >= held) {
+  const Stream* found = LibraryStream(ref);
+  if (found == nullptr) {
     AddText(Msg::kStreamNotInSet, {std::string_view(v[4]).substr(0, ref.Length)});
     return;
   }
-  const Stream& stream = library->DataStream[static_cast<size_t>(ref.Stream)];
+  const Stream& stream = *found;
 
   for (const int64_t s : st.iSlaveTargets) {
     CheckerState::At(st.iPortUsed, s, port) = 1;
@@ -424,9 +461,20 @@ void ScriptChecker::BusCommand(const MsgEvent& e) {
   }
   if (state_.flgInLoop == 1 && !e.TestCriterions.empty()) Add(Msg::kCriteriaInLoop);
   if (Is(e.Name, "PING") && PingHasForcedAck(iEvent_)) Add(Msg::kPingForcedAck);
-  // Generation reads such a text as 0 or as the number it starts with.
-  if (const int64_t k = NotANumberParameter(e); k >= 0) {
-    AddText(Msg::kNotANumber, {e.ParameterName[static_cast<size_t>(k)], e.ParameterValue[static_cast<size_t>(k)]});
+  // Generation reads such a text as 0 or as the number it starts with; it
+  // reads a row outside a block with the script variables put in.
+  const MsgEvent* read = &e;
+  std::optional<MsgEvent> substituted;
+  int64_t k = NotANumberParameter(e);
+  if (k >= 0 && settings_.substituteVariables && state_.flgInBlock == 0) {
+    substituted.emplace().CopyFrom(e);
+    settings_.substituteVariables(*substituted);
+    read = &*substituted;
+    k = NotANumberParameter(*substituted);
+  }
+  if (k >= 0) {
+    AddText(Msg::kNotANumber,
+            {read->ParameterName[static_cast<size_t>(k)], read->ParameterValue[static_cast<size_t>(k)]});
   }
   if (Is(e.Name, "WRITE")) Write(e);
 }

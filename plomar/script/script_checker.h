@@ -8,9 +8,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plomar/model/msg_event.h"
+#include "plomar/model/stream_collection.h"
 #include "plomar/script/checker_messages.h"
 #include "plomar/script/checker_state.h"
 #include "plomar/script/script_store_view.h"
@@ -33,6 +35,9 @@ struct CheckerSettings {
   int64_t iBootRows = 0;             // row-control index of the boot frame shape
   int64_t iBootCols = 0;             // column-control index of the boot frame shape
   bool scriptVariables = false;      // script variables may still replace texts at generation
+  // Puts the script variables into an operation's parameters as generation
+  // does outside blocks; empty when the script has none.
+  std::function<void(MsgEvent&)> substituteVariables;
 };
 
 // Two parallel lists: the messages of each marked row (each message followed
@@ -97,6 +102,7 @@ class ScriptChecker {
   void SwitchBank(int64_t slave, int64_t bank, int64_t shape);
   void SameFrameShapes();
   void SspPass(int64_t period, bool warnWithoutPeriod, Msg warning);
+  void StartInSwitchFrame(const StreamReference& ref);
   bool PingHasForcedAck(int64_t event);
   void WriteMarks();
 
@@ -113,6 +119,9 @@ class ScriptChecker {
   int64_t iRowMark_ = 0;
   std::string strRowError_;
 
+  // The bus frame last played, when it switched banks: each slave it
+  // reached, with the frame shape in force before the switch.
+  std::vector<std::pair<int64_t, int64_t>> switch_frame_;
   std::vector<uint8_t> marks_;        // per row, written back at the end
   std::vector<uint8_t> ping_search_;  // per operation: 0 unknown, 1 forced ACK found, 2 stopped
   int64_t block_entries_ = 1;         // times block expansion plays the open block

@@ -1,8 +1,11 @@
 #include "plomar/workspace/script_check.h"
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/numbers.h"
+#include "plomar/generation/block_expansion.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 
@@ -15,6 +18,10 @@ checker::CheckerSettings CheckerSettingsOf(const MainProperties& p) {
   s.iBootRows = p.iBootRows.load();
   s.iBootCols = p.iBootCols.load();
   s.scriptVariables = !platform::Trim(p.strScriptVar).empty();
+  if (!p.strScriptVar.empty()) {
+    auto pairs = std::make_shared<const std::vector<generation::NameValue>>(generation::ParsePairs(p.strScriptVar));
+    s.substituteVariables = [pairs](MsgEvent& e) { generation::SubstitutePairs(e, *pairs); };
+  }
   return s;
 }
 

@@ -37,7 +37,7 @@ struct StoreHost : generation::AutomatorHost {
   std::string WriteXml(const fs::path& xml) override {
     steps.push_back("xml " + xml.filename().string());
     std::string why;
-    results.push_back(generation::WriteStoreScriptXml(xml, {}, {}, &why));
+    results.push_back(generation::WriteStoreScriptXml(xml, {}, {}, {}, &why));
     failures.push_back(why);
     return results.back() == 0 ? std::string() : (why.empty() ? "code " + std::to_string(results.back()) : why);
   }
@@ -53,9 +53,10 @@ struct StoreHost : generation::AutomatorHost {
   std::vector<std::string> shownFailures;
 };
 
-// The script text of the operations `build` puts into an empty store, as
-// the script writer writes it; the store is left empty.
-inline std::string ScriptTextOf(const std::function<void()>& build) {
+// The script text of the operations `build` puts into an empty store, with
+// the given script variables, as the script writer writes it; the store is
+// left empty.
+inline std::string ScriptTextOf(const std::function<void()>& build, const std::string& scriptVar = {}) {
   Messages::ResetStore();
   Messages::CreatePrototypes();
   build();
@@ -64,6 +65,7 @@ inline std::string ScriptTextOf(const std::function<void()>& build) {
   Messages::iStreamCount = static_cast<int64_t>(Messages::ChannelContent.size());
   scriptfile::ScriptDocument doc;
   scriptfile::ScriptFromStore(doc);
+  doc.ScriptVar = scriptVar;
   std::string text;
   for (const std::string& line : scriptfile::ScriptToLines(doc)) text += line + "\r\n";
   Messages::ResetStore();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "plomar/generation/automator_xmp.h"
@@ -77,6 +78,62 @@ TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
   // The refused copy holds up nothing: one message, after the run, names it.
   EXPECT_EQ(Messages(), (std::vector<std::string>{"3 files processed: 3 copied, 2 XML written, 1 failed:\n"
                                                   "broken.lst: not loaded as a script, no XML"}));
+}
+
+// A script whose register addresses are names of its Script Variables: the
+// check takes them as the numbers they stand for, and the automator's XML
+// carries those numbers, as the main window's generation does.
+TEST_F(AutomatorMenuTest, ScriptVariablesHoldForTheCheckAndTheXml) {
+  const std::string text = plomar::test::ScriptTextOf(
+      [] {
+        const char* names[] = {"GAIN", "MUTE"};
+        for (int k = 0; k < 4; ++k) {
+          Messages::F_FrameBegin();
+          if (k % 2 == 0) {
+            Messages::F_Write();
+          } else {
+            Messages::F_Read();
+          }
+          Messages::EventList.back().ParameterValue[1] = names[k / 2];
+        }
+        Messages::F_FrameBegin();
+        Messages::F_Write();
+        Messages::EventList.back().ParameterValue[1] = "VOLUME";
+      },
+      "GAIN=0x0010,MUTE=0x0011");
+  const fs::path script = templates_ / "S10.lst";
+  ASSERT_TRUE(platform::AtomicWrite(script, text));
+
+  // Opened in the main window: only the name the variables do not define
+  // is marked.
+  Window1& w = Start({"/opt/Plomar", script.string()});
+  ASSERT_EQ(w.Props().strScriptVar, "GAIN=0x0010,MUTE=0x0011");
+  ASSERT_EQ(Messages::EventList.size(), 10u);
+  auto* list = w.FindAs<ui::ListBox>("EventListbox");
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> marks;
+  for (int r = 0; r < list->Rows().RowCount(); ++r)
+    if (!list->Rows().Cell(r, 0).empty()) marks.push_back(list->Rows().Cell(r, 1));
+  EXPECT_EQ(marks, (std::vector<std::string>{"", "", "", "", "", "", "", "", "", "E"}));
+  EXPECT_EQ(w.Props().strEventError,
+            std::vector<std::string>{"Error: Register Address (RA) holds \"VOLUME\", which is not a number. \r\n"});
+
+  Module1::TemplateDir = templates_;
+  Module1::TemplateDirItemCount = 1;
+  Module1::TargetDir = target_;
+  tools::AutomatorWindow& a = Open(w);
+  a.CB_GenerateXML().SetValue(true);
+  w.Props().flgScriptWasEdited = 0;
+  a.B_Generate().Push();
+  ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
+  EXPECT_EQ(a.L_Status().Text(), "1 files processed: 1 copied, 1 XML written");
+  const std::string xml = platform::ReadFile(target_ / "S10.xml").value_or("");
+  std::vector<std::string> registers;
+  for (size_t at = xml.find("RegisterAddress=\""); at != std::string::npos;
+       at = xml.find("RegisterAddress=\"", at + 1))
+    registers.push_back(xml.substr(at + 17, 6));
+  EXPECT_EQ(registers, (std::vector<std::string>{"0x0010", "0x0010", "0x0011", "0x0011", "0x0000"}))
+      << xml.substr(0, 4000);
 }
 
 TEST_F(AutomatorMenuTest, ARunWaitsForUnsavedChanges) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -295,6 +296,46 @@ TEST_F(EventListWindowTest, RightClickInTheOpenEditorOffersTheValues) {
   ASSERT_TRUE(PumpUntil([&] { return !list_->Editing(); }));
   EXPECT_EQ(Messages::EventList[0].ParameterValue[0], "3 - Device 3");
   EXPECT_EQ(Rows().Cell(1, 3), "3 - Device 3");
+}
+
+// A stream started in the frame of SET FRAME SHAPE's bank switch, whose 512
+// interval does not divide the 96 slots of 48 x 2 frames: its row reads "W"
+// and its message shows under the list, whole.
+TEST_F(EventListWindowTest, AStreamStartedInABankSwitchFrameIsWarnedOf) {
+  Module1::Streams[0] = std::make_unique<StreamCollection>();
+  Stream tone;
+  tone.iSampleInterval = 512;
+  tone.iSampleLength = 16;
+  tone.Name = "Tone";
+  Module1::Streams[0]->DataStream.push_back(tone);
+  Module1::Streams[0]->iNumberOfStream = 1;
+  for (const char* button : {"B_DeviceEnum", "B_ConfigDataPort", "B_ConfigureChannels", "B_SetFrameShape",
+                             "B_StartStream"})
+    ClickButton(button);
+  ASSERT_EQ(Messages::EventList.size(), 5u);
+  // Port 1 of slave 1 waits in bank 1 with a channel on; the shape switches
+  // every slave to bank 1.
+  Messages::EventList[1].ParameterValue[2] = "1 - Bank 1";
+  Messages::EventList[1].ParameterValue[4] = "A0 - Tone";
+  Messages::EventList[2].ParameterValue[2] = "1 - Bank 1";
+  Messages::EventList[2].ParameterValue[3] = "1 - Activate";
+  Messages::EventList[3].ParameterValue[1] = "1 - Bank 1";
+  Messages::EventList[4].ParameterValue[0] = "A0 - Tone";
+  w_->EventListRefresh();
+  Rows().ClearSelection();
+  w_->SpotErrors();
+  ASSERT_EQ(Rows().Cell(4, 2), "Start Stream");
+  EXPECT_EQ(Rows().Cell(4, 1), "W");
+  auto* comment = w_->FindAs<ui::TextArea>("T_EventComment");
+  ASSERT_NE(comment, nullptr);
+  EXPECT_TRUE(ui::test::Drawn(list_->Widget()));
+  Click(CellPoint(4, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !comment->Text().empty(); }));
+  EXPECT_EQ(comment->Text(),
+            "Warning: The stream's samples start one frame before the stream synchronization point of Slave 1/Port 1 "
+            "and miss its slots. A Frame Start before the Start Stream starts it there. ");
+  EXPECT_TRUE(ui::test::Drawn(comment->Widget()));
+  Shot("event_list_stream_in_bank_switch_frame.png");
 }
 
 // Every message of an operation shows under the list, a loop-length entry

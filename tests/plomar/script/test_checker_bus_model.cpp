@@ -736,6 +736,49 @@ TEST_F(BusModel, RealisticScript) {
   EXPECT_EQ(entries[4].messages, Texts{NotAssigned(4)});
 }
 
+// A stream started in the frame of a bank switch begins its samples a frame
+// before the switched port's first synchronization point: unless its interval
+// divides the frame's slots it never meets the port's slots.
+TEST_F(BusModel, StreamStartedInABankSwitchFrame) {
+  Stream wide;
+  wide.iSampleInterval = 512;
+  Module1::Streams[0]->DataStream.push_back(wide);  // A13
+  Module1::Streams[0]->iNumberOfStream = 14;
+  auto start = [](const char* stream) { return Op{Messages::F_StartStream, {{0, stream}}}; };
+  // Slave 1's port 1 waits in bank 1 with channels on: 48 x 2 frames, 96 slots.
+  auto ready = [](const char* stream) {
+    return std::vector<Op>{Enum("1"), DP("1", "1", kBank1, stream), Ch("1", "1", kBank1, {1, 2})};
+  };
+  auto script = [&](const char* stream, std::vector<Op> tail) {
+    std::vector<Op> ops = ready(stream);
+    ops.insert(ops.end(), tail.begin(), tail.end());
+    return ops;
+  };
+  const std::string late =
+      "Warning: The stream's samples start one frame before the stream synchronization point of Slave 1/Port 1 "
+      "and miss its slots. A Frame Start before the Start Stream starts it there. ";
+  RunLast({
+      {"SET FRAME SHAPE, then a 512 stream", script("A13 - x", {Shape("15", kBank1, "0", "0"), start("A13 - x")}),
+       "W", {late}},
+      {"a comment and an SSP between",
+       script("A13 - x", {Shape("1", kBank1, "0", "0"), Cmt(), Ssp("0"), start("A13 - x")}), "W", {late}},
+      {"a frame-control write to the device",
+       script("A13 - x", {Wr("1", "0x70", "0x00"), start("A13 - x")}), "W", {late}},
+      {"a Frame Start between",
+       script("A13 - x", {Shape("15", kBank1, "0", "0"), FS(), start("A13 - x")}), "", {}},
+      {"a WRITE between", script("A13 - x", {Shape("15", kBank1, "0", "0"), W(), start("A13 - x")}), "", {}},
+      {"a 96 stream divides the slots", script("A3 - x", {Shape("15", kBank1, "0", "0"), start("A3 - x")}), "",
+       {}},
+      {"no port runs the started stream's interval",
+       script("A3 - x", {Shape("15", kBank1, "0", "0"), start("A13 - x")}), "", {}},
+      {"the switch's own frame is the old shape: 128 slots, then 48 x 2",
+       script("A0 - x", {Shape("15", "0", "3 - 64 rows", "0"), Shape("15", kBank1, "0", "0"), start("A0 - x")}),
+       "", {}},
+      {"96 slots, then 64 x 2", script("A0 - x", {Shape("15", kBank1, "3 - 64 rows", "0"), start("A0 - x")}), "W",
+       {late}},
+  });
+}
+
 // Values that only typed or loaded texts give, outside the bus model, mark
 // their row with a message naming them; the walk goes on.
 TEST_F(BusModel, ValuesOutsideTheModel) {

@@ -113,7 +113,7 @@ TEST_F(DataPortMacro, RegisterValues) {
       {"offset 255", [](Stream& s, MsgEvent&) { s.iBlockOffset = 255; }, 5, "0xFF"},
       {"offset 256 high", [](Stream& s, MsgEvent&) { s.iBlockOffset = 256; }, 6, "0x01"},
       {"hstart 16", [](Stream& s, MsgEvent&) { s.iHStart = 16; s.iHStop = 0; }, 7, "0x0100"},
-      {"new stream h", [](Stream& s, MsgEvent&) { s = Stream(); }, 7, "0x0F"},
+      {"new stream h", [](Stream& s, MsgEvent&) { s = Stream(); }, 7, "0x11"},
       {"new stream length", [](Stream& s, MsgEvent&) { s = Stream(); }, 1, "0x00"},
       {"lane 1", [](Stream&, MsgEvent& e) { e.ParameterValue[3] = "1 - Secondary Data Lane 1"; }, 9, "0x01 - Secondary Data Lane 1"},
   };

@@ -56,6 +56,37 @@ TEST_F(MainWindowCheck, SettingsReachTheChecksAndTheListsAreKept) {
   EXPECT_EQ(workspace::CheckerSettingsOf(props).iBootCols, 5);
 }
 
+// A register address named by the script variables is the number they give
+// it; a name they leave undefined, or one inside a block (where generation
+// puts in the block's entries instead), is still no number.
+TEST_F(MainWindowCheck, ScriptVariablesNameRegisters) {
+  auto write = [this](const char* ra) {
+    Add(Messages::F_Write);
+    Messages::EventList.back().ParameterValue[1] = ra;
+  };
+  write("GAIN");
+  write("mute");
+  write("VOLUME");
+  Add(Messages::F_BlockBegin);
+  write("GAIN");
+  Add(Messages::F_BlockEnd);
+  props.strScriptVar = "GAIN=0x0010, MUTE = 0x0011";
+  workspace::SpotErrors(props, rows);
+  std::vector<std::string> marks;
+  for (const auto& r : rows.rows) marks.push_back(r.cells[1]);
+  EXPECT_EQ(marks, (std::vector<std::string>{"", "", "E", "", "E", ""}));
+  EXPECT_EQ(props.iEventErrorID, (std::vector<int64_t>{2, 4}));
+  EXPECT_EQ(props.strEventError,
+            (std::vector<std::string>{"Error: Register Address (RA) holds \"VOLUME\", which is not a number. \r\n",
+                                      "Error: Register Address (RA) holds \"GAIN\", which is not a number. \r\n"}));
+
+  // A value that is no number is named as generation would read it.
+  props.strScriptVar = "GAIN=0x1G";
+  workspace::SpotErrors(props, rows);
+  EXPECT_EQ(props.iEventErrorID, (std::vector<int64_t>{0, 1, 2, 4}));
+  EXPECT_EQ(props.strEventError[0], "Error: Register Address (RA) holds \"0x1G\", which is not a number. \r\n");
+}
+
 TEST_F(MainWindowCheck, CriteriaWindowRefreshRunsTheCheckOnceMore) {
   Add(Messages::F_Write);
   Module1::flgShowCriterionOpen = 1;

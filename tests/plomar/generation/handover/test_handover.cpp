@@ -27,7 +27,9 @@
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
+#include "plomar/script/channel_feed.h"
 #include "plomar/tools/finalize_window.h"
+#include "plomar/tools/stream_library_editor.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
@@ -191,6 +193,38 @@ class HandOver : public ::testing::Test {
     menus_.QueueChoice(item);
     ClickAt(CellPoint(row, 3), wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([&] { return menus_.offered.size() == offered + 1; })) << parameter;
+  }
+
+  // SEND TO TG: the run's progress log kept in finalize_log_ as it stood
+  // after each of its keys (the window closes two seconds after
+  // "Congratulations", and a busy machine may hand both keys to the window
+  // between two looks of the test), until the analyzer took the line and
+  // compiled default.xml.
+  void SendToTg() {
+    ui::Task& task = w_->TaskFinalize();
+    task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
+      update(args);
+      if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
+    };
+    ClickControl("B_SendToTG");
+    const std::string& log = finalize_log_;
+    ASSERT_TRUE(PumpUntil([&log] { return log.find("Congratulations") != std::string::npos; })) << log;
+    const fs::path tgPath = platform::Folder("tmp") / "default.tg";
+    ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }))
+        << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
+  }
+  // Records while the generator plays its image to the end, through the
+  // analyzer's command files, and saves the recording as `saved`.ktr.
+  void PlayAndSave(const fs::path& saved) {
+    ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
+    ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
+    ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
+    const int ends = nelvo_.GeneratorEnds();
+    ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
+    ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
+    ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
+    ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
   }
 
   qvo::test::TempBase base_;
@@ -399,36 +433,12 @@ TEST_F(HandOver, SendToTgPlaysTheScriptWithItsBraStream) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(Messages::EventList[2].ParameterValue[0], "A0 - BRA");
 
-  // The progress log as it stood after each of the run's keys: the window
-  // closes two seconds after "Congratulations", and a busy machine may hand
-  // both keys to the window between two looks of the test.
-  ui::Task& task = w_->TaskFinalize();
-  task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
-    update(args);
-    if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
-  };
-  ClickControl("B_SendToTG");
-  const std::string& log = finalize_log_;
-  ASSERT_TRUE(PumpUntil([&log] { return log.find("Congratulations") != std::string::npos; })) << log;
-  EXPECT_NE(log.find("regs-A0.bra"), std::string::npos) << log;
-  // The analyzer took the line and compiled default.xml with its .bra; the
-  // run's window keeps its pause meanwhile.
-  const fs::path tgPath = platform::Folder("tmp") / "default.tg";
-  ASSERT_TRUE(PumpUntil([&] { return platform::Exists(tgPath) && !platform::Exists(AnalyzerCommandFile()); }))
-      << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
-
-  // Recorded while it plays, through the analyzer's command files, until the
-  // generator has come to the end of its 16 frames.
-  ASSERT_EQ(Ask("HWIsConnected", 25, 0), 0);
-  ASSERT_EQ(Ask("StartRecordFull", 7, 0), 0);
-  ASSERT_EQ(Ask("GetActionStatus", 26, 1), 1);
-  const int ends = nelvo_.GeneratorEnds();
-  ASSERT_EQ(Ask("TGPLAY", 21, 0), 0);
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_.GeneratorEnds() > ends; }));
-  ASSERT_EQ(Ask("StopRecordFull", 8, 0), 0);
-  ASSERT_EQ(Ask("GetActionStatus", 26, 0), 0);
-  const fs::path saved = base_.path() / "sent";
-  ASSERT_EQ(Ask("SaveAsKTR", 13, 0, {saved.string()}), 0);
+  SendToTg();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(finalize_log_.find("regs-A0.bra"), std::string::npos) << finalize_log_;
+  // Recorded until the generator has come to the end of its 16 frames.
+  PlayAndSave(base_.path() / "sent");
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
   const std::vector<RecordedFrame> recorded = RecordedFrames(base_.path() / "sent.ktr");
 
@@ -449,6 +459,95 @@ TEST_F(HandOver, SendToTgPlaysTheScriptWithItsBraStream) {
   size_t ones = 0;
   plomar::test::ExpectSlotsCarryBlocks(slots, 48 * 4, &ones);
   EXPECT_GT(ones, 20u);
+}
+
+// A stream added in the stream library editor with the columns it shows (its
+// record keeps HStop -1) plays in column 1: the port's HCtrl gets 0x11, the
+// PDM input port's words the same, and the recording its samples there.
+TEST_F(HandOver, AStreamOfTheEditorsDefaultsPlaysInColumnOne) {
+  ASSERT_TRUE(w_->MenuBar1().Dispatch("ToolsStreamLibraryEditor"));
+  tools::FrameView* editor = tools::FrameView::IfOpen();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return editor->Frame()->IsShownOnScreen(); }));
+  EXPECT_EQ(editor->FindAs<ui::PopupMenu>("PopHStart")->Text(), "1");
+  EXPECT_EQ(editor->FindAs<ui::PopupMenu>("PopHStop")->Text(), "1");
+  // One 16-bit sample in every 48 x 2 frame; the columns left as shown.
+  editor->FindAs<ui::TextField>("T_SampleInterval")->SetText("96");
+  editor->FindAs<ui::TextField>("T_SampleSize")->SetText("16");
+  editor->B_Add().Push();
+  ASSERT_EQ(Module1::Streams[0]->iNumberOfStream, 1);
+  const Stream& added = Module1::Streams[0]->DataStream[0];
+  EXPECT_EQ(added.iHStart, 1);
+  EXPECT_EQ(added.iHStop, -1) << "the editor stores what a new stream holds";
+  editor->Close();
+  ASSERT_TRUE(PumpUntil([] { return tools::FrameView::IfOpen() == nullptr; }));
+  ASSERT_TRUE(OnTop());
+
+  // The traffic page's TG stream plays a test pattern on the stream, and the
+  // PDM input port names the same stream.
+  w_->FindAs<ui::BevelButton>("B_AddStream")->Push();
+  ASSERT_EQ(Messages::ChannelContent.size(), 3u);
+  Content& tg = Messages::ChannelContent[2];
+  tg.ParameterValue[0] = "A0 - Stream 0";
+  tg.ParameterCount = 3;
+  tg.ParameterValue[2] = feeds::PatternFeed(0);
+  Messages::ChannelContent[0].ParameterValue[0] = "A0 - Stream 0";
+
+  for (const char* button : {"B_ConfigDataPort", "B_FrameStart", "B_WriteFrame", "B_StartStream", "B_FrameStart",
+                             "B_FrameStart", "B_StopStream", "B_FrameStart"}) {
+    Insert(button);
+    if (HasFatalFailure()) return;
+  }
+  Type(7, "Repeat", "4");
+  Choose(6, "Stream Definition", "A0 - Stream 0");
+  Type(4, "Repeat", "20");
+  Choose(3, "Stream Definition", "A0 - Stream 0");
+  Choose(0, "Stream Definition (S)", "A0 - Stream 0");
+  Choose(0, "Device Address (DA)", "15 - Broadcast");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Messages::EventList[0].Frames.size(), 10u);
+  EXPECT_EQ(Messages::EventList[0].Frames[7].ParameterValue[1], "0x0126");
+  EXPECT_EQ(Messages::EventList[0].Frames[7].ParameterValue[2], "0x11");
+
+  SendToTg();
+  if (HasFatalFailure()) return;
+  const std::string xml = platform::ReadFile(platform::Folder("tmp") / "default.xml").value_or("");
+  EXPECT_NE(xml.find("Hstart=\"1\" Hstop=\"1\""), std::string::npos) << xml;
+  const size_t in = xml.find("InputPort1=\"0x");
+  ASSERT_NE(in, std::string::npos) << xml;
+  EXPECT_EQ(xml.substr(in + 18, 2), "11") << xml.substr(in, 30);
+
+  PlayAndSave(base_.path() / "sent");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; })) << finalize_log_;
+  const std::vector<RecordedFrame> recorded = RecordedFrames(base_.path() / "sent.ktr");
+
+  // The data port macro's HCtrl write, then the WRITE that starts the
+  // stream: from there on every frame carries a sample in column 1.
+  size_t hctrl = 0;
+  size_t start = recorded.size();
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const PlayedFrame& f = recorded[i].word;
+    if (f.opCode == W && f.reg == 0x0126) {
+      EXPECT_EQ(f.data, 0x11u) << i;
+      ++hctrl;
+    }
+    if (f.opCode == W && f.reg == 0 && start == recorded.size()) start = i;
+  }
+  EXPECT_EQ(hctrl, 1u);
+  ASSERT_LT(start, recorded.size());
+  size_t carrying = 0;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const std::string& slots = recorded[i].slots;
+    ASSERT_EQ(slots.size(), 96u) << i;
+    size_t ones = 0;
+    for (size_t row = 0; row < 48; ++row) ones += static_cast<size_t>(slots[row * 2 + 1]);
+    if (i < start) {
+      EXPECT_EQ(ones, 0u) << "frame " << i << " before the stream starts";
+    }
+    if (i >= start && i < start + 21 && ones > 0) ++carrying;
+  }
+  EXPECT_GE(carrying, 15u) << "frames of the stream with samples in column 1";
 }
 
 }  // namespace
