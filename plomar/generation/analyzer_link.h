@@ -42,6 +42,12 @@ struct AnalyzerPolling {
   std::function<void(int ms)> sleep;
 };
 
+// A hand-over run on the window thread waits kWindowThreadPolls polls at
+// most for each of its waits (the lock, an earlier line, the take): about
+// two seconds at the analyzer's period. The polling given, so capped.
+inline constexpr int kWindowThreadPolls = 10;
+AnalyzerPolling WindowThreadHandOver(AnalyzerPolling polling);
+
 // Longest line the analyzer reads.
 inline constexpr size_t kAnalyzerCommandMax = 511;
 
