@@ -13,7 +13,10 @@
 namespace plomar::generation {
 
 // Results of the exchange besides the analyzer's own.
-inline constexpr int32_t kLinkNotWritable = -3;  // the command file cannot be written, or the line cannot be sent
+// The command file cannot be written, the line cannot be sent, or the
+// clients' lock file cannot be opened or is no regular file (a link there is
+// never followed): then nothing is written.
+inline constexpr int32_t kLinkNotWritable = -3;
 inline constexpr int32_t kLinkNoAnswer = -4;     // no status (or, for a hand-over, no take) within the polls
 inline constexpr int32_t kLinkBusy = -8;         // the analyzer is busy with another command
 
