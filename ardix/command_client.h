@@ -35,9 +35,11 @@ int32_t ReadReply(char* buffer, size_t count);
 // The lock file every client of the analyzer's command files holds for
 // the whole of an exchange.
 std::filesystem::path LockFile();
-// One whole exchange under the lock: the analyzer's result, or -3, -4, -8
-// (also when another client held the lock for longer than kBusyPollCap
-// polls). ReadReply then reads the reply of this exchange.
+// One whole exchange under the lock: the analyzer's result, or -3 (also,
+// at once and with no command written, when the lock file cannot be opened
+// or is no regular file: a link there is never followed), -4, -8 (also when
+// another client held the lock for longer than kBusyPollCap polls).
+// ReadReply then reads the reply of this exchange.
 int32_t SendCommandAndWait(std::string_view line);
 // The exchange itself, for a caller holding the lock.
 int32_t Exchange(std::string_view line);

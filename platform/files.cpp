@@ -266,11 +266,23 @@ int64_t DrawTicket(int fd) {
   return ticket;
 }
 
+// Opens a lock or queue file read-write, created when missing, but never
+// through a link: -1 for anything that is no regular file, so nothing is
+// created or written where a link points. A pipe never blocks the open.
+int OpenLockFile(const fs::path& path) {
+  const int fd = ::open(Resolve(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
-FileLock::FileLock(const fs::path& path) : path_(path) {
-  fd_ = ::open(Resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-}
+FileLock::FileLock(const fs::path& path) : path_(path) { fd_ = OpenLockFile(path); }
 
 FileLock::~FileLock() {
   // Closing the descriptor lets the lock go; the ticket goes after it, so
@@ -293,7 +305,7 @@ fs::path FileLock::QueueFile(const fs::path& lock) {
 bool FileLock::LockInTurn(const std::function<bool()>& pause) {
   if (fd_ < 0) return false;
   if (held_) return true;
-  if (queue_fd_ < 0) queue_fd_ = ::open(Resolve(QueueFile(path_)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (queue_fd_ < 0) queue_fd_ = OpenLockFile(QueueFile(path_));
   // Without a queue the lock is still taken, only not in turn.
   const int64_t ticket = queue_fd_ >= 0 ? DrawTicket(queue_fd_) : -1;
   const auto give_up = [&] {

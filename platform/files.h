@@ -75,7 +75,8 @@ class AtomicFile {
 
 // An advisory lock on a file (created when missing) that every process and
 // thread taking it shares: whoever holds it runs, the others wait. Released
-// by the destructor.
+// by the destructor. The lock and queue files are used only as regular
+// files, never through a link.
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& path);
@@ -83,7 +84,8 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // False when the lock file cannot be opened.
+  // False when the lock file cannot be opened or is no regular file (a link,
+  // even to one, included).
   bool ok() const { return fd_ >= 0; }
   // Takes the lock if nobody holds it; true when held.
   bool TryLock();
@@ -92,7 +94,9 @@ class FileLock {
   // every earlier ticket is gone, so a holder's next call queues behind those
   // already waiting. A holder that only uses TryLock still excludes everyone
   // and is waited for. `pause` runs between tries and returns false to give
-  // up (the lock is then not held). A ticket dies with its process.
+  // up (the lock is then not held). A ticket dies with its process. A queue
+  // file that cannot be opened or is no regular file is not used: the lock
+  // is then taken, only not in turn.
   bool LockInTurn(const std::function<bool()>& pause);
   bool held() const { return held_; }
 

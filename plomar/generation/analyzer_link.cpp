@@ -124,6 +124,12 @@ int32_t SendAnalyzerCommand(std::string_view line, const AnalyzerPolling& pollin
 
 std::optional<int32_t> ReadAnalyzerStatus() { return ReadStatus(); }
 
+AnalyzerPolling WindowThreadHandOver(AnalyzerPolling polling) {
+  polling.handOverPolls = std::min(polling.handOverPolls, kWindowThreadPolls);
+  polling.answerPolls = std::min(polling.answerPolls, kWindowThreadPolls);
+  return polling;
+}
+
 int32_t HandOverLine(std::string_view line, const AnalyzerPolling& polling) {
   platform::FileLock lock(AnalyzerLockFile());
   if (!lock.ok()) return kLinkNotWritable;

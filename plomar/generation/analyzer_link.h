@@ -13,7 +13,10 @@
 namespace plomar::generation {
 
 // Results of the exchange besides the analyzer's own.
-inline constexpr int32_t kLinkNotWritable = -3;  // the command file cannot be written, or the line cannot be sent
+// The command file cannot be written, the line cannot be sent, or the
+// clients' lock file cannot be opened or is no regular file (a link there is
+// never followed): then nothing is written.
+inline constexpr int32_t kLinkNotWritable = -3;
 inline constexpr int32_t kLinkNoAnswer = -4;     // no status (or, for a hand-over, no take) within the polls
 inline constexpr int32_t kLinkBusy = -8;         // the analyzer is busy with another command
 
@@ -41,6 +44,12 @@ struct AnalyzerPolling {
   // which lets the windows run meanwhile.
   std::function<void(int ms)> sleep;
 };
+
+// A hand-over run on the window thread waits kWindowThreadPolls polls at
+// most for each of its waits (the lock, an earlier line, the take): about
+// two seconds at the analyzer's period. The polling given, so capped.
+inline constexpr int kWindowThreadPolls = 10;
+AnalyzerPolling WindowThreadHandOver(AnalyzerPolling polling);
 
 // Longest line the analyzer reads.
 inline constexpr size_t kAnalyzerCommandMax = 511;

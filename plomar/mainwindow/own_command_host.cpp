@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 // The hand-over runs inside the UI thread's tick: two seconds each for the
 // analyzer's previous command and for it to take this one.
 OwnCommandHost::OwnCommandHost(Window1& window) : w_(window) {
-  handOver.handOverPolls = 10;
-  handOver.answerPolls = 10;
+  handOver = generation::WindowThreadHandOver(handOver);
 }
 
 void OwnCommandHost::Bind() {

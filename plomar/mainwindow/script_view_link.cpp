@@ -1,6 +1,5 @@
 #include "plomar/mainwindow/script_view_link.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "plomar/generation/finalized_script_rows.h"
@@ -33,12 +32,10 @@ class MainForScriptView : public generation::ScriptViewMain {
   // field's text.
   generation::GenerationSnapshot SendSnapshot() override { return WindowSnapshot(w_, w_.Props().strScriptVar); }
   void StoreXml(const std::vector<std::string>& lines) override { w_.Props().strXML = lines; }
-  // The send waits on the UI thread: two seconds at most for the analyzer
-  // to take its line.
+  // The send waits on the UI thread, as code 10 does: about two seconds
+  // each for the lock, for an earlier line and for the take.
   generation::AnalyzerPolling HandOverPolling() const override {
-    generation::AnalyzerPolling polling = w_.Finalizer().handOver;
-    polling.answerPolls = std::min(polling.answerPolls, 10);
-    return polling;
+    return generation::WindowThreadHandOver(w_.Finalizer().handOver);
   }
 
  private:

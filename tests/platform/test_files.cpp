@@ -205,3 +205,58 @@ TEST(FileLockInTurn, ServesWaitersInTheOrderTheyCame) {
   EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_TRUE(fs::exists(platform::FileLock::QueueFile(file)));
 }
+
+// The lock and its queue are never used through a link, nor as anything but
+// a regular file: a link's target is neither created nor written. A lock
+// file that fails counts as one that cannot be opened; a queue that fails
+// leaves the lock taken alone, not in turn.
+TEST(FileLockInTurn, NeverFollowsALinkAtTheLockOrTheQueue) {
+  qvo::test::TempBase base;
+  const fs::path lock = base.path() / "tmp" / "__cmd.lock";
+  const fs::path queue = platform::FileLock::QueueFile(lock);
+  const fs::path target = base.path() / "elsewhere.bin";
+  const std::string bytes(50, '\x5a');
+  const auto patient = [limit = std::chrono::steady_clock::now() + qvo::test::kPatience] {
+    platform::SleepMs(1);
+    return std::chrono::steady_clock::now() < limit;
+  };
+  enum class At { kLock, kQueue };
+  enum class Kind { kDangling, kToAFile, kFifo };
+  for (const At at : {At::kQueue, At::kLock}) {
+    for (const Kind kind : {Kind::kDangling, Kind::kToAFile, Kind::kFifo}) {
+      SCOPED_TRACE(std::string(at == At::kLock ? "lock " : "queue ") + std::to_string(static_cast<int>(kind)));
+      fs::remove(lock);
+      fs::remove(queue);
+      fs::remove(target);
+      const fs::path& placed = at == At::kLock ? lock : queue;
+      if (kind == Kind::kFifo) {
+        ASSERT_EQ(::mkfifo(placed.c_str(), 0600), 0);
+      } else {
+        if (kind == Kind::kToAFile) {
+          ASSERT_TRUE(platform::AtomicWrite(target, bytes));
+        }
+        fs::create_symlink(target, placed);
+      }
+      {
+        platform::FileLock first(lock);
+        platform::FileLock second(lock);
+        if (at == At::kLock) {
+          EXPECT_FALSE(first.ok());
+          EXPECT_FALSE(first.LockInTurn(patient));
+          EXPECT_FALSE(first.TryLock());
+        } else {
+          ASSERT_TRUE(first.ok());
+          EXPECT_TRUE(first.LockInTurn(patient));
+          // The lock still excludes the others.
+          EXPECT_FALSE(second.TryLock());
+        }
+      }
+      if (kind == Kind::kDangling) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+      } else if (kind == Kind::kToAFile) {
+        EXPECT_EQ(platform::ReadFile(target).value_or("<none>"), bytes);
+      }
+      EXPECT_EQ(fs::is_symlink(fs::symlink_status(placed)), kind != Kind::kFifo);
+    }
+  }
+}

@@ -215,4 +215,50 @@ TEST_F(AnalyzerLink, AHandOverWaitsForAnotherClientsExchange) {
   EXPECT_EQ(platform::ReadFile(AnalyzerCommandFile()).value_or(""), "Inject,038,C:\\Qvo\\ZiravOvor\\tmp\\DirectHEX.txt");
 }
 
+// The clients' lock and queue files are never used through a link: with a
+// link at the queue the exchange and the hand-over are served (the lock
+// taken alone) and the file it names is left as it was; with a link at the
+// lock, dangling or not, both answer kLinkNotWritable at once and write no
+// command.
+TEST_F(AnalyzerLink, NeverFollowsALinkAtTheLockOrTheQueue) {
+  namespace fs = std::filesystem;
+  const fs::path queue = platform::FileLock::QueueFile(AnalyzerLockFile());
+  const fs::path kept = base.path() / "kept.bin";
+  const fs::path nowhere = base.path() / "nowhere.bin";
+  const std::string bytes(50, 'q');
+  ASSERT_TRUE(platform::AtomicWrite(kept, bytes));
+
+  for (const fs::path& target : {nowhere, kept}) {
+    SCOPED_TRACE(target.filename().string());
+    fs::remove(queue);
+    fs::create_symlink(target, queue);
+    polls = 0;
+    taken = answered = false;
+    EXPECT_EQ(SendAnalyzerCommand("GetSWVersion,003", Analyzer("323")), 323);
+    polls = 0;
+    taken = answered = false;
+    EXPECT_EQ(HandOverLine(kLoadDefaultXmlLine, Analyzer("0")), 0);
+    platform::Remove(AnalyzerBusyFile());
+    platform::Remove(AnalyzerCommandFile());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(queue)));
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  EXPECT_EQ(platform::ReadFile(kept).value_or("<none>"), bytes);
+  fs::remove(queue);
+
+  for (const fs::path& target : {nowhere, kept}) {
+    SCOPED_TRACE(target.filename().string());
+    fs::remove(AnalyzerLockFile());
+    fs::create_symlink(target, AnalyzerLockFile());
+    polls = 0;
+    EXPECT_EQ(SendAnalyzerCommand("GetSWVersion,003", Analyzer("323")), kLinkNotWritable);
+    EXPECT_EQ(HandOverLine(kLoadDefaultXmlLine, Analyzer("0")), kLinkNotWritable);
+    EXPECT_EQ(LoadXmlInAnalyzer("/x.xml", Analyzer("0")), kLinkNotWritable);
+    EXPECT_EQ(polls, 0);
+    EXPECT_FALSE(platform::Exists(AnalyzerCommandFile()));
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  EXPECT_EQ(platform::ReadFile(kept).value_or("<none>"), bytes);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // run, the main window's flag, and its menu shortcuts taking precedence over
 // the main window's while it is active.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,65 @@ TEST_F(ScriptViewOpen, SavesAndSendsFromTheButtonsAndTheMenu) {
   EXPECT_EQ(w.Props().flgScriptViewOpen, 0);
   EXPECT_EQ(platform::ReadFile(generation::AnalyzerCommandFile()).value_or(""), generation::kLoadDefaultXmlLine);
   EXPECT_FALSE(w.Props().strXML.empty());
+}
+
+// The button's send runs on the window thread and waits as code 10 does:
+// ten polls (about two seconds) for another client's lock, for an earlier
+// line nobody takes and for the take of its own, then says so in its box
+// and the window answers again.
+TEST_F(ScriptViewOpen, TheSendWaitsTenPollsEachAndSaysSo) {
+  Window1& w = Open();
+  int polls = 0;
+  w.Finalizer().handOver.afterSleep = [&polls] { ++polls; };
+  ScriptView* view = Finalize(w);
+  ASSERT_NE(view, nullptr);
+  // The button is on the XML page.
+  view->TabPanel1->SetValue(1);
+  wxWindow* button = view->B_SendXML->Widget();
+  ASSERT_TRUE(PumpUntil([button] { return button->IsShownOnScreen(); }));
+  const std::string earlier = "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\earlier.xml";
+  struct Case {
+    const char* what;
+    bool earlierLine;
+    bool lockHeld;
+    std::string box;
+    std::string leftInCommandFile;
+  } cases[] = {
+      {"an earlier line", true, false, generation::kAnalyzerBusyMessage, earlier},
+      {"another client's lock", false, true, generation::kAnalyzerBusyMessage, ""},
+      {"nobody takes", false, false, generation::kAnalyzerNotTakenLine, std::string(generation::kLoadDefaultXmlLine)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Remove(generation::AnalyzerCommandFile());
+    if (c.earlierLine) {
+      ASSERT_TRUE(platform::AtomicWrite(generation::AnalyzerCommandFile(), earlier));
+    }
+    platform::FileLock other(generation::AnalyzerLockFile());
+    if (c.lockHeld) {
+      ASSERT_TRUE(other.TryLock());
+    }
+    polls = 0;
+    const size_t boxes = Messages().size();
+
+    view->Frame()->Raise();
+    ASSERT_TRUE(ui::test::Drawn(button));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sim_.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().GetWidth() / 2,
+                                                               button->GetSize().GetHeight() / 2))));
+    ASSERT_TRUE(sim_.MouseClick());
+    ASSERT_TRUE(PumpUntil([&] { return Messages().size() > boxes; }));
+    const auto answered = std::chrono::steady_clock::now() - pressed;
+
+    EXPECT_EQ(Messages().back(), c.box);
+    EXPECT_EQ(polls, 10);
+    // The polls are the measure; the clock only shows it is far from the
+    // ten seconds of fifty polls.
+    EXPECT_LT(answered, std::chrono::seconds(7));
+    EXPECT_EQ(platform::ReadFile(generation::AnalyzerCommandFile()).value_or(""), c.leftInCommandFile);
+    EXPECT_EQ(ScriptView::IfOpen(), view);
+    EXPECT_TRUE(PumpUntil([view] { return ui::test::ShownOnScreen(view); }));
+  }
 }
 
 }  // namespace

@@ -554,3 +554,74 @@ TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
   ASSERT_EQ(Until(ardix_.version, 323), 323);
   EXPECT_EQ(TmpFiles(tmp, "recovered_"), raw);
 }
+
+namespace {
+
+// A folder outside the base folder, removed at the end.
+struct OutsideFolder {
+  OutsideFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvo_outside_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~OutsideFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+// The library never follows a link at the clients' lock or queue file: a
+// link at the queue leaves the calls served and the file it names as it
+// was; a link at the lock refuses every call with -3 before a command is
+// written. Nothing is created where a dangling link points.
+TEST_F(NelvoProgram, ClientsNeverFollowALinkAtTheLockOrTheQueue) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+  OutsideFolder outside;
+  ASSERT_FALSE(outside.path.empty());
+  const fs::path tmp = base_.path() / "tmp";
+  const fs::path lock = tmp / "__cmd.lock";
+  const fs::path queue = tmp / "__cmd.queue";
+  const fs::path nowhere = outside.path / "nowhere";
+  const fs::path kept = outside.path / "kept.bin";
+  std::string bytes;
+  for (int i = 0; i < 50; ++i) bytes += static_cast<char>(0xA0 + i);
+  ASSERT_TRUE(platform::AtomicWrite(kept, bytes));
+  const auto link = [](const fs::path& target, const fs::path& at) {
+    std::error_code ec;
+    fs::remove(at, ec);
+    fs::create_symlink(target, at, ec);
+    return !ec;
+  };
+
+  ASSERT_TRUE(link(nowhere, queue));
+  EXPECT_EQ(ardix_.version(), 323);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+
+  ASSERT_TRUE(link(kept, queue));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ardix_.version(), 323) << i;
+  int32_t v[9] = {};
+  EXPECT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), 0);
+  EXPECT_EQ(platform::ReadFile(kept).value_or("<none>"), bytes);
+
+  for (const fs::path& target : {nowhere, kept}) {
+    SCOPED_TRACE(target.filename().string());
+    ASSERT_TRUE(link(target, lock));
+    EXPECT_EQ(ardix_.version(), -3);
+    EXPECT_EQ(ardix_.action_status(), -3);
+    EXPECT_EQ(ardix_.connected(), -3);
+    EXPECT_EQ(ardix_.hw_get(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]), -3);
+    EXPECT_EQ(ardix_.open(), -3);
+    EXPECT_FALSE(platform::Exists(tmp / "__cmd.txt"));
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  EXPECT_EQ(platform::ReadFile(kept).value_or("<none>"), bytes);
+
+  // Both files plain again: served as before.
+  fs::remove(lock);
+  fs::remove(queue);
+  EXPECT_EQ(ardix_.version(), 323);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(queue)));
+}
