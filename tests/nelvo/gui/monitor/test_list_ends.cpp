@@ -49,7 +49,7 @@ class ListEnds : public ::testing::Test {
     nelvo::settings::ListText().text_size = 0;
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
+    frame_->SetClientSize(ClientSize());
     frame_->status_bar()->timer().Stop();
     nelvo::gui_test::Redraw(frame_);
     panel_ = frame_->monitor_panel();
@@ -77,11 +77,15 @@ class ListEnds : public ::testing::Test {
     for (int i = 0; i < kWrites; ++i) t.Frame(test::Access(kOpWrite, 1, 0x10, uint8_t(i)));
     for (int i = 0; i < kNaks; ++i) t.Frame(test::Access(kOpWrite, 3, 0x10, uint8_t(i), false, true));
     for (int i = 0; i < kReads; ++i) t.Frame(test::Access(kOpRead, 2, 0x40 + (i % 8), uint8_t(i)));
+    MoreTraffic(t);
     t.End();
     t.Close();
     Bin2Message decoder;
     ASSERT_EQ(decoder.ParseRec(trace), 0);
   }
+  virtual wxSize ClientSize() const { return {1500, 900}; }
+  // Frames after the ones above.
+  virtual void MoreTraffic(nelvo::test::TraceBuilder&) {}
   // A click in the middle of a control, as a user makes it.
   void Click(wxWindow* w) {
     ASSERT_NE(w, nullptr);
@@ -113,6 +117,53 @@ class ListEnds : public ::testing::Test {
     for (size_t n = 0; n < heads.size(); ++n)
       if (heads[n] < first || heads[n] != last - (heads.size() - 1 - n)) return false;
     return true;
+  }
+
+  // The strip's list button, then the list of its kind drawn.
+  void ShowList(int button, int kind) {
+    Click(frame_->top_labels()->control(button));
+    ASSERT_TRUE(PumpUntil([kind] { return views::g_listState.listKind == kind; }));
+    nelvo::gui_test::Redraw(panel_);
+  }
+  // "Go to frame" with the frame's number in its field.
+  void GoToFrame(uint32_t frame) {
+    auto* field = dynamic_cast<wxTextCtrl*>(frame_->top_labels()->control(views::kIdFrameNumber));
+    ASSERT_NE(field, nullptr);
+    field->SetValue(std::to_string(frame));
+    Click(frame_->top_labels()->control(views::kIdGoToFrame));
+    nelvo::gui_test::Redraw(panel_);
+    ASSERT_FALSE(Heads().empty());
+    ASSERT_EQ(Heads().front(), frame) << ::testing::PrintToString(Heads());
+  }
+  // Whether the frame's row is in the list, whole above the data notebook.
+  bool InSight(uint32_t frame) {
+    const int bottom = panel_->data_notebook()->GetPosition().y;
+    for (const views::Item& i : panel_->last_screen().items)
+      if (i.shape == views::Shape::kRowHead && i.label.find("Frame") != std::string::npos &&
+          std::stoul(i.value) == frame)
+        return i.y >= 0 && i.y + i.h <= bottom;
+    return false;
+  }
+  // Page Down, Page Down again and a notch down with the pointer over the
+  // list: after each the list shows `last`, its last row, in sight.
+  void EndStepsKeepInSight(uint32_t last, const std::string& shots) {
+    qvo::test::Input sim;
+    const wxRect r = panel_->GetScreenRect();
+    ASSERT_TRUE(sim.MouseMove(r.x + r.width / 3, r.y + r.height / 3));
+    ASSERT_TRUE(sim.MouseClick());
+    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel_; })) << "the click gave no focus";
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"Page Down", [&] { return sim.Char(WXK_PAGEDOWN); }},
+        {"a second Page Down", [&] { return sim.Char(WXK_PAGEDOWN); }},
+        {"a notch down", [] { return WheelNotch(true); }},
+    };
+    for (const auto& [how, step] : steps) {
+      ASSERT_TRUE(step()) << how << ": no input";
+      nelvo::gui_test::Redraw(panel_);
+      EXPECT_TRUE(InSight(last)) << "after " << how << ": " << ::testing::PrintToString(Heads());
+    }
+    if (const char* dir = std::getenv("QVO_SHOT_DIR"))
+      EXPECT_TRUE(nelvo::gui_test::Screenshot(panel_).SaveFile(std::string(dir) + "/" + shots + ".png", wxBITMAP_TYPE_PNG));
   }
 
   qvo::test::TempBase base_;
@@ -180,6 +231,59 @@ TEST_F(ListEnds, WheelNotchesPastTheEndStayOnTheLastPage) {
   ASSERT_TRUE(sim.MouseClick());
   ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel_; })) << "the click gave no focus";
   stepsUntilThePageIsBack("Down", [&] { return sim.Char(WXK_DOWN); });
+}
+
+// The Exploded list draws one message a page, whatever page size the list
+// before it had: Page Down from the last frame but one shows the last
+// frame, and so does every step past it.
+TEST_F(ListEnds, TheExplodedListEndsOnTheLastMessage) {
+  constexpr uint32_t kLast = kWrites + kNaks + kReads;
+  ShowList(views::kIdExploded, views::kListExploded);
+  GoToFrame(kLast - 1);
+  ASSERT_EQ(Heads(), std::vector<uint32_t>{kLast - 1});
+  EndStepsKeepInSight(kLast, "exploded_list_end");
+  EXPECT_EQ(Heads(), std::vector<uint32_t>{kLast});
+}
+
+// Filtered to device 1's writes (frames 1 to 20), the Exploded list's Page
+// Down at its end shows the last of them, not one a page back.
+TEST_F(ListEnds, TheFilteredExplodedListEndsOnTheLastMatch) {
+  Click(frame_->top_labels()->control(views::kIdFilter));
+  Click(FilterControl(6068));  // "Write"
+  Click(FilterControl(views::kIdFilterDevice0 + 1));
+  Click(FilterControl(views::kIdFilterInclude));
+  Settle();
+  ASSERT_TRUE(views::g_listState.filterOn);
+  ShowList(views::kIdExploded, views::kListExploded);
+  GoToFrame(kWrites - 1);
+  EndStepsKeepInSight(kWrites, "exploded_filtered_list_end");
+  EXPECT_EQ(Heads(), std::vector<uint32_t>{kWrites});
+}
+
+namespace {
+
+constexpr int kBankSwitches = 60;  // after the reads, to bank 0 and 1 in turn
+
+// A trace whose Bank/SSP list is longer than a screen, in a frame so
+// narrow that each of its rows takes two lines.
+class BankListEnd : public ListEnds {
+ protected:
+  wxSize ClientSize() const override { return {1000, 900}; }
+  void MoreTraffic(nelvo::test::TraceBuilder& t) override {
+    for (int i = 0; i < kBankSwitches; ++i) t.Frame(nelvo::test::Access(nelvo::kOpWrite, 1, i % 2 ? 0x70 : 0x60, 1));
+  }
+};
+
+}  // namespace
+
+// The Bank/SSP list's rows are taller than its page counts: Page Down from
+// one of its last rows, again, and a notch keep its last row in sight.
+TEST_F(BankListEnd, TheBankListKeepsItsLastRowInSight) {
+  constexpr uint32_t kLast = kWrites + kNaks + kReads + kBankSwitches;
+  ShowList(views::kIdBankSsp, views::kListBankSsp);
+  GoToFrame(kLast - 5);
+  ASSERT_TRUE(InSight(kLast)) << ::testing::PrintToString(Heads());
+  EndStepsKeepInSight(kLast, "bank_list_end");
 }
 
 // NAK'd accesses carry no device bits: "Write", "NAK" and device 3 keep
