@@ -2,7 +2,7 @@
 // The right-hand panel: its preset page of play buttons in sets (the recent
 // files, and sets read from preset-button files), shown beside the canvas
 // at the width of the page the top strip opened. A page taller than the
-// canvas beside it scrolls.
+// room of the row it stands in scrolls.
 // The top strip is MyTopLabels.
 #include <wx/wx.h>
 
@@ -31,14 +31,14 @@ class MyRightLabels : public wxPanel, public nelvo::gui::RecentFilesPanel {
                 const wxSize& size);
   void RefreshPresetPage() override;
 
-  // The panel is as high as the canvas beside it.
+  // The panel is as high as the room of the row it stands in.
   void SetHeightSource(std::function<int()> height) { height_ = std::move(height); }
   // Switches to a page (1 presets, 2 data configuration, 3 filter, 4
   // inject); the page already shown stays as it is.
   void SetPanelMode(int page);
   // Gives the panel the width of a page, 0 the collapsed panel.
   void SetPanelWidth(int page);
-  // After the canvas beside it changed its height: lets the page scroll,
+  // After its row changed its height: lets the page scroll,
   // or no longer; true when the panel wants another size.
   bool RefitPage();
   // The page last switched to, -1 before the first.

@@ -15,7 +15,16 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, nelvo::gui::FrameHost& fram
   monitor_->Attach(canvas_, [this] { return top_->GetClientSize().x - right_->GetClientSize().x; });
   top_->SetMonitorPanel(monitor_);
   monitor_->SetStrip(top_);
-  right_->SetHeightSource([this] { return canvas_ ? canvas_->GetClientSize().y : 0; });
+  // The room of the row the panel stands in, from its top to the bottom,
+  // less the canvas's border: as high as the canvas's inside where it
+  // shows, and the same where the monitor panel hides it (a hidden canvas
+  // keeps its old height).
+  right_->SetHeightSource([this] {
+    if (!canvas_) return 0;
+    const int border = canvas_->GetSize().y - canvas_->GetClientSize().y;
+    const int room = GetClientSize().y - row_->GetPosition().y - border;
+    return room > 0 ? room : canvas_->GetClientSize().y;
+  });
   // Shrunk until a strip page gives it its width.
   monitor_->SetShown(false);
   SetCursor(wxCursor(wxCURSOR_ARROW));
@@ -25,13 +34,13 @@ MyScrolledWindow::MyScrolledWindow(wxWindow* parent, nelvo::gui::FrameHost& fram
   top_row->Add(20, 40);
   top_row->Add(top_, 1, wxEXPAND);
   main->Add(top_row, 0, wxEXPAND);
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(right_, 0);
-  row->Add(monitor_, 0, wxEXPAND);
+  row_ = new wxBoxSizer(wxHORIZONTAL);
+  row_->Add(right_, 0);
+  row_->Add(monitor_, 0, wxEXPAND);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(canvas_, 1, wxEXPAND);
-  row->Add(column, 1, wxEXPAND);
-  main->Add(row, 1, wxEXPAND);
+  row_->Add(column, 1, wxEXPAND);
+  main->Add(row_, 1, wxEXPAND);
   SetSizer(main);
 
   Bind(wxEVT_PAINT, &MyScrolledWindow::OnPaint, this);
@@ -51,7 +60,7 @@ void MyScrolledWindow::OnPaint(wxPaintEvent&) { wxPaintDC dc(this); }
 void MyScrolledWindow::OnSize(wxSizeEvent&) {
   Layout();
   // The panel's width follows the strip's, known only after this layout;
-  // the right-hand page may scroll in the canvas's new height.
+  // the right-hand page may scroll in the row's new height.
   const bool monitor = monitor_->ApplyShownSize();
   const bool right = right_->RefitPage();
   if (monitor || right) Layout();

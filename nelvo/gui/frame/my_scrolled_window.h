@@ -37,6 +37,7 @@ class MyScrolledWindow : public wxWindow {
   MyTopLabels* top_;
   MyRightLabels* right_;
   MyMonitorPanel* monitor_;
+  wxBoxSizer* row_ = nullptr;  // the right-hand panel, the monitor panel and the canvas
   // The canvas can go before its siblings: nothing reaches it afterwards.
   wxWeakRef<MyCanvas> canvas_;
 };

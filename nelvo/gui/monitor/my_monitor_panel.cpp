@@ -568,10 +568,20 @@ void MyMonitorPanel::ReloadListKind() {
 }
 
 void MyMonitorPanel::ClampListStart() {
-  const views::ListSettings settings = MyMonitorPanelCurrentSettings();
+  wxClientDC dc(this);
+  ClampListStart(dc);
+}
+
+void MyMonitorPanel::ClampListStart(wxDC& dc) {
+  const views::SyntheticInput in = ListInput();
   const int64_t start = ListStart();
-  const int64_t clamped =
-      views::ClampToLastPage(start, views::ShownListRecords(settings), views::g_listState.listPageRows);
+  const std::optional<uint64_t> records = views::ShownListRecords(in.settings);
+  // The data notebook covers the bottom of the list area.
+  const int visibleBottom = dataNotebook_->IsShown() ? dataNotebook_->GetPosition().y : in.height;
+  nelvo::gui::WxMeasurer measure(dc, widths_);
+  const int64_t clamped = views::ClampToLastPage(start, records, views::g_listState.listPageRows, [&](int64_t from) {
+    return views::MonitorPageShowsEnd(in, measure, from, *records, visibleBottom);
+  });
   if (clamped != start) SetListStart(clamped);
 }
 
@@ -597,7 +607,7 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   ReloadListKind();
   // A start searched in a shorter new file, or moved past its last row (by
   // the wheel, a key or the scroll bar), would show nothing.
-  ClampListStart();
+  ClampListStart(dc);
   if (views::g_listState.listKind == views::kListSynthetic) DrawSyntheticList(dc, false);
   DrawMessageListKinds(dc);
   DrawListNotice(dc);
@@ -628,8 +638,8 @@ void MyMonitorPanel::DrawListNotice(wxDC& dc) {
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
-void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilder build) {
-  views::ListState& s = views::g_listState;
+views::SyntheticInput MyMonitorPanel::ListInput() const {
+  const views::ListState& s = views::g_listState;
   const wxSize c = GetClientSize();
   views::SyntheticInput in;
   in.settings = MyMonitorPanelCurrentSettings();
@@ -645,7 +655,12 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
   in.restoreMark = restoreMark_;
   in.describe = views::ProgramDescribeContext();
+  return in;
+}
 
+void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilder build) {
+  views::ListState& s = views::g_listState;
+  const views::SyntheticInput in = ListInput();
   nelvo::gui::WxMeasurer measure(dc, widths_);
   views::SyntheticOutput out = build(in, measure);
 

@@ -88,8 +88,11 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   void SetListStart(int64_t v);
   void ReloadListKind();
   // Moves a start that would draw no row (past the end of the shown list's
-  // file, or on the records without rows that end it) to its last page.
+  // file, or on the records without rows that end it) to its last page, one
+  // that ends on the list's last row in sight. The paint measures its texts
+  // with its own device context.
   void ClampListStart();
+  void ClampListStart(wxDC& dc);
   // "Go to frame".
   void ReadListIndex(uint32_t frame);
   void FindStartByFrameTime();
@@ -206,6 +209,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   using ListBuilder = std::function<nelvo::views::SyntheticOutput(const nelvo::views::SyntheticInput&,
                                                                   const nelvo::views::TextMeasurer&)>;
   void DrawSyntheticList(wxDC& dc, bool searchList, ListBuilder build = nelvo::views::BuildSyntheticScreen);
+  // What the list builders lay the shown list out from.
+  nelvo::views::SyntheticInput ListInput() const;
   void DrawMessageListKinds(wxDC& dc);  // Detailed, Application, Exploded, Search, event lists
   void DrawExplodedList(wxDC& dc);
   void DrawSearchList(wxDC& dc);

@@ -6,7 +6,12 @@
 #include <cstdio>
 
 #include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/views/lists/application_list.h"
+#include "nelvo/backend/views/lists/detailed_list.h"
+#include "nelvo/backend/views/lists/event_lists.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
 #include "nelvo/backend/views/lists/search_list.h"
+#include "nelvo/backend/views/lists/synthetic_list.h"
 #include "platform/files.h"
 
 namespace nelvo::views {
@@ -305,10 +310,60 @@ std::optional<uint64_t> ShownListRecords(const ListSettings& s) {
   return shown;
 }
 
-int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows) {
+int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows,
+                        const std::function<bool(int64_t)>& pageShowsEnd) {
   if (!records || start < 0 || static_cast<uint64_t>(start) < *records) return start;
+  if (*records == 0) return 0;
   const uint64_t page = pageRows > 0 ? static_cast<uint64_t>(pageRows) : 1;
-  return *records > page ? static_cast<int64_t>(*records - page) : 0;
+  int64_t shortOf = *records > page ? static_cast<int64_t>(*records - page) : 0;
+  if (!pageShowsEnd || pageShowsEnd(shortOf)) return shortOf;
+  // A later start shows fewer rows: the first one whose page still ends on
+  // the last row. Its own row alone is the last resort.
+  auto shows = static_cast<int64_t>(*records - 1);
+  while (shows - shortOf > 1) {
+    const int64_t mid = shortOf + (shows - shortOf) / 2;
+    if (pageShowsEnd(mid)) shows = mid;
+    else shortOf = mid;
+  }
+  return shows;
+}
+
+bool MonitorPageShowsEnd(const SyntheticInput& in, const TextMeasurer& measure, int64_t start, uint64_t records,
+                         int visibleBottom) {
+  SyntheticInput from = in;
+  from.listStart = from.previousListStart = start;  // no lost-frame skip either way
+  Screen screen;
+  int read = 0;
+  auto take = [&](SyntheticOutput out) {
+    screen = std::move(out.screen);
+    read = out.recordsRead;
+  };
+  switch (in.settings.kind) {
+    case kListSynthetic: take(BuildSyntheticScreen(from, measure)); break;
+    case kListDetailed: take(BuildDetailedScreen(from, measure)); break;
+    case kListApplication: take(BuildApplicationScreen(from, measure)); break;
+    case kListExploded: take(BuildExplodedScreen(from, measure).list); break;
+    case kListSearch: {
+      SearchListInput search;
+      search.folder = in.settings.folder;
+      search.listStart = start;
+      search.width = in.width;
+      search.height = in.height;
+      search.listTextSize = in.listTextSize;
+      search.describe = in.describe;
+      SearchListOutput out = BuildSearchScreen(search, measure);
+      screen = std::move(out.screen);
+      read = out.recordsRead;
+      break;
+    }
+    default:
+      if (in.settings.kind < kListBankSsp || in.settings.kind > kListErrors) return true;
+      take(BuildEventListScreen(from, measure));
+      break;
+  }
+  if (static_cast<uint64_t>(start) + static_cast<uint64_t>(read) < records) return false;
+  return std::all_of(screen.items.begin(), screen.items.end(),
+                     [visibleBottom](const Item& i) { return i.y + i.h <= visibleBottom; });
 }
 
 std::string ListNotice(const ListNoticeInput& in) {

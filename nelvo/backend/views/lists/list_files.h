@@ -6,12 +6,16 @@
 // none reads a whole large index.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "nelvo/backend/core/index_files.h"
 
 namespace nelvo::views {
+
+struct SyntheticInput;
+class TextMeasurer;
 
 // List kinds.
 inline constexpr int kListExploded = 2;
@@ -142,13 +146,23 @@ bool ListDrawsRow(int kind, uint8_t type);
 // nothing but records without rows: it moves to the last page of the rows
 // that draw (0 when they are fewer than a page). Files still being written
 // are left alone, as is a start with a row at or below it.
+// The page is pageRows records, or fewer where the list would not show the
+// last row from there (its rows take more room than its page counts, or it
+// draws one message a page): pageShowsEnd(start) tells, and without it the
+// page counts as shown.
 // ShownListRecords: the records of the file the list shows up to and with
 // the last one that draws a row, read back from the file's end over at most
 // kTailRecordsRead records (when none of those draws, the ones before them
 // count as drawing); nullopt when the file cannot be read.
 inline constexpr uint64_t kTailRecordsRead = 1024;
 std::optional<uint64_t> ShownListRecords(const ListSettings& s);
-int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows);
+int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows,
+                        const std::function<bool(int64_t)>& pageShowsEnd = {});
+// Whether the monitor panel's list (in.settings.kind, at in.width x
+// in.height), drawn from `start`, shows the last of `records` records
+// with rows, and every row whole above `visibleBottom`.
+bool MonitorPageShowsEnd(const SyntheticInput& in, const TextMeasurer& measure, int64_t start, uint64_t records,
+                         int visibleBottom);
 
 // What the list area says when it shows no rows for a reason the user
 // cannot see: the file of the list cannot be read (missing, cut short or

@@ -303,6 +303,57 @@ TEST_F(ListSearch, RecordsWithoutRowsAtTheEndDoNotCountAsShown) {
   EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(10 + kTailRecordsRead));
 }
 
+// The last page ends on the list's last row in sight: the page counted
+// back from the end when it shows that row, else the first later start
+// that does, else the last row alone.
+TEST_F(ListSearch, TheLastPageEndsOnTheLastRowInSight) {
+  EXPECT_EQ(ClampToLastPage(600, 526, 20, [](int64_t) { return true; }), 506);
+  EXPECT_EQ(ClampToLastPage(600, 526, 20, [](int64_t s) { return s >= 515; }), 515);
+  EXPECT_EQ(ClampToLastPage(526, 526, 20, [](int64_t) { return false; }), 525);
+  EXPECT_EQ(ClampToLastPage(525, 526, 20, [](int64_t) { return false; }), 525);  // its row is there
+  EXPECT_EQ(ClampToLastPage(9, 0, 20, [](int64_t) { return false; }), 0);
+
+  std::filesystem::create_directories(tmp);
+  FixedMeasurer measure;
+  SyntheticInput in;
+  in.width = 1600;
+  in.height = 1000;
+  // The Exploded list: one message a page, with the clock rows before it.
+  std::vector<IndexRecord> records;
+  for (uint32_t n = 1; n <= 10; ++n) records.push_back(Rec(kIdxFrame, n, n, 0));
+  records.push_back(Rec(kIdxClockStop, 0, 11, 0));
+  records.push_back(Rec(kIdxClockRestart, 0, 12, 0));
+  records.push_back(Rec(kIdxFrame, 11, 13, 0));
+  records.push_back(Rec(kIdxEnd, 0, 13, 0));
+  WriteIndex(tmp / "sf.idx", records);
+  in.settings = Settings(kListExploded);
+  std::optional<uint64_t> shown = ShownListRecords(in.settings);
+  ASSERT_EQ(shown, std::optional<uint64_t>(13));
+  auto showsEnd = [&](int bottom) {
+    return [&, bottom](int64_t from) { return MonitorPageShowsEnd(in, measure, from, *shown, bottom); };
+  };
+  EXPECT_EQ(ClampToLastPage(14, shown, 7, showsEnd(970)), 10);
+
+  // The Bank/SSP list counts a page of more rows than the list area holds
+  // below a tall data notebook.
+  records.clear();
+  for (uint32_t n = 1; n <= 40; ++n) {
+    records.push_back(Rec(kIdxFrame, n, n, 0));
+    test::SetCommand(records.back(), kOpWrite, 1, n % 2 ? 0x60 : 0x70);
+  }
+  WriteIndex(tmp / "ssp.idx", records);
+  in.settings = Settings(kListBankSsp);
+  shown = ShownListRecords(in.settings);
+  ASSERT_EQ(shown, std::optional<uint64_t>(40));
+  const int pageRows = in.height / 30 * 70 / 100;
+  const int64_t start = ClampToLastPage(40, shown, pageRows, showsEnd(300));
+  EXPECT_GT(start, 40 - pageRows);
+  EXPECT_TRUE(showsEnd(300)(start));
+  EXPECT_FALSE(showsEnd(300)(start - 1));
+  // With the notebook folded the whole page has room.
+  EXPECT_EQ(ClampToLastPage(40, shown, pageRows, showsEnd(970)), 40 - pageRows);
+}
+
 // Which records draw a row is what each list's own screen draws for a
 // record of that type alone.
 TEST_F(ListSearch, RowRecordsAreThoseTheListsDraw) {

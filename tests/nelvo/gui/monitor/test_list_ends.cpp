@@ -1,6 +1,8 @@
 // A trace longer than a page opens on its last page; a filter, a search or
 // the wheel that leaves the list start past the end of the file the list
 // then reads still shows rows, and a filter that keeps nothing says so.
+// Page Down and the wheel at a list's end leave its last row in sight, and
+// beside the list the filter page scrolls in the room it has.
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
@@ -13,12 +15,14 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/views/frame/filter_page.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/my_scrolled_window.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/right_panel_pages.h"
@@ -27,6 +31,8 @@
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/readable_check.h"
+#include "tests/support/wx_drawn.h"
 #include "tests/support/wx_input.h"
 
 namespace views = nelvo::views;
@@ -49,7 +55,7 @@ class ListEnds : public ::testing::Test {
     nelvo::settings::ListText().text_size = 0;
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
+    if (ClientSize() != wxDefaultSize) frame_->SetClientSize(ClientSize());
     frame_->status_bar()->timer().Stop();
     nelvo::gui_test::Redraw(frame_);
     panel_ = frame_->monitor_panel();
@@ -77,11 +83,16 @@ class ListEnds : public ::testing::Test {
     for (int i = 0; i < kWrites; ++i) t.Frame(test::Access(kOpWrite, 1, 0x10, uint8_t(i)));
     for (int i = 0; i < kNaks; ++i) t.Frame(test::Access(kOpWrite, 3, 0x10, uint8_t(i), false, true));
     for (int i = 0; i < kReads; ++i) t.Frame(test::Access(kOpRead, 2, 0x40 + (i % 8), uint8_t(i)));
+    MoreTraffic(t);
     t.End();
     t.Close();
     Bin2Message decoder;
     ASSERT_EQ(decoder.ParseRec(trace), 0);
   }
+  // wxDefaultSize: the size the frame opens at.
+  virtual wxSize ClientSize() const { return {1500, 900}; }
+  // Frames after the ones above.
+  virtual void MoreTraffic(nelvo::test::TraceBuilder&) {}
   // A click in the middle of a control, as a user makes it.
   void Click(wxWindow* w) {
     ASSERT_NE(w, nullptr);
@@ -92,6 +103,15 @@ class ListEnds : public ::testing::Test {
     ASSERT_TRUE(sim.MouseClick());
   }
   wxWindow* FilterControl(int id) { return frame_->right_labels()->filter_page().control(id); }
+  // "Write", device 1 and "Include" on the filter page: frames 1 to kWrites.
+  void FilterTheWritesToDevice1() {
+    Click(frame_->top_labels()->control(views::kIdFilter));
+    Click(FilterControl(6068));  // "Write"
+    Click(FilterControl(views::kIdFilterDevice0 + 1));
+    Click(FilterControl(views::kIdFilterInclude));
+    Settle();
+    ASSERT_TRUE(views::g_listState.filterOn);
+  }
   // Waits for the filter or search worker, then for the paint it asks for.
   void Settle() {
     ASSERT_TRUE(PumpUntil([&] { return !frame_->canvas()->index_jobs_busy(); }));
@@ -115,6 +135,54 @@ class ListEnds : public ::testing::Test {
     return true;
   }
 
+  // The strip's list button, then the list of its kind drawn.
+  void ShowList(int button, int kind) {
+    Click(frame_->top_labels()->control(button));
+    ASSERT_TRUE(PumpUntil([kind] { return views::g_listState.listKind == kind; }));
+    nelvo::gui_test::Redraw(panel_);
+  }
+  // "Go to frame" with the frame's number in its field.
+  void GoToFrame(uint32_t frame) {
+    auto* field = dynamic_cast<wxTextCtrl*>(frame_->top_labels()->control(views::kIdFrameNumber));
+    ASSERT_NE(field, nullptr);
+    field->SetValue(std::to_string(frame));
+    Click(frame_->top_labels()->control(views::kIdGoToFrame));
+    nelvo::gui_test::Redraw(panel_);
+    ASSERT_FALSE(Heads().empty());
+    ASSERT_EQ(Heads().front(), frame) << ::testing::PrintToString(Heads());
+  }
+  // Whether the frame's row is in the list, whole above the data notebook.
+  bool InSight(uint32_t frame) {
+    const int bottom = panel_->data_notebook()->GetPosition().y;
+    for (const views::Item& i : panel_->last_screen().items)
+      if (i.shape == views::Shape::kRowHead && i.label.find("Frame") != std::string::npos &&
+          std::stoul(i.value) == frame)
+        return i.y >= 0 && i.y + i.h <= bottom;
+    return false;
+  }
+  // Page Down, Page Down again and a notch down with the pointer over the
+  // list: after each the list shows `last`, its last row, in sight.
+  void EndStepsKeepInSight(uint32_t last, const std::string& shots) {
+    qvo::test::Input sim;
+    const wxRect r = panel_->GetScreenRect();
+    ASSERT_TRUE(sim.MouseMove(r.x + r.width / 3, r.y + r.height / 3));
+    ASSERT_TRUE(sim.MouseClick());
+    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel_; })) << "the click gave no focus";
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"Page Down", [&] { return sim.Char(WXK_PAGEDOWN); }},
+        {"a second Page Down", [&] { return sim.Char(WXK_PAGEDOWN); }},
+        {"a notch down", [] { return WheelNotch(true); }},
+    };
+    for (const auto& [how, step] : steps) {
+      ASSERT_TRUE(step()) << how << ": no input";
+      nelvo::gui_test::Redraw(panel_);
+      EXPECT_TRUE(InSight(last)) << "after " << how << ": " << ::testing::PrintToString(Heads());
+    }
+    if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+      EXPECT_TRUE(nelvo::gui_test::Screenshot(panel_).SaveFile(std::string(dir) + "/" + shots + ".png", wxBITMAP_TYPE_PNG));
+    }
+  }
+
   qvo::test::TempBase base_;
   MyFrame* frame_ = nullptr;
   MyMonitorPanel* panel_ = nullptr;
@@ -125,12 +193,7 @@ class ListEnds : public ::testing::Test {
 // Device 1's writes all lie before the last page: the filtered list opens
 // on its own last page, not past its end.
 TEST_F(ListEnds, AFilterAppliedOnTheLastPageShowsWhatItKeeps) {
-  Click(frame_->top_labels()->control(views::kIdFilter));
-  Click(FilterControl(6068));  // "Write"
-  Click(FilterControl(views::kIdFilterDevice0 + 1));
-  Click(FilterControl(views::kIdFilterInclude));
-  Settle();
-  ASSERT_TRUE(views::g_listState.filterOn);
+  ASSERT_NO_FATAL_FAILURE(FilterTheWritesToDevice1());
   EXPECT_TRUE(EndsOn(1, kWrites)) << ::testing::PrintToString(Heads());
   EXPECT_EQ(panel_->list_notice(), "");
 }
@@ -180,6 +243,54 @@ TEST_F(ListEnds, WheelNotchesPastTheEndStayOnTheLastPage) {
   ASSERT_TRUE(sim.MouseClick());
   ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel_; })) << "the click gave no focus";
   stepsUntilThePageIsBack("Down", [&] { return sim.Char(WXK_DOWN); });
+}
+
+// The Exploded list draws one message a page, whatever page size the list
+// before it had: Page Down from the last frame but one shows the last
+// frame, and so does every step past it.
+TEST_F(ListEnds, TheExplodedListEndsOnTheLastMessage) {
+  constexpr uint32_t kLast = kWrites + kNaks + kReads;
+  ShowList(views::kIdExploded, views::kListExploded);
+  GoToFrame(kLast - 1);
+  ASSERT_EQ(Heads(), std::vector<uint32_t>{kLast - 1});
+  EndStepsKeepInSight(kLast, "exploded_list_end");
+  EXPECT_EQ(Heads(), std::vector<uint32_t>{kLast});
+}
+
+// Filtered to device 1's writes (frames 1 to 20), the Exploded list's Page
+// Down at its end shows the last of them, not one a page back.
+TEST_F(ListEnds, TheFilteredExplodedListEndsOnTheLastMatch) {
+  ASSERT_NO_FATAL_FAILURE(FilterTheWritesToDevice1());
+  ShowList(views::kIdExploded, views::kListExploded);
+  GoToFrame(kWrites - 1);
+  EndStepsKeepInSight(kWrites, "exploded_filtered_list_end");
+  EXPECT_EQ(Heads(), std::vector<uint32_t>{kWrites});
+}
+
+namespace {
+
+constexpr int kBankSwitches = 60;  // after the reads, to bank 0 and 1 in turn
+
+// A trace whose Bank/SSP list is longer than a screen, in a frame so
+// narrow that each of its rows takes two lines.
+class BankListEnd : public ListEnds {
+ protected:
+  wxSize ClientSize() const override { return {1000, 900}; }
+  void MoreTraffic(nelvo::test::TraceBuilder& t) override {
+    for (int i = 0; i < kBankSwitches; ++i) t.Frame(nelvo::test::Access(nelvo::kOpWrite, 1, i % 2 ? 0x70 : 0x60, 1));
+  }
+};
+
+}  // namespace
+
+// The Bank/SSP list's rows are taller than its page counts: Page Down from
+// one of its last rows, again, and a notch keep its last row in sight.
+TEST_F(BankListEnd, TheBankListKeepsItsLastRowInSight) {
+  constexpr uint32_t kLast = kWrites + kNaks + kReads + kBankSwitches;
+  ShowList(views::kIdBankSsp, views::kListBankSsp);
+  GoToFrame(kLast - 5);
+  ASSERT_TRUE(InSight(kLast)) << ::testing::PrintToString(Heads());
+  EndStepsKeepInSight(kLast, "bank_list_end");
 }
 
 // NAK'd accesses carry no device bits: "Write", "NAK" and device 3 keep
@@ -249,4 +360,73 @@ TEST_F(ListEnds, ADoubleClickIntoTheTimeBarMovesTheList) {
   // The panel's own paint shows the new place: nothing else repaints it.
   EXPECT_TRUE(PumpUntil([&] { return panel_->paints() > paints && !Heads().empty() && Heads().front() == wanted; }))
       << ::testing::PrintToString(Heads()) << " wanted " << wanted;
+}
+
+namespace {
+
+// The frame at the size it opens at; the list in the monitor panel hides
+// the canvas.
+class FilterPageRoom : public ListEnds {
+ protected:
+  wxSize ClientSize() const override { return wxDefaultSize; }
+  MyRightLabels* Right() { return frame_->right_labels(); }
+  void Resize(const wxSize& size) {
+    frame_->SetSize(size);
+    // The new size comes back from the X server some rounds later.
+    ASSERT_TRUE(PumpUntil([&] { return frame_->GetSize() == size; })) << frame_->GetSize().x;
+    ASSERT_TRUE(PumpUntil([&] { return panel_->GetRect().GetBottom() == frame_->client()->GetClientSize().y - 1; }))
+        << panel_->GetRect().GetBottom();
+  }
+  // Seen whole: inside the panel, which lies inside the frame's client area.
+  bool Reachable(wxWindow* w) {
+    const wxRect panel = Right()->GetScreenRect().Intersect(frame_->client()->GetScreenRect());
+    return w->IsShownOnScreen() && panel.Contains(w->GetScreenRect());
+  }
+  // Wheels over the page until the control can be clicked, then clicks it:
+  // the filter takes its mode.
+  void WheelToAndClick(int id, uint8_t mode) {
+    qvo::test::Input sim;
+    wxWindow* w = FilterControl(id);
+    for (int notch = 0; notch < 30 && !Reachable(w); ++notch) {
+      const wxRect panel = Right()->GetScreenRect().Intersect(frame_->client()->GetScreenRect());
+      ASSERT_TRUE(sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height / 2));
+      ASSERT_TRUE(WheelNotch(true));
+    }
+    ASSERT_TRUE(Reachable(w)) << nelvo::gui_test::Describe(w) << " stays out of reach below "
+                              << Right()->GetScreenRect().Intersect(frame_->client()->GetScreenRect()).GetBottom();
+    // The toolkit places the moved buttons in its next frame: clicks go by
+    // those places.
+    ASSERT_TRUE(qvo::test::Drawn(Right()));
+    Click(w);
+    EXPECT_TRUE(PumpUntil([&] { return nelvo::Config().MessageFilter().FilterMode == mode; }))
+        << nelvo::gui_test::Describe(w);
+    Settle();
+  }
+  void ExcludeThenOff(const std::string& shot) {
+    EXPECT_TRUE(Right()->scroll_bar()->IsShownOnScreen()) << "no scroll bar";
+    WheelToAndClick(views::kIdFilterExclude, views::kFilterExclude);
+    if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+      EXPECT_TRUE(nelvo::gui_test::Screenshot(Right()).SaveFile(std::string(dir) + "/" + shot + ".png", wxBITMAP_TYPE_PNG));
+    }
+    WheelToAndClick(views::kIdFilterOff, views::kFilterOff);
+  }
+};
+
+}  // namespace
+
+// The filter page's room is that of the row it stands in: after the frame
+// shrinks, and after it grows and shrinks again, the page scrolls to its
+// last buttons.
+TEST_F(FilterPageRoom, TheFilterPageScrollsInItsRowAfterAResize) {
+  ASSERT_FALSE(frame_->canvas()->IsShown());
+  ASSERT_NO_FATAL_FAILURE(Resize({1024, 768}));
+  Click(frame_->top_labels()->control(views::kIdFilter));
+  ASSERT_TRUE(PumpUntil([this] { return Right()->mode() == views::kPanelFilter; }));
+  ExcludeThenOff("filter_page_1024");
+
+  // Larger, the page fits; back at the small size it scrolls again.
+  ASSERT_NO_FATAL_FAILURE(Resize({1600, 1200}));
+  EXPECT_FALSE(Right()->scroll_bar()->IsShown());
+  ASSERT_NO_FATAL_FAILURE(Resize({1024, 768}));
+  ExcludeThenOff("filter_page_1024_again");
 }
