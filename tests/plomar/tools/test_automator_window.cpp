@@ -231,6 +231,34 @@ TEST_F(AutomatorWindowTest, RelativeFoldersLoadAsFullPathsThroughTheRun) {
   EXPECT_EQ(fs::canonical(paths[1]), target / "Init.xml");
 }
 
+// A relative target line that climbs out of a link: it names the folder the
+// system resolves (beside the link's target), where the run then writes.
+TEST_F(AutomatorWindowTest, ARelativeLineThroughALinkNamesTheFolderTheSystemResolves) {
+  ASSERT_TRUE(platform::AtomicWrite(templates_ / "Init.lst", plomar::test::TemplateScript("%DA1", "%RA1", "%RD1")));
+  fs::create_directories(base_ / "other" / "deep" / "real");
+  fs::create_directories(base_ / "other" / "deep" / "sib");
+  fs::create_directories(base_ / "auto" / "sib");
+  fs::create_directory_symlink(base_ / "other" / "deep" / "real", base_ / "auto" / "link");
+  std::string text;
+  for (int line = 0; line < 153; ++line) text += "\r\n";
+  text += "0\r\ntemplates\r\nauto/link/../sib\r\n1\r\n";
+  const fs::path file = base_ / "through_link.adf";
+  ASSERT_TRUE(platform::AtomicWrite(file, text));
+  const fs::path before = fs::current_path();
+  fs::current_path(base_.path());
+  dialogs_.QueuePath(file.string());
+  w_->B_LoadDefinition().Push();
+  fs::current_path(before);
+  const fs::path sib = fs::canonical(base_ / "other" / "deep" / "sib");
+  ASSERT_TRUE(Module1::TargetDir.is_absolute()) << Module1::TargetDir;
+  EXPECT_EQ(fs::canonical(Module1::TargetDir), sib) << Module1::TargetDir;
+  w_->B_Generate().Push();
+  ASSERT_TRUE(PumpUntil([&] { return !w_->Running() && held_.size() == 2; }));
+  EXPECT_TRUE(fs::exists(sib / generation::kAutomatorXmpName));
+  EXPECT_TRUE(fs::exists(sib / "Init.xml"));
+  EXPECT_TRUE(fs::is_empty(base_ / "auto" / "sib"));
+}
+
 TEST_F(AutomatorWindowTest, FolderChoicesAndTheirMessages) {
   ASSERT_TRUE(platform::AtomicWrite(base_ / "file.txt", "x"));
   fs::create_directories(base_ / "empty");
