@@ -1,7 +1,6 @@
 // The stream library editor under Xvfb: opening, its size, the frame
 // picture and its counter, "Test", and a picture of a conflict.
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -16,6 +15,7 @@
 #include "plomar/tools/stream_library_editor.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/popup_menus.h"
 #include "tests/plomar/ui/text_fit.h"
 #include "tests/support/wx_input.h"
 
@@ -240,33 +240,6 @@ TEST_F(StreamLibraryEditorTest, DeleteKeysWorkAfterACancelledDescriptionEdit) {
   }
 }
 
-// Where a row of the open pop-up of a GTK combo box is on the screen: the
-// centre of its menu item in the shown pop-up window.
-std::optional<wxPoint> OpenMenuRow(int row) {
-  std::optional<wxPoint> at;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w != nullptr && !at; w = w->next) {
-    GtkWidget* top = GTK_WIDGET(w->data);
-    if (!gtk_widget_get_mapped(top) || gtk_window_get_window_type(GTK_WINDOW(top)) != GTK_WINDOW_POPUP) continue;
-    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(top));
-    if (menu == nullptr || !GTK_IS_MENU(menu)) continue;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    if (GList* item = g_list_nth(items, static_cast<guint>(row))) {
-      GtkWidget* widget = GTK_WIDGET(item->data);
-      GtkAllocation box;
-      gtk_widget_get_allocation(widget, &box);
-      int x = 0, y = 0, ox = 0, oy = 0;
-      if (gtk_widget_translate_coordinates(widget, top, box.width / 2, box.height / 2, &x, &y)) {
-        gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-        at = wxPoint(ox + x, oy + y);
-      }
-    }
-    g_list_free(items);
-  }
-  g_list_free(windows);
-  return at;
-}
-
 // An option of a pop-up of the stream definition group picked with the
 // mouse hands the focus to T_Dum, out of sight, which keeps it through the
 // arrow keys: two Down presses after the pick change no pop-up of the group.
@@ -289,24 +262,24 @@ TEST_F(StreamLibraryEditorTest, APickedPopupHandsTheFocusOn) {
     SCOPED_TRACE(name);
     ui::PopupMenu& pop = *w.FindAs<ui::PopupMenu>(name);
     ASSERT_NE(pop.ListIndex(), row);
-    auto* combo = static_cast<GtkWidget*>(pop.Widget()->GetHandle());
-    ASSERT_TRUE(GTK_IS_COMBO_BOX(combo));
-    const auto popup_shown = [combo] {
-      gboolean shown = FALSE;
-      g_object_get(combo, "popup-shown", &shown, nullptr);
-      return shown == TRUE;
-    };
-    ASSERT_TRUE(ui::test::Drawn(pop.Widget()));
-    const wxWindow* widget = pop.Widget();
-    ASSERT_TRUE(sim.MouseMove(widget->GetScreenPosition() + wxPoint(widget->GetSize().x / 2, widget->GetSize().y / 2)));
-    ASSERT_TRUE(sim.MouseClick());
-    ASSERT_TRUE(PumpUntil(popup_shown));
+    wxWindow* widget = pop.Widget();
+    ASSERT_TRUE(ui::test::Drawn(widget));
+    // The keyboard opens the list with the pointer clear of it (a late
+    // release over the opening list would pick its row); the mouse picks.
+    const wxRect screen = wxGetClientDisplayRect();
+    ASSERT_TRUE(sim.MouseMove(screen.x + 2, screen.y + 2));
+    widget->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == widget; }));
+    ASSERT_TRUE(sim.Char(WXK_SPACE));
+    ASSERT_TRUE(PumpUntil([&] { return ui::test::PopupShown(widget); }));
     std::optional<wxPoint> option;
-    ASSERT_TRUE(PumpUntil([&] { return (option = OpenMenuRow(row)).has_value(); }));
+    ASSERT_TRUE(PumpUntil([&] { return (option = ui::test::OpenPopupRow(row)).has_value(); }));
     ASSERT_TRUE(sim.MouseMove(*option));
     ASSERT_TRUE(sim.MouseClick());
-    ASSERT_TRUE(PumpUntil([&] { return !popup_shown() && pop.ListIndex() == row; })) << pop.ListIndex();
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dum; })) << "the focus is not on T_Dum";
+    ASSERT_TRUE(PumpUntil([&] { return !ui::test::PopupShown(widget) && pop.ListIndex() == row; }))
+        << pop.ListIndex();
+    // The pick's handler has run: the focus went with it.
+    EXPECT_EQ(wxWindow::FindFocus(), dum) << "the focus is not on T_Dum";
     const std::vector<int> picked = indices();
     for (int press = 0; press < 2; ++press) ASSERT_TRUE(sim.Char(WXK_DOWN));
     ui::test::Pump(0);
