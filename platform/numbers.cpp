@@ -1,6 +1,7 @@
 #include <cstdint>
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,21 @@ std::string FormatReal(double value) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+}
+
+std::string ShownReal(double value, int decimals, size_t width) {
+  if (!std::isfinite(value)) return FormatReal(value);
+  std::string text;
+  for (int d = std::max(decimals, 0); d >= 0; --d) {
+    text = FormatReal(value, d);
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    if (text.size() <= width) break;
+  }
+  return text;
 }
 
 std::string_view Trim(std::string_view text) {

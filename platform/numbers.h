@@ -1,6 +1,7 @@
 #pragma once
 // Numbers in files always use '.' whatever the locale; user input and readers
 // accept '.' and ','.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@ namespace platform {
 std::string FormatReal(double value, int decimals);
 // Shortest text that reads back to the same double, '.' as separator.
 std::string FormatReal(double value);
+// A value to be read, not read back: at most `decimals` decimals, trailing
+// zeros dropped, fewer decimals while the text is longer than `width`
+// characters (down to none); "-0" reads "0". Not finite: as FormatReal.
+std::string ShownReal(double value, int decimals, size_t width);
 
 // Whole text (surrounding blanks allowed) as a real number; ',' or '.' as
 // decimal separator. False, with value untouched, on anything else.

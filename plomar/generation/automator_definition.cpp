@@ -34,14 +34,16 @@ int64_t WholeNumber(const std::string& line) {
 
 // A folder line. A relative one is made absolute against the working folder,
 // which it named while read: the window, a later save and Automator.xmp then
-// carry the full path the analyzer needs wherever it was started.
+// carry the full path the analyzer needs wherever it was started. Its ".."
+// stay: taken away by text, "link/.." would name another folder than the
+// system finds behind the link.
 fs::path FolderLine(const std::string& line) {
   if (platform::Trim(line).empty()) return {};
   const fs::path path(line);
   if (path.is_absolute()) return path;
   std::error_code ec;
   fs::path full = fs::absolute(path, ec);
-  return ec ? fs::path() : full.lexically_normal();
+  return ec ? fs::path() : full;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ using ui::kLockLeft;
 using ui::kLockRight;
 using ui::kLockTop;
 constexpr unsigned kGroup = kLockTop | kLockRight;
+// Left of the client area by more than T_Dum's width.
+constexpr int kDumLeft = -1000;
 
 std::vector<std::string> Numbers(int from, int to) {
   std::vector<std::string> rows;
@@ -135,7 +137,11 @@ void FrameView::CreateControls() {
   group_ = &MakePopup("PopupBlockGroupCount", Numbers(1, 4), 518, 221, 66, 22);
   MakeLabel("Label7", "Block Group Count", 383, 222, 122, 21, kGroup);
   channels_ = &MakePopup("PopActiveChannels", Numbers(1, 8), 517, 275, 67, 22);
-  dum_ = &MakeField("T_Dum", "", 703, 302, 45, 24);
+  // Only a shown field takes the focus on GTK, and in view it hands it on at
+  // the first arrow key: T_Dum is shown, outside the client area (left of
+  // it, held there by its left edge whatever the window's size).
+  dum_ = &Add<ui::TextField>("T_Dum", kDumLeft, 302, 45, 24);
+  dum_->SetLocks(kLockLeft | kLockTop);
   MakeLabel("Label31", "Data Type", 361, 166, 144, 21, kGroup);
   data_type_ = &MakePopup("PopDataType", {"Audio", "BTP / BRA"}, 517, 165, 188, 22);
   sr2_ = &MakeLabel("L_SR2", "BRA Block Size", 356, 478, 152, 20, kGroup);
@@ -177,7 +183,6 @@ void FrameView::CreateControls() {
     l->SetTextColor(ui::Color::RGB(0xEB0B16));
   }
   warning_->SetTextColor(ui::Color::RGB(0x0000FF));
-  dum_->SetVisible(false);
   sr2_->SetVisible(false);
   bra_->SetVisible(false);
   sub_label_->SetVisible(false);
@@ -297,6 +302,7 @@ void FrameView::BindHandlers() {
   e.onDrawGrid = [this] { DrawGrid(); };
   e.onDrawStreams = [this](int64_t mode) { DrawStreams(mode); };
   e.onStreamListRefilled = [this] { RefillStreamList(); };
+  e.onFocusDum = [this] { dum_->Widget()->SetFocus(); };
 }
 
 void FrameView::Event_Open() {

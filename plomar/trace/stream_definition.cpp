@@ -210,8 +210,15 @@ std::optional<double> SampleRateKHz(uint32_t busFrequency, int64_t groupCount, i
 std::string RateText(std::optional<double> kHz) { return kHz ? platform::FormatReal(*kHz) + " kHz" : std::string("-"); }
 
 std::string PayloadRateText(double sampleRate, int64_t groupCount, int64_t interval) {
-  const std::string rate = groupCount > 0 ? platform::FormatReal(sampleRate / static_cast<double>(groupCount)) : "-";
-  return rate + " kHz (interval=" + Decimal(interval) + ")";
+  const std::string tail = " kHz (interval=" + Decimal(interval) + ")";
+  if (groupCount <= 0) return "-" + tail;
+  // Only shown: as the stream library editor writes it, a few decimals and
+  // fewer where the whole text would outgrow its label.
+  constexpr int kDecimals = 3;
+  constexpr size_t kChars = 25;
+  return platform::ShownReal(sampleRate / static_cast<double>(groupCount), kDecimals,
+                             tail.size() < kChars ? kChars - tail.size() : 0) +
+         tail;
 }
 
 int64_t IntervalField(int64_t interval, int64_t groupCount) {

@@ -123,6 +123,8 @@ std::string FramesText(const std::optional<StreamSpan>& span);  // "16 frames"
 // or group count that is not positive.
 std::optional<double> SampleRateKHz(uint32_t busFrequency, int64_t groupCount, int64_t interval);
 std::string RateText(std::optional<double> kHz);  // "48 kHz" or "-"
+// The payload rate with at most three decimals (fewer where the text would
+// pass 25 characters), then " kHz (interval=", the interval and ")".
 std::string PayloadRateText(double sampleRate, int64_t groupCount, int64_t interval);
 // The interval field of a stream: the interval of one sample of a group.
 int64_t IntervalField(int64_t interval, int64_t groupCount);

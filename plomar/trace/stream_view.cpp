@@ -5,10 +5,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 
 namespace plomar {
 namespace {
+
+// The number of the channel rate's label: 144 px hold "Channel Rate : ",
+// these characters and " kHz".
+constexpr size_t kChannelRateChars = 6;
 
 // Upper-case hexadecimal of a 32-bit pattern without leading zeros.
 std::string Hex32(uint32_t value) {
@@ -235,7 +240,9 @@ StreamInfoTexts StreamInfo(const Device& device, const DataPort& port, const Str
   const bool pcm = stream.iSampleLength > 1;
   int64_t block = stream.iBlockGroupCount * stream.iNbrOfChannels * stream.iSampleLength;
   if (pcm && viewFlowMode > 0) block += 2;
-  t.channelRate = "Channel Rate : " + RateText(stream.fSampleRate) + " kHz";
+  // Only shown, in a narrow label: a few decimals, fewer where they would
+  // not fit.
+  t.channelRate = "Channel Rate : " + platform::ShownReal(stream.fSampleRate, 3, kChannelRateChars) + " kHz";
   t.rateCaption = pcm ? "Sample Rate :" : "Bit Rate :";
   t.rate = RateText(pcm ? viewSampleRate : stream.fSampleRate);
   t.rateReadOnly = viewFlowMode == 0;

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -294,11 +296,25 @@ FrameParity SlotParity(const PackedRows& bits, size_t rows, unsigned columns, ui
 int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file, const std::function<void()>& accepted) {
   if (file.empty() || !platform::Exists(file)) return kNoFile;
 
+  // A pipe blocks the open (and with it every window waiting for the program
+  // lock) and a device never ends: only regular files are read, checked
+  // before the open and again on what was opened.
+  const auto notRegular = [&]() -> int64_t {
+    ShowError("Error in file load: " + file.filename().string() +
+              " is not a regular file (a pipe, a device or a folder) and is not read.");
+    flgFileLoaded = 1;
+    return 0;
+  };
+  if (!platform::IsRegularFile(file)) return notRegular();
   std::FILE* handle = platform::Open(file, "rb");
   if (handle == nullptr) {
     ShowError("Error in file load");
     flgFileLoaded = 1;
     return 0;
+  }
+  if (struct stat opened {}; ::fstat(::fileno(handle), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    std::fclose(handle);
+    return notRegular();
   }
   ChunkReader reader(handle);
   uint64_t fileSize = 0;
@@ -334,6 +350,9 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file, const std
   // The capture before this one is still in place.
   if (accepted) accepted();
   RunProbe("FileLoadKtrRev2", -1);
+  // The lists' exports name the trace they list: the file taken, never one
+  // refused above.
+  TargetKtrFile = file;
   flgVCDLoaded = 0;
   iTraceData.clear();
   TimerLog.clear();

@@ -158,8 +158,9 @@ class KtrParser : public ui::Window {
   // Stops a running load or sample extraction and waits for it, so no
   // worker outlives the model.
   void StopLoad();
-  // Loads model_.TargetKtrFile after closing viewers and any load in progress.
-  void LoadTarget();
+  // Loads target after closing viewers and any load in progress; the reader
+  // makes it model_.TargetKtrFile once it takes the file.
+  void LoadTarget(const std::filesystem::path& target);
 
   // ---- Sample extraction (sample_extraction_task.cpp) ----
   // Extracts the selected stream on TaskExtractSample; refused while one

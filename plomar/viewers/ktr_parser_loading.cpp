@@ -141,14 +141,14 @@ std::filesystem::path KtrParser::LastCapturePath() {
   return platform::NativePath("C:\\Qvo\\ZiravOvor\\tmp\\grabdata.ktr");
 }
 
-void KtrParser::LoadTarget() {
+void KtrParser::LoadTarget(const std::filesystem::path& target) {
   CloseViewers();
   // A load in progress is stopped and the new file loaded from its start,
   // so the rows and the frames they name stay together.
   StopLoad();
   // The lists go with the trace once the reader takes the new file (its
   // "LoadKtr"): a file it refuses leaves them as they are.
-  StartLoad(model_.TargetKtrFile);
+  StartLoad(target);
 }
 
 }  // namespace plomar::viewers

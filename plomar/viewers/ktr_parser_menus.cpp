@@ -57,14 +57,23 @@ void KtrParser::EnableMenuItems() {
 
 bool KtrParser::FileOpenKTRCapture() {
   const std::string chosen = ui::GetDialogs().OpenFile("Open KTR Capture File", {{"KTR capture", {"ktr"}}}, "");
-  model_.TargetKtrFile = chosen;
-  if (!chosen.empty()) LoadTarget();
+  // The reader names the trace in the model once it takes the file: one it
+  // refuses leaves the kept trace's name for the lists' exports.
+  if (chosen.empty()) {
+    model_.TargetKtrFile.clear();
+  } else {
+    LoadTarget(chosen);
+  }
   return true;
 }
 
 bool KtrParser::FileOpenLastCapture() {
-  model_.TargetKtrFile = LastCapturePath();
-  if (platform::Exists(model_.TargetKtrFile)) LoadTarget();
+  const std::filesystem::path last = LastCapturePath();
+  if (platform::Exists(last)) {
+    LoadTarget(last);
+  } else {
+    model_.TargetKtrFile = last;
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -60,6 +61,22 @@ TEST(Numbers, FormatRealAlwaysUsesDot) {
   double back = 0;
   ASSERT_TRUE(platform::ParseReal(platform::FormatReal(1.0 / 3.0), back));
   EXPECT_EQ(back, 1.0 / 3.0);
+}
+
+TEST(Numbers, ShownRealKeepsFewDecimalsAndItsWidth) {
+  struct Case {
+    double value;
+    int decimals;
+    size_t width;
+    const char* text;
+  };
+  for (const Case& c : {Case{34.90909090909091, 3, 10, "34.909"}, Case{48.093933463796475, 3, 5, "48.09"},
+                        Case{48.0, 3, 10, "48"}, Case{176.4, 3, 10, "176.4"}, Case{3510.857142857143, 3, 6, "3510.9"},
+                        Case{123456.75, 3, 2, "123457"}, Case{-0.0001, 3, 10, "0"}, Case{0.75, 3, 0, "1"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(platform::ShownReal(c.value, c.decimals, c.width), c.text);
+  }
+  EXPECT_EQ(platform::ShownReal(std::numeric_limits<double>::infinity(), 3, 4), "inf");
 }
 
 TEST(Numbers, ParseIntRejectsJunkAndOverflow) {

@@ -101,6 +101,10 @@ void StreamEditor::SetFrame(int64_t frame) {
   DrawStreams(0);
 }
 
+void StreamEditor::FocusDum() {
+  if (onFocusDum) onFocusDum();
+}
+
 void StreamEditor::DataTypeChanged() {
   Ran("PopDataType_Change");
   if (c.dataType == 1) {
@@ -123,6 +127,7 @@ void StreamEditor::DataTypeChanged() {
     c.braLineVisible = false;
     ShowRates();
   }
+  FocusDum();
 }
 
 void StreamEditor::PackingModeChanged() {
@@ -138,6 +143,7 @@ void StreamEditor::PackingModeChanged() {
     DumStream.iBlockPackingMode = 0;
     DumStream.iSubBlockOffset = 0;
   }
+  FocusDum();
 }
 
 void StreamEditor::GroupCountChanged() {
@@ -147,11 +153,13 @@ void StreamEditor::GroupCountChanged() {
   DumStream.iSampleInterval = ClampInterval(typed * DumStream.iBlockGroupCount);
   c.payloadRate = PayloadRateText(DumStream.fSampleRate, DumStream.iBlockGroupCount, DumStream.iSampleInterval, decimal);
   ShowSpan();
+  FocusDum();
 }
 
 void StreamEditor::FlowModeChanged() {
   Ran("PopPortFlowMode_Change");
   DumStream.iPortFlowMode = c.flowMode;
+  FocusDum();
 }
 
 void StreamEditor::ChannelsChanged() {
@@ -159,18 +167,21 @@ void StreamEditor::ChannelsChanged() {
   const int64_t n = std::clamp<int64_t>(c.channels + 1, 1, 8);
   DumStream.iPortEnable = (int64_t{1} << n) - 1;
   DumStream.iNbrOfChannels = n;
+  FocusDum();
 }
 
 void StreamEditor::HStartChanged() {
   Ran("PopHStart_Change");
   DumStream.iHStart = c.hStart;
   if (DumStream.iDataType == 1) ShowBRAInfo();
+  FocusDum();
 }
 
 void StreamEditor::HStopChanged() {
   Ran("PopHStop_Change");
   DumStream.iHStop = c.hStop;
   if (DumStream.iDataType == 1) ShowBRAInfo();
+  FocusDum();
 }
 
 void StreamEditor::SampleIntervalChanged() {

@@ -110,6 +110,10 @@ class StreamEditor {
   std::function<void(int64_t mode)> onDrawStreams;
   // Set by the window: the stream list was filled again from the set.
   std::function<void()> onStreamListRefilled;
+  // Set by the window: the keyboard focus to T_Dum, which each pop-up of the
+  // stream definition group hands it after a change, so that arrow keys then
+  // change no pop-up.
+  std::function<void()> onFocusDum;
 
   StreamCollection& Set();
 
@@ -177,6 +181,7 @@ class StreamEditor {
   uint32_t GetDumCapacity();
 
  private:
+  void FocusDum();
   void DataTypeChanged();
   void PackingModeChanged();
   void GroupCountChanged();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/numbers.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/text_helpers.h"
 
@@ -80,18 +81,8 @@ std::string PayloadRateText(double sampleRate, int64_t groupCount, int64_t inter
   if (!std::isfinite(payload) || std::fabs(payload) >= 1e15) return NumberText(payload, decimal) + tail;
   // Only shown, never read back: a few decimals, fewer when the whole text
   // would outgrow its label.
-  std::string text;
-  for (int decimals = kPayloadRateDecimals; decimals >= 0; --decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, payload);
-    text = buffer;
-    if (text.find('.') != std::string::npos) {
-      while (text.back() == '0') text.pop_back();
-      if (text.back() == '.') text.pop_back();
-    }
-    if (text == "-0") text = "0";
-    if (text.size() + tail.size() <= kPayloadRateChars) break;
-  }
+  std::string text = platform::ShownReal(payload, kPayloadRateDecimals,
+                                         tail.size() < kPayloadRateChars ? kPayloadRateChars - tail.size() : 0);
   if (!decimal.empty() && decimal != ".") text = ui::ReplaceAll(text, ".", decimal);
   return text + tail;
 }

@@ -63,6 +63,20 @@ class AutomatorWindowTest : public ::testing::Test {
     return false;
   }
   std::string Status() { return w_->L_Status().Text(); }
+  // A definition file of the default table with these folder lines, loaded
+  // with the test's base folder as the working folder.
+  void LoadFromBase(const std::string& name, const std::string& templates, const std::string& target) {
+    std::string text;
+    for (int line = 0; line < 153; ++line) text += "\r\n";
+    text += "0\r\n" + templates + "\r\n" + target + "\r\n1\r\n";
+    const fs::path file = base_ / name;
+    ASSERT_TRUE(platform::AtomicWrite(file, text));
+    const fs::path before = fs::current_path();
+    fs::current_path(base_.path());
+    dialogs_.QueuePath(file.string());
+    w_->B_LoadDefinition().Push();
+    fs::current_path(before);
+  }
 
   qvo::test::TempBase base_;
   fs::path templates_ = base_ / "templates";
@@ -167,16 +181,7 @@ TEST_F(AutomatorWindowTest, DefinitionButtonsSaveAndRefill) {
 // The refusal of a run over an edited script reads whole.
 TEST_F(AutomatorWindowTest, RelativeFoldersLoadAsFullPathsThroughTheRun) {
   ASSERT_TRUE(platform::AtomicWrite(templates_ / "Init.lst", plomar::test::TemplateScript("%DA1", "%RA1", "%RD1")));
-  std::string text;
-  for (int line = 0; line < 153; ++line) text += "\r\n";
-  text += "0\r\ntemplates\r\n./out/\r\n1\r\n";
-  const fs::path file = base_ / "relative.adf";
-  ASSERT_TRUE(platform::AtomicWrite(file, text));
-  const fs::path before = fs::current_path();
-  fs::current_path(base_.path());
-  dialogs_.QueuePath(file.string());
-  w_->B_LoadDefinition().Push();
-  fs::current_path(before);
+  LoadFromBase("relative.adf", "templates", "./out/");
   const fs::path templates = fs::canonical(templates_);
   const fs::path target = fs::canonical(target_);
   ASSERT_TRUE(Module1::TemplateDir.is_absolute()) << Module1::TemplateDir;
@@ -229,6 +234,25 @@ TEST_F(AutomatorWindowTest, RelativeFoldersLoadAsFullPathsThroughTheRun) {
     EXPECT_TRUE(fs::exists(path)) << path;
   }
   EXPECT_EQ(fs::canonical(paths[1]), target / "Init.xml");
+}
+
+// A relative target line that climbs out of a link: it names the folder the
+// system resolves (beside the link's target), where the run then writes.
+TEST_F(AutomatorWindowTest, ARelativeLineThroughALinkNamesTheFolderTheSystemResolves) {
+  ASSERT_TRUE(platform::AtomicWrite(templates_ / "Init.lst", plomar::test::TemplateScript("%DA1", "%RA1", "%RD1")));
+  fs::create_directories(base_ / "other" / "deep" / "real");
+  fs::create_directories(base_ / "other" / "deep" / "sib");
+  fs::create_directories(base_ / "auto" / "sib");
+  fs::create_directory_symlink(base_ / "other" / "deep" / "real", base_ / "auto" / "link");
+  LoadFromBase("through_link.adf", "templates", "auto/link/../sib");
+  const fs::path sib = fs::canonical(base_ / "other" / "deep" / "sib");
+  ASSERT_TRUE(Module1::TargetDir.is_absolute()) << Module1::TargetDir;
+  EXPECT_EQ(fs::canonical(Module1::TargetDir), sib) << Module1::TargetDir;
+  w_->B_Generate().Push();
+  ASSERT_TRUE(PumpUntil([&] { return !w_->Running() && held_.size() == 2; }));
+  EXPECT_TRUE(fs::exists(sib / generation::kAutomatorXmpName));
+  EXPECT_TRUE(fs::exists(sib / "Init.xml"));
+  EXPECT_TRUE(fs::is_empty(base_ / "auto" / "sib"));
 }
 
 TEST_F(AutomatorWindowTest, FolderChoicesAndTheirMessages) {

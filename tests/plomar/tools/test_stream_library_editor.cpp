@@ -5,7 +5,9 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "plomar/tools/stream_library_editor.h"
 #include "tests/plomar/tools/x_screen.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/ui/popup_menus.h"
 #include "tests/plomar/ui/text_fit.h"
 #include "tests/support/wx_input.h"
 
@@ -234,6 +237,54 @@ TEST_F(StreamLibraryEditorTest, DeleteKeysWorkAfterACancelledDescriptionEdit) {
     ASSERT_TRUE(sim.Char(key));
     EXPECT_TRUE(PumpUntil([before] { return Module1::Streams[0]->DataStream.size() == before - 1; }))
         << "the stream is still there";
+  }
+}
+
+// An option of a pop-up of the stream definition group picked with the
+// mouse hands the focus to T_Dum, out of sight, which keeps it through the
+// arrow keys: two Down presses after the pick change no pop-up of the group.
+TEST_F(StreamLibraryEditorTest, APickedPopupHandsTheFocusOn) {
+  FrameView& w = FrameView::Instance();
+  ASSERT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
+  const std::array<const char*, 7> group = {"PopDataType",     "PopBlockPackingMode", "PopupBlockGroupCount",
+                                            "PopPortFlowMode", "PopActiveChannels",   "PopHStart",
+                                            "PopHStop"};
+  const auto indices = [&] {
+    std::vector<int> out;
+    for (const char* name : group) out.push_back(w.FindAs<ui::PopupMenu>(name)->ListIndex());
+    return out;
+  };
+  wxWindow* dum = w.Find("T_Dum")->Widget();
+  EXPECT_FALSE(dum->GetRect().Intersects(wxRect(wxPoint(0, 0), w.Frame()->GetClientSize())))
+      << "T_Dum is in view";
+  qvo::test::Input sim;
+  for (const auto& [name, row] : {std::pair{"PopPortFlowMode", 1}, std::pair{"PopActiveChannels", 2}}) {
+    SCOPED_TRACE(name);
+    ui::PopupMenu& pop = *w.FindAs<ui::PopupMenu>(name);
+    ASSERT_NE(pop.ListIndex(), row);
+    wxWindow* widget = pop.Widget();
+    ASSERT_TRUE(ui::test::Drawn(widget));
+    // The keyboard opens the list with the pointer clear of it (a late
+    // release over the opening list would pick its row); the mouse picks.
+    const wxRect screen = wxGetClientDisplayRect();
+    ASSERT_TRUE(sim.MouseMove(screen.x + 2, screen.y + 2));
+    widget->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == widget; }));
+    ASSERT_TRUE(sim.Char(WXK_SPACE));
+    ASSERT_TRUE(PumpUntil([&] { return ui::test::PopupShown(widget); }));
+    std::optional<wxPoint> option;
+    ASSERT_TRUE(PumpUntil([&] { return (option = ui::test::OpenPopupRow(row)).has_value(); }));
+    ASSERT_TRUE(sim.MouseMove(*option));
+    ASSERT_TRUE(sim.MouseClick());
+    ASSERT_TRUE(PumpUntil([&] { return !ui::test::PopupShown(widget) && pop.ListIndex() == row; }))
+        << pop.ListIndex();
+    // The pick's handler has run: the focus went with it.
+    EXPECT_EQ(wxWindow::FindFocus(), dum) << "the focus is not on T_Dum";
+    const std::vector<int> picked = indices();
+    for (int press = 0; press < 2; ++press) ASSERT_TRUE(sim.Char(WXK_DOWN));
+    ui::test::Pump(0);
+    EXPECT_EQ(indices(), picked);
+    EXPECT_EQ(wxWindow::FindFocus(), dum);
   }
 }
 

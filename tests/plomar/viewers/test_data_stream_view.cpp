@@ -548,10 +548,14 @@ TEST_F(DataStreamViewTest, SampleTableAndSpectrumReadable) {
   PcmSpec spec;
   spec.enable = 0xFF;
   spec.value = [](int b, int k) { return static_cast<uint32_t>(0x280D + 0x1111 * k + b); };
-  File({AddPcmStream(Model(), spec)});
+  // The channel rate of interval 511 at 12.288 MHz has no end.
+  Stream stream = AddPcmStream(Model(), spec);
+  stream.fSampleRate = 0.002 * 12'288'000.0 / 511;
+  File({stream});
   drawn.SetContext("sample table");
   DataStreamView& v = Extract();
   ASSERT_EQ(v.RowCells(0)[2], "0x280D0000");
+  EXPECT_EQ(v.L_ChannelRate().Text(), "Channel Rate : 48.094 kHz");
   std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
   EXPECT_TRUE(cut.empty()) << "sample table: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   // The device ID reads whole, not cut short with the rest in a tooltip.

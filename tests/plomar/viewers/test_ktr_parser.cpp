@@ -9,11 +9,18 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/files.h"
 #include "plomar/ui/core/dialogs.h"
@@ -759,10 +766,53 @@ std::vector<std::vector<std::string>> ListTexts(ui::RowModel& rows) {
   return out;
 }
 
+// Opens a pipe for writing and closes it again, once a reader waits on it,
+// when the test has not ended within a bound: a reader held in its open is
+// let go (with an empty pipe) instead of holding the test for ever.
+class PipeWriter {
+ public:
+  explicit PipeWriter(fs::path pipe)
+      : pipe_(std::move(pipe)), thread_([this] {
+          const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          std::unique_lock lock(mutex_);
+          while (!done_) {
+            if (std::chrono::steady_clock::now() >= bound) {
+              const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                ::close(fd);
+                wrote_ = true;
+              }
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~PipeWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  bool Wrote() {
+    std::lock_guard lock(mutex_);
+    return wrote_;
+  }
+
+ private:
+  fs::path pipe_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  bool wrote_ = false;
+  std::thread thread_;
+};
+
 // A trace, then files the reader refuses before it drops that trace (a first
-// record of type 7, 20 bytes, 40 bytes of zeros): each refusal is said, and
-// the filtered list, the statistics and the stream list stay as they were,
-// with no row, mark or stream added by an analysis run again.
+// record of type 7, 20 bytes, 40 bytes of zeros, a pipe, a link to a device):
+// each refusal is said at once, and the filtered list, the statistics and the
+// stream list stay as they were, with no row, mark or stream added by an
+// analysis run again; the lists' exports name the kept trace.
 TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
   InstallStreamsPage();
   KtrParser& w = Open();
@@ -806,15 +856,23 @@ TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
   ASSERT_GT(streams.size(), 0u) << "the trace sets up data ports";
   ASSERT_GT(errors, 0u);
 
-  const std::pair<const char*, std::string> refused[] = {
-      {"type7.ktr", std::string(1, '\x07') + std::string(60, '\0')},
-      {"short.ktr", std::string(20, '\x02')},
-      {"zeros.ktr", std::string(40, '\0')},
+  // A pipe and a device are refused before they are opened: a pipe would
+  // hold the open (and every window) until something writes to it.
+  ASSERT_EQ(::mkfifo((base_ / "pipe.ktr").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", base_ / "zero.ktr");
+  PipeWriter unblock(base_ / "pipe.ktr");
+  constexpr const char* kNotRegular = " is not a regular file (a pipe, a device or a folder) and is not read.";
+  const std::tuple<const char*, std::string, std::string> refused[] = {
+      {"type7.ktr", std::string(1, '\x07') + std::string(60, '\0'), "Error in file load: record 1 at byte offset 0 "},
+      {"short.ktr", std::string(20, '\x02'), "Error in file load: record 1 at byte offset 0 "},
+      {"zeros.ktr", std::string(40, '\0'), "Error in file load: record 1 at byte offset 0 "},
+      {"pipe.ktr", "", std::string("Error in file load: pipe.ktr") + kNotRegular},
+      {"zero.ktr", "", std::string("Error in file load: zero.ktr") + kNotRegular},
   };
-  for (const auto& [name, bytes] : refused) {
+  for (const auto& [name, bytes, said] : refused) {
     SCOPED_TRACE(name);
     const size_t asked = Messages().size();
-    plomar::test::WriteBytes(base_ / name, bytes);
+    if (!bytes.empty()) plomar::test::WriteBytes(base_ / name, bytes);
     dialogs_.QueuePath((base_ / name).string());
     ASSERT_TRUE(w.Menu().Dispatch("FileOpenKTRCapture"));
     ASSERT_TRUE(PumpUntil([&] { return Messages().size() > asked; }));
@@ -822,7 +880,8 @@ TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
       return w.TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && !w.L_ProgressImport().Visible();
     }));
     Pump(50);
-    EXPECT_EQ(Messages().back().rfind("Error in file load: record 1 at byte offset 0 ", 0), 0u) << Messages().back();
+    EXPECT_FALSE(unblock.Wrote()) << "the open waited for a writer";
+    EXPECT_EQ(Messages().back().rfind(said, 0), 0u) << Messages().back();
     EXPECT_EQ(w.Model().Frames.size(), records.size());
     EXPECT_EQ(w.Model().iErrorID.size(), errors);
     EXPECT_EQ(FilteredRows(w), filtered);
@@ -834,6 +893,17 @@ TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
     EXPECT_EQ(texts, filteredTexts);
     EXPECT_EQ(ListTexts(w.ListboxStats().Rows()), stats);
     EXPECT_EQ(ListTexts(w.ListboxDataPort().Rows()), streams);
+    // Both lists' exports still name the trace they list.
+    for (const char* command : {"FileSaveFilteredListasCSV", "FileSaveFullListasCSV"}) {
+      SCOPED_TRACE(command);
+      const fs::path out = base_ / (std::string(command) + ".csv");
+      dialogs_.QueuePath(out.string());
+      ASSERT_TRUE(w.Menu().Dispatch(command));
+      const auto text = platform::ReadFile(out);
+      ASSERT_TRUE(text.has_value());
+      const std::string first = text->substr(0, text->find("\r\n"));
+      EXPECT_TRUE(first.ends_with(" of the capture " + trace.string())) << first;
+    }
   }
   Shot(w, "ktr_parser_after_refusals.png");
 }

@@ -640,7 +640,9 @@ TEST_F(StreamsPageTest, PortZeroRowReadsWhole) {
   EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_port0.png"), wxBITMAP_TYPE_PNG));
 }
 
-// Each row's panel reads whole: a PCM row and the port-0 (BRA) row.
+// Each row's panel reads whole: a PCM row, the port-0 (BRA) row, and a
+// stream of interval 704 at 12.288 MHz, whose payload rate has no end, both
+// while its interval is typed and when its row is chosen.
 TEST_F(StreamsPageTest, EveryRowsPanelReadsWhole) {
   Load();
   ui::test::DrawnTextLog drawn;
@@ -652,6 +654,26 @@ TEST_F(StreamsPageTest, EveryRowsPanelReadsWhole) {
     const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
     EXPECT_TRUE(cut.empty()) << "row " << row << ": " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   }
+  constexpr const char* kRate = "34.909 kHz (interval=704)";
+  FileStream(2, 2, 6, 704);
+  EXPECT_EQ(Text("L_PayloadRate"), kRate);
+  const int row = RowOf("2", "2", "0");
+  ASSERT_GE(row, 0);
+  ClickRow(0);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().Selected(0); }));
+  ClickRow(row);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().Selected(row); }));
+  EXPECT_EQ(Text("L_PayloadRate"), kRate);
+  // The model keeps the rate whole.
+  EXPECT_DOUBLE_EQ(M().CapturedDevices[0].Ports[2].Streams[0].fSampleRate, 0.002 * kClock / 704);
+  drawn.SetContext("interval 704");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << "interval 704: " << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  wxWindow* frame = w_->Find("TabPanelAnalyzer")->Widget();
+  const wxPoint origin = frame->GetScreenPosition();
+  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, frame->GetSize().x, frame->GetSize().y);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_interval_704.png"), wxBITMAP_TYPE_PNG));
 }
 
 TEST_F(StreamsPageTest, Screenshot) {
