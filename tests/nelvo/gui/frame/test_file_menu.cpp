@@ -336,6 +336,8 @@ class RecoveredRecording : public FileMenuOnUnit {
     return found;
   }
   std::string Note() { return frame_->status_bar()->GetStatusText(1).utf8_string(); }
+  // The trigger records of the trace the killed run left.
+  std::vector<std::string> LeftTriggers();
 };
 
 }  // namespace
@@ -416,6 +418,29 @@ std::vector<nelvo::TraceRecordHead> Heads(const fs::path& trace) {
   return heads;
 }
 
+// The trigger records of a trace: their place and number and time.
+std::vector<std::string> Triggers(const std::vector<nelvo::TraceRecordHead>& heads) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < heads.size(); ++i) {
+    const auto& h = heads[i];
+    if (h.kind == nelvo::kKindTrigger) {
+      found.push_back(std::to_string(i) + ": trigger " + std::to_string(h.frameId) + " at " +
+                      std::to_string(h.timeMs) + "." + std::to_string(h.timeNs));
+    }
+  }
+  return found;
+}
+
+// A triggered recording killed with the program: its trace holds the
+// trigger record.
+class RecoveredTriggeredRecording : public RecoveredRecording {
+ protected:
+  void SetUp() override {
+    triggered_ = true;
+    RecoveredRecording::SetUp();
+  }
+};
+
 // A recording whose program was killed in the decode after its stop: its
 // trace is whole, and the mark of an undecoded recording stands.
 class RecoveredUndecodedRecording : public RecoveredRecording {
@@ -445,6 +470,25 @@ class RecoveredRecordingCutInItsConversion : public RecoveredRecording {
 };
 
 }  // namespace
+
+std::vector<std::string> RecoveredRecording::LeftTriggers() {
+  const fs::path left = Base("left.ktr");
+  if (!platform::AtomicWrite(left, partial_)) return {};
+  return Triggers(Heads(left));
+}
+
+// The converted trace keeps the trigger record of the trace the killed run
+// left, at the same place with the same time.
+TEST_F(RecoveredTriggeredRecording, KeepsItsTriggerRecord) {
+  const std::vector<fs::path> trace = Kept(".ktr");
+  ASSERT_EQ(trace.size(), 1u);
+  const std::string note =
+      "interrupted recording converted into " + trace[0].filename().string() + " (20000 frames)";
+  ASSERT_TRUE(TickUntil([&] { return Note() == note; })) << Note();
+  const std::vector<std::string> before = LeftTriggers();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(Triggers(Heads(trace[0])), before);
+}
 
 // Killed during the decode after the stop: the next start keeps the
 // recording under a name of its own and says so; its trace, already whole, is
@@ -479,28 +523,12 @@ TEST_F(RecoveredRecordingCutInItsConversion, IsConvertedAgainWithItsTrigger) {
   ASSERT_TRUE(TickUntil([&] { return Note() == note; })) << Note();
   EXPECT_FALSE(platform::Exists(trace.string() + ".part"));
 
-  std::vector<nelvo::TraceRecordHead> before;
-  {
-    const fs::path left = Base("left.ktr");
-    ASSERT_TRUE(platform::AtomicWrite(left, partial_));
-    before = Heads(left);
-  }
   const std::vector<nelvo::TraceRecordHead> after = Heads(trace);
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(after.back().kind, nelvo::kKindEnd);
-  auto triggers = [](const std::vector<nelvo::TraceRecordHead>& heads) {
-    std::vector<std::string> found;
-    for (size_t i = 0; i < heads.size(); ++i) {
-      const auto& h = heads[i];
-      if (h.kind == nelvo::kKindTrigger) {
-        found.push_back(std::to_string(i) + ": trigger " + std::to_string(h.frameId) + " at " +
-                        std::to_string(h.timeMs) + "." + std::to_string(h.timeNs));
-      }
-    }
-    return found;
-  };
-  ASSERT_EQ(triggers(before).size(), 1u);
-  EXPECT_EQ(triggers(after), triggers(before));
+  const std::vector<std::string> before = LeftTriggers();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(Triggers(after), before);
 
   prompts_.answers = {trace.string()};
   MenuAndWait(kIdOpenTrace);
