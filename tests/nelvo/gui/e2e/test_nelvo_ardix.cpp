@@ -47,6 +47,9 @@ class NelvoProgram : public ::testing::Test {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], want[i]) << i;
   }
 
+  // The unit configured, and a recording of endless writes and pings running.
+  void RecordEndlessTraffic();
+
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
   qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
   qvo::test::NelvoProcess nelvo_;
@@ -413,6 +416,17 @@ std::vector<std::filesystem::path> TmpFiles(const std::filesystem::path& tmp, co
   return found;
 }
 
+void NelvoProgram::RecordEndlessTraffic() {
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+  const std::filesystem::path xml = base_.path() / "endless.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  ASSERT_EQ(Until(ardix_.play, 0), 0);
+}
+
 // An X server of the test's own ends with its last client: a test that
 // kills the program holds a connection while the program is down.
 class DisplayHold {
@@ -444,15 +458,8 @@ class DisplayHold {
 // into that trace, and removes what a killed save left; a clean run after it
 // keeps nothing more.
 TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
-  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(RecordEndlessTraffic());
   const std::filesystem::path tmp = base_.path() / "tmp";
-  const std::filesystem::path xml = base_.path() / "endless.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
   ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 20000; }));
   // What a save killed half way leaves: one of a process that is gone, one
   // of a process that runs (this one).
@@ -522,15 +529,8 @@ bool TraceClosed(const std::filesystem::path& trace) {
 // user has not seen, is kept at the next start under names of its own; its
 // trace is whole, so it is kept as it was, with every frame of the capture.
 TEST_F(NelvoProgram, AKillDuringTheDecodeAfterAStopKeepsTheRecording) {
-  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(RecordEndlessTraffic());
   const std::filesystem::path tmp = base_.path() / "tmp";
-  const std::filesystem::path xml = base_.path() / "endless.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
   // Enough frames that their decode outlasts a poll of the trace.
   ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 100000; }));
   ASSERT_EQ(ardix_.record_stop(), 0);
@@ -570,15 +570,8 @@ TEST_F(NelvoProgram, AKillDuringTheDecodeAfterAStopKeepsTheRecording) {
 // run: the next start removes the conversion's part and converts the capture
 // again, so that the kept trace holds every raw record.
 TEST_F(NelvoProgram, AKillDuringTheStartUpConversionIsConvertedAgain) {
-  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(RecordEndlessTraffic());
   const std::filesystem::path tmp = base_.path() / "tmp";
-  const std::filesystem::path xml = base_.path() / "endless.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
   ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 150000; }));
   DisplayHold hold;
   ASSERT_TRUE(hold.ok());
