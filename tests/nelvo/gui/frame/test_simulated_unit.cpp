@@ -282,6 +282,24 @@ size_t WholeRawRecords(const fs::path& path) {
   return records;
 }
 
+// The number of the last frame the list index of tmp holds; 0 when none.
+uint32_t LastListedFrame(const fs::path& tmp) {
+  uint32_t last = 0;
+  nelvo::IndexFileReader index;
+  if (!index.Open(tmp / "sf.idx")) return 0;
+  nelvo::IndexRecord r;
+  for (uint64_t n = 0; n < index.Count() && index.Read(n, r); ++n) {
+    if (r.type == nelvo::kIdxFrame) last = r.frameNumber;
+  }
+  return last;
+}
+
+// What the note adds where a decode cut short by the disk leaves its lists.
+std::string ListsEnd(const fs::path& tmp) {
+  const uint32_t last = LastListedFrame(tmp);
+  return last != 0 ? "; lists end at frame " + std::to_string(last) : "; lists hold no frame";
+}
+
 }  // namespace
 
 // The disk fills while a recording runs: the recording stops as STOP stops
@@ -312,7 +330,11 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
   EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
   const wxString note = frame_->status_bar()->GetStatusText(1);
-  EXPECT_EQ(note, wxString::Format("disk full: recording stopped after %zu frames", trace.frames.size()));
+  // Where the decode that follows finds the disk full too, the note adds
+  // where its lists end.
+  std::string said = "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames";
+  if (Files().LastResult() == nelvo::kDecodeFilesNotWritten) said += ListsEnd(tmp);
+  EXPECT_EQ(note.utf8_string(), said);
   // At the width of a screen the note's field lies clear of the bar's
   // buttons.
   frame_->SetClientSize(1580, 1000);
@@ -359,7 +381,7 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   {
     std::error_code ec;
     const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
-    ASSERT_GT(room, keep);
+    // Where the recording left less than that, the disk is full enough.
     std::FILE* f = platform::Open(filler, "wb");
     ASSERT_NE(f, nullptr);
     const std::vector<char> block(1 << 16, 0);
@@ -374,15 +396,7 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   EXPECT_EQ(Files().LastResult(), nelvo::kDecodeFilesNotWritten);
 
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
-  uint32_t last = 0;
-  {
-    nelvo::IndexFileReader index;
-    ASSERT_TRUE(index.Open(tmp / "sf.idx"));
-    nelvo::IndexRecord r;
-    for (uint64_t n = 0; n < index.Count() && index.Read(n, r); ++n) {
-      if (r.type == nelvo::kIdxFrame) last = r.frameNumber;
-    }
-  }
+  const uint32_t last = LastListedFrame(tmp);
   ASSERT_GT(last, 0u);
   EXPECT_LT(last, trace.frames.size());
   frame_->status_bar()->OnTick();
