@@ -1,13 +1,16 @@
 #include "nelvo/backend/app/canvas_board_backend.h"
 
 #include "nelvo/backend/app/debug_dump.h"
+#include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/session/write_thread.h"
+#include "platform/base.h"
 
 namespace nelvo::canvas {
 
@@ -44,13 +47,19 @@ void BoardBackend::RequestConfig() { thread_->RequestConfig(); }
 
 void BoardBackend::StartRecording() {
   if (!thread_->StartRecording()) return;
+  // Until its stop's decode ends, a killed run leaves it to the next start.
+  nelvo::temp_files::MarkRecordingUndecoded(platform::Folder("tmp"));
   // The statistics page shows the timing of this recording only.
   nelvo::ResetRecordingCounters();
-  // A refusal made before it is not about the trace this recording makes.
+  // A refusal or a decode's note made before it is not about the trace this
+  // recording makes.
   nelvo::EndRefusalNote();
+  nelvo::EndTraceNote();
 }
 
-void BoardBackend::StartLiveView() { thread_->StartLiveView(); }
+void BoardBackend::StartLiveView() {
+  if (thread_->StartLiveView()) nelvo::EndTraceNote();
+}
 
 int BoardBackend::StopRecording() {
   nelvo::SetActivity(nelvo::Activity::kConverting);

@@ -267,6 +267,13 @@ void RawConverter::WriteTriggers(uint64_t tick) {
   }
 }
 
+void RawConverter::WriteKeptTrigger(uint32_t triggerNumber, uint32_t timeMs, uint32_t timeNs) {
+  if (writer_.IsOpen()) writer_.WriteTrigger(triggerNumber, timeMs, timeNs);
+  lastMs_ = timeMs;
+  lastNs_ = timeNs;
+  ++stats_.triggers;
+}
+
 size_t RawConverter::ConvertRecord(std::FILE* raw) {
   if (raw == nullptr) return 0;
   Source source(raw, false);

@@ -61,6 +61,11 @@ class RawConverter {
   size_t ConvertRecord(std::FILE* raw);
   // Converts to the end of raw, writes the end record and closes the trace.
   void ConvertLastPart(std::FILE* raw);
+  // Byte offset at which the next trace record starts.
+  uint64_t TraceOffset() const { return writer_.Offset(); }
+  // Writes a trigger record now, at the time a trace converted before from
+  // the same capture gave it.
+  void WriteKeptTrigger(uint32_t triggerNumber, uint32_t timeMs, uint32_t timeNs);
 
   struct Stats {
     uint64_t frames = 0;

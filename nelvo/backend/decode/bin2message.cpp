@@ -513,7 +513,7 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
   data_.history().KeepCommittedPorts(extractPorts_);
   OpenIndexFiles(false);
   // An earlier trace's cut is not this one's.
-  if (StatusNote().rfind(kCutNote, 0) == 0 || StatusNote().rfind(kDiskFullNote, 0) == 0) SetStatusNote("");
+  EndTraceNote();
 
   TraceReader reader;
   if (!reader.Open(tracePath, legacy)) {
@@ -708,6 +708,11 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
 int Bin2Message::ProcessDataChannels(const std::filesystem::path& tracePath) {
   DataChannelProgress progress{control_.percent, control_.detail, control_.abort};
   return data_.ProcessDataChannels(tracePath, progress);
+}
+
+void EndTraceNote() {
+  const std::string note = StatusNote();
+  if (note.rfind(kCutNote, 0) == 0 || note.rfind(kDiskFullNote, 0) == 0) SetStatusNote("");
 }
 
 int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl& control, bool legacyHeads,

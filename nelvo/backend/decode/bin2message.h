@@ -176,4 +176,9 @@ class Bin2Message : public BusStateSink {
 int DecodeTraceFile(const std::filesystem::path& tracePath, const DecodeControl& control = DecodeControl::Global(),
                     bool legacyHeads = false, const std::filesystem::path& folder = {});
 
+// Ends the note a decode left about the trace it decoded (a cut trace, its
+// files cut short by the disk): a recording, a live view or another trace
+// shows something else. Any other note stands.
+void EndTraceNote();
+
 }  // namespace nelvo

@@ -5,24 +5,41 @@
 #include <vector>
 
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
+#include "nelvo/backend/core/tmp_names.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/decode/user_data_extraction.h"
 #include "nelvo/backend/compiler/traffic_compiler.h"
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/compiler/stream_generators.h"
 #include "nelvo/backend/session/write_thread.h"
+#include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
 namespace nelvo {
 
 namespace {
+
+// The number of the last frame the list index holds; 0 when none.
+uint32_t LastListedFrame(const std::filesystem::path& index) {
+  IndexFileReader reader;
+  if (!reader.Open(index)) return 0;
+  IndexRecord r;
+  for (uint64_t n = reader.Count(); n > 0; --n) {
+    if (reader.Read(n - 1, r) && r.type == kIdxFrame) return r.frameNumber;
+  }
+  return 0;
+}
+
 // As the decoder answers for a trace it cannot open.
 constexpr int kRawFileUnreadable = -4;
 // A file whose records are mostly not the unit's.
@@ -91,6 +108,12 @@ void FileThread::Stop() {
 
 bool FileThread::Post(int job, const std::filesystem::path& path) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // The start-up conversions of kept captures wait behind each other.
+  if (job == kFileJobConvertRecovered) {
+    queue_.push_back({job, path, false});
+    posted_.notify_all();
+    return true;
+  }
   if (job == kFileJobConvertRecording) {
     // A stopped recording's trace must be closed and decoded whatever runs
     // now; one conversion waiting already covers the same files.
@@ -217,6 +240,7 @@ int FileThread::RunJob(const Job& next) {
       if (writer_ != nullptr) writer_->CloseRecordWriteFile();
       result = ConvertRecording();
       platform::Remove(RecordReservePath());
+      temp_files::MarkRecordingDecoded(platform::Folder("tmp"));
       break;
     case kFileJobConvertRawFile:
       // The converted trace is the recording's: a recording started since
@@ -299,9 +323,16 @@ int FileThread::ConvertRecording() {
   for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
   // The abort flag is cleared by the loop when this job ends.
   const int result = DecodeRecordTrace(trace);
-  // A trace cut by a full disk: the disk is the news, not the cut.
+  // A trace cut by a full disk: the disk is the news, not the cut. A decode
+  // the disk cut short too: the note says where its lists end.
   if (RecordWriteFailed.load()) {
-    if (const std::string note = RecordingNote(); !note.empty()) SetStatusNote(note);
+    if (std::string note = RecordingNote(); !note.empty()) {
+      if (result == kDecodeFilesNotWritten) {
+        const uint32_t last = LastListedFrame(platform::Folder("tmp") / tmpname::kMessageIndex);
+        note += last != 0 ? "; lists end at frame " + std::to_string(last) : "; lists hold no frame";
+      }
+      SetRecordingNote(note);
+    }
   }
   return result;
 }
@@ -375,6 +406,54 @@ int FileThread::ImportSignalData(const std::filesystem::path& raw) {
   return result;
 }
 
+namespace {
+
+// What a kept trace holds of its capture: its trigger records (with the
+// offset each stands at), its frames and the bytes of its whole records.
+struct KeptTrace {
+  struct Trigger {
+    uint64_t offset;
+    uint32_t number, ms, ns;
+  };
+  std::vector<Trigger> triggers;
+  uint64_t frames = 0;
+  uint64_t bytes = 0;
+};
+
+KeptTrace ReadKeptTrace(const std::filesystem::path& trace) {
+  KeptTrace kept;
+  TraceReader reader;
+  if (!reader.Open(trace)) return kept;
+  TraceRecordHead head;
+  uint64_t offset = 0;
+  while (reader.NextHead(head, &offset) == TraceReadStatus::kRecord) {
+    // A record the file ends inside is not kept.
+    if (offset + reader.headSize() + head.payloadLength > reader.size()) break;
+    if (head.kind == kKindTrigger) kept.triggers.push_back({offset, head.frameId, head.timeMs, head.timeNs});
+    if (head.kind == kKindFrame) ++kept.frames;
+    kept.bytes = offset + reader.headSize() + head.payloadLength;
+  }
+  return kept;
+}
+
+// The raw bytes, after the leading ones, of the first `frames` frame records
+// of the capture.
+uint64_t RawBytesOfFrames(std::FILE* in, uint64_t frames) {
+  uint64_t bytes = 0;
+  uint8_t head[kRawHeadBytes];
+  if (std::fseek(in, static_cast<long>(kRawHeaderBytes), SEEK_SET) != 0) return 0;
+  for (uint64_t seen = 0; seen < frames && std::fread(head, 1, sizeof head, in) == sizeof head;) {
+    const size_t n = RawDataBytes(head);
+    if (n > kRawMaxData || std::fseek(in, static_cast<long>(n + kRawTailBytes), SEEK_CUR) != 0) break;
+    bytes += kRawHeadBytes + n + kRawTailBytes;
+    const uint32_t shape = RawU16(head + 12);
+    if ((shape & 0x1F) >= 2 && (shape >> 5) >= 48) ++seen;
+  }
+  return bytes;
+}
+
+}  // namespace
+
 int FileThread::ConvertRecovered(const std::filesystem::path& raw) {
   // The trace beside it holds what the killed run had converted, often far
   // less than the capture: it is replaced only by a whole conversion.
@@ -392,17 +471,42 @@ int FileThread::ConvertRecovered(const std::filesystem::path& raw) {
     note("interrupted recording kept as " + raw.filename().string() + ", not converted");
     return kRawFileUnreadable;
   }
+  // The killed run's trigger records are written again where they stood.
+  const KeptTrace kept = ReadKeptTrace(trace);
+  {
+    // Tried only where the whole trace fits, at the kept trace's bytes per
+    // raw byte: a disk it would fill again is left as it is.
+    const long long size = platform::FileSize(raw);
+    const uint64_t rawBytes = size > static_cast<long long>(kRawHeaderBytes) ? size - kRawHeaderBytes : 0;
+    const uint64_t need = TraceRoomForRaw(rawBytes, kept.frames != 0 ? RawBytesOfFrames(in, kept.frames) : 0,
+                                          kept.bytes);
+    std::error_code ec;
+    const std::filesystem::space_info room = std::filesystem::space(platform::Resolve(trace.parent_path()), ec);
+    if (!ec && room.available < need) {
+      std::fclose(in);
+      note("interrupted recording kept as " + raw.filename().string() + ", not converted: disk full");
+      return kRawFileUnreadable;
+    }
+  }
+  std::fseek(in, 0, SEEK_SET);
   bool whole = false, stopped = false, full = false;
   uint64_t frames = 0;
   {
-    // The trigger times of the killed run are gone with it.
     RawConverter converter;
     if (converter.Open(part)) {
+      size_t next = 0;
+      auto triggersDue = [&] {
+        while (next < kept.triggers.size() && kept.triggers[next].offset <= converter.TraceOffset()) {
+          const KeptTrace::Trigger& t = kept.triggers[next++];
+          converter.WriteKeptTrigger(t.number, t.ms, t.ns);
+        }
+      };
       // Record by record, as a recording converts while it grows, so that
       // the program's end is seen between two records.
-      while (!(stopped = stop_.load() || ExitRequest.load()) && !converter.WriteFailed() &&
-             converter.ConvertRecord(in) > 0) {
-      }
+      do {
+        triggersDue();
+      } while (!(stopped = stop_.load() || ExitRequest.load()) && !converter.WriteFailed() &&
+               converter.ConvertRecord(in) > 0);
       if (!stopped && !converter.WriteFailed()) {
         // What is left, and the end record, as the recording's stop does it;
         // its activity is put back, it is not this job's.

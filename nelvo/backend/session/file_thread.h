@@ -39,8 +39,10 @@ enum FileJobCode : int32_t {
   kFileJobImportSignalData = 7,
   // The raw capture of a recording that a killed run left (its kept path),
   // converted as a recording's stop converts it, into the trace file of the
-  // same name beside it. Nothing else changes: the current trace, the
-  // windows and the activity stay as they are, and no window is told.
+  // same name beside it, with the trigger records that trace held; tried
+  // only where the room that trace needs is free. Nothing else changes: the
+  // current trace, the windows and the activity stay as they are, and no
+  // window is told.
   kFileJobConvertRecovered = 8,
 };
 
@@ -70,7 +72,8 @@ class FileThread {
   void Stop();
   // Posts a job; false (nothing changed) while another job runs or waits.
   // A conversion (job 4) is always taken: it waits behind the jobs before it,
-  // and one conversion waiting serves any further one.
+  // and one conversion waiting serves any further one. The start-up
+  // conversions of kept captures (job 8) are always taken too, in turn.
   bool Post(int job, const std::filesystem::path& path);
   // Posts the extraction of the user data configuration from `trace` (its
   // decode in the tmp folder) for the frames beginFrame..endFrame; false

@@ -1,5 +1,6 @@
 #include "nelvo/backend/session/temp_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +85,17 @@ void ClearTempFiles(const std::filesystem::path& tmp) {
 
 namespace {
 
-// True when the trace's last whole record is its end record.
+constexpr const char* kUndecodedMark = "grabdata.undecoded";
+constexpr const char* kKeptPrefix = "recovered_";
+
+}  // namespace
+
+void MarkRecordingUndecoded(const std::filesystem::path& tmp) {
+  if (std::FILE* f = platform::Open(tmp / kUndecodedMark, "wb")) std::fclose(f);
+}
+
+void MarkRecordingDecoded(const std::filesystem::path& tmp) { platform::Remove(tmp / kUndecodedMark); }
+
 bool TraceClosed(const std::filesystem::path& trace) {
   TraceReader reader;
   if (!reader.Open(trace)) return false;
@@ -94,27 +105,51 @@ bool TraceClosed(const std::filesystem::path& trace) {
   return last == kKindEnd;
 }
 
-}  // namespace
-
-std::filesystem::path RecoverInterruptedRecording(const std::filesystem::path& tmp) {
+KeptRecording RecoverInterruptedRecording(const std::filesystem::path& tmp) {
   const std::filesystem::path raw = tmp / tmpname::kRawCapture;
   const std::filesystem::path trace = tmp / tmpname::kCaptureTrace;
-  if (platform::FileSize(raw) <= static_cast<long long>(kRawHeaderBytes) || TraceClosed(trace)) return {};
+  const bool undecoded = platform::Exists(tmp / kUndecodedMark);
+  MarkRecordingDecoded(tmp);
+  KeptRecording kept;
+  kept.traceWhole = TraceClosed(trace);
+  if (platform::FileSize(raw) <= static_cast<long long>(kRawHeaderBytes) || (kept.traceWhole && !undecoded)) {
+    return {};
+  }
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-  std::string base = std::string("recovered_") + stamp;
+  std::string base = std::string(kKeptPrefix) + stamp;
   // A second recovery within the same second keeps the first.
   for (int n = 2; platform::Exists(tmp / (base + ".bin")) || platform::Exists(tmp / (base + ".ktr")); ++n) {
-    base = std::string("recovered_") + stamp + "_" + std::to_string(n);
+    base = std::string(kKeptPrefix) + stamp + "_" + std::to_string(n);
   }
   std::error_code ec;
   std::filesystem::rename(raw, tmp / (base + ".bin"), ec);
   if (ec) return {};
   if (platform::Exists(trace)) std::filesystem::rename(trace, tmp / (base + ".ktr"), ec);
-  return tmp / (base + ".bin");
+  kept.raw = tmp / (base + ".bin");
+  return kept;
+}
+
+std::vector<std::filesystem::path> RecoveredToConvertAgain(const std::filesystem::path& tmp) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::Resolve(tmp), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kKeptPrefix, 0) != 0 || entry.path().extension() != ".bin") continue;
+    std::filesystem::path trace = tmp / name;
+    trace.replace_extension(".ktr");
+    std::filesystem::path part = trace;
+    part += ".part";
+    const bool cut = platform::Exists(part);
+    if (cut) platform::Remove(part);
+    if (cut || !TraceClosed(trace)) found.push_back(tmp / name);
+  }
+  // The stamp in the names orders them by age.
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 void ClearTraceTables() {

@@ -15,12 +15,33 @@ std::vector<std::string> TraceFileNames();
 // so are files this program holds open (a capture still writing them).
 void ClearTempFiles(const std::filesystem::path& tmp);
 
-// At start-up, after a run that ended without closing its recording (a
-// killed program): when grabdata.bin holds more than its 16 leading bytes
-// and grabdata.ktr has no end record, both move to kept names,
+// The mark of a recording whose stop's decode has not ended: set when the
+// recording starts, taken away when that decode ends or the program closes.
+// A run killed while it stands leaves a recording the user never saw.
+void MarkRecordingUndecoded(const std::filesystem::path& tmp);
+void MarkRecordingDecoded(const std::filesystem::path& tmp);
+
+// A recording that a killed run left, kept under its own names.
+struct KeptRecording {
+  std::filesystem::path raw;  // empty when nothing was kept
+  bool traceWhole = false;    // its trace ends in its end record
+};
+
+// At start-up, after a run that ended without closing its recording or
+// without decoding it (a killed program): when grabdata.bin holds more than
+// its 16 leading bytes and grabdata.ktr has no end record, or the recording
+// was marked undecoded, both move to kept names,
 // recovered_<yyyymmdd>_<hhmmss>.bin and .ktr, which ClearTempFiles leaves.
-// Returns the raw file's new path; empty when nothing was to be kept.
-std::filesystem::path RecoverInterruptedRecording(const std::filesystem::path& tmp);
+// The mark goes in any case.
+KeptRecording RecoverInterruptedRecording(const std::filesystem::path& tmp);
+
+// The kept raw captures of earlier starts whose conversion was cut short:
+// their trace has no end record, or the conversion's .part file lies beside
+// it. The .part files go. Oldest first.
+std::vector<std::filesystem::path> RecoveredToConvertAgain(const std::filesystem::path& tmp);
+
+// True when the trace's last whole record is its end record.
+bool TraceClosed(const std::filesystem::path& trace);
 
 // Zeroes the decoder tables that describe the trace of those files: the
 // register images and access flags, the ports with data and their channel

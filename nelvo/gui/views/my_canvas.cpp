@@ -56,15 +56,26 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
   {
     // What a killed run left: its recording is kept, its save leftovers go.
     const auto tmp = platform::Folder("tmp");
-    const auto recovered = nelvo::temp_files::RecoverInterruptedRecording(tmp);
-    if (!recovered.empty()) {
-      const std::string note = "interrupted recording kept as " + recovered.filename().string();
-      nelvo::SetRecordingNote(note);
+    const nelvo::temp_files::KeptRecording kept = nelvo::temp_files::RecoverInterruptedRecording(tmp);
+    // Kept captures whose conversion a kill, a close or a full disk cut
+    // short are converted again; so is the one just kept, unless its trace
+    // is whole (a run killed during the decode after its stop).
+    const std::vector<std::filesystem::path> convert = nelvo::temp_files::RecoveredToConvertAgain(tmp);
+    // The note speaks of the run just ended first; each conversion then says
+    // how it went.
+    std::string note;
+    if (!kept.raw.empty()) {
+      note = "interrupted recording kept as " + kept.raw.filename().string();
       platform::DebugLog(note + "\n");
-      // Its trace holds only what the killed run had converted: the file
-      // thread converts the whole capture into it.
-      backend_->PostFileJob(nelvo::kFileJobConvertRecovered, recovered.string());
     }
+    for (const auto& raw : convert) {
+      if (raw == kept.raw) continue;
+      const std::string again = "interrupted recording kept as " + raw.filename().string() + ", converting it again";
+      platform::DebugLog(again + "\n");
+      if (note.empty()) note = again;
+    }
+    if (!note.empty()) nelvo::SetRecordingNote(note);
+    for (const auto& raw : convert) backend_->PostFileJob(nelvo::kFileJobConvertRecovered, raw.string());
     platform::RemoveStaleSaveFiles(tmp);
   }
   ClearTempFiles();
@@ -81,6 +92,8 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
 MyCanvas::~MyCanvas() {
   // The worker threads end before the windows they report to go away.
   backend_->Stop();
+  // Closed by the user: a recording not yet decoded is given up, as before.
+  nelvo::temp_files::MarkRecordingDecoded(platform::Folder("tmp"));
 }
 
 void MyCanvas::ResetCounters() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/data_channel_files.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -61,6 +63,9 @@ class NelvoProgram : public ::testing::Test {
     ASSERT_EQ(Until(ardix_.action_status, 0), 0);
     ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
   }
+
+  // The unit configured, and a recording of endless writes and pings running.
+  void RecordEndlessTraffic();
 
   qvo::test::TempBase base_;  // QVO_BASE for the program and the library
   qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
@@ -473,6 +478,41 @@ std::vector<std::filesystem::path> TmpFiles(const std::filesystem::path& tmp, co
   return found;
 }
 
+void NelvoProgram::RecordEndlessTraffic() {
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+  const std::filesystem::path xml = base_.path() / "endless.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  ASSERT_EQ(Until(ardix_.play, 0), 0);
+}
+
+// An X server of the test's own ends with its last client: a test that
+// kills the program holds a connection while the program is down.
+class DisplayHold {
+ public:
+  DisplayHold() {
+    x11_ = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11_ == nullptr) return;
+    auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
+    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
+    if (open != nullptr && close_ != nullptr) display_ = open(nullptr);
+  }
+  ~DisplayHold() {
+    if (display_ != nullptr) close_(display_);
+  }
+  DisplayHold(const DisplayHold&) = delete;
+  DisplayHold& operator=(const DisplayHold&) = delete;
+  bool ok() const { return display_ != nullptr; }
+
+ private:
+  void* x11_ = nullptr;
+  void* display_ = nullptr;
+  int (*close_)(void*) = nullptr;
+};
+
 }  // namespace
 
 // The analyzer killed during a recording: the next start keeps the raw
@@ -480,15 +520,8 @@ std::vector<std::filesystem::path> TmpFiles(const std::filesystem::path& tmp, co
 // into that trace, and removes what a killed save left; a clean run after it
 // keeps nothing more.
 TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
-  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(RecordEndlessTraffic());
   const std::filesystem::path tmp = base_.path() / "tmp";
-  const std::filesystem::path xml = base_.path() / "endless.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
-  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
-  ASSERT_EQ(ardix_.record_start(), 0);
-  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
-  ASSERT_EQ(Until(ardix_.play, 0), 0);
   ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 20000; }));
   // What a save killed half way leaves: one of a process that is gone, one
   // of a process that runs (this one).
@@ -500,20 +533,8 @@ TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
   const std::filesystem::path live = tmp / (".saved.ktr.tmp" + std::to_string(::getpid()) + "_0");
   ASSERT_TRUE(platform::AtomicWrite(stale, "part"));
   ASSERT_TRUE(platform::AtomicWrite(live, "part"));
-  // An X server of the test's own ends with its last client: this test holds
-  // a connection while the program is down.
-  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(x11, nullptr);
-  auto openDisplay = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
-  auto closeDisplay = reinterpret_cast<int (*)(void*)>(::dlsym(x11, "XCloseDisplay"));
-  ASSERT_TRUE(openDisplay != nullptr && closeDisplay != nullptr);
-  void* display = openDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  struct Hold {
-    void* display;
-    int (*close)(void*);
-    ~Hold() { close(display); }
-  } hold{display, closeDisplay};
+  DisplayHold hold;
+  ASSERT_TRUE(hold.ok());
   nelvo_.Kill();
   const size_t captured = CapturedFrames(tmp / "grabdata.bin");
 
@@ -570,6 +591,13 @@ struct OutsideFolder {
   std::filesystem::path path;
 };
 
+// True once the trace ends in its end record, as the stop's conversion closes it.
+bool TraceClosed(const std::filesystem::path& trace) {
+  nelvo::TraceReader reader;
+  nelvo::TraceRecordHead end;
+  return reader.Open(trace) && reader.ReadEndRecord(end) && end.kind == nelvo::kKindEnd;
+}
+
 }  // namespace
 
 // The library never follows a link at the clients' lock or queue file: a
@@ -624,4 +652,79 @@ TEST_F(NelvoProgram, ClientsNeverFollowALinkAtTheLockOrTheQueue) {
   fs::remove(queue);
   EXPECT_EQ(ardix_.version(), 323);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(queue)));
+}
+
+// Killed during the decode that follows a stop: the recording, which the
+// user has not seen, is kept at the next start under names of its own; its
+// trace is whole, so it is kept as it was, with every frame of the capture.
+TEST_F(NelvoProgram, AKillDuringTheDecodeAfterAStopKeepsTheRecording) {
+  ASSERT_NO_FATAL_FAILURE(RecordEndlessTraffic());
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  // Enough frames that their decode outlasts a poll of the trace.
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 100000; }));
+  ASSERT_EQ(ardix_.record_stop(), 0);
+  // The decode starts once the stop's conversion has closed the trace.
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return TraceClosed(tmp / "grabdata.ktr"); }, qvo::test::kPatience,
+                                   std::chrono::milliseconds(5)));
+  DisplayHold hold;
+  ASSERT_TRUE(hold.ok());
+  nelvo_.Kill();
+  const std::string trace = platform::ReadFile(tmp / "grabdata.ktr").value_or("");
+  const size_t captured = CapturedFrames(tmp / "grabdata.bin");
+
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+  const std::vector<std::filesystem::path> kept = TmpFiles(tmp, "recovered_");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].extension(), ".bin");
+  EXPECT_EQ(kept[1].extension(), ".ktr");
+  EXPECT_EQ(CapturedFrames(kept[0]), captured);
+  EXPECT_EQ(platform::ReadFile(kept[1]).value_or(""), trace);
+  const qvo::test::TraceContents contents = qvo::test::ReadTrace(kept[1]);
+  EXPECT_EQ(contents.frames.size(), captured);
+  EXPECT_FALSE(platform::Exists(tmp / "grabdata.bin"));
+  // The kept trace opens with every frame (the export waits for its decode).
+  ASSERT_EQ(Until([&] { return ardix_.open_ktr(kept[1].string().c_str()); }, 0), 0);
+  const std::filesystem::path csv = base_.path() / "kept.csv";
+  ASSERT_EQ(Until([&] { return ardix_.export_msg(0, 0, 0, 1, 0xFFFF, 7, csv.string().c_str()); }, 0), 0);
+  nelvo::IndexFileReader index;
+  ASSERT_TRUE(index.Open(tmp / "sf.idx"));
+  size_t listed = 0;
+  nelvo::IndexRecord r;
+  for (uint64_t n = 0; n < index.Count() && index.Read(n, r); ++n) listed += r.type == nelvo::kIdxFrame;
+  EXPECT_EQ(listed, captured);
+}
+
+// Killed during the start-up conversion of a recording kept from a killed
+// run: the next start removes the conversion's part and converts the capture
+// again, so that the kept trace holds every raw record.
+TEST_F(NelvoProgram, AKillDuringTheStartUpConversionIsConvertedAgain) {
+  ASSERT_NO_FATAL_FAILURE(RecordEndlessTraffic());
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 150000; }));
+  DisplayHold hold;
+  ASSERT_TRUE(hold.ok());
+  nelvo_.Kill();
+  const size_t captured = CapturedFrames(tmp / "grabdata.bin");
+
+  // The start converts the kept capture: killed once its part is there.
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  std::vector<std::filesystem::path> kept;
+  ASSERT_TRUE(qvo::test::WaitUntil([&] {
+    kept = TmpFiles(tmp, "recovered_");
+    return kept.size() == 3 && kept[2].extension() == ".part";
+  }, qvo::test::kPatience, std::chrono::milliseconds(5)));
+  nelvo_.Kill();
+  ASSERT_TRUE(platform::Exists(kept[2])) << "the conversion ended before the kill";
+  const std::filesystem::path trace = kept[1];
+  ASSERT_EQ(trace.extension(), ".ktr");
+  ASSERT_FALSE(TraceClosed(trace));
+
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return TraceClosed(trace) && !platform::Exists(kept[2]); }))
+      << "not converted again";
+  const qvo::test::TraceContents contents = qvo::test::ReadTrace(trace);
+  EXPECT_EQ(contents.frames.size(), captured);
+  EXPECT_EQ(TmpFiles(tmp, "recovered_"), std::vector<std::filesystem::path>(kept.begin(), kept.begin() + 2));
 }

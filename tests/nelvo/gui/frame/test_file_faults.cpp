@@ -476,3 +476,47 @@ TEST_F(FileFaults, TheNextOpenOrRecordingEndsARefusalsNote) {
   frame_->status_bar()->OnTick();
   EXPECT_EQ(Note(), "Settings not saved: nelvo.ini");
 }
+
+// The note a decode leaves speaks of the trace it decoded: a recording or a
+// live view started after it ends it, and the trigger field beside it reads
+// whole at the window's default size.
+TEST_F(FileFaults, ARecordingOrALiveViewEndsTheNoteOfACutTrace) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  MyStatusBar* bar = frame_->status_bar();
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  const fs::path cut = TenPings(Base("cut.ktr"));
+  fs::resize_file(cut, 6 * kPingRecord + 50);
+  struct Case {
+    const char* start;
+    const char* stop;
+    bool live;
+  };
+  for (const Case& c : {Case{"StartRecordFull,007", "StopRecordFull,008", false},
+                        Case{"StartRecordMessages,009", "StopRecordMessages,010", true}}) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(OpenThroughCommand(cut), nelvo::kDecodeTraceCut);
+    ASSERT_TRUE(NoteSays("Trace cut: cut.ktr ends in record 7")) << Note();
+    ASSERT_EQ(Command(c.start), 0);
+    ASSERT_TRUE(TickUntil([&] { return c.live ? thread->LiveView() : thread->Recording(); }));
+    bar->OnTick();
+    bar->Refresh();
+    nelvo::gui_test::Redraw(bar);
+    EXPECT_EQ(Note().find("Trace cut"), std::string::npos) << Note();
+    const wxString trigger = bar->GetStatusText(3);
+    EXPECT_TRUE(trigger.StartsWith("Trig") && trigger.Contains("Activity")) << trigger.utf8_string();
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(3, field));
+    wxString drawn = trigger;
+    drawn.Replace("\t", "      ");
+    EXPECT_GE(field.width, bar->GetTextExtent(drawn).x + 8) << trigger.utf8_string();
+    if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && !c.live) {
+      nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_recording_after_cut.png"),
+                                                wxBITMAP_TYPE_PNG);
+    }
+    const int finished = Files().Finished();
+    ASSERT_EQ(Command(c.stop), 0);
+    if (!c.live) ASSERT_TRUE(TickUntilJobDone(finished));
+    ASSERT_TRUE(TickUntil([&] { return !thread->LiveView() && !thread->Recording(); }));
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,8 +14,10 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/temp_files.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
@@ -331,20 +334,33 @@ class RecoveredRecording : public FileMenuOnUnit {
     raw += record.substr(0, record.size() / 2);
     ASSERT_TRUE(platform::AtomicWrite(tmp / "grabdata.bin", raw));
     {
-      nelvo::RawConverter converter;
+      // Trigger 1 fired before frame 151, as a recording's conversion writes it.
+      std::atomic<uint64_t> trigger{triggered_ ? 100ull * 151 - 40 : 0};
+      nelvo::CaptureTiming timing;
+      if (triggered_) timing.triggerTime[0] = &trigger;
+      nelvo::RawConverter converter(timing);
       ASSERT_TRUE(converter.Open(tmp / "grabdata.ktr"));
       std::FILE* in = platform::Open(tmp / "grabdata.bin", "rb");
       ASSERT_NE(in, nullptr);
-      for (int i = 0; i < 300; ++i) converter.ConvertRecord(in);
+      if (whole_) {
+        converter.ConvertLastPart(in);
+      } else {
+        for (int i = 0; i < 300; ++i) converter.ConvertRecord(in);
+      }
       std::fclose(in);
     }
-    fs::resize_file(tmp / "grabdata.ktr", fs::file_size(tmp / "grabdata.ktr") - 50);
+    if (!whole_) fs::resize_file(tmp / "grabdata.ktr", fs::file_size(tmp / "grabdata.ktr") - 50);
     partial_ = platform::ReadFile(tmp / "grabdata.ktr").value_or("");
+    Leave(tmp);
     FileMenuOnUnit::SetUp();
   }
   std::string partial_;  // the trace as the killed run left it
+  bool whole_ = false;      // the trace ends in its end record
+  bool triggered_ = false;  // the trace holds a trigger record
   // Where tmp lies; a test of a full disk puts it on a small file system.
   virtual bool MountTmp() { return true; }
+  // What else the killed run left, after the two files.
+  virtual void Leave(const fs::path& /*tmp*/) {}
   // The kept files of tmp with this extension.
   std::vector<fs::path> Kept(const std::string& extension) {
     std::vector<fs::path> found;
@@ -354,6 +370,9 @@ class RecoveredRecording : public FileMenuOnUnit {
     }
     return found;
   }
+  std::string Note() { return frame_->status_bar()->GetStatusText(1).utf8_string(); }
+  // The trigger records of the trace the killed run left.
+  std::vector<std::string> LeftTriggers();
 };
 
 }  // namespace
@@ -420,4 +439,158 @@ TEST_F(RecoveredRecordingOnASmallDisk, AConversionOntoAFullDiskKeepsTheTraceAsIt
   EXPECT_EQ(Kept(".ktr"), before);
   EXPECT_EQ(platform::ReadFile(before[0]).value_or(""), partial_);
   EXPECT_FALSE(platform::Exists(before[0].string() + ".part"));
+}
+
+namespace {
+
+// The heads of a trace's whole records.
+std::vector<nelvo::TraceRecordHead> Heads(const fs::path& trace) {
+  std::vector<nelvo::TraceRecordHead> heads;
+  nelvo::TraceReader reader;
+  if (!reader.Open(trace)) return heads;
+  nelvo::TraceRecordHead head;
+  while (reader.NextHead(head) == nelvo::TraceReadStatus::kRecord) heads.push_back(head);
+  return heads;
+}
+
+// The trigger records of a trace: their place and number and time.
+std::vector<std::string> Triggers(const std::vector<nelvo::TraceRecordHead>& heads) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < heads.size(); ++i) {
+    const auto& h = heads[i];
+    if (h.kind == nelvo::kKindTrigger) {
+      found.push_back(std::to_string(i) + ": trigger " + std::to_string(h.frameId) + " at " +
+                      std::to_string(h.timeMs) + "." + std::to_string(h.timeNs));
+    }
+  }
+  return found;
+}
+
+// A triggered recording killed with the program: its trace holds the
+// trigger record.
+class RecoveredTriggeredRecording : public RecoveredRecording {
+ protected:
+  void SetUp() override {
+    triggered_ = true;
+    RecoveredRecording::SetUp();
+  }
+};
+
+// A recording whose program was killed in the decode after its stop: its
+// trace is whole, and the mark of an undecoded recording stands.
+class RecoveredUndecodedRecording : public RecoveredRecording {
+ protected:
+  void SetUp() override {
+    whole_ = true;
+    RecoveredRecording::SetUp();
+  }
+  void Leave(const fs::path& tmp) override { nelvo::temp_files::MarkRecordingUndecoded(tmp); }
+};
+
+// The recording an earlier start kept, whose conversion at that start was
+// killed: the trace as the recording left it (a trigger record in it) and the
+// conversion's part beside it.
+constexpr const char* kKeptName = "recovered_20261227_101010";
+class RecoveredRecordingCutInItsConversion : public RecoveredRecording {
+ protected:
+  void SetUp() override {
+    triggered_ = true;
+    RecoveredRecording::SetUp();
+  }
+  void Leave(const fs::path& tmp) override {
+    fs::rename(tmp / "grabdata.bin", tmp / (std::string(kKeptName) + ".bin"));
+    fs::rename(tmp / "grabdata.ktr", tmp / (std::string(kKeptName) + ".ktr"));
+    ASSERT_TRUE(platform::AtomicWrite(tmp / (std::string(kKeptName) + ".ktr.part"), std::string(5000, 'x')));
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> RecoveredRecording::LeftTriggers() {
+  const fs::path left = Base("left.ktr");
+  if (!platform::AtomicWrite(left, partial_)) return {};
+  return Triggers(Heads(left));
+}
+
+// The converted trace keeps the trigger record of the trace the killed run
+// left, at the same place with the same time.
+TEST_F(RecoveredTriggeredRecording, KeepsItsTriggerRecord) {
+  const std::vector<fs::path> trace = Kept(".ktr");
+  ASSERT_EQ(trace.size(), 1u);
+  const std::string note =
+      "interrupted recording converted into " + trace[0].filename().string() + " (20000 frames)";
+  ASSERT_TRUE(TickUntil([&] { return Note() == note; })) << Note();
+  const std::vector<std::string> before = LeftTriggers();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(Triggers(Heads(trace[0])), before);
+}
+
+// Killed during the decode after the stop: the next start keeps the
+// recording under a name of its own and says so; its trace, already whole, is
+// not converted again, and File > Open of it lists every frame.
+TEST_F(RecoveredUndecodedRecording, IsKeptWholeAtTheNextStart) {
+  const std::vector<fs::path> raw = Kept(".bin"), trace = Kept(".ktr");
+  ASSERT_EQ(raw.size(), 1u);
+  ASSERT_EQ(trace.size(), 1u);
+  EXPECT_FALSE(platform::Exists(base_.path() / "tmp" / "grabdata.bin"));
+  EXPECT_FALSE(platform::Exists(base_.path() / "tmp" / "grabdata.ktr"));
+  const std::string note = "interrupted recording kept as " + raw[0].filename().string();
+  ASSERT_TRUE(TickUntil([&] { return Note() == note; })) << Note();
+  EXPECT_EQ(Files().Pending(), 0);
+  EXPECT_EQ(platform::ReadFile(trace[0]).value_or(""), partial_);
+  EXPECT_FALSE(platform::Exists(trace[0].string() + ".part"));
+
+  prompts_.answers = {trace[0].string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), kFrames);
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+// A start-up conversion killed half way is done again at the next start:
+// its part goes, the kept trace then holds every frame of the capture and
+// ends in its end record, and the trigger record of the trace the recording
+// left stands at the same place with the same time.
+TEST_F(RecoveredRecordingCutInItsConversion, IsConvertedAgainWithItsTrigger) {
+  const fs::path tmp = base_.path() / "tmp";
+  const fs::path trace = tmp / (std::string(kKeptName) + ".ktr");
+  const std::string note = "interrupted recording converted into " + trace.filename().string() + " (20000 frames)";
+  ASSERT_TRUE(TickUntil([&] { return Note() == note; })) << Note();
+  EXPECT_FALSE(platform::Exists(trace.string() + ".part"));
+
+  const std::vector<nelvo::TraceRecordHead> after = Heads(trace);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back().kind, nelvo::kKindEnd);
+  const std::vector<std::string> before = LeftTriggers();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(Triggers(after), before);
+
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), kFrames);
+}
+
+namespace {
+
+// A recording an earlier start kept but could not convert for a full disk.
+class RecoveredRecordingLeftOnASmallDisk : public RecoveredRecordingOnASmallDisk {
+ protected:
+  void Leave(const fs::path& tmp) override {
+    fs::rename(tmp / "grabdata.bin", tmp / (std::string(kKeptName) + ".bin"));
+    fs::rename(tmp / "grabdata.ktr", tmp / (std::string(kKeptName) + ".ktr"));
+  }
+};
+
+}  // namespace
+
+// Its trace would not fit yet: the start leaves it as it is, writes nothing
+// beside it and says why.
+TEST_F(RecoveredRecordingLeftOnASmallDisk, IsConvertedOnlyWhenItsTraceFits) {
+  const fs::path trace = base_.path() / "tmp" / (std::string(kKeptName) + ".ktr");
+  const std::string note = std::string("interrupted recording kept as ") + kKeptName + ".bin, not converted: disk full";
+  ASSERT_TRUE(TickUntil([&] { return Note() == note; })) << Note();
+  ASSERT_TRUE(TickUntil([&] { return Files().Pending() == 0; }));
+  EXPECT_EQ(platform::ReadFile(trace).value_or(""), partial_);
+  EXPECT_FALSE(platform::Exists(trace.string() + ".part"));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/session/board_thread.h"
@@ -372,6 +375,24 @@ size_t WholeRawRecords(const fs::path& path) {
   return records;
 }
 
+// The number of the last frame the list index of tmp holds; 0 when none.
+uint32_t LastListedFrame(const fs::path& tmp) {
+  uint32_t last = 0;
+  nelvo::IndexFileReader index;
+  if (!index.Open(tmp / "sf.idx")) return 0;
+  nelvo::IndexRecord r;
+  for (uint64_t n = 0; n < index.Count() && index.Read(n, r); ++n) {
+    if (r.type == nelvo::kIdxFrame) last = r.frameNumber;
+  }
+  return last;
+}
+
+// What the note adds where a decode cut short by the disk leaves its lists.
+std::string ListsEnd(const fs::path& tmp) {
+  const uint32_t last = LastListedFrame(tmp);
+  return last != 0 ? "; lists end at frame " + std::to_string(last) : "; lists hold no frame";
+}
+
 }  // namespace
 
 // The disk fills while a recording runs: the recording stops as STOP stops
@@ -402,7 +423,11 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
   EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
   const wxString note = frame_->status_bar()->GetStatusText(1);
-  EXPECT_EQ(note, wxString::Format("disk full: recording stopped after %zu frames", trace.frames.size()));
+  // Where the decode that follows finds the disk full too, the note adds
+  // where its lists end.
+  std::string said = "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames";
+  if (Files().LastResult() == nelvo::kDecodeFilesNotWritten) said += ListsEnd(tmp);
+  EXPECT_EQ(note.utf8_string(), said);
   // At the width of a screen the note's field lies clear of the bar's
   // buttons.
   frame_->SetClientSize(1580, 1000);
@@ -420,6 +445,78 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   EXPECT_EQ(Command("GetActionStatus,026"), 0);
   EXPECT_EQ(Command("StopRecordFull,008"), -3);
   EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+}
+
+// After a recording stopped by a full disk, the decode that follows finds
+// the disk full too: the note says both, naming the last frame the lists
+// hold, and reads whole at the window's default size; an export then writes
+// what the lists hold and answers 0.
+TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // The live files fill the disk first and are emptied; the windows, not
+  // served meanwhile, have not yet stopped the recording, so its decode has
+  // not begun. Another program then takes the room the decode would need,
+  // leaving what the rest of the trace takes (136 trace bytes for the 40 of
+  // each raw record) and a megabyte more.
+  const fs::path tmp = base_.path() / "tmp";
+  ASSERT_TRUE(qvo::test::WaitUntil([&] {
+    return nelvo::RecordWriteFailed.load() && platform::FileSize(tmp / "sf.idx") == 0;
+  }));
+  const long long raw = platform::FileSize(tmp / "grabdata.bin") - static_cast<long long>(nelvo::kRawHeaderBytes);
+  const long long converted = platform::FileSize(tmp / "grabdata.ktr") / 136 * 40;
+  const long long keep = std::max(0LL, raw - converted) / 40 * 136 + (1 << 20);
+  const fs::path filler = base_.path() / "filler.bin";
+  {
+    std::error_code ec;
+    const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
+    // Where the recording left less than that, the disk is full enough.
+    std::FILE* f = platform::Open(filler, "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> block(1 << 16, 0);
+    for (long long left = room - keep; left > 0; left -= static_cast<long long>(block.size())) {
+      if (std::fwrite(block.data(), 1, static_cast<size_t>(std::min<long long>(left, block.size())), f) == 0) break;
+    }
+    std::fclose(f);
+  }
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_EQ(Files().LastResult(), nelvo::kDecodeFilesNotWritten);
+
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
+  const uint32_t last = LastListedFrame(tmp);
+  ASSERT_GT(last, 0u);
+  EXPECT_LT(last, trace.frames.size());
+  frame_->status_bar()->OnTick();
+  const wxString note = frame_->status_bar()->GetStatusText(1);
+  EXPECT_EQ(note.utf8_string(), "disk full: recording stopped after " + std::to_string(trace.frames.size()) +
+                                    " frames; lists end at frame " + std::to_string(last));
+  MyStatusBar* bar = frame_->status_bar();
+  bar->Refresh();
+  nelvo::gui_test::Redraw(bar);
+  wxRect field;
+  ASSERT_TRUE(bar->GetFieldRect(1, field));
+  EXPECT_FALSE(bar->GetField(1).IsEllipsized());
+  EXPECT_GE(field.width, bar->GetTextExtent(note).x + 8);
+  for (wxWindow* child : bar->GetChildren()) {
+    if (child->IsShown()) EXPECT_FALSE(child->GetRect().Intersects(field)) << child->GetLabel();
+  }
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_lists_end.png"),
+                                              wxBITMAP_TYPE_PNG);
+  }
+
+  // With room again, an export of every message writes what the lists hold.
+  ASSERT_TRUE(platform::Remove(filler));
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+  const fs::path csv = base_.path() / "messages.csv";
+  EXPECT_EQ(Command("ExportMsg,018,0,0,0,1,65535,7," + csv.string()), 0);
+  EXPECT_TRUE(platform::Exists(csv));
 }
 
 // The disk fills while a live view runs: the live view stops on its first
