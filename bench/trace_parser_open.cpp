@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
   const int64_t paints0 = list.Paints();
   const double cpu0 = bench::CpuSeconds();
   const auto t0 = Clock::now();
-  parser.Model().TargetKtrFile = path;
   {
     ui::ProgramLockGuard hold;  // as File > Open does it, in a handler
-    parser.LoadTarget();
+    parser.LoadTarget(path);
   }
   Clock::time_point finished{};
   int64_t paintsAtFinish = 0;
