@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
@@ -405,6 +407,87 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(firstBytes[i], 0x31) << i;  // write, device 1
   EXPECT_EQ(firstBytes[5], 0x32);  // write, device 2
   EXPECT_EQ(firstBytes[6] >> 4, 0);
+}
+
+// Trigger 1 on writes to device 2, and traffic in which it fires again and
+// again while the recording saves: the trace marks the trigger once, right
+// before the write that fired it first and started the saving, whether the
+// later writes come every 1,000 frames or only a few.
+TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
+  panel_->SelectItem(views::kItemTrigger);
+  nelvo::gui_test::Redraw(panel_);
+  UnitPagesClick(panel_, 9183);
+  Check(panel_, 9253, true);
+  Check(panel_, 9254, true);
+  ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+
+  const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  auto pings = [](int n) {
+    return "<Swframe Repeat=\"" + std::to_string(n) +
+           "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+           "   <controlword opcode=\"ping\" ssp=\"1\" />\r\n</Swframe>\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    size_t framesBefore;  // frames before the first write to device 2
+  } cases[] = {
+      {"a write every 1,000 frames",
+       "<Loop repeat=\"30\" >\r\n" + pings(999) + nelvo::gui_test::Frame(write2) + "</Loop>\r\n" + pings(100), 999},
+      {"a few writes",
+       nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write1) +
+           nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write2) + pings(200) +
+           nelvo::gui_test::Frame(write2) + pings(200) + nelvo::gui_test::Frame(write2) + pings(100),
+       4},
+  };
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path xml = base_.path() / "traffic.xml";
+    ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                           "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+                                               c.body + "</Generate>\r\n"));
+    const int compiled = Files().Finished();
+    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntilPlayed());
+    // A short recording is saved from its tail, at the stop.
+    ASSERT_TRUE(TickUntil([&] { return nelvo::Saving.load() == 1 || (nelvo::TriggerFired.load() & 1) != 0; }));
+    const int decoded = Files().Finished();
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    ASSERT_TRUE(TickUntil([&] {
+      return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 &&
+             Files().CurrentJob() == 0;
+    }));
+
+    nelvo::TraceReader reader;
+    ASSERT_TRUE(reader.Open(tmp / "grabdata.ktr"));
+    nelvo::TraceRecord record;
+    std::vector<uint8_t> kinds;
+    std::vector<uint8_t> firstBytes;  // of each record, the frames' first control byte
+    while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
+      kinds.push_back(record.head.kind);
+      uint8_t cw0 = 0;
+      if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
+        for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
+      }
+      firstBytes.push_back(cw0);
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), nelvo::kKindTrigger), 1);
+    const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
+    const auto firstWrite2 = std::find(firstBytes.begin(), firstBytes.end(), 0x32);
+    ASSERT_NE(trigger, kinds.end());
+    ASSERT_NE(firstWrite2, firstBytes.end());
+    // The trigger stands right before the first write to device 2.
+    EXPECT_EQ(trigger - kinds.begin() + 1, firstWrite2 - firstBytes.begin());
+    EXPECT_EQ(static_cast<size_t>(std::count(kinds.begin(), trigger, nelvo::kKindFrame)), c.framesBefore);
+  }
 }
 
 // "Monitor" on programs the PCM output and puts the connector into its
