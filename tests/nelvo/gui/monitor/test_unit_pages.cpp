@@ -490,6 +490,92 @@ TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
   }
 }
 
+// The trigger page on the simulated unit, the base folder on a small disk.
+class PagesOnASmallDisk : public PagesOnUnit {
+ protected:
+  void SetUp() override {
+    if (!disk_.Mount(base_.path(), "24m")) GTEST_SKIP() << "cannot mount a small file system here";
+    platform::EnsureFolderTree();
+    PagesOnUnit::SetUp();
+    Call<void (*)(int)>("qvosim_SetLogging")(0);
+  }
+  nelvo::gui_test::SmallDisk disk_;
+};
+
+// Trigger 1 on writes to device 2 with "Start Recording", and pings enough
+// for the live lists to fill the disk before the write: the live lists stop
+// and give their room back, lv.bin with them, and the recording waits on for
+// its trigger and saves from the trigger's ring chunk, with the trigger
+// record and its end record.
+TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDisk) {
+  panel_->SelectItem(views::kItemTrigger);
+  nelvo::gui_test::Redraw(panel_);
+  UnitPagesClick(panel_, 9183);
+  Check(panel_, 9253, true);
+  Check(panel_, 9254, true);
+  ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+
+  const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  // 110,000 pings of 40 raw bytes: the write lies early in the ring's
+  // second 4 MiB chunk.
+  const std::filesystem::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n"
+           "<Loop repeat=\"110000\" >\r\n" + nelvo::gui_test::Frame(ping) + "</Loop>\r\n" +
+               nelvo::gui_test::Frame(write2) + "<Loop repeat=\"infinite\" >\r\n" + nelvo::gui_test::Frame(write1) +
+               nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(read) + "</Loop>\r\n</Generate>\r\n"));
+  const int compiled = Files().Finished();
+  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  ASSERT_TRUE(TickUntil([&] { return nelvo::Saving.load() == 1 || !Board().Recording(); }));
+  ASSERT_EQ(nelvo::Saving.load(), 1);
+  EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
+  // A little of the recording past its trigger, then the stop.
+  ASSERT_TRUE(TickUntil([&] { return nelvo::FullReadIdx.load() >= (1u << 20) || !Board().Recording(); }));
+  EXPECT_FALSE(nelvo::RecordWriteFailed.load());
+  // The stop's decode may fill the disk again, and a command file then no
+  // longer fits: the traffic stops first.
+  EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  const int decoded = Files().Finished();
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  ASSERT_TRUE(TickUntil([&] {
+    return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 && Files().CurrentJob() == 0;
+  }));
+  EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
+
+  nelvo::TraceReader reader;
+  ASSERT_TRUE(reader.Open(tmp / "grabdata.ktr"));
+  nelvo::TraceRecord record;
+  std::vector<uint8_t> kinds, firstBytes;
+  while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
+    kinds.push_back(record.head.kind);
+    uint8_t cw0 = 0;
+    if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
+      for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
+    }
+    firstBytes.push_back(cw0);
+  }
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
+  const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
+  ASSERT_NE(trigger, kinds.end());
+  EXPECT_EQ(firstBytes[static_cast<size_t>(trigger - kinds.begin()) + 1], 0x32);
+  // From the first whole record of the second chunk: pings only before the
+  // trigger, fewer than the 110,000 played.
+  const auto pingsBefore = std::count(kinds.begin(), trigger, nelvo::kKindFrame);
+  EXPECT_GT(pingsBefore, 0);
+  EXPECT_LT(pingsBefore, 110000);
+  EXPECT_TRUE(std::all_of(firstBytes.begin(), firstBytes.begin() + (trigger - kinds.begin()),
+                          [](uint8_t b) { return b >> 4 == 0; }));
+}
+
 // "Monitor" on programs the PCM output and puts the connector into its
 // output mode; a PLL rate of 0 marks its field and keeps the clock values;
 // "Monitor" off returns the connector to GPI inputs.
