@@ -344,20 +344,57 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
     return pic[3];
   }
   nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
+  // Trigger 1 on writes to device 2 with "Start Recording", on the trigger
+  // page.
+  void ArmTrigger1OnDevice2Writes() {
+    panel_->SelectItem(views::kItemTrigger);
+    nelvo::gui_test::Redraw(panel_);
+    UnitPagesClick(panel_, 9183);
+    Check(panel_, 9253, true);
+    Check(panel_, 9254, true);
+    ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+  }
+  // Compiles traffic of 3.072 MHz with this body for the generator.
+  void CompileTraffic(const std::string& body) {
+    const std::filesystem::path xml = base_.path() / "traffic.xml";
+    ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                           "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+                                               body + "</Generate>\r\n"));
+    const int compiled = Files().Finished();
+    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+  }
 
   MyMonitorPanel* panel_ = nullptr;
 };
+
+// A trace's record kinds and, for each record, the first control-word byte
+// of a frame (0 for other records).
+struct TraceOutline {
+  std::vector<uint8_t> kinds, firstBytes;
+};
+TraceOutline ReadOutline(const std::filesystem::path& path) {
+  TraceOutline out;
+  nelvo::TraceReader reader;
+  if (!reader.Open(path)) return out;
+  nelvo::TraceRecord record;
+  while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
+    out.kinds.push_back(record.head.kind);
+    uint8_t cw0 = 0;
+    if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
+      for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
+    }
+    out.firstBytes.push_back(cw0);
+  }
+  return out;
+}
 
 // Trigger 1 on writes to device 2 with "Start Recording": the unit's trigger
 // is armed, the write in the played traffic fires it, and the recording
 // keeps the ring chunk it fired in from its first record, the trigger record
 // in front of the triggering frame.
 TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
-  panel_->SelectItem(views::kItemTrigger);
-  nelvo::gui_test::Redraw(panel_);
-  UnitPagesClick(panel_, 9183);
-  Check(panel_, 9253, true);
-  Check(panel_, 9254, true);
+  ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
   const std::set<uint32_t> trig = {reg::TRIG1_FILTER_REG, reg::TRIG_CONTROL_REG};
   ASSERT_TRUE(TickUntil([&] { return Writes(trig).size() >= 9; }));
   const std::vector<UnitPagesWrite> all = Writes(trig);
@@ -372,14 +409,8 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   std::string body;
   for (int i = 0; i < 5; ++i) body += nelvo::gui_test::Frame(write1);
   body += nelvo::gui_test::Frame(write2) + nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(ping);
-  const std::filesystem::path xml = base_.path() / "traffic.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
-                                         "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
-                                             body + "</Generate>\r\n"));
   // The compile stops a recording: it ends before the recording starts.
-  const int compiled = Files().Finished();
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic(body));
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
@@ -414,12 +445,7 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
 // before the write that fired it first and started the saving, whether the
 // later writes come every 1,000 frames or only a few.
 TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
-  panel_->SelectItem(views::kItemTrigger);
-  nelvo::gui_test::Redraw(panel_);
-  UnitPagesClick(panel_, 9183);
-  Check(panel_, 9253, true);
-  Check(panel_, 9254, true);
-  ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+  ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
 
   const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
   const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
@@ -444,13 +470,7 @@ TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
   const std::filesystem::path tmp = base_.path() / "tmp";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::filesystem::path xml = base_.path() / "traffic.xml";
-    ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
-                                           "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
-                                               c.body + "</Generate>\r\n"));
-    const int compiled = Files().Finished();
-    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(CompileTraffic(c.body));
     ASSERT_EQ(Command("StartRecordFull,007"), 0);
     ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
     ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
@@ -464,19 +484,7 @@ TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
              Files().CurrentJob() == 0;
     }));
 
-    nelvo::TraceReader reader;
-    ASSERT_TRUE(reader.Open(tmp / "grabdata.ktr"));
-    nelvo::TraceRecord record;
-    std::vector<uint8_t> kinds;
-    std::vector<uint8_t> firstBytes;  // of each record, the frames' first control byte
-    while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
-      kinds.push_back(record.head.kind);
-      uint8_t cw0 = 0;
-      if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
-        for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
-      }
-      firstBytes.push_back(cw0);
-    }
+    const auto [kinds, firstBytes] = ReadOutline(tmp / "grabdata.ktr");
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), nelvo::kKindTrigger), 1);
@@ -508,12 +516,7 @@ class PagesOnASmallDisk : public PagesOnUnit {
 // its trigger and saves from the trigger's ring chunk, with the trigger
 // record and its end record.
 TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDisk) {
-  panel_->SelectItem(views::kItemTrigger);
-  nelvo::gui_test::Redraw(panel_);
-  UnitPagesClick(panel_, 9183);
-  Check(panel_, 9253, true);
-  Check(panel_, 9254, true);
-  ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+  ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
 
   const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
   const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
@@ -521,15 +524,10 @@ TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDis
   const std::string ping = "opcode=\"ping\" ssp=\"1\"";
   // 110,000 pings of 40 raw bytes: the write lies early in the ring's
   // second 4 MiB chunk.
-  const std::filesystem::path xml = base_.path() / "traffic.xml";
-  ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n"
-           "<Loop repeat=\"110000\" >\r\n" + nelvo::gui_test::Frame(ping) + "</Loop>\r\n" +
-               nelvo::gui_test::Frame(write2) + "<Loop repeat=\"infinite\" >\r\n" + nelvo::gui_test::Frame(write1) +
-               nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(read) + "</Loop>\r\n</Generate>\r\n"));
-  const int compiled = Files().Finished();
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic("<Loop repeat=\"110000\" >\r\n" + nelvo::gui_test::Frame(ping) + "</Loop>\r\n" +
+                                         nelvo::gui_test::Frame(write2) + "<Loop repeat=\"infinite\" >\r\n" +
+                                         nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(ping) +
+                                         nelvo::gui_test::Frame(read) + "</Loop>\r\n"));
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
@@ -550,22 +548,12 @@ TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDis
   }));
   EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
 
-  nelvo::TraceReader reader;
-  ASSERT_TRUE(reader.Open(tmp / "grabdata.ktr"));
-  nelvo::TraceRecord record;
-  std::vector<uint8_t> kinds, firstBytes;
-  while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
-    kinds.push_back(record.head.kind);
-    uint8_t cw0 = 0;
-    if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
-      for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
-    }
-    firstBytes.push_back(cw0);
-  }
+  const auto [kinds, firstBytes] = ReadOutline(tmp / "grabdata.ktr");
   ASSERT_FALSE(kinds.empty());
   EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
   const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
   ASSERT_NE(trigger, kinds.end());
+  ASSERT_LT(static_cast<size_t>(trigger - kinds.begin()) + 1, firstBytes.size());
   EXPECT_EQ(firstBytes[static_cast<size_t>(trigger - kinds.begin()) + 1], 0x32);
   // From the first whole record of the second chunk: pings only before the
   // trigger, fewer than the 110,000 played.
