@@ -2,6 +2,7 @@
 // a fake back end (controls, colours, the diagram on screen) and on the
 // simulated unit (what reaches the unit's registers).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -528,6 +529,15 @@ TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDis
                                          nelvo::gui_test::Frame(write2) + "<Loop repeat=\"infinite\" >\r\n" +
                                          nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(ping) +
                                          nelvo::gui_test::Frame(read) + "</Loop>\r\n"));
+  // Another program's file leaves 12 MiB: the live lists fill them long
+  // before the write, however far their decode lags.
+  const std::filesystem::path other = base_.path() / "other.bin";
+  std::FILE* f = platform::Open(other, "wb");
+  ASSERT_NE(f, nullptr);
+  const uint64_t free = std::filesystem::space(base_.path()).available;
+  ASSERT_GT(free, 14u << 20);
+  EXPECT_EQ(::posix_fallocate(::fileno(f), 0, static_cast<off_t>(free - (12u << 20))), 0);
+  std::fclose(f);
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
