@@ -56,6 +56,8 @@ class RawConverter {
   bool IsOpen() const { return writer_.IsOpen(); }
   // A write of the trace failed since Open (a full disk).
   bool WriteFailed() const { return writer_.Failed(); }
+  // Trace bytes written since Open, those still buffered included.
+  uint64_t TraceBytes() const { return writer_.Offset(); }
   // Converts the raw record at the current position of raw. Returns the bytes
   // consumed, or 0 (position unchanged) when no complete record is there.
   size_t ConvertRecord(std::FILE* raw);

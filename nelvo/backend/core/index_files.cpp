@@ -142,6 +142,17 @@ const char* const IndexFileSet::kNames[kFileCount] = {"search.txt", "component.i
                                                        "sf_noping.bin", "sf_nolost.idx", "sf.idx",
                                                        "ssp.idx", "errors.idx", "enum.idx", "int.idx"};
 
+uint64_t IndexFileSet::BytesOnDisk(const std::filesystem::path& folder) {
+  uint64_t bytes = 0;
+  std::error_code ec;
+  for (int f = 0; f < kFileCount; ++f) {
+    if (f == kSfNoLost && std::filesystem::equivalent(folder / kNames[kSf], folder / kNames[f], ec)) continue;
+    const uintmax_t size = std::filesystem::file_size(folder / kNames[f], ec);
+    if (!ec) bytes += size;
+  }
+  return bytes;
+}
+
 void IndexFileSet::Open(const std::filesystem::path& folder, bool liveView) {
   Close();
   folder_ = folder.empty() ? platform::Folder("tmp") : folder;

@@ -181,6 +181,8 @@ class IndexFileSet {
   // A write to any of the files failed (a full disk) since Open.
   bool failed();
   const std::filesystem::path& folder() const { return folder_; }
+  // Bytes the set's files take in the folder, a file under two names once.
+  static uint64_t BytesOnDisk(const std::filesystem::path& folder);
 
  private:
   enum File { kSearch, kComponent, kTotIdx, kSfNoPing, kSfNoLost, kSf, kSsp, kErrors, kEnum, kInt, kFileCount };

@@ -10,6 +10,7 @@
 #include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/unit/board_registers.h"
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/write_thread.h"
 #include "nelvo/backend/core/raw_record.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -55,12 +56,7 @@ void BoardThread::AppendLive(const uint8_t* data, size_t n) {
   if (n == 0 || (recording_.load() && RecordWriteFailed.load())) return;
   const bool liveViewOnly = liveView_.load() && !recording_.load();
   if (liveViewOnly && LiveViewWriteFailed.load()) return;
-  bool ok = false;
-  if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
-    ok = std::fwrite(data, 1, n, f) == n;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  if (!ok && liveViewOnly) NoteLiveViewWriteFailure();
+  if (!AppendLiveFile(data, n) && liveViewOnly) NoteLiveViewWriteFailure();
 }
 
 void BoardThread::PollMessages() {
@@ -168,16 +164,37 @@ void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
   }
 }
 
+size_t BoardThread::RawBytesThatFit(size_t n) {
+  std::error_code ec;
+  const std::filesystem::space_info room = std::filesystem::space(RecordFilePath().parent_path(), ec);
+  if (ec) return n;
+  // The live decode's files count as room: a failed write empties them
+  // before the trace is finished.
+  const uint64_t free = room.available + (writer_ != nullptr ? writer_->LiveFilesBytes() : 0);
+  const WriteThread::Converted done = writer_ != nullptr ? writer_->ConvertedSoFar() : WriteThread::Converted{};
+  // What the trace writer still holds takes its room on disk yet.
+  const uintmax_t traceOnDisk = std::filesystem::file_size(RecordTracePath(), ec);
+  const uint64_t unflushed = ec ? done.traceBytes : done.traceBytes - std::min<uint64_t>(done.traceBytes, traceOnDisk);
+  const uint64_t end = std::max<uint64_t>(FullReadIdx.load(), done.rawOffset);
+  const uint64_t converted = done.rawOffset - kRawHeaderBytes;
+  // The raw bytes and the trace of all that is not converted yet.
+  auto needs = [&](uint64_t m) {
+    return m + TraceRoomForRaw(end + m - done.rawOffset, converted, done.traceBytes) + unflushed +
+           kRecordRoomMarginBytes;
+  };
+  if (needs(n) <= free) return n;
+  size_t fits = 0;
+  for (size_t step = size_t{1} << 31; step > 0; step >>= 1) {
+    if (fits + step < n && needs(fits + step) <= free) fits += step;
+  }
+  return needs(fits) <= free ? fits : 0;
+}
+
 size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
   size_t written = 0;
   bool ok = false;
   // The disk counts as full short of the room the trace still needs.
-  size_t fits = n;
-  std::error_code ec;
-  const std::filesystem::space_info room = std::filesystem::space(RecordFilePath().parent_path(), ec);
-  if (!ec && room.available < n + kRecordTraceRoomBytes) {
-    fits = room.available > kRecordTraceRoomBytes ? static_cast<size_t>(room.available - kRecordTraceRoomBytes) : 0;
-  }
+  const size_t fits = RawBytesThatFit(n);
   if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
     // Unbuffered: what fwrite reports is what reached the file.
     std::setvbuf(f, nullptr, _IONBF, 0);

@@ -46,9 +46,10 @@ extern std::atomic<int64_t> RecordFramesKept;
 // when the recording closes, or after a failed write once the conversion
 // and decode are over, so the command files and their answers fit.
 inline constexpr size_t kRecordReserveBytes = 1u << 20;
-// The raw capture stops short of this much free room, so the trace can
-// still take what was converted when the disk fills.
-inline constexpr uint64_t kRecordTraceRoomBytes = 2u << 20;
+// Room the raw capture leaves beside the trace its unconverted part still
+// takes: the end record, what lv.bin takes between two copies, and the
+// histories' first images, written anew when the live files are emptied.
+inline constexpr uint64_t kRecordRoomMarginBytes = 512u << 10;
 std::filesystem::path RecordReservePath();
 // Marks the failure (the first one counts); thread safe.
 void NoteRecordWriteFailure();
@@ -72,6 +73,14 @@ std::string RecordingNote();
 // disk that filled, one recovered at start) into the status note; empty
 // takes an earlier recording's note back. Thread safe.
 void SetRecordingNote(const std::string& text);
+
+// lv.bin of a recording whose live decode stopped while it waited for its
+// trigger: nothing reads it from then on, so it is emptied and not written
+// until the next recording or live view opens it. Thread safe.
+void StopLiveFile();
+void ReopenLiveFile();
+// Appends to lv.bin, unless it is stopped; false when a write failed.
+bool AppendLiveFile(const uint8_t* data, size_t n);
 
 std::filesystem::path RecordFilePath();  // tmp/grabdata.bin
 std::filesystem::path RecordTracePath();  // tmp/grabdata.ktr

@@ -85,6 +85,33 @@ void SetRecordingNote(const std::string& text) {
   note = text;
 }
 
+namespace {
+std::mutex liveFileMutex;
+bool liveFileStopped = false;
+}  // namespace
+
+void StopLiveFile() {
+  std::lock_guard<std::mutex> lock(liveFileMutex);
+  liveFileStopped = true;
+  if (std::FILE* f = platform::Open(LiveFilePath(), "wb")) std::fclose(f);
+}
+
+void ReopenLiveFile() {
+  std::lock_guard<std::mutex> lock(liveFileMutex);
+  liveFileStopped = false;
+}
+
+bool AppendLiveFile(const uint8_t* data, size_t n) {
+  std::lock_guard<std::mutex> lock(liveFileMutex);
+  if (liveFileStopped) return true;
+  bool ok = false;
+  if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
+    ok = std::fwrite(data, 1, n, f) == n;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  return ok;
+}
+
 std::filesystem::path RecordFilePath() { return platform::Folder("tmp") / tmpname::kRawCapture; }
 std::filesystem::path RecordTracePath() { return platform::Folder("tmp") / tmpname::kCaptureTrace; }
 std::filesystem::path LiveFilePath() { return platform::Folder("tmp") / tmpname::kLiveMessages; }

@@ -1,7 +1,10 @@
 #include "nelvo/backend/session/write_thread.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/board_capture.h"
@@ -39,6 +42,14 @@ void DecoderLiveSink::Show() { decoder_->ShowLive(); }
 void DecoderLiveSink::Flush() { decoder_->Flush(); }
 bool DecoderLiveSink::WriteFailed() { return decoder_->LiveFilesFailed(); }
 void DecoderLiveSink::Discard() { decoder_->DiscardLive(); }
+uint64_t DecoderLiveSink::FilesBytes() {
+  const std::filesystem::path& folder = decoder_->folder();
+  uint64_t bytes = IndexFileSet::BytesOnDisk(folder);
+  for (const char* name : {tmpname::kHistoryBin, tmpname::kHistoryIndex}) {
+    bytes += static_cast<uint64_t>(std::max(platform::FileSize(folder / name), 0LL));
+  }
+  return bytes;
+}
 
 WriteThread::WriteThread(LiveMessageSink* sink)
     : ownSink_(sink == nullptr ? std::make_unique<DecoderLiveSink>() : nullptr),
@@ -107,6 +118,16 @@ void WriteThread::StopLiveDecodeOnFailure() {
   if (liveStopped_ || live_ == nullptr || sink_ == nullptr) return;
   const bool decodeFailed = sink_->WriteFailed();
   if (mode_.load() == 1) {
+    if (decodeFailed && Saving.load() == 0 && !RecordWriteFailed.load()) {
+      // Waiting for its trigger the recording saves nothing yet: it waits
+      // on without its live lists, whose files and lv.bin give their room
+      // to the capture to come.
+      platform::DebugLog("Recording: a write of the live lists failed (disk full), the live lists stop\n");
+      sink_->Discard();
+      StopLiveFile();
+      liveStopped_ = true;
+      return;
+    }
     // The capture wins over what can be rebuilt from it: the live decode's
     // files, which grow far faster than the capture, stop and give their
     // room to the rest of the trace.
@@ -145,7 +166,16 @@ void WriteThread::ConvertRaw() {
     if (used == 0) break;
     rawOffset_ += used;
   }
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  converted_ = {rawOffset_, converter_.TraceBytes()};
 }
+
+WriteThread::Converted WriteThread::ConvertedSoFar() const {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  return converted_;
+}
+
+uint64_t WriteThread::LiveFilesBytes() { return sink_ != nullptr ? sink_->FilesBytes() : 0; }
 
 namespace {
 
@@ -174,6 +204,10 @@ void WriteThread::CreateRecordFile() {
     FullReadIdx.store(0);
     rawOffset_ = kRawHeaderBytes;
     converter_.Open(RecordTracePath());
+  }
+  {
+    std::lock_guard<std::mutex> progress(progressMutex_);
+    converted_ = {kRawHeaderBytes, 0};
   }
   mode_.store(1);
   wakeup_.Wake();
@@ -230,6 +264,7 @@ void WriteThread::OpenLiveViewFile() {
   havePrevTick_ = false;
   unshown_ = false;
   liveStopped_ = false;
+  ReopenLiveFile();
   LastLiveMessageId.store(0);
   FullReadIdx.store(0);
   mode_.store(2);

@@ -39,6 +39,9 @@ class LiveMessageSink {
   // The live decode ends and gives its files' room back (a recording's
   // decode rebuilds them from the trace).
   virtual void Discard() { Flush(); }
+  // Bytes the live decode's files take on disk, which Discard gives back.
+  // Asked from another thread.
+  virtual uint64_t FilesBytes() { return 0; }
 };
 
 extern std::atomic<uint32_t> LastLiveMessageId;
@@ -56,6 +59,7 @@ class DecoderLiveSink : public LiveMessageSink {
   void Flush() override;
   bool WriteFailed() override;
   void Discard() override;
+  uint64_t FilesBytes() override;
 
  private:
   std::unique_ptr<Bin2Message> decoder_;
@@ -98,6 +102,17 @@ class WriteThread {
   bool Idle();
 
   const RawConverter& converter() const { return converter_; }
+  // How far the conversion of the recording has come: the offset in
+  // grabdata.bin of the next raw record to convert, and the trace bytes
+  // written for those before it. Thread safe.
+  struct Converted {
+    uint64_t rawOffset = kRawHeaderBytes;
+    uint64_t traceBytes = 0;
+  };
+  Converted ConvertedSoFar() const;
+  // Bytes the live decode's files take, which a failed write of the
+  // recording empties. Thread safe.
+  uint64_t LiveFilesBytes();
 
  private:
   void Run();
@@ -129,6 +144,8 @@ class WriteThread {
   bool unshown_ = false;  // messages added since the sink last showed them
   bool liveStopped_ = false;  // the live decode was stopped by a failed write
   uint64_t prevTick_ = 0;
+  mutable std::mutex progressMutex_;
+  Converted converted_;
 };
 
 }  // namespace nelvo

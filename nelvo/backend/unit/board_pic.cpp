@@ -158,7 +158,10 @@ uint32_t board::ReadTriggerStatus() {
     uint32_t lo = 0, hi = 0, control = 0;
     ReadRegister(reg::TRIG1_TIME_LO_REG, &lo);
     ReadRegister(reg::TRIG1_TIME_HI_REG, &hi);
-    Trigger1Time.store(lo + (uint64_t{hi & 0xFFFF} << 32));
+    // A time the conversion has not written yet stays: a later firing
+    // would move it past the lagging conversion, which would never reach it.
+    uint64_t unwritten = 0;
+    Trigger1Time.compare_exchange_strong(unwritten, lo + (uint64_t{hi & 0xFFFF} << 32));
     Trigger1Count.store(counts & 0xFFFF);
     TriggerFired.fetch_or(1);
     ReadRegister(reg::TRIG_CONTROL_REG, &control);
@@ -168,7 +171,8 @@ uint32_t board::ReadTriggerStatus() {
     uint32_t lo = 0, hi = 0, control = 0;
     ReadRegister(reg::TRIG2_TIME_LO_REG, &lo);
     ReadRegister(reg::TRIG2_TIME_HI_REG, &hi);
-    Trigger2Time.store(lo + (uint64_t{hi & 0xFFFF} << 32));
+    uint64_t unwritten = 0;
+    Trigger2Time.compare_exchange_strong(unwritten, lo + (uint64_t{hi & 0xFFFF} << 32));
     Trigger2Count.store(counts >> 16);
     TriggerFired.fetch_or(2);
     ReadRegister(reg::TRIG_CONTROL_REG, &control);

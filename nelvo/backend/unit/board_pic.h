@@ -37,6 +37,8 @@ extern std::atomic<uint32_t> TriggerStatus;
 extern std::atomic<uint32_t> Trigger1Beep;
 extern std::atomic<uint32_t> Trigger2Beep;
 extern std::atomic<uint32_t> TriggerFired;
+// Bus time of a trigger's firing, kept until the conversion has taken it
+// (and set it back to 0): a later firing does not replace it.
 extern std::atomic<uint64_t> Trigger1Time;
 extern std::atomic<uint64_t> Trigger2Time;
 extern std::atomic<uint32_t> Trigger1Count;

@@ -1,6 +1,6 @@
-// A recording on a disk that the live decoder's files have filled keeps its
-// whole capture: those files give their room back, and the raw capture is
-// converted into the trace whole, with its end record.
+// A recording on a small disk keeps a trace of its whole capture, with its
+// end record: the live decoder's files give their room back, and the raw
+// capture stops while the trace of all it holds still fits.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -86,10 +86,10 @@ TEST_F(CaptureOnASmallDisk, ATraceThatDidNotFitIsConvertedAgainIntoTheLiveFilesR
   Play(program);
   ASSERT_TRUE(WaitFor([&] { return CaughtUp(); }));
   ASSERT_GT(sink_.held.load(), 0);
-  // The live decoder's files take the disk, but for the room the raw
-  // capture keeps for its trace and the tail still to be saved.
+  // The live decoder's files take the disk but for a little room: too
+  // little for the trace, which they give theirs to.
   sink_.files = Tmp() / "sf.idx";
-  ASSERT_NO_FATAL_FAILURE(FillLeaving(sink_.files, nelvo::kRecordTraceRoomBytes + (512u << 10)));
+  ASSERT_NO_FATAL_FAILURE(FillLeaving(sink_.files, (2u << 20) + (512u << 10)));
   sink_.hold = false;
   const TraceContents trace = StopAndConvert();
 
@@ -106,6 +106,39 @@ TEST_F(CaptureOnASmallDisk, ATraceThatDidNotFitIsConvertedAgainIntoTheLiveFilesR
   // The note counts the frames the trace holds.
   EXPECT_TRUE(nelvo::RecordWriteFailed.load());
   EXPECT_EQ(nelvo::RecordFramesKept.load(), static_cast<int64_t>(trace.frames.size()));
+  EXPECT_EQ(nelvo::RecordingNote(),
+            "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames");
+}
+
+// The raw capture fills the disk by itself while its conversion lags (the
+// write thread is held at its first message): the capture stops while the
+// trace of all it holds still fits, and the trace holds every whole raw
+// record and its end record.
+TEST_F(CaptureOnASmallDisk, ACaptureThatFillsTheDiskStopsWhileItsTraceStillFits) {
+  const nelvo::GeneratorProgram program = Compile(
+      "<Loop repeat=\"27000\" >\r\n" +
+          TrafficFrame("opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"") +
+          TrafficFrame("opcode=\"ping\" ssp=\"1\"") +
+          TrafficFrame("opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"") + "</Loop>\r\n",
+      "<Clock freq=\"3072000\" />\r\n");
+  // Another program's file takes the disk but for 8 MiB: less than the
+  // 3.2 MB of raw records played, lv.bin and their trace.
+  ASSERT_NO_FATAL_FAILURE(FillLeaving(base_.path() / "other.bin", 8u << 20));
+  sink_.hold = true;
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  ASSERT_TRUE(WaitFor([&] { return CaughtUp(); }));
+  EXPECT_TRUE(nelvo::RecordWriteFailed.load());
+  sink_.hold = false;
+  const TraceContents trace = StopAndConvert();
+
+  const size_t raw = WholeRecordsOf(Tmp() / "grabdata.bin");
+  EXPECT_GT(raw, 1000u);
+  EXPECT_LT(trace.frames.size(), EmittedFrames(Tmp(), program).size());
+  EXPECT_EQ(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed), static_cast<int>(raw));
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
   EXPECT_EQ(nelvo::RecordingNote(),
             "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames");
 }

@@ -4,6 +4,7 @@
 // frames read back from the converted trace.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -174,6 +175,9 @@ struct RecordingLiveSink : nelvo::LiveMessageSink {
   void Discard() override {
     ++discards;
     if (!files.empty()) platform::Remove(files);
+  }
+  uint64_t FilesBytes() override {
+    return files.empty() ? 0 : static_cast<uint64_t>(std::max(platform::FileSize(files), 0LL));
   }
   size_t Count() {
     std::lock_guard<std::mutex> lock(mutex);

@@ -4,6 +4,7 @@
 // the command files as the automation library drives it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <wx/wx.h>
 
 #include <chrono>
@@ -53,6 +54,28 @@ inline SimControls& Sim() {
   static SimControls sim;
   return sim;
 }
+
+// A small file system of its own (a tmpfs, which needs the right to mount)
+// over a folder, unmounted when it goes.
+class SmallDisk {
+ public:
+  SmallDisk() = default;
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  // size as mount takes it ("24m"); false when it cannot be mounted.
+  bool Mount(const std::filesystem::path& at, const std::string& size) {
+    at_ = at;
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    return mounted_;
+  }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
 
 class SimulatedUnit : public ::testing::Test {
  protected:

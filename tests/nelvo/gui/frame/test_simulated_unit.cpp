@@ -1,7 +1,6 @@
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -336,16 +335,9 @@ std::string EndlessTraffic() {
 class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
  protected:
   void SetUp() override {
-    if (::mount("tmpfs", base_.path().c_str(), "tmpfs", 0, "size=24m") != 0) {
-      GTEST_SKIP() << "cannot mount a small file system here";
-    }
-    mounted_ = true;
+    if (!disk_.Mount(base_.path(), "24m")) GTEST_SKIP() << "cannot mount a small file system here";
     platform::EnsureFolderTree();
     ProgramOnSimulatedUnit::SetUp();
-  }
-  void TearDown() override {
-    ProgramOnSimulatedUnit::TearDown();
-    if (mounted_) ::umount2(base_.path().c_str(), MNT_DETACH);
   }
   // The unit ready, with the endless traffic compiled onto its generator.
   void CompileEndlessTraffic() {
@@ -356,7 +348,7 @@ class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_TRUE(TickUntilJobDone(compiled));
   }
-  bool mounted_ = false;
+  nelvo::gui_test::SmallDisk disk_;
 };
 
 // Whole raw records of a raw capture file behind its header, up to the

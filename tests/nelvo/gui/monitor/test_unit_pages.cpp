@@ -2,6 +2,7 @@
 // a fake back end (controls, colours, the diagram on screen) and on the
 // simulated unit (what reaches the unit's registers).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
@@ -342,20 +345,57 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
     return pic[3];
   }
   nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
+  // Trigger 1 on writes to device 2 with "Start Recording", on the trigger
+  // page.
+  void ArmTrigger1OnDevice2Writes() {
+    panel_->SelectItem(views::kItemTrigger);
+    nelvo::gui_test::Redraw(panel_);
+    UnitPagesClick(panel_, 9183);
+    Check(panel_, 9253, true);
+    Check(panel_, 9254, true);
+    ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+  }
+  // Compiles traffic of 3.072 MHz with this body for the generator.
+  void CompileTraffic(const std::string& body) {
+    const std::filesystem::path xml = base_.path() / "traffic.xml";
+    ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
+                                           "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+                                               body + "</Generate>\r\n"));
+    const int compiled = Files().Finished();
+    ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
+    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+  }
 
   MyMonitorPanel* panel_ = nullptr;
 };
+
+// A trace's record kinds and, for each record, the first control-word byte
+// of a frame (0 for other records).
+struct TraceOutline {
+  std::vector<uint8_t> kinds, firstBytes;
+};
+TraceOutline ReadOutline(const std::filesystem::path& path) {
+  TraceOutline out;
+  nelvo::TraceReader reader;
+  if (!reader.Open(path)) return out;
+  nelvo::TraceRecord record;
+  while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
+    out.kinds.push_back(record.head.kind);
+    uint8_t cw0 = 0;
+    if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
+      for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
+    }
+    out.firstBytes.push_back(cw0);
+  }
+  return out;
+}
 
 // Trigger 1 on writes to device 2 with "Start Recording": the unit's trigger
 // is armed, the write in the played traffic fires it, and the recording
 // keeps the ring chunk it fired in from its first record, the trigger record
 // in front of the triggering frame.
 TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
-  panel_->SelectItem(views::kItemTrigger);
-  nelvo::gui_test::Redraw(panel_);
-  UnitPagesClick(panel_, 9183);
-  Check(panel_, 9253, true);
-  Check(panel_, 9254, true);
+  ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
   const std::set<uint32_t> trig = {reg::TRIG1_FILTER_REG, reg::TRIG_CONTROL_REG};
   ASSERT_TRUE(TickUntil([&] { return Writes(trig).size() >= 9; }));
   const std::vector<UnitPagesWrite> all = Writes(trig);
@@ -370,14 +410,8 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   std::string body;
   for (int i = 0; i < 5; ++i) body += nelvo::gui_test::Frame(write1);
   body += nelvo::gui_test::Frame(write2) + nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(ping);
-  const std::filesystem::path xml = base_.path() / "traffic.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
-                                         "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
-                                             body + "</Generate>\r\n"));
   // The compile stops a recording: it ends before the recording starts.
-  const int compiled = Files().Finished();
-  ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
-  ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic(body));
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
@@ -405,6 +439,139 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(firstBytes[i], 0x31) << i;  // write, device 1
   EXPECT_EQ(firstBytes[5], 0x32);  // write, device 2
   EXPECT_EQ(firstBytes[6] >> 4, 0);
+}
+
+// Trigger 1 on writes to device 2, and traffic in which it fires again and
+// again while the recording saves: the trace marks the trigger once, right
+// before the write that fired it first and started the saving, whether the
+// later writes come every 1,000 frames or only a few.
+TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
+  ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
+
+  const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  auto pings = [](int n) {
+    return "<Swframe Repeat=\"" + std::to_string(n) +
+           "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+           "   <controlword opcode=\"ping\" ssp=\"1\" />\r\n</Swframe>\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    size_t framesBefore;  // frames before the first write to device 2
+  } cases[] = {
+      {"a write every 1,000 frames",
+       "<Loop repeat=\"30\" >\r\n" + pings(999) + nelvo::gui_test::Frame(write2) + "</Loop>\r\n" + pings(100), 999},
+      {"a few writes",
+       nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write1) +
+           nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write2) + pings(200) +
+           nelvo::gui_test::Frame(write2) + pings(200) + nelvo::gui_test::Frame(write2) + pings(100),
+       4},
+  };
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CompileTraffic(c.body));
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntilPlayed());
+    // A short recording is saved from its tail, at the stop.
+    ASSERT_TRUE(TickUntil([&] { return nelvo::Saving.load() == 1 || (nelvo::TriggerFired.load() & 1) != 0; }));
+    const int decoded = Files().Finished();
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    ASSERT_TRUE(TickUntil([&] {
+      return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 &&
+             Files().CurrentJob() == 0;
+    }));
+
+    const auto [kinds, firstBytes] = ReadOutline(tmp / "grabdata.ktr");
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), nelvo::kKindTrigger), 1);
+    const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
+    const auto firstWrite2 = std::find(firstBytes.begin(), firstBytes.end(), 0x32);
+    ASSERT_NE(trigger, kinds.end());
+    ASSERT_NE(firstWrite2, firstBytes.end());
+    // The trigger stands right before the first write to device 2.
+    EXPECT_EQ(trigger - kinds.begin() + 1, firstWrite2 - firstBytes.begin());
+    EXPECT_EQ(static_cast<size_t>(std::count(kinds.begin(), trigger, nelvo::kKindFrame)), c.framesBefore);
+  }
+}
+
+// The trigger page on the simulated unit, the base folder on a small disk.
+class PagesOnASmallDisk : public PagesOnUnit {
+ protected:
+  void SetUp() override {
+    if (!disk_.Mount(base_.path(), "24m")) GTEST_SKIP() << "cannot mount a small file system here";
+    platform::EnsureFolderTree();
+    PagesOnUnit::SetUp();
+    Call<void (*)(int)>("qvosim_SetLogging")(0);
+  }
+  nelvo::gui_test::SmallDisk disk_;
+};
+
+// Trigger 1 on writes to device 2 with "Start Recording", and pings enough
+// for the live lists to fill the disk before the write: the live lists stop
+// and give their room back, lv.bin with them, and the recording waits on for
+// its trigger and saves from the trigger's ring chunk, with the trigger
+// record and its end record.
+TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDisk) {
+  ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
+
+  const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  // 110,000 pings of 40 raw bytes: the write lies early in the ring's
+  // second 4 MiB chunk.
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic("<Loop repeat=\"110000\" >\r\n" + nelvo::gui_test::Frame(ping) + "</Loop>\r\n" +
+                                         nelvo::gui_test::Frame(write2) + "<Loop repeat=\"infinite\" >\r\n" +
+                                         nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(ping) +
+                                         nelvo::gui_test::Frame(read) + "</Loop>\r\n"));
+  // Another program's file leaves 12 MiB: the live lists fill them long
+  // before the write, however far their decode lags.
+  const std::filesystem::path other = base_.path() / "other.bin";
+  std::FILE* f = platform::Open(other, "wb");
+  ASSERT_NE(f, nullptr);
+  const uint64_t free = std::filesystem::space(base_.path()).available;
+  ASSERT_GT(free, 14u << 20);
+  EXPECT_EQ(::posix_fallocate(::fileno(f), 0, static_cast<off_t>(free - (12u << 20))), 0);
+  std::fclose(f);
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  ASSERT_TRUE(TickUntil([&] { return nelvo::Saving.load() == 1 || !Board().Recording(); }));
+  ASSERT_EQ(nelvo::Saving.load(), 1);
+  EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
+  // A little of the recording past its trigger, then the stop.
+  ASSERT_TRUE(TickUntil([&] { return nelvo::FullReadIdx.load() >= (1u << 20) || !Board().Recording(); }));
+  EXPECT_FALSE(nelvo::RecordWriteFailed.load());
+  // The stop's decode may fill the disk again, and a command file then no
+  // longer fits: the traffic stops first.
+  EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  const int decoded = Files().Finished();
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  ASSERT_TRUE(TickUntil([&] {
+    return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 && Files().CurrentJob() == 0;
+  }));
+  EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
+
+  const auto [kinds, firstBytes] = ReadOutline(tmp / "grabdata.ktr");
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
+  const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
+  ASSERT_NE(trigger, kinds.end());
+  ASSERT_LT(static_cast<size_t>(trigger - kinds.begin()) + 1, firstBytes.size());
+  EXPECT_EQ(firstBytes[static_cast<size_t>(trigger - kinds.begin()) + 1], 0x32);
+  // From the first whole record of the second chunk: pings only before the
+  // trigger, fewer than the 110,000 played.
+  const auto pingsBefore = std::count(kinds.begin(), trigger, nelvo::kKindFrame);
+  EXPECT_GT(pingsBefore, 0);
+  EXPECT_LT(pingsBefore, 110000);
+  EXPECT_TRUE(std::all_of(firstBytes.begin(), firstBytes.begin() + (trigger - kinds.begin()),
+                          [](uint8_t b) { return b >> 4 == 0; }));
 }
 
 // "Monitor" on programs the PCM output and puts the connector into its
