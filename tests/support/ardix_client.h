@@ -123,6 +123,14 @@ class NelvoProcess {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
   }
+  // Holds the program where it is, and lets it go on: a test looks at its
+  // files while it cannot move on.
+  void Pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  void Resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+  }
   void Stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);

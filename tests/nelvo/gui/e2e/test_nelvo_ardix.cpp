@@ -662,12 +662,22 @@ TEST_F(NelvoProgram, AKillDuringTheDecodeAfterAStopKeepsTheRecording) {
   const std::filesystem::path tmp = base_.path() / "tmp";
   // Enough frames that their decode outlasts a poll of the trace.
   ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(tmp / "grabdata.bin") > 100000; }));
-  ASSERT_EQ(ardix_.record_stop(), 0);
-  // The decode starts once the stop's conversion has closed the trace.
-  ASSERT_TRUE(qvo::test::WaitUntil([&] { return TraceClosed(tmp / "grabdata.ktr"); }, qvo::test::kPatience,
-                                   std::chrono::milliseconds(5)));
   DisplayHold hold;
   ASSERT_TRUE(hold.ok());
+  ASSERT_EQ(ardix_.record_stop(), 0);
+  // The decode starts once the stop's conversion has closed the trace and
+  // ends when it removes the recording's mark. The program is held at each
+  // look, so the kill finds it between the two however fast it decodes.
+  bool decoding = false;
+  ASSERT_TRUE(qvo::test::WaitUntil([&] {
+    nelvo_.Pause();
+    const bool closed = TraceClosed(tmp / "grabdata.ktr");
+    decoding = closed && platform::Exists(tmp / "grabdata.undecoded");
+    if (!decoding) nelvo_.Resume();
+    return closed;
+  }, qvo::test::kPatience, std::chrono::milliseconds(1)));
+  // A fast build decodes what the live decode left in less than a look.
+  if (!decoding) GTEST_SKIP() << "the decode ended before the program could be held";
   nelvo_.Kill();
   const std::string trace = platform::ReadFile(tmp / "grabdata.ktr").value_or("");
   const size_t captured = CapturedFrames(tmp / "grabdata.bin");
@@ -711,9 +721,12 @@ TEST_F(NelvoProgram, AKillDuringTheStartUpConversionIsConvertedAgain) {
   ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
   std::vector<std::filesystem::path> kept;
   ASSERT_TRUE(qvo::test::WaitUntil([&] {
+    nelvo_.Pause();
     kept = TmpFiles(tmp, "recovered_");
-    return kept.size() == 3 && kept[2].extension() == ".part";
-  }, qvo::test::kPatience, std::chrono::milliseconds(5)));
+    const bool converting = kept.size() == 3 && kept[2].extension() == ".part";
+    if (!converting) nelvo_.Resume();
+    return converting;
+  }, qvo::test::kPatience, std::chrono::milliseconds(1)));
   nelvo_.Kill();
   ASSERT_TRUE(platform::Exists(kept[2])) << "the conversion ended before the kill";
   const std::filesystem::path trace = kept[1];
