@@ -89,14 +89,18 @@ bool IsRegularFile(const fs::path& path) {
   return fs::is_regular_file(Resolve(path), ec);
 }
 
+bool IsRegularDescriptor(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::string> ReadFile(const fs::path& path) {
   // A device or a pipe never ends (or blocks the open): only regular files
   // are read, checked before the open and again on what was opened.
   if (!IsRegularFile(path)) return std::nullopt;
   std::FILE* f = Open(path, "rb");
   if (f == nullptr) return std::nullopt;
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!IsRegularDescriptor(::fileno(f))) {
     std::fclose(f);
     return std::nullopt;
   }
@@ -272,8 +276,7 @@ int64_t DrawTicket(int fd) {
 int OpenLockFile(const fs::path& path) {
   const int fd = ::open(Resolve(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  struct stat st = {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!IsRegularDescriptor(fd)) {
     ::close(fd);
     return -1;
   }

@@ -31,6 +31,9 @@ bool Remove(const std::filesystem::path& path);
 
 // True for an existing regular file (resolved), not a folder, device or pipe.
 bool IsRegularFile(const std::filesystem::path& path);
+// The same for what an open descriptor names (a file may change between a
+// look at its name and its open).
+bool IsRegularDescriptor(int fd);
 
 // Whole file as bytes; nullopt when it cannot be read or is no regular file.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);

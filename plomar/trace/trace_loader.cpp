@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -312,7 +310,7 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file, const std
     flgFileLoaded = 1;
     return 0;
   }
-  if (struct stat opened {}; ::fstat(::fileno(handle), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+  if (!platform::IsRegularDescriptor(::fileno(handle))) {
     std::fclose(handle);
     return notRegular();
   }
