@@ -94,16 +94,112 @@ bool IsRegularDescriptor(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-  // A device or a pipe never ends (or blocks the open): only regular files
-  // are read, checked before the open and again on what was opened.
-  if (!IsRegularFile(path)) return std::nullopt;
-  std::FILE* f = Open(path, "rb");
-  if (f == nullptr) return std::nullopt;
-  if (!IsRegularDescriptor(::fileno(f))) {
-    std::fclose(f);
-    return std::nullopt;
+namespace {
+
+// Access-mode flags of an fopen mode ("r", "r+", "w", "w+", "a", "a+",
+// each with or without 'b').
+bool ModeFlags(const char* mode, int& flags) {
+  const std::string m(mode);
+  if (m.empty()) return false;
+  const bool plus = m.find('+') != std::string::npos;
+  switch (m[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; return true;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
   }
+}
+
+std::string BinaryMode(const char* mode) {
+  std::string m(mode);
+  if (m.find('b') == std::string::npos) m += 'b';
+  return m;
+}
+
+// fdopen, closing the descriptor when that fails.
+std::FILE* StreamOf(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  // fdopen must not truncate again or create: the open did that.
+  std::string m = BinaryMode(mode);
+  if (m[0] == 'w') m[0] = m.find('+') != std::string::npos ? 'r' : 'w';
+  std::FILE* f = ::fdopen(fd, m.c_str());
+  if (f == nullptr) ::close(fd);
+  return f;
+}
+
+void ClearNonBlocking(int fd) {
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+int OpenRegularDescriptor(const fs::path& path, int flags) {
+  // A FIFO without a writer would block a plain open for good.
+  const int fd = ::open(Resolve(path).c_str(), (flags & ~(O_CREAT | O_TRUNC)) | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!IsRegularDescriptor(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  ClearNonBlocking(fd);
+  return fd;
+}
+
+std::FILE* OpenRegular(const fs::path& path, const char* mode) {
+  int flags = 0;
+  if (!ModeFlags(mode, flags) || (flags & O_CREAT) != 0) return nullptr;
+  return StreamOf(OpenRegularDescriptor(path, flags), mode);
+}
+
+bool IsForeignAtName(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(Resolve(path).c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode);
+}
+
+int OpenOwnDescriptor(const fs::path& path, int flags, int perms) {
+  const fs::path name = Resolve(path);
+  const bool truncate = (flags & O_TRUNC) != 0;
+  // What is not a regular file is never opened (a device may act on an
+  // open), only its name removed; the check after the open covers a swap.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (IsForeignAtName(name)) {
+      if ((flags & O_CREAT) == 0) return -1;
+      struct stat st {};
+      if (::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
+      if (::unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+    }
+    // Truncated only once it is known to be a regular file.
+    const int fd = ::open(name.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, perms);
+    if (fd < 0) {
+      if (errno == ELOOP || errno == ENXIO || errno == EEXIST) continue;
+      return -1;
+    }
+    if (!IsRegularDescriptor(fd)) {
+      ::close(fd);
+      continue;
+    }
+    ClearNonBlocking(fd);
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  return -1;
+}
+
+std::FILE* OpenOwnFile(const fs::path& path, const char* mode) {
+  int flags = 0;
+  if (!ModeFlags(mode, flags)) return nullptr;
+  return StreamOf(OpenOwnDescriptor(path, flags), mode);
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  // A device or a pipe never ends (or blocks the open): only regular files.
+  std::FILE* f = OpenRegular(path, "rb");
+  if (f == nullptr) return std::nullopt;
   std::string data;
   char buffer[65536];
   size_t n;
@@ -177,7 +273,9 @@ void RemoveStaleSaveFiles(const fs::path& folder) {
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(Resolve(target)) {
   temp_ = TempBeside(target_);
-  file_ = std::fopen(temp_.c_str(), "wb");
+  // A fresh name of our own: whatever stands there (a killed save's
+  // leftover of a reused process id, a link) is replaced, never followed.
+  file_ = OpenOwnFile(temp_, "wb");
 }
 
 AtomicFile::~AtomicFile() {

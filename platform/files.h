@@ -35,6 +35,32 @@ bool IsRegularFile(const std::filesystem::path& path);
 // look at its name and its open).
 bool IsRegularDescriptor(int fd);
 
+// The one rule for every file the programs open by name.
+//
+// To read (mode "r" or "r+"): the open never blocks (O_NONBLOCK, cleared once
+// open) and only a regular file is kept, links followed; a folder, FIFO,
+// device or socket gives nullptr, as a missing file does.
+std::FILE* OpenRegular(const std::filesystem::path& path, const char* mode = "rb");
+// The same as a descriptor; `flags` is O_RDONLY or O_RDWR (plus O_CLOEXEC and
+// the like). -1 for anything but a regular file.
+int OpenRegularDescriptor(const std::filesystem::path& path, int flags);
+
+// To write a file the programs keep under a fixed name of their own (in
+// `tmp` or the base folder), mode "w", "w+", "a", "a+" or "r+": never
+// through a link and never into a FIFO or a device. The name is opened with
+// O_NOFOLLOW | O_NONBLOCK and used only when it is a regular file; anything
+// else standing there (a link, dangling or not, a FIFO, a device node) is
+// removed and the file created afresh. Only for names nobody else holds
+// open while they are replaced. nullptr when that fails (a folder there, no
+// room, no rights); for "r+" a missing file too.
+std::FILE* OpenOwnFile(const std::filesystem::path& path, const char* mode);
+// The same as a descriptor, `flags` as for ::open (O_WRONLY, O_RDWR, O_CREAT,
+// O_TRUNC, O_APPEND, ...); -1 on failure.
+int OpenOwnDescriptor(const std::filesystem::path& path, int flags, int perms = 0666);
+// True when something stands at the name that is no regular file (a link,
+// FIFO, device, socket or folder); false for a regular file or nothing.
+bool IsForeignAtName(const std::filesystem::path& path);
+
 // Whole file as bytes; nullopt when it cannot be read or is no regular file.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 

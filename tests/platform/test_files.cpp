@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -154,6 +157,94 @@ TEST(ReadFile, RefusesWhatIsNotARegularFile) {
   std::vector<std::string> lines{"kept"};
   EXPECT_FALSE(platform::ReadLines("/dev/zero", lines));
   EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+}
+
+// Every name that is no regular file reads as a missing one, and a FIFO
+// without a writer never blocks the open.
+TEST(OpenRegular, KeepsOnlyRegularFiles) {
+  qvo::test::TempBase base;
+  const fs::path plain = base.path() / "Plain.txt";
+  ASSERT_TRUE(platform::AtomicWrite(plain, "x"));
+  const fs::path fifo = base.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path to_plain = base.path() / "to_plain";
+  const fs::path to_fifo = base.path() / "to_fifo";
+  fs::create_symlink(plain, to_plain);
+  fs::create_symlink(fifo, to_fifo);
+  struct Case {
+    fs::path path;
+    bool opens;
+  } cases[] = {
+      {base.path() / "plain.TXT", true}, {to_plain, true},        {fifo, false},
+      {to_fifo, false},                  {"/dev/zero", false},    {"/dev/null", false},
+      {base.path(), false},              {base.path() / "missing", false},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = platform::OpenRegular(c.path, "rb");
+    EXPECT_EQ(f != nullptr, c.opens) << c.path;
+    if (f != nullptr) {
+      char byte = 0;
+      EXPECT_EQ(std::fread(&byte, 1, 1, f), 1u);
+      EXPECT_EQ(byte, 'x');
+      std::fclose(f);
+    }
+    const int fd = platform::OpenRegularDescriptor(c.path, O_RDONLY);
+    EXPECT_EQ(fd >= 0, c.opens) << c.path;
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+// A file of our own under a fixed name is written only as a regular file at
+// that name: a link, dangling or to a file elsewhere, a FIFO or a device node
+// standing there is replaced by a fresh file, and what it named is untouched.
+TEST(OpenOwnFile, NeverWritesThroughALinkOrIntoAFifo) {
+  qvo::test::TempBase base;
+  const fs::path outside = base.path() / "outside.txt";
+  ASSERT_TRUE(platform::AtomicWrite(outside, "keep"));
+  const fs::path folder = base.path() / "tmp";
+  fs::create_directories(folder);
+  const auto fifo_at = [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; };
+  const auto link_to = [&](const fs::path& target) {
+    return [target](const fs::path& p) {
+      fs::create_symlink(target, p);
+      return true;
+    };
+  };
+  struct Case {
+    const char* mode;
+    std::function<bool(const fs::path&)> place;
+    std::string expected;
+  } cases[] = {
+      {"wb", [](const fs::path&) { return true; }, "new"},
+      {"wb", [](const fs::path& p) { return platform::AtomicWrite(p, "old contents"); }, "new"},
+      {"ab", [](const fs::path& p) { return platform::AtomicWrite(p, "old-"); }, "old-new"},
+      {"wb", link_to(outside), "new"},
+      {"ab", link_to(outside), "new"},
+      {"wb", link_to(base.path() / "dangling"), "new"},
+      {"wb", fifo_at, "new"},
+      {"ab", fifo_at, "new"},
+      {"w+b", fifo_at, "new"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path name = folder / ("own" + std::to_string(n++));
+    ASSERT_TRUE(c.place(name)) << name;
+    std::FILE* f = platform::OpenOwnFile(name, c.mode);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_EQ(std::fwrite("new", 1, 3, f), 3u);
+    std::fclose(f);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
+    EXPECT_EQ(platform::ReadFile(name).value_or("<none>"), c.expected) << name;
+  }
+  EXPECT_EQ(platform::ReadFile(outside).value_or(""), "keep");
+  EXPECT_FALSE(fs::exists(base.path() / "dangling"));
+  // "r+" creates nothing and opens no FIFO; a folder at the name is kept.
+  const fs::path fifo = folder / "fifo";
+  ASSERT_TRUE(fifo_at(fifo));
+  EXPECT_EQ(platform::OpenOwnFile(fifo, "r+b"), nullptr);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_EQ(platform::OpenOwnFile(folder, "wb"), nullptr);
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 // Callers of LockInTurn get the lock in the order they came, also when the
