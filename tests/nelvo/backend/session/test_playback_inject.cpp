@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(PlaybackInject, InjectWithoutABus,
                                            IdleInjectCase{"IntoAPlayThatEndsBeforeItsWords", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A play stopped halfway through a frame leaves nothing in the grabber: the
+// A play stopped halfway through a frame leaves none of its bits behind: the
 // next recording starts at its own first frame, and every frame's time is
 // the bus time of the slots before it.
 TEST_F(PlaybackInject, ARecordingAfterAStoppedPlayStartsAtItsOwnFirstFrame) {
