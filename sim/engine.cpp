@@ -109,19 +109,23 @@ void Engine::GeneratorControl(uint32_t value) {
     clockStopAfter_ = -1;
     R(reg::CLOCK_STOP_REG) &= ~kClockStoppedBit;
     // The line starts low with no window open, as in the compiler's VCD,
-    // and the grabber frames the new play afresh: bits a stopped play left
-    // in it go out unframed, rather than into the first frame's parity.
-    // It searches for the boot shape, as after a bus reset, whatever shape
-    // the last play ended at.
-    FlushPending(0);
+    // and the grabber, which the last play's end or stop left empty, frames
+    // the new play afresh: it searches for the boot shape, as after a bus
+    // reset, whatever shape the last play ended at.
     rows_ = 48;
     cols_ = 2;
     dynTracking_ = false;
     dynIndex_ = 1;
     parity_.Reset();
+    // Words armed while no play ran, or for a play that ended before it
+    // carried them, are not this play's.
+    armed_.clear();
     playing_ = end_ > position_;
   } else if (value == 0) {
-    if (playing_) EndRun();
+    if (playing_) {
+      EndRun();
+      EndHeldBits();
+    }
     playing_ = false;
   }
 }
@@ -394,6 +398,16 @@ void Engine::TryLock() {
       return;
     }
   }
+}
+
+void Engine::EndHeldBits() {
+  // A stopped play's bits end with it, with the times the bus carried them:
+  // those searched for a frame go out unframed, as at a play's end; the
+  // frame the stop cut short never became one and is dropped.
+  frame_.clear();
+  frameAt_.clear();
+  locked_ = false;
+  FlushPending(0);
 }
 
 void Engine::FlushPending(size_t keep) {

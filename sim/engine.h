@@ -62,6 +62,8 @@ class Engine {
   void Slot(uint8_t value, double startNs);
   void TryLock();
   void FlushPending(size_t keep);
+  // Empties the grabber when a play is stopped.
+  void EndHeldBits();
   void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, double startNs);
   // Unframed records of `count` slots, the start times of the slots beside
   // them; each record carries the time of its first bit.

@@ -1,5 +1,5 @@
-// Playback on the stepped unit: loop control, generator end, and injected
-// control words replacing exactly the next frames' words.
+// Playback on the stepped unit: loop control, generator end, a stop, and
+// injected control words replacing exactly the next frames' words.
 #include <gtest/gtest.h>
 
 #include "nelvo/backend/unit/inject_file.h"
@@ -23,6 +23,24 @@ uint64_t WordOf(const std::string& cw) {
   uint64_t w = 0;
   for (char c : cw) w = (w << 8) | static_cast<uint8_t>(c);
   return w;
+}
+
+// Frames of a 48 x 2 write, a bank switch to 64 x 6 and pings of that shape.
+std::string BankSwitchTraffic() {
+  const std::string write = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+  const std::string shape = "opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0060\" Data=\"0x1A\"";
+  return InjectFrame("4", write) + InjectFrame("1", shape) +
+         "<Swframe Repeat=\"7\" rows=\"64\" cols=\"6\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+         "   <controlword " + kPing + " />\r\n</Swframe>\r\n";
+}
+
+// A direct-injection file of nine writes to device 4.
+std::filesystem::path NineWords(const std::filesystem::path& tmp) {
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "3400" + std::to_string(40 + i) + "00F8\r\n";
+  const std::filesystem::path file = tmp / "DirectHEX.txt";
+  EXPECT_TRUE(platform::AtomicWrite(file, text));
+  return file;
 }
 
 using PlaybackInject = CaptureTest;
@@ -64,6 +82,92 @@ TEST_F(PlaybackInject, InjectFileReplacesTheNextFramesWords) {
   for (const auto& h : trace.heads)
     parityErrors += (h.kind == nelvo::kKindFrame && (h.flags & nelvo::kTraceFlagParity));
   EXPECT_EQ(parityErrors, 0);
+}
+
+// Words injected where no bus carries them never reach a later play: not
+// after a finished play, nor those a play ended before carrying.
+struct IdleInjectCase {
+  const char* name;
+  bool duringAShortPlay;
+};
+
+class InjectWithoutABus : public CaptureTest, public ::testing::WithParamInterface<IdleInjectCase> {};
+
+TEST_P(InjectWithoutABus, TheNextRecordedPlayEqualsItsScript) {
+  const nelvo::GeneratorProgram shortPlay = Compile(InjectFrame("2", kPing));
+  const std::filesystem::path file = NineWords(Tmp());
+  if (GetParam().duringAShortPlay) {
+    // Armed while the play runs; its two frames take two of the nine.
+    board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(shortPlay));
+    ASSERT_TRUE(board_->RequestGenerator());
+    ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+    EXPECT_EQ(nelvo::InjectFile(file), 0);
+    Clock().step(1'000'000);
+    ASSERT_TRUE(WaitFor([] { return nelvo::GeneratorStopped.load() == 1; }));
+  } else {
+    Play(shortPlay);
+    ASSERT_EQ(nelvo::GeneratorStopped.load(), 1);
+    EXPECT_EQ(nelvo::InjectFile(file), 0);
+  }
+
+  const nelvo::GeneratorProgram program = Compile(BankSwitchTraffic());
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(expected.size(), 12u);
+  ASSERT_EQ(expected.back().cols, 6u);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(trace.frames, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaybackInject, InjectWithoutABus,
+                         ::testing::Values(IdleInjectCase{"AfterAFinishedPlay", false},
+                                           IdleInjectCase{"IntoAPlayThatEndsBeforeItsWords", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A play stopped halfway through a frame leaves none of its bits behind: the
+// next recording starts at its own first frame, and every frame's time is
+// the bus time of the slots before it.
+TEST_F(PlaybackInject, ARecordingAfterAStoppedPlayStartsAtItsOwnFirstFrame) {
+  const nelvo::GeneratorProgram endless = Compile("<Loop repeat=\"infinite\" >\r\n" + InjectFrame("1", kPing) +
+                                                  "</Loop>\r\n");
+  board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(endless));
+  ASSERT_TRUE(board_->RequestGenerator());
+  ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+  // A tenth of a second and a part of a frame.
+  Clock().step(100'001'300);
+  ASSERT_TRUE(board_->RequestGeneratorStop());
+  ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+  // Idle bus time between the stop and the next play.
+  Clock().step(2'000'000'000);
+
+  const nelvo::GeneratorProgram program = Compile(BankSwitchTraffic());
+  const std::vector<BusFrame> expected = EmittedFrames(Tmp(), program);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Play(program);
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(trace.frames, expected);
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.front().kind, nelvo::kKindFrame);
+
+  // One slot is a half period of the bus clock (clock gear 1).
+  uint32_t pic[12] = {};
+  Sim().PicSettings(pic);
+  ASSERT_GT(pic[9], 0u);
+  const double slotNs = 5e8 / pic[9];
+  double at = 0;
+  size_t frame = 0;
+  for (const auto& h : trace.heads) {
+    if (h.kind != nelvo::kKindFrame) continue;
+    const double t = static_cast<double>(uint64_t{h.timeMs} * 1000000u + h.timeNs);
+    // Within the unit's time stamp resolution.
+    EXPECT_NEAR(t, at, 11.0) << "frame " << frame;
+    at += slotNs * h.rows * h.columns;
+    ++frame;
+  }
+  EXPECT_EQ(frame, expected.size());
 }
 
 TEST_F(PlaybackInject, FileOfTwentyFiveLinesGoesInBatchesOfTen) {
