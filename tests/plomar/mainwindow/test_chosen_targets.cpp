@@ -16,6 +16,7 @@
 
 #include "platform/base.h"
 #include "platform/files.h"
+#include "plomar/devices/device_editor.h"
 #include "plomar/generation/own_command_file.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/tools/automator_window.h"
@@ -144,6 +145,10 @@ class ChosenTargets : public MainWindowTest, public ::testing::WithParamInterfac
     if (tools::DataFileGeneratorOpen()) {
       tools::CloseDataFileGenerator();
       PumpUntil([] { return !tools::DataFileGeneratorOpen(); });
+    }
+    if (devices::DeviceEditor* editor = devices::DeviceEditor::IfOpen()) {
+      editor->Close();
+      PumpUntil([] { return devices::DeviceEditor::IfOpen() == nullptr; });
     }
     if (tools::CheckUpdate* update = tools::CheckUpdate::IfOpen()) {
       update->Close();
@@ -283,6 +288,26 @@ class ChosenTargets : public MainWindowTest, public ::testing::WithParamInterfac
     const size_t from = Messages().size();
     dialogs_.QueuePath(target.string());
     list.ContextualMenuAction(*save);
+    return SaidSince(from);
+  }
+
+  // ---- the device library editor's export ----
+
+  // One device and no library folder: the export asks for a folder.
+  void OpenDeviceEditor() {
+    OpenMain();
+    Module1::Devices = {Device("Amp")};
+    fs::remove_all(platform::Folder("libs"));
+    EXPECT_TRUE(main_->MenuBar1().Dispatch("ToolsDeviceLibraryEditor"));
+    devices::DeviceEditor* editor = devices::DeviceEditor::IfOpen();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(PumpUntil([editor] { return editor->Frame()->IsShownOnScreen(); }));
+  }
+  // File > Export Device into the target's folder.
+  std::optional<std::string> ExportDevice(const fs::path& target) {
+    const size_t from = Messages().size();
+    dialogs_.QueuePath(target.parent_path().string());
+    devices::DeviceEditor::IfOpen()->MenuBar3().Dispatch("FileExportDevice");
     return SaidSince(from);
   }
 
@@ -495,6 +520,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    &ChosenTargets::GenerateDataFile, "The data file could not be written:\n"},
                       ChosenWriter{"SearchContent", "Search.txt", &ChosenTargets::OpenSearch,
                                    &ChosenTargets::SaveSearch, "File Access Error : "},
+                      ChosenWriter{"DeviceExport", "Dev_0000_0000.xml", &ChosenTargets::OpenDeviceEditor,
+                                   &ChosenTargets::ExportDevice, "File Access Error : "},
                       ChosenWriter{"UpdateDownload", "Plomar_1.2.37.zip", &ChosenTargets::OpenUpdateServer,
                                    &ChosenTargets::Download, kUnavailableBox},
                       ChosenWriter{"ScriptSaveOnClosing", "EventList.lst", &ChosenTargets::OpenMain,
