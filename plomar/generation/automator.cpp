@@ -62,6 +62,8 @@ fs::path AutomatorXmlPath(const fs::path& copy) {
 }
 
 bool CloneTemplate(const fs::path& from, const fs::path& to, const AutomatorTable& table) {
+  // The target folder is the user's: a device or a pipe there is not replaced.
+  if (!platform::CanWriteFile(to)) return false;
   std::vector<std::string> lines;
   if (!platform::ReadLines(from, lines)) return false;
   platform::TextWriter out;
@@ -76,7 +78,7 @@ int WriteStoreScriptXml(const fs::path& xml, const GenerationSettings& settings,
   snapshot.xml = xmlSettings;
   snapshot.xml.iPCMFreq = pcmFreq;
   GenerationOutput output;
-  const int result = RunGeneration(snapshot, GenerationPath::kAutomator, TrafficXmlWriter(xml), output);
+  const int result = RunGeneration(snapshot, GenerationPath::kAutomator, CheckedTrafficXmlWriter(xml), output);
   if (why != nullptr) *why = output.failure;
   return result;
 }

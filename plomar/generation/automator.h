@@ -46,12 +46,14 @@ bool EntersXmlChain(std::string_view name);
 std::filesystem::path AutomatorXmlPath(const std::filesystem::path& copy);
 
 // Copies a template line by line with the tags replaced, CR LF after every
-// line; false when the template cannot be read or the copy not written.
+// line; false when the template cannot be read or the copy not written, also
+// when `to` is no writable regular file (a device, a pipe: left as it is).
 bool CloneTemplate(const std::filesystem::path& from, const std::filesystem::path& to, const AutomatorTable& table);
 
 // The traffic XML of the script the store holds (the main window's) with
 // its script variables, as a run writes it: no SSP placement, no PING
-// insertion. 0, or the writer's stage code with `why` naming the cause.
+// insertion. 0, or the writer's stage code with `why` naming the cause;
+// kXmlFileFailed, the file left as it is, for a device or a pipe at `xml`.
 int WriteStoreScriptXml(const std::filesystem::path& xml, const GenerationSettings& settings,
                         const XmlSettings& xmlSettings, const std::string& scriptVar, std::string* why = nullptr);
 

@@ -98,7 +98,9 @@ std::vector<std::string> AutomatorXmpLines(const fs::path& folder) {
 }
 
 bool WriteAutomatorXmp(const fs::path& folder) {
-  return platform::WriteLinesAtomic(platform::Resolve(folder) / kAutomatorXmpName, AutomatorXmpLines(folder));
+  const fs::path file = platform::Resolve(folder) / kAutomatorXmpName;
+  // The folder is the user's: a device or a pipe at the name is not replaced.
+  return platform::CanWriteFile(file) && platform::WriteLinesAtomic(file, AutomatorXmpLines(folder));
 }
 
 }  // namespace plomar::generation

@@ -19,7 +19,8 @@ std::vector<std::filesystem::path> FolderItemsByName(const std::filesystem::path
 std::vector<std::string> AutomatorXmpLines(const std::filesystem::path& folder);
 
 // Writes the lines to <folder>/Automator.xmp (CR LF, replacing an old file);
-// false when it could not be written.
+// false when it could not be written or what stands there is no writable
+// regular file (a device, a pipe: left as it is).
 bool WriteAutomatorXmp(const std::filesystem::path& folder);
 
 }  // namespace plomar::generation

@@ -373,6 +373,8 @@ void WriteDataLines(const DataFileRun& run, const std::function<void(std::string
 
 DataFileResult WriteDataFile(const DataFileRun& run, const std::filesystem::path& file,
                              const std::atomic<bool>* cancel, std::atomic<int64_t>* done) {
+  // A device or a pipe chosen as the file is never replaced by one.
+  if (!platform::CanWriteFile(file)) return DataFileResult::kWriteFailed;
   platform::AtomicFile out(file);
   if (!out.ok()) return DataFileResult::kWriteFailed;
   std::string buffer;

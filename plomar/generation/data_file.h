@@ -160,7 +160,9 @@ void WriteDataLines(const DataFileRun& run, const std::function<void(std::string
 
 enum class DataFileResult { kWritten, kCancelled, kWriteFailed };
 // The whole file, CR LF line ends, under a temporary name that replaces the
-// target only when every line was written.
+// target only when every line was written. A target that is no writable
+// regular file (platform::CanWriteFile: a device, a pipe, a read-only file)
+// is kWriteFailed, untouched.
 DataFileResult WriteDataFile(const DataFileRun& run, const std::filesystem::path& file,
                              const std::atomic<bool>* cancel = nullptr, std::atomic<int64_t>* done = nullptr);
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/files.h"
 #include "plomar/generation/block_expansion.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/macro_expansion.h"
@@ -41,6 +42,17 @@ GenerationWriter TrafficXmlWriter(std::optional<std::filesystem::path> file, std
     source.generation = &snapshot.settings;
     source.currentEvent = progress;
     return GenerateXML(source, output.xml, file, &output.failure);
+  };
+}
+
+GenerationWriter CheckedTrafficXmlWriter(std::filesystem::path file) {
+  return [file = std::move(file)](GenerationSnapshot& snapshot, GenerationOutput& output) {
+    // Looked at when the file would be written, not when the run was asked for.
+    const bool writable = platform::CanWriteFile(file);
+    const int result = TrafficXmlWriter(writable ? std::optional(file) : std::nullopt)(snapshot, output);
+    if (result != 0 || writable) return result;
+    output.failure = "The traffic XML cannot be written to " + file.string();
+    return kXmlFileFailed;
   };
 }
 

@@ -75,6 +75,11 @@ using GenerationWriter = std::function<int(GenerationSnapshot& snapshot, Generat
 // when given, follows the operation being written.
 GenerationWriter TrafficXmlWriter(std::optional<std::filesystem::path> file,
                                   std::atomic<int64_t>* progress = nullptr);
+// The same into a file that a save of the main window would refuse
+// (platform::CanWriteFile: a device, a pipe, a read-only file, links
+// followed): the XML is generated into output.xml only, the target stays as
+// it was, and a run that would have given 0 gives kXmlFileFailed.
+GenerationWriter CheckedTrafficXmlWriter(std::filesystem::path file);
 
 // Runs block expansion, flattening, analysis, the optional steps of the path
 // and the writer (0 without one). The flat list and channel logs go to Messages; on result 0

@@ -27,6 +27,9 @@ constexpr int64_t kScriptVariablesCode = 15;
 // Missing arguments.
 constexpr int64_t kNoFile = -4;
 constexpr int64_t kNoTarget = -3;
+// A script save onto what the File menu's save refuses (a device, a pipe,
+// a read-only file): answered as a save without a file, nothing written.
+constexpr int64_t kTargetRefused = -4;
 
 // The whole number a field begins with, 0 when none.
 int64_t Number(std::string_view text) { return platform::LeadingDecimal(text, platform::Overflow::kRefuse).value_or(0); }
@@ -86,9 +89,12 @@ int64_t Run(RemoteCommandHost& host, const RemoteLine& line) {
       if (f0.empty()) {
         const FileRef current = host.FileToSave();
         if (!current) return kNoTarget;
+        if (!platform::CanWriteFile(*current)) return kTargetRefused;
         return host.FileSave(*current);
       }
       const fs::path target = PathOf(f0);
+      // A refused file does not become the next save's target either.
+      if (!platform::CanWriteFile(target)) return kTargetRefused;
       host.SetFileToSave(target);
       return host.FileSave(target);
     }
@@ -164,7 +170,10 @@ int64_t RemoteGeneration(RemoteCommandHost& host, const std::string& scriptVar, 
   GenerationSnapshot snapshot = host.Snapshot(scriptVar);
   GenerationOutput output;
   // A Block Begin left open or nested gives the operations' stage, not 0.
-  const int64_t xmlStatus = RunGeneration(snapshot, GenerationPath::kRemote, TrafficXmlWriter(xml), output);
+  // Code 8 names its file: what the File menu's save refuses stays as it is
+  // (-1); code 10's default.xml is the program's own and is replaced.
+  const GenerationWriter writer = handOver ? TrafficXmlWriter(xml) : CheckedTrafficXmlWriter(xml);
+  const int64_t xmlStatus = RunGeneration(snapshot, GenerationPath::kRemote, writer, output);
   // Every BRA file is written again; the contents' flags stay as they were.
   const int64_t braStatus = RunBRAStage(snapshot.contents, true, [](const std::string&, const FinalizeValue&) {}).status;
   const int64_t result = xmlStatus + 16 * braStatus;

@@ -93,6 +93,9 @@ class RemoteCommandHost {
 // every BRA file again; the XML stage's result + 16 x the BRA stage's. With
 // handOver and a result of 0 the analyzer is given the LoadXML line; a
 // hand-over that cannot be made answers kLinkBusy or kLinkNotWritable.
+// Without handOver `xml` is the client's file: one the File menu's save
+// refuses (a device, a pipe, a read-only file) stays as it is, and the XML
+// stage gives kXmlFileFailed.
 int64_t RemoteGeneration(RemoteCommandHost& host, const std::string& scriptVar, const std::filesystem::path& xml,
                          bool handOver);
 

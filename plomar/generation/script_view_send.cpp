@@ -59,13 +59,10 @@ struct Regeneration {
 
 Regeneration Regenerate(ScriptViewMain& main) {
   Regeneration r;
-  const fs::path xml = DefaultXmlFile();
-  const bool writable = platform::CanWriteFile(xml);
-  const GenerationWriter traffic = TrafficXmlWriter(writable ? std::optional<fs::path>(xml) : std::nullopt);
+  const GenerationWriter traffic = CheckedTrafficXmlWriter(DefaultXmlFile());
   const GenerationWriter writer = [&](GenerationSnapshot& snapshot, GenerationOutput& output) {
     r.writerRan = true;
-    const int result = traffic(snapshot, output);
-    return result == 0 && !writable ? kXmlFileFailed : result;
+    return traffic(snapshot, output);
   };
   try {
     GenerationSnapshot snapshot = main.SendSnapshot();

@@ -172,7 +172,10 @@ int64_t SaveDeviceDescriptions(const std::vector<Device>& devices, const std::fi
       continue;
     }
     const std::filesystem::path target = platform::Resolve(folder / DeviceFileName(device));
-    if (!platform::AtomicWrite(target, DeviceDescriptionText(device, stamp))) return kDeviceFileWriteError;
+    // A device or a pipe at the name is a file that cannot be created: it
+    // stays, and so do the devices after it.
+    if (!platform::CanWriteFile(target) || !platform::AtomicWrite(target, DeviceDescriptionText(device, stamp)))
+      return kDeviceFileWriteError;
   }
   return any_refused ? kDeviceFileBadText : kDeviceFileDone;
 }

@@ -68,8 +68,9 @@ std::string DeviceDescriptionText(const Device& device, const DeviceFileStamp& s
 // a failed save leaves any earlier file as it was. A device holding a text
 // the format cannot carry is not written (its earlier file stays) and is
 // named in `refused`; the others are written, and the result is then
-// kDeviceFileBadText. Stops at the first file that cannot be written:
-// kDeviceFileWriteError.
+// kDeviceFileBadText. Stops at the first file that cannot be written, or
+// whose name holds no writable regular file (a device, a pipe: left as it
+// is): kDeviceFileWriteError.
 int64_t SaveDeviceDescriptions(const std::vector<Device>& devices, const std::filesystem::path& folder,
                                const DeviceFileStamp& stamp, std::vector<DeviceTextRefusal>* refused = nullptr);
 

@@ -9,6 +9,7 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
 #include "plomar/ui/graphics.h"
+#include "plomar/workspace/file_commands.h"
 
 namespace plomar::tools {
 namespace fs = std::filesystem;
@@ -218,10 +219,10 @@ void AutomatorWindow::B_SaveDefinition_Action() {
   const std::string chosen = ui::GetDialogs().SaveFile("", kDefinitionTypes, "Automator.adf", "");
   if (chosen.empty()) return;
   const fs::path file(chosen);
-  if (generation::FileDefinitionSave(&file, Props().Automator()) != 0)
-    ui::MsgBox(
-        "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
-        "application.");
+  // The main window's rule: a device or a pipe chosen here is not replaced.
+  // (The definition file the main window keeps at closing is replaced.)
+  if (!platform::CanWriteFile(file) || generation::FileDefinitionSave(&file, Props().Automator()) != 0)
+    ui::MsgBox(workspace::kUnavailableForWrite);
 }
 
 void AutomatorWindow::ShowStatus(const std::string& text) { L_Status().SetText(text); }

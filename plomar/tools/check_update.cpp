@@ -5,9 +5,11 @@
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
 
+#include "platform/files.h"
 #include "plomar/tools/about.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/graphics.h"
+#include "plomar/workspace/file_commands.h"
 
 namespace plomar::tools {
 
@@ -126,6 +128,12 @@ void CheckUpdate::B_Download_Action() {
       ui::GetDialogs().SaveFile("Save new software release", {ui::FileType{"ZIP Archive", {"zip"}}}, strArchiveName,
                                 wxStandardPaths::Get().GetDocumentsDir().utf8_string());
   if (file.empty()) return;
+  // As the main window's saves: a device or a pipe chosen here is never
+  // replaced by the archive, and the window stays for another choice.
+  if (!platform::CanWriteFile(file)) {
+    ui::MsgBox(workspace::kUnavailableForWrite);
+    return;
+  }
   ArchiveDownload::Start(strDownloadName, file, sha256_);
   Close();
 }

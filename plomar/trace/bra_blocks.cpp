@@ -456,6 +456,8 @@ void AppendBlock(std::string& out, const BRABlockView& b, size_t n, size_t total
 
 int64_t FileSaveBRABlocks(const Stream& stream, const std::filesystem::path& file) {
   if (file.empty()) return -1;
+  // A device or a pipe chosen as the file is never replaced by one.
+  if (!platform::CanWriteFile(file)) return -2;
   constexpr size_t kFlushBytes = size_t{1} << 20;
   try {
     platform::AtomicFile out(file);

@@ -114,9 +114,10 @@ std::string BRAResponseSuffix(uint8_t response, bool footer);
 
 // ---- CSV export ----
 // Writes every block of the named stream as CSV lines (CR LF). 0 done; -1 no
-// file given; -2 the stream is not found or writing failed: the file is
-// written aside and replaces the target only when complete, so an existing
-// file is left as it was on every failure.
+// file given; -2 the stream is not found, the target is no writable regular
+// file (a device, a pipe) or writing failed: the file is written aside and
+// replaces the target only when complete, so an existing file is left as it
+// was on every failure.
 int64_t FileSaveBRABlocks(const TraceModel& model, int64_t slave, int64_t port, int64_t stream,
                           const std::filesystem::path& file);
 // The same for a stream at hand.

@@ -1,7 +1,8 @@
 // The CSV exports of the command lists. Everything that can be checked is
 // checked before the file is touched, and the file is written under a
 // temporary name and renamed over the target, so a failed export leaves the
-// user's file as it was.
+// user's file as it was. A target that is no writable regular file (a
+// device, a pipe, a read-only file, links followed) is never replaced.
 #include <exception>
 
 #include "platform/files.h"
@@ -59,6 +60,7 @@ class CsvWriter {
 int64_t FileSaveFilteredList(const TraceModel& model, const std::vector<uint32_t>& rows, bool analysed,
                              const std::filesystem::path& file) {
   if (file.empty()) return -1;
+  if (!platform::CanWriteFile(file)) return -2;
   const size_t frames = model.Frames.size();
   for (uint32_t f : rows) {
     if (f >= frames) return -2;
@@ -86,6 +88,7 @@ int64_t FileSaveFilteredList(const TraceModel& model, const std::vector<uint32_t
 
 int64_t FileSaveFullList(const TraceModel& model, const std::filesystem::path& file) {
   if (file.empty()) return -1;
+  if (!platform::CanWriteFile(file)) return -2;
   try {
     CsvWriter csv(file, "Full Command list of the capture", model.TargetKtrFile);
     const size_t frames = model.Frames.size();

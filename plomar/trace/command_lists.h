@@ -116,7 +116,8 @@ inline constexpr std::string_view kWriteFailureMessage =
 
 // The filtered list as it shows the frames `rows`, and every frame of the
 // trace. 0 written; -1 no file given; -2 failure (nothing is created when a
-// row names no frame, and a file that existed is left as it was).
+// row names no frame or the target is no writable regular file, such as a
+// device or a pipe, and a file that existed is left as it was).
 int64_t FileSaveFilteredList(const TraceModel& model, const std::vector<uint32_t>& rows, bool analysed,
                              const std::filesystem::path& file);
 int64_t FileSaveFullList(const TraceModel& model, const std::filesystem::path& file);

@@ -268,6 +268,8 @@ int64_t FileSaveRegisters(const TraceModel& model, int64_t device, const std::fi
   // The device is looked up before anything is written: without one an
   // existing file stays as it was.
   if (device < 0 || static_cast<size_t>(device) >= model.CapturedDevices.size()) return -2;
+  // A device or a pipe chosen as the file is never replaced by one.
+  if (!platform::CanWriteFile(file)) return -2;
   const Device& d = model.CapturedDevices[static_cast<size_t>(device)];
   try {
     std::string text = "// Register content of slave " + std::to_string(d.Address) + " (EA=0x";

@@ -123,9 +123,10 @@ std::optional<MismatchStep> StepMismatch(const Device& device, int64_t value);
 
 // ---- Export ----
 // Writes the device's registers with their last values up to its bound as
-// CSV (CR LF). 0 done; -1 no file given; -2 no such device or the write
-// failed. The device is checked first and the file written aside, so an
-// existing file is left as it was on every failure.
+// CSV (CR LF). 0 done; -1 no file given; -2 no such device, a target that is
+// no writable regular file (a device, a pipe) or the write failed. The
+// device is checked first and the file written aside, so an existing file is
+// left as it was on every failure.
 int64_t FileSaveRegisters(const TraceModel& model, int64_t device, const std::filesystem::path& file);
 
 }  // namespace plomar

@@ -138,10 +138,12 @@ void HexWords(const StreamSamples& view, ExportFile& out, int64_t row) {
 }
 
 // No file (a cancelled dialog) gives kExportNoFile; a file that cannot be
-// made or written gives kExportWriteFailed and leaves the old one.
+// made or written gives kExportWriteFailed and leaves the old one, and so
+// does a target that is no writable regular file (a device, a pipe).
 template <typename Write>
 int64_t Export(const std::filesystem::path& file, Write write) {
   if (file.empty()) return kExportNoFile;
+  if (!platform::CanWriteFile(file)) return kExportWriteFailed;
   ExportFile out(file);
   if (!out.Ok()) return kExportWriteFailed;
   write(out);

@@ -11,7 +11,9 @@ namespace plomar {
 
 // No file given (the save dialog was cancelled): nothing is created.
 inline constexpr int64_t kExportNoFile = -4;
-// The file could not be created or written; the caller shows its message.
+// The file could not be created or written, or the target is no writable
+// regular file (a device, a pipe: never replaced); the caller shows its
+// message.
 inline constexpr int64_t kExportWriteFailed = -1;
 
 int64_t FileSaveDataBlocks(const StreamSamples& view, const std::filesystem::path& file);

@@ -243,7 +243,10 @@ int64_t SaveSearchContent(const std::optional<std::filesystem::path>& file, std:
   errno = 0;
   bool written = false;
   int64_t code = 0;
-  {
+  if (!platform::CanWriteFile(*file)) {
+    // A device or a pipe is never replaced: a creation refused.
+    code = EACCES;
+  } else {
     platform::AtomicFile out(*file);
     written = out.ok() && out.Write(text) && out.Commit();
     code = errno;

@@ -64,8 +64,9 @@ class EventSearch {
 
 // Writes the hit list text under a temporary name and then over `file`:
 // 0 when written, -3 without a file, else the failure's (non-zero) code, and
-// an existing file stays whole. A failure shows "File Access Error : " and
-// the code unless a remote command runs.
+// an existing file stays whole. A target that is no writable regular file
+// (a device, a pipe, a read-only file) is never replaced: EACCES. A failure
+// shows "File Access Error : " and the code unless a remote command runs.
 int64_t SaveSearchContent(const std::optional<std::filesystem::path>& file, std::string_view text,
                           bool remote_command_running);
 // The contextual item "Save content in text file": asks for the file

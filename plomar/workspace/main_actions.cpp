@@ -2,9 +2,11 @@
 
 #include <map>
 
+#include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/workspace/command_line.h"
+#include "plomar/workspace/file_commands.h"
 #include "plomar/workspace/open_recent.h"
 
 namespace plomar::workspace {
@@ -55,6 +57,12 @@ bool SaveBeforeLeaving(MainWindowHost& host, const std::string& question, bool n
     host.SetFileToSave(file);
   }
   if (name_in_title) host.SetTitle(host.MainWindowTitle() + " - " + file->filename().string());
+  // As File > Save refuses it: what is no writable regular file (a device,
+  // a pipe, a read-only file) is not replaced, and the script stays.
+  if (!platform::CanWriteFile(*file)) {
+    ui::MsgBox(kUnavailableForWrite);
+    return false;
+  }
   return host.FileSave(&*file) == 0;
 }
 

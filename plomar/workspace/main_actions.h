@@ -43,8 +43,10 @@ inline constexpr const char* kSaveBeforeClosing = "Do you want save your script 
 inline constexpr const char* kSaveBeforeLoading = "Do you want save your script before loading a new one?";
 
 // The save question of an edited script. True to go on: unedited, No, or
-// Yes with the script saved. False when the save dialog was cancelled or the
-// save failed, so the caller neither closes nor loads over the script.
+// Yes with the script saved. False when the save dialog was cancelled, the
+// file is no writable regular file (the File menu's "unavailable for write"
+// box; a device or a pipe is never replaced) or the save failed, so the
+// caller neither closes nor loads over the script.
 bool SaveBeforeLeaving(MainWindowHost& host, const std::string& question, bool name_in_title);
 
 // The close handler. True when the window may close; the workspace files are

@@ -218,13 +218,15 @@ TEST_F(RemoteCommands, EachCodeCallsTheWindowWithItsFields) {
 }
 
 TEST_F(RemoteCommands, SaveGoesToTheNamedFileThenToTheCurrentOne) {
+  // The save looks at its file first: it names one in an existing folder.
+  const std::string file = (base.path() / "c.lst").string();
   EXPECT_EQ(Exec("New,009"), 0);
   EXPECT_EQ(Exec("Save,005"), -3);
   EXPECT_EQ(host.calls, Strings{});
-  EXPECT_EQ(Exec("Save,005,/s/c.lst"), 0);
-  EXPECT_EQ(host.calls, (Strings{"target /s/c.lst", "save /s/c.lst"}));
+  EXPECT_EQ(Exec("Save,005," + file), 0);
+  EXPECT_EQ(host.calls, (Strings{"target " + file, "save " + file}));
   EXPECT_EQ(Exec("Save,005"), 0);
-  EXPECT_EQ(host.calls, Strings{"save /s/c.lst"});
+  EXPECT_EQ(host.calls, Strings{"save " + file});
   EXPECT_EQ(Exec("New,9"), 0);
   EXPECT_EQ(Exec("Save,5,"), -3);
 }

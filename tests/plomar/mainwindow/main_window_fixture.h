@@ -6,10 +6,13 @@
 #include <wx/image.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "plomar/generation/own_command_file.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
@@ -58,6 +61,16 @@ class MainWindowTest : public ::testing::Test {
     w.OpenCommandLineScript(workspace::QuotedCommandLine(args));
     EXPECT_TRUE(PumpUntil([&w] { return ui::test::ShownOnScreen(&w); }));
     return w;
+  }
+  // The own command file as a client writes it, answered on the window's
+  // timer: the status it wrote.
+  int64_t SendOwnCommand(const std::string& line) {
+    platform::Remove(generation::OwnStatusFile());
+    std::ofstream(generation::OwnCommandFile(), std::ios::binary) << line;
+    EXPECT_TRUE(PumpUntil([] {
+      return platform::Exists(generation::OwnStatusFile()) && !platform::Exists(generation::OwnCommandFile());
+    })) << line;
+    return std::stoll(platform::ReadFile(generation::OwnStatusFile()).value_or("999999"));
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;

@@ -16,23 +16,13 @@
 namespace plomar::mainwindow::test {
 namespace {
 
-using generation::OwnCommandFile;
-using generation::OwnStatusFile;
-
 class OwnCommands : public MainWindowTest {
  protected:
   void TearDown() override {
     tools::CloseRegisterCommand();
     MainWindowTest::TearDown();
   }
-  // The command file as a client writes it, answered on the window's timer.
-  int64_t Send(const std::string& line) {
-    platform::Remove(OwnStatusFile());
-    std::ofstream(OwnCommandFile(), std::ios::binary) << line;
-    EXPECT_TRUE(PumpUntil([] { return platform::Exists(OwnStatusFile()) && !platform::Exists(OwnCommandFile()); }))
-        << line;
-    return std::stoll(platform::ReadFile(OwnStatusFile()).value_or("999999"));
-  }
+  int64_t Send(const std::string& line) { return SendOwnCommand(line); }
 };
 
 TEST_F(OwnCommands, TheTimerServesCommandsOnTheWindowsControls) {
