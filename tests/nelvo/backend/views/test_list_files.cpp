@@ -258,9 +258,15 @@ TEST_F(ListSearch, StartPastTheEndMovesToTheLastPage) {
                                     *platform::ReadFile(tmp / "sf_nolost.idx") + std::string(5, '\0')));
   EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(7));
   EXPECT_EQ(ShownListRecords(Settings(kListSearch)), std::nullopt);  // no file
-  ListSettings live = Settings(kListSynthetic);
-  live.analyzerMode = 4;  // still being written
-  EXPECT_EQ(ShownListRecords(live), std::nullopt);
+  // A capture still writes the files while it starts and runs (6) and
+  // around the live display (10, and 9, when a recording starts again); a
+  // stopped live view (4) has closed them whole.
+  for (const auto& [mode, shown] : {std::pair{6, std::optional<uint64_t>()}, std::pair{9, std::optional<uint64_t>()},
+                                    std::pair{10, std::optional<uint64_t>()}, std::pair{4, std::optional<uint64_t>(7)}}) {
+    ListSettings capture = Settings(kListSynthetic);
+    capture.analyzerMode = mode;
+    EXPECT_EQ(ShownListRecords(capture), shown) << mode;
+  }
 }
 
 // A decoded trace's files end with records no list draws a row for (the
