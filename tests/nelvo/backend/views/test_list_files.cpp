@@ -261,11 +261,14 @@ TEST_F(ListSearch, StartPastTheEndMovesToTheLastPage) {
   // A capture still writes the files while it starts and runs (6) and
   // around the live display (10, and 9, when a recording starts again); a
   // stopped live view (4) has closed them whole.
-  for (const auto& [mode, shown] : {std::pair{6, std::optional<uint64_t>()}, std::pair{9, std::optional<uint64_t>()},
-                                    std::pair{10, std::optional<uint64_t>()}, std::pair{4, std::optional<uint64_t>(7)}}) {
+  const struct {
+    int mode;
+    std::optional<uint64_t> shown;
+  } modes[] = {{6, std::nullopt}, {9, std::nullopt}, {10, std::nullopt}, {4, 7}};
+  for (const auto& m : modes) {
     ListSettings capture = Settings(kListSynthetic);
-    capture.analyzerMode = mode;
-    EXPECT_EQ(ShownListRecords(capture), shown) << mode;
+    capture.analyzerMode = m.mode;
+    EXPECT_EQ(ShownListRecords(capture), m.shown) << m.mode;
   }
 }
 

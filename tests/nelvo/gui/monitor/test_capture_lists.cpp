@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -34,17 +35,17 @@ using nelvo::gui_test::PumpUntil;
 
 namespace {
 
-const char kWrite[] = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
-const char kRead[] = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
-const char kPing[] = "opcode=\"ping\" ssp=\"1\"";
+const char kCaptureWrite[] = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+const char kCaptureRead[] = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+const char kCapturePing[] = "opcode=\"ping\" ssp=\"1\"";
 
-std::string Traffic(const std::string& clock, const std::string& body) {
+std::string CaptureTraffic(const std::string& clock, const std::string& body) {
   return "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"" + clock +
          "\" />\r\n</Init>\r\n" + body + "</Generate>\r\n";
 }
 
 // The number of the last frame record of an index file; 0 when none.
-uint32_t LastFrameIn(const fs::path& index) {
+uint32_t LastFrameOfIndex(const fs::path& index) {
   nelvo::IndexFileReader reader;
   if (!reader.Open(index)) return 0;
   nelvo::IndexRecord r;
@@ -100,7 +101,8 @@ class CaptureLists : public nelvo::gui_test::ProgramOnSimulatedUnit {
   }
   void Shot(const std::string& name) {
     if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
-      EXPECT_TRUE(nelvo::gui_test::Screenshot(Panel()).SaveFile(std::string(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG));
+      EXPECT_TRUE(
+          nelvo::gui_test::Screenshot(Panel()).SaveFile(std::string(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG));
     }
   }
 };
@@ -114,9 +116,9 @@ class CaptureLists : public nelvo::gui_test::ProgramOnSimulatedUnit {
 TEST_F(CaptureLists, AStoppedLiveViewsListsEndOnTheirLastRow) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   constexpr int kFrames = 3 * 1000;
-  ASSERT_NO_FATAL_FAILURE(CompileTraffic(Traffic(
-      "3072000", "<Loop repeat=\"1000\" >\r\n" + nelvo::gui_test::Frame(kWrite) + nelvo::gui_test::Frame(kPing) +
-                     nelvo::gui_test::Frame(kRead) + "</Loop>\r\n")));
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic(CaptureTraffic(
+      "3072000", "<Loop repeat=\"1000\" >\r\n" + nelvo::gui_test::Frame(kCaptureWrite) +
+                     nelvo::gui_test::Frame(kCapturePing) + nelvo::gui_test::Frame(kCaptureRead) + "</Loop>\r\n")));
   ASSERT_EQ(Command("StartRecordMessages,009"), 0);
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_TRUE(TickUntil([&] { return thread->LiveView(); }));
@@ -128,7 +130,7 @@ TEST_F(CaptureLists, AStoppedLiveViewsListsEndOnTheirLastRow) {
   ASSERT_TRUE(TickUntil([&] { return !thread->LiveView(); }));
   ASSERT_EQ(nelvo::canvas::AnalyzerMode.load(), 4);
   const fs::path tmp = base_.path() / "tmp";
-  const uint32_t last = LastFrameIn(tmp / "sf.idx");
+  const uint32_t last = LastFrameOfIndex(tmp / "sf.idx");
   ASSERT_GE(last, static_cast<uint32_t>(kFrames));
   ASSERT_TRUE(PumpUntil([this] { return Panel()->IsShownOnScreen(); }));
   ASSERT_EQ(Panel()->current_item(), views::kItemList);
@@ -170,16 +172,16 @@ TEST_F(CaptureLists, AStoppedLiveViewsListsEndOnTheirLastRow) {
 TEST_F(CaptureLists, AWheelNotchInTheFrameViewNeverShowsAnEarlierFrame) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   std::string body;
-  for (int i = 0; i < 20; ++i) body += nelvo::gui_test::Frame(i % 2 ? kPing : kWrite);
+  for (int i = 0; i < 20; ++i) body += nelvo::gui_test::Frame(i % 2 ? kCapturePing : kCaptureWrite);
   const fs::path xml = base_.path() / "traffic.xml";
-  ASSERT_TRUE(platform::AtomicWrite(xml, Traffic("3072000", body)));
+  ASSERT_TRUE(platform::AtomicWrite(xml, CaptureTraffic("3072000", body)));
   const fs::path saved = base_.path() / "saved.ktr";
   ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
   const int finished = Files().Finished();
   ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
   ASSERT_TRUE(TickUntilJobDone(finished));
   ASSERT_EQ(Files().LastResult(), 0);
-  const uint32_t last = LastFrameIn(base_.path() / "tmp" / "sf.idx");
+  const uint32_t last = LastFrameOfIndex(base_.path() / "tmp" / "sf.idx");
   ASSERT_EQ(last, 20u);
 
   ASSERT_NO_FATAL_FAILURE(Click(views::kIdRaw3));
@@ -231,17 +233,17 @@ TEST_P(DetailedShapeWhileCapturing, TheDetailedListReadsEachFramesShape) {
   std::vector<std::string> want;
   std::string body;
   for (int i = 0; i < 11; ++i) {
-    body += nelvo::gui_test::Frame(i % 3 == 1 ? kWrite : kPing);
+    body += nelvo::gui_test::Frame(i % 3 == 1 ? kCaptureWrite : kCapturePing);
     want.push_back("48 rows x 2 cols");
   }
   body += nelvo::gui_test::Frame(toSixColumns);
   want.push_back("48 rows x 2 cols");
   for (int i = 0; i < 11; ++i) {
     body += std::string("<Swframe Repeat=\"1\" rows=\"64\" cols=\"6\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n") +
-            "   <controlword " + kPing + " />\r\n</Swframe>\r\n";
+            "   <controlword " + kCapturePing + " />\r\n</Swframe>\r\n";
     want.push_back("64 rows x 6 cols");
   }
-  ASSERT_NO_FATAL_FAILURE(CompileTraffic(Traffic("12288000", body)));
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic(CaptureTraffic("12288000", body)));
 
   ASSERT_EQ(Command(c.start), 0);
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
@@ -282,8 +284,8 @@ TEST_P(DetailedShapeWhileCapturing, TheDetailedListReadsEachFramesShape) {
   ASSERT_TRUE(TickUntil([&] { return !running() && Files().Pending() == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Captures, DetailedShapeWhileCapturing,
-                         ::testing::Values(CaptureCase{"Recording", "StartRecordFull,007", "StopRecordFull,008", false},
-                                           CaptureCase{"LiveView", "StartRecordMessages,009", "StopRecordMessages,010",
-                                                       true}),
-                         [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Captures, DetailedShapeWhileCapturing,
+    ::testing::Values(CaptureCase{"Recording", "StartRecordFull,007", "StopRecordFull,008", false},
+                      CaptureCase{"LiveView", "StartRecordMessages,009", "StopRecordMessages,010", true}),
+    [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
