@@ -78,7 +78,8 @@ void MyScrolledWindow::OnMouseWheel(wxMouseEvent& event) {
     if (steps < 0) canvas_->ZoomOut();
   } else if (steps > 0) {
     canvas_->list_start += steps;
-    // Notches past the end stop at the last page.
+    // Notches past the end of the panel's list stop at its last page; the
+    // frame view goes on past its last frame.
     if (monitor_->shown()) monitor_->ClampListStart();
     canvas_->ScrollForward(1);
     canvas_->last_wheel_direction = 1;

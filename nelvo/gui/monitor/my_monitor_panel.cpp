@@ -568,6 +568,9 @@ void MyMonitorPanel::ReloadListKind() {
 }
 
 void MyMonitorPanel::ClampListStart() {
+  // The clamp lays out the list of the current kind: the frame view and the
+  // port detail view share the start but read other files, and keep it.
+  if (views::ItemRow(items_.current()) != views::kItemList) return;
   wxClientDC dc(this);
   ClampListStart(dc);
 }

@@ -89,8 +89,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   void ReloadListKind();
   // Moves a start that would draw no row (past the end of the shown list's
   // file, or on the records without rows that end it) to its last page, one
-  // that ends on the list's last row in sight. The paint measures its texts
-  // with its own device context.
+  // that ends on the list's last row in sight; nothing while the panel shows
+  // another item. The paint measures its texts with its own device context.
   void ClampListStart();
   void ClampListStart(wxDC& dc);
   // "Go to frame".

@@ -9,9 +9,11 @@ SyntheticOutput BuildDetailedScreen(const SyntheticInput& in, const TextMeasurer
   rows.kind = kListDetailed;
   rows.skipLostAtTop = false;
   rows.frameTail = [&in](RowBuilder& row, DecodedControlWord& cw, const IndexRecord& r) {
+    // The shape fields: a live record keeps the unit's packed shape word and
+    // its flags where a decoded one repeats the shape.
     char shape[64];
-    std::snprintf(shape, sizeof shape, "%u rows x %u cols", static_cast<unsigned>(r.rows),
-                  static_cast<unsigned>(r.columns));
+    std::snprintf(shape, sizeof shape, "%u rows x %u cols", static_cast<unsigned>(r.shapeRows),
+                  static_cast<unsigned>(r.shapeColumns));
     row.Skip(1);
     row.Cell(12, "Frame shape", shape);
     row.Skip(2);

@@ -20,6 +20,11 @@ namespace {
 
 bool LiveMode(int mode) { return mode == 4 || mode == 6 || mode == 10; }
 
+// A capture writes the list files: while one starts and runs (6), while the
+// live display runs (10) and once it ended, when a recording starts again
+// (9). A stopped live view (4) has decoded every message and closed them.
+bool FilesGrow(int mode) { return mode == 6 || mode == 10 || mode == 9; }
+
 bool AtOrAfter(const SearchRecord& r, uint32_t ms, uint32_t ns) {
   return r.ms > ms || (r.ms == ms && r.ns >= ns);
 }
@@ -271,7 +276,7 @@ bool ListDrawsRow(int kind, uint8_t type) {
 }
 
 std::optional<uint64_t> ShownListRecords(const ListSettings& s) {
-  if (LiveMode(s.analyzerMode) || s.analyzerMode == 9) return std::nullopt;
+  if (FilesGrow(s.analyzerMode)) return std::nullopt;
   const std::string name = s.kind == kListSearch ? std::string(kSearchFileName) : MonitorListFile(s, ListCounts{}).name;
   if (name.empty()) return std::nullopt;
   std::FILE* f = platform::Open(s.folder / name, "rb");

@@ -153,7 +153,9 @@ bool ListDrawsRow(int kind, uint8_t type);
 // ShownListRecords: the records of the file the list shows up to and with
 // the last one that draws a row, read back from the file's end over at most
 // kTailRecordsRead records (when none of those draws, the ones before them
-// count as drawing); nullopt when the file cannot be read.
+// count as drawing); nullopt when the file cannot be read or a capture
+// still writes it (analyzer modes 6, 9 and 10; a stopped live view's files
+// are whole).
 inline constexpr uint64_t kTailRecordsRead = 1024;
 std::optional<uint64_t> ShownListRecords(const ListSettings& s);
 int64_t ClampToLastPage(int64_t start, std::optional<uint64_t> records, int pageRows,

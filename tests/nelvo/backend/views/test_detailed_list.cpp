@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/views/lists/detailed_list.h"
+#include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {
@@ -24,8 +28,9 @@ IndexRecord DetailedListFrame(uint32_t frame, uint32_t flags = 0, uint8_t op = k
   ControlWord::Encode(w);
   std::memcpy(r.controlBytes, w.raw, 6);
   r.captureFlags = flags;
-  r.rows = 48;
-  r.columns = 2;
+  // A decoded trace's record holds its shape twice.
+  r.rows = r.shapeRows = 48;
+  r.columns = r.shapeColumns = 2;
   return r;
 }
 
@@ -188,6 +193,31 @@ TEST_F(DetailedList, FileScrollAndBackgroundByTheSettings) {
     EXPECT_EQ(o.scrollUpdates[0].page, 10);
     EXPECT_EQ(o.screen.background, c.background);
   }
+}
+
+// The live decoder's records keep the unit's packed shape word and its
+// flags where a decoded trace's repeat the shape: the cell reads the shape
+// as after the decode.
+TEST_F(DetailedList, TheFrameShapeOfLiveRecords) {
+  Bin2Message decoder;
+  decoder.ParseLive();
+  const struct {
+    int columns, rows;
+    uint8_t flags;
+    const char* shape;
+  } frames[] = {{2, 48, 0, "48 rows x 2 cols"}, {6, 64, 0x01, "64 rows x 6 cols"}, {16, 256, 0, "256 rows x 16 cols"}};
+  uint32_t ns = 0;
+  for (const auto& f : frames) {
+    const std::vector<uint8_t> record = nelvo::test::LiveRecord(nelvo::test::Ping({1}), f.columns, f.rows, f.flags);
+    decoder.AddMessage(record.data(), 0, ns += 20833);
+  }
+  decoder.Flush();
+  SyntheticInput in = Input();
+  in.settings.analyzerMode = 6;  // while the capture runs
+  const SyntheticOutput o = BuildDetailedScreen(in, measure);
+  std::vector<std::string> shapes;
+  for (const Item* i : All(o, "Frame shape")) shapes.push_back(i->value);
+  EXPECT_EQ(shapes, (std::vector<std::string>{"48 rows x 2 cols", "64 rows x 6 cols", "256 rows x 16 cols"}));
 }
 
 TEST_F(DetailedList, DescriptionOfPingsAndReads) {

@@ -258,9 +258,18 @@ TEST_F(ListSearch, StartPastTheEndMovesToTheLastPage) {
                                     *platform::ReadFile(tmp / "sf_nolost.idx") + std::string(5, '\0')));
   EXPECT_EQ(ShownListRecords(Settings(kListSynthetic)), std::optional<uint64_t>(7));
   EXPECT_EQ(ShownListRecords(Settings(kListSearch)), std::nullopt);  // no file
-  ListSettings live = Settings(kListSynthetic);
-  live.analyzerMode = 4;  // still being written
-  EXPECT_EQ(ShownListRecords(live), std::nullopt);
+  // A capture still writes the files while it starts and runs (6) and
+  // around the live display (10, and 9, when a recording starts again); a
+  // stopped live view (4) has closed them whole.
+  const struct {
+    int mode;
+    std::optional<uint64_t> shown;
+  } modes[] = {{6, std::nullopt}, {9, std::nullopt}, {10, std::nullopt}, {4, 7}};
+  for (const auto& m : modes) {
+    ListSettings capture = Settings(kListSynthetic);
+    capture.analyzerMode = m.mode;
+    EXPECT_EQ(ShownListRecords(capture), m.shown) << m.mode;
+  }
 }
 
 // A decoded trace's files end with records no list draws a row for (the

@@ -31,6 +31,7 @@
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/monitor/list_rows_seen.h"
 #include "tests/nelvo/gui/readable_check.h"
 #include "tests/support/wx_drawn.h"
 #include "tests/support/wx_input.h"
@@ -118,13 +119,7 @@ class ListEnds : public ::testing::Test {
     nelvo::gui_test::Pump();
     nelvo::gui_test::Redraw(panel_);
   }
-  std::vector<uint32_t> Heads() {
-    std::vector<uint32_t> out;
-    for (const views::Item& i : panel_->last_screen().items)
-      if (i.shape == views::Shape::kRowHead && i.label.find("Frame") != std::string::npos)
-        out.push_back(static_cast<uint32_t>(std::stoul(i.value)));
-    return out;
-  }
+  std::vector<uint32_t> Heads() { return nelvo::gui_test::FrameHeads(*panel_); }
   // Whether the list shows the last page of frames first..last: a run of
   // those frames that ends with `last`.
   bool EndsOn(uint32_t first, uint32_t last) {
@@ -152,14 +147,7 @@ class ListEnds : public ::testing::Test {
     ASSERT_EQ(Heads().front(), frame) << ::testing::PrintToString(Heads());
   }
   // Whether the frame's row is in the list, whole above the data notebook.
-  bool InSight(uint32_t frame) {
-    const int bottom = panel_->data_notebook()->GetPosition().y;
-    for (const views::Item& i : panel_->last_screen().items)
-      if (i.shape == views::Shape::kRowHead && i.label.find("Frame") != std::string::npos &&
-          std::stoul(i.value) == frame)
-        return i.y >= 0 && i.y + i.h <= bottom;
-    return false;
-  }
+  bool InSight(uint32_t frame) { return nelvo::gui_test::FrameInSight(*panel_, frame); }
   // Page Down, Page Down again and a notch down with the pointer over the
   // list: after each the list shows `last`, its last row, in sight.
   void EndStepsKeepInSight(uint32_t last, const std::string& shots) {
