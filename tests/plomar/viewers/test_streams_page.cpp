@@ -707,6 +707,57 @@ TEST_F(StreamsPageTest, EveryRowsPanelReadsWhole) {
   EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_interval_704.png"), wxBITMAP_TYPE_PNG));
 }
 
+// The description cells at the window's size: each rate reads whole with
+// its unit, with fewer decimals where the cell is narrow, while the
+// stream's name keeps the whole rate.
+TEST_F(StreamsPageTest, DescriptionRatesReadWhole) {
+  Load();
+  struct Case {
+    int port, size, interval;
+    const char* cell;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {2, 16, 511, "Audio : 2 channels, 16 bit / 48 kHz", "Audio : 2 channels, 16 bit / 48.093933463796475 kHz"},
+      {3, 16, 704, "Audio : 2 channels, 16 bit / 35 kHz", "Audio : 2 channels, 16 bit / 34.90909090909091 kHz"},
+      {4, 8, 384, "Audio : 2 channels, 8 bit / 64 kHz", "Audio : 2 channels, 8 bit / 64 kHz"},
+      {5, 8, 400, "Audio : 2 channels, 8 bit / 61.4 kHz", "Audio : 2 channels, 8 bit / 61.44 kHz"},
+  };
+  for (const Case& c : cases) {
+    Key(WXK_ESCAPE);
+    Type("T_SampleSize", std::to_string(c.size));
+    FileStream(2, c.port, 6, c.interval);
+  }
+  ui::test::DrawnTextLog drawn;
+  drawn.KeepAll(true);
+  drawn.SetContext("description cells");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << ui::test::Joined(cut);
+  for (const Case& c : cases) {
+    const int row = RowOf("2", std::to_string(c.port), "0");
+    ASSERT_GE(row, 0) << c.port;
+    EXPECT_EQ(Rows().Cell(row, 7), c.cell);
+    const int32_t device = FindDevice(M(), 2);
+    ASSERT_GE(device, 0);
+    bool whole = false;
+    for (const ui::DrawnText& t : drawn.Drawn())
+      if (t.text == c.cell) whole = whole || t.x + t.width <= t.area_x + t.area_width;
+    std::string seen;
+    for (const ui::DrawnText& t : drawn.Drawn())
+      if (t.text.rfind("Audio", 0) == 0)
+        seen += "\n  \"" + t.text + "\" " + std::to_string(t.x) + "+" + std::to_string(t.width) + " in " +
+                std::to_string(t.area_x) + "+" + std::to_string(t.area_width);
+    EXPECT_TRUE(whole) << c.cell << " drawn whole inside its cell; drawn:" << seen;
+    for (const DataPort& port : M().CapturedDevices[static_cast<size_t>(device)].Ports)
+      if (port.Number == c.port) EXPECT_EQ(port.Streams.at(0).Name, c.name);
+  }
+  wxWindow* frame = w_->Find("TabPanelAnalyzer")->Widget();
+  const wxPoint origin = frame->GetScreenPosition();
+  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, frame->GetSize().x, frame->GetSize().y);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_rates.png"), wxBITMAP_TYPE_PNG));
+}
+
 TEST_F(StreamsPageTest, Screenshot) {
   Load();
   FileStream(2, 2, 6, 512);
