@@ -128,8 +128,8 @@ void DataStreamView::CreateControls0() {
   Add<ui::BevelButton>("B_ZoomMinus", 758, 670, 30, 21, "-").SetLocks(kRightBottom);
   EndTab();
 
-  // 10 px wider than designed, into the room before the tab panel: the bit
-  // rate's field holds five digits with its unit beside it.
+  // 10 px wider than the group box below, into the room before the tab
+  // panel: the bit rate's field holds five digits with its unit beside it.
   Add<ui::GroupBox>("GroupBox1", 20, 20, 180, 221, "Stream Information");
   slave_addr_ = &Add<ui::Label>("L_SlaveAddr", 40, 45, 100, 20, "Slave : 1");
   // The device ID's 12 hex digits need more than 100 px: the label reaches
