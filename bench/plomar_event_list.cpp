@@ -54,7 +54,7 @@ class CheckedView : public View {
   bool SpotErrorsOn() const override { return props.flgSpotError == 1; }
   void SpotErrors() override {
     ++checks;
-    workspace::SpotErrors(props, event_rows);
+    workspace::SpotErrors(props, event_rows, props.strScriptVar);
   }
   workspace::MainProperties& props;
   int checks = 0;

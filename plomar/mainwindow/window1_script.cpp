@@ -72,7 +72,11 @@ void Window1::RefreshInitControls() {
 }
 
 void Window1::SpotErrors() {
-  workspace::SpotErrors(props_, event_rows_, refresh_criterions);
+  // The names are those the next generation substitutes: it takes the
+  // field's text, which may differ from the variables last loaded.
+  const auto* field = FindAs<TextField>("T_ScriptVar");
+  workspace::SpotErrors(props_, event_rows_, field != nullptr ? field->Text() : props_.strScriptVar,
+                        refresh_criterions);
   // The messages shown were those of the previous check (or script).
   if (auto* t = FindAs<TextArea>("T_EventComment")) t->SetText("");
 }

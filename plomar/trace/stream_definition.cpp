@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <functional>
 #include <limits>
 
 #include "platform/numbers.h"
@@ -122,7 +123,15 @@ BraInfo ShowBRAInfo(Stream& stream, const FrameList& frames) {
 
 // ---- Rows of the stream list ----
 
-std::string StreamDescription(uint8_t portNumber, Stream& stream) {
+namespace {
+
+// The characters the list's description column shows at the window's size:
+// there a rate drops decimals to fit, while the stream's name keeps them.
+constexpr size_t kDescriptionCellChars = 36;
+constexpr int kDescriptionCellDecimals = 3;
+
+// The description with the rate as `rate` writes it.
+std::string Description(uint8_t portNumber, Stream& stream, const std::function<std::string(double)>& rate) {
   if (portNumber == 0) {
     std::vector<uint16_t> counts;
     GetCapacity(stream, counts);
@@ -130,7 +139,21 @@ std::string StreamDescription(uint8_t portNumber, Stream& stream) {
     return "BRA : " + (net ? platform::FormatReal(*net) : std::string("-")) + " data bytes/frame";
   }
   return "Audio : " + Decimal(stream.iNbrOfChannels) + " channels, " + Decimal(stream.iSampleLength) + " bit / " +
-         platform::FormatReal(stream.fSampleRate) + " kHz";
+         rate(stream.fSampleRate) + " kHz";
+}
+
+}  // namespace
+
+std::string StreamDescription(uint8_t portNumber, Stream& stream) {
+  return Description(portNumber, stream, [](double kHz) { return platform::FormatReal(kHz); });
+}
+
+std::string StreamDescriptionCell(uint8_t portNumber, Stream& stream) {
+  // The text around the rate, measured with a one-digit rate.
+  const size_t around = Description(portNumber, stream, [](double) { return std::string("0"); }).size() - 1;
+  const size_t room = around < kDescriptionCellChars ? kDescriptionCellChars - around : 0;
+  return Description(portNumber, stream,
+                     [room](double kHz) { return platform::ShownReal(kHz, kDescriptionCellDecimals, room); });
 }
 
 std::vector<StreamRow> StreamRows(TraceModel& model) {
@@ -149,9 +172,9 @@ std::vector<StreamRow> StreamRows(TraceModel& model) {
         row.port = Decimal(port.Number);
         row.lane = Decimal(s.iDataLane);
         row.index = Decimal(static_cast<int64_t>(k));
-        row.description = StreamDescription(port.Number, s);
+        row.description = StreamDescriptionCell(port.Number, s);
         row.color = s.SlotColor;
-        s.Name = row.description;
+        s.Name = StreamDescription(port.Number, s);
         rows.push_back(std::move(row));
       }
     }

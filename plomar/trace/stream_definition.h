@@ -72,8 +72,11 @@ struct StreamRow {
 };
 // "BRA : N data bytes/frame" on data port 0, "Audio : ..." elsewhere.
 std::string StreamDescription(uint8_t portNumber, Stream& stream);
+// The same as the list's description cell shows it: the rate with at most
+// three decimals, fewer where the cell would cut it.
+std::string StreamDescriptionCell(uint8_t portNumber, Stream& stream);
 // One row per stream, in device, port and stream order; every listed
-// stream's Name becomes its description.
+// stream's Name becomes its whole description.
 std::vector<StreamRow> StreamRows(TraceModel& model);
 
 // ---- Page state ----

@@ -128,7 +128,9 @@ void DataStreamView::CreateControls0() {
   Add<ui::BevelButton>("B_ZoomMinus", 758, 670, 30, 21, "-").SetLocks(kRightBottom);
   EndTab();
 
-  Add<ui::GroupBox>("GroupBox1", 20, 20, 170, 221, "Stream Information");
+  // 10 px wider than the group box below, into the room before the tab
+  // panel: the bit rate's field holds five digits with its unit beside it.
+  Add<ui::GroupBox>("GroupBox1", 20, 20, 180, 221, "Stream Information");
   slave_addr_ = &Add<ui::Label>("L_SlaveAddr", 40, 45, 100, 20, "Slave : 1");
   // The device ID's 12 hex digits need more than 100 px: the label reaches
   // into the free room of its row, as wide as the channel rate below.
@@ -140,10 +142,10 @@ void DataStreamView::CreateControls0() {
   // the colon clear of the field's frame.
   sample_rate_caption_ = &Add<ui::Label>("L_SampleRate", 40, 142, 78, 20, "Sample Rate :");
   sample_rate_caption_->SetCondensed(true);
-  sample_rate_ = &Add<ui::TextField>("T_SampleRate", 114, 141, 38, 22);
+  sample_rate_ = &Add<ui::TextField>("T_SampleRate", 114, 141, 48, 22);
   sample_rate_->SetText("176.4");
   sample_rate_->SetReadOnly(true);
-  Add<ui::Label>("Label100", 156, 142, 28, 20, "kHz");
+  Add<ui::Label>("Label100", 166, 142, 28, 20, "kHz");
 }
 
 void DataStreamView::CreateControls1() {

@@ -91,6 +91,10 @@ void StreamsPage::Wire() {
   // A typed sub-block offset is taken when the button files the definition.
   Field("T_SubBlockOffset").TextChange = [] {};
   parser_.FindAs<ui::BevelButton>("B_CreateNewStream")->Action = [self] { self->B_CreateNewStream_Action(); };
+  // The choices made while the window was built ran no handler: the working
+  // device and port are the ones shown.
+  M().iDumSlaveAddr = Number(Popup("PopDevAddr").Text());
+  M().iDumPortNbr = Number(Popup("PopPortNbr").Text());
   ShowMode();
 }
 

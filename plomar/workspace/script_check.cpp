@@ -11,25 +11,26 @@
 
 namespace plomar::workspace {
 
-checker::CheckerSettings CheckerSettingsOf(const MainProperties& p) {
+checker::CheckerSettings CheckerSettingsOf(const MainProperties& p, const std::string& scriptVariables) {
   checker::CheckerSettings s;
   s.iPDMSetup = p.iPDMSetup.load();
   s.flgEnableAutoRestart = p.flgEnableAutoRestart.load();
   s.iBootRows = p.iBootRows.load();
   s.iBootCols = p.iBootCols.load();
-  s.scriptVariables = !platform::Trim(p.strScriptVar).empty();
-  if (!p.strScriptVar.empty()) {
-    auto pairs = std::make_shared<const std::vector<generation::NameValue>>(generation::ParsePairs(p.strScriptVar));
+  s.scriptVariables = !platform::Trim(scriptVariables).empty();
+  if (!scriptVariables.empty()) {
+    auto pairs = std::make_shared<const std::vector<generation::NameValue>>(generation::ParsePairs(scriptVariables));
     s.substituteVariables = [pairs](MsgEvent& e) { generation::SubstitutePairs(e, *pairs); };
   }
   return s;
 }
 
-void SpotErrors(MainProperties& p, ListRows& rows, const std::function<void()>& refreshCriterions) {
+void SpotErrors(MainProperties& p, ListRows& rows, const std::string& scriptVariables,
+                const std::function<void()>& refreshCriterions) {
   checker::CheckResult result;
   {
     std::lock_guard<std::recursive_mutex> guard(Messages::StoreLock());
-    result = checker::SpotErrors(rows, Messages::EventList, CheckerSettingsOf(p));
+    result = checker::SpotErrors(rows, Messages::EventList, CheckerSettingsOf(p, scriptVariables));
     p.strEventError = std::move(result.strEventError);
     p.iEventErrorID = std::move(result.iEventErrorID);
   }

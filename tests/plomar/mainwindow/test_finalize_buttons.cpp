@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/base.h"
 #include "platform/files.h"
@@ -62,6 +64,60 @@ class FinalizeButtons : public MainWindowTest {
     const wxSize size = widget->GetSize();
     EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
     EXPECT_TRUE(sim_.MouseClick());
+  }
+  // Selects a field's text and types over it.
+  void TypeInto(Window1& w, const char* field, const std::string& text) {
+    wxWindow* widget = w.Find(field)->Widget();
+    w.Frame()->Raise();
+    EXPECT_TRUE(ui::test::Drawn(widget));
+    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(10, widget->GetSize().GetHeight() / 2))));
+    EXPECT_TRUE(sim_.MouseClick());
+    EXPECT_TRUE(sim_.Char('a', wxMOD_CONTROL));
+    EXPECT_TRUE(sim_.Text(text.c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return w.FindAs<ui::TextField>(field)->Text() == text; })) << field;
+  }
+  // The row of operation `op` in the event list.
+  static int RowOf(Window1& w, size_t op) {
+    ui::RowModel& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
+    for (int r = 0; r < rows.RowCount(); ++r)
+      if (rows.Cell(r, 0) == std::to_string(op) && rows.Cell(r, 2) == Messages::EventList[op].Name) return r;
+    return -1;
+  }
+  static std::string Mark(Window1& w, size_t op) {
+    const int row = RowOf(w, op);
+    return row < 0 ? "?" : w.FindAs<ui::ListBox>("EventListbox")->Rows().Cell(row, 1);
+  }
+  // Opens operation `op` with its triangle, types a value into the cell of
+  // its parameter and ends the edit with Return.
+  void TypeValue(Window1& w, size_t op, const std::string& parameter, const std::string& value) {
+    ui::ListBox& list = *w.FindAs<ui::ListBox>("EventListbox");
+    ui::RowModel& rows = list.Rows();
+    const auto at = [&list](int row, int column, int dx) {
+      int x, y, width, height;
+      EXPECT_TRUE(list.CellBounds(row, column, x, y, width, height)) << row << "," << column;
+      return list.Widget()->ClientToScreen(wxPoint(x + (dx < 0 ? width / 2 : dx), y + height / 2));
+    };
+    const int row = RowOf(w, op);
+    ASSERT_GE(row, 0) << op;
+    w.Frame()->Raise();
+    EXPECT_TRUE(ui::test::Drawn(list.Widget()));
+    if (!rows.Expanded(row)) {
+      EXPECT_TRUE(sim_.MouseMove(at(row, 0, 8)));
+      EXPECT_TRUE(sim_.MouseClick());
+      ASSERT_TRUE(PumpUntil([&] { return rows.Expanded(row); })) << op;
+    }
+    int child = -1;
+    for (int r = row + 1; r <= row + rows.DescendantCount(row) && child < 0; ++r)
+      if (rows.Cell(r, 2) == parameter) child = r;
+    ASSERT_GE(child, 0) << parameter;
+    EXPECT_TRUE(sim_.MouseMove(at(child, 3, -1)));
+    EXPECT_TRUE(sim_.MouseClick());
+    ASSERT_TRUE(PumpUntil([&] { return list.Editing(); })) << parameter;
+    EXPECT_TRUE(sim_.Text(value.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return list.ActiveCellText() == value; })) << parameter;
+    EXPECT_TRUE(sim_.Char(WXK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return !list.Editing(); }));
+    ASSERT_EQ(Messages::EventList[op].ParameterValue[1], value);
   }
   static std::string Log() { return Finalize::IfOpen() ? Finalize::IfOpen()->TextAreaProgress().Text() : ""; }
   static std::string Comment(Window1& w) { return w.FindAs<ui::TextField>("T_EventComment")->Text(); }
@@ -130,7 +186,7 @@ TEST_F(FinalizeButtons, SendToTGNamesTheCheckersFirstErrorAndGoesOn) {
   Messages::F_FrameBegin();
   Messages::EventList.back().ParameterValue[0] = "7";
   Messages::F_LoopEnd();
-  workspace::SpotErrors(w.Props(), w.EventRows());
+  workspace::SpotErrors(w.Props(), w.EventRows(), w.Props().strScriptVar);
   auto& rows = w.FindAs<ui::ListBox>("EventListbox")->Rows();
   int first = -1;
   for (int r = 0; r < rows.RowCount() && first < 0; ++r)
@@ -197,6 +253,48 @@ TEST_F(FinalizeButtons, FinalizeKeepsAReadOnlyBraFile) {
   EXPECT_EQ(Messages::ChannelContent.back().flgFileIsGenerated, 0);
   Finalize::IfOpen()->Close();
   ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
+}
+
+// A register named by a script variable: once new variables are typed into
+// the field, an edited row is judged by them, as the next SEND TO TG
+// generates it, and the variables last loaded stay as they were.
+TEST_F(FinalizeButtons, CheckerJudgesNamesByTheTypedScriptVariables) {
+  Window1& w = Open();
+  const std::string ra = "Register Address (RA)";
+  // As a loaded script leaves them: the same variables in both.
+  w.Props().strScriptVar = "GAIN=0x0010";
+  w.FindAs<ui::TextField>("T_ScriptVar")->SetText("GAIN=0x0010");
+  TypeValue(w, 1, ra, "GAIN");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Mark(w, 1), "");
+
+  TypeInto(w, "T_ScriptVar", "LEVEL=0x0020");
+  TypeValue(w, 1, ra, "LEVEL");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Mark(w, 1), "") << "LEVEL is the field's";
+  EXPECT_TRUE(w.Props().strEventError.empty());
+  TypeValue(w, 1, ra, "GAIN");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Mark(w, 1), "E") << "the field no longer names GAIN";
+  EXPECT_EQ(w.Props().strEventError,
+            (std::vector<std::string>{"Error: Register Address (RA) holds \"GAIN\", which is not a number. \r\n"}));
+  EXPECT_EQ(w.Props().strScriptVar, "GAIN=0x0010") << "the check takes nothing over";
+  TypeValue(w, 1, ra, "LEVEL");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Mark(w, 1), "");
+
+  // SEND TO TG plays the register the unmarked row names. A run without a
+  // fault may close its steps window before the test looks: the hand-over
+  // is what it waits for.
+  Press(w, "B_SendToTG");
+  ASSERT_TRUE(PumpUntil([] {
+    return !generation::GenerationActive() &&
+           platform::ReadFile(AnalyzerCommandFile()).value_or("") == "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml";
+  })) << Log();
+  const std::string xml = platform::ReadFile(platform::Folder("tmp") / "default.xml").value_or("");
+  EXPECT_NE(xml.find("RegisterAddress=\"0x0020\""), std::string::npos) << xml;
+  EXPECT_EQ(w.Props().strScriptVar, "LEVEL=0x0020");
+  EXPECT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
 }
 
 TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {

@@ -104,7 +104,7 @@ TEST_F(ScriptCheckMarks, RealisticScriptInTheEventList) {
   ASSERT_EQ(rows.RowCount(), 14);
   rows.SetCell(1, 1, "E");  // a stale mark
   w.Props().flgEnableAutoRestart = 0;
-  workspace::SpotErrors(w.Props(), w.EventRows());
+  workspace::SpotErrors(w.Props(), w.EventRows(), w.Props().strScriptVar);
 
   std::vector<std::string> marks;
   for (int r = 0; r < rows.RowCount(); ++r) marks.push_back(rows.Cell(r, 1));

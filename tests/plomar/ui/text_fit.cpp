@@ -206,9 +206,11 @@ class Checker {
     if (font_height > area.height + 2)
       out_.push_back(Describe(name_, shown, "text " + std::to_string(font_height) + " px high in an area of " +
                                                 std::to_string(area.height)));
-    // A combo's value shows whole; a field may scroll a long text.
+    // A combo's value and a read-only field's text show whole; a field the
+    // user types into may scroll a long text.
     const bool in_combo = gtk_widget_get_parent(w) && GTK_IS_COMBO_BOX(gtk_widget_get_parent(w));
-    if (in_combo && !text.empty() && logical.width > area.width)
+    const bool read_only = !gtk_editable_get_editable(GTK_EDITABLE(w));
+    if ((in_combo || read_only) && !text.empty() && logical.width > area.width)
       out_.push_back(Describe(name_, text, "needs " + std::to_string(logical.width) + " px, shown in " +
                                                std::to_string(area.width)));
     GtkAllocation a;
@@ -320,8 +322,12 @@ std::string WholeTextCut(wxWindow* control) {
   if (h != nullptr && GTK_IS_LABEL(h) && pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(h))) &&
       !CutOnPurposeListed(name))
     out.push_back(name + " \"" + gtk_label_get_text(GTK_LABEL(h)) + "\": shown with an ellipsis");
-  if (h != nullptr && GTK_IS_COMBO_BOX(h) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(h))) {
-    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(h));
+  GtkWidget* entry = nullptr;
+  if (h != nullptr && GTK_IS_COMBO_BOX(h) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(h)))
+    entry = gtk_bin_get_child(GTK_BIN(h));
+  else if (h != nullptr && GTK_IS_ENTRY(h) && gtk_editable_get_editable(GTK_EDITABLE(h)))
+    entry = h;  // the walk above measures a read-only one
+  if (entry != nullptr) {
     const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
     GdkRectangle area;
     gtk_entry_get_text_area(GTK_ENTRY(entry), &area);

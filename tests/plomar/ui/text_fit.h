@@ -16,12 +16,14 @@ namespace plomar::ui::test {
 // One line per cut text of the shown controls below `top`: a label wider
 // than its rectangle, shown with an ellipsis, is cut unless it is listed as
 // cut on purpose (then its whole text must be its tooltip); a text that ends
-// in an ellipsis is cut; a label never wraps; every other text lies wholly
+// in an ellipsis is cut; a label never wraps; a read-only field shows its
+// whole text (one typed into may scroll); every other text lies wholly
 // inside its control, and no control is shorter than GTK's minimum for it.
 std::vector<std::string> CutControlTexts(wxWindow* top);
 // Empty when the shown control shows its whole text: a label on one line
 // with no ellipsis (a tooltip does not count, a listed cut does), a combo's
-// or pop-up's value whole inside its field; else what cuts it.
+// or pop-up's value, or a field's text, whole inside its field; else what
+// cuts it.
 std::string WholeTextCut(wxWindow* control);
 
 bool EndsInEllipsis(const std::string& text);

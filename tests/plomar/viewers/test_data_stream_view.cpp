@@ -592,5 +592,29 @@ TEST_F(DataStreamViewTest, SampleTableAndSpectrumReadable) {
   ShotOfViewer(v, "readable_spectrum_log.png");
 }
 
+// The rates of the panel read whole beside their unit: a 1-bit stream at
+// interval 1 on a 12.288 MHz bus, 24576 kHz in the Bit Rate field and in the
+// channel rate.
+TEST_F(DataStreamViewTest, HighBitRateReadsWholeBesideItsUnit) {
+  ui::test::DrawnTextLog drawn;
+  Stream stream = AddPdmStream(Model(), 1, 64);
+  stream.fSampleRate = 0.002 * 12'288'000.0;
+  File({stream});
+  drawn.SetContext("bit rate 24576 kHz");
+  DataStreamView& v = Extract();
+  ASSERT_EQ(v.T_SampleRate().Text(), "24576");
+  EXPECT_EQ(v.L_ChannelRate().Text(), "Channel Rate : 24576 kHz");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  wxWindow* field = v.T_SampleRate().Widget();
+  EXPECT_EQ(ui::test::WholeTextCut(field), "");
+  // The unit stands clear of the field, inside the group box.
+  wxWindow* unit = v.Find("Label100")->Widget();
+  wxWindow* box = v.Find("GroupBox1")->Widget();
+  EXPECT_GE(unit->GetScreenPosition().x, field->GetScreenRect().GetRight() + 1);
+  EXPECT_LE(unit->GetScreenRect().GetRight(), box->GetScreenRect().GetRight());
+  ShotOfViewer(v, "readable_bit_rate.png");
+}
+
 }  // namespace
 }  // namespace plomar::viewers

@@ -46,11 +46,13 @@ uint64_t StreamsPageWrite(uint64_t dev, uint64_t reg, uint64_t data) {
 
 // 40 frames at 12.288 MHz: device 2 sets up data port 1 (two 16-bit channels
 // every 512 slots, column 1 only) in frames 1 to 5 and data port 0 in frame
-// 6; frames 30 to 39 are 48 x 16, the rest 48 x 2.
-std::string Capture() {
-  const std::vector<uint64_t> setup = {
+// 6; frames 30 to 39 are 48 x 16, the rest 48 x 2. Without the set-up no
+// stream is detected.
+std::string Capture(bool withSetup = true) {
+  std::vector<uint64_t> setup = {
       Cw{.code = 0}.Word(),      StreamsPageWrite(2, 0x0103, 0x0F), StreamsPageWrite(2, 0x0122, 0xFF), StreamsPageWrite(2, 0x0123, 0x01),
       StreamsPageWrite(2, 0x0126, 0x11),    StreamsPageWrite(2, 0x0120, 0x03), StreamsPageWrite(2, 0x0020, 0x01)};
+  if (!withSetup) setup.clear();
   std::vector<KtrRecord> records;
   double ns = 0;
   for (int i = 0; i < 40; ++i) {
@@ -100,9 +102,9 @@ class StreamsPageTest : public ::testing::Test {
   ui::ListBox& List() { return w_->ListboxDataPort(); }
   ui::RowModel& Rows() { return List().Rows(); }
 
-  void Load() {
+  void Load(bool withSetup = true) {
     const fs::path path = base_.path() / "streams.ktr";
-    plomar::test::WriteBytes(path, Capture());
+    plomar::test::WriteBytes(path, Capture(withSetup));
     dialogs_.QueuePath(path.string());
     ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
     PumpUntil([this] {
@@ -254,6 +256,35 @@ TEST_F(StreamsPageTest, FreshWindowAndLoadedCapture) {
   wxWindow* header = List().Body()->GetParent();
   ClickAt(header->ClientToScreen(wxPoint(250, 5)));
   EXPECT_EQ(Column(4), (std::vector<std::string>{"1", "0"}));
+}
+
+// On a capture without a detected stream the panel keeps the window's own
+// choices, device 1 and port 1: the definition made from them is an audio
+// stream with its rate, in the list and in the viewer.
+TEST_F(StreamsPageTest, ShownPortOfAFreshWindowIsThePortFiled) {
+  Load(false);
+  ASSERT_EQ(Rows().RowCount(), 0);
+  ASSERT_EQ(Text("PopDevAddr"), "1");
+  ASSERT_EQ(Text("PopPortNbr"), "1");
+  Type("T_StartFrame", "11");
+  Type("T_EndFrame", "32");
+  Type("T_SampleSize", "16");
+  Type("T_SampleInterval", "96");
+  EXPECT_EQ(Text("L_SR1"), "Sampling Rate :");
+  EXPECT_EQ(Text("L_SampleRate"), "256 kHz");
+  EXPECT_EQ(Text("L_PayloadRate"), "256 kHz (interval=96)");
+  PressButton();
+  ASSERT_EQ(Rows().RowCount(), 1);
+  EXPECT_EQ(Rows().Cell(0, 3), "1");
+  EXPECT_EQ(Rows().Cell(0, 4), "1");
+  EXPECT_EQ(Rows().Cell(0, 7), "Audio : 1 channels, 16 bit / 256 kHz");
+  menus_.QueueChoice("ShowStreamContent");
+  ClickRow(0, 150, true);
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(DataStreamViewIfOpen()); }));
+  DataStreamView& v = *DataStreamViewIfOpen();
+  EXPECT_TRUE(PumpUntil([&v] { return !v.Busy(); }));
+  EXPECT_EQ(v.L_ChannelRate().Text(), "Channel Rate : 256 kHz");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(StreamsPageTest, StateTableWithRealInput) {
@@ -674,6 +705,57 @@ TEST_F(StreamsPageTest, EveryRowsPanelReadsWhole) {
   const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, frame->GetSize().x, frame->GetSize().y);
   ASSERT_TRUE(shot.IsOk());
   EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_interval_704.png"), wxBITMAP_TYPE_PNG));
+}
+
+// The description cells at the window's size: each rate reads whole with
+// its unit, with fewer decimals where the cell is narrow, while the
+// stream's name keeps the whole rate.
+TEST_F(StreamsPageTest, DescriptionRatesReadWhole) {
+  Load();
+  struct Case {
+    int port, size, interval;
+    const char* cell;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {2, 16, 511, "Audio : 2 channels, 16 bit / 48 kHz", "Audio : 2 channels, 16 bit / 48.093933463796475 kHz"},
+      {3, 16, 704, "Audio : 2 channels, 16 bit / 35 kHz", "Audio : 2 channels, 16 bit / 34.90909090909091 kHz"},
+      {4, 8, 384, "Audio : 2 channels, 8 bit / 64 kHz", "Audio : 2 channels, 8 bit / 64 kHz"},
+      {5, 8, 400, "Audio : 2 channels, 8 bit / 61.4 kHz", "Audio : 2 channels, 8 bit / 61.44 kHz"},
+  };
+  for (const Case& c : cases) {
+    Key(WXK_ESCAPE);
+    Type("T_SampleSize", std::to_string(c.size));
+    FileStream(2, c.port, 6, c.interval);
+  }
+  ui::test::DrawnTextLog drawn;
+  drawn.KeepAll(true);
+  drawn.SetContext("description cells");
+  const std::vector<std::string> cut = ui::test::CutAfterRepaint(drawn);
+  EXPECT_TRUE(cut.empty()) << ui::test::Joined(cut);
+  for (const Case& c : cases) {
+    const int row = RowOf("2", std::to_string(c.port), "0");
+    ASSERT_GE(row, 0) << c.port;
+    EXPECT_EQ(Rows().Cell(row, 7), c.cell);
+    const int32_t device = FindDevice(M(), 2);
+    ASSERT_GE(device, 0);
+    bool whole = false;
+    for (const ui::DrawnText& t : drawn.Drawn())
+      if (t.text == c.cell) whole = whole || t.x + t.width <= t.area_x + t.area_width;
+    std::string seen;
+    for (const ui::DrawnText& t : drawn.Drawn())
+      if (t.text.rfind("Audio", 0) == 0)
+        seen += "\n  \"" + t.text + "\" " + std::to_string(t.x) + "+" + std::to_string(t.width) + " in " +
+                std::to_string(t.area_x) + "+" + std::to_string(t.area_width);
+    EXPECT_TRUE(whole) << c.cell << " drawn whole inside its cell; drawn:" << seen;
+    for (const DataPort& port : M().CapturedDevices[static_cast<size_t>(device)].Ports)
+      if (port.Number == c.port) EXPECT_EQ(port.Streams.at(0).Name, c.name);
+  }
+  wxWindow* frame = w_->Find("TabPanelAnalyzer")->Widget();
+  const wxPoint origin = frame->GetScreenPosition();
+  const wxImage shot = mainwindow::test::GrabScreen(origin.x, origin.y, frame->GetSize().x, frame->GetSize().y);
+  ASSERT_TRUE(shot.IsOk());
+  EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_rates.png"), wxBITMAP_TYPE_PNG));
 }
 
 TEST_F(StreamsPageTest, Screenshot) {

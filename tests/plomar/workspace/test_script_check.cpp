@@ -35,7 +35,7 @@ TEST_F(MainWindowCheck, SettingsReachTheChecksAndTheListsAreKept) {
   props.iEventErrorID = {42};
   props.strEventError = {"stale"};
 
-  workspace::SpotErrors(props, rows);
+  workspace::SpotErrors(props, rows, "");
   EXPECT_EQ(props.iEventErrorID, (std::vector<int64_t>{0, 1}));
   EXPECT_EQ(props.strEventError[0], "Error: The parity bit has an erroneous value. \r\n");
   EXPECT_EQ(rows.rows[0].cells[1], "E");
@@ -43,7 +43,7 @@ TEST_F(MainWindowCheck, SettingsReachTheChecksAndTheListsAreKept) {
 
   props.iPDMSetup = 2;
   props.flgEnableAutoRestart = 1;
-  workspace::SpotErrors(props, rows);
+  workspace::SpotErrors(props, rows, "");
   EXPECT_EQ(props.iEventErrorID, (std::vector<int64_t>{0}));
   EXPECT_EQ(props.strEventError[0],
             "Warning: Parity error insertion does not work when the PDM/PCM interface is enabled. \r\n");
@@ -52,8 +52,8 @@ TEST_F(MainWindowCheck, SettingsReachTheChecksAndTheListsAreKept) {
 
   props.iBootRows = 3;
   props.iBootCols = 5;
-  EXPECT_EQ(workspace::CheckerSettingsOf(props).iBootRows, 3);
-  EXPECT_EQ(workspace::CheckerSettingsOf(props).iBootCols, 5);
+  EXPECT_EQ(workspace::CheckerSettingsOf(props, "").iBootRows, 3);
+  EXPECT_EQ(workspace::CheckerSettingsOf(props, "").iBootCols, 5);
 }
 
 // A register address named by the script variables is the number they give
@@ -70,8 +70,11 @@ TEST_F(MainWindowCheck, ScriptVariablesNameRegisters) {
   Add(Messages::F_BlockBegin);
   write("GAIN");
   Add(Messages::F_BlockEnd);
-  props.strScriptVar = "GAIN=0x0010, MUTE = 0x0011";
-  workspace::SpotErrors(props, rows);
+  // The text given is the one substituted; the variables last loaded are
+  // neither read nor replaced.
+  props.strScriptVar = "VOLUME=0x0012";
+  workspace::SpotErrors(props, rows, "GAIN=0x0010, MUTE = 0x0011");
+  EXPECT_EQ(props.strScriptVar, "VOLUME=0x0012");
   std::vector<std::string> marks;
   for (const auto& r : rows.rows) marks.push_back(r.cells[1]);
   EXPECT_EQ(marks, (std::vector<std::string>{"", "", "E", "", "E", ""}));
@@ -81,8 +84,7 @@ TEST_F(MainWindowCheck, ScriptVariablesNameRegisters) {
                                       "Error: Register Address (RA) holds \"GAIN\", which is not a number. \r\n"}));
 
   // A value that is no number is named as generation would read it.
-  props.strScriptVar = "GAIN=0x1G";
-  workspace::SpotErrors(props, rows);
+  workspace::SpotErrors(props, rows, "GAIN=0x1G");
   EXPECT_EQ(props.iEventErrorID, (std::vector<int64_t>{0, 1, 2, 4}));
   EXPECT_EQ(props.strEventError[0], "Error: Register Address (RA) holds \"0x1G\", which is not a number. \r\n");
 }
@@ -95,13 +97,13 @@ TEST_F(MainWindowCheck, CriteriaWindowRefreshRunsTheCheckOnceMore) {
   std::function<void()> refresh = [&] {
     ++runs;
     Module1::flgNoReentry = 1;
-    workspace::SpotErrors(props, rows, refresh);
+    workspace::SpotErrors(props, rows, "", refresh);
     Module1::flgNoReentry = 0;
   };
-  workspace::SpotErrors(props, rows, refresh);
+  workspace::SpotErrors(props, rows, "", refresh);
   EXPECT_EQ(runs, 1);
   Module1::flgShowCriterionOpen = 0;
-  workspace::SpotErrors(props, rows, refresh);
+  workspace::SpotErrors(props, rows, "", refresh);
   EXPECT_EQ(runs, 1);
 }
 
