@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/sha256.h"
 
 namespace qvo::test {
 
@@ -53,9 +55,16 @@ struct OutsideFolder {
 class ForeignNames {
  public:
   ForeignNames() = default;
-  ~ForeignNames() { ReleaseFifos(); }
+  ~ForeignNames() {
+    ReleaseFifos();
+    for (const auto& [name, fd] : held_) ::close(fd);
+  }
   ForeignNames(const ForeignNames&) = delete;
   ForeignNames& operator=(const ForeignNames&) = delete;
+
+  static std::string Digest(const std::string& bytes) {
+    return std::to_string(bytes.size()) + " bytes, sha256 " + Sha256(bytes);
+  }
 
   bool ok() const { return !outside_.path.empty(); }
   const std::filesystem::path& outside() const { return outside_.path; }
@@ -76,7 +85,7 @@ class ForeignNames {
         std::string bytes;
         for (int i = 0; i < 50; ++i) bytes += static_cast<char>(0xA0 + i);
         if (!platform::AtomicWrite(target, bytes)) return false;
-        expected_[target.filename().string()] = bytes;
+        expected_[target.filename().string()] = Digest(bytes);
         std::filesystem::create_symlink(target, name, ec);
         return !ec;
       }
@@ -89,30 +98,34 @@ class ForeignNames {
   }
 
   // The outside folder holds what the links were given, byte for byte, and
-  // nothing where a dangling link points.
-  bool OutsideUnchanged() const { return Outside() == expected_; }
-  const std::map<std::string, std::string>& expected() const { return expected_; }
+  // nothing where a dangling link points: each name with its size and hash.
   std::map<std::string, std::string> Outside() const {
     std::map<std::string, std::string> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(outside_.path, ec)) {
-      files[e.path().filename().string()] = platform::ReadFile(e.path()).value_or("<not a file>");
+      const std::optional<std::string> bytes = platform::ReadFile(e.path());
+      files[e.path().filename().string()] = bytes ? Digest(*bytes) : "not a file";
     }
     return files;
   }
+  const std::map<std::string, std::string>& expected() const { return expected_; }
 
-  // Opens each FIFO from the other end and takes what was written into it:
-  // a program that waits in an open or a write of one goes on.
+  // Opens each FIFO from the other end, kept open to the end, and takes
+  // what was written into it: a program that waits in an open or a write of
+  // one goes on, and a write after the open finds a reader.
   void ReleaseFifos() {
     for (const std::filesystem::path& fifo : fifos_) {
       struct stat st {};
       if (::lstat(fifo.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
-      const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-      if (fd < 0) continue;
-      char buffer[65536];
-      while (::read(fd, buffer, sizeof buffer) > 0) {
+      auto held = held_.find(fifo.string());
+      if (held == held_.end()) {
+        const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd < 0) continue;
+        held = held_.emplace(fifo.string(), fd).first;
       }
-      ::close(fd);
+      char buffer[65536];
+      while (::read(held->second, buffer, sizeof buffer) > 0) {
+      }
     }
   }
 
@@ -120,6 +133,7 @@ class ForeignNames {
   OutsideFolder outside_;
   std::vector<std::filesystem::path> fifos_;
   std::map<std::string, std::string> expected_;
+  std::map<std::string, int> held_;  // FIFO, the descriptor of its other end
   int placed_ = 0;
 };
 
