@@ -587,7 +587,7 @@ void BoardThread::WaitForPicAnswer() {
 }
 
 int BoardThread::CheckAndUpdatePicImages() {
-  if (std::FILE* f = platform::Open(platform::NativePath("c:\\qvo\\ziravovor\\libs\\version.txt"), "rb")) {
+  if (std::FILE* f = platform::OpenRegular(platform::NativePath("c:\\qvo\\ziravovor\\libs\\version.txt"), "rb")) {
     int boot = 0, pic = 0, disp = 0;
     if (std::fscanf(f, "%d %d %d", &boot, &pic, &disp) == 3) {
       char line[96];
