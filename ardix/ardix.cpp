@@ -164,7 +164,7 @@ int32_t QvoZiravOvorRetrieveDataChannelHistory(char* record) {
   if (record == nullptr) return ARDIX_ERR_COMMAND;
   int32_t cursor = history_cursor;
   if (cursor < 0) return ARDIX_ERR_HISTORY_END;
-  std::FILE* f = platform::Open(platform::Folder("tmp") / "datahistorylog.bin", "rb");
+  std::FILE* f = platform::OpenRegular(platform::Folder("tmp") / "datahistorylog.bin", "rb");
   if (f == nullptr) return ARDIX_ERR_NO_ANSWER;
   size_t n = 0;
   if (std::fseek(f, static_cast<long>(cursor) * static_cast<long>(kHistoryRecordSize), SEEK_SET) == 0) {

@@ -49,9 +49,9 @@ int64_t CodeValue(std::string_view text) {
 
 fs::path PathOf(const std::string& field) { return platform::NativePath(field); }
 
-// Creates or truncates `file` with one line.
+// Creates or truncates `file`, a name of the program's own, with one line.
 bool WriteLine(const fs::path& file, const std::string& text) {
-  std::FILE* f = platform::Open(file, "wb");
+  std::FILE* f = platform::OpenOwnFile(file, "wb");
   if (f == nullptr) return false;
   const std::string line = text + kLineEnd;
   const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -49,7 +49,7 @@ StartupPaths InitDefaults() {
   for (const fs::path& folder : {paths.tmp, paths.libs, paths.scripts}) {
     fs::create_directory(folder, ec);
   }
-  if (std::FILE* log = platform::Open(paths.debug_log, "wb")) std::fclose(log);
+  if (std::FILE* log = platform::OpenOwnFile(paths.debug_log, "wb")) std::fclose(log);
   platform::Remove(paths.tmp / tmpname::kScriptIndex);
   platform::Remove(paths.tmp / tmpname::kScriptStream);
 

@@ -114,7 +114,8 @@ void ImportXml::StartLogs() {
   for (size_t i = 0; i < logFiles_.size(); ++i) {
     // The second pair may name the same files as the first: one handle each.
     if (i >= 2 && logPaths_[i] == logPaths_[i - 2]) continue;
-    logFiles_[i] = platform::Open(logPaths_[i], "wb");
+    // The compile's own logs: never written through a link or into a FIFO.
+    logFiles_[i] = platform::OpenOwnFile(logPaths_[i], "wb");
     WriteLogText(logFiles_[i], "", std::string(kLogVersionLine) + "\n\n");
   }
 }
@@ -123,7 +124,7 @@ void ImportXml::Log(std::string_view text) {
   if (!logging_) return;
   for (size_t i : {0u, 2u}) {
     if (logFiles_[i] == nullptr && !(i == 2 && logPaths_[2] == logPaths_[0])) {
-      logFiles_[i] = platform::Open(logPaths_[i], "ab");
+      logFiles_[i] = platform::OpenOwnFile(logPaths_[i], "ab");
     }
     std::FILE* f = logFiles_[i] != nullptr ? logFiles_[i] : logFiles_[i - 2];
     WriteLogText(f, "\t", text);
@@ -134,7 +135,7 @@ void ImportXml::Log(std::string_view text) {
 void ImportXml::LogWarning(std::string_view text) {
   for (size_t i : {0u, 2u}) {
     if (logFiles_[i] == nullptr && !(i == 2 && logPaths_[2] == logPaths_[0])) {
-      logFiles_[i] = platform::Open(logPaths_[i], "ab");
+      logFiles_[i] = platform::OpenOwnFile(logPaths_[i], "ab");
     }
     std::FILE* f = logFiles_[i] != nullptr ? logFiles_[i] : logFiles_[i - 2];
     WriteLogText(f, "WARNING - ", text);
@@ -144,7 +145,7 @@ void ImportXml::LogWarning(std::string_view text) {
 void ImportXml::LogError(std::string_view text) {
   for (size_t i = 0; i < logFiles_.size(); ++i) {
     const bool shared = i >= 2 && logPaths_[i] == logPaths_[i - 2];
-    if (logFiles_[i] == nullptr && !shared) logFiles_[i] = platform::Open(logPaths_[i], "ab");
+    if (logFiles_[i] == nullptr && !shared) logFiles_[i] = platform::OpenOwnFile(logPaths_[i], "ab");
     std::FILE* f = logFiles_[i] != nullptr ? logFiles_[i] : (shared ? logFiles_[i - 2] : nullptr);
     WriteLogText(f, "ERROR - ", text);
   }

@@ -26,15 +26,13 @@ class BufferedWriter {
   // Put is then skipped.
   bool Open(const std::filesystem::path& path, const char* mode = "w+b") {
     Close();
-    file_ = platform::Open(path, mode);
-    if (file_ == nullptr) return false;
-    owned_ = true;
-    // Full buffers go straight to the system, with no second copy in stdio.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    // The buffer's pages are written before they are read: no need to clear.
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
-    failed_ = false;
-    return true;
+    return Take(platform::Open(path, mode));
+  }
+  // The same for a file the program keeps under a fixed name of its own:
+  // never written through a link or into a FIFO (platform::OpenOwnFile).
+  bool OpenOwn(const std::filesystem::path& path, const char* mode = "w+b") {
+    Close();
+    return Take(platform::OpenOwnFile(path, mode));
   }
   // Writes into `file`, opened by the caller and not yet written to, which
   // keeps it: Close flushes but does not close it. Null: every Put is skipped.
@@ -92,6 +90,18 @@ class BufferedWriter {
   bool failed() const { return failed_; }
 
  private:
+  // Owns the file just opened; false for none.
+  bool Take(std::FILE* file) {
+    file_ = file;
+    if (file_ == nullptr) return false;
+    owned_ = true;
+    // Full buffers go straight to the system, with no second copy in stdio.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    // The buffer's pages are written before they are read: no need to clear.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+    failed_ = false;
+    return true;
+  }
   void Drain() {
     Write(buffer_.get(), used_);
     used_ = 0;

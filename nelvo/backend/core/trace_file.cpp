@@ -90,7 +90,9 @@ bool TraceWriter::Create(const std::filesystem::path& path) {
   Close();
   offset_ = 0;
   failed_ = false;
-  return file_.Open(path, "wb+");
+  // Traces are written only under the program's own names (the recording's
+  // trace, a conversion's part file): never through a link, never a FIFO.
+  return file_.OpenOwn(path, "wb+");
 }
 
 bool TraceWriter::OpenAppend(const std::filesystem::path& path) {

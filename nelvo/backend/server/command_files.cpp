@@ -29,7 +29,7 @@ int CommandBusyWrite() { return platform::AtomicWrite(BusyFilePath(), "BUSY") ? 
 
 int CommandFileRead(std::string& line) {
   line.clear();
-  std::FILE* f = platform::Open(CommandFilePath(), "r");
+  std::FILE* f = platform::OpenRegular(CommandFilePath(), "r");
   if (f == nullptr) return -3;
   int c;
   while (line.size() <= kCommandLineMax && (c = std::fgetc(f)) != EOF && c != '\n' && c != '\r') {
@@ -73,8 +73,12 @@ int CommandFileTake(std::string& line) {
   }
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  std::FILE* f = platform::Open(CommandFilePath(), "r");
-  if (f == nullptr) {
+  // Never waits on what stands there: a FIFO, a device or a dangling link
+  // at the name is answered as a command that cannot be read.
+  std::FILE* f = platform::OpenRegular(CommandFilePath(), "r");
+  const bool foreign =
+      f == nullptr && platform::IsForeignAtName(CommandFilePath()) && !platform::IsRegularFile(CommandFilePath());
+  if (f == nullptr && !foreign) {
     // A command file that is there but cannot be opened yet is looked for
     // again on every tick, as a change of its rights leaves the folder's time.
     g_quiet.valid = known && now.tv_sec - st.st_mtim.tv_sec >= 2 && !platform::Exists(CommandFilePath());
@@ -82,7 +86,7 @@ int CommandFileTake(std::string& line) {
     return -4;
   }
   g_quiet.valid = false;
-  std::fclose(f);
+  if (f != nullptr) std::fclose(f);
   if (int busy = CommandBusyWrite(); busy != 0) return busy;
   if (CommandFileRead(line) != 0) {
     // Never run whatever an earlier command left in the buffer.

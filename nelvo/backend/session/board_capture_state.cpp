@@ -1,5 +1,9 @@
 #include "nelvo/backend/session/board_capture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -58,7 +62,7 @@ void ClearLiveViewWriteFailure() {
 }
 
 void KeepDiskReserve() {
-  if (std::FILE* f = platform::Open(RecordReservePath(), "wb")) {
+  if (std::FILE* f = platform::OpenOwnFile(RecordReservePath(), "wb")) {
     const std::vector<char> room(kRecordReserveBytes, 0);
     const bool whole = std::fwrite(room.data(), 1, room.size(), f) == room.size();
     if (std::fclose(f) != 0 || !whole) platform::Remove(RecordReservePath());
@@ -93,7 +97,11 @@ bool liveFileStopped = false;
 void StopLiveFile() {
   std::lock_guard<std::mutex> lock(liveFileMutex);
   liveFileStopped = true;
-  if (std::FILE* f = platform::Open(LiveFilePath(), "wb")) std::fclose(f);
+  // The write thread holds the file: it is emptied in place, and anything
+  // else standing at its name is left alone (a new file would go unread,
+  // and a name removed while held open gives back no room).
+  const int fd = platform::OpenOwnDescriptor(LiveFilePath(), O_WRONLY | O_TRUNC);
+  if (fd >= 0) ::close(fd);
 }
 
 void ReopenLiveFile() {
@@ -104,12 +112,18 @@ void ReopenLiveFile() {
 bool AppendLiveFile(const uint8_t* data, size_t n) {
   std::lock_guard<std::mutex> lock(liveFileMutex);
   if (liveFileStopped) return true;
-  bool ok = false;
-  if (std::FILE* f = platform::Open(LiveFilePath(), "ab")) {
-    ok = std::fwrite(data, 1, n, f) == n;
-    ok = std::fclose(f) == 0 && ok;
+  // Opened for each append so that the write thread reads it meanwhile;
+  // only the file the start made, never what stands there instead.
+  const int fd = platform::OpenOwnDescriptor(LiveFilePath(), O_WRONLY | O_APPEND);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < n;) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) done += static_cast<size_t>(w);
   }
-  return ok;
+  return ::close(fd) == 0 && ok;
 }
 
 std::filesystem::path RecordFilePath() { return platform::Folder("tmp") / tmpname::kRawCapture; }

@@ -1,5 +1,8 @@
 #include "nelvo/backend/session/board_thread.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -132,8 +135,11 @@ void BoardThread::RequestStopAll() {
 
 namespace {
 
+// At a start, before the write thread opens it: whatever stands at the name
+// that is no regular file is replaced by an empty file.
 void TruncateLiveFile() {
-  if (std::FILE* f = platform::Open(LiveFilePath(), "w+b")) std::fclose(f);
+  const int fd = platform::OpenOwnDescriptor(LiveFilePath(), O_RDWR | O_CREAT | O_TRUNC);
+  if (fd >= 0) ::close(fd);
 }
 
 uint8_t NoTriggerArmed() {
@@ -581,7 +587,7 @@ void BoardThread::WaitForPicAnswer() {
 }
 
 int BoardThread::CheckAndUpdatePicImages() {
-  if (std::FILE* f = platform::Open(platform::NativePath("c:\\qvo\\ziravovor\\libs\\version.txt"), "rb")) {
+  if (std::FILE* f = platform::OpenRegular(platform::NativePath("c:\\qvo\\ziravovor\\libs\\version.txt"), "rb")) {
     int boot = 0, pic = 0, disp = 0;
     if (std::fscanf(f, "%d %d %d", &boot, &pic, &disp) == 3) {
       char line[96];

@@ -301,7 +301,7 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
     std::string errorFile;
     errors = compiler.GetErrors(errorFile);
     if (errors != 0) {
-      if (std::FILE* f = platform::Open(errorFile, "r")) {
+      if (std::FILE* f = platform::OpenRegular(errorFile, "r")) {
         char line[3000] = {};
         if (std::fgets(line, sizeof line, f) != nullptr) firstLine = line;
         std::fclose(f);
@@ -422,6 +422,8 @@ struct KeptTrace {
 
 KeptTrace ReadKeptTrace(const std::filesystem::path& trace) {
   KeptTrace kept;
+  // A link or a FIFO at the kept trace's name holds nothing of the capture.
+  if (platform::IsForeignAtName(trace)) return kept;
   TraceReader reader;
   if (!reader.Open(trace)) return kept;
   TraceRecordHead head;
@@ -466,7 +468,7 @@ int FileThread::ConvertRecovered(const std::filesystem::path& raw) {
   auto note = [](const std::string& text) {
     if (RecordingNote().rfind("interrupted recording", 0) == 0) SetRecordingNote(text);
   };
-  std::FILE* in = platform::Open(raw, "rb");
+  std::FILE* in = platform::OpenRegular(raw, "rb");
   if (in == nullptr) {
     note("interrupted recording kept as " + raw.filename().string() + ", not converted");
     return kRawFileUnreadable;

@@ -91,12 +91,15 @@ constexpr const char* kKeptPrefix = "recovered_";
 }  // namespace
 
 void MarkRecordingUndecoded(const std::filesystem::path& tmp) {
-  if (std::FILE* f = platform::Open(tmp / kUndecodedMark, "wb")) std::fclose(f);
+  if (std::FILE* f = platform::OpenOwnFile(tmp / kUndecodedMark, "wb")) std::fclose(f);
 }
 
 void MarkRecordingDecoded(const std::filesystem::path& tmp) { platform::Remove(tmp / kUndecodedMark); }
 
 bool TraceClosed(const std::filesystem::path& trace) {
+  // Only a trace of the program's own stands at its names: a link or a FIFO
+  // there is no trace (and a FIFO would hold the start for good).
+  if (platform::IsForeignAtName(trace)) return false;
   TraceReader reader;
   if (!reader.Open(trace)) return false;
   TraceRecordHead head;
@@ -128,7 +131,11 @@ KeptRecording RecoverInterruptedRecording(const std::filesystem::path& tmp) {
   std::error_code ec;
   std::filesystem::rename(raw, tmp / (base + ".bin"), ec);
   if (ec) return {};
-  if (platform::Exists(trace)) std::filesystem::rename(trace, tmp / (base + ".ktr"), ec);
+  // Whatever else stands at the trace's name is left out: the kept capture
+  // is converted again into a trace of its own.
+  if (platform::Exists(trace) && !platform::IsForeignAtName(trace)) {
+    std::filesystem::rename(trace, tmp / (base + ".ktr"), ec);
+  }
   kept.raw = tmp / (base + ".bin");
   return kept;
 }

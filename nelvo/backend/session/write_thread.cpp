@@ -198,7 +198,7 @@ void WriteThread::CreateRecordFile() {
   if (record_ != nullptr) std::fclose(record_);
   // Room kept back for the command files should the disk fill.
   KeepDiskReserve();
-  record_ = platform::Open(RecordFilePath(), "wb+");
+  record_ = platform::OpenOwnFile(RecordFilePath(), "wb+");
   if (record_ != nullptr) {
     std::setvbuf(record_, nullptr, _IOFBF, 1u << 20);
     FullReadIdx.store(0);
@@ -258,8 +258,9 @@ void WriteThread::OpenLiveViewFile() {
   ReadIdx.store(0);
   liveOffset_ = 0;
   CloseLiveLocked();
-  live_ = platform::Open(LiveFilePath(), "ab+");
-  if (live_ == nullptr) live_ = platform::Open(LiveFilePath(), "wb+");
+  // At a start, before the board thread appends: a link or a FIFO at the
+  // name gives way to a file of its own, which both threads then share.
+  live_ = platform::OpenOwnFile(LiveFilePath(), "ab+");
   if (sink_ != nullptr) sink_->Reset();
   havePrevTick_ = false;
   unshown_ = false;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generation_fixture.h"
@@ -21,7 +23,9 @@
 #include "plomar/generation/own_command_file.h"
 #include "plomar/script/script_store.h"
 #include "tests/plomar/generation/bra_fixture.h"
+#include "tests/support/foreign_names.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 #include "tests/plomar/generation/taking_analyzer.h"
 
 namespace plomar::test {
@@ -580,6 +584,35 @@ TEST_F(OwnCommandServer, AnErrorInTheCommandStillAnswersAndRemovesTheBusyFile) {
   EXPECT_EQ(Read(OwnStatusFile()), std::to_string(generation::kRemoteFailed) + "\r\n");
   EXPECT_FALSE(fs::exists(OwnBusyFile()));
   EXPECT_FALSE(generation::GenerationActive());
+}
+
+// The busy file given a dangling link, a link to a file outside the base
+// folder and a FIFO: the command is served with a busy file of its own and
+// answered, nothing outside is written, and the tick never waits.
+TEST_F(OwnCommandServer, TheBusyFileIsNeverWrittenThroughALinkOrIntoAFifo) {
+  for (const qvo::test::Foreign kind : qvo::test::kForeignInputs) {
+    SCOPED_TRACE(qvo::test::ForeignName(kind));
+    lines.clear();
+    busy_during.clear();
+    qvo::test::ForeignNames names;
+    ASSERT_TRUE(names.ok());
+    ASSERT_TRUE(names.Place(OwnBusyFile(), kind));
+    Write(OwnCommandFile(), "x,3");
+    std::atomic<bool> done{false}, ticked{false};
+    std::thread tick([&] {
+      ticked.store(Tick(323));
+      done.store(true);
+    });
+    EXPECT_TRUE(qvo::test::WaitUntil([&] { return done.load(); })) << "the tick waits";
+    names.ReleaseFifos();
+    tick.join();
+    EXPECT_TRUE(ticked.load());
+    EXPECT_EQ(lines, Strings{"x,3"});
+    EXPECT_EQ(busy_during, Strings{"BUSY\r\n"});
+    EXPECT_EQ(Read(OwnStatusFile()), "323\r\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(OwnBusyFile())));
+    EXPECT_EQ(names.Outside(), names.expected());
+  }
 }
 
 }  // namespace

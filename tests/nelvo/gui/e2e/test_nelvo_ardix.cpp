@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nelvo/backend/unit/board_generator.h"
@@ -24,6 +26,7 @@
 #include "platform/text.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/support/ardix_client.h"
+#include "tests/support/foreign_names.h"
 #include "tests/support/temp_base.h"
 
 namespace {
@@ -578,19 +581,6 @@ TEST_F(NelvoProgram, AKilledRecordingIsKeptAtTheNextStart) {
 
 namespace {
 
-// A folder outside the base folder, removed at the end.
-struct OutsideFolder {
-  OutsideFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvo_outside_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~OutsideFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
 // True once the trace ends in its end record, as the stop's conversion closes it.
 bool TraceClosed(const std::filesystem::path& trace) {
   nelvo::TraceReader reader;
@@ -607,7 +597,7 @@ bool TraceClosed(const std::filesystem::path& trace) {
 TEST_F(NelvoProgram, ClientsNeverFollowALinkAtTheLockOrTheQueue) {
   namespace fs = std::filesystem;
   ASSERT_EQ(Until(ardix_.version, 323), 323);
-  OutsideFolder outside;
+  qvo::test::OutsideFolder outside;
   ASSERT_FALSE(outside.path.empty());
   const fs::path tmp = base_.path() / "tmp";
   const fs::path lock = tmp / "__cmd.lock";
@@ -741,3 +731,197 @@ TEST_F(NelvoProgram, AKillDuringTheStartUpConversionIsConvertedAgain) {
   EXPECT_EQ(contents.frames.size(), captured);
   EXPECT_EQ(TmpFiles(tmp, "recovered_"), std::vector<std::filesystem::path>(kept.begin(), kept.begin() + 2));
 }
+
+// ---- the program's own names, given what a user may leave there ----
+
+namespace {
+
+using qvo::test::Foreign;
+
+// When the step that touches a name comes: the start, the run that follows
+// it, the server's next tick with no client call, or the next start after
+// that run's recording.
+enum class Phase { kStart, kRun, kCommand, kRestart };
+
+struct OwnName {
+  const char* path;  // in the base folder
+  Phase phase;
+  const char* step;
+};
+
+// "traffic" is the folder of the compiled XML.
+const OwnName kOwnNames[] = {
+    {"__log.txt", Phase::kStart, "start"},
+    {"import_log.txt", Phase::kRun, "compile"},
+    {"import_error.txt", Phase::kRun, "compile"},
+    {"traffic/import_log.txt", Phase::kRun, "compile"},
+    {"traffic/import_error.txt", Phase::kRun, "compile"},
+    {"tmp/grabdata.undecoded", Phase::kRun, "REC"},
+    {"tmp/.grabdata.reserve", Phase::kRun, "REC"},
+    {"tmp/lv.bin", Phase::kRun, "REC, PLAY, STOP"},
+    {"tmp/datahistorylog.bin", Phase::kRun, "RetrieveDataChannelHistory"},
+    {"tmp/__cmd.txt", Phase::kCommand, "the server's tick, then GetSWVersion"},
+    {"__log.txt", Phase::kRestart, "start"},
+    {"tmp/grabdata.ktr", Phase::kRestart, "start after a run that kept its capture"},
+    {"tmp/recovered_20000101_000000.ktr", Phase::kRestart, "start with a kept capture beside it"},
+};
+
+class NelvoOwnFiles : public ::testing::TestWithParam<Foreign> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ardix_.ok()) << ::dlerror();
+    ASSERT_TRUE(names_.ok());
+    ASSERT_TRUE(hold_.ok());
+    std::filesystem::create_directory(base_.path() / "traffic");
+  }
+  void TearDown() override {
+    names_.ReleaseFifos();
+    // A program still held where it waited may never end on its own.
+    if (HasFailure()) nelvo_.Kill();
+    nelvo_.Stop();
+  }
+  void Place(Phase phase) {
+    for (const OwnName& n : kOwnNames) {
+      if (n.phase != phase) continue;
+      SCOPED_TRACE(n.path);
+      ASSERT_TRUE(names_.Place(base_.path() / n.path, GetParam()));
+    }
+  }
+  // Calls `call` on a thread of its own: true when it returned within the
+  // limit (a FIFO is opened from its other end after that, so it returns).
+  template <typename Call>
+  bool ReturnsInTime(Call call) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      call();
+      done.store(true);
+    });
+    const bool inTime = qvo::test::WaitUntil([&] { return done.load(); });
+    if (!inTime) names_.ReleaseFifos();
+    t.join();
+    return inTime;
+  }
+
+  // The display outlives every start of the program.
+  DisplayHold hold_;
+  qvo::test::TempBase base_;
+  qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
+  qvo::test::NelvoProcess nelvo_;
+  qvo::test::ForeignNames names_;
+};
+
+bool IsRegularAtName(const std::filesystem::path& p) {
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(p));
+}
+
+bool NothingAtName(const std::filesystem::path& p) {
+  return !std::filesystem::exists(std::filesystem::symlink_status(p));
+}
+
+}  // namespace
+
+// Each own name given in turn a dangling link, a link to a file outside the
+// base folder and a FIFO, then the step that touches it: nothing outside the
+// base folder is created or changed, every call answers, the recording made
+// meanwhile is whole with its live lists filling as it runs, and a capture
+// kept at the next start is converted into a trace of its own.
+TEST_P(NelvoOwnFiles, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = base_.path() / "tmp";
+  ASSERT_NO_FATAL_FAILURE(Place(Phase::kStart));
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323) << "the start";
+
+  using Retrieve = int32_t (*)(char*);
+  const Retrieve retrieve = ardix_.Get<Retrieve>("QvoZiravOvorRetrieveDataChannelHistory");
+  ASSERT_NE(retrieve, nullptr);
+  ASSERT_EQ(ardix_.open(), 0);
+  ASSERT_EQ(Until(ardix_.connected, 0), 0);
+  ASSERT_EQ(ardix_.hw_set(1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300), 0);
+  // What the history call answers while there is no history file.
+  char record[64] = {};
+  const int32_t missing = retrieve(record);
+  ASSERT_EQ(missing, -4);
+
+  ASSERT_NO_FATAL_FAILURE(Place(Phase::kRun));
+  const fs::path xml = base_.path() / "traffic" / "endless.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1) << "REC";
+  ASSERT_EQ(Until(ardix_.play, 0), 0) << "PLAY after the compile";
+  // The live lists fill while the recording runs, well past what a pipe holds.
+  EXPECT_TRUE(qvo::test::WaitUntil([&] {
+    return CapturedFrames(tmp / "grabdata.bin") > 5000 && platform::FileSize(tmp / "sf.idx") > 256 * 1024;
+  })) << "live lists: " << platform::FileSize(tmp / "sf.idx");
+  ASSERT_EQ(ardix_.record_stop(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 0), 0) << "STOP";
+  const fs::path saved = base_.path() / "saved";
+  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  const size_t captured = CapturedFrames(tmp / "grabdata.bin");
+  EXPECT_GT(captured, 5000u);
+  EXPECT_TRUE(TraceClosed(fs::path(saved) += ".ktr"));
+  EXPECT_EQ(qvo::test::ReadTrace(fs::path(saved) += ".ktr").frames.size(), captured) << "the recording is whole";
+  for (const char* name : {"tmp/grabdata.undecoded", "tmp/.grabdata.reserve", "tmp/lv.bin"}) {
+    EXPECT_TRUE(NothingAtName(base_.path() / name) || IsRegularAtName(base_.path() / name)) << name;
+  }
+  for (const char* name : {"import_log.txt", "traffic/import_log.txt"}) {
+    EXPECT_TRUE(IsRegularAtName(base_.path() / name)) << name;
+  }
+
+  int32_t history = 0;
+  ASSERT_TRUE(ReturnsInTime([&] { history = retrieve(record); })) << "RetrieveDataChannelHistory";
+  if (GetParam() != Foreign::kLinkOutside) {
+    EXPECT_EQ(history, missing);
+  }
+
+  // The command file: answered and removed by the server's tick, and the
+  // next call served.
+  platform::Remove(tmp / "__status.txt");
+  ASSERT_NO_FATAL_FAILURE(Place(Phase::kCommand));
+  const fs::path command = tmp / "__cmd.txt";
+  EXPECT_TRUE(qvo::test::WaitUntil([&] { return NothingAtName(command); })) << "__cmd.txt left standing";
+  if (GetParam() != Foreign::kLinkOutside) {
+    EXPECT_EQ(platform::ReadFile(tmp / "__status.txt").value_or(""), "-3");
+  }
+  names_.ReleaseFifos();
+  EXPECT_EQ(Until(ardix_.version, 323), 323) << "GetSWVersion after the command file";
+  EXPECT_EQ(names_.Outside(), names_.expected());
+
+  // The next start finds the run's capture beside a trace that is none, and
+  // a capture kept earlier beside another.
+  nelvo_.Stop();
+  ASSERT_TRUE(platform::Exists(tmp / "grabdata.bin"));
+  fs::copy_file(tmp / "grabdata.bin", tmp / "recovered_20000101_000000.bin");
+  ASSERT_NO_FATAL_FAILURE(Place(Phase::kRestart));
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323) << "the start with a kept capture";
+  std::vector<fs::path> kept;
+  EXPECT_TRUE(qvo::test::WaitUntil([&] {
+    kept = TmpFiles(tmp, "recovered_");
+    if (kept.size() != 4) return false;
+    for (size_t i : {1u, 3u}) {
+      if (kept[i].extension() != ".ktr" || !IsRegularAtName(kept[i]) || !TraceClosed(kept[i])) return false;
+    }
+    return true;
+  })) << "each kept capture converted into a trace of its own";
+  ASSERT_EQ(kept.size(), 4u);
+  for (size_t i : {0u, 2u}) {
+    EXPECT_EQ(kept[i].extension(), ".bin");
+    EXPECT_EQ(CapturedFrames(kept[i]), captured);
+    EXPECT_EQ(qvo::test::ReadTrace(fs::path(kept[i]).replace_extension(".ktr")).frames.size(), captured);
+  }
+  EXPECT_TRUE(NothingAtName(tmp / "grabdata.ktr") || IsRegularAtName(tmp / "grabdata.ktr"));
+  EXPECT_TRUE(IsRegularAtName(base_.path() / "__log.txt"));
+  EXPECT_EQ(names_.Outside(), names_.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NelvoOwnFiles, ::testing::ValuesIn(qvo::test::kForeignInputs),
+                         [](const ::testing::TestParamInfo<Foreign>& info) {
+                           switch (info.param) {
+                             case Foreign::kDanglingLink: return std::string("DanglingLink");
+                             case Foreign::kLinkOutside: return std::string("LinkOutside");
+                             case Foreign::kFifo: return std::string("Fifo");
+                           }
+                           return std::string("Other");
+                         });

@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/generation_run.h"
+#include "plomar/generation/own_command_file.h"
 #include "plomar/mainwindow/window1.h"
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
@@ -41,6 +42,7 @@
 #include "tests/plomar/generation/handover/x_stack.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/ardix_client.h"
+#include "tests/support/foreign_names.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
@@ -459,6 +461,32 @@ TEST_F(HandOver, SendToTgPlaysTheScriptWithItsBraStream) {
   size_t ones = 0;
   plomar::test::ExpectSlotsCarryBlocks(slots, 48 * 4, &ones);
   EXPECT_GT(ones, 20u);
+}
+
+// A FIFO left at the analyzer's command file is answered as a command that
+// cannot be read and goes, so neither the analyzer's window nor the next
+// hand-over waits on it: the script builder's Send,010 is served.
+TEST_F(HandOver, AFifoAtTheAnalyzersCommandFileLeavesTheHandOverServed) {
+  for (const char* button : {"B_FrameStart", "B_WriteFrame"}) {
+    Insert(button);
+    if (HasFatalFailure()) return;
+  }
+  qvo::test::ForeignNames names;
+  ASSERT_TRUE(names.Place(AnalyzerCommandFile(), qvo::test::Foreign::kFifo));
+  const bool answered =
+      qvo::test::WaitUntil([] { return !fs::exists(fs::symlink_status(AnalyzerCommandFile())); });
+  names.ReleaseFifos();
+  ASSERT_TRUE(answered) << "the analyzer waits on the FIFO";
+  EXPECT_EQ(platform::ReadFile(platform::Folder("tmp") / "__status.txt").value_or(""), "-3");
+
+  const fs::path tg = platform::Folder("tmp") / "default.tg";
+  platform::Remove(tg);
+  platform::Remove(OwnStatusFile());
+  ASSERT_TRUE(platform::AtomicWrite(OwnCommandFile(), "Send,010"));
+  ASSERT_TRUE(PumpUntil([] { return platform::Exists(OwnStatusFile()); }));
+  EXPECT_EQ(platform::ReadFile(OwnStatusFile()).value_or(""), "0\r\n");
+  EXPECT_TRUE(PumpUntil([&] { return platform::Exists(tg) && !platform::Exists(AnalyzerCommandFile()); }))
+      << platform::ReadFile(platform::Folder("tmp") / "import_error.txt").value_or("");
 }
 
 // A stream added in the stream library editor with the columns it shows (its
