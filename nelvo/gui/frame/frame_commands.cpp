@@ -12,13 +12,16 @@ FrameHost* FrameCommands::Frame() const {
 }
 
 // The capture commands go through the strip's handlers, as its buttons do,
-// so its labels and indicators follow.
-void FrameCommands::StartFullRecording() {
-  if (Frame() != nullptr && strip_ != nullptr) strip_->StartFullRecording();
+// so its labels and indicators follow; as those buttons are disabled while
+// the other kind of capture runs, such a start is refused.
+int FrameCommands::StartFullRecording() {
+  if (Frame() != nullptr && strip_ != nullptr && !strip_->StartFullRecording()) return kOtherCaptureRuns;
+  return 0;
 }
 
-void FrameCommands::StartMessageRecording() {
-  if (Frame() != nullptr && strip_ != nullptr) strip_->StartMessageRecording();
+int FrameCommands::StartMessageRecording() {
+  if (Frame() != nullptr && strip_ != nullptr && !strip_->StartMessageRecording()) return kOtherCaptureRuns;
+  return 0;
 }
 
 // A stop with nothing running leaves the trace and the temporary files: a

@@ -17,8 +17,8 @@ class FrameCommands : public ProgramCommandBackend {
   FrameCommands(BoardThread& thread, FileThread* files, FrameHost* frame = nullptr, MyTopLabels* strip = nullptr)
       : ProgramCommandBackend(thread, files), frame_(frame), strip_(strip) {}
 
-  void StartFullRecording() override;
-  void StartMessageRecording() override;
+  int StartFullRecording() override;
+  int StartMessageRecording() override;
   int StopRecording() override;
   int OpenTrace(const std::filesystem::path& path) override;
   int OpenTraffic(const std::filesystem::path& path) override;
