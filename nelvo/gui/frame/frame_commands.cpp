@@ -1,6 +1,9 @@
 #include "nelvo/gui/frame/frame_commands.h"
 
+#include <wx/busyinfo.h>
+
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/current_trace.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/views/my_canvas.h"
@@ -42,6 +45,28 @@ int FrameCommands::OpenTrace(const std::filesystem::path& path) {
 int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
   const int result = ProgramCommandBackend::OpenTraffic(path);
   if (result == 0) ShowJob(path, 8);
+  return result;
+}
+
+int FrameCommands::ImportVcd(const std::filesystem::path& vcd, const std::string& dataId,
+                             const std::string& clockId) {
+  FrameHost* frame = Frame();
+  // While a file job writes the lists the back end refuses, and the window
+  // stays on them.
+  if (frame == nullptr || FileThreadBusy()) return ProgramCommandBackend::ImportVcd(vcd, dataId, clockId);
+  int result;
+  {
+    wxBusyInfo busy("Importing VCD data, please wait...", &frame->window());
+    result = ProgramCommandBackend::ImportVcd(vcd, dataId, clockId);
+  }
+  // Shown once its trace was decoded; a file or signals that gave no trace
+  // leave the window on the trace it shows.
+  std::filesystem::path trace = vcd;
+  trace.replace_extension(".ktr");
+  if (nelvo::CurrentTracePath() == trace) {
+    frame->ShowFileTitle(vcd.string());
+    frame->ShowImported(true);
+  }
   return result;
 }
 

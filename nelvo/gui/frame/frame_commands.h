@@ -22,6 +22,9 @@ class FrameCommands : public ProgramCommandBackend {
   int StopRecording() override;
   int OpenTrace(const std::filesystem::path& path) override;
   int OpenTraffic(const std::filesystem::path& path) override;
+  // As the menu's import without the label selector: the window shows the
+  // imported trace.
+  int ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) override;
 
  private:
   // A queued job shows its file in the title and the view it fills.
