@@ -125,7 +125,8 @@ TEST_F(CaptureCommands, ARecordStartDuringALiveViewStartsNothing) {
     EXPECT_EQ(Command("GetActionStatus,026"), 0);
     EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 4);
     EXPECT_EQ(Command("TGSTOP,022"), 0);
-    ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorStopped.load() == 1; }));
+    // The tick clears the stop's mark a few ticks on; playing stays off.
+    ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
   }
 }
 
