@@ -48,8 +48,7 @@ int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
   return result;
 }
 
-int FrameCommands::ImportVcd(const std::filesystem::path& vcd, const std::string& dataId,
-                             const std::string& clockId) {
+int FrameCommands::ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) {
   FrameHost* frame = Frame();
   // While a file job writes the lists the back end refuses, and the window
   // stays on them.

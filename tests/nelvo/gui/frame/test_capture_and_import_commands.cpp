@@ -116,6 +116,11 @@ TEST_F(CaptureCommands, ARecordStartDuringALiveViewStartsNothing) {
     EXPECT_EQ(Strip()->info_text(), "STOP");
     EXPECT_TRUE(Strip()->control(views::kIdLiveIndicator)->IsShown());
     EXPECT_FALSE(Strip()->control(views::kIdRecIndicator)->IsShown());
+    if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+      nelvo::gui_test::Redraw(frame_);
+      const std::string shot = std::string(dir) + "/record_refused_in_live_view.png";
+      EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, shot.c_str()));
+    }
     const size_t seen = IndexedFrames(Tmp() / "sf.idx");
     EXPECT_TRUE(TickUntil([&] { return IndexedFrames(Tmp() / "sf.idx") > seen; })) << "the live list stopped";
     EXPECT_EQ(Command("GetActionStatus,026"), 2);
