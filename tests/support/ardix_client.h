@@ -40,6 +40,8 @@ struct ArdixClient {
     action_status = Get<Fn0>("QvoZiravOvorGetActionStatus");
     record_start = Get<Fn0>("QvoKestrixStartRecordFull");
     record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
+    live_start = Get<Fn0>("QvoKestrixStartRecordMessages");
+    live_stop = Get<Fn0>("QvoKestrixStopRecordMessages");
     hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
     hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
     load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
@@ -61,13 +63,15 @@ struct ArdixClient {
     return reinterpret_cast<F>(::dlsym(handle, name));
   }
   bool ok() const {
-    return open && version && connected && action_status && record_start && record_stop && hw_set && hw_get &&
+    return open && version && connected && action_status && record_start && record_stop && live_start &&
+           live_stop && hw_set && hw_get &&
            load_xml && play && play_stop && save_ktr && open_ktr && export_msg && export_data;
   }
 
   void* handle = nullptr;
   Fn0 open = nullptr, version = nullptr, connected = nullptr, action_status = nullptr;
   Fn0 record_start = nullptr, record_stop = nullptr, play = nullptr, play_stop = nullptr;
+  Fn0 live_start = nullptr, live_stop = nullptr;  // the live view's start and stop
   HwSet hw_set = nullptr;
   HwGet hw_get = nullptr;
   FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;

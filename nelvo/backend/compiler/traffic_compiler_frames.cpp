@@ -229,6 +229,10 @@ void ImportXml::EmitFrames() {
   if (!ReserveImage(frameBytes * repeat)) return;
   const size_t slots = static_cast<size_t>(rows_) * cols_;
   const bool wrongParity = this->wrongParity();
+  // The errors every repeat carries, for the script view.
+  const uint32_t errors = (wrongParity ? kGeneratorParityError : 0) |
+                          (dynMode_ == kDynInvalid1 ? kGeneratorDynamicSync1 : 0) |
+                          (dynMode_ == kDynInvalid2 ? kGeneratorDynamicSync2 : 0);
   // A frame's play time in ns, the same for every repeat (slotPs_ follows
   // the bus clock wherever that is set).
   const double frameNs = static_cast<double>(slots) * slotPs_ / 1000.0;
@@ -279,7 +283,7 @@ void ImportXml::EmitFrames() {
       ctx.timeNs = lastRecordNs_ = timeNs_;
       ctx.inLoop = inLoop_ ? 1 : 0;
       std::memcpy(ctx.controlWord.data(), cw_.raw, 6);
-      script_.WriteFrame({rows_, cols_, framesEmitted_, repeat},
+      script_.WriteFrame({rows_, cols_, framesEmitted_, repeat, errors},
                          std::string_view(reinterpret_cast<const char*>(data_.data()), slots), ctx);
     }
     // Encoded straight into the image's buffer; without a generator file

@@ -83,6 +83,7 @@ void ScriptFileWriter::WriteFrame(const ScriptFrameInfo& frame, std::string_view
   PutLe32(head + 20, frame.frameNumber);
   PutLe32(head + 24, 0);
   PutLe32(head + 28, frame.repeat);
+  PutLe32(head + 40, frame.generatorErrors);
   PutLe32(index + 16, frame.frameNumber);
   FinishRecord(values);
 }

@@ -42,12 +42,19 @@ struct ScriptRecordContext {
   std::array<uint8_t, 6> controlWord{};  // as last encoded
 };
 
+// Bits of a frame record's generator errors: what the generator puts wrong
+// into the frame.
+inline constexpr uint32_t kGeneratorParityError = 1u << 4;
+inline constexpr uint32_t kGeneratorDynamicSync1 = 1u << 9;   // one bit off
+inline constexpr uint32_t kGeneratorDynamicSync2 = 1u << 10;  // two bits off
+
 // Frame fields of a kind 2 record.
 struct ScriptFrameInfo {
   uint32_t rows = 0;
   uint32_t cols = 0;
   uint32_t frameNumber = 0;
   uint32_t repeat = 0;
+  uint32_t generatorErrors = 0;
 };
 
 class ScriptFileWriter {

@@ -165,15 +165,17 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       return 0;
     case 3:
       return kSoftwareVersion;
-    case 7:
-      backend_.StartFullRecording();
-      return 0;
+    case 7: {
+      const int result = backend_.StartFullRecording();
+      return result == kOtherCaptureRuns ? refuse(result, "a live view runs") : result;
+    }
     case 8:
     case 10:
       return backend_.StopRecording();
-    case 9:
-      backend_.StartMessageRecording();
-      return 0;
+    case 9: {
+      const int result = backend_.StartMessageRecording();
+      return result == kOtherCaptureRuns ? refuse(result, "a recording runs") : result;
+    }
     case 13: {
       if (!has(1)) return kNotServed;
       const fs::path current = backend_.CurrentTracePath();

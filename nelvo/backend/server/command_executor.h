@@ -53,6 +53,9 @@ struct MessageExportRequest {
   bool operator==(const MessageExportRequest&) const = default;
 };
 
+// A capture start's answer while the other kind of capture runs.
+inline constexpr int kOtherCaptureRuns = -2;
+
 // Bits of ActionStatus().
 inline constexpr uint32_t kActionRecording = 0x200;
 inline constexpr uint32_t kActionLiveView = 0x100;
@@ -63,9 +66,10 @@ class CommandBackend {
  public:
   virtual ~CommandBackend() = default;
 
-  // Capture, as the top strip's REC, LiveView and STOP buttons.
-  virtual void StartFullRecording() = 0;
-  virtual void StartMessageRecording() = 0;
+  // Capture, as the top strip's REC, LiveView and STOP buttons. A start
+  // answers 0, or kOtherCaptureRuns: nothing started.
+  virtual int StartFullRecording() = 0;
+  virtual int StartMessageRecording() = 0;
   // Stops a running recording or live view; with nothing running it changes
   // nothing. 0, or the result the stop has to report.
   virtual int StopRecording() = 0;

@@ -31,6 +31,9 @@ class FileMenu {
   bool OpenTraffic(const std::string& path);
   // Reads a viewer file and opens the trace it holds; 1 done, 0 failed.
   int ImportViewerFile(const std::string& path);
+  // The strip, the canvas and the frame after an import; with `listKind4`
+  // as a click on the Synthetic button.
+  void ShowImported(bool listKind4);
 
   void OnOpenTrace(wxCommandEvent& event);
   void OnSaveTrace(wxCommandEvent& event);
@@ -58,8 +61,6 @@ class FileMenu {
   void Tell(const std::string& message, const std::string& caption);
   // Remembers the folder of a chosen trace-folder file in the settings.
   void KeepTraceFolder(const std::string& path);
-  // The strip, the canvas and the frame after an import.
-  void ShowImported(bool listKind4);
   // The path a save dialog asked for, with its extension, once the user
   // agreed to overwrite an existing file; empty when not confirmed.
   std::string SaveTarget(const std::string& title, const std::string& wildcard, const std::string& extension);

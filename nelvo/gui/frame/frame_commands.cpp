@@ -1,6 +1,9 @@
 #include "nelvo/gui/frame/frame_commands.h"
 
+#include <wx/busyinfo.h>
+
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/current_trace.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/views/my_canvas.h"
@@ -12,13 +15,16 @@ FrameHost* FrameCommands::Frame() const {
 }
 
 // The capture commands go through the strip's handlers, as its buttons do,
-// so its labels and indicators follow.
-void FrameCommands::StartFullRecording() {
-  if (Frame() != nullptr && strip_ != nullptr) strip_->StartFullRecording();
+// so its labels and indicators follow; as those buttons are disabled while
+// the other kind of capture runs, such a start is refused.
+int FrameCommands::StartFullRecording() {
+  if (Frame() != nullptr && strip_ != nullptr && !strip_->StartFullRecording()) return kOtherCaptureRuns;
+  return 0;
 }
 
-void FrameCommands::StartMessageRecording() {
-  if (Frame() != nullptr && strip_ != nullptr) strip_->StartMessageRecording();
+int FrameCommands::StartMessageRecording() {
+  if (Frame() != nullptr && strip_ != nullptr && !strip_->StartMessageRecording()) return kOtherCaptureRuns;
+  return 0;
 }
 
 // A stop with nothing running leaves the trace and the temporary files: a
@@ -39,6 +45,27 @@ int FrameCommands::OpenTrace(const std::filesystem::path& path) {
 int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
   const int result = ProgramCommandBackend::OpenTraffic(path);
   if (result == 0) ShowJob(path, 8);
+  return result;
+}
+
+int FrameCommands::ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) {
+  FrameHost* frame = Frame();
+  // While a file job writes the lists the back end refuses, and the window
+  // stays on them.
+  if (frame == nullptr || FileThreadBusy()) return ProgramCommandBackend::ImportVcd(vcd, dataId, clockId);
+  int result;
+  {
+    wxBusyInfo busy("Importing VCD data, please wait...", &frame->window());
+    result = ProgramCommandBackend::ImportVcd(vcd, dataId, clockId);
+  }
+  // Shown once its trace was decoded; a file or signals that gave no trace
+  // leave the window on the trace it shows.
+  std::filesystem::path trace = vcd;
+  trace.replace_extension(".ktr");
+  if (nelvo::CurrentTracePath() == trace) {
+    frame->ShowFileTitle(vcd.string());
+    frame->ShowImported(true);
+  }
   return result;
 }
 

@@ -17,11 +17,14 @@ class FrameCommands : public ProgramCommandBackend {
   FrameCommands(BoardThread& thread, FileThread* files, FrameHost* frame = nullptr, MyTopLabels* strip = nullptr)
       : ProgramCommandBackend(thread, files), frame_(frame), strip_(strip) {}
 
-  void StartFullRecording() override;
-  void StartMessageRecording() override;
+  int StartFullRecording() override;
+  int StartMessageRecording() override;
   int StopRecording() override;
   int OpenTrace(const std::filesystem::path& path) override;
   int OpenTraffic(const std::filesystem::path& path) override;
+  // As the menu's import without the label selector: the window shows the
+  // imported trace.
+  int ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) override;
 
  private:
   // A queued job shows its file in the title and the view it fills.

@@ -38,6 +38,9 @@ class FrameHost {
   virtual bool OpenTrace(const std::string& path, const std::string& title) = 0;
   virtual bool OpenTraffic(const std::string& path) = 0;
   virtual int ImportViewerFile(const std::string& path) = 0;
+  // An import's closing steps: the strip, the canvas and the frame follow
+  // the decoded trace; with `listKind4` in the Synthetic list of view 5.
+  virtual void ShowImported(bool listKind4) = 0;
 
   virtual void RepaintStrip() = 0;
   virtual void RepaintMonitor() = 0;

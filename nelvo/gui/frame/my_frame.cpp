@@ -406,6 +406,8 @@ bool MyFrame::OpenTraffic(const std::string& path) { return file_menu_->OpenTraf
 
 int MyFrame::ImportViewerFile(const std::string& path) { return file_menu_->ImportViewerFile(path); }
 
+void MyFrame::ShowImported(bool listKind4) { file_menu_->ShowImported(listKind4); }
+
 void MyFrame::RepaintStrip() {
   if (top_labels_ != nullptr) top_labels_->Refresh();
 }

@@ -74,6 +74,7 @@ class MyFrame : public wxFrame, private nelvo::gui::FrameHost {
   bool OpenTrace(const std::string& path, const std::string& title) override;
   bool OpenTraffic(const std::string& path) override;
   int ImportViewerFile(const std::string& path) override;
+  void ShowImported(bool listKind4) override;
   void RepaintStrip() override;
   void RepaintMonitor() override;
 

@@ -318,16 +318,18 @@ void MyTopLabels::UpdateTimeScroll() {
   }
 }
 
-void MyTopLabels::StartFullRecording() {
-  model_.StartFullRecording();
+bool MyTopLabels::StartFullRecording() {
+  if (!model_.StartFullRecording()) return false;
   Sync();
   Refresh();
+  return true;
 }
 
-void MyTopLabels::StartMessageRecording() {
-  model_.StartMessageRecording();
+bool MyTopLabels::StartMessageRecording() {
+  if (!model_.StartMessageRecording()) return false;
   Sync();
   Refresh();
+  return true;
 }
 
 void MyTopLabels::StopRecording() {

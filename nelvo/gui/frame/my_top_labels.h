@@ -42,9 +42,10 @@ class MyTopLabels : public wxWindow,
   void SetScrollPosition(int position, int thumb, int range, int page, bool refresh) override;
   void UpdateTimeScroll() override;
 
-  // Capture and traffic.
-  void StartFullRecording();
-  void StartMessageRecording();
+  // Capture and traffic. A start refused while the other kind of capture
+  // runs answers false.
+  bool StartFullRecording();
+  bool StartMessageRecording();
   void StopRecording();
   // The stop commands: true when a running capture was stopped.
   bool StopRunningCapture();

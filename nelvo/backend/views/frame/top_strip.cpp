@@ -308,7 +308,10 @@ void TopStrip::SetCheckAndEnable(bool enable) {
 
 // ------------------------------------------------------ capture and traffic
 
-void TopStrip::StartFullRecording() {
+bool TopStrip::StartFullRecording() {
+  // REC is disabled while a live view runs; its files are that capture's.
+  if (capture_ == Capture::kLiveView) return false;
+  capture_ = Capture::kRecording;
   control(kIdClear).label = "STOP";
   // The new capture owns the temporary files: the end of a decode aborted
   // before it must not clear them.
@@ -319,14 +322,18 @@ void TopStrip::StartFullRecording() {
   host_.ClearTempFiles();
   host_.StartRecording();
   Show(kIdRecIndicator, true, true);
+  return true;
 }
 
-void TopStrip::StartMessageRecording() {
+bool TopStrip::StartMessageRecording() {
+  if (capture_ == Capture::kRecording) return false;
+  capture_ = Capture::kLiveView;
   control(kIdClear).label = "STOP";
   abortRequested_ = false;
   for (int id : {kIdRec, kIdLiveView, kIdScript}) Enable(id, false);
   host_.StartLiveView();
   Show(kIdLiveIndicator, true, true);
+  return true;
 }
 
 void TopStrip::StopRecording() {
@@ -345,6 +352,7 @@ void TopStrip::StopRecording() {
     return;
   }
   clear.label = "ABORT";
+  capture_ = Capture::kNone;
   host_.StopCapture();
   for (int id : {kIdRec, kIdLiveView, kIdScript}) Enable(id, true);
   Show(kIdRecIndicator, false, false);

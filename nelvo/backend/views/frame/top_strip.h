@@ -203,9 +203,10 @@ class TopStrip {
   bool monitor_list_shown() const { return monitorListShown_; }
   bool monitor_page_shown() const { return monitorPageShown_; }
 
-  // Capture and traffic buttons.
-  void StartFullRecording();
-  void StartMessageRecording();
+  // Capture and traffic buttons. A start while the other kind of capture
+  // runs starts nothing and leaves that capture as it is: false.
+  bool StartFullRecording();
+  bool StartMessageRecording();
   void StopRecording();
   // The record and live-view stop commands: they stop what runs, as STOP
   // does, and change nothing when nothing runs (a recording the tick has
@@ -275,6 +276,9 @@ class TopStrip {
   // The register or device group, which own the channel selectors, is shown.
   bool slotGroupShown_ = false;
   bool abortRequested_ = false;
+  // What runs from a start to the STOP press.
+  enum class Capture { kNone, kRecording, kLiveView };
+  Capture capture_ = Capture::kNone;
   bool quiet_ = false;
   int errorKind_ = 0;
   std::array<bool, 5> rightPageOpen_{};

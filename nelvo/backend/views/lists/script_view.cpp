@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "nelvo/backend/core/compiler_script_files.h"
 #include "nelvo/backend/core/compiler_streams.h"
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/le_bytes.h"
@@ -207,9 +208,9 @@ void FrameRow(RowBuilder& row, const ScriptStep& s, bool indent, const DescribeC
     row.Skip(1);
   };
   if (cw.errors & kErrStaticSync) error("Static Sync");
-  if (s.generatorErrors & (1u << 9)) error("Dynamic Sync 1 bit error");
-  if (s.generatorErrors & (1u << 10)) error("Dynamic Sync 2 bits error");
-  if (s.generatorErrors & (1u << 4)) error("Parity error");
+  if (s.generatorErrors & kGeneratorDynamicSync1) error("Dynamic Sync 1 bit error");
+  if (s.generatorErrors & kGeneratorDynamicSync2) error("Dynamic Sync 2 bits error");
+  if (s.generatorErrors & kGeneratorParityError) error("Parity error");
   DescribeScriptCommand(row, cw, ctx);
 }
 

@@ -20,8 +20,14 @@ namespace reg = nelvo::reg;
 class SimCommandBackend : public nelvo::BoardCommandBackend {
  public:
   using BoardCommandBackend::BoardCommandBackend;
-  void StartFullRecording() override { thread().StartRecording(); }
-  void StartMessageRecording() override { thread().StartLiveView(); }
+  int StartFullRecording() override {
+    thread().StartRecording();
+    return 0;
+  }
+  int StartMessageRecording() override {
+    thread().StartLiveView();
+    return 0;
+  }
   int StopRecording() override {
     thread().StopRecording();
     return 0;

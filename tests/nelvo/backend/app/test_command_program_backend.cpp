@@ -25,8 +25,8 @@ namespace {
 // Capture is the main window's; these tests do not reach it.
 struct Commands : nelvo::ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
-  void StartFullRecording() override {}
-  void StartMessageRecording() override {}
+  int StartFullRecording() override { return 0; }
+  int StartMessageRecording() override { return 0; }
   int StopRecording() override { return 0; }
 };
 

@@ -116,8 +116,8 @@ void TenPings(const fs::path& path) {
 // Capture is the main window's; these tests do not reach it.
 struct FileJobsCommands : ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
-  void StartFullRecording() override {}
-  void StartMessageRecording() override {}
+  int StartFullRecording() override { return 0; }
+  int StartMessageRecording() override { return 0; }
   int StopRecording() override { return 0; }
 };
 

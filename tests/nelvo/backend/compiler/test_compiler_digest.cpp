@@ -208,7 +208,7 @@ TEST_F(CompilerDigest, FixtureWritesTheKnownBytes) {
       {"tmp/import_error.txt", "32 a13f7a196d514bd6ac571891a4668a7ecb0b24dca02f60f2547173eb38ea583b"},
       {"tmp/import_log.txt", "176 ee4abcf011dbe6b5c1ad2595d014e3303be211ae7ca0d311ad622c441e07991f"},
       {"tmp/script.idx", "2040 91335f0587c7118d7ef71f958b9a0304e2b86ebdff2f23fbc4e3f7c46de3d301"},
-      {"tmp/script.sws", "17116 2c90c86648ff2fdbc6f2e8f9e07d320e5103f1561f21c88c84584f29838629e2"},
+      {"tmp/script.sws", "17116 ae476fc6c32915426dfcea2e9f9e31311f0a67968dc9072143368f9e1819ac57"},
       {"tmp/traffic.tg", "4047 c9360657a1f2b629608dafa469cfc47f11976323536deeafe2825fdc68f726e0"},
   };
   EXPECT_EQ(got, want);
@@ -227,7 +227,7 @@ TEST_F(CompilerDigest, AwkwardDocumentWritesTheKnownBytes) {
       {"tmp/import_log.txt", "5414 511288d7ca9eb9b7f0e6ac831321fda93556c6101670e476aaa755dd0ce7cc7e"},
       {"tmp/made.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"tmp/script.idx", "6936 5b632b4f24150a868a5d2966a56a9a388d0e6237e0c7c9a5eee47aa20a9fcd02"},
-      {"tmp/script.sws", "40952 6ce39250ab0e6aa0c6fc3f35551537bc0736e638e59833ab8f125255ba7c7e8c"},
+      {"tmp/script.sws", "40952 027c0931737f3afadb82583dfb53cb9f5f53b64c78e73fc961b58d11a1f12307"},
       {"tmp/traffic.tg", "2132 288599c28bdc366614bda01fd04589ed34fd846f9f62c57647a6bc52862e2dc9"},
       {"vcd/gen.vcd", "367259 b7226cf190a25c7f553933012ad469c1676edfd02fa2c2a2501bda9f6c2a941c"},
   };

@@ -292,6 +292,42 @@ TEST_F(CompilerImage, ParityMarks) {
   EXPECT_EQ(FrameWord(valid.image, 0).parity, 1);
 }
 
+// The frame record's generator errors word (head offset 40) names the
+// errors the frame is played with: bit 4 wrong parity, bits 9 and 10 a
+// dynamic sync one or two bits off; a forced value names none.
+TEST_F(CompilerImage, FrameRecordsCarryTheErrorsTheirFramesPlay) {
+  struct Case {
+    const char* init;
+    const char* attrs;
+    const char* inner;
+    uint32_t errors;
+  };
+  const Case cases[] = {
+      {"", "Parity=\"Valid\" DynamicSync=\"Valid\"", "", 0},
+      {"", "Parity=\"INVALID\"", "", 1u << 4},
+      {"", "DynamicSync=\"Invalid1\"", "", 1u << 9},
+      {"", "DynamicSync=\"Invalid2\"", "", 1u << 10},
+      {"", "Parity=\"INVALID\" DynamicSync=\"Invalid1\"", "", (1u << 4) | (1u << 9)},
+      {"", "DynamicSync=\"Invalid\"", "", 0},
+      {"", "DynamicSync=\"5\"", "", 0},
+      {"<GPIO Function=\"1\" />\r\n", "Parity=\"Invalid\"", "", 0},
+      {"<GPIO Function=\"1\" />\r\n", "Parity=\"Valid\"", "<PDM Enable=\"1\" />\r\n", 1u << 4},
+  };
+  for (const auto& ec : cases) {
+    SCOPED_TRACE(std::string(ec.init) + ec.attrs);
+    // Each frame's own errors: the frame after it is clean.
+    const Compiled c = Compile(Doc(Frame(std::string("Repeat=\"2\" rows=\"48\" cols=\"2\" ") + ec.attrs, ec.inner) +
+                                       Frame("rows=\"48\" cols=\"2\""),
+                                   ec.init));
+    std::vector<uint32_t> errors;
+    for (const auto& r : c.records) {
+      if (r.kind == kScriptFrame) errors.push_back(U32(r.head, 40));
+    }
+    const bool pdm = std::string(ec.inner).find("PDM") != std::string::npos;
+    EXPECT_EQ(errors, (std::vector<uint32_t>{ec.errors, pdm ? ec.errors : 0u}));
+  }
+}
+
 TEST_F(CompilerImage, ControlWordFamilies) {
   struct Case {
     const char* frameAttrs;

@@ -37,8 +37,8 @@ class FakeBackend : public CommandBackend {
   DataExportRequest dataExport;
   MessageExportRequest messageExport;
 
-  void StartFullRecording() override { calls.push_back("StartFullRecording"); }
-  void StartMessageRecording() override { calls.push_back("StartMessageRecording"); }
+  int StartFullRecording() override { return Call("StartFullRecording", ""); }
+  int StartMessageRecording() override { return Call("StartMessageRecording", ""); }
   int StopRecording() override {
     calls.push_back("StopRecording");
     return stopResult;
@@ -228,6 +228,13 @@ TEST_F(CommandExecutorTest, RefusalsSayWhyInTheStatusNote) {
   EXPECT_EQ(StatusNote(), "ExportData: channel 9 does not exist");
   EXPECT_EQ(Exchange("HWSetConfig,023,1,2"), "-2");
   EXPECT_EQ(StatusNote(), "HWSetConfig: arguments missing");
+  // A capture start while the other kind runs.
+  backend_.results["StartFullRecording"] = kOtherCaptureRuns;
+  EXPECT_EQ(Exchange("StartRecordFull,007"), "-2");
+  EXPECT_EQ(StatusNote(), "StartRecordFull: a live view runs");
+  backend_.results["StartMessageRecording"] = kOtherCaptureRuns;
+  EXPECT_EQ(Exchange("StartRecordMessages,009"), "-2");
+  EXPECT_EQ(StatusNote(), "StartRecordMessages: a recording runs");
   SetStatusNote("");
   backend_.boardOpen = true;
   backend_.busStatus = 0xFFFFFFFE;

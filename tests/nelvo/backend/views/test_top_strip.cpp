@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -325,6 +326,28 @@ TEST_F(Strip, StopCommandsLeaveAStoppedRecordingAlone) {
   EXPECT_EQ(Label(kIdClear), "ABORT");
   ASSERT_FALSE(host.calls.empty());
   EXPECT_EQ(host.calls.front(), "stop capture");
+}
+
+// A start of the other kind while a capture runs starts nothing and leaves
+// the strip as it is; a start of the same kind runs again, and once STOP was
+// pressed either kind starts.
+TEST_F(Strip, AStartOfTheOtherKindLeavesTheRunningCaptureAlone) {
+  strip.OnHardwareConnected();
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "recording runs" : "live view runs");
+    ASSERT_TRUE(full ? strip.StartFullRecording() : strip.StartMessageRecording());
+    const auto controls = strip.controls();
+    host.calls.clear();
+    EXPECT_FALSE(full ? strip.StartMessageRecording() : strip.StartFullRecording());
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(strip.controls(), controls);
+    EXPECT_TRUE(full ? strip.StartFullRecording() : strip.StartMessageRecording());
+    EXPECT_EQ(host.calls.back(), full ? "start rec" : "start live");
+    strip.StopRecording();
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "stop capture"), 1);
+    strip.SetInfoText("CLEAR");
+  }
+  EXPECT_TRUE(strip.StartMessageRecording());
 }
 
 // The end of a file job that reaches the window after a new capture started

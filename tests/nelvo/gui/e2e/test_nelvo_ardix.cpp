@@ -925,3 +925,39 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NelvoOwnFiles, ::testing::ValuesIn(qvo::test::k
                            }
                            return std::string("Other");
                          });
+
+// A capture start of the other kind while one runs starts nothing: -2, the
+// running capture's status stays, and its own stop ends it; the recording's
+// stop converts it, so it saves.
+TEST_F(NelvoProgram, ACaptureStartOfTheOtherKindIsRefused) {
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+  const std::filesystem::path xml = base_.path() / "endless.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Doc(Loop("infinite", Frame("1", kWrite) + Frame("1", kPing)), 3072000)));
+  ASSERT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+
+  ASSERT_EQ(ardix_.live_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 2), 2);
+  ASSERT_EQ(Until(ardix_.play, 0), 0);
+  EXPECT_EQ(ardix_.record_start(), -2);
+  EXPECT_EQ(ardix_.action_status(), 2);
+  EXPECT_EQ(ardix_.live_stop(), 0);
+  EXPECT_EQ(Until(ardix_.action_status, 0), 0);
+  EXPECT_EQ(ardix_.play_stop(), 0);
+
+  ASSERT_EQ(ardix_.record_start(), 0);
+  ASSERT_EQ(Until(ardix_.action_status, 1), 1);
+  ASSERT_EQ(Until(ardix_.play, 0), 0);
+  ASSERT_TRUE(qvo::test::WaitUntil([&] { return CapturedFrames(base_.path() / "tmp" / "grabdata.bin") > 100; }));
+  EXPECT_EQ(ardix_.live_start(), -2);
+  EXPECT_EQ(ardix_.action_status(), 1);
+  EXPECT_EQ(ardix_.record_stop(), 0);
+  EXPECT_EQ(Until(ardix_.action_status, 0), 0);
+  EXPECT_EQ(ardix_.play_stop(), 0);
+  const std::filesystem::path saved = base_.path() / "saved";
+  ASSERT_EQ(Until([&] { return ardix_.save_ktr(saved.string().c_str()); }, 0), 0);
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(base_.path() / "saved.ktr");
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+  EXPECT_GE(trace.frames.size(), 100u);
+}

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "nelvo/backend/core/compiler_script_files.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/views/monitor/frame_view.h"
 #include "nelvo/backend/views/monitor/monitor_items.h"
@@ -37,6 +43,9 @@ class StripViews : public ProgramOnSimulatedUnit {
                                       "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
                                       "<Clock freq=\"3072000\" />\r\n" +
                                           init + "</Init>\r\n" + body + "</Generate>\r\n"));
+    CompileFile(xml);
+  }
+  void CompileFile(const fs::path& xml) {
     const int finished = Files().Finished();
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_TRUE(TickUntilJobDone(finished));
@@ -227,3 +236,106 @@ TEST_F(StripViews, ScriptCompileThenMsgShowsTheStepsAndTheLoopBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame steps of script.sws: the frame number and the generator errors
+// of each, in order.
+std::vector<std::pair<uint32_t, uint32_t>> FrameStepErrors(const fs::path& sws) {
+  const std::string bytes = platform::ReadFile(sws).value_or("");
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= uint32_t(uint8_t(bytes[at + b])) << (8 * b);
+    return v;
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> steps;
+  for (size_t at = 0; at + nelvo::kScriptHeadBytes <= bytes.size();
+       at += nelvo::kScriptHeadBytes + u32(at + 8)) {
+    if (uint8_t(bytes[at + 1]) == nelvo::kScriptFrame) steps.emplace_back(u32(at + 20), u32(at + 40));
+  }
+  return steps;
+}
+
+// The error cells the script view shows for each errors word.
+std::set<std::string> ErrorCells(uint32_t errors) {
+  std::set<std::string> cells;
+  if (errors & (1u << 4)) cells.insert("Parity error|");
+  if (errors & (1u << 9)) cells.insert("Dynamic Sync 1 bit error|");
+  if (errors & (1u << 10)) cells.insert("Dynamic Sync 2 bits error|");
+  return cells;
+}
+
+struct ErrorScript {
+  const char* what;
+  std::string xml;                // a file of the test data, or the text of one
+  std::vector<uint32_t> errors;   // of each frame step
+};
+
+}  // namespace
+
+// A compiled frame's parity and dynamic sync errors stand in its script
+// step, and the script view shows each error cell on its frame and on no
+// other.
+TEST_F(StripViews, ScriptStepsShowTheErrorsTheirFramesCarry) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+  const auto frame = [&](const std::string& errors) {
+    return "<Swframe Repeat=\"2\" rows=\"48\" cols=\"2\" StaticSync=\"177\" " + errors +
+           " >\r\n   <controlword " + ping + " />\r\n</Swframe>\r\n";
+  };
+  const ErrorScript scripts[] = {
+      {"traffic.xml", "", {0, (1u << 4) | (1u << 9), 0, 0}},
+      {"two frames",
+       "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" +
+           frame("Parity=\"INVALID\" DynamicSync=\"Invalid2\"") + frame("Parity=\"Valid\" DynamicSync=\"Invalid1\"") +
+           "</Generate>\r\n",
+       {(1u << 4) | (1u << 10), 1u << 9}},
+  };
+  MyMonitorPanel* panel = frame_->monitor_panel();
+  for (const ErrorScript& script : scripts) {
+    SCOPED_TRACE(script.what);
+    const fs::path xml = base_.path() / "errors.xml";
+    if (script.xml.empty()) {
+      fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/compiler/traffic.xml", xml,
+                    fs::copy_options::overwrite_existing);
+    } else {
+      ASSERT_TRUE(platform::AtomicWrite(xml, script.xml));
+    }
+    ASSERT_NO_FATAL_FAILURE(CompileFile(xml));
+    const auto steps = FrameStepErrors(platform::Folder("tmp") / "script.sws");
+    std::vector<uint32_t> errors;
+    for (const auto& step : steps) errors.push_back(step.second);
+    EXPECT_EQ(errors, script.errors);
+
+    MyTopLabels* strip = frame_->top_labels();
+    if (!strip->control(views::kIdMsg8)->IsEnabled()) {
+      nelvo::canvas::AnalyzerMode = 8;
+      strip->ApplyMode();
+    }
+    Press(views::kIdMsg8);
+    ASSERT_EQ(panel->current_item(), views::kItemScript);
+    frame_->canvas()->OnKey(WXK_HOME);
+    // The error cells of each frame row, page by page to the script's end.
+    std::map<std::string, std::set<std::string>> shown;
+    for (int page = 0; page < 20 && shown.size() < steps.size(); ++page) {
+      Repaint();
+      std::string head;
+      for (const std::string& text : panel->last_screen().Texts()) {
+        if (text.rfind("Frame|", 0) == 0) shown[head = text];
+        if (!head.empty() && text.find(" error|") != std::string::npos) shown[head].insert(text);
+      }
+      frame_->canvas()->OnKey(WXK_PAGEDOWN);
+    }
+    ASSERT_EQ(shown.size(), steps.size()) << ::testing::PrintToString(shown);
+    for (const auto& [number, bits] : steps) {
+      const std::string head = "Frame|" + std::to_string(number + 1);
+      EXPECT_EQ(shown[head], ErrorCells(bits)) << head;
+    }
+    if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+      frame_->canvas()->OnKey(WXK_HOME);
+      Repaint();
+      nelvo::gui_test::Screenshot(panel).SaveFile(std::string(dir) + "/script_errors_" +
+                                                  std::to_string(steps.size()) + ".png");
+    }
+  }
+}

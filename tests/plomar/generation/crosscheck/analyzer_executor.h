@@ -18,8 +18,8 @@ namespace plomar::test {
 // Capture goes through the analyzer's main window; these runs do not start it.
 struct Commands : nelvo::ProgramCommandBackend {
   using ProgramCommandBackend::ProgramCommandBackend;
-  void StartFullRecording() override {}
-  void StartMessageRecording() override {}
+  int StartFullRecording() override { return 0; }
+  int StartMessageRecording() override { return 0; }
   int StopRecording() override { return 0; }
 };
 
