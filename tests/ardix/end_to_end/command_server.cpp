@@ -27,8 +27,8 @@ using namespace nelvo;
 class ServerBackend : public BoardCommandBackend {
  public:
   using BoardCommandBackend::BoardCommandBackend;
-  void StartFullRecording() override {}
-  void StartMessageRecording() override {}
+  int StartFullRecording() override { return 0; }
+  int StartMessageRecording() override { return 0; }
   int StopRecording() override { return 0; }
   fs::path CurrentTracePath() override { return {}; }
   int SaveTraceAs(const fs::path&) override { return -2; }
