@@ -195,6 +195,8 @@ int ProgramCommandBackend::ImportSignalData(const fs::path& raw) {
 }
 
 int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
+  // Lists still being decoded would give a cut export answered as done.
+  if (FileThreadBusy()) return kNotServed;
   ExportSettings& s = CurrentExportSettings();
   s.kind = request.kind;
   s.firstFrame = request.firstFrame;
@@ -207,6 +209,7 @@ int ProgramCommandBackend::ExportData(const DataExportRequest& request) {
 }
 
 int ProgramCommandBackend::ExportMessages(const MessageExportRequest& request) {
+  if (FileThreadBusy()) return kNotServed;
   ExportSettings& s = CurrentExportSettings();
   s.kind = request.kind;
   s.firstFrame = request.firstFrame;

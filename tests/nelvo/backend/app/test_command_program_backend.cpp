@@ -84,6 +84,26 @@ TEST_F(ProgramCommands, SavingRefusedWhileTheTraceIsBeingWritten) {
   EXPECT_FALSE(fs::exists(base_.path() / "a.ktr"));
 }
 
+// An export while a file job writes the lists would be cut short: refused,
+// and nothing is written.
+TEST_F(ProgramCommands, ExportsRefusedWhileAFileJobWritesTheLists) {
+  const fs::path trace = Tmp() / "grabdata.ktr";
+  ASSERT_TRUE(platform::AtomicWrite(trace, "trace"));
+  ASSERT_EQ(commands_.OpenTrace(trace), 0);
+  nelvo::MessageExportRequest messages;
+  messages.kind = 0;
+  messages.allFrames = true;
+  messages.path = base_.path() / "messages.csv";
+  nelvo::DataExportRequest data;
+  data.kind = 4;
+  data.allFrames = true;
+  data.path = base_.path() / "data.csv";
+  EXPECT_EQ(commands_.ExportMessages(messages), -2);
+  EXPECT_EQ(commands_.ExportData(data), -2);
+  EXPECT_FALSE(fs::exists(messages.path));
+  EXPECT_FALSE(fs::exists(data.path));
+}
+
 // Save As copies the trace set last: a live view kept after a file job
 // opened another trace is the one saved.
 TEST_F(ProgramCommands, SaveAsCopiesTheTraceSetLast) {
