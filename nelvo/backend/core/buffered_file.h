@@ -23,14 +23,10 @@ class BufferedWriter {
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
   // Creates (truncates) the file; false when it cannot be opened, and every
-  // Put is then skipped.
+  // Put is then skipped. Every file written here is one of the program's own
+  // (the trace and the lists in tmp): never written through a link or into
+  // a FIFO (platform::OpenOwnFile).
   bool Open(const std::filesystem::path& path, const char* mode = "w+b") {
-    Close();
-    return Take(platform::Open(path, mode));
-  }
-  // The same for a file the program keeps under a fixed name of its own:
-  // never written through a link or into a FIFO (platform::OpenOwnFile).
-  bool OpenOwn(const std::filesystem::path& path, const char* mode = "w+b") {
     Close();
     return Take(platform::OpenOwnFile(path, mode));
   }

@@ -92,7 +92,7 @@ bool TraceWriter::Create(const std::filesystem::path& path) {
   failed_ = false;
   // Traces are written only under the program's own names (the recording's
   // trace, a conversion's part file): never through a link, never a FIFO.
-  return file_.OpenOwn(path, "wb+");
+  return file_.Open(path, "wb+");
 }
 
 bool TraceWriter::OpenAppend(const std::filesystem::path& path) {

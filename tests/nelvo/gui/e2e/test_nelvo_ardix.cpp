@@ -759,6 +759,7 @@ const OwnName kOwnNames[] = {
     {"tmp/grabdata.undecoded", Phase::kRun, "REC"},
     {"tmp/.grabdata.reserve", Phase::kRun, "REC"},
     {"tmp/lv.bin", Phase::kRun, "REC, PLAY, STOP"},
+    {"tmp/sf.idx", Phase::kRun, "REC, PLAY, STOP"},
     {"tmp/datahistorylog.bin", Phase::kRun, "RetrieveDataChannelHistory"},
     {"tmp/__cmd.txt", Phase::kCommand, "the server's tick, then GetSWVersion"},
     {"__log.txt", Phase::kRestart, "start"},
@@ -862,7 +863,7 @@ TEST_P(NelvoOwnFiles, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
   EXPECT_GT(captured, 5000u);
   EXPECT_TRUE(TraceClosed(fs::path(saved) += ".ktr"));
   EXPECT_EQ(qvo::test::ReadTrace(fs::path(saved) += ".ktr").frames.size(), captured) << "the recording is whole";
-  for (const char* name : {"tmp/grabdata.undecoded", "tmp/.grabdata.reserve", "tmp/lv.bin"}) {
+  for (const char* name : {"tmp/grabdata.undecoded", "tmp/.grabdata.reserve", "tmp/lv.bin", "tmp/sf.idx"}) {
     EXPECT_TRUE(NothingAtName(base_.path() / name) || IsRegularAtName(base_.path() / name)) << name;
   }
   for (const char* name : {"import_log.txt", "traffic/import_log.txt"}) {
