@@ -1,8 +1,11 @@
 // Files and commands that fail in the real program: what was there stays,
 // and the status bar's second field says what happened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -19,6 +22,7 @@
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "nelvo/backend/app/default_names.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
+#include "tests/support/pipe_writer.h"
 #include "tests/support/small_fs.h"
 
 namespace fs = std::filesystem;
@@ -518,5 +522,108 @@ TEST_F(FileFaults, ARecordingOrALiveViewEndsTheNoteOfACutTrace) {
     ASSERT_EQ(Command(c.stop), 0);
     if (!c.live) ASSERT_TRUE(TickUntilJobDone(finished));
     ASSERT_TRUE(TickUntil([&] { return !thread->LiveView() && !thread->Recording(); }));
+  }
+}
+
+// A FIFO or a device given where a file is read is refused at once as a
+// missing file is, before any job is queued: the command file answers -4
+// and the status bar says so, the File menu, the preset buttons and the
+// batch menu return at once (the batch menu reports nothing), the shown
+// trace keeps its rows, and the next file command is served.
+TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));  // the inject command needs the unit
+  const fs::path trace = TenPings(Base("ten.ktr"));
+  ASSERT_EQ(OpenThroughCommand(trace), 0);
+  const std::string title = frame_->GetTitle().utf8_string();
+  const int mode = nelvo::canvas::AnalyzerMode.load();
+  ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+  for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat"}) {
+    ASSERT_EQ(::mkfifo(Base(name).c_str(), 0600), 0) << name;
+  }
+  MyRightLabels* panel = frame_->right_labels();
+
+  enum class Via { kCommand, kOpenTraceMenu, kRunBatchMenu, kPreset };
+  struct Case {
+    Via via;
+    std::string line;  // the command, or the preset's kind of file
+    fs::path file;
+  };
+  const Case cases[] = {
+      {Via::kCommand, "LoadTG,019,", Base("x.tg")},
+      {Via::kCommand, "OpenKTR,014,", Base("x.ktr")},
+      {Via::kCommand, "LoadXML,020,", Base("x.xml")},
+      {Via::kCommand, "Inject,038,", Base("x.txt")},
+      {Via::kOpenTraceMenu, "File > Open SW trace", Base("x.ktr")},
+      {Via::kRunBatchMenu, "File > Run Batch file", Base("x.bat")},
+      {Via::kPreset, "generator file", Base("x.tg")},
+      {Via::kPreset, "traffic XML", Base("x.xml")},
+      {Via::kPreset, "trace", Base("x.ktr")},
+      // Last: on a program that compiles it, that compile never ends.
+      {Via::kCommand, "LoadXML,020,", "/dev/zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + c.file.string());
+    nelvo::SetStatusNote("");
+    std::optional<qvo::test::PipeWriter> unblock;
+    if (c.file.parent_path() == base_.path()) unblock.emplace(c.file, std::chrono::seconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    switch (c.via) {
+      case Via::kCommand: {
+        const int answer = Command(c.line + c.file.string());
+        EXPECT_EQ(answer, -4);
+        if (answer != -4 && c.file == "/dev/zero") {
+          // The compile of the device reads for ever on the file thread,
+          // which the frame joins when it goes: the suite cannot go on.
+          ADD_FAILURE() << "LoadXML of /dev/zero was taken";
+          std::fflush(nullptr);
+          std::_Exit(1);
+        }
+        break;
+      }
+      case Via::kOpenTraceMenu:
+        prompts_.answers = {c.file.string()};
+        Menu(kIdOpenTrace);
+        break;
+      case Via::kRunBatchMenu:
+        prompts_.answers = {c.file.string()};
+        Menu(kIdRunBatch);
+        break;
+      case Via::kPreset:
+        frame_->canvas()->AddRecentFile(c.file.string());
+        panel->SetPanelMode(nelvo::views::kPanelPresets);
+        ASSERT_EQ(panel->slot_path(0), c.file.string());
+        {
+          wxCommandEvent press(wxEVT_BUTTON, MyRightLabels::kIdPreset0);
+          press.SetEventObject(panel->preset_button(0));
+          panel->GetEventHandler()->ProcessEvent(press);
+        }
+        break;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    frame_->status_bar()->OnTick();
+    if (c.via == Via::kRunBatchMenu) {
+      EXPECT_FALSE(frame_->batch().running());
+      EXPECT_EQ(Note(), "");
+    } else {
+      EXPECT_NE(Note().find("no file " + c.file.string()), std::string::npos) << Note();
+    }
+    EXPECT_TRUE(prompts_.told.empty());
+    // Nothing was queued, and the shown trace stays.
+    EXPECT_EQ(Files().Pending(), 0);
+    EXPECT_EQ(Files().CurrentJob(), 0);
+    EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), mode);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+    EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+    // The next file command is served.
+    EXPECT_EQ(OpenThroughCommand(trace), 0);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+    // No thread, the window's or the file thread, waited for a writer.
+    if (unblock) EXPECT_FALSE(unblock->Wrote()) << "an open waited for a writer";
+  }
+  // Nothing was made beside the device.
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+    EXPECT_EQ(entry.path().filename().string().find("zero."), std::string::npos) << entry.path();
   }
 }
