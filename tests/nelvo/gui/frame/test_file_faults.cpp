@@ -528,8 +528,9 @@ TEST_F(FileFaults, ARecordingOrALiveViewEndsTheNoteOfACutTrace) {
 // A FIFO or a device given where a file is read is refused at once as a
 // missing file is, before any job is queued: the command file answers -4
 // and the status bar says so, the File menu, the preset buttons and the
-// batch menu return at once (the batch menu reports nothing), the shown
-// trace keeps its rows, and the next file command is served.
+// batch menu return at once (the batch menu reports nothing, as for a file
+// it cannot open), the shown trace keeps its rows, and the next file
+// command is served.
 TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
   ASSERT_TRUE(TickUntil([&] { return Green(); }));  // the inject command needs the unit
   const fs::path trace = TenPings(Base("ten.ktr"));
@@ -537,39 +538,66 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
   const std::string title = frame_->GetTitle().utf8_string();
   const int mode = nelvo::canvas::AnalyzerMode.load();
   ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
-  for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat"}) {
+  for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat", "x.sdp", "x.tgp"}) {
     ASSERT_EQ(::mkfifo(Base(name).c_str(), 0600), 0) << name;
   }
+  // The names beside /dev/zero that a compile of it would make.
+  const auto besideZero = [] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("zero.") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> zeroBefore = besideZero();
   MyRightLabels* panel = frame_->right_labels();
+  const auto press = [&](int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(panel->FindWindow(id));
+    panel->GetEventHandler()->ProcessEvent(event);
+  };
 
-  enum class Via { kCommand, kOpenTraceMenu, kRunBatchMenu, kPreset };
+  enum class Via { kCommand, kMenu, kPreset };
+  enum class Said { kNote, kNothing, kBox };
   struct Case {
     Via via;
-    std::string line;  // the command, or the preset's kind of file
+    std::string what;  // the command line's start, or the menu or preset
+    int menu;
     fs::path file;
+    Said said;
   };
   const Case cases[] = {
-      {Via::kCommand, "LoadTG,019,", Base("x.tg")},
-      {Via::kCommand, "OpenKTR,014,", Base("x.ktr")},
-      {Via::kCommand, "LoadXML,020,", Base("x.xml")},
-      {Via::kCommand, "Inject,038,", Base("x.txt")},
-      {Via::kOpenTraceMenu, "File > Open SW trace", Base("x.ktr")},
-      {Via::kRunBatchMenu, "File > Run Batch file", Base("x.bat")},
-      {Via::kPreset, "generator file", Base("x.tg")},
-      {Via::kPreset, "traffic XML", Base("x.xml")},
-      {Via::kPreset, "trace", Base("x.ktr")},
+      {Via::kCommand, "LoadTG,019,", 0, Base("x.tg"), Said::kNote},
+      {Via::kCommand, "OpenKTR,014,", 0, Base("x.ktr"), Said::kNote},
+      {Via::kCommand, "LoadXML,020,", 0, Base("x.xml"), Said::kNote},
+      {Via::kCommand, "Inject,038,", 0, Base("x.txt"), Said::kNote},
+      {Via::kMenu, "File > Open SW trace ", kIdOpenTrace, Base("x.ktr"), Said::kNote},
+      {Via::kMenu, "File > Run Batch file ", kIdRunBatch, Base("x.bat"), Said::kNothing},
+      {Via::kMenu, "Open data profile ", nelvo::gui::kIdOpenDataProfile, Base("x.sdp"), Said::kBox},
+      {Via::kMenu, "Open TG presets ", nelvo::gui::kIdOpenTgPresets, Base("x.tgp"), Said::kNothing},
+      {Via::kPreset, "generator file preset ", 0, Base("x.tg"), Said::kNote},
+      {Via::kPreset, "traffic XML preset ", 0, Base("x.xml"), Said::kNote},
+      {Via::kPreset, "trace preset ", 0, Base("x.ktr"), Said::kNote},
       // Last: on a program that compiles it, that compile never ends.
-      {Via::kCommand, "LoadXML,020,", "/dev/zero"},
+      {Via::kCommand, "LoadXML,020,", 0, "/dev/zero", Said::kNote},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line + c.file.string());
+    SCOPED_TRACE(c.what + c.file.string());
     nelvo::SetStatusNote("");
+    prompts_.told.clear();
+    // Lets go any thread still held in an open once the wait below is over.
     std::optional<qvo::test::PipeWriter> unblock;
     if (c.file.parent_path() == base_.path()) unblock.emplace(c.file, std::chrono::seconds(1));
+    // What the last open left for the window is done before the clock runs.
+    frame_->status_bar()->OnTick();
+    nelvo::gui_test::Pump(1);
     const auto start = std::chrono::steady_clock::now();
     switch (c.via) {
       case Via::kCommand: {
-        const int answer = Command(c.line + c.file.string());
+        const int answer = Command(c.what + c.file.string());
         EXPECT_EQ(answer, -4);
         if (answer != -4 && c.file == "/dev/zero") {
           // The compile of the device reads for ever on the file thread,
@@ -580,35 +608,36 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
         }
         break;
       }
-      case Via::kOpenTraceMenu:
+      case Via::kMenu:
         prompts_.answers = {c.file.string()};
-        Menu(kIdOpenTrace);
-        break;
-      case Via::kRunBatchMenu:
-        prompts_.answers = {c.file.string()};
-        Menu(kIdRunBatch);
+        Menu(c.menu);
         break;
       case Via::kPreset:
+        // The newest recent file is the History set's first button.
         frame_->canvas()->AddRecentFile(c.file.string());
         panel->SetPanelMode(nelvo::views::kPanelPresets);
+        press(MyRightLabels::kIdHistory);
         ASSERT_EQ(panel->slot_path(0), c.file.string());
-        {
-          wxCommandEvent press(wxEVT_BUTTON, MyRightLabels::kIdPreset0);
-          press.SetEventObject(panel->preset_button(0));
-          panel->GetEventHandler()->ProcessEvent(press);
-        }
+        press(MyRightLabels::kIdPreset0);
         break;
     }
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     frame_->status_bar()->OnTick();
-    if (c.via == Via::kRunBatchMenu) {
-      EXPECT_FALSE(frame_->batch().running());
-      EXPECT_EQ(Note(), "");
-    } else {
-      EXPECT_NE(Note().find("no file " + c.file.string()), std::string::npos) << Note();
+    switch (c.said) {
+      case Said::kNote:
+        EXPECT_NE(Note().find("no file " + c.file.string()), std::string::npos) << Note();
+        EXPECT_TRUE(prompts_.told.empty());
+        break;
+      case Said::kNothing:
+        EXPECT_EQ(Note(), "");
+        EXPECT_TRUE(prompts_.told.empty());
+        break;
+      case Said::kBox:
+        ASSERT_EQ(prompts_.told.size(), 1u);
+        EXPECT_NE(prompts_.told[0].find("could not be read"), std::string::npos) << prompts_.told[0];
+        break;
     }
-    EXPECT_TRUE(prompts_.told.empty());
+    EXPECT_FALSE(frame_->batch().running());
     // Nothing was queued, and the shown trace stays.
     EXPECT_EQ(Files().Pending(), 0);
     EXPECT_EQ(Files().CurrentJob(), 0);
@@ -622,8 +651,5 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     if (unblock) EXPECT_FALSE(unblock->Wrote()) << "an open waited for a writer";
   }
   // Nothing was made beside the device.
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/dev", ec)) {
-    EXPECT_EQ(entry.path().filename().string().find("zero."), std::string::npos) << entry.path();
-  }
+  EXPECT_EQ(besideZero(), zeroBefore);
 }
