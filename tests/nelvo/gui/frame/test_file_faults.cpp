@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -538,8 +539,13 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
   const std::string title = frame_->GetTitle().utf8_string();
   const int mode = nelvo::canvas::AnalyzerMode.load();
   ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+  // Each FIFO's writing end lets go any thread still held in its open once
+  // a second has passed, for as long as the test runs: a FIFO a set or a
+  // menu keeps may be read again by a later step.
+  std::map<fs::path, std::unique_ptr<qvo::test::PipeWriter>> unblock;
   for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat", "x.sdp", "x.tgp"}) {
     ASSERT_EQ(::mkfifo(Base(name).c_str(), 0600), 0) << name;
+    unblock[Base(name)] = std::make_unique<qvo::test::PipeWriter>(Base(name), std::chrono::seconds(1));
   }
   // The names beside /dev/zero that a compile of it would make.
   const auto besideZero = [] {
@@ -588,9 +594,6 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     SCOPED_TRACE(c.what + c.file.string());
     nelvo::SetStatusNote("");
     prompts_.told.clear();
-    // Lets go any thread still held in an open once the wait below is over.
-    std::optional<qvo::test::PipeWriter> unblock;
-    if (c.file.parent_path() == base_.path()) unblock.emplace(c.file, std::chrono::seconds(1));
     // What the last open left for the window is done before the clock runs.
     frame_->status_bar()->OnTick();
     nelvo::gui_test::Pump(1);
@@ -633,8 +636,8 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
         EXPECT_TRUE(prompts_.told.empty());
         break;
       case Said::kBox:
-        ASSERT_EQ(prompts_.told.size(), 1u);
-        EXPECT_NE(prompts_.told[0].find("could not be read"), std::string::npos) << prompts_.told[0];
+        EXPECT_EQ(prompts_.told.size(), 1u);
+        for (const std::string& told : prompts_.told) EXPECT_NE(told.find("could not be read"), std::string::npos) << told;
         break;
     }
     EXPECT_FALSE(frame_->batch().running());
@@ -648,7 +651,7 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     EXPECT_EQ(OpenThroughCommand(trace), 0);
     EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
     // No thread, the window's or the file thread, waited for a writer.
-    if (unblock) EXPECT_FALSE(unblock->Wrote()) << "an open waited for a writer";
+    for (const auto& [fifo, writer] : unblock) EXPECT_FALSE(writer->Wrote()) << fifo;
   }
   // Nothing was made beside the device.
   EXPECT_EQ(besideZero(), zeroBefore);
