@@ -42,6 +42,7 @@ struct ArdixClient {
     record_stop = Get<Fn0>("QvoKestrixStopRecordFull");
     hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
     hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
+    load_tg = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadTG");
     load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
     play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
     play_stop = Get<Fn0>("QvoZiravOvorTrafficGeneratorStop");
@@ -62,7 +63,7 @@ struct ArdixClient {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && hw_set && hw_get &&
-           load_xml && play && play_stop && save_ktr && open_ktr && export_msg && export_data;
+           load_tg && load_xml && play && play_stop && save_ktr && open_ktr && export_msg && export_data;
   }
 
   void* handle = nullptr;
@@ -70,7 +71,7 @@ struct ArdixClient {
   Fn0 record_start = nullptr, record_stop = nullptr, play = nullptr, play_stop = nullptr;
   HwSet hw_set = nullptr;
   HwGet hw_get = nullptr;
-  FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
+  FnPath load_tg = nullptr, load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
   ExportMsg export_msg = nullptr;
   ExportData export_data = nullptr;
 };
