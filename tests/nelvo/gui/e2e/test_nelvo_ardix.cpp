@@ -135,12 +135,11 @@ TEST_F(NelvoProgram, APipeOrADeviceIsRefusedAsAMissingFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file.string());
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.function(c.file.string().c_str()), -4);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     // The next file call is served: the compile of a small file is queued
     // as soon as the file thread is free, which takes moments.
     EXPECT_EQ(Until([&] { return ardix_.load_xml(xml.string().c_str()); }, 0, std::chrono::seconds(60)), 0);
+    // No thread of the program waited a second for a writer.
     for (const auto& writer : unblock) EXPECT_FALSE(writer->Wrote()) << "an open waited for a writer";
   }
 }

@@ -539,11 +539,11 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
   const std::string title = frame_->GetTitle().utf8_string();
   const int mode = nelvo::canvas::AnalyzerMode.load();
   ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
-  // Each FIFO's writing end lets go any thread still held in its open once
-  // a second has passed, for as long as the test runs: a FIFO a set or a
-  // menu keeps may be read again by a later step.
+  // Each FIFO's writing end lets go any thread held in its open once a
+  // second has passed, and says so, for as long as the test runs: a FIFO
+  // that a set or a menu keeps may be read again by a later step.
   std::map<fs::path, std::unique_ptr<qvo::test::PipeWriter>> unblock;
-  for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat", "x.sdp", "x.tgp"}) {
+  for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat", "x.sdp", "x.tgp", "inject.txt"}) {
     ASSERT_EQ(::mkfifo(Base(name).c_str(), 0600), 0) << name;
     unblock[Base(name)] = std::make_unique<qvo::test::PipeWriter>(Base(name), std::chrono::seconds(1));
   }
@@ -566,7 +566,7 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     panel->GetEventHandler()->ProcessEvent(event);
   };
 
-  enum class Via { kCommand, kMenu, kPreset };
+  enum class Via { kCommand, kMenu, kPreset, kInjectButton };
   enum class Said { kNote, kNothing, kBox };
   struct Case {
     Via via;
@@ -574,6 +574,7 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     int menu;
     fs::path file;
     Said said;
+    const char* box = "";  // what the box says
   };
   const Case cases[] = {
       {Via::kCommand, "LoadTG,019,", 0, Base("x.tg"), Said::kNote},
@@ -582,11 +583,13 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
       {Via::kCommand, "Inject,038,", 0, Base("x.txt"), Said::kNote},
       {Via::kMenu, "File > Open SW trace ", kIdOpenTrace, Base("x.ktr"), Said::kNote},
       {Via::kMenu, "File > Run Batch file ", kIdRunBatch, Base("x.bat"), Said::kNothing},
-      {Via::kMenu, "Open data profile ", nelvo::gui::kIdOpenDataProfile, Base("x.sdp"), Said::kBox},
+      {Via::kMenu, "Open data profile ", nelvo::gui::kIdOpenDataProfile, Base("x.sdp"), Said::kBox,
+       "could not be read"},
       {Via::kMenu, "Open TG presets ", nelvo::gui::kIdOpenTgPresets, Base("x.tgp"), Said::kNothing},
       {Via::kPreset, "generator file preset ", 0, Base("x.tg"), Said::kNote},
       {Via::kPreset, "traffic XML preset ", 0, Base("x.xml"), Said::kNote},
       {Via::kPreset, "trace preset ", 0, Base("x.ktr"), Said::kNote},
+      {Via::kInjectButton, "Inject File button ", 0, Base("inject.txt"), Said::kBox, "is missing"},
       // Last: on a program that compiles it, that compile never ends.
       {Via::kCommand, "LoadXML,020,", 0, "/dev/zero", Said::kNote},
   };
@@ -594,10 +597,6 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     SCOPED_TRACE(c.what + c.file.string());
     nelvo::SetStatusNote("");
     prompts_.told.clear();
-    // What the last open left for the window is done before the clock runs.
-    frame_->status_bar()->OnTick();
-    nelvo::gui_test::Pump(1);
-    const auto start = std::chrono::steady_clock::now();
     switch (c.via) {
       case Via::kCommand: {
         const int answer = Command(c.what + c.file.string());
@@ -623,8 +622,11 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
         ASSERT_EQ(panel->slot_path(0), c.file.string());
         press(MyRightLabels::kIdPreset0);
         break;
+      case Via::kInjectButton:
+        panel->SetPanelMode(nelvo::views::kPanelInject);
+        press(nelvo::gui::InjectPage::kIdInjectFile);
+        break;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     frame_->status_bar()->OnTick();
     switch (c.said) {
       case Said::kNote:
@@ -637,7 +639,7 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
         break;
       case Said::kBox:
         EXPECT_EQ(prompts_.told.size(), 1u);
-        for (const std::string& told : prompts_.told) EXPECT_NE(told.find("could not be read"), std::string::npos) << told;
+        for (const std::string& told : prompts_.told) EXPECT_NE(told.find(c.box), std::string::npos) << told;
         break;
     }
     EXPECT_FALSE(frame_->batch().running());
@@ -650,7 +652,8 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
     // The next file command is served.
     EXPECT_EQ(OpenThroughCommand(trace), 0);
     EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
-    // No thread, the window's or the file thread, waited for a writer.
+    // No thread, the window's or the file thread, waited a second for a
+    // writer: each answer came at once, as for a missing file.
     for (const auto& [fifo, writer] : unblock) EXPECT_FALSE(writer->Wrote()) << fifo;
   }
   // Nothing was made beside the device.
