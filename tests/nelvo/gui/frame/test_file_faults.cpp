@@ -632,6 +632,16 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
       case Said::kNote:
         EXPECT_NE(Note().find("no file " + c.file.string()), std::string::npos) << Note();
         EXPECT_TRUE(prompts_.told.empty());
+        if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && c.via != Via::kCommand) {
+          const std::string shot = std::string(shots) + "/refused_pipe_" + c.file.extension().string().substr(1) +
+                                   (c.via == Via::kMenu ? "_menu.png" : "_preset.png");
+          frame_->Refresh();
+          nelvo::gui_test::Screenshot(frame_).SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+          MyStatusBar* bar = frame_->status_bar();
+          bar->Refresh();
+          nelvo::gui_test::Redraw(bar);
+          nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(shot + ".bar.png"), wxBITMAP_TYPE_PNG);
+        }
         break;
       case Said::kNothing:
         EXPECT_EQ(Note(), "");
