@@ -44,6 +44,7 @@ struct ArdixClient {
     live_stop = Get<Fn0>("QvoKestrixStopRecordMessages");
     hw_set = Get<HwSet>("QvoZiravOvorHWSetConfig");
     hw_get = Get<HwGet>("QvoZiravOvorHWGetConfig");
+    load_tg = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadTG");
     load_xml = Get<FnPath>("QvoZiravOvorTrafficGeneratorLoadXML");
     play = Get<Fn0>("QvoZiravOvorTrafficGeneratorPlay");
     play_stop = Get<Fn0>("QvoZiravOvorTrafficGeneratorStop");
@@ -64,8 +65,8 @@ struct ArdixClient {
   }
   bool ok() const {
     return open && version && connected && action_status && record_start && record_stop && live_start &&
-           live_stop && hw_set && hw_get &&
-           load_xml && play && play_stop && save_ktr && open_ktr && export_msg && export_data;
+           live_stop && hw_set && hw_get && load_tg && load_xml && play && play_stop && save_ktr && open_ktr &&
+           export_msg && export_data;
   }
 
   void* handle = nullptr;
@@ -74,7 +75,7 @@ struct ArdixClient {
   Fn0 live_start = nullptr, live_stop = nullptr;  // the live view's start and stop
   HwSet hw_set = nullptr;
   HwGet hw_get = nullptr;
-  FnPath load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
+  FnPath load_tg = nullptr, load_xml = nullptr, save_ktr = nullptr, open_ktr = nullptr;
   ExportMsg export_msg = nullptr;
   ExportData export_data = nullptr;
 };

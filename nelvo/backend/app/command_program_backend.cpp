@@ -129,6 +129,9 @@ int ProgramCommandBackend::SaveTraceAs(const fs::path& target) {
 
 int ProgramCommandBackend::OpenTrace(const fs::path& path) {
   if (files_ == nullptr) return kNotServed;
+  // Tested before the job clears the shown trace: a FIFO or a device would
+  // hold the file thread, and the trace would be gone for nothing.
+  if (!platform::IsRegularFile(path)) return kNoFile;
   canvas::AnalyzerMode.store(0);
   if (!files_->Post(kFileJobOpenTrace, path)) return kBusy;
   EndRefusalNote();
@@ -186,7 +189,7 @@ int ProgramCommandBackend::ExtractUserDataConfig(uint32_t beginFrame, uint32_t e
 
 int ProgramCommandBackend::ImportSignalData(const fs::path& raw) {
   if (files_ == nullptr) return kNotServed;
-  if (!platform::Exists(raw)) return kNoFile;
+  if (!platform::IsRegularFile(raw)) return kNoFile;
   // A running capture owns the trace the conversion writes.
   if (thread().Recording() || thread().LiveView() || canvas::LiveViewRunning.load()) return kBusy;
   if (!files_->Post(kFileJobImportSignalData, raw)) return kBusy;
@@ -232,7 +235,7 @@ int ProgramCommandBackend::StartGenerator(const fs::path& tg) {
 }
 
 int ProgramCommandBackend::LoadTrafficFile(const fs::path& path) {
-  if (path.empty() || !platform::Exists(path)) return kNoFile;
+  if (path.empty() || !platform::IsRegularFile(path)) return kNoFile;
   if (!thread().RequestConfig()) return kBusy;
   platform::SleepMs(kConfigSettleMs);
   return StartGenerator(path);
@@ -240,8 +243,9 @@ int ProgramCommandBackend::LoadTrafficFile(const fs::path& path) {
 
 int ProgramCommandBackend::OpenTraffic(const fs::path& path) {
   if (files_ == nullptr) return kNotServed;
-  // A compile of a missing file would fail later, unseen by the client.
-  if (!platform::Exists(path)) return kNoFile;
+  // A compile of a missing file, a FIFO or a device would fail or hang
+  // later, unseen by the client.
+  if (!platform::IsRegularFile(path)) return kNoFile;
   if (FileThreadBusy()) return kBusy;
   // The script files of the previous compile go, so nothing reads them as
   // this traffic's.
@@ -261,7 +265,10 @@ int ProgramCommandBackend::PlayTrafficFile() {
   return StartGenerator(tg_path_);
 }
 
-int ProgramCommandBackend::InjectFile(const fs::path& path) { return nelvo::InjectFile(path); }
+int ProgramCommandBackend::InjectFile(const fs::path& path) {
+  if (!platform::IsRegularFile(path)) return kNoFile;
+  return nelvo::InjectFile(path);
+}
 
 int ProgramCommandBackend::InjectWord(uint32_t high, uint32_t low) { return nelvo::InjectWord(high, low); }
 

@@ -171,7 +171,7 @@ void StreamGenerators::OpenSampleFile(unsigned stream, unsigned c) {
   const std::string name(r.Text(Ch(c, kFileName), kFileNameBytes));
   const char kind = static_cast<char>(r.U8(Ch(c, kFileKind)));
   const bool wav = r.U8(Ch(c, kWaveType)) == kWaveTxtFile && kind == 'W';
-  std::FILE* f = name.empty() ? nullptr : platform::Open(platform::NativePath(name), "rb");
+  std::FILE* f = name.empty() ? nullptr : platform::OpenRegular(platform::NativePath(name), "rb");
   const int handle = static_cast<int>(stream * kStreamChannels + c + 1);
   if (f != nullptr && wav) {
     Info(FormatText("Wav File %s Opened (%d)\n", name.c_str(), handle));

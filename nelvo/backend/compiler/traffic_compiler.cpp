@@ -211,7 +211,7 @@ void ImportXml::Compile(int& out) {
   framesEmitted_ = 0;
   g_CompileReadProgress = 0;
 
-  xml_ = platform::Open(xmlPath_, "rb");
+  xml_ = platform::OpenRegular(xmlPath_, "rb");
   if (xml_ != nullptr) {
     const long long size = platform::FileSize(xmlPath_);
     xmlSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;

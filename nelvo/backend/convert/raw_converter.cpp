@@ -500,7 +500,7 @@ bool RawConverter::ConvertStandalone(const std::filesystem::path& rawPath,
                                      const std::filesystem::path& tracePath, CaptureTiming timing) {
   RawConverter c(timing);
   if (!c.writer_.Create(tracePath)) return false;
-  std::FILE* raw = platform::Open(rawPath, "rb");
+  std::FILE* raw = platform::OpenRegular(rawPath, "rb");
   if (raw == nullptr) {
     c.writer_.Close();
     return false;

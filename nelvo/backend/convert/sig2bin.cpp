@@ -120,9 +120,7 @@ int Sig2Bin::Convert(const std::filesystem::path& input, const std::filesystem::
                      const std::filesystem::path& trace, bool samples) {
   Reset();
   time_lookup_ = samples;
-  std::error_code ec;
-  std::FILE* in =
-      std::filesystem::is_regular_file(platform::Resolve(input), ec) ? platform::Open(input, "rb") : nullptr;
+  std::FILE* in = platform::OpenRegular(input, "rb");
   if (in == nullptr) {
     error_ = "Cannot open " + input.string();
     return kSigNoInput;

@@ -39,9 +39,7 @@ int Vcd2Sig::Open(const std::filesystem::path& vcd) {
   time_ = {};
   // The token reader takes CR LF, LF and CR alike, so an LF-only file is
   // read as it is rather than copied with CR LF line ends first.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(platform::Resolve(vcd), ec)) return 0;
-  input_ = platform::Open(vcd, "rb");
+  input_ = platform::OpenRegular(vcd, "rb");
   if (input_ == nullptr) return 0;
   scratch_ = platform::Open(platform::Folder("tmp") / "in.sig", "w+b");
   if (scratch_ == nullptr) {

@@ -46,7 +46,7 @@ bool Save(const std::filesystem::path& path) {
 }
 
 bool Load(const std::filesystem::path& path) {
-  std::FILE* f = platform::Open(path, "rb");
+  std::FILE* f = platform::OpenRegular(path, "rb");
   if (f == nullptr) return false;
   std::lock_guard<std::mutex> hold(TableLock());
   StreamRecord record;

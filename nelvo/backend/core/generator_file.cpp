@@ -51,7 +51,7 @@ bool FinishGeneratorFile(platform::AtomicFile& file, const GeneratorFileHeader& 
 
 bool ReadGeneratorFile(const std::filesystem::path& path, GeneratorFileContents& out) {
   out = GeneratorFileContents{};
-  FilePtr in(platform::Open(path, "rb"));
+  FilePtr in(platform::OpenRegular(path, "rb"));
   if (!in) return false;
   uint8_t head[kTgHeaderBytes];
   const size_t got = std::fread(head, 1, sizeof head, in.get());

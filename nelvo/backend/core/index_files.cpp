@@ -581,7 +581,7 @@ void IndexFileSet::WriteNow(IndexRecord r) {
 
 bool IndexFileReader::Open(const std::filesystem::path& path) {
   Close();
-  file_ = platform::Open(path, "rb");
+  file_ = platform::OpenRegular(path, "rb");
   return file_ != nullptr;
 }
 

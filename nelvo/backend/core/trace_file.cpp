@@ -195,7 +195,7 @@ void TraceReader::Close() {
 
 bool TraceReader::Open(const std::filesystem::path& path, bool allowLegacy) {
   Close();
-  file_ = platform::Open(path, "rb");
+  file_ = platform::OpenRegular(path, "rb");
   if (file_ == nullptr) return false;
   // Reads go straight into our block.
   std::setvbuf(file_, nullptr, _IONBF, 0);

@@ -58,7 +58,7 @@ bool IsWholeTrace(const std::filesystem::path& trace) {
 }  // namespace
 
 int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& viewer) {
-  std::FILE* in = platform::Open(trace, "rb");
+  std::FILE* in = platform::OpenRegular(trace, "rb");
   if (in == nullptr) return 0;
   // An earlier viewer file of that name stays until this one is whole.
   platform::AtomicFile out(viewer);
@@ -74,7 +74,7 @@ int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& v
 }
 
 int Vsf::Load(const std::filesystem::path& viewer, const std::filesystem::path& trace) {
-  std::FILE* in = platform::Open(viewer, "rb");
+  std::FILE* in = platform::OpenRegular(viewer, "rb");
   if (in == nullptr) return 0;
   // Decoded beside the trace, which it replaces only when it is whole: a
   // rejected file leaves the trace on screen as it was.

@@ -41,7 +41,7 @@ int Batch::Open(const std::filesystem::path& path) {
   Close();
   command_line_.clear();
   delay_until_.reset();
-  file_ = platform::Open(path, "r");
+  file_ = platform::OpenRegular(path, "r");
   if (file_ == nullptr) return 0;
   reader_ = std::make_unique<platform::LineReader>(file_);
   return 1;

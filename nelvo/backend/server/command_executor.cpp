@@ -185,7 +185,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     case 14: {
       if (!has(1)) return kNotServed;
       const fs::path path = PathArg(f[2]);
-      if (!platform::Exists(path)) return refuse(kNoFile, "no file " + f[2]);
+      if (!platform::IsRegularFile(path)) return refuse(kNoFile, "no file " + f[2]);
       return backend_.OpenTrace(path);
     }
     case 15:
@@ -240,12 +240,16 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       r.path = PathArg(f[8]);
       return backend_.ExportMessages(r);
     }
-    case 19:
+    case 19: {
       if (!has(1) || f[2].empty()) return kNoFile;
-      return backend_.LoadTrafficFile(PathArg(f[2]));
-    case 20:
+      const int result = backend_.LoadTrafficFile(PathArg(f[2]));
+      return result == kNoFile ? refuse(result, "no file " + f[2]) : result;
+    }
+    case 20: {
       if (!has(1)) return kNotServed;
-      return backend_.OpenTraffic(PathArg(f[2]));
+      const int result = backend_.OpenTraffic(PathArg(f[2]));
+      return result == kNoFile ? refuse(result, "no file " + f[2]) : result;
+    }
     case 21:
       return backend_.PlayTrafficFile();
     case 22:
@@ -299,7 +303,8 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
       if (!backend_.BoardIsOpen()) return kNoBoard;
       if (!has(1)) return kNotServed;
       const fs::path path = PathArg(f[2]);
-      if (f[2].empty() || !platform::Exists(path)) return kNoFile;
+      if (f[2].empty()) return kNoFile;
+      if (!platform::IsRegularFile(path)) return refuse(kNoFile, "no file " + f[2]);
       return backend_.InjectFile(path);
     }
     case 39: {

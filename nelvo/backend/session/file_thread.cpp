@@ -358,7 +358,7 @@ int FileThread::DecodeRecordTrace(const std::filesystem::path& trace) {
 
 int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
   // An unreadable choice leaves the current trace as it was.
-  std::FILE* in = platform::Open(raw, "rb");
+  std::FILE* in = platform::OpenRegular(raw, "rb");
   if (in == nullptr) return kRawFileUnreadable;
   if (!LooksLikeCapture(in)) {
     std::fclose(in);
@@ -391,7 +391,7 @@ int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
 int FileThread::ImportSignalData(const std::filesystem::path& raw) {
   // The conversion recreates the recording's trace before it reads: a file
   // that cannot be read must not cost the current trace.
-  std::FILE* in = platform::Open(raw, "rb");
+  std::FILE* in = platform::OpenRegular(raw, "rb");
   if (in == nullptr) return kRawFileUnreadable;
   std::fclose(in);
   SetActivity(Activity::kConverting);

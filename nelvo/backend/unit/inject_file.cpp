@@ -70,7 +70,7 @@ uint64_t ParseInjectLine(const char* line) {
 }
 
 int InjectFile(const std::filesystem::path& path) {
-  std::FILE* f = platform::Open(path, "r");
+  std::FILE* f = platform::OpenRegular(path, "r");
   if (f == nullptr) return kInjectNoFile;
   g_InjectActionFifoLen.store(0);
   int left = 0;

@@ -14,6 +14,7 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_update_check.h"
 #include "nelvo/backend/convert/vcd2sig.h"
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/data_profile.h"
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/backend/decode/decoder_globals.h"
@@ -38,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFileJobBusy = -8;
+constexpr int kNoFileToRead = -4;
 constexpr const char* kTraceWildcard = "ZiravOvor trace files (.ktr)|*.ktr";
 constexpr const char* kVsfWildcard = "ZiravOvor Vistrel files (.vsf)|*.vsf";
 constexpr const char* kProfileWildcard = "SlimBus Data Profiles (.sdp)|*.sdp";
@@ -106,6 +108,9 @@ bool FileMenu::OpenTrace(const std::string& path, const std::string& title) {
   if (commands == nullptr) return false;
   const int result = commands->OpenTrace(path);
   if (result == kFileJobBusy) Tell(kBusyMessage, path);
+  // A name that is no regular file is refused as a missing one, and the
+  // shown trace stays.
+  if (result == kNoFileToRead) SetRefusalNote("no file " + path);
   if (result != 0) return false;
   frame_.ShowFileTitle(title);
   return true;
@@ -116,6 +121,7 @@ bool FileMenu::OpenTraffic(const std::string& path) {
   if (commands == nullptr) return false;
   const int result = commands->OpenTraffic(path);
   if (result == kFileJobBusy) Tell(kBusyMessage, path);
+  if (result == kNoFileToRead) SetRefusalNote("no file " + path);
   return result == 0;
 }
 

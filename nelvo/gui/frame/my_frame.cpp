@@ -418,10 +418,9 @@ void MyFrame::RepaintMonitor() {
 
 void MyFrame::OnRunBatch(wxCommandEvent&) {
   auto& settings = nelvo::settings::Program();
-  wxFileDialog dialog(this, "Open Batch file", wxString::FromUTF8(settings.vmt_path), "",
-                      "Batch files (*.bat)|*.bat", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
-  std::string path = dialog.GetPath().utf8_string();
+  const std::string path =
+      nelvo::gui::Prompts().ChooseFile(this, {"Open Batch file", settings.vmt_path, "", "Batch files (*.bat)|*.bat"});
+  if (path.empty()) return;
   settings.vmt_path = std::filesystem::path(path).parent_path().string();
   if (canvas_ != nullptr) canvas_->WriteSettings();
   batch_.Open(path);

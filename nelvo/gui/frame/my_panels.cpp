@@ -6,6 +6,7 @@
 #include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/views/frame/right_panel.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
 #include "nelvo/gui/frame/user_prompts.h"
@@ -17,6 +18,7 @@ namespace {
 namespace v = nelvo::views;
 
 const wxColour kSelected(200, 200, 100);
+constexpr int kNoFileToRead = -4;
 const char* const kSetLabels[] = {"History", "TG", "XML", "KTR", "Data Cfg", "Platform"};
 // The set each set button selects, in button order.
 constexpr int kSetOfButton[] = {v::kSetHistory, v::kSetTg, v::kSetXml, v::kSetTrace, v::kSetData, v::kSetPlatform};
@@ -297,7 +299,7 @@ void MyRightLabels::OnPresetButton(int id) {
   }
   switch (kind) {
     case v::PresetFileKind::kGenerator:
-      commands->LoadTrafficFile(path);
+      if (commands->LoadTrafficFile(path) == kNoFileToRead) nelvo::SetRefusalNote("no file " + path);
       break;
     case v::PresetFileKind::kTraffic:
       frame_.OpenTraffic(path);

@@ -181,7 +181,7 @@ void InjectPage::OnInjectFile() {
   ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return;
   const auto file = platform::BaseFolder() / "inject.txt";
-  if (!platform::Exists(file)) {
+  if (!platform::IsRegularFile(file)) {
     Prompts().Tell(&frame_.window(), wxString::Format("The inject file %s is missing.", file.string()).utf8_string(),
                    "Inject File");
     return;

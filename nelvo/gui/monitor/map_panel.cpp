@@ -3,6 +3,8 @@
 #include <wx/image.h>
 #include <wx/stattext.h>
 
+#include "nelvo/gui/monitor/screen_painter.h"
+
 namespace nelvo::gui {
 
 const wxBitmap* MapPictureCache::Get(const std::string& path, bool png, int w, int h) {
@@ -15,7 +17,7 @@ const wxBitmap* MapPictureCache::Get(const std::string& path, bool png, int w, i
     if (!png && wxImage::FindHandler(type) == nullptr) wxImage::AddHandler(new wxGIFHandler);
     wxImage image;
     wxLogNull quiet;
-    if (image.LoadFile(wxString::FromUTF8(path), type) && image.IsOk()) bitmap = wxBitmap(image.Scale(w, h));
+    if (LoadImageFile(image, path, type)) bitmap = wxBitmap(image.Scale(w, h));
     it = bitmaps_.emplace(key, bitmap).first;
   }
   return it->second.IsOk() ? &it->second : nullptr;

@@ -2,9 +2,13 @@
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
 #include <wx/image.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+
+#include "platform/files.h"
 
 namespace nelvo::gui {
 
@@ -35,6 +39,13 @@ int TextWidthCache::Get(wxDC& dc, std::string_view text, int points, bool bold) 
   return w;
 }
 
+bool LoadImageFile(wxImage& image, const std::string& path, wxBitmapType type) {
+  std::FILE* file = platform::OpenRegular(path, "rb");
+  if (file == nullptr) return false;
+  wxFFileInputStream in(file);  // closes the file
+  return image.LoadFile(in, type) && image.IsOk();
+}
+
 const wxBitmap* LogoCache::Get(const std::string& path, int side) {
   auto key = std::make_pair(path, side);
   auto it = bitmaps_.find(key);
@@ -43,7 +54,7 @@ const wxBitmap* LogoCache::Get(const std::string& path, int side) {
     if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr) wxImage::AddHandler(new wxGIFHandler);
     wxImage image;
     wxLogNull quiet;
-    if (image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_GIF) && image.IsOk())
+    if (LoadImageFile(image, path, wxBITMAP_TYPE_GIF))
       bitmap = wxBitmap(image.Scale(side, side, wxIMAGE_QUALITY_HIGH));
     it = bitmaps_.emplace(key, bitmap).first;
   }

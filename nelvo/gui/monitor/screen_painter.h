@@ -36,6 +36,10 @@ class WxMeasurer : public views::TextMeasurer {
   TextWidthCache& cache_;
 };
 
+// Reads an image only from a regular file: a FIFO or a device named by a
+// device description is refused as a missing file, never waited on.
+bool LoadImageFile(wxImage& image, const std::string& path, wxBitmapType type);
+
 // Part logos, loaded once per path (an unreadable one stays empty).
 class LogoCache {
  public:

@@ -250,7 +250,7 @@ std::vector<const MapStep*> MapPicture::FindWithPen(MapStep::Kind kind, uint32_t
 
 bool LooksLikePng(const std::string& path) {
   if (path.empty()) return false;
-  std::FILE* f = platform::Open(path, "rb");
+  std::FILE* f = platform::OpenRegular(path, "rb");
   if (f == nullptr) return false;
   unsigned char head[8] = {};
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

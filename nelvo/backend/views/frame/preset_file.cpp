@@ -169,7 +169,7 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
 
 bool ReadPresetPage(const fs::path& file, int page, PresetPage& out) {
   out = PresetPage{};
-  FilePtr in(platform::Open(file, "rb"));
+  FilePtr in(platform::OpenRegular(file, "rb"));
   if (!in) return false;
   std::string line;
   if (!ReadLine(in.get(), line)) return false;
@@ -192,7 +192,7 @@ bool WritePresetPage(const fs::path& file, const fs::path& temp, int page, int s
   {
     FilePtr out(platform::Open(temp, "wb"));
     if (!out) return false;
-    FilePtr in(platform::Open(file, "rb"));
+    FilePtr in(platform::OpenRegular(file, "rb"));
     if (!in) {
       out.reset();
       platform::Remove(temp);

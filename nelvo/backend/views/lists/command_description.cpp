@@ -87,7 +87,7 @@ void BusRequestAndSlaves(RowBuilder& row, const DecodedControlWord& cw) {
 
 bool LooksLikeGif(const std::string& path) {
   if (path.empty()) return false;
-  std::FILE* f = platform::Open(path, "rb");
+  std::FILE* f = platform::OpenRegular(path, "rb");
   if (f == nullptr) return false;
   char head[4] = {};
   const bool ok = std::fread(head, 1, 4, f) == 4 && std::memcmp(head, "GIF8", 4) == 0;

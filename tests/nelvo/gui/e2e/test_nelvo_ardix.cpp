@@ -2,6 +2,7 @@
 // and drives it only through the automation library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/support/ardix_client.h"
 #include "tests/support/foreign_names.h"
+#include "tests/support/pipe_writer.h"
 #include "tests/support/temp_base.h"
 
 namespace {
@@ -106,6 +109,43 @@ std::string Traffic() {
 }
 
 }  // namespace
+
+// A FIFO or a device given to the library's file calls is refused at once
+// as a missing file is, and the next file call is served.
+TEST_F(NelvoProgram, APipeOrADeviceIsRefusedAsAMissingFile) {
+  namespace fs = std::filesystem;
+  OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});
+  if (HasFatalFailure()) return;
+  const fs::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(xml, Traffic()));
+  // Each FIFO's writing end lets go a thread of the program held in its
+  // open once a second has passed, for the rest of the test.
+  std::vector<std::unique_ptr<qvo::test::PipeWriter>> unblock;
+  for (const char* name : {"x.tg", "x.ktr", "x.xml"}) {
+    ASSERT_EQ(::mkfifo((base_.path() / name).c_str(), 0600), 0) << name;
+    unblock.push_back(std::make_unique<qvo::test::PipeWriter>(base_.path() / name, std::chrono::seconds(1)));
+  }
+  struct Case {
+    const char* call;
+    int32_t (*function)(const char*);
+    fs::path file;
+  };
+  const Case cases[] = {
+      {"LoadTG", ardix_.load_tg, base_.path() / "x.tg"},
+      {"OpenKTR", ardix_.open_ktr, base_.path() / "x.ktr"},
+      {"LoadXML", ardix_.load_xml, base_.path() / "x.xml"},
+      {"LoadXML", ardix_.load_xml, "/dev/zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.file.string());
+    EXPECT_EQ(c.function(c.file.string().c_str()), -4);
+    // The next file call is served: the compile of a small file is queued
+    // as soon as the file thread is free, which takes moments.
+    EXPECT_EQ(Until([&] { return ardix_.load_xml(xml.string().c_str()); }, 0, std::chrono::seconds(60)), 0);
+    // No thread of the program waited a second for a writer.
+    for (const auto& writer : unblock) EXPECT_FALSE(writer->Wrote()) << "an open waited for a writer";
+  }
+}
 
 TEST_F(NelvoProgram, SavedRecordingOfPlayedTrafficHoldsTheCompiledFrames) {
   OpenAndConfigure({1800, 1800, 0, 3072000, 0, 0, 0, 0, 3300});

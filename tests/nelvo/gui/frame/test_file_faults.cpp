@@ -1,8 +1,12 @@
 // Files and commands that fail in the real program: what was there stays,
 // and the status bar's second field says what happened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -19,6 +23,7 @@
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "nelvo/backend/app/default_names.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
+#include "tests/support/pipe_writer.h"
 #include "tests/support/small_fs.h"
 
 namespace fs = std::filesystem;
@@ -519,4 +524,148 @@ TEST_F(FileFaults, ARecordingOrALiveViewEndsTheNoteOfACutTrace) {
     if (!c.live) ASSERT_TRUE(TickUntilJobDone(finished));
     ASSERT_TRUE(TickUntil([&] { return !thread->LiveView() && !thread->Recording(); }));
   }
+}
+
+// A FIFO or a device given where a file is read is refused at once as a
+// missing file is, before any job is queued: the command file answers -4
+// and the status bar says so, the File menu, the preset buttons and the
+// batch menu return at once (the batch menu reports nothing, as for a file
+// it cannot open), the shown trace keeps its rows, and the next file
+// command is served.
+TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));  // the inject command needs the unit
+  const fs::path trace = TenPings(Base("ten.ktr"));
+  ASSERT_EQ(OpenThroughCommand(trace), 0);
+  const std::string title = frame_->GetTitle().utf8_string();
+  const int mode = nelvo::canvas::AnalyzerMode.load();
+  ASSERT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+  // Each FIFO's writing end lets go any thread held in its open once a
+  // second has passed, and says so, for as long as the test runs: a FIFO
+  // that a set or a menu keeps may be read again by a later step.
+  std::map<fs::path, std::unique_ptr<qvo::test::PipeWriter>> unblock;
+  for (const char* name : {"x.tg", "x.ktr", "x.xml", "x.txt", "x.bat", "x.sdp", "x.tgp", "inject.txt"}) {
+    ASSERT_EQ(::mkfifo(Base(name).c_str(), 0600), 0) << name;
+    unblock[Base(name)] = std::make_unique<qvo::test::PipeWriter>(Base(name), std::chrono::seconds(1));
+  }
+  // The names beside /dev/zero that a compile of it would make.
+  const auto besideZero = [] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("zero.") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> zeroBefore = besideZero();
+  MyRightLabels* panel = frame_->right_labels();
+  const auto press = [&](int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(panel->FindWindow(id));
+    panel->GetEventHandler()->ProcessEvent(event);
+  };
+
+  enum class Via { kCommand, kMenu, kPreset, kInjectButton };
+  enum class Said { kNote, kNothing, kBox };
+  struct Case {
+    Via via;
+    std::string what;  // the command line's start, or the menu or preset
+    int menu;
+    fs::path file;
+    Said said;
+    const char* box = "";  // what the box says
+  };
+  const Case cases[] = {
+      {Via::kCommand, "LoadTG,019,", 0, Base("x.tg"), Said::kNote},
+      {Via::kCommand, "OpenKTR,014,", 0, Base("x.ktr"), Said::kNote},
+      {Via::kCommand, "LoadXML,020,", 0, Base("x.xml"), Said::kNote},
+      {Via::kCommand, "Inject,038,", 0, Base("x.txt"), Said::kNote},
+      {Via::kMenu, "File > Open SW trace ", kIdOpenTrace, Base("x.ktr"), Said::kNote},
+      {Via::kMenu, "File > Run Batch file ", kIdRunBatch, Base("x.bat"), Said::kNothing},
+      {Via::kMenu, "Open data profile ", nelvo::gui::kIdOpenDataProfile, Base("x.sdp"), Said::kBox,
+       "could not be read"},
+      {Via::kMenu, "Open TG presets ", nelvo::gui::kIdOpenTgPresets, Base("x.tgp"), Said::kNothing},
+      {Via::kPreset, "generator file preset ", 0, Base("x.tg"), Said::kNote},
+      {Via::kPreset, "traffic XML preset ", 0, Base("x.xml"), Said::kNote},
+      {Via::kPreset, "trace preset ", 0, Base("x.ktr"), Said::kNote},
+      {Via::kInjectButton, "Inject File button ", 0, Base("inject.txt"), Said::kBox, "is missing"},
+      // Last: on a program that compiles it, that compile never ends.
+      {Via::kCommand, "LoadXML,020,", 0, "/dev/zero", Said::kNote},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + c.file.string());
+    nelvo::SetStatusNote("");
+    prompts_.told.clear();
+    switch (c.via) {
+      case Via::kCommand: {
+        const int answer = Command(c.what + c.file.string());
+        EXPECT_EQ(answer, -4);
+        if (answer != -4 && c.file == "/dev/zero") {
+          // The compile of the device reads for ever on the file thread,
+          // which the frame joins when it goes: the suite cannot go on.
+          ADD_FAILURE() << "LoadXML of /dev/zero was taken";
+          std::fflush(nullptr);
+          std::_Exit(1);
+        }
+        break;
+      }
+      case Via::kMenu:
+        prompts_.answers = {c.file.string()};
+        Menu(c.menu);
+        break;
+      case Via::kPreset:
+        // The newest recent file is the History set's first button.
+        frame_->canvas()->AddRecentFile(c.file.string());
+        panel->SetPanelMode(nelvo::views::kPanelPresets);
+        press(MyRightLabels::kIdHistory);
+        ASSERT_EQ(panel->slot_path(0), c.file.string());
+        press(MyRightLabels::kIdPreset0);
+        break;
+      case Via::kInjectButton:
+        panel->SetPanelMode(nelvo::views::kPanelInject);
+        press(nelvo::gui::InjectPage::kIdInjectFile);
+        break;
+    }
+    frame_->status_bar()->OnTick();
+    switch (c.said) {
+      case Said::kNote:
+        EXPECT_NE(Note().find("no file " + c.file.string()), std::string::npos) << Note();
+        EXPECT_TRUE(prompts_.told.empty());
+        if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && c.via != Via::kCommand) {
+          const std::string shot = std::string(shots) + "/refused_pipe_" + c.file.extension().string().substr(1) +
+                                   (c.via == Via::kMenu ? "_menu.png" : "_preset.png");
+          frame_->Refresh();
+          nelvo::gui_test::Screenshot(frame_).SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+          MyStatusBar* bar = frame_->status_bar();
+          bar->Refresh();
+          nelvo::gui_test::Redraw(bar);
+          nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(shot + ".bar.png"), wxBITMAP_TYPE_PNG);
+        }
+        break;
+      case Said::kNothing:
+        EXPECT_EQ(Note(), "");
+        EXPECT_TRUE(prompts_.told.empty());
+        break;
+      case Said::kBox:
+        EXPECT_EQ(prompts_.told.size(), 1u);
+        for (const std::string& told : prompts_.told) EXPECT_NE(told.find(c.box), std::string::npos) << told;
+        break;
+    }
+    EXPECT_FALSE(frame_->batch().running());
+    // Nothing was queued, and the shown trace stays.
+    EXPECT_EQ(Files().Pending(), 0);
+    EXPECT_EQ(Files().CurrentJob(), 0);
+    EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), mode);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+    EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+    // The next file command is served.
+    EXPECT_EQ(OpenThroughCommand(trace), 0);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 10);
+    // No thread, the window's or the file thread, waited a second for a
+    // writer: each answer came at once, as for a missing file.
+    for (const auto& [fifo, writer] : unblock) EXPECT_FALSE(writer->Wrote()) << fifo;
+  }
+  // Nothing was made beside the device.
+  EXPECT_EQ(besideZero(), zeroBefore);
 }
