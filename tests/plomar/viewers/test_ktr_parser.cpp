@@ -37,6 +37,7 @@
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/ui/text_fit.h"
+#include "tests/support/pipe_writer.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
 
@@ -766,48 +767,6 @@ std::vector<std::vector<std::string>> ListTexts(ui::RowModel& rows) {
   return out;
 }
 
-// Opens a pipe for writing and closes it again, once a reader waits on it,
-// when the test has not ended within a bound: a reader held in its open is
-// let go (with an empty pipe) instead of holding the test for ever.
-class PipeWriter {
- public:
-  explicit PipeWriter(fs::path pipe)
-      : pipe_(std::move(pipe)), thread_([this] {
-          const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-          std::unique_lock lock(mutex_);
-          while (!done_) {
-            if (std::chrono::steady_clock::now() >= bound) {
-              const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0) {
-                ::close(fd);
-                wrote_ = true;
-              }
-            }
-            changed_.wait_for(lock, std::chrono::milliseconds(100));
-          }
-        }) {}
-  ~PipeWriter() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  bool Wrote() {
-    std::lock_guard lock(mutex_);
-    return wrote_;
-  }
-
- private:
-  fs::path pipe_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  bool wrote_ = false;
-  std::thread thread_;
-};
-
 // A trace, then files the reader refuses before it drops that trace (a first
 // record of type 7, 20 bytes, 40 bytes of zeros, a pipe, a link to a device):
 // each refusal is said at once, and the filtered list, the statistics and the
@@ -860,7 +819,7 @@ TEST_F(ParserWindow, ARefusedFileLeavesTheTraceAsItWas) {
   // hold the open (and every window) until something writes to it.
   ASSERT_EQ(::mkfifo((base_ / "pipe.ktr").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", base_ / "zero.ktr");
-  PipeWriter unblock(base_ / "pipe.ktr");
+  qvo::test::PipeWriter unblock(base_ / "pipe.ktr", std::chrono::seconds(20));
   constexpr const char* kNotRegular = " is not a regular file (a pipe, a device or a folder) and is not read.";
   const std::tuple<const char*, std::string, std::string> refused[] = {
       {"type7.ktr", std::string(1, '\x07') + std::string(60, '\0'), "Error in file load: record 1 at byte offset 0 "},
