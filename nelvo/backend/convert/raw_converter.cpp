@@ -254,16 +254,9 @@ void RawConverter::WriteTriggers(uint64_t tick) {
     std::atomic<uint64_t>* time = timing_.triggerTime[i];
     if (replayed == replay_.end() && time == nullptr) continue;
     const uint64_t at = replayed != replay_.end() ? replayed->tick : time->load();
+    // Each time taken is marked at the first record at or past it; a firing
+    // while the time is still unwritten keeps no time of its own.
     if (at == 0 || tick < at) continue;
-    // A trace marks each trigger once, at its first firing (of an armed one,
-    // the firing that started the saving): the times of later firings are
-    // taken without a mark.
-    const bool marked = std::any_of(triggersWritten_.begin(), triggersWritten_.end(),
-                                    [i](const Trigger& t) { return t.number == i; });
-    if (marked && replayed == replay_.end()) {
-      time->store(0);
-      continue;
-    }
     uint32_t ms = 0, ns = 0;
     TimeOf(at, ms, ns);
     if (writer_.IsOpen()) writer_.WriteTrigger(i + 1, ms, ns);
