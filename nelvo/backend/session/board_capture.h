@@ -67,6 +67,8 @@ void ClearLiveViewWriteFailure();
 // view; GiveUpDiskReserve hands it back.
 void KeepDiskReserve();
 void GiveUpDiskReserve();
+// How the note of a recording stopped by a full disk begins.
+inline constexpr const char* kRecordDiskFullNote = "disk full: recording stopped after ";
 // The last recording's note, empty when it had none.
 std::string RecordingNote();
 // Puts what the status bar's second field says about the last recording (a

@@ -575,8 +575,74 @@ class PagesOnASmallDisk : public PagesOnUnit {
     PagesOnUnit::SetUp();
     Call<void (*)(int)>("qvosim_SetLogging")(0);
   }
+  // Trigger 1 on writes to device 2 with "Start Recording", and endless
+  // traffic whose write to device 2 lies some 3.8 MB into the ring's second
+  // 4 MiB chunk (200,000 pings of 40 raw bytes before it; 9.6 MB of
+  // compiled image), compiled from `folder`; a recording of it until the
+  // full disk stops it, and its decode.
+  void RecordUntilTheDiskIsFull(const std::filesystem::path& folder) {
+    ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
+    const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+    const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+    const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+    const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+    ASSERT_NO_FATAL_FAILURE(CompileTraffic("<Swframe Repeat=\"200000\" rows=\"48\" cols=\"2\" StaticSync=\"177\" "
+                                           "DynamicSync=\"Valid\" >\r\n   <controlword " +
+                                               ping + " />\r\n</Swframe>\r\n" + nelvo::gui_test::Frame(write2) +
+                                               "<Loop repeat=\"infinite\" >\r\n" + nelvo::gui_test::Frame(write1) +
+                                               nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(read) +
+                                               "</Loop>\r\n",
+                                           folder));
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntil([&] { return !Board().Recording(); }));
+    ASSERT_TRUE(nelvo::RecordWriteFailed.load());
+    ASSERT_TRUE(TickUntil([&] { return Files().Pending() == 0 && Files().CurrentJob() == 0; }));
+    EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  }
+  std::string Note() { return frame_->status_bar()->GetStatusText(1).utf8_string(); }
   nelvo::gui_test::SmallDisk disk_;
 };
+
+// The traffic's files off the small disk: the trigger's chunk and its trace
+// fit, so the recording keeps the write to device 2 with its trigger record
+// right before it and ends in its end record; the note tells of the full
+// disk only.
+TEST_F(PagesOnASmallDisk, ATriggersChunkThatFitsIsKeptWhole) {
+  nelvo::gui_test::FolderOffTheBase traffic;
+  ASSERT_FALSE(traffic.path().empty());
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskIsFull(traffic.path()));
+  const TraceOutline t = ReadOutline(base_.path() / "tmp" / "grabdata.ktr");
+  ASSERT_FALSE(t.kinds.empty());
+  EXPECT_EQ(t.kinds.back(), nelvo::kKindEnd);
+  const auto trigger = std::find(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger);
+  ASSERT_NE(trigger, t.kinds.end());
+  const size_t at = static_cast<size_t>(trigger - t.kinds.begin());
+  ASSERT_LT(at + 1, t.kinds.size());
+  EXPECT_EQ(t.firstBytes[at + 1], 0x32);
+  EXPECT_EQ(t.times[at], t.times[at + 1]);
+  const size_t frames = static_cast<size_t>(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindFrame));
+  EXPECT_EQ(Note().rfind("disk full: recording stopped after " + std::to_string(frames) + " frames", 0), 0u)
+      << Note();
+  EXPECT_EQ(Note().find("before its trigger"), std::string::npos) << Note();
+}
+
+// The traffic's compiled image on the small disk as well: the trigger's
+// chunk cannot fit, the trace ends before the trigger frame, and the note
+// says so.
+TEST_F(PagesOnASmallDisk, ATriggersChunkThatCannotFitIsToldOf) {
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskIsFull(base_.path()));
+  const TraceOutline t = ReadOutline(base_.path() / "tmp" / "grabdata.ktr");
+  ASSERT_FALSE(t.kinds.empty());
+  EXPECT_EQ(t.kinds.back(), nelvo::kKindEnd);
+  EXPECT_EQ(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger), 0);
+  EXPECT_EQ(std::count(t.firstBytes.begin(), t.firstBytes.end(), 0x32), 0);
+  const size_t frames = static_cast<size_t>(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindFrame));
+  EXPECT_GT(frames, 0u);
+  const std::string said = "disk full: recording stopped after " + std::to_string(frames) + " frames, before its trigger";
+  EXPECT_EQ(Note().rfind(said, 0), 0u) << Note();
+}
 
 // Trigger 1 on writes to device 2 with "Start Recording", and pings enough
 // for the live lists to fill the disk before the write: the live lists stop
