@@ -272,6 +272,9 @@ int FileThread::RunJob(const Job& next) {
 
 int FileThread::OpenTrace(const std::filesystem::path& path) {
   SetActivity(Activity::kReadingTrace);
+  // The trace shown before goes, and what the last recording's note said
+  // of it with it.
+  EndRecordDiskFullNote();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = path;

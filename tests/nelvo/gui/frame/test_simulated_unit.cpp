@@ -14,11 +14,13 @@
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace fs = std::filesystem;
@@ -385,6 +387,18 @@ std::string ListsEnd(const fs::path& tmp) {
   return last != 0 ? "; lists end at frame " + std::to_string(last) : "; lists hold no frame";
 }
 
+// A trace of this many pings, converted from their raw records.
+bool WritePingTrace(const fs::path& trace, uint32_t frames) {
+  const fs::path raw = fs::path(trace).replace_extension(".bin");
+  std::string bytes(nelvo::kRawHeaderBytes, '\0');
+  for (uint32_t n = 1; n <= frames; ++n) {
+    uint8_t cw[6] = {0, 0, 0, 0, 0, 0};
+    bytes += nelvo::test::RawRecord(n, 310ull * n, 48, 2, nelvo::test::FrameBits(48, 2, cw, 1 + (n - 1) % 15), cw);
+  }
+  if (!platform::AtomicWrite(raw, bytes)) return false;
+  return nelvo::RawConverter::ConvertStandalone(raw, trace);
+}
+
 }  // namespace
 
 // The disk fills while a recording runs: the recording stops as STOP stops
@@ -509,6 +523,54 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   const fs::path csv = base_.path() / "messages.csv";
   EXPECT_EQ(Command("ExportMsg,018,0,0,0,1,65535,7," + csv.string()), 0);
   EXPECT_TRUE(platform::Exists(csv));
+}
+
+// A recording stopped by a full disk, and its decode's note; an open of
+// another trace then ends that note, as it ends the decode's notes of the
+// trace shown before, and the trigger status reads whole beside the bar's
+// other fields at the window's default size.
+TEST_F(ProgramOnASmallDisk, AnOpenEndsTheFullDiskNote) {
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  const fs::path tmp = base_.path() / "tmp";
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
+  MyStatusBar* bar = frame_->status_bar();
+  bar->OnTick();
+  std::string said = "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames";
+  if (Files().LastResult() == nelvo::kDecodeFilesNotWritten) said += ListsEnd(tmp);
+  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), said);
+
+  nelvo::gui_test::FolderOffTheBase other;
+  const fs::path opened = other.path() / "other.ktr";
+  ASSERT_TRUE(WritePingTrace(opened, 6000));
+  const int finished = Files().Finished();
+  ASSERT_EQ(CommandUntilDone("OpenKTR,014," + opened.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_EQ(LastListedFrame(tmp), 6000u);
+  bar->OnTick();
+  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "");
+  const wxString trigger = bar->GetStatusText(3);
+  ASSERT_TRUE(trigger.StartsWith("Trig")) << trigger;
+  bar->Refresh();
+  nelvo::gui_test::Redraw(bar);
+  wxRect field;
+  ASSERT_TRUE(bar->GetFieldRect(3, field));
+  wxString shown = trigger;
+  shown.Replace("\t", "      ");
+  EXPECT_GE(field.width, bar->GetTextExtent(shown).x + 8) << trigger;
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_after_open.png"),
+                                              wxBITMAP_TYPE_PNG);
+  }
 }
 
 // The disk fills while a live view runs: the live view stops on its first
