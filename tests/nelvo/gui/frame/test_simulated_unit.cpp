@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -399,6 +402,43 @@ bool WritePingTrace(const fs::path& trace, uint32_t frames) {
   return nelvo::RawConverter::ConvertStandalone(raw, trace);
 }
 
+// Holds job 4 of the file thread once the recording's trace is closed,
+// before its decode, until it is let go (at the latest when it goes).
+class DecodeHold {
+ public:
+  explicit DecodeHold(nelvo::FileThread& files) : files_(files) {
+    files_.SetDecodeGate([state = state_] {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->held = true;
+      state->changed.wait(lock, [&] { return state->released; });
+    });
+  }
+  DecodeHold(const DecodeHold&) = delete;
+  DecodeHold& operator=(const DecodeHold&) = delete;
+  ~DecodeHold() {
+    files_.SetDecodeGate(nullptr);
+    Release();
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->held;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+  };
+  nelvo::FileThread& files_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace
 
 // The disk fills while a recording runs: the recording stops as STOP stops
@@ -464,44 +504,43 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  // The live files fill the disk first and are emptied; the windows, not
-  // served meanwhile, have not yet stopped the recording, so its decode has
-  // not begun. Another program then takes the room the decode would need,
-  // leaving what the rest of the trace takes (136 trace bytes for the 40 of
-  // each raw record) and a megabyte more.
+  // The stop's conversion closes the trace, and the program is held before
+  // its decode: another program then takes all the room but a megabyte.
+  DecodeHold hold(Files());
   const fs::path tmp = base_.path() / "tmp";
-  ASSERT_TRUE(qvo::test::WaitUntil([&] {
-    return nelvo::RecordWriteFailed.load() && platform::FileSize(tmp / "sf.idx") == 0;
-  }));
-  const long long raw = platform::FileSize(tmp / "grabdata.bin") - static_cast<long long>(nelvo::kRawHeaderBytes);
-  const long long converted = platform::FileSize(tmp / "grabdata.ktr") / 136 * 40;
-  const long long keep = std::max(0LL, raw - converted) / 40 * 136 + (1 << 20);
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return hold.Held(); }));
+  ASSERT_TRUE(nelvo::RecordWriteFailed.load());
+  constexpr long long kRoom = 1 << 20;
   const fs::path filler = base_.path() / "filler.bin";
+  std::error_code ec;
+  const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
   {
-    std::error_code ec;
-    const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
     // Where the recording left less than that, the disk is full enough.
     std::FILE* f = platform::Open(filler, "wb");
     ASSERT_NE(f, nullptr);
     const std::vector<char> block(1 << 16, 0);
-    for (long long left = room - keep; left > 0; left -= static_cast<long long>(block.size())) {
+    for (long long left = room - kRoom; left > 0; left -= static_cast<long long>(block.size())) {
       if (std::fwrite(block.data(), 1, static_cast<size_t>(std::min<long long>(left, block.size())), f) == 0) break;
     }
-    std::fclose(f);
+    ASSERT_EQ(std::fclose(f), 0);
   }
-  MyTopLabels* top = frame_->top_labels();
+  // The room the decode finds, within a page of the file system.
+  const long long left = static_cast<long long>(fs::space(base_.path(), ec).available);
+  EXPECT_LE(std::abs(left - std::min(room, kRoom)), 8 << 10) << left;
+  hold.Release();
   ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
   ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
   EXPECT_EQ(Files().LastResult(), nelvo::kDecodeFilesNotWritten);
 
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
-  const uint32_t last = LastListedFrame(tmp);
-  ASSERT_GT(last, 0u);
-  EXPECT_LT(last, trace.frames.size());
+  // The lists end before the trace does, or hold no frame at all where the
+  // decode's other files took the room first; the note says which.
+  EXPECT_LT(LastListedFrame(tmp), trace.frames.size());
   frame_->status_bar()->OnTick();
   const wxString note = frame_->status_bar()->GetStatusText(1);
-  EXPECT_EQ(note.utf8_string(), "disk full: recording stopped after " + std::to_string(trace.frames.size()) +
-                                    " frames; lists end at frame " + std::to_string(last));
+  EXPECT_EQ(note.utf8_string(),
+            "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames" + ListsEnd(tmp));
   MyStatusBar* bar = frame_->status_bar();
   bar->Refresh();
   nelvo::gui_test::Redraw(bar);
