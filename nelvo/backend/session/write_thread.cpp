@@ -238,7 +238,8 @@ void WriteThread::CloseRecordWriteFile() {
     // stopped before the trigger.
     const TriggerConfig t = Config().Triggers();
     const bool armed = t.Trigger1Enabled != 0 || t.Trigger2Enabled != 0;
-    const bool reached = (t.Trigger1Enabled != 0 && converter_.Marked(1)) || (t.Trigger2Enabled != 0 && converter_.Marked(2));
+    const bool reached =
+        (t.Trigger1Enabled != 0 && converter_.Marked(1)) || (t.Trigger2Enabled != 0 && converter_.Marked(2));
     SetRecordingNote(kRecordDiskFullNote + std::to_string(kept) + " frames" +
                      (armed && !reached ? ", before its trigger" : ""));
   } else {

@@ -410,7 +410,8 @@ TEST_F(RawConverterBytes, TheRoomOfRecordsInHandIsExactForFramesAndNeverShort) {
   std::string samples(4500, '1');
   uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
   for (int dyn = 1; dyn <= 12; ++dyn) samples += FrameBits(48, 2, cw, dyn);
-  for (size_t at = 0; at < samples.size(); at += 777) recovered += RawRecord(9000, 20000, 0, 0, samples.substr(at, 777));
+  for (size_t at = 0; at < samples.size(); at += 777)
+    recovered += RawRecord(9000, 20000, 0, 0, samples.substr(at, 777));
   recovered += frames;
   const struct {
     const char* name;

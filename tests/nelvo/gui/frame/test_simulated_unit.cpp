@@ -495,8 +495,8 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
 
 // After a recording stopped by a full disk, the decode that follows finds
 // the disk full too: the note says both, naming the last frame the lists
-// hold, and reads whole at the window's default size; an export then writes
-// what the lists hold and answers 0.
+// hold (or that they hold none), and reads whole at the window's default
+// size; an export then writes what the lists hold and answers 0.
 TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
   ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));

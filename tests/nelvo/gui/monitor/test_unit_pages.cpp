@@ -640,7 +640,8 @@ TEST_F(PagesOnASmallDisk, ATriggersChunkThatCannotFitIsToldOf) {
   EXPECT_EQ(std::count(t.firstBytes.begin(), t.firstBytes.end(), 0x32), 0);
   const size_t frames = static_cast<size_t>(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindFrame));
   EXPECT_GT(frames, 0u);
-  const std::string said = "disk full: recording stopped after " + std::to_string(frames) + " frames, before its trigger";
+  const std::string said =
+      "disk full: recording stopped after " + std::to_string(frames) + " frames, before its trigger";
   EXPECT_EQ(Note().rfind(said, 0), 0u) << Note();
 }
 
