@@ -115,11 +115,12 @@ void BoardThread::CopyFrameChunk(bool all) {
     platform::DebugLog("Frame ring overrun: the recording lost data\n");
   }
   const bool copying = all || avail >= kMinCopy;
-  // Until the trigger is seen a copy drops what it reads, so the status is
-  // read again after the write offset: a trigger that fired after the pass's
-  // own status read is then seen before its frame, already below w, is
-  // dropped.
-  if (copying && Saving.load() == 0) TriggerStep();
+  // The status is read again after the write offset, so a trigger that
+  // fired after the pass's own status read is seen before its frame, already
+  // below w, is copied: until the trigger is seen a copy drops what it
+  // reads, and once saved the frame may be converted before the next pass
+  // posts its time, which would then be marked frames late.
+  if (copying) TriggerStep();
   if (TriggerConditionHolds()) TriggerSeen.store(1);
   if (!copying) return;
   while (avail > 0) {
