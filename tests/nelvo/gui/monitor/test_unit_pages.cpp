@@ -629,8 +629,9 @@ TEST_F(PagesOnASmallDisk, ATriggersChunkThatFitsIsKeptWhole) {
 }
 
 // The traffic's compiled image on the small disk as well: the trigger's
-// chunk cannot fit, the trace ends before the trigger frame, and the note
-// says so.
+// chunk cannot fit, the trace ends before the trigger frame (before the
+// chunk's first frame where the live files left the raw capture no room),
+// and the note says so.
 TEST_F(PagesOnASmallDisk, ATriggersChunkThatCannotFitIsToldOf) {
   ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskIsFull(base_.path()));
   const TraceOutline t = ReadOutline(base_.path() / "tmp" / "grabdata.ktr");
@@ -639,7 +640,6 @@ TEST_F(PagesOnASmallDisk, ATriggersChunkThatCannotFitIsToldOf) {
   EXPECT_EQ(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger), 0);
   EXPECT_EQ(std::count(t.firstBytes.begin(), t.firstBytes.end(), 0x32), 0);
   const size_t frames = static_cast<size_t>(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindFrame));
-  EXPECT_GT(frames, 0u);
   const std::string said =
       "disk full: recording stopped after " + std::to_string(frames) + " frames, before its trigger";
   EXPECT_EQ(Note().rfind(said, 0), 0u) << Note();
