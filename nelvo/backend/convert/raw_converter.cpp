@@ -254,16 +254,9 @@ void RawConverter::WriteTriggers(uint64_t tick) {
     std::atomic<uint64_t>* time = timing_.triggerTime[i];
     if (replayed == replay_.end() && time == nullptr) continue;
     const uint64_t at = replayed != replay_.end() ? replayed->tick : time->load();
+    // Each time taken is marked at the first record at or past it; a firing
+    // while the time is still unwritten keeps no time of its own.
     if (at == 0 || tick < at) continue;
-    // A trace marks each trigger once, at its first firing (of an armed one,
-    // the firing that started the saving): the times of later firings are
-    // taken without a mark.
-    const bool marked = std::any_of(triggersWritten_.begin(), triggersWritten_.end(),
-                                    [i](const Trigger& t) { return t.number == i; });
-    if (marked && replayed == replay_.end()) {
-      time->store(0);
-      continue;
-    }
     uint32_t ms = 0, ns = 0;
     TimeOf(at, ms, ns);
     if (writer_.IsOpen()) writer_.WriteTrigger(i + 1, ms, ns);
@@ -274,6 +267,63 @@ void RawConverter::WriteTriggers(uint64_t tick) {
     if (replayed != replay_.end()) replay_.erase(replayed);
     else time->store(0);
   }
+}
+
+namespace {
+
+// What the frame recovery can make of s samples: each frame a head and a
+// byte per sample, the first three of which a frame may share with the one
+// before; idle runs and the last frame's head as well.
+uint64_t RecoveredRoom(uint64_t s) { return s + (s / 93 + 1) * (kTraceHeadSize + 3) + 2 * kTraceHeadSize; }
+
+// Trailing one bits of a frame's first `bits` bits, the first bit on top of
+// the first 32-bit word.
+uint64_t TrailingOnes(const uint8_t* words, size_t bits) {
+  uint64_t ones = 0;
+  for (size_t b = bits; b > 0; --b, ++ones) {
+    const size_t i = b - 1;
+    if (((RawU32(words + 4 * (i / 32)) >> (31 - i % 32)) & 1) == 0) break;
+  }
+  return ones;
+}
+
+}  // namespace
+
+uint64_t TraceRoomForRawRecords(const uint8_t* data, size_t n) {
+  // A trigger may be marked at any record: a mark of each in the records in
+  // hand.
+  uint64_t room = 2 * kTraceHeadSize;
+  size_t at = 0;
+  uint64_t trailingOnes = 0;
+  while (at < n) {
+    const uint8_t* head = data + at;
+    if (n - at < kRawHeadBytes) break;
+    const size_t words = RawDataBytes(head);
+    if (words > kRawMaxData) break;
+    const uint32_t shape = RawU16(head + 12);
+    const bool frame = (shape & 0x1F) >= 2 && (shape >> 5) >= 48;
+    const size_t length = words + kRawHeadBytes + kRawTailBytes;
+    const bool whole = n - at >= length;
+    if (whole && std::memcmp(head + length - 3, kRawMarker, 3) != 0) break;
+    // Of a record cut short the tail, with its stored bit length, is to come.
+    const size_t stored = whole ? RawU16(head + words + kRawHeadBytes) : words * 8;
+    if (frame) {
+      const size_t bits = std::min<size_t>({stored, RawU16(head + 14), words * 8});
+      room += kTraceHeadSize + bits;
+      trailingOnes = whole ? TrailingOnes(head + kRawHeadBytes, bits) : bits;
+    } else {
+      const size_t k = std::min<size_t>(stored, words * 8);
+      room += kTraceHeadSize + (k + 7) / 8 + RecoveredRoom(trailingOnes + k);
+      trailingOnes = 0;
+    }
+    at += std::min(length, n - at);
+  }
+  return room + (n - at) * kMaxTraceBytesPerRawByte;
+}
+
+bool RawConverter::Marked(uint32_t triggerNumber) const {
+  return std::any_of(triggersWritten_.begin(), triggersWritten_.end(),
+                     [triggerNumber](const Trigger& t) { return t.number + 1 == triggerNumber; });
 }
 
 void RawConverter::WriteKeptTrigger(uint32_t triggerNumber, uint32_t timeMs, uint32_t timeNs) {

@@ -39,6 +39,15 @@ inline uint64_t TraceRoomForRaw(uint64_t rawPending, uint64_t rawConverted, uint
   return static_cast<uint64_t>(static_cast<long double>(rawPending) * perByte) + 1;
 }
 
+// The most trace bytes the raw bytes in hand, from a record's start, become,
+// counted from their records: a frame record becomes a head and a byte per
+// bit, exactly; an unframed record at the most its bits can become (its own
+// record, and the frames and idles recovered from its samples and the
+// trailing ones of the frame before); a record cut short at the most its
+// head allows; from a record that is not one on, the bytes count at the
+// worst rate. Two trigger records are counted as well.
+uint64_t TraceRoomForRawRecords(const uint8_t* data, size_t n);
+
 class RawConverter {
  public:
   explicit RawConverter(CaptureTiming timing = {});
@@ -79,6 +88,8 @@ class RawConverter {
     uint64_t idleScanned = 0;  // samples read while looking for idle runs
   };
   const Stats& stats() const { return stats_; }
+  // A trigger record of trigger 1 or 2 was written since Open.
+  bool Marked(uint32_t triggerNumber) const;
 
   // Stand-alone raw capture file: every record converted in one pass,
   // without frame recovery, status bit 7 kept. False when a file cannot be

@@ -115,11 +115,12 @@ void BoardThread::CopyFrameChunk(bool all) {
     platform::DebugLog("Frame ring overrun: the recording lost data\n");
   }
   const bool copying = all || avail >= kMinCopy;
-  // Until the trigger is seen a copy drops what it reads, so the status is
-  // read again after the write offset: a trigger that fired after the pass's
-  // own status read is then seen before its frame, already below w, is
-  // dropped.
-  if (copying && Saving.load() == 0) TriggerStep();
+  // The status is read again after the write offset, so a trigger that
+  // fired after the pass's own status read is seen before its frame, already
+  // below w, is copied: until the trigger is seen a copy drops what it
+  // reads, and once saved the frame may be converted before the next pass
+  // posts its time, which would then be marked frames late.
+  if (copying) TriggerStep();
   if (TriggerConditionHolds()) TriggerSeen.store(1);
   if (!copying) return;
   while (avail > 0) {
@@ -164,7 +165,7 @@ void BoardThread::TakeFrameBytes(const uint8_t* data, size_t n) {
   }
 }
 
-size_t BoardThread::RawBytesThatFit(size_t n) {
+size_t BoardThread::RawBytesThatFit(const uint8_t* data, size_t n) {
   std::error_code ec;
   const std::filesystem::space_info room = std::filesystem::space(RecordFilePath().parent_path(), ec);
   if (ec) return n;
@@ -177,11 +178,18 @@ size_t BoardThread::RawBytesThatFit(size_t n) {
   const uint64_t unflushed = ec ? done.traceBytes : done.traceBytes - std::min<uint64_t>(done.traceBytes, traceOnDisk);
   const uint64_t end = std::max<uint64_t>(FullReadIdx.load(), done.rawOffset);
   const uint64_t converted = done.rawOffset - kRawHeaderBytes;
-  // The raw bytes and the trace of all that is not converted yet.
-  auto needs = [&](uint64_t m) {
-    return m + TraceRoomForRaw(end + m - done.rawOffset, converted, done.traceBytes) + unflushed +
-           kRecordRoomMarginBytes;
+  // Before anything is converted the file's first bytes, in hand, are
+  // counted by their records: the rate of the worst frame shape would keep
+  // out a trigger's chunk whose trace fits.
+  const bool firstBytes = converted == 0 && FullReadIdx.load() == 0;
+  auto trace = [&](uint64_t m) {
+    if (!firstBytes) return TraceRoomForRaw(end + m - done.rawOffset, converted, done.traceBytes);
+    // The file's leading bytes, then its first record.
+    const size_t records = static_cast<size_t>(m) - std::min<size_t>(static_cast<size_t>(m), kRawHeaderBytes);
+    return TraceRoomForRawRecords(data + (m - records), records);
   };
+  // The raw bytes and the trace of all that is not converted yet.
+  auto needs = [&](uint64_t m) { return m + trace(m) + unflushed + kRecordRoomMarginBytes; };
   if (needs(n) <= free) return n;
   size_t fits = 0;
   for (size_t step = size_t{1} << 31; step > 0; step >>= 1) {
@@ -194,7 +202,7 @@ size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
   size_t written = 0;
   bool ok = false;
   // The disk counts as full short of the room the trace still needs.
-  const size_t fits = RawBytesThatFit(n);
+  const size_t fits = RawBytesThatFit(data, n);
   if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
     // Unbuffered: what fwrite reports is what reached the file.
     std::setvbuf(f, nullptr, _IONBF, 0);

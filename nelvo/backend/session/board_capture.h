@@ -67,12 +67,17 @@ void ClearLiveViewWriteFailure();
 // view; GiveUpDiskReserve hands it back.
 void KeepDiskReserve();
 void GiveUpDiskReserve();
+// How the note of a recording stopped by a full disk begins.
+inline constexpr const char* kRecordDiskFullNote = "disk full: recording stopped after ";
 // The last recording's note, empty when it had none.
 std::string RecordingNote();
 // Puts what the status bar's second field says about the last recording (a
 // disk that filled, one recovered at start) into the status note; empty
 // takes an earlier recording's note back. Thread safe.
 void SetRecordingNote(const std::string& text);
+// An open of a trace: a note of the last recording stopped by a full disk
+// no longer speaks of the trace shown, and goes. Thread safe.
+void EndRecordDiskFullNote();
 
 // lv.bin of a recording whose live decode stopped while it waited for its
 // trigger: nothing reads it from then on, so it is emptied and not written

@@ -89,6 +89,13 @@ void SetRecordingNote(const std::string& text) {
   note = text;
 }
 
+void EndRecordDiskFullNote() {
+  std::lock_guard<std::mutex> lock(noteMutex);
+  if (note.rfind(kRecordDiskFullNote, 0) != 0) return;
+  if (StatusNote() == note) SetStatusNote("");
+  note.clear();
+}
+
 namespace {
 std::mutex liveFileMutex;
 bool liveFileStopped = false;

@@ -144,9 +144,9 @@ class BoardThread {
   // Appends to grabdata.bin; the bytes that reached it. A failed write is
   // noted (NoteRecordWriteFailure).
   size_t AppendChunk(const uint8_t* data, size_t n);
-  // Of n more raw bytes, how many the disk takes with the trace that all
-  // raw bytes not converted yet still need.
-  size_t RawBytesThatFit(size_t n);
+  // Of the n raw bytes at data, to be appended, how many the disk takes with
+  // the trace that all raw bytes not converted yet still need.
+  size_t RawBytesThatFit(const uint8_t* data, size_t n);
   // Starts the saved recording at the first record boundary of the ring
   // chunk in which the trigger was seen (held_), counting what it wrote.
   // False while the held bytes hold no whole record yet.

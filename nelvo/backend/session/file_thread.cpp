@@ -270,8 +270,16 @@ int FileThread::RunJob(const Job& next) {
   return result;
 }
 
+void FileThread::SetDecodeGate(std::function<void()> gate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  decodeGate_ = std::move(gate);
+}
+
 int FileThread::OpenTrace(const std::filesystem::path& path) {
   SetActivity(Activity::kReadingTrace);
+  // The trace shown before goes, and what the last recording's note said
+  // of it with it.
+  EndRecordDiskFullNote();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tracePath_ = path;
@@ -321,6 +329,12 @@ int FileThread::ConvertRecording() {
   SetActivity(Activity::kDecoding);
   const std::filesystem::path trace = TakeRecordTrace();
   for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
+  std::function<void()> gate;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gate = decodeGate_;
+  }
+  if (gate) gate();
   // The abort flag is cleared by the loop when this job ends.
   const int result = DecodeRecordTrace(trace);
   // A trace cut by a full disk: the disk is the news, not the cut. A decode

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -100,6 +101,9 @@ class FileThread {
 
   // How long job 4 waits for the recording to be closed (100 ms steps).
   void SetCloseWaitSteps(int steps) { closeWaitSteps_ = steps; }
+  // Run by job 4 once the recording's trace is closed, before its decode:
+  // a test holds the thread there while it looks at the disk.
+  void SetDecodeGate(std::function<void()> gate);
   // Longest idle sleep: ExitRequest, set without a wake-up, is seen this soon.
   static constexpr int kIdleWaitMs = 10000;
 
@@ -142,6 +146,7 @@ class FileThread {
   bool currentAborted_ = false;
   std::filesystem::path tracePath_;
   int closeWaitSteps_ = 1000;
+  std::function<void()> decodeGate_;  // under mutex_
   CompilerHost* compilerHost_ = nullptr;
 };
 

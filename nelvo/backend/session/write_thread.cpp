@@ -9,6 +9,7 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
 #include "platform/files.h"
@@ -233,7 +234,14 @@ void WriteThread::CloseRecordWriteFile() {
   if (RecordWriteFailed.load()) {
     const int64_t kept = CountTraceFrames(RecordTracePath());
     RecordFramesKept.store(kept);
-    SetRecordingNote("disk full: recording stopped after " + std::to_string(kept) + " frames");
+    // A recording that waited for an armed trigger and never marked it
+    // stopped before the trigger.
+    const TriggerConfig t = Config().Triggers();
+    const bool armed = t.Trigger1Enabled != 0 || t.Trigger2Enabled != 0;
+    const bool reached =
+        (t.Trigger1Enabled != 0 && converter_.Marked(1)) || (t.Trigger2Enabled != 0 && converter_.Marked(2));
+    SetRecordingNote(kRecordDiskFullNote + std::to_string(kept) + " frames" +
+                     (armed && !reached ? ", before its trigger" : ""));
   } else {
     platform::Remove(RecordReservePath());
   }

@@ -53,6 +53,7 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
 
   nelvo::SetDefaultNames();
   ReadSettings();
+  std::vector<std::filesystem::path> convert;
   {
     // What a killed run left: its recording is kept, its save leftovers go.
     const auto tmp = platform::Folder("tmp");
@@ -60,7 +61,7 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
     // Kept captures whose conversion a kill, a close or a full disk cut
     // short are converted again; so is the one just kept, unless its trace
     // is whole (a run killed during the decode after its stop).
-    const std::vector<std::filesystem::path> convert = nelvo::temp_files::RecoveredToConvertAgain(tmp);
+    convert = nelvo::temp_files::RecoveredToConvertAgain(tmp);
     // The note speaks of the run just ended first; each conversion then says
     // how it went.
     std::string note;
@@ -75,10 +76,11 @@ MyCanvas::MyCanvas(wxWindow* parent, nelvo::gui::ModeStrip* top, nelvo::gui::Rec
       if (note.empty()) note = again;
     }
     if (!note.empty()) nelvo::SetRecordingNote(note);
-    for (const auto& raw : convert) backend_->PostFileJob(nelvo::kFileJobConvertRecovered, raw.string());
     platform::RemoveStaleSaveFiles(tmp);
   }
   ClearTempFiles();
+  // The conversions measure their room once the killed run's lists are gone.
+  for (const auto& raw : convert) backend_->PostFileJob(nelvo::kFileJobConvertRecovered, raw.string());
 
   Bind(wxEVT_PAINT, &MyCanvas::OnPaint, this);
   // The canvas itself takes the keys (see OnMouse).

@@ -395,6 +395,49 @@ class RawConverterBytes : public RawConverterTest {
   }
 };
 
+// The room counted from the raw records in hand, before any is converted:
+// a capture of frames takes exactly that (beside its end record, with room
+// for a mark of each trigger), one with unframed bits, recovered frames and
+// damaged records never more.
+TEST_F(RawConverterBytes, TheRoomOfRecordsInHandIsExactForFramesAndNeverShort) {
+  std::string frames;
+  for (uint32_t id = 0; id < 300; ++id) {
+    uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+    const uint32_t rows = id % 3 == 0 ? 64 : 48, cols = id % 3 == 0 ? 8 : 2;
+    frames += RawRecord(id, 40ull * id, rows, cols, FrameBits(rows, cols, cw, 1 + id % 15), cw);
+  }
+  std::string recovered = frames;
+  std::string samples(4500, '1');
+  uint8_t cw[6] = {0x31, 0, 0, 0, 0, 0};
+  for (int dyn = 1; dyn <= 12; ++dyn) samples += FrameBits(48, 2, cw, dyn);
+  for (size_t at = 0; at < samples.size(); at += 777)
+    recovered += RawRecord(9000, 20000, 0, 0, samples.substr(at, 777));
+  recovered += frames;
+  const struct {
+    const char* name;
+    std::string records;
+    bool exact;
+  } cases[] = {
+      {"frames", frames, true},
+      {"unframed bits and recovered frames", recovered, false},
+      {"damaged records", Capture(60'000), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted converted = Convert(c.records);
+    if (!c.exact) EXPECT_GT(converted.stats.recovered, 0u);
+    const long long trace = platform::FileSize(TracePath()) - static_cast<long long>(kTraceHeadSize);
+    const uint64_t room =
+        TraceRoomForRawRecords(reinterpret_cast<const uint8_t*>(c.records.data()), c.records.size()) -
+        2 * kTraceHeadSize;
+    if (c.exact) {
+      EXPECT_EQ(room, static_cast<uint64_t>(trace));
+    } else {
+      EXPECT_GE(room, static_cast<uint64_t>(trace));
+    }
+  }
+}
+
 TEST_F(RawConverterBytes, EveryPathWritesTheKnownTrace) {
   const long complete = WriteCapture(Capture(60'000));
   const std::string want = "240260 16184ee48f256f0a68c52a7e06bb1865d401d979e465b723454d87a5b444ecc6";

@@ -77,6 +77,26 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+// A folder of its own off the base folder's disk, removed with what it
+// holds when it goes.
+class FolderOffTheBase {
+ public:
+  FolderOffTheBase() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvo_off_base_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  FolderOffTheBase(const FolderOffTheBase&) = delete;
+  FolderOffTheBase& operator=(const FolderOffTheBase&) = delete;
+  ~FolderOffTheBase() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class SimulatedUnit : public ::testing::Test {
  protected:
   void SetUp() override {

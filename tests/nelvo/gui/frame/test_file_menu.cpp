@@ -413,9 +413,10 @@ namespace {
 class RecoveredRecordingOnASmallDisk : public RecoveredRecording {
  protected:
   bool MountTmp() override {
-    disk_ = std::make_unique<qvo::test::SmallFileSystem>(base_.path() / "tmp", "1200k");
+    disk_ = std::make_unique<qvo::test::SmallFileSystem>(base_.path() / "tmp", DiskSize());
     return disk_->ok();
   }
+  virtual std::string DiskSize() const { return "1200k"; }
   void TearDown() override {
     RecoveredRecording::TearDown();
     disk_.reset();
@@ -569,6 +570,41 @@ TEST_F(RecoveredRecordingCutInItsConversion, IsConvertedAgainWithItsTrigger) {
   MenuAndWait(kIdOpenTrace);
   EXPECT_EQ(Files().LastResult(), 0);
   EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), kFrames);
+}
+
+namespace {
+
+// The leftovers on a disk with room for the capture and its whole trace
+// once the killed run's lists, which take most of it, are cleared.
+class RecoveredRecordingBesideItsLists : public RecoveredRecordingOnASmallDisk {
+ protected:
+  std::string DiskSize() const override { return "6m"; }
+  void Leave(const fs::path& tmp) override {
+    for (const char* list : {"sf.idx", "global.idx"}) {
+      ASSERT_TRUE(platform::AtomicWrite(tmp / list, std::string(2u << 20, 'i')));
+    }
+    std::error_code ec;
+    // The 2.7 MB the trace takes are not free beside the lists.
+    ASSERT_LT(fs::space(tmp, ec).available, 2700000u);
+  }
+};
+
+}  // namespace
+
+// The start clears the killed run's lists before the conversion measures
+// its room: the capture is converted at once.
+TEST_F(RecoveredRecordingBesideItsLists, IsConvertedAtOnce) {
+  const std::vector<fs::path> trace = Kept(".ktr");
+  ASSERT_EQ(trace.size(), 1u);
+  const std::string note =
+      "interrupted recording converted into " + trace[0].filename().string() + " (20000 frames)";
+  ASSERT_TRUE(TickUntil([&] { return Note() == note || Note().find("not converted") != std::string::npos; }))
+      << Note();
+  EXPECT_EQ(Note(), note);
+  EXPECT_FALSE(platform::Exists(base_.path() / "tmp" / "sf.idx"));
+  const std::vector<nelvo::TraceRecordHead> heads = Heads(trace[0]);
+  ASSERT_FALSE(heads.empty());
+  EXPECT_EQ(heads.back().kind, nelvo::kKindEnd);
 }
 
 namespace {

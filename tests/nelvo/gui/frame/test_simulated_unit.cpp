@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,11 +17,13 @@
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace fs = std::filesystem;
@@ -385,6 +390,55 @@ std::string ListsEnd(const fs::path& tmp) {
   return last != 0 ? "; lists end at frame " + std::to_string(last) : "; lists hold no frame";
 }
 
+// A trace of this many pings, converted from their raw records.
+bool WritePingTrace(const fs::path& trace, uint32_t frames) {
+  const fs::path raw = fs::path(trace).replace_extension(".bin");
+  std::string bytes(nelvo::kRawHeaderBytes, '\0');
+  for (uint32_t n = 1; n <= frames; ++n) {
+    uint8_t cw[6] = {0, 0, 0, 0, 0, 0};
+    bytes += nelvo::test::RawRecord(n, 310ull * n, 48, 2, nelvo::test::FrameBits(48, 2, cw, 1 + (n - 1) % 15), cw);
+  }
+  if (!platform::AtomicWrite(raw, bytes)) return false;
+  return nelvo::RawConverter::ConvertStandalone(raw, trace);
+}
+
+// Holds job 4 of the file thread once the recording's trace is closed,
+// before its decode, until it is let go (at the latest when it goes).
+class DecodeHold {
+ public:
+  explicit DecodeHold(nelvo::FileThread& files) : files_(files) {
+    files_.SetDecodeGate([state = state_] {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->held = true;
+      state->changed.wait(lock, [&] { return state->released; });
+    });
+  }
+  DecodeHold(const DecodeHold&) = delete;
+  DecodeHold& operator=(const DecodeHold&) = delete;
+  ~DecodeHold() {
+    files_.SetDecodeGate(nullptr);
+    Release();
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->held;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+  };
+  nelvo::FileThread& files_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace
 
 // The disk fills while a recording runs: the recording stops as STOP stops
@@ -441,8 +495,8 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
 
 // After a recording stopped by a full disk, the decode that follows finds
 // the disk full too: the note says both, naming the last frame the lists
-// hold, and reads whole at the window's default size; an export then writes
-// what the lists hold and answers 0.
+// hold (or that they hold none), and reads whole at the window's default
+// size; an export then writes what the lists hold and answers 0.
 TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
   ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
@@ -450,44 +504,43 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
   ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  // The live files fill the disk first and are emptied; the windows, not
-  // served meanwhile, have not yet stopped the recording, so its decode has
-  // not begun. Another program then takes the room the decode would need,
-  // leaving what the rest of the trace takes (136 trace bytes for the 40 of
-  // each raw record) and a megabyte more.
+  // The stop's conversion closes the trace, and the program is held before
+  // its decode: another program then takes all the room but a megabyte.
+  DecodeHold hold(Files());
   const fs::path tmp = base_.path() / "tmp";
-  ASSERT_TRUE(qvo::test::WaitUntil([&] {
-    return nelvo::RecordWriteFailed.load() && platform::FileSize(tmp / "sf.idx") == 0;
-  }));
-  const long long raw = platform::FileSize(tmp / "grabdata.bin") - static_cast<long long>(nelvo::kRawHeaderBytes);
-  const long long converted = platform::FileSize(tmp / "grabdata.ktr") / 136 * 40;
-  const long long keep = std::max(0LL, raw - converted) / 40 * 136 + (1 << 20);
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return hold.Held(); }));
+  ASSERT_TRUE(nelvo::RecordWriteFailed.load());
+  constexpr long long kRoom = 1 << 20;
   const fs::path filler = base_.path() / "filler.bin";
+  std::error_code ec;
+  const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
   {
-    std::error_code ec;
-    const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
     // Where the recording left less than that, the disk is full enough.
     std::FILE* f = platform::Open(filler, "wb");
     ASSERT_NE(f, nullptr);
     const std::vector<char> block(1 << 16, 0);
-    for (long long left = room - keep; left > 0; left -= static_cast<long long>(block.size())) {
+    for (long long left = room - kRoom; left > 0; left -= static_cast<long long>(block.size())) {
       if (std::fwrite(block.data(), 1, static_cast<size_t>(std::min<long long>(left, block.size())), f) == 0) break;
     }
-    std::fclose(f);
+    ASSERT_EQ(std::fclose(f), 0);
   }
-  MyTopLabels* top = frame_->top_labels();
+  // The room the decode finds, within a page of the file system.
+  const long long left = static_cast<long long>(fs::space(base_.path(), ec).available);
+  EXPECT_LE(std::abs(left - std::min(room, kRoom)), 8 << 10) << left;
+  hold.Release();
   ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
   ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
   EXPECT_EQ(Files().LastResult(), nelvo::kDecodeFilesNotWritten);
 
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
-  const uint32_t last = LastListedFrame(tmp);
-  ASSERT_GT(last, 0u);
-  EXPECT_LT(last, trace.frames.size());
+  // The lists end before the trace does, or hold no frame at all where the
+  // decode's other files took the room first; the note says which.
+  EXPECT_LT(LastListedFrame(tmp), trace.frames.size());
   frame_->status_bar()->OnTick();
   const wxString note = frame_->status_bar()->GetStatusText(1);
-  EXPECT_EQ(note.utf8_string(), "disk full: recording stopped after " + std::to_string(trace.frames.size()) +
-                                    " frames; lists end at frame " + std::to_string(last));
+  EXPECT_EQ(note.utf8_string(),
+            "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames" + ListsEnd(tmp));
   MyStatusBar* bar = frame_->status_bar();
   bar->Refresh();
   nelvo::gui_test::Redraw(bar);
@@ -509,6 +562,54 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   const fs::path csv = base_.path() / "messages.csv";
   EXPECT_EQ(Command("ExportMsg,018,0,0,0,1,65535,7," + csv.string()), 0);
   EXPECT_TRUE(platform::Exists(csv));
+}
+
+// A recording stopped by a full disk, and its decode's note; an open of
+// another trace then ends that note, as it ends the decode's notes of the
+// trace shown before, and the trigger status reads whole beside the bar's
+// other fields at the window's default size.
+TEST_F(ProgramOnASmallDisk, AnOpenEndsTheFullDiskNote) {
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  MyTopLabels* top = frame_->top_labels();
+  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  const fs::path tmp = base_.path() / "tmp";
+  const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
+  MyStatusBar* bar = frame_->status_bar();
+  bar->OnTick();
+  std::string said = "disk full: recording stopped after " + std::to_string(trace.frames.size()) + " frames";
+  if (Files().LastResult() == nelvo::kDecodeFilesNotWritten) said += ListsEnd(tmp);
+  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), said);
+
+  nelvo::gui_test::FolderOffTheBase other;
+  const fs::path opened = other.path() / "other.ktr";
+  ASSERT_TRUE(WritePingTrace(opened, 6000));
+  const int finished = Files().Finished();
+  ASSERT_EQ(CommandUntilDone("OpenKTR,014," + opened.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_EQ(LastListedFrame(tmp), 6000u);
+  bar->OnTick();
+  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "");
+  const wxString trigger = bar->GetStatusText(3);
+  ASSERT_TRUE(trigger.StartsWith("Trig")) << trigger;
+  bar->Refresh();
+  nelvo::gui_test::Redraw(bar);
+  wxRect field;
+  ASSERT_TRUE(bar->GetFieldRect(3, field));
+  wxString shown = trigger;
+  shown.Replace("\t", "      ");
+  EXPECT_GE(field.width, bar->GetTextExtent(shown).x + 8) << trigger;
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_after_open.png"),
+                                              wxBITMAP_TYPE_PNG);
+  }
 }
 
 // The disk fills while a live view runs: the live view stops on its first

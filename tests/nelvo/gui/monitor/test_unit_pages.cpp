@@ -345,19 +345,21 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
     return pic[3];
   }
   nelvo::BoardThread& Board() { return *frame_->canvas()->backend().board_thread(); }
-  // Trigger 1 on writes to device 2 with "Start Recording", on the trigger
-  // page.
-  void ArmTrigger1OnDevice2Writes() {
+  // Trigger 1 on writes to device 2 on the trigger page, with "Start
+  // Recording" or with its output pulse alone.
+  void ArmTrigger1OnDevice2Writes(bool startRecording = true) {
     panel_->SelectItem(views::kItemTrigger);
     nelvo::gui_test::Redraw(panel_);
-    UnitPagesClick(panel_, 9183);
+    if (panel_->controls(9183)[0]->GetBackgroundColour() != wxColour(200, 200, 100)) UnitPagesClick(panel_, 9183);
     Check(panel_, 9253, true);
-    Check(panel_, 9254, true);
-    ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, 1);
+    Check(panel_, 9254, startRecording);
+    ASSERT_EQ(nelvo::Config().Triggers().Trigger1Enabled, startRecording ? 1 : 0);
+    ASSERT_EQ(nelvo::Config().Triggers().Filter1 & 0xFFFF, 4u);
   }
-  // Compiles traffic of 3.072 MHz with this body for the generator.
-  void CompileTraffic(const std::string& body) {
-    const std::filesystem::path xml = base_.path() / "traffic.xml";
+  // Compiles traffic of 3.072 MHz with this body for the generator, its
+  // file in `folder` (the base folder when empty).
+  void CompileTraffic(const std::string& body, const std::filesystem::path& folder = {}) {
+    const std::filesystem::path xml = (folder.empty() ? base_.path() : folder) / "traffic.xml";
     ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n"
                                            "<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
                                                body + "</Generate>\r\n"));
@@ -370,9 +372,10 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
 };
 
 // A trace's record kinds and, for each record, the first control-word byte
-// of a frame (0 for other records).
+// of a frame (0 for other records) and its time in nanoseconds.
 struct TraceOutline {
   std::vector<uint8_t> kinds, firstBytes;
+  std::vector<uint64_t> times;
 };
 TraceOutline ReadOutline(const std::filesystem::path& path) {
   TraceOutline out;
@@ -381,6 +384,7 @@ TraceOutline ReadOutline(const std::filesystem::path& path) {
   nelvo::TraceRecord record;
   while (reader.Next(record) == nelvo::TraceReadStatus::kRecord) {
     out.kinds.push_back(record.head.kind);
+    out.times.push_back(uint64_t{record.head.timeMs} * 1000000u + record.head.timeNs);
     uint8_t cw0 = 0;
     if (record.head.kind == nelvo::kKindFrame && record.payload.size() >= 96) {
       for (int r = 0; r < 8; ++r) cw0 = static_cast<uint8_t>(cw0 | ((record.payload[r * 2] & 1) << (7 - r)));
@@ -441,11 +445,26 @@ TEST_F(PagesOnUnit, TriggerOnADeviceWriteStartsTheRecordingThere) {
   EXPECT_EQ(firstBytes[6] >> 4, 0);
 }
 
-// Trigger 1 on writes to device 2, and traffic in which it fires again and
-// again while the recording saves: the trace marks the trigger once, right
-// before the write that fired it first and started the saving, whether the
-// later writes come every 1,000 frames or only a few.
-TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
+// Every trigger record stands right before a write to device 2 and carries
+// that write's time.
+void ExpectEachMarkBeforeItsWrite(const TraceOutline& t) {
+  for (size_t i = 0; i < t.kinds.size(); ++i) {
+    if (t.kinds[i] != nelvo::kKindTrigger) continue;
+    ASSERT_LT(i + 1, t.kinds.size()) << i;
+    EXPECT_EQ(t.kinds[i + 1], nelvo::kKindFrame) << i;
+    EXPECT_EQ(t.firstBytes[i + 1], 0x32) << i;
+    EXPECT_EQ(t.times[i], t.times[i + 1]) << i;
+  }
+}
+
+// Trigger 1 on writes to device 2 with "Start Recording", and traffic in
+// which it fires again and again while the recording saves: the first
+// trigger record stands right before the write that fired it first and
+// started the saving, every later one right before the write whose time the
+// conversion took. Of a few writes close together, the later ones fire
+// while the first time is still unwritten (the conversion lags): one time is
+// kept per trigger, and they are not marked.
+TEST_F(PagesOnUnit, ATriggerThatFiresAgainIsMarkedWhereItsTimeIsTaken) {
   ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
 
   const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
@@ -459,14 +478,16 @@ TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
     const char* name;
     std::string body;
     size_t framesBefore;  // frames before the first write to device 2
+    bool oneMark;         // the later firings come before the first is written
   } cases[] = {
       {"a write every 1,000 frames",
-       "<Loop repeat=\"30\" >\r\n" + pings(999) + nelvo::gui_test::Frame(write2) + "</Loop>\r\n" + pings(100), 999},
+       "<Loop repeat=\"30\" >\r\n" + pings(999) + nelvo::gui_test::Frame(write2) + "</Loop>\r\n" + pings(100), 999,
+       false},
       {"a few writes",
        nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write1) +
            nelvo::gui_test::Frame(write1) + nelvo::gui_test::Frame(write2) + pings(200) +
            nelvo::gui_test::Frame(write2) + pings(200) + nelvo::gui_test::Frame(write2) + pings(100),
-       4},
+       4, true},
   };
   const std::filesystem::path tmp = base_.path() / "tmp";
   for (const auto& c : cases) {
@@ -485,17 +506,63 @@ TEST_F(PagesOnUnit, ATriggerThatFiresAgainKeepsItsMarkAtTheFirstFiring) {
              Files().CurrentJob() == 0;
     }));
 
-    const auto [kinds, firstBytes] = ReadOutline(tmp / "grabdata.ktr");
-    ASSERT_FALSE(kinds.empty());
-    EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), nelvo::kKindTrigger), 1);
-    const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
-    const auto firstWrite2 = std::find(firstBytes.begin(), firstBytes.end(), 0x32);
-    ASSERT_NE(trigger, kinds.end());
-    ASSERT_NE(firstWrite2, firstBytes.end());
-    // The trigger stands right before the first write to device 2.
-    EXPECT_EQ(trigger - kinds.begin() + 1, firstWrite2 - firstBytes.begin());
-    EXPECT_EQ(static_cast<size_t>(std::count(kinds.begin(), trigger, nelvo::kKindFrame)), c.framesBefore);
+    const TraceOutline t = ReadOutline(tmp / "grabdata.ktr");
+    ASSERT_FALSE(t.kinds.empty());
+    EXPECT_EQ(t.kinds.back(), nelvo::kKindEnd);
+    const auto trigger = std::find(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger);
+    const auto firstWrite2 = std::find(t.firstBytes.begin(), t.firstBytes.end(), 0x32);
+    ASSERT_NE(trigger, t.kinds.end());
+    ASSERT_NE(firstWrite2, t.firstBytes.end());
+    // The first trigger record stands right before the first write to device 2.
+    EXPECT_EQ(trigger - t.kinds.begin() + 1, firstWrite2 - t.firstBytes.begin());
+    EXPECT_EQ(static_cast<size_t>(std::count(t.kinds.begin(), trigger, nelvo::kKindFrame)), c.framesBefore);
+    ExpectEachMarkBeforeItsWrite(t);
+    if (c.oneMark) {
+      EXPECT_EQ(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger), 1);
+    }
+  }
+}
+
+// Trigger 1 on writes to device 2, and eight plays of one such write and
+// 3,000 pings, each once the conversion has taken the time of the one
+// before (the board copies the ring 64 KiB at a time, so a play of fewer
+// frames would stay in it): the trace marks all eight firings, each right
+// before its write and with its time, whether the trigger only pulses its
+// output during a plain recording or starts the recording's saving.
+TEST_F(PagesOnUnit, EveryTriggerTimeTakenIsMarkedAtItsWrite) {
+  const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+  ASSERT_NO_FATAL_FAILURE(CompileTraffic(nelvo::gui_test::Frame(write2) + "<Loop repeat=\"3000\" >\r\n" +
+                                         nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"") + "</Loop>\r\n"));
+  const std::filesystem::path tmp = base_.path() / "tmp";
+  for (const bool startRecording : {false, true}) {
+    SCOPED_TRACE(startRecording ? "REC @ TRIG" : "a plain REC");
+    ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes(startRecording));
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+    for (int play = 0; play < 8; ++play) {
+      SCOPED_TRACE(play);
+      const uint32_t fired = nelvo::Trigger1Count.load();
+      ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+      // Its write fired the trigger, the conversion took the time, and the
+      // status bar has shown the play's end.
+      ASSERT_TRUE(TickUntil([&] {
+        return nelvo::Trigger1Count.load() != fired && nelvo::Trigger1Time.load() == 0 &&
+               nelvo::GeneratorPlaying.load() == 0;
+      }));
+    }
+    const int decoded = Files().Finished();
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    ASSERT_TRUE(TickUntil([&] {
+      return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 &&
+             Files().CurrentJob() == 0;
+    }));
+
+    const TraceOutline t = ReadOutline(tmp / "grabdata.ktr");
+    ASSERT_FALSE(t.kinds.empty());
+    EXPECT_EQ(t.kinds.back(), nelvo::kKindEnd);
+    EXPECT_EQ(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger), 8);
+    EXPECT_EQ(std::count(t.firstBytes.begin(), t.firstBytes.end(), 0x32), 8);
+    ExpectEachMarkBeforeItsWrite(t);
   }
 }
 
@@ -508,8 +575,75 @@ class PagesOnASmallDisk : public PagesOnUnit {
     PagesOnUnit::SetUp();
     Call<void (*)(int)>("qvosim_SetLogging")(0);
   }
+  // Trigger 1 on writes to device 2 with "Start Recording", and endless
+  // traffic whose write to device 2 lies some 3.8 MB into the ring's second
+  // 4 MiB chunk (200,000 pings of 40 raw bytes before it; 9.6 MB of
+  // compiled image), compiled from `folder`; a recording of it until the
+  // full disk stops it, and its decode.
+  void RecordUntilTheDiskIsFull(const std::filesystem::path& folder) {
+    ASSERT_NO_FATAL_FAILURE(ArmTrigger1OnDevice2Writes());
+    const std::string write1 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x11\"";
+    const std::string write2 = "opcode=\"write\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x22\"";
+    const std::string read = "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0020\" Data=\"0x00\"";
+    const std::string ping = "opcode=\"ping\" ssp=\"1\"";
+    ASSERT_NO_FATAL_FAILURE(CompileTraffic("<Swframe Repeat=\"200000\" rows=\"48\" cols=\"2\" StaticSync=\"177\" "
+                                           "DynamicSync=\"Valid\" >\r\n   <controlword " +
+                                               ping + " />\r\n</Swframe>\r\n" + nelvo::gui_test::Frame(write2) +
+                                               "<Loop repeat=\"infinite\" >\r\n" + nelvo::gui_test::Frame(write1) +
+                                               nelvo::gui_test::Frame(ping) + nelvo::gui_test::Frame(read) +
+                                               "</Loop>\r\n",
+                                           folder));
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board().Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntil([&] { return !Board().Recording(); }));
+    ASSERT_TRUE(nelvo::RecordWriteFailed.load());
+    ASSERT_TRUE(TickUntil([&] { return Files().Pending() == 0 && Files().CurrentJob() == 0; }));
+    EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  }
+  std::string Note() { return frame_->status_bar()->GetStatusText(1).utf8_string(); }
   nelvo::gui_test::SmallDisk disk_;
 };
+
+// The traffic's files off the small disk: the trigger's chunk and its trace
+// fit, so the recording keeps the write to device 2 with its trigger record
+// right before it and ends in its end record; the note tells of the full
+// disk only.
+TEST_F(PagesOnASmallDisk, ATriggersChunkThatFitsIsKeptWhole) {
+  nelvo::gui_test::FolderOffTheBase traffic;
+  ASSERT_FALSE(traffic.path().empty());
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskIsFull(traffic.path()));
+  const TraceOutline t = ReadOutline(base_.path() / "tmp" / "grabdata.ktr");
+  ASSERT_FALSE(t.kinds.empty());
+  EXPECT_EQ(t.kinds.back(), nelvo::kKindEnd);
+  const auto trigger = std::find(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger);
+  ASSERT_NE(trigger, t.kinds.end());
+  const size_t at = static_cast<size_t>(trigger - t.kinds.begin());
+  ASSERT_LT(at + 1, t.kinds.size());
+  EXPECT_EQ(t.firstBytes[at + 1], 0x32);
+  EXPECT_EQ(t.times[at], t.times[at + 1]);
+  const size_t frames = static_cast<size_t>(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindFrame));
+  EXPECT_EQ(Note().rfind("disk full: recording stopped after " + std::to_string(frames) + " frames", 0), 0u)
+      << Note();
+  EXPECT_EQ(Note().find("before its trigger"), std::string::npos) << Note();
+}
+
+// The traffic's compiled image on the small disk as well: the trigger's
+// chunk cannot fit, the trace ends before the trigger frame (before the
+// chunk's first frame where the live files left the raw capture no room),
+// and the note says so.
+TEST_F(PagesOnASmallDisk, ATriggersChunkThatCannotFitIsToldOf) {
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskIsFull(base_.path()));
+  const TraceOutline t = ReadOutline(base_.path() / "tmp" / "grabdata.ktr");
+  ASSERT_FALSE(t.kinds.empty());
+  EXPECT_EQ(t.kinds.back(), nelvo::kKindEnd);
+  EXPECT_EQ(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindTrigger), 0);
+  EXPECT_EQ(std::count(t.firstBytes.begin(), t.firstBytes.end(), 0x32), 0);
+  const size_t frames = static_cast<size_t>(std::count(t.kinds.begin(), t.kinds.end(), nelvo::kKindFrame));
+  const std::string said =
+      "disk full: recording stopped after " + std::to_string(frames) + " frames, before its trigger";
+  EXPECT_EQ(Note().rfind(said, 0), 0u) << Note();
+}
 
 // Trigger 1 on writes to device 2 with "Start Recording", and pings enough
 // for the live lists to fill the disk before the write: the live lists stop
@@ -558,7 +692,7 @@ TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDis
   }));
   EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
 
-  const auto [kinds, firstBytes] = ReadOutline(tmp / "grabdata.ktr");
+  const auto [kinds, firstBytes, times] = ReadOutline(tmp / "grabdata.ktr");
   ASSERT_FALSE(kinds.empty());
   EXPECT_EQ(kinds.back(), nelvo::kKindEnd);
   const auto trigger = std::find(kinds.begin(), kinds.end(), nelvo::kKindTrigger);
