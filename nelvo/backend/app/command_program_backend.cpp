@@ -124,6 +124,8 @@ int ProgramCommandBackend::SaveTraceAs(const fs::path& target) {
   const fs::path from = platform::Resolve(CurrentTracePath());
   std::error_code ec;
   if (fs::equivalent(from, to, ec)) return 0;
+  // A device, a pipe or a read-only file chosen as the target is never replaced.
+  if (!platform::CanWriteFile(to)) return kCopyFailed;
   return platform::CopyReplacing(from, to) ? 0 : kCopyFailed;
 }
 

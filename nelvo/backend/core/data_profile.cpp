@@ -42,7 +42,8 @@ bool Save(const std::filesystem::path& path) {
       bytes.append(reinterpret_cast<const char*>(Table()[i].data()), kStreamRecordBytes);
     }
   }
-  return platform::AtomicWrite(path, bytes);
+  // The save renames over its target: a device or a pipe there stays.
+  return platform::CanWriteFile(path) && platform::AtomicWrite(path, bytes);
 }
 
 bool Load(const std::filesystem::path& path) {

@@ -58,6 +58,8 @@ bool IsWholeTrace(const std::filesystem::path& trace) {
 }  // namespace
 
 int Vsf::Save(const std::filesystem::path& trace, const std::filesystem::path& viewer) {
+  // The save renames over its target: a device or a pipe there stays.
+  if (!platform::CanWriteFile(viewer)) return 0;
   std::FILE* in = platform::OpenRegular(trace, "rb");
   if (in == nullptr) return 0;
   // An earlier viewer file of that name stays until this one is whole.

@@ -190,7 +190,7 @@ bool WritePresetPage(const fs::path& file, const fs::path& temp, int page, int s
   // only the header.
   if (slotsPerPage <= 0 || pages <= 0 || page < 0 || page >= pages) return false;
   {
-    FilePtr out(platform::Open(temp, "wb"));
+    FilePtr out(platform::OpenOwnFile(temp, "wb"));
     if (!out) return false;
     FilePtr in(platform::OpenRegular(file, "rb"));
     if (!in) {
@@ -254,7 +254,7 @@ bool CreatePresetFile(const fs::path& file, std::string_view pagesText) {
       text += std::to_string(p) + "," + std::to_string(s) + ",\"\",\"\",255,255,255\r\r\n";
     }
   }
-  return platform::AtomicWrite(file, text);
+  return platform::CanWriteFile(file) && platform::AtomicWrite(file, text);
 }
 
 std::string HistoryDisplayName(std::string_view path) {

@@ -95,7 +95,7 @@ std::string GpiStateFileText(const std::filesystem::path& path, const GpiColumn&
 }
 
 bool SaveGpiStateFile(const std::filesystem::path& path, const GpiColumn& column) {
-  return platform::AtomicWrite(path, GpiStateFileText(path, column));
+  return platform::CanWriteFile(path) && platform::AtomicWrite(path, GpiStateFileText(path, column));
 }
 
 void ReadGpiStateText(std::string_view text, int k, GpiTables& tables) {

@@ -2,7 +2,11 @@
 // end. The file thread is not started, so a posted job stays pending.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/unit/board.h"
@@ -13,6 +17,9 @@
 #include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/session/file_thread.h"
 #include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/views/frame/preset_file.h"
+#include "nelvo/backend/views/monitor/gpi_states.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/support/temp_base.h"
@@ -102,6 +109,67 @@ TEST_F(ProgramCommands, ExportsRefusedWhileAFileJobWritesTheLists) {
   EXPECT_EQ(commands_.ExportData(data), -2);
   EXPECT_FALSE(fs::exists(messages.path));
   EXPECT_FALSE(fs::exists(data.path));
+}
+
+// Every save to a name the user chose renames over it: a device node, a
+// FIFO or a link to a node standing there is refused and stays as it was;
+// a regular file and a link to one are saved (the link replaced by the file).
+TEST_F(ProgramCommands, ASaveNeverReplacesADeviceOrAPipe) {
+  const fs::path trace = Tmp() / "grabdata.ktr";
+  ASSERT_TRUE(platform::AtomicWrite(trace, "trace"));
+  nelvo::ProgramNames().current_trace_path = trace.string();
+  struct Saver {
+    const char* name;
+    const char* extension;
+    std::function<bool(const fs::path&)> save;
+  } savers[] = {
+      {"SaveKTR", ".ktr", [&](const fs::path& p) { return commands_.SaveTraceAs(p) == 0; }},
+      {"Save viewer file", ".vsf", [&](const fs::path& p) { return nelvo::Vsf().Save(trace, p) == 1; }},
+      {"Save data profile", ".dpf", [](const fs::path& p) { return nelvo::data_profile::Save(p); }},
+      {"Save GPI states", ".csv",
+       [](const fs::path& p) { return nelvo::views::SaveGpiStateFile(p, nelvo::views::GpiColumn{}); }},
+      {"Create preset file", ".txt", [](const fs::path& p) { return nelvo::views::CreatePresetFile(p, "1"); }},
+  };
+  enum class At { kNode, kFifo, kLinkToNode, kRegular, kLinkToRegular };
+  const struct Input {
+    At at;
+    bool saved;
+  } inputs[] = {{At::kNode, false}, {At::kFifo, false}, {At::kLinkToNode, false}, {At::kRegular, true},
+                {At::kLinkToRegular, true}};
+  int n = 0;
+  for (const Saver& saver : savers) {
+    for (const Input& input : inputs) {
+      SCOPED_TRACE(std::string(saver.name) + " " + std::to_string(static_cast<int>(input.at)));
+      const fs::path target = base_.path() / ("target" + std::to_string(n) + saver.extension);
+      const fs::path aside = base_.path() / ("aside" + std::to_string(n++));
+      switch (input.at) {
+        case At::kNode: ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0); break;
+        case At::kFifo: ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); break;
+        case At::kLinkToNode:
+          ASSERT_EQ(::mknod(aside.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+          fs::create_symlink(aside, target);
+          break;
+        case At::kRegular: ASSERT_TRUE(platform::AtomicWrite(target, "old")); break;
+        case At::kLinkToRegular:
+          ASSERT_TRUE(platform::AtomicWrite(aside, "old"));
+          fs::create_symlink(aside, target);
+          break;
+      }
+      const fs::file_type before = fs::symlink_status(target).type();
+      EXPECT_EQ(saver.save(target), input.saved);
+      if (input.saved) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_NE(platform::ReadFile(target).value_or("old"), "old");
+      } else {
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+      }
+      if (input.at == At::kLinkToNode) EXPECT_TRUE(fs::is_character_file(fs::symlink_status(aside)));
+    }
+  }
+  // Nothing was left under a temporary name.
+  for (const auto& entry : fs::directory_iterator(base_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
 }
 
 // Save As copies the trace set last: a live view kept after a file job
