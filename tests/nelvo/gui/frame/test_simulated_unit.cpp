@@ -353,6 +353,17 @@ class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_TRUE(TickUntilJobDone(compiled));
   }
+  // The endless traffic recorded until the disk fills, its trace converted
+  // and decoded.
+  void RecordUntilTheDiskFills() {
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+    ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    MyTopLabels* top = frame_->top_labels();
+    ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+    ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  }
   nelvo::gui_test::SmallDisk disk_;
 };
 
@@ -448,13 +459,7 @@ class DecodeHold {
 // and the next stop command answers -3 once.
 TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
-  ASSERT_EQ(Command("StartRecordFull,007"), 0);
-  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  MyTopLabels* top = frame_->top_labels();
-  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
-  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskFills());
   EXPECT_EQ(Command("TGSTOP,022"), 0);
 
   const fs::path tmp = base_.path() / "tmp";
@@ -467,7 +472,7 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheRecordingAndKeepsWhatFit) {
   EXPECT_EQ(static_cast<size_t>(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed)), captured);
   ASSERT_FALSE(trace.heads.empty());
   EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
-  EXPECT_FALSE(top->control(2053)->IsShownOnScreen());
+  EXPECT_FALSE(frame_->top_labels()->control(2053)->IsShownOnScreen());
   const wxString note = frame_->status_bar()->GetStatusText(1);
   // Where the decode that follows finds the disk full too, the note adds
   // where its lists end.
@@ -571,13 +576,7 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
 TEST_F(ProgramOnASmallDisk, AnOpenEndsTheFullDiskNote) {
   ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
   ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
-  ASSERT_EQ(Command("StartRecordFull,007"), 0);
-  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
-  ASSERT_TRUE(TickUntil([&] { return thread->Recording(); }));
-  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-  MyTopLabels* top = frame_->top_labels();
-  ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
-  ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskFills());
   EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
   const fs::path tmp = base_.path() / "tmp";
   const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");

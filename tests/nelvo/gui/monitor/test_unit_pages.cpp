@@ -367,6 +367,15 @@ class PagesOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_TRUE(TickUntil([&] { return Files().Finished() > compiled && Files().Pending() == 0; }));
   }
+  // StopRecordFull, then the wait for the stop's conversion and decode.
+  void StopAndDecode() {
+    const int decoded = Files().Finished();
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    ASSERT_TRUE(TickUntil([&] {
+      return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 &&
+             Files().CurrentJob() == 0;
+    }));
+  }
 
   MyMonitorPanel* panel_ = nullptr;
 };
@@ -499,12 +508,7 @@ TEST_F(PagesOnUnit, ATriggerThatFiresAgainIsMarkedWhereItsTimeIsTaken) {
     ASSERT_TRUE(TickUntilPlayed());
     // A short recording is saved from its tail, at the stop.
     ASSERT_TRUE(TickUntil([&] { return nelvo::Saving.load() == 1 || (nelvo::TriggerFired.load() & 1) != 0; }));
-    const int decoded = Files().Finished();
-    ASSERT_EQ(Command("StopRecordFull,008"), 0);
-    ASSERT_TRUE(TickUntil([&] {
-      return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 &&
-             Files().CurrentJob() == 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StopAndDecode());
 
     const TraceOutline t = ReadOutline(tmp / "grabdata.ktr");
     ASSERT_FALSE(t.kinds.empty());
@@ -550,12 +554,7 @@ TEST_F(PagesOnUnit, EveryTriggerTimeTakenIsMarkedAtItsWrite) {
                nelvo::GeneratorPlaying.load() == 0;
       }));
     }
-    const int decoded = Files().Finished();
-    ASSERT_EQ(Command("StopRecordFull,008"), 0);
-    ASSERT_TRUE(TickUntil([&] {
-      return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 &&
-             Files().CurrentJob() == 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StopAndDecode());
 
     const TraceOutline t = ReadOutline(tmp / "grabdata.ktr");
     ASSERT_FALSE(t.kinds.empty());
@@ -685,11 +684,7 @@ TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDis
   // The stop's decode may fill the disk again, and a command file then no
   // longer fits: the traffic stops first.
   EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
-  const int decoded = Files().Finished();
-  ASSERT_EQ(Command("StopRecordFull,008"), 0);
-  ASSERT_TRUE(TickUntil([&] {
-    return !Board().Recording() && Files().Finished() > decoded && Files().Pending() == 0 && Files().CurrentJob() == 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(StopAndDecode());
   EXPECT_EQ(platform::FileSize(tmp / "lv.bin"), 0);
 
   const auto [kinds, firstBytes, times] = ReadOutline(tmp / "grabdata.ktr");
