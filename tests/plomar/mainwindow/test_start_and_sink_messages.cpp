@@ -29,15 +29,6 @@ class SinkMessages : public MainWindowTest {
     tools::CloseRegisterCommand();
     MainWindowTest::TearDown();
   }
-  // The command file as a client writes it, answered on the window's timer.
-  int64_t Send(const std::string& line) {
-    platform::Remove(generation::OwnStatusFile());
-    std::ofstream(generation::OwnCommandFile(), std::ios::binary) << line;
-    EXPECT_TRUE(PumpUntil([] {
-      return platform::Exists(generation::OwnStatusFile()) && !platform::Exists(generation::OwnCommandFile());
-    })) << line;
-    return std::stoll(platform::ReadFile(generation::OwnStatusFile()).value_or("999999"));
-  }
   // Set k of the library holding the streams that codec.csv files, filled
   // to the most a set holds.
   static void FillTheSetOfTheImportsStreams() {
@@ -111,7 +102,7 @@ TEST_F(SinkMessages, AStreamAFullSetRefusesIsSaidInABoxButNotDuringACommand) {
   ::dup2(file, STDERR_FILENO);
   ::close(file);
   const size_t shown = Messages().size();
-  const int64_t answer = Send("Import,007," + (kRegisters / "codec.csv").string() + ",3");
+  const int64_t answer = SendOwnCommand("Import,007," + (kRegisters / "codec.csv").string() + ",3");
   std::fflush(stderr);
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
