@@ -78,7 +78,8 @@ bool TakeLockInTurn(platform::FileLock& lock, int polls) {
 }
 
 bool FileOpens(const fs::path& path) {
-  std::FILE* f = platform::Open(path, "r");
+  // A FIFO at the exchange file would hold the call in its open.
+  std::FILE* f = platform::OpenRegular(path, "rb");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
@@ -136,7 +137,7 @@ int32_t WriteCommandFile(std::string_view line) {
 int32_t TestStatus() { return FileOpens(StatusFile()) ? 0 : -4; }
 
 int32_t ReadStatus() {
-  std::FILE* f = platform::Open(StatusFile(), "r");
+  std::FILE* f = platform::OpenRegular(StatusFile(), "rb");
   if (f == nullptr) return -4;
   char buffer[256] = {};
   size_t n = 0;
@@ -156,7 +157,7 @@ int32_t ReadReply(char* buffer, size_t count) {
     std::memcpy(buffer, last_reply.bytes->data(), n);
     return 0;
   }
-  std::FILE* f = platform::Open(ReplyFile(), "rb");
+  std::FILE* f = platform::OpenRegular(ReplyFile(), "rb");
   if (f == nullptr) return -4;
   size_t n = count > 0 ? std::fread(buffer, 1, count, f) : 0;
   std::fclose(f);

@@ -37,7 +37,7 @@ int Int(const uint8_t* p, size_t offset) { return static_cast<int>(Word(p, offse
 // Text output with CR LF line ends; '\n' in a format becomes CR LF.
 class TextOut {
  public:
-  explicit TextOut(const std::filesystem::path& path) : file_(platform::Open(path, "wb")) {}
+  explicit TextOut(const std::filesystem::path& path) : file_(platform::OpenOwnFile(path, "wb")) {}
   ~TextOut() {
     if (file_ != nullptr) std::fclose(file_);
   }
@@ -67,7 +67,7 @@ class TextOut {
 
 class BinaryIn {
  public:
-  explicit BinaryIn(const std::filesystem::path& path) : file_(platform::Open(path, "rb")) {}
+  explicit BinaryIn(const std::filesystem::path& path) : file_(platform::OpenRegular(path, "rb")) {}
   ~BinaryIn() {
     if (file_ != nullptr) std::fclose(file_);
   }

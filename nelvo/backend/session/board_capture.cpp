@@ -203,7 +203,14 @@ size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
   bool ok = false;
   // The disk counts as full short of the room the trace still needs.
   const size_t fits = RawBytesThatFit(data, n);
-  if (std::FILE* f = platform::Open(RecordFilePath(), "ab")) {
+  // Only the file the start made: anything else at its name is refused, and
+  // the recording stops as on a failed write.
+  std::FILE* f = platform::OpenOwnFile(RecordFilePath(), "r+b");
+  if (f != nullptr && std::fseek(f, 0, SEEK_END) != 0) {
+    std::fclose(f);
+    f = nullptr;
+  }
+  if (f != nullptr) {
     // Unbuffered: what fwrite reports is what reached the file.
     std::setvbuf(f, nullptr, _IONBF, 0);
     written = fits == 0 ? 0 : std::fwrite(data, 1, fits, f);
