@@ -20,6 +20,7 @@
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
@@ -90,25 +91,37 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
                Frame(read2) + "</Generate>\r\n"));
 
   const fs::path saved = base_.path() / "saved.ktr";
+  // The traffic's compile and the recording's conversion are the file
+  // thread's first jobs. A job's count grows only after the thread is free
+  // for the next command, so the open's end is counted from both, not from
+  // the count the save happens to find.
+  const int before = Files().Finished();
   ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
+  ASSERT_TRUE(TickUntil([&] { return Files().Finished() >= before + 2; }));
+  ASSERT_EQ(Files().Finished(), before + 2);
 
-  const int finished = Files().Finished();
   ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
-  ASSERT_TRUE(TickUntilJobDone(finished));
+  ASSERT_TRUE(TickUntilJobDone(before + 2));
   EXPECT_EQ(Files().LastResult(), 0);
 
   MyMonitorPanel* panel = frame_->monitor_panel();
   frame_->top_labels()->ShowViewPage5();
   nelvo::gui_test::Pump();  // what the page queued, before the key below
-  // The list opens on its last page; Home shows the trace from its start.
-  EXPECT_GT(frame_->canvas()->list_start, 0);
+  // The list opens on its last page: the 6 frames and the decode's two end
+  // records, less the rows a page of the list holds. Home shows the trace
+  // from its start.
+  namespace views = nelvo::views;
+  ASSERT_EQ(nelvo::g_indexCounts.sfNoLost.load(), 8u);
+  const int rows = views::g_listState.listPageRows;
+  ASSERT_GT(rows, 0);
+  ASSERT_LT(rows, 8) << "a page holds the whole list";
+  EXPECT_EQ(frame_->canvas()->list_start, 8 - rows);
   frame_->canvas()->OnKey(WXK_HOME);
   nelvo::gui_test::Redraw(panel);
   const wxImage shot = nelvo::gui_test::Screenshot(panel);
   ASSERT_TRUE(panel->shown());
   ASSERT_EQ(panel->current_item(), nelvo::views::kItemList);
 
-  namespace views = nelvo::views;
   const views::Screen& screen = panel->last_screen();
   std::vector<const views::Item*> heads, bands;
   std::vector<std::string> opcodes, devices;
