@@ -69,8 +69,10 @@ class RawConverter {
   // were taken from the capture timing).
   bool StartOver(const std::filesystem::path& tracePath);
   bool IsOpen() const { return writer_.IsOpen(); }
-  // A write of the trace failed since Open (a full disk).
+  // A write of the trace failed since Open (a full disk, or a file that
+  // could not be written), and the errno of the failing call.
   bool WriteFailed() const { return writer_.Failed(); }
+  int WriteError() const { return writer_.Error(); }
   // Trace bytes written since Open, those still buffered included.
   uint64_t TraceBytes() const { return writer_.Offset(); }
   // Converts the raw record at the current position of raw. Returns the bytes
