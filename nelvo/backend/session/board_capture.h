@@ -73,8 +73,8 @@ void ClearLiveViewWriteFailure();
 void KeepDiskReserve();
 void GiveUpDiskReserve();
 // How the note of a recording stopped by a failed write begins: "disk
-// full" where the room ran out, else the file not written.
-// Both wordings share what follows the cause.
+// full" where the room ran out, else the file not written; both wordings
+// go on with kRecordStoppedNote.
 inline constexpr const char* kRecordStoppedNote = ": recording stopped after ";
 std::string RecordStoppedNote(const WriteFailure& cause);
 // The cause of the recording's first failed write.

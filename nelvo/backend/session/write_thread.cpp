@@ -42,7 +42,9 @@ void DecoderLiveSink::AddMessage(const uint8_t record[kLiveRecordBytes], uint32_
 void DecoderLiveSink::Show() { decoder_->ShowLive(); }
 void DecoderLiveSink::Flush() { decoder_->Flush(); }
 bool DecoderLiveSink::WriteFailed() { return decoder_->LiveFilesFailed(); }
-WriteFailure DecoderLiveSink::FailedWrite() { return decoder_->LiveFilesFailure().value_or(LiveMessageSink::FailedWrite()); }
+WriteFailure DecoderLiveSink::FailedWrite() {
+  return decoder_->LiveFilesFailure().value_or(LiveMessageSink::FailedWrite());
+}
 void DecoderLiveSink::Discard() { decoder_->DiscardLive(); }
 uint64_t DecoderLiveSink::FilesBytes() {
   const std::filesystem::path& folder = decoder_->folder();
