@@ -679,8 +679,10 @@ TEST_P(RecoveredRecordingWithAnEmptyTrace, IsConvertedWhereItsRecordsFit) {
   ASSERT_EQ(trace.size(), 1u);
   // Far more than the disk holds at the worst rate.
   ASSERT_GT(fs::file_size(raw[0]) * 8, counted_ + 1500000);
-  ASSERT_TRUE(TickUntil([&] { return Note().rfind("interrupted recording", 0) == 0 && Files().Pending() == 0; }))
-      << Note();
+  // The note that the pair is kept stands until the conversion has ended.
+  ASSERT_TRUE(TickUntil([&] {
+    return Note().find("converted into") != std::string::npos || Note().find("not converted") != std::string::npos;
+  })) << Note();
   if (c.converts) {
     EXPECT_EQ(Note(), "interrupted recording converted into " + trace[0].filename().string() + " (20000 frames)");
     const std::vector<nelvo::TraceRecordHead> heads = Heads(trace[0]);
