@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/control_word.h"
@@ -289,36 +290,97 @@ uint64_t TrailingOnes(const uint8_t* words, size_t bits) {
 
 }  // namespace
 
-uint64_t TraceRoomForRawRecords(const uint8_t* data, size_t n) {
-  // A trigger may be marked at any record: a mark of each in the records in
-  // hand.
-  uint64_t room = 2 * kTraceHeadSize;
-  size_t at = 0;
-  uint64_t trailingOnes = 0;
+namespace {
+
+// The records from data's start, counted as TraceRoomForRawRecords counts
+// them (without its trigger marks). A record cut short is counted only where
+// nothing follows (`last`); else it is left for the next piece. `used` is
+// where the count stopped; `broken` where a byte there starts no record.
+struct RecordsRoom {
+  uint64_t room = 0;
+  size_t used = 0;
+  bool broken = false;
+};
+
+RecordsRoom CountRecords(const uint8_t* data, size_t n, bool last, uint64_t& trailingOnes) {
+  RecordsRoom out;
+  size_t& at = out.used;
   while (at < n) {
     const uint8_t* head = data + at;
     if (n - at < kRawHeadBytes) break;
     const size_t words = RawDataBytes(head);
-    if (words > kRawMaxData) break;
+    if (words > kRawMaxData) {
+      out.broken = true;
+      break;
+    }
     const uint32_t shape = RawU16(head + 12);
     const bool frame = (shape & 0x1F) >= 2 && (shape >> 5) >= 48;
     const size_t length = words + kRawHeadBytes + kRawTailBytes;
     const bool whole = n - at >= length;
-    if (whole && std::memcmp(head + length - 3, kRawMarker, 3) != 0) break;
+    if (!whole && !last) break;
+    if (whole && std::memcmp(head + length - 3, kRawMarker, 3) != 0) {
+      out.broken = true;
+      break;
+    }
     // Of a record cut short the tail, with its stored bit length, is to come.
     const size_t stored = whole ? RawU16(head + words + kRawHeadBytes) : words * 8;
     if (frame) {
       const size_t bits = std::min<size_t>({stored, RawU16(head + 14), words * 8});
-      room += kTraceHeadSize + bits;
+      out.room += kTraceHeadSize + bits;
       trailingOnes = whole ? TrailingOnes(head + kRawHeadBytes, bits) : bits;
     } else {
       const size_t k = std::min<size_t>(stored, words * 8);
-      room += kTraceHeadSize + (k + 7) / 8 + RecoveredRoom(trailingOnes + k);
+      out.room += kTraceHeadSize + (k + 7) / 8 + RecoveredRoom(trailingOnes + k);
       trailingOnes = 0;
     }
     at += std::min(length, n - at);
   }
-  return room + (n - at) * kMaxTraceBytesPerRawByte;
+  return out;
+}
+
+}  // namespace
+
+uint64_t TraceRoomForRawRecords(const uint8_t* data, size_t n) {
+  // A trigger may be marked at any record: a mark of each in the records in
+  // hand.
+  uint64_t trailingOnes = 0;
+  const RecordsRoom r = CountRecords(data, n, true, trailingOnes);
+  return 2 * kTraceHeadSize + r.room + (n - r.used) * kMaxTraceBytesPerRawByte;
+}
+
+std::optional<uint64_t> TraceRoomForRawFile(std::FILE* in, uint64_t offset) {
+  if (in == nullptr || fseeko(in, static_cast<off_t>(offset), SEEK_SET) != 0) return std::nullopt;
+  // Pieces far longer than a record, each ending on a whole one: the bytes
+  // of a record a piece ends inside start the next.
+  std::vector<uint8_t> piece(size_t{1} << 20);
+  size_t have = 0;
+  uint64_t room = 0, trailingOnes = 0;
+  bool end = false, broken = false;
+  while (!end) {
+    const size_t got = std::fread(piece.data() + have, 1, piece.size() - have, in);
+    if (got < piece.size() - have) {
+      if (std::ferror(in)) return std::nullopt;
+      end = true;
+    }
+    have += got;
+    if (broken) {
+      // From a byte that starts no record on, the worst rate.
+      room += have * kMaxTraceBytesPerRawByte;
+      have = 0;
+      continue;
+    }
+    const RecordsRoom r = CountRecords(piece.data(), have, end, trailingOnes);
+    room += r.room;
+    broken = r.broken;
+    if (broken || end) {
+      room += (have - r.used) * kMaxTraceBytesPerRawByte;
+      have = 0;
+    } else {
+      std::memmove(piece.data(), piece.data() + r.used, have - r.used);
+      have -= r.used;
+    }
+  }
+  return room;
 }
 
 bool RawConverter::Marked(uint32_t triggerNumber) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "nelvo/backend/core/raw_record.h"
@@ -47,6 +48,11 @@ inline uint64_t TraceRoomForRaw(uint64_t rawPending, uint64_t rawConverted, uint
 // head allows; from a record that is not one on, the bytes count at the
 // worst rate. Two trigger records are counted as well.
 uint64_t TraceRoomForRawRecords(const uint8_t* data, size_t n);
+// The same count over a raw file from `offset` to its end, without the
+// trigger marks: its records are read in pieces, and a frame's trailing
+// ones carry into the next piece as they do into the next record. None
+// where the file cannot be read.
+std::optional<uint64_t> TraceRoomForRawFile(std::FILE* in, uint64_t offset);
 
 class RawConverter {
  public:
@@ -63,8 +69,10 @@ class RawConverter {
   // were taken from the capture timing).
   bool StartOver(const std::filesystem::path& tracePath);
   bool IsOpen() const { return writer_.IsOpen(); }
-  // A write of the trace failed since Open (a full disk).
+  // A write of the trace failed since Open (a full disk, or a file that
+  // could not be written), and the errno of the failing call.
   bool WriteFailed() const { return writer_.Failed(); }
+  int WriteError() const { return writer_.Error(); }
   // Trace bytes written since Open, those still buffered included.
   uint64_t TraceBytes() const { return writer_.Offset(); }
   // Converts the raw record at the current position of raw. Returns the bytes

@@ -1,5 +1,7 @@
 #include "nelvo/backend/core/background_writer.h"
 
+#include <cerrno>
+
 #include "platform/files.h"
 #include "platform/services.h"
 
@@ -18,6 +20,7 @@ void BackgroundWriter::Attach(std::FILE* file) {
   written_ = 0;
   stop_ = false;
   failed_ = false;
+  error_ = 0;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -35,9 +38,12 @@ void BackgroundWriter::Run() {
     lock.unlock();
     // Flushed here too, so that a piece counted as written is in the file
     // whatever the file's own buffering.
+    errno = 0;
     const bool ok =
         skip || (std::fwrite(piece.bytes.get(), 1, piece.size, file_) == piece.size && std::fflush(file_) == 0);
+    const int error = ok ? 0 : errno;
     lock.lock();
+    if (!ok && !failed_) error_ = error;
     if (!ok) failed_ = true;
     first_ = (first_ + 1) % kRing;
     --queued_;
@@ -68,7 +74,11 @@ bool BackgroundWriter::EndFlush() {
   if (file_ == nullptr) return false;
   std::unique_lock lock(mutex_);
   WaitIdle(lock);
-  if (std::fflush(file_) != 0) failed_ = true;
+  errno = 0;
+  if (std::fflush(file_) != 0) {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+  }
   return !failed_;
 }
 
@@ -81,6 +91,11 @@ bool BackgroundWriter::Written(uint64_t ticket) {
 bool BackgroundWriter::failed() {
   std::lock_guard lock(mutex_);
   return failed_;
+}
+
+int BackgroundWriter::error() {
+  std::lock_guard lock(mutex_);
+  return error_;
 }
 
 bool BackgroundWriter::Open(const std::filesystem::path& path, const char* mode) {

@@ -64,6 +64,9 @@ class BackgroundWriter {
   bool EndFlush();
   bool Written(uint64_t ticket);
   bool failed();
+  // errno of the first failed write or flush, taken on the thread that
+  // made it; 0 where it gave none.
+  int error();
 
  private:
   // Gives the filled buffer to the thread, once it has written the last one.
@@ -91,6 +94,7 @@ class BackgroundWriter {
   uint64_t written_ = 0;  // of those, pieces the thread is done with
   bool stop_ = false;
   bool failed_ = false;
+  int error_ = 0;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable idle_;

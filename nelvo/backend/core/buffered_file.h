@@ -3,6 +3,7 @@
 // few hundred bytes per frame into each of several files; stdio keeps its
 // 4 KiB buffer whatever size setvbuf names when it is given no buffer, which
 // costs a system call every few records.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,10 @@ class BufferedWriter {
   // a FIFO (platform::OpenOwnFile).
   bool Open(const std::filesystem::path& path, const char* mode = "w+b") {
     Close();
-    return Take(platform::OpenOwnFile(path, mode));
+    errno = 0;
+    const bool opened = Take(platform::OpenOwnFile(path, mode));
+    error_ = opened ? 0 : errno;
+    return opened;
   }
   // Writes into `file`, opened by the caller and not yet written to, which
   // keeps it: Close flushes but does not close it. Null: every Put is skipped.
@@ -37,6 +41,7 @@ class BufferedWriter {
     file_ = file;
     owned_ = false;
     failed_ = false;
+    error_ = 0;
     if (file_ == nullptr) return;
     std::setvbuf(file_, nullptr, _IONBF, 0);
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
@@ -71,7 +76,7 @@ class BufferedWriter {
   bool Flush() {
     if (file_ == nullptr) return false;
     Drain();
-    if (std::fflush(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0) Fail();
     return !failed_;
   }
   // Flushes and closes (an attached file is only flushed); false when any
@@ -79,13 +84,19 @@ class BufferedWriter {
   bool Close() {
     if (file_ == nullptr) return !failed_;
     Flush();
-    if (owned_ && std::fclose(file_) != 0) failed_ = true;
+    if (owned_ && std::fclose(file_) != 0) Fail();
     file_ = nullptr;
     return !failed_;
   }
   bool failed() const { return failed_; }
+  // errno of the first failed write, open or flush; 0 where it gave none.
+  int error() const { return error_; }
 
  private:
+  void Fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+  }
   // Owns the file just opened; false for none.
   bool Take(std::FILE* file) {
     file_ = file;
@@ -96,6 +107,7 @@ class BufferedWriter {
     // The buffer's pages are written before they are read: no need to clear.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
     failed_ = false;
+    error_ = 0;
     return true;
   }
   void Drain() {
@@ -106,7 +118,7 @@ class BufferedWriter {
     // After a failed write (a full disk) the file keeps what it holds: a
     // later piece behind the gap would not follow on from it.
     if (failed_) return;
-    if (size != 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) Fail();
   }
 
   size_t capacity_;
@@ -115,6 +127,7 @@ class BufferedWriter {
   std::FILE* file_ = nullptr;
   bool owned_ = true;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace nelvo

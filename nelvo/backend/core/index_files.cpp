@@ -432,6 +432,13 @@ bool IndexFileSet::failed() {
   return false;
 }
 
+std::optional<WriteFailure> IndexFileSet::failure() {
+  for (int f = 0; f < kFileCount; ++f) {
+    if (files_[f].failed()) return WriteFailure{kNames[f], files_[f].error()};
+  }
+  return std::nullopt;
+}
+
 void IndexFileSet::Put(File f, const uint8_t* bytes, size_t size) { files_[f].Put(bytes, size); }
 
 void IndexFileSet::Write(const IndexRecord& r) {

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "nelvo/backend/core/background_writer.h"
+#include "nelvo/backend/core/write_failure.h"
 
 namespace nelvo {
 
@@ -180,6 +182,8 @@ class IndexFileSet {
   uint64_t sfBytes() const { return sfBytes_; }
   // A write to any of the files failed (a full disk) since Open.
   bool failed();
+  // The first file whose write failed, with its errno; none when none did.
+  std::optional<WriteFailure> failure();
   const std::filesystem::path& folder() const { return folder_; }
   // Bytes the set's files take in the folder, a file under two names once.
   static uint64_t BytesOnDisk(const std::filesystem::path& folder);

@@ -155,6 +155,8 @@ class TraceWriter {
   // Byte offset at which the next record starts.
   uint64_t Offset() const { return offset_; }
   bool Failed() const { return failed_; }
+  // errno of the failed call (0 where it gave none).
+  int Error() const { return file_.error(); }
   bool Flush();
 
  private:

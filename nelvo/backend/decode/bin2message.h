@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "nelvo/backend/decode/bus_state.h"
@@ -68,6 +69,8 @@ class Bin2Message : public BusStateSink {
   void ShowLive();
   // A write of the live decode's files failed (a full disk).
   bool LiveFilesFailed();
+  // The live file whose write failed first, with its errno.
+  std::optional<WriteFailure> LiveFilesFailure();
   // Ends the live decode, if one runs, and empties its files, giving their
   // room back: a recording's decode rebuilds them from its trace.
   void DiscardLive();

@@ -94,6 +94,13 @@ bool Bin2Message::LiveFilesFailed() {
   return live_ && (index_.failed() || data_.history().failed());
 }
 
+std::optional<WriteFailure> Bin2Message::LiveFilesFailure() {
+  std::lock_guard lock(liveMutex_);
+  if (!live_) return std::nullopt;
+  if (auto f = index_.failure()) return f;
+  return data_.history().failure();
+}
+
 void Bin2Message::DiscardLive() {
   std::lock_guard lock(liveMutex_);
   if (live_) CloseIndexFiles();

@@ -103,6 +103,12 @@ void RegisterHistory::Flush() {
 
 bool RegisterHistory::failed() { return binOut_.failed() || idxOut_.failed(); }
 
+std::optional<WriteFailure> RegisterHistory::failure() {
+  if (binOut_.failed()) return WriteFailure{tmpname::kHistoryBin, binOut_.error()};
+  if (idxOut_.failed()) return WriteFailure{tmpname::kHistoryIndex, idxOut_.error()};
+  return std::nullopt;
+}
+
 void RegisterHistory::FlushWritten() {
   if (binOut_.IsAttached()) {
     binOut_.BeginFlush();

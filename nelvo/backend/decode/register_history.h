@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "nelvo/backend/core/background_writer.h"
+#include "nelvo/backend/core/write_failure.h"
 #include "nelvo/backend/decode/bus_state.h"
 
 namespace nelvo {
@@ -127,6 +129,8 @@ class RegisterHistory {
   bool IsOpen() const { return bin_ != nullptr && idx_ != nullptr; }
   // A write to either file failed (a full disk) since Create.
   bool failed();
+  // Which one, with its errno; none when neither failed.
+  std::optional<WriteFailure> failure();
 
   // Appends an image and stores its offset in the snapshot word; the
   // snapshot's frame, masks and time come from the last register access.

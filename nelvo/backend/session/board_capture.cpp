@@ -2,6 +2,7 @@
 // to tmp/grabdata.bin (from the ring chunk in which an armed trigger is seen),
 // and the inject requests of the GUI thread.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/write_thread.h"
 #include "nelvo/backend/core/raw_record.h"
+#include "nelvo/backend/core/tmp_names.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
@@ -56,7 +58,8 @@ void BoardThread::AppendLive(const uint8_t* data, size_t n) {
   if (n == 0 || (recording_.load() && RecordWriteFailed.load())) return;
   const bool liveViewOnly = liveView_.load() && !recording_.load();
   if (liveViewOnly && LiveViewWriteFailed.load()) return;
-  if (!AppendLiveFile(data, n) && liveViewOnly) NoteLiveViewWriteFailure();
+  int error = 0;
+  if (!AppendLiveFile(data, n, &error) && liveViewOnly) NoteLiveViewWriteFailure({tmpname::kLiveMessages, error});
 }
 
 void BoardThread::PollMessages() {
@@ -200,23 +203,35 @@ size_t BoardThread::RawBytesThatFit(const uint8_t* data, size_t n) {
 
 size_t BoardThread::AppendChunk(const uint8_t* data, size_t n) {
   size_t written = 0;
-  bool ok = false;
   // The disk counts as full short of the room the trace still needs.
   const size_t fits = RawBytesThatFit(data, n);
+  // The errno of the failing call; a name refused (a link, a FIFO) gives
+  // none of its own. The room count failing first is a full disk.
+  int error = 0;
+  bool ok = false;
   // Only the file the start made: anything else at its name is refused, and
   // the recording stops as on a failed write.
+  errno = 0;
   std::FILE* f = platform::OpenOwnFile(RecordFilePath(), "r+b");
+  if (f == nullptr) error = errno;
   if (f != nullptr && std::fseek(f, 0, SEEK_END) != 0) {
+    error = errno;
     std::fclose(f);
     f = nullptr;
   }
   if (f != nullptr) {
     // Unbuffered: what fwrite reports is what reached the file.
     std::setvbuf(f, nullptr, _IONBF, 0);
+    errno = 0;
     written = fits == 0 ? 0 : std::fwrite(data, 1, fits, f);
-    ok = std::fclose(f) == 0 && written == n;
+    if (written != fits) error = errno;
+    errno = 0;
+    const bool closed = std::fclose(f) == 0;
+    if (!closed && written == fits) error = errno;
+    else if (closed && written == fits && fits < n) error = ENOSPC;
+    ok = closed && written == n;
   }
-  if (!ok) NoteRecordWriteFailure();
+  if (!ok) NoteRecordWriteFailure({tmpname::kRawCapture, error});
   return written;
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "nelvo/backend/core/write_failure.h"
+
 namespace nelvo {
 
 // Message ring: end of the data and offset copied so far (relative to the
@@ -33,8 +35,9 @@ extern std::atomic<uint8_t> RecordClosed;
 // data may have been overwritten before it was copied.
 extern std::atomic<uint32_t> FrameRingOverruns;
 
-// A write of grabdata.bin or grabdata.ktr failed (the disk is full): the
-// recording keeps what was written, and the windows stop it as STOP does.
+// A write of grabdata.bin, grabdata.ktr or the live lists failed (the disk
+// is full, or the file could not be written): the recording keeps what was
+// written, and the windows stop it as STOP does.
 extern std::atomic<bool> RecordWriteFailed;
 // Set with RecordWriteFailed, taken by the next stop command, which answers
 // the failure once.
@@ -51,32 +54,39 @@ inline constexpr size_t kRecordReserveBytes = 1u << 20;
 // histories' first images, written anew when the live files are emptied.
 inline constexpr uint64_t kRecordRoomMarginBytes = 512u << 10;
 std::filesystem::path RecordReservePath();
-// Marks the failure (the first one counts); thread safe.
-void NoteRecordWriteFailure();
+// Marks the failure with its cause (the first one counts); thread safe.
+void NoteRecordWriteFailure(const WriteFailure& cause);
 // Cleared for a new recording.
 void ClearRecordWriteFailure();
-// A write of a live view's files failed (the disk is full): the live view
-// stops at once, and the windows stop it as STOP does.
+// A write of a live view's files failed (the disk is full, or the file
+// could not be written): the live view stops at once, and the windows stop
+// it as STOP does.
 extern std::atomic<bool> LiveViewWriteFailed;
 inline constexpr const char* kLiveViewDiskFullNote = "disk full: live view stopped";
-// Marks the failure and says so (the first one counts); thread safe.
-void NoteLiveViewWriteFailure();
+// Marks the failure and says so, naming its cause (the first one counts);
+// thread safe.
+void NoteLiveViewWriteFailure(const WriteFailure& cause);
 // Cleared for a new live view, with its note.
 void ClearLiveViewWriteFailure();
 // Writes the room kept back (RecordReservePath) for a recording or a live
 // view; GiveUpDiskReserve hands it back.
 void KeepDiskReserve();
 void GiveUpDiskReserve();
-// How the note of a recording stopped by a full disk begins.
-inline constexpr const char* kRecordDiskFullNote = "disk full: recording stopped after ";
+// How the note of a recording stopped by a failed write begins: "disk
+// full" where the room ran out, else the file not written; both wordings
+// go on with kRecordStoppedNote.
+inline constexpr const char* kRecordStoppedNote = ": recording stopped after ";
+std::string RecordStoppedNote(const WriteFailure& cause);
+// The cause of the recording's first failed write.
+WriteFailure RecordWriteFailure();
 // The last recording's note, empty when it had none.
 std::string RecordingNote();
 // Puts what the status bar's second field says about the last recording (a
 // disk that filled, one recovered at start) into the status note; empty
 // takes an earlier recording's note back. Thread safe.
 void SetRecordingNote(const std::string& text);
-// An open of a trace: a note of the last recording stopped by a full disk
-// no longer speaks of the trace shown, and goes. Thread safe.
+// An open of a trace: a note of the last recording stopped by a failed
+// write no longer speaks of the trace shown, and goes. Thread safe.
 void EndRecordDiskFullNote();
 
 // lv.bin of a recording whose live decode stopped while it waited for its
@@ -84,8 +94,9 @@ void EndRecordDiskFullNote();
 // until the next recording or live view opens it. Thread safe.
 void StopLiveFile();
 void ReopenLiveFile();
-// Appends to lv.bin, unless it is stopped; false when a write failed.
-bool AppendLiveFile(const uint8_t* data, size_t n);
+// Appends to lv.bin, unless it is stopped; false when a write failed, with
+// the errno of the failing call in `error` (0 where it gave none).
+bool AppendLiveFile(const uint8_t* data, size_t n, int* error = nullptr);
 
 std::filesystem::path RecordFilePath();  // tmp/grabdata.bin
 std::filesystem::path RecordTracePath();  // tmp/grabdata.ktr

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "nelvo/backend/core/activity.h"
@@ -37,28 +39,62 @@ std::atomic<bool> LiveViewWriteFailed{false};
 
 std::filesystem::path RecordReservePath() { return platform::Folder("tmp") / ".grabdata.reserve"; }
 
-void NoteRecordWriteFailure() {
-  if (RecordWriteFailed.exchange(true)) return;
+namespace {
+std::mutex causeMutex;
+WriteFailure recordCause;
+
+// What a note says of the cause: the disk, or the file.
+std::string CauseText(const WriteFailure& cause) {
+  return cause.DiskFull() ? std::string("disk full") : cause.file + " not written";
+}
+}  // namespace
+
+void NoteRecordWriteFailure(const WriteFailure& cause) {
+  {
+    std::lock_guard<std::mutex> lock(causeMutex);
+    if (RecordWriteFailed.exchange(true)) return;
+    recordCause = cause;
+  }
   RecordWriteFailureUnanswered.store(true);
-  platform::DebugLog("Recording: a write failed (disk full), the recording stops\n");
+  platform::DebugLog("Recording: a write failed (" + CauseText(cause) + "), the recording stops\n");
 }
 
+WriteFailure RecordWriteFailure() {
+  std::lock_guard<std::mutex> lock(causeMutex);
+  return recordCause;
+}
+
+std::string RecordStoppedNote(const WriteFailure& cause) { return CauseText(cause) + kRecordStoppedNote; }
+
 void ClearRecordWriteFailure() {
+  {
+    std::lock_guard<std::mutex> lock(causeMutex);
+    recordCause = {};
+  }
   RecordWriteFailed.store(false);
   RecordWriteFailureUnanswered.store(false);
   RecordFramesKept.store(-1);
   SetRecordingNote("");
 }
 
-void NoteLiveViewWriteFailure() {
+namespace {
+constexpr std::string_view kLiveViewStopped = ": live view stopped";
+
+bool IsLiveViewNote(const std::string& note) {
+  return note.size() >= kLiveViewStopped.size() &&
+         note.compare(note.size() - kLiveViewStopped.size(), kLiveViewStopped.size(), kLiveViewStopped) == 0;
+}
+}  // namespace
+
+void NoteLiveViewWriteFailure(const WriteFailure& cause) {
   if (LiveViewWriteFailed.exchange(true)) return;
-  platform::DebugLog("Live view: a write failed (disk full), the live view stops\n");
-  SetRecordingNote(kLiveViewDiskFullNote);
+  platform::DebugLog("Live view: a write failed (" + CauseText(cause) + "), the live view stops\n");
+  SetRecordingNote(CauseText(cause) + std::string(kLiveViewStopped));
 }
 
 void ClearLiveViewWriteFailure() {
   LiveViewWriteFailed.store(false);
-  if (RecordingNote() == kLiveViewDiskFullNote) SetRecordingNote("");
+  if (IsLiveViewNote(RecordingNote())) SetRecordingNote("");
 }
 
 void KeepDiskReserve() {
@@ -91,7 +127,7 @@ void SetRecordingNote(const std::string& text) {
 
 void EndRecordDiskFullNote() {
   std::lock_guard<std::mutex> lock(noteMutex);
-  if (note.rfind(kRecordDiskFullNote, 0) != 0) return;
+  if (note.find(kRecordStoppedNote) == std::string::npos) return;
   if (StatusNote() == note) SetStatusNote("");
   note.clear();
 }
@@ -116,21 +152,35 @@ void ReopenLiveFile() {
   liveFileStopped = false;
 }
 
-bool AppendLiveFile(const uint8_t* data, size_t n) {
+bool AppendLiveFile(const uint8_t* data, size_t n, int* error) {
   std::lock_guard<std::mutex> lock(liveFileMutex);
   if (liveFileStopped) return true;
   // Opened for each append so that the write thread reads it meanwhile;
   // only the file the start made, never what stands there instead.
+  // A refused name (a link, a FIFO) gives no errno of its own.
+  errno = 0;
   const int fd = platform::OpenOwnDescriptor(LiveFilePath(), O_WRONLY | O_APPEND);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error != nullptr) *error = errno;
+    return false;
+  }
   bool ok = true;
+  int failed = 0;
   for (size_t done = 0; ok && done < n;) {
+    errno = 0;
     const ssize_t w = ::write(fd, data + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     ok = w > 0;
     if (ok) done += static_cast<size_t>(w);
+    else failed = errno;
   }
-  return ::close(fd) == 0 && ok;
+  errno = 0;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failed = errno;
+  }
+  if (!ok && error != nullptr) *error = failed;
+  return ok;
 }
 
 std::filesystem::path RecordFilePath() { return platform::Folder("tmp") / tmpname::kRawCapture; }

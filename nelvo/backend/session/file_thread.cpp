@@ -491,11 +491,24 @@ int FileThread::ConvertRecovered(const std::filesystem::path& raw) {
   const KeptTrace kept = ReadKeptTrace(trace);
   {
     // Tried only where the whole trace fits, at the kept trace's bytes per
-    // raw byte: a disk it would fill again is left as it is.
-    const long long size = platform::FileSize(raw);
-    const uint64_t rawBytes = size > static_cast<long long>(kRawHeaderBytes) ? size - kRawHeaderBytes : 0;
-    const uint64_t need = TraceRoomForRaw(rawBytes, kept.frames != 0 ? RawBytesOfFrames(in, kept.frames) : 0,
-                                          kept.bytes);
+    // raw byte: a disk it would fill again is left as it is. A kept trace
+    // with no frame gives no rate: the raw records are counted, as the
+    // recording counts its first chunk, with its trigger records, its end
+    // record and the margin the recording keeps.
+    uint64_t need = 0;
+    if (kept.frames != 0) {
+      const long long size = platform::FileSize(raw);
+      const uint64_t rawBytes = size > static_cast<long long>(kRawHeaderBytes) ? size - kRawHeaderBytes : 0;
+      need = TraceRoomForRaw(rawBytes, RawBytesOfFrames(in, kept.frames), kept.bytes);
+    } else {
+      const std::optional<uint64_t> records = TraceRoomForRawFile(in, kRawHeaderBytes);
+      if (!records) {
+        std::fclose(in);
+        note("interrupted recording kept as " + raw.filename().string() + ", not converted");
+        return kRawFileUnreadable;
+      }
+      need = *records + (kept.triggers.size() + 1) * kTraceHeadSize + kRecordRoomMarginBytes;
+    }
     std::error_code ec;
     const std::filesystem::space_info room = std::filesystem::space(platform::Resolve(trace.parent_path()), ec);
     if (!ec && room.available < need) {

@@ -42,6 +42,9 @@ void DecoderLiveSink::AddMessage(const uint8_t record[kLiveRecordBytes], uint32_
 void DecoderLiveSink::Show() { decoder_->ShowLive(); }
 void DecoderLiveSink::Flush() { decoder_->Flush(); }
 bool DecoderLiveSink::WriteFailed() { return decoder_->LiveFilesFailed(); }
+WriteFailure DecoderLiveSink::FailedWrite() {
+  return decoder_->LiveFilesFailure().value_or(LiveMessageSink::FailedWrite());
+}
 void DecoderLiveSink::Discard() { decoder_->DiscardLive(); }
 uint64_t DecoderLiveSink::FilesBytes() {
   const std::filesystem::path& folder = decoder_->folder();
@@ -123,7 +126,7 @@ void WriteThread::StopLiveDecodeOnFailure() {
       // Waiting for its trigger the recording saves nothing yet: it waits
       // on without its live lists, whose files and lv.bin give their room
       // to the capture to come.
-      platform::DebugLog("Recording: a write of the live lists failed (disk full), the live lists stop\n");
+      platform::DebugLog("Recording: a write of the live lists failed, the live lists stop\n");
       sink_->Discard();
       StopLiveFile();
       liveStopped_ = true;
@@ -132,11 +135,11 @@ void WriteThread::StopLiveDecodeOnFailure() {
     // The capture wins over what can be rebuilt from it: the live decode's
     // files, which grow far faster than the capture, stop and give their
     // room to the rest of the trace.
-    if (decodeFailed) NoteRecordWriteFailure();
+    if (decodeFailed) NoteRecordWriteFailure(sink_->FailedWrite());
     if (!RecordWriteFailed.load()) return;
     sink_->Discard();
   } else {
-    if (decodeFailed) NoteLiveViewWriteFailure();
+    if (decodeFailed) NoteLiveViewWriteFailure(sink_->FailedWrite());
     if (!LiveViewWriteFailed.load()) return;
     sink_->Flush();
   }
@@ -153,7 +156,7 @@ void WriteThread::ConvertRaw() {
   // A trace that could not be written stops the recording; what it holds
   // is kept.
   if (converter_.WriteFailed()) {
-    NoteRecordWriteFailure();
+    NoteRecordWriteFailure({tmpname::kCaptureTrace, converter_.WriteError()});
     return;
   }
   for (int i = 0; i < kRecordsPerPass && rawOffset_ + kRawLag < FullReadIdx.load(); ++i) {
@@ -225,7 +228,7 @@ void WriteThread::CloseRecordWriteFile() {
       converter_.ConvertLastPart(record_);
     }
     if (converter_.WriteFailed()) {
-      NoteRecordWriteFailure();
+      NoteRecordWriteFailure({tmpname::kCaptureTrace, converter_.WriteError()});
       ConvertAgain();
     }
     std::fclose(record_);
@@ -240,7 +243,7 @@ void WriteThread::CloseRecordWriteFile() {
     const bool armed = t.Trigger1Enabled != 0 || t.Trigger2Enabled != 0;
     const bool reached =
         (t.Trigger1Enabled != 0 && converter_.Marked(1)) || (t.Trigger2Enabled != 0 && converter_.Marked(2));
-    SetRecordingNote(kRecordDiskFullNote + std::to_string(kept) + " frames" +
+    SetRecordingNote(RecordStoppedNote(RecordWriteFailure()) + std::to_string(kept) + " frames" +
                      (armed && !reached ? ", before its trigger" : ""));
   } else {
     platform::Remove(RecordReservePath());

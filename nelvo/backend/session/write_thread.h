@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "nelvo/backend/convert/raw_converter.h"
+#include "nelvo/backend/core/write_failure.h"
 #include "nelvo/backend/unit/board_globals.h"
 
 namespace nelvo {
@@ -34,8 +35,10 @@ class LiveMessageSink {
   virtual void Show() {}
   // The live decode ends.
   virtual void Flush() = 0;
-  // A write of the live decode's files failed (a full disk).
+  // A write of the live decode's files failed (a full disk, or a file that
+  // could not be written), and which one and why.
   virtual bool WriteFailed() { return false; }
+  virtual WriteFailure FailedWrite() { return {"the live lists", 0}; }
   // The live decode ends and gives its files' room back (a recording's
   // decode rebuilds them from the trace).
   virtual void Discard() { Flush(); }
@@ -58,6 +61,7 @@ class DecoderLiveSink : public LiveMessageSink {
   void Show() override;
   void Flush() override;
   bool WriteFailed() override;
+  WriteFailure FailedWrite() override;
   void Discard() override;
   uint64_t FilesBytes() override;
 

@@ -589,7 +589,13 @@ void MyMonitorPanel::ClampListStart(wxDC& dc) {
 }
 
 void MyMonitorPanel::ReadListIndex(uint32_t frame) {
-  if (const auto start = views::ReadListIndex(MyMonitorPanelCurrentSettings(), frame)) SetListStart(static_cast<int64_t>(*start));
+  // Only the shown view's file is searched: the views share the start, and
+  // a record number of one file names another row in the other.
+  const views::ListSettings settings = MyMonitorPanelCurrentSettings();
+  const auto start = views::ItemRow(items_.current()) == views::kItemFrameView
+                         ? views::ReadFrameViewIndex(settings.folder, frame)
+                         : views::ReadListIndex(settings, frame);
+  if (start) SetListStart(static_cast<int64_t>(*start));
   Refresh(true);
 }
 

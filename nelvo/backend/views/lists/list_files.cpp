@@ -253,6 +253,15 @@ std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame) {
   return FindStart(src, t, f.maskTest, s.filterMask);
 }
 
+std::optional<uint64_t> ReadFrameViewIndex(const std::filesystem::path& folder, uint32_t frame) {
+  IndexSource src;
+  if (!src.Open(folder / "sf.idx")) return std::nullopt;
+  StartTarget t;
+  t.byFrame = true;
+  t.frame = frame;
+  return FindStart(src, t, false, 0);
+}
+
 bool ListDrawsRow(int kind, uint8_t type) {
   const bool messageList = kind == kListDetailed || kind == kListSynthetic || kind == kListApplication;
   switch (type) {

@@ -137,6 +137,10 @@ std::optional<uint32_t> FrameAtTime(const std::filesystem::path& folder, uint32_
 
 // "Go to frame": the record of the frame in the file the list shows.
 std::optional<uint64_t> ReadListIndex(const ListSettings& s, uint32_t frame);
+// "Go to frame" in the frame view: the frame's record in sf.idx of the
+// folder, the start that view reads through totidx.bin whatever list kind,
+// filter or Hide Ping the strip has chosen.
+std::optional<uint64_t> ReadFrameViewIndex(const std::filesystem::path& folder, uint32_t frame);
 
 // Whether the monitor list of the kind draws a row for a record of the type
 // (GPI rows aside).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,42 @@ TEST_F(RawConverterBytes, TheRoomOfRecordsInHandIsExactForFramesAndNeverShort) {
     } else {
       EXPECT_GE(room, static_cast<uint64_t>(trace));
     }
+  }
+}
+
+// The same count over a raw file longer than the pieces it is read in: a
+// piece ends on a whole record, and the trailing ones of a piece's last
+// frame count in the unframed record that starts the next.
+TEST_F(RawConverterBytes, TheRoomOfARawFileCountsAsTheRecordsInHand) {
+  std::string alternating;
+  std::string bits(93, '0');
+  bits += "111";
+  // Pairs of 88 bytes: the first piece ends after a frame.
+  for (uint32_t id = 0; alternating.size() < (5u << 20) / 2; ++id) {
+    alternating += RawRecord(id, 40ull * id, 48, 2, bits);
+    alternating += RawRecord(id, 40ull * id + 20, 0, 0, std::string(150, '1'));
+  }
+  ASSERT_GE((size_t{1} << 20) % 88, 40u);
+  const struct {
+    const char* name;
+    std::string records;
+  } cases[] = {
+      {"frames ending in ones before unframed records", alternating},
+      {"damaged records", Capture(1'100'000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The records, then the head of one cut short.
+    WriteCapture(c.records);
+    const std::string raw = platform::ReadFile(RawPath()).value_or("").substr(kRawHeaderBytes);
+    ASSERT_GT(raw.size(), 1u << 20);
+    std::FILE* f = platform::OpenRegular(RawPath(), "rb");
+    ASSERT_NE(f, nullptr);
+    const std::optional<uint64_t> room = TraceRoomForRawFile(f, kRawHeaderBytes);
+    std::fclose(f);
+    ASSERT_TRUE(room.has_value());
+    EXPECT_EQ(*room,
+              TraceRoomForRawRecords(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()) - 2 * kTraceHeadSize);
   }
 }
 

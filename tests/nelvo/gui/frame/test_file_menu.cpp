@@ -630,3 +630,76 @@ TEST_F(RecoveredRecordingLeftOnASmallDisk, IsConvertedOnlyWhenItsTraceFits) {
   EXPECT_EQ(platform::ReadFile(trace).value_or(""), partial_);
   EXPECT_FALSE(platform::Exists(trace.string() + ".part"));
 }
+
+namespace {
+
+// How much room the disk has beside the kept pair, against what the
+// conversion counts for the trace and its margin.
+struct RoomCase {
+  const char* name;
+  long long beyondCount;  // free bytes past the counted trace and margin
+  bool converts;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+// A recording killed a second into its run, before its trace writer had
+// flushed: the kept trace is empty, and the disk's free room is set against
+// the trace the raw records make.
+class RecoveredRecordingWithAnEmptyTrace : public RecoveredRecordingOnASmallDisk,
+                                           public ::testing::WithParamInterface<RoomCase> {
+ protected:
+  std::string DiskSize() const override { return "8m"; }
+  void Leave(const fs::path& tmp) override {
+    fs::resize_file(tmp / "grabdata.ktr", 0);
+    partial_.clear();
+    // Each 48 x 2 frame record, the one cut short too, becomes a head and a
+    // byte per bit; the end record is a head.
+    counted_ = (kFrames + 1) * (nelvo::kTraceHeadSize + 96) + nelvo::kTraceHeadSize + nelvo::kRecordRoomMarginBytes;
+    std::error_code ec;
+    const long long room = static_cast<long long>(fs::space(tmp, ec).available);
+    const long long ballast = room - static_cast<long long>(counted_) - GetParam().beyondCount;
+    ASSERT_GT(ballast, 0);
+    std::string block(static_cast<size_t>(ballast), 'b');
+    ASSERT_TRUE(platform::AtomicWrite(tmp / "ballast.dat", block));
+  }
+  uint64_t counted_ = 0;
+};
+
+}  // namespace
+
+// The start's conversion of a kept raw capture whose trace holds no frame
+// counts the trace its records make: where that and the margin fit it
+// converts every whole record, else it keeps the pair and says the disk is
+// full.
+TEST_P(RecoveredRecordingWithAnEmptyTrace, IsConvertedWhereItsRecordsFit) {
+  const RoomCase& c = GetParam();
+  const std::vector<fs::path> raw = Kept(".bin"), trace = Kept(".ktr");
+  ASSERT_EQ(raw.size(), 1u);
+  ASSERT_EQ(trace.size(), 1u);
+  // Far more than the disk holds at the worst rate.
+  ASSERT_GT(fs::file_size(raw[0]) * 8, counted_ + 1500000);
+  // The note that the pair is kept stands until the conversion has ended.
+  ASSERT_TRUE(TickUntil([&] {
+    return Note().find("converted into") != std::string::npos || Note().find("not converted") != std::string::npos;
+  })) << Note();
+  if (c.converts) {
+    EXPECT_EQ(Note(), "interrupted recording converted into " + trace[0].filename().string() + " (20000 frames)");
+    const std::vector<nelvo::TraceRecordHead> heads = Heads(trace[0]);
+    size_t frames = 0;
+    for (const nelvo::TraceRecordHead& h : heads) frames += h.kind == nelvo::kKindFrame;
+    EXPECT_EQ(frames, size_t{kFrames});
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(heads.back().kind, nelvo::kKindEnd);
+  } else {
+    EXPECT_EQ(Note(), "interrupted recording kept as " + raw[0].filename().string() + ", not converted: disk full");
+    EXPECT_EQ(platform::ReadFile(trace[0]).value_or("-"), "");
+    EXPECT_TRUE(platform::Exists(raw[0]));
+  }
+  EXPECT_FALSE(platform::Exists(trace[0].string() + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Room, RecoveredRecordingWithAnEmptyTrace,
+    ::testing::Values(RoomCase{"JustEnough", 64 << 10, true}, RoomCase{"LessThanTheMargin", -(64 << 10), false}),
+    [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
@@ -90,25 +93,37 @@ TEST_F(ProgramOnSimulatedUnit, RecordedTrafficOpensAsTheSyntheticList) {
                Frame(read2) + "</Generate>\r\n"));
 
   const fs::path saved = base_.path() / "saved.ktr";
+  // The traffic's compile and the recording's conversion are the file
+  // thread's first jobs. A job's count grows only after the thread is free
+  // for the next command, so the open's end is counted from both, not from
+  // the count the save happens to find.
+  const int before = Files().Finished();
   ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
+  ASSERT_TRUE(TickUntil([&] { return Files().Finished() >= before + 2; }));
+  ASSERT_EQ(Files().Finished(), before + 2);
 
-  const int finished = Files().Finished();
   ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
-  ASSERT_TRUE(TickUntilJobDone(finished));
+  ASSERT_TRUE(TickUntilJobDone(before + 2));
   EXPECT_EQ(Files().LastResult(), 0);
 
   MyMonitorPanel* panel = frame_->monitor_panel();
   frame_->top_labels()->ShowViewPage5();
   nelvo::gui_test::Pump();  // what the page queued, before the key below
-  // The list opens on its last page; Home shows the trace from its start.
-  EXPECT_GT(frame_->canvas()->list_start, 0);
+  // The list opens on its last page: the 6 frames and the decode's two end
+  // records, less the rows a page of the list holds. Home shows the trace
+  // from its start.
+  namespace views = nelvo::views;
+  ASSERT_EQ(nelvo::g_indexCounts.sfNoLost.load(), 8u);
+  const int rows = views::g_listState.listPageRows;
+  ASSERT_GT(rows, 0);
+  ASSERT_LT(rows, 8) << "a page holds the whole list";
+  EXPECT_EQ(frame_->canvas()->list_start, 8 - rows);
   frame_->canvas()->OnKey(WXK_HOME);
   nelvo::gui_test::Redraw(panel);
   const wxImage shot = nelvo::gui_test::Screenshot(panel);
   ASSERT_TRUE(panel->shown());
   ASSERT_EQ(panel->current_item(), nelvo::views::kItemList);
 
-  namespace views = nelvo::views;
   const views::Screen& screen = panel->last_screen();
   std::vector<const views::Item*> heads, bands;
   std::vector<std::string> opcodes, devices;
@@ -335,15 +350,9 @@ std::string EndlessTraffic() {
          Frame(write) + Frame("opcode=\"ping\" ssp=\"1\"") + Frame(read) + "</Loop>\r\n</Generate>\r\n";
 }
 
-// The program with its base folder on a small file system of its own
-// (a tmpfs, which needs the right to mount; skipped without it).
-class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
+// The program on the simulated unit, which plays endless traffic.
+class ProgramPlayingEndlessTraffic : public ProgramOnSimulatedUnit {
  protected:
-  void SetUp() override {
-    if (!disk_.Mount(base_.path(), "24m")) GTEST_SKIP() << "cannot mount a small file system here";
-    platform::EnsureFolderTree();
-    ProgramOnSimulatedUnit::SetUp();
-  }
   // The unit ready, with the endless traffic compiled onto its generator.
   void CompileEndlessTraffic() {
     ASSERT_TRUE(TickUntil([&] { return Green(); }));
@@ -352,6 +361,17 @@ class ProgramOnASmallDisk : public ProgramOnSimulatedUnit {
     const int compiled = Files().Finished();
     ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
     ASSERT_TRUE(TickUntilJobDone(compiled));
+  }
+};
+
+// The program with its base folder on a small file system of its own
+// (a tmpfs, which needs the right to mount; skipped without it).
+class ProgramOnASmallDisk : public ProgramPlayingEndlessTraffic {
+ protected:
+  void SetUp() override {
+    if (!disk_.Mount(base_.path(), "24m")) GTEST_SKIP() << "cannot mount a small file system here";
+    platform::EnsureFolderTree();
+    ProgramOnSimulatedUnit::SetUp();
   }
   // The endless traffic recorded until the disk fills, its trace converted
   // and decoded.
@@ -634,3 +654,103 @@ TEST_F(ProgramOnASmallDisk, AFullDiskStopsTheLiveView) {
   EXPECT_EQ(Command("TGSTOP,022"), 0);
   EXPECT_EQ(Command("GetActionStatus,026"), 0);
 }
+
+namespace {
+
+// What takes a capture's file away while the capture runs.
+enum class TakeAway { kDelete, kLink, kFifo };
+
+struct TakenFileCase {
+  const char* name;
+  bool live;  // a live view, else a recording
+  TakeAway how;
+};
+
+void PrintTo(const TakenFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ACaptureFileTakenAway : public ProgramPlayingEndlessTraffic,
+                              public ::testing::WithParamInterface<TakenFileCase> {};
+
+}  // namespace
+
+// On a disk with room, the file a capture appends to is taken away while it
+// runs (deleted, or renamed away with a link or a FIFO put at its name): the
+// capture stops as on a full disk, keeps every record it wrote, and the
+// status bar names the file not written rather than a full disk, whole at
+// the window's default size.
+TEST_P(ACaptureFileTakenAway, StopsTheCaptureNamingTheFile) {
+  const TakenFileCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_EQ(Command(c.live ? "StartRecordMessages,009" : "StartRecordFull,007"), 0);
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  auto running = [&] { return c.live ? thread->LiveView() : thread->Recording(); };
+  ASSERT_TRUE(TickUntil(running));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  const fs::path tmp = base_.path() / "tmp";
+  const fs::path file = tmp / (c.live ? "lv.bin" : "grabdata.bin");
+  // Some of the capture is written first.
+  ASSERT_TRUE(TickUntil([&] {
+    std::error_code ec;
+    return fs::file_size(file, ec) > (256u << 10);
+  }));
+  const fs::path away = tmp / "taken_away.bin";
+  const fs::path other = base_.path() / "other.bin";
+  switch (c.how) {
+    case TakeAway::kDelete:
+      ASSERT_TRUE(platform::Remove(file));
+      break;
+    case TakeAway::kLink:
+      ASSERT_TRUE(platform::AtomicWrite(other, "x"));
+      fs::rename(file, away);
+      fs::create_symlink(other, file);
+      break;
+    case TakeAway::kFifo:
+      fs::rename(file, away);
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      break;
+  }
+  ASSERT_TRUE(TickUntil([&] { return !running(); }));
+  MyTopLabels* top = frame_->top_labels();
+  MyStatusBar* bar = frame_->status_bar();
+  if (c.live) {
+    EXPECT_EQ(Command("GetActionStatus,026"), 0);
+    EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "lv.bin not written: live view stopped");
+    EXPECT_NE(top->info_text(), "STOP");
+  } else {
+    ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+    bar->OnTick();
+    const qvo::test::TraceContents trace = qvo::test::ReadTrace(tmp / "grabdata.ktr");
+    EXPECT_GT(trace.frames.size(), 0u);
+    // Every whole record written before the name was taken is in the trace.
+    EXPECT_EQ(static_cast<size_t>(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed)),
+              WholeRawRecords(away));
+    ASSERT_FALSE(trace.heads.empty());
+    EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+    EXPECT_EQ(bar->GetStatusText(1).utf8_string(),
+              "grabdata.bin not written: recording stopped after " + std::to_string(trace.frames.size()) + " frames");
+    EXPECT_EQ(Command("StopRecordFull,008"), -3);
+  }
+  const wxString note = bar->GetStatusText(1);
+  bar->Refresh();
+  nelvo::gui_test::Redraw(bar);
+  wxRect field;
+  ASSERT_TRUE(bar->GetFieldRect(1, field));
+  EXPECT_FALSE(bar->GetField(1).IsEllipsized());
+  EXPECT_GE(field.width, bar->GetTextExtent(note).x + 8);
+  for (wxWindow* child : bar->GetChildren()) {
+    if (child->IsShown()) EXPECT_FALSE(child->GetRect().Intersects(field)) << child->GetLabel();
+  }
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Screenshot(bar).SaveFile(
+        wxString::FromUTF8(std::string(shots) + "/status_not_written_" + c.name + ".png"), wxBITMAP_TYPE_PNG);
+  }
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ACaptureFileTakenAway,
+    ::testing::Values(TakenFileCase{"LiveViewFileDeleted", true, TakeAway::kDelete},
+                      TakenFileCase{"RecordingFileALink", false, TakeAway::kLink},
+                      TakenFileCase{"RecordingFileAFifo", false, TakeAway::kFifo}),
+    [](const ::testing::TestParamInfo<TakenFileCase>& info) { return std::string(info.param.name); });

@@ -17,11 +17,14 @@
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/views/frame/filter_page.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/backend/views/monitor/frame_view.h"
 #include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/right_panel_pages.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 #include "tests/nelvo/gui/monitor/list_rows_seen.h"
@@ -206,6 +209,128 @@ TEST_F(CaptureLists, AWheelNotchInTheFrameViewNeverShowsAnEarlierFrame) {
   EXPECT_EQ(frame_->canvas()->list_start, start);
   EXPECT_EQ(Panel()->last_frame_view()->firstFrame, int64_t{last});
 }
+
+namespace {
+
+// What is on while "Go to frame" is pressed in the frame view.
+struct GoToCase {
+  const char* name;
+  bool filter, hidePing;
+};
+
+void PrintTo(const GoToCase& c, std::ostream* os) { *os << c.name; }
+
+class GoToFrameAcrossBusResets : public CaptureLists, public ::testing::WithParamInterface<GoToCase> {
+ protected:
+  // A press as the window takes it, on a panel of the right side.
+  void PressRight(int id) {
+    wxWindow* right = frame_->right_labels();
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(right->FindWindow(id));
+    right->GetEventHandler()->ProcessEvent(event);
+    nelvo::gui_test::Pump();
+  }
+  void TickFilterBox(int id) {
+    auto* box = dynamic_cast<wxCheckBox*>(frame_->right_labels()->filter_page().control(id));
+    ASSERT_NE(box, nullptr);
+    box->SetValue(true);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(1);
+    box->GetEventHandler()->ProcessEvent(event);
+    nelvo::gui_test::Pump();
+  }
+  // Waits for the filter worker and the repaint it asks for.
+  void SettleIndexJobs() {
+    ASSERT_TRUE(TickUntil([&] { return !frame_->canvas()->index_jobs_busy(); }));
+    Repaint();
+  }
+};
+
+}  // namespace
+
+// A recording with a bus reset after every 50 frames, a ping before each
+// write: in the RAW frame view "Go to frame" shows the frame asked for,
+// whatever the Synthetic list leaves out (the lost frames), filters or
+// hides; the Synthetic and Detailed lists still land on it.
+TEST_P(GoToFrameAcrossBusResets, TheFrameViewShowsTheFrameAskedFor) {
+  const GoToCase& c = GetParam();
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  std::string block;
+  for (int i = 0; i < 25; ++i) block += nelvo::gui_test::Frame(kCapturePing) + nelvo::gui_test::Frame(kCaptureWrite);
+  const fs::path xml = base_.path() / "traffic.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, CaptureTraffic("3072000", "<Loop repeat=\"21\" >\r\n" + block + "<Reset />\r\n</Loop>\r\n")));
+  const fs::path saved = base_.path() / "saved.ktr";
+  ASSERT_NO_FATAL_FAILURE(RecordPlayedTraffic(xml, saved));
+  const int finished = Files().Finished();
+  ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  ASSERT_EQ(Files().LastResult(), 0);
+  // The lost-frame records of the resets are in sf.idx, not in the
+  // Synthetic list's file.
+  const fs::path tmp = base_.path() / "tmp";
+  ASSERT_EQ(LastFrameOfIndex(tmp / "sf.idx"), 21u * 50u);
+  {
+    nelvo::IndexFileReader sf, noLost;
+    ASSERT_TRUE(sf.Open(tmp / "sf.idx"));
+    ASSERT_TRUE(noLost.Open(tmp / "sf_nolost.idx"));
+    ASSERT_GE(sf.Count(), noLost.Count() + 10);
+  }
+  ASSERT_TRUE(PumpUntil([this] { return Panel()->IsShownOnScreen(); }));
+
+  ASSERT_NO_FATAL_FAILURE(ShowList(views::kIdSynthetic, views::kListSynthetic));
+  if (c.hidePing) {
+    ASSERT_NO_FATAL_FAILURE(Click(views::kIdHidePing));
+    ASSERT_TRUE(views::g_listState.hidePing);
+  }
+  if (c.filter) {
+    // Device 1's writes: every even frame.
+    ASSERT_NO_FATAL_FAILURE(Click(views::kIdFilter));
+    ASSERT_NO_FATAL_FAILURE(TickFilterBox(6068));  // "Write"
+    PressRight(views::kIdFilterDevice0 + 1);
+    PressRight(views::kIdFilterInclude);
+    ASSERT_NO_FATAL_FAILURE(SettleIndexJobs());
+    ASSERT_TRUE(views::g_listState.filterOn);
+  }
+  ASSERT_NO_FATAL_FAILURE(Click(views::kIdRaw3));
+  ASSERT_EQ(Panel()->current_item(), views::kItemFrameView);
+  ASSERT_EQ(views::g_listState.listKind, views::kListSynthetic);
+  ASSERT_EQ(views::g_listState.filterOn, c.filter);
+  ASSERT_EQ(views::g_listState.hidePing, c.hidePing);
+  for (uint32_t frame : {500u, 1000u}) {
+    SCOPED_TRACE(frame);
+    ASSERT_NO_FATAL_FAILURE(GoToFrame(frame));
+    ASSERT_NE(Panel()->last_frame_view(), nullptr);
+    EXPECT_EQ(Panel()->last_frame_view()->firstFrame, int64_t{frame});
+  }
+  Shot(std::string("frame_view_go_to_") + c.name);
+  if (c.filter || c.hidePing) return;
+
+  // The lists search the file they show.
+  const struct {
+    const char* name;
+    int button, kind;
+  } lists[] = {{"Synthetic", views::kIdSynthetic, views::kListSynthetic},
+               {"Detailed", views::kIdDetailed, views::kListDetailed}};
+  ASSERT_NO_FATAL_FAILURE(Click(views::kIdMsg5));
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.name);
+    ASSERT_NO_FATAL_FAILURE(ShowList(list.button, list.kind));
+    ASSERT_EQ(Panel()->current_item(), views::kItemList);
+    for (uint32_t frame : {500u, 1000u}) {
+      SCOPED_TRACE(frame);
+      ASSERT_NO_FATAL_FAILURE(GoToFrame(frame));
+      ASSERT_FALSE(FrameHeads(*Panel()).empty());
+      EXPECT_EQ(FrameHeads(*Panel()).front(), frame);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, GoToFrameAcrossBusResets,
+                         ::testing::Values(GoToCase{"Synthetic", false, false}, GoToCase{"Filter", true, false},
+                                           GoToCase{"HidePing", false, true}),
+                         [](const ::testing::TestParamInfo<GoToCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
