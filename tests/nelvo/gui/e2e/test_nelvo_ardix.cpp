@@ -999,9 +999,9 @@ class NelvoCompileOutputs : public ::testing::TestWithParam<OutputCase> {
 
 }  // namespace
 
-// The XML's `bin` output is only ever created new: whatever stands at its
-// name stays as it is, and a dangling link there creates nothing where it
-// points. The generated VCD file is written as a regular file at its name,
+// The XML's `bin` output (and the start's `libs/qvo.bit`) is only ever
+// created new: whatever stands at its name stays as it is, and a dangling
+// link there creates nothing where it points. The generated VCD file is written as a regular file at its name,
 // never through a link; a FIFO there nobody reads is refused and the compile
 // goes on, so the next LoadXML is served.
 TEST_P(NelvoCompileOutputs, NeverWriteThroughALinkNorWaitOnAFifo) {
@@ -1009,7 +1009,9 @@ TEST_P(NelvoCompileOutputs, NeverWriteThroughALinkNorWaitOnAFifo) {
   const OutputCase& c = GetParam();
   const fs::path bin = base_.path() / "traffic" / "made.bin";
   const fs::path vcd = base_.path() / "traffic" / "gen.vcd";
-  for (const fs::path& name : {bin, vcd}) {
+  // The start's placeholder bit file is made by the same create-only rule.
+  const fs::path bit = base_.path() / "libs" / "qvo.bit";
+  for (const fs::path& name : {bin, vcd, bit}) {
     if (c.foreign) {
       ASSERT_TRUE(names_.Place(name, *c.foreign)) << name;
     } else {
@@ -1017,6 +1019,7 @@ TEST_P(NelvoCompileOutputs, NeverWriteThroughALinkNorWaitOnAFifo) {
     }
   }
   const fs::file_type binBefore = fs::symlink_status(bin).type();
+  const fs::file_type bitBefore = fs::symlink_status(bit).type();
   ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
   ASSERT_EQ(Until(ardix_.version, 323), 323);
 
@@ -1036,8 +1039,10 @@ TEST_P(NelvoCompileOutputs, NeverWriteThroughALinkNorWaitOnAFifo) {
   EXPECT_EQ(Until([&] { return ardix_.load_xml(plain.string().c_str()); }, 0), 0) << "a LoadXML after both";
 
   EXPECT_EQ(fs::symlink_status(bin).type(), binBefore) << "the bin output stays as it stood";
+  EXPECT_EQ(fs::symlink_status(bit).type(), bitBefore) << "libs/qvo.bit stays as it stood";
   if (!c.foreign) {
     EXPECT_EQ(platform::ReadFile(bin).value_or(""), "the user's file");
+    EXPECT_EQ(platform::ReadFile(bit).value_or(""), "the user's file");
   }
   if (c.foreign == Foreign::kFifo) {
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(vcd))) << "a pipe nobody reads is left as it is";
