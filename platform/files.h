@@ -80,7 +80,9 @@ long long FileSize(const std::filesystem::path& path);
 bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes);
 
 // Copies `from` over `to` under a temporary name beside the target first, so
-// a failed copy leaves the old target and no stub. Paths are used as given.
+// a failed copy leaves the old target and no stub. Paths are used as given;
+// only a regular file is copied, and the temporary name is written as an own
+// file (OpenOwnDescriptor), never through what stands there.
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes from `folder` the temporary files ".<name>.tmp<pid>_<n>" that

@@ -323,7 +323,8 @@ TEST(ExportFile, WritesADeviceOrAPipeAsItIsAndAFileAside) {
   for (const bool wait : {false, true}) {
     for (const AtNameCase& c : kAtNames) {
       SCOPED_TRACE(std::string(c.label) + (wait ? ", waiting for a reader" : ""));
-      const fs::path name = base.path() / "out" / ("Export_" + std::to_string(wait) + std::to_string(static_cast<int>(c.kind)));
+      const fs::path name =
+          base.path() / "out" / ("Export_" + std::to_string(wait) + std::to_string(static_cast<int>(c.kind)));
       Place(c.kind, name, outside, nowhere);
       // A reader for the waiting open, so that it goes on.
       const int reader = c.kind == AtName::kFifo && wait ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK) : -1;
@@ -344,7 +345,8 @@ TEST(ExportFile, WritesADeviceOrAPipeAsItIsAndAFileAside) {
       }
       EXPECT_TRUE(out.Commit());
       if (direct) {
-        EXPECT_EQ(fs::symlink_status(name).type(), c.kind == AtName::kFifo ? fs::file_type::fifo : fs::file_type::symlink);
+        const fs::file_type kept = c.kind == AtName::kFifo ? fs::file_type::fifo : fs::file_type::symlink;
+        EXPECT_EQ(fs::symlink_status(name).type(), kept);
       } else {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
         EXPECT_EQ(platform::ReadFile(name).value_or("<none>"), "new");

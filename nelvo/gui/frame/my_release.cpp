@@ -16,5 +16,7 @@ MyRelease::MyRelease(wxWindow* parent, const wxString& title, const wxPoint& pos
   auto page = platform::Resolve(platform::Folder("libs") / "help" / "releasenotes.htm");
   // Read as a regular file only, through the handler.
   nelvo::gui::UseRegularFileHandler();
-  if (platform::Exists(page)) html_->LoadPage(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(page.string()))));
+  if (platform::Exists(page)) {
+    html_->LoadPage(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(page.string()))));
+  }
 }
