@@ -196,6 +196,14 @@ std::FILE* OpenOwnFile(const fs::path& path, const char* mode) {
   return StreamOf(OpenOwnDescriptor(path, flags), mode);
 }
 
+std::FILE* CreateNewFile(const fs::path& path, const char* mode) {
+  int flags = 0;
+  if (!ModeFlags(mode, flags) || std::string_view(mode).find('w') != 0) return nullptr;
+  // With O_EXCL a link at the name is never followed, nor is a FIFO opened.
+  const int fd = ::open(Resolve(path).c_str(), (flags & ~O_TRUNC) | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return StreamOf(fd, mode);
+}
+
 std::optional<std::string> ReadFile(const fs::path& path) {
   // A device or a pipe never ends (or blocks the open): only regular files.
   std::FILE* f = OpenRegular(path, "rb");
@@ -305,18 +313,90 @@ bool AtomicFile::Commit() {
 }
 
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  const fs::path part = TempBeside(to);
-  if (!fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(part, ec);
+  // Read only as a regular file; the copy's temporary name is our own, so a
+  // link or a FIFO standing there is replaced, never written through.
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  if (!IsRegularDescriptor(in)) {
+    ::close(in);
     return false;
   }
-  fs::rename(part, to, ec);
-  if (ec) {
+  ClearNonBlocking(in);
+  const fs::path part = TempBeside(to);
+  const int out = OpenOwnDescriptor(part, O_WRONLY | O_CREAT | O_TRUNC);
+  bool good = out >= 0;
+  char buffer[65536];
+  while (good) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      good = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; good && done < n;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      good = w > 0;
+      if (good) done += w;
+    }
+  }
+  ::close(in);
+  if (out >= 0) {
+    // The source's permission bits, as the copy kept them.
+    struct stat st {};
+    if (good && ::stat(from.c_str(), &st) == 0) ::fchmod(out, st.st_mode & 07777);
+    good = ::fsync(out) == 0 && good;
+    good = ::close(out) == 0 && good;
+  }
+  std::error_code ec;
+  if (good) fs::rename(part, to, ec);
+  if (!good || ec) {
     fs::remove(part, ec);
     return false;
   }
   return true;
+}
+
+ExportFile::ExportFile(const fs::path& target, bool waitForReader) {
+  const fs::path name = Resolve(target);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISFIFO(st.st_mode)) return;
+    // Neither created nor truncated: only what stands there is opened.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | (waitForReader ? 0 : O_NONBLOCK));
+    if (fd < 0) return;
+    if (!::fstat(fd, &st) && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      ClearNonBlocking(fd);
+      direct_ = StreamOf(fd, "wb");
+    } else {
+      ::close(fd);
+    }
+    return;
+  }
+  atomic_ = std::make_unique<AtomicFile>(name);
+  if (!atomic_->ok()) atomic_.reset();
+}
+
+ExportFile::~ExportFile() {
+  if (direct_ != nullptr) std::fclose(direct_);
+}
+
+std::FILE* ExportFile::file() const {
+  if (direct_ != nullptr) return direct_;
+  return atomic_ != nullptr ? atomic_->file() : nullptr;
+}
+
+bool ExportFile::Commit() {
+  if (direct_ != nullptr) {
+    const bool good = std::fflush(direct_) == 0 && std::ferror(direct_) == 0;
+    const bool closed = std::fclose(direct_) == 0;
+    direct_ = nullptr;
+    return good && closed;
+  }
+  if (atomic_ == nullptr) return false;
+  const bool good = atomic_->Commit();
+  atomic_.reset();
+  return good;
 }
 
 namespace {

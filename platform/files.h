@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ int OpenOwnDescriptor(const std::filesystem::path& path, int flags, int perms = 
 // FIFO, device, socket or folder); false for a regular file or nothing.
 bool IsForeignAtName(const std::filesystem::path& path);
 
+// To create a file only where nothing stands yet (O_CREAT | O_EXCL, mode
+// "w" or "w+"): a link at the name, dangling or not, is never followed, and
+// a FIFO, a device or an existing file of that name (letter case as Resolve
+// finds it) is left as it is and never opened. nullptr then, or when the
+// file cannot be created.
+std::FILE* CreateNewFile(const std::filesystem::path& path, const char* mode = "wb");
+
 // Whole file as bytes; nullopt when it cannot be read or is no regular file.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
@@ -72,7 +80,9 @@ long long FileSize(const std::filesystem::path& path);
 bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes);
 
 // Copies `from` over `to` under a temporary name beside the target first, so
-// a failed copy leaves the old target and no stub. Paths are used as given.
+// a failed copy leaves the old target and no stub. Paths are used as given;
+// only a regular file is copied, and the temporary name is written as an own
+// file (OpenOwnDescriptor), never through what stands there.
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes from `folder` the temporary files ".<name>.tmp<pid>_<n>" that
@@ -100,6 +110,32 @@ class AtomicFile {
   std::filesystem::path temp_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+};
+
+// A user-chosen output that may be a device or a pipe. A device or a FIFO at
+// the name (links followed) is written as it is, never replaced by a file;
+// anything else is written as an AtomicFile beside the name and renamed over
+// it by Commit, so a failed write keeps the earlier file of that name. A
+// FIFO's open waits for a reader when `waitForReader`; otherwise a FIFO that
+// nobody reads is refused at once. A folder or a socket there is refused.
+class ExportFile {
+ public:
+  explicit ExportFile(const std::filesystem::path& target, bool waitForReader = true);
+  ~ExportFile();
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+  bool ok() const { return file() != nullptr; }
+  std::FILE* file() const;
+  // True when the target is written as it is (a device or a FIFO).
+  bool direct() const { return direct_ != nullptr; }
+  // Closes the device or pipe, or puts the whole file in place; false on any
+  // failure (a regular target then stays as it was).
+  bool Commit();
+
+ private:
+  std::unique_ptr<AtomicFile> atomic_;
+  std::FILE* direct_ = nullptr;
 };
 
 // An advisory lock on a file (created when missing) that every process and

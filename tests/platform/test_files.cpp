@@ -247,6 +247,176 @@ TEST(OpenOwnFile, NeverWritesThroughALinkOrIntoAFifo) {
   EXPECT_TRUE(fs::is_directory(folder));
 }
 
+// What a user may leave at a name the programs write.
+enum class AtName { kRegular, kMissing, kDanglingLink, kLinkOutside, kFifo, kDevice };
+
+struct AtNameCase {
+  AtName kind;
+  const char* label;
+};
+
+constexpr AtNameCase kAtNames[] = {
+    {AtName::kRegular, "regular file"}, {AtName::kMissing, "missing"},  {AtName::kDanglingLink, "dangling link"},
+    {AtName::kLinkOutside, "link outside"}, {AtName::kFifo, "FIFO"}, {AtName::kDevice, "device (a link to /dev/null)"},
+};
+
+// Places `kind` at `name`; "old" is the regular file's and the outside file's bytes.
+void Place(AtName kind, const fs::path& name, const fs::path& outside, const fs::path& nowhere) {
+  switch (kind) {
+    case AtName::kRegular: {
+      // Not by a save: that would take the next temporary name.
+      std::FILE* f = platform::OpenOwnFile(name, "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("old", f);
+      std::fclose(f);
+      break;
+    }
+    case AtName::kMissing: break;
+    case AtName::kDanglingLink: fs::create_symlink(nowhere, name); break;
+    case AtName::kLinkOutside: fs::create_symlink(outside, name); break;
+    case AtName::kFifo: ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); break;
+    case AtName::kDevice: fs::create_symlink("/dev/null", name); break;
+  }
+}
+
+// Only a new file is made: nothing that stands at the name is followed,
+// opened or changed, and the open never waits.
+TEST(CreateNewFile, CreatesOnlyWhereNothingStands) {
+  qvo::test::TempBase base;
+  const fs::path outside = base.path() / "outside.txt", nowhere = base.path() / "nowhere.txt";
+  ASSERT_TRUE(platform::AtomicWrite(outside, "old"));
+  fs::create_directories(base.path() / "out");
+  for (const AtNameCase& c : kAtNames) {
+    const fs::path name = base.path() / "out" / (std::string("New_") + std::to_string(static_cast<int>(c.kind)));
+    Place(c.kind, name, outside, nowhere);
+    const fs::file_status before = fs::symlink_status(name);
+    std::FILE* f = platform::CreateNewFile(name);
+    EXPECT_EQ(f != nullptr, c.kind == AtName::kMissing) << c.label;
+    if (f != nullptr) {
+      EXPECT_EQ(std::fwrite("new", 1, 3, f), 3u);
+      std::fclose(f);
+      EXPECT_EQ(platform::ReadFile(name).value_or("<none>"), "new");
+    } else {
+      EXPECT_EQ(fs::symlink_status(name).type(), before.type()) << c.label;
+    }
+    if (c.kind == AtName::kRegular) {
+      EXPECT_EQ(platform::ReadFile(name).value_or(""), "old");
+    }
+  }
+  EXPECT_EQ(platform::ReadFile(outside).value_or(""), "old");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  // An existing file in another letter case is that file.
+  EXPECT_EQ(platform::CreateNewFile(base.path() / "OUT" / "new_0"), nullptr);
+  EXPECT_EQ(platform::ReadFile(base.path() / "out" / "New_0").value_or(""), "old");
+  EXPECT_EQ(platform::CreateNewFile("/dev/null"), nullptr);
+  EXPECT_EQ(platform::CreateNewFile(base.path() / "out"), nullptr);
+}
+
+// An export writes a device or a pipe as it is and any other name as a
+// whole regular file renamed into place: never through a link, and a pipe
+// nobody reads is refused when the caller must not wait.
+TEST(ExportFile, WritesADeviceOrAPipeAsItIsAndAFileAside) {
+  qvo::test::TempBase base;
+  const fs::path outside = base.path() / "outside.txt", nowhere = base.path() / "nowhere.txt";
+  ASSERT_TRUE(platform::AtomicWrite(outside, "old"));
+  fs::create_directories(base.path() / "out");
+  for (const bool wait : {false, true}) {
+    for (const AtNameCase& c : kAtNames) {
+      SCOPED_TRACE(std::string(c.label) + (wait ? ", waiting for a reader" : ""));
+      const fs::path name =
+          base.path() / "out" / ("Export_" + std::to_string(wait) + std::to_string(static_cast<int>(c.kind)));
+      Place(c.kind, name, outside, nowhere);
+      // A reader for the waiting open, so that it goes on.
+      const int reader = c.kind == AtName::kFifo && wait ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+      platform::ExportFile out(base.path() / "OUT" / name.filename(), wait);
+      if (c.kind == AtName::kFifo && !wait) {
+        EXPECT_FALSE(out.ok());
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name)));
+        continue;
+      }
+      ASSERT_TRUE(out.ok());
+      const bool direct = c.kind == AtName::kFifo || c.kind == AtName::kDevice;
+      EXPECT_EQ(out.direct(), direct);
+      EXPECT_EQ(std::fwrite("new", 1, 3, out.file()), 3u);
+      EXPECT_EQ(std::fflush(out.file()), 0);
+      // Until the commit a regular file keeps its earlier bytes.
+      if (c.kind == AtName::kRegular) {
+        EXPECT_EQ(platform::ReadFile(name).value_or(""), "old");
+      }
+      EXPECT_TRUE(out.Commit());
+      if (direct) {
+        const fs::file_type kept = c.kind == AtName::kFifo ? fs::file_type::fifo : fs::file_type::symlink;
+        EXPECT_EQ(fs::symlink_status(name).type(), kept);
+      } else {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        EXPECT_EQ(platform::ReadFile(name).value_or("<none>"), "new");
+      }
+      if (reader >= 0) {
+        char got[8] = {};
+        EXPECT_EQ(::read(reader, got, sizeof got), 3);
+        EXPECT_EQ(std::string(got), "new");
+        ::close(reader);
+      }
+    }
+  }
+  EXPECT_EQ(platform::ReadFile(outside).value_or(""), "old");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  // A folder is refused; a device that fails the write says so.
+  EXPECT_FALSE(platform::ExportFile(base.path() / "out").ok());
+  if (fs::exists("/dev/full")) {
+    platform::ExportFile full("/dev/full");
+    ASSERT_TRUE(full.ok());
+    std::fwrite("x", 1, 1, full.file());
+    EXPECT_FALSE(full.Commit());
+  }
+  for (const auto& e : fs::directory_iterator(base.path() / "out"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// The copy's temporary name is one of our own: a link or a FIFO standing
+// there is replaced, never written through or waited on.
+TEST(CopyReplacing, WritesItsTemporaryNameAsItsOwnFile) {
+  qvo::test::TempBase base;
+  const fs::path from = base.path() / "from.bin", to = base.path() / "to.bin";
+  const fs::path outside = base.path() / "outside.txt", nowhere = base.path() / "nowhere.txt";
+  ASSERT_TRUE(platform::AtomicWrite(from, "new"));
+  ASSERT_TRUE(platform::AtomicWrite(outside, "old"));
+  for (const AtNameCase& c : kAtNames) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(platform::AtomicWrite(to, "old"));
+    // The next temporary name beside the target: the one after a save's.
+    fs::path next;
+    {
+      platform::AtomicFile probe(to);
+      unsigned long highest = 0;
+      for (const auto& e : fs::directory_iterator(base.path())) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(".to.bin.tmp", 0) != 0) continue;
+        const size_t u = n.rfind('_');
+        const unsigned long counter = std::stoul(n.substr(u + 1));
+        if (next.empty() || counter >= highest) {
+          highest = counter;
+          next = base.path() / (n.substr(0, u + 1) + std::to_string(counter + 1));
+        }
+      }
+    }
+    ASSERT_FALSE(next.empty());
+    Place(c.kind, next, outside, nowhere);
+    EXPECT_TRUE(platform::CopyReplacing(from, to));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(to)));
+    EXPECT_EQ(platform::ReadFile(to).value_or("<none>"), "new");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(next)));
+  }
+  EXPECT_EQ(platform::ReadFile(outside).value_or(""), "old");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+  // Only a regular file is copied.
+  const fs::path fifo = base.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::CopyReplacing(fifo, to));
+  EXPECT_FALSE(platform::CopyReplacing("/dev/zero", to));
+  EXPECT_EQ(platform::ReadFile(to).value_or(""), "new");
+}
+
 // Callers of LockInTurn get the lock in the order they came, also when the
 // holder asks again at once; one that gives up leaves the queue; a holder
 // that only tries the lock (as an older client does) is waited for.

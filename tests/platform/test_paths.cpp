@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -68,19 +70,34 @@ TEST(CaseInsensitive, FindsEachComponentWithoutRegardToCase) {
   EXPECT_EQ(platform::Resolve(base.path() / "libs/sub/directhex.txt"),
             base.path() / "libs/Sub/DirectHEX.txt");
 
-  std::FILE* f = platform::Open(base.path() / "Libs/SUB/directHEX.txt", "r");
+  std::FILE* f = platform::OpenRegular(base.path() / "Libs/SUB/directHEX.txt", "r");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fgetc(f), 'x');
   std::fclose(f);
 
   // A new file keeps its spelling below the folders found on disk.
   EXPECT_EQ(platform::Resolve(base.path() / "libs/sub/New.txt"), base.path() / "libs/Sub/New.txt");
+  f = platform::OpenOwnFile(base.path() / "libs/sub/New.txt", "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(fs::is_regular_file(base.path() / "libs/Sub/New.txt"));
   // Writing to another spelling of an existing file replaces that file.
-  f = platform::Open(base.path() / "libs/sub/directhex.TXT", "w");
+  f = platform::OpenOwnFile(base.path() / "libs/sub/directhex.TXT", "w");
   ASSERT_NE(f, nullptr);
   std::fputs("y", f);
   std::fclose(f);
   EXPECT_EQ(*platform::ReadFile(base.path() / "libs/Sub/DirectHEX.txt"), "y");
+  // Appending to another spelling appends to that file.
+  f = platform::OpenOwnFile(base.path() / "LIBS/sub/DirectHex.txt", "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("z", f);
+  std::fclose(f);
+  EXPECT_EQ(*platform::ReadFile(base.path() / "libs/Sub/DirectHEX.txt"), "yz");
+  const int fd = platform::OpenOwnDescriptor(base.path() / "libs/SUB/DIRECTHEX.txt", O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, "w", 1), 1);
+  ::close(fd);
+  EXPECT_EQ(*platform::ReadFile(base.path() / "libs/Sub/DirectHEX.txt"), "wz");
   EXPECT_TRUE(platform::Remove(base.path() / "LIBS/sub/DIRECThex.txt"));
   EXPECT_FALSE(fs::exists(base.path() / "libs/Sub/DirectHEX.txt"));
 }

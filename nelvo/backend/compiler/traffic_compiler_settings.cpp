@@ -232,11 +232,9 @@ void ImportXml::OnOutput(const TagAttributes& a) {
     vcd_.folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
     vcd_.fileName = slash == std::string::npos ? file : file.substr(slash + 1);
   } else if (StartsWith(*format, "bin") && name && !name->empty()) {
-    // Created empty; an existing file of that name is left as it is.
-    const auto path = platform::NativePath(*name);
-    if (!platform::Exists(path)) {
-      if (std::FILE* f = platform::Open(path, "wb")) std::fclose(f);
-    }
+    // Created empty only where nothing stands: an existing file of that
+    // name is left as it is, and a link there is never followed.
+    if (std::FILE* f = platform::CreateNewFile(platform::NativePath(*name))) std::fclose(f);
   }
 }
 

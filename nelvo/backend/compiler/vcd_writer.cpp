@@ -122,8 +122,15 @@ void VcdWriter::Change(char id, int level) {
 bool VcdWriter::Open(const std::filesystem::path& path, const VcdSignals& signals, double slotPs,
                      uint32_t clockEdgePs, std::string_view date) {
   Close();
-  file_ = platform::Open(path, "wb");
-  if (file_ == nullptr) return false;
+  // The exports' rule: a device or a pipe is written as it is, a file aside
+  // and renamed into place when whole. A pipe nobody reads is refused rather
+  // than waited for, so the compile never hangs in the open.
+  target_ = std::make_unique<platform::ExportFile>(path, false);
+  file_ = target_->file();
+  if (file_ == nullptr) {
+    target_.reset();
+    return false;
+  }
   failed_ = false;
   sig_ = signals;
   slotPs_ = slotPs;
@@ -232,8 +239,11 @@ void VcdWriter::BusReset() {
 bool VcdWriter::Close() {
   if (file_ == nullptr) return !failed_;
   Flush();
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::ferror(file_) != 0) failed_ = true;
   file_ = nullptr;
+  // A file that failed a write never replaces what stands at the name.
+  if (!failed_ && !target_->Commit()) failed_ = true;
+  target_.reset();
   return !failed_;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "nelvo/backend/core/bus_parity.h"
+#include "platform/files.h"
 
 namespace nelvo {
 
@@ -51,7 +53,8 @@ class VcdWriter {
              const uint8_t* clockEnable, uint32_t rows, uint32_t cols, bool wrongParity = false);
   void BusReset();
   void SetSlotDuration(double slotPs) { slotPs_ = slotPs; }
-  // Returns false when a write failed.
+  // Puts the file in place (a regular file is written aside until then);
+  // false when a write failed.
   bool Close();
   double time() const { return time_; }
 
@@ -61,6 +64,7 @@ class VcdWriter {
   void Text(std::string_view s);
   void Flush();
 
+  std::unique_ptr<platform::ExportFile> target_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   std::string out_;

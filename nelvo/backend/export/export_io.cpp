@@ -46,25 +46,16 @@ bool Refill(std::FILE* file, std::vector<uint8_t>& buffer, size_t& begin, size_t
 // ---------------------------------------------------------------- output
 
 // Without a successful Close the temporary file goes and the target stays.
-ExportOutput::~ExportOutput() {
-  if (direct_ != nullptr) std::fclose(direct_);
-}
+ExportOutput::~ExportOutput() = default;
 
 bool ExportOutput::Create(const std::string& path, bool text) {
   if (path.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::path target = platform::Resolve(path);
-  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) {
-    // A device or pipe is written as it is, never replaced by a file.
-    direct_ = platform::Open(target, "wb");
-    file_ = direct_;
-  } else {
-    // Written beside the target and renamed over it when whole, so a failed
-    // export keeps the earlier file of that name.
-    atomic_ = std::make_unique<platform::AtomicFile>(target);
-    file_ = atomic_->ok() ? atomic_->file() : nullptr;
-    if (file_ == nullptr) atomic_.reset();
-  }
+  // A device or pipe is written as it is; a file is written beside the
+  // target and renamed over it when whole, so a failed export keeps the
+  // earlier file of that name.
+  target_ = std::make_unique<platform::ExportFile>(path);
+  file_ = target_->file();
+  if (file_ == nullptr) target_.reset();
   text_ = text;
   failed_ = false;
   buffer_.clear();
@@ -135,13 +126,13 @@ bool ExportOutput::Close() {
   Flush();
   if (std::ferror(file_)) failed_ = true;
   file_ = nullptr;
-  if (direct_ != nullptr) {
-    if (std::fclose(direct_) != 0) failed_ = true;
-    direct_ = nullptr;
-  } else if (!failed_ && !atomic_->Commit()) {
-    failed_ = true;
+  // A failed write never puts its file in place.
+  if (failed_) {
+    target_.reset();
+    return false;
   }
-  atomic_.reset();
+  failed_ = !target_->Commit();
+  target_.reset();
   return !failed_;
 }
 

@@ -37,8 +37,7 @@ class ExportOutput {
 
  private:
   void Flush();
-  std::unique_ptr<platform::AtomicFile> atomic_;
-  std::FILE* direct_ = nullptr;  // a target that is no regular file
+  std::unique_ptr<platform::ExportFile> target_;
   std::FILE* file_ = nullptr;
   bool text_ = true;
   bool failed_ = false;

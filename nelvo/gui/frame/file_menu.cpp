@@ -28,6 +28,7 @@
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
+#include "nelvo/gui/frame/regular_file_handler.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -404,6 +405,8 @@ void FileMenu::OnHelp(wxCommandEvent&) {
     Tell(Text("The help book %s is missing.", book.string()), "Help");
     return;
   }
+  // The book and its pages are read as regular files only.
+  UseRegularFileHandler();
   g_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
   g_help->AddBook(wxFileName(wxString::FromUTF8(book.string())), true);
   g_help->DisplayContents();

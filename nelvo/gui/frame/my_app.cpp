@@ -32,7 +32,13 @@ void InstallSimulatedBitFile(const std::filesystem::path& libs) {
   if (platform::Exists(libs / "qvo.bit")) return;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return;
-  std::filesystem::copy_file(exe.parent_path() / "qvo.bit", libs / "qvo.bit", ec);
+  const auto bits = platform::ReadFile(exe.parent_path() / "qvo.bit");
+  if (!bits) return;
+  // Only a new file: whatever already stands at the name, a link too, stays.
+  std::FILE* f = platform::CreateNewFile(libs / "qvo.bit");
+  if (f == nullptr) return;
+  const bool whole = std::fwrite(bits->data(), 1, bits->size(), f) == bits->size();
+  if (std::fclose(f) != 0 || !whole) platform::Remove(libs / "qvo.bit");
 }
 
 }  // namespace

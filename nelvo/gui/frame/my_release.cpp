@@ -1,5 +1,8 @@
 #include "nelvo/gui/frame/my_release.h"
 
+#include <wx/filename.h>
+
+#include "nelvo/gui/frame/regular_file_handler.h"
 #include "platform/base.h"
 #include "platform/files.h"
 
@@ -11,5 +14,9 @@ MyRelease::MyRelease(wxWindow* parent, const wxString& title, const wxPoint& pos
                            "htmlWindow");
   // A missing page leaves the viewer empty.
   auto page = platform::Resolve(platform::Folder("libs") / "help" / "releasenotes.htm");
-  if (platform::Exists(page)) html_->LoadPage(wxString::FromUTF8(page.string()));
+  // Read as a regular file only, through the handler.
+  nelvo::gui::UseRegularFileHandler();
+  if (platform::Exists(page)) {
+    html_->LoadPage(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(page.string()))));
+  }
 }

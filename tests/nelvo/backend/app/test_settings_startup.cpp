@@ -13,6 +13,7 @@
 #include "nelvo/backend/session/temp_files.h"
 #include "platform/files.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/test_file.h"
 
 namespace fs = std::filesystem;
 namespace s = nelvo::settings;
@@ -109,8 +110,8 @@ TEST(TempFiles, ClearLeavesFilesTheProgramHoldsOpen) {
   for (const char* name : {"grabdata.bin", "grabdata.ktr", "sf.idx"}) {
     ASSERT_TRUE(platform::AtomicWrite(tmp / name, "x"));
   }
-  std::FILE* raw = platform::Open(tmp / "grabdata.bin", "ab");
-  std::FILE* trace = platform::Open(tmp / "grabdata.ktr", "rb");
+  std::FILE* raw = qvo::test::OpenTestFile(tmp / "grabdata.bin", "ab");
+  std::FILE* trace = qvo::test::OpenTestFile(tmp / "grabdata.ktr", "rb");
   ASSERT_NE(raw, nullptr);
   ASSERT_NE(trace, nullptr);
   nelvo::temp_files::ClearTempFiles(tmp);

@@ -14,6 +14,7 @@
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/test_file.h"
 
 namespace nelvo {
 namespace {
@@ -49,7 +50,7 @@ class RawConverterTest : public ::testing::Test {
     EXPECT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + records));
     RawConverter c(Timing());
     EXPECT_TRUE(c.Open(base_.path() / "tmp" / "grabdata.ktr"));
-    std::FILE* f = platform::Open(raw, "rb");
+    std::FILE* f = qvo::test::OpenTestFile(raw, "rb");
     c.ConvertLastPart(f);
     std::fclose(f);
     Converted out;
@@ -113,7 +114,7 @@ TEST_F(RawConverterTest, AConversionStartedOverWritesItsTriggersAgain) {
 
   trigger1_ = 150;
   trigger2_ = 50;
-  std::FILE* f = platform::Open(base_.path() / "tmp" / "grabdata.bin", "rb");
+  std::FILE* f = qvo::test::OpenTestFile(base_.path() / "tmp" / "grabdata.bin", "rb");
   ASSERT_NE(f, nullptr);
   RawConverter c(Timing());
   ASSERT_TRUE(c.Open(trace));
@@ -252,7 +253,7 @@ TEST_F(RawConverterTest, TruncatedRecordIsLeftForLater) {
   ASSERT_TRUE(platform::AtomicWrite(raw, std::string(16, '\0') + rec + rec.substr(0, 30)));
   RawConverter c;
   ASSERT_TRUE(c.Open(base_.path() / "tmp" / "grabdata.ktr"));
-  std::FILE* f = platform::Open(raw, "rb");
+  std::FILE* f = qvo::test::OpenTestFile(raw, "rb");
   EXPECT_EQ(c.ConvertRecord(f), rec.size());
   EXPECT_EQ(c.ConvertRecord(f), 0u);
   EXPECT_EQ(std::ftell(f), static_cast<long>(16 + rec.size()));
@@ -372,7 +373,7 @@ class RawConverterBytes : public RawConverterTest {
     trigger2_ = 900000;
     RawConverter c(Timing());
     EXPECT_TRUE(c.Open(TracePath()));
-    std::FILE* f = platform::Open(RawPath(), "rb");
+    std::FILE* f = qvo::test::OpenTestFile(RawPath(), "rb");
     long at = 16;
     for (int i = 0; recordByRecord < 0 || i < recordByRecord; ++i) {
       std::fseek(f, at, SEEK_SET);

@@ -11,6 +11,7 @@
 
 #include "nelvo/backend/core/raw_record.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/support/test_file.h"
 
 namespace qvo::test {
 namespace {
@@ -37,7 +38,7 @@ class CaptureOnASmallDisk : public CaptureTest {
   void FillLeaving(const fs::path& path, uint64_t room) {
     const uint64_t free = fs::space(path.parent_path()).available;
     ASSERT_GT(free, room);
-    std::FILE* f = platform::Open(path, "wb");
+    std::FILE* f = qvo::test::OpenTestFile(path, "wb");
     ASSERT_NE(f, nullptr);
     const std::vector<char> block(1u << 16, 0);
     for (uint64_t left = free - room; left > 0;) {

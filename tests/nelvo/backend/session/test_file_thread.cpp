@@ -20,6 +20,7 @@
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/test_file.h"
 #include "tests/support/wait.h"
 
 namespace nelvo {
@@ -250,7 +251,7 @@ struct Sink : LiveMessageSink {
 
 // Appends to lv.bin as the board thread does, keeping the reader's handle valid.
 void AppendLive(const std::string& bytes) {
-  std::FILE* f = platform::Open(LiveFilePath(), "ab");
+  std::FILE* f = qvo::test::OpenTestFile(LiveFilePath(), "ab");
   ASSERT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -971,6 +972,102 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NelvoOwnFiles, ::testing::ValuesIn(qvo::test::k
                            }
                            return std::string("Other");
                          });
+
+namespace {
+
+// What stands at the compile's outputs before the compile: one of the
+// foreign kinds, or a regular file of the user's.
+struct OutputCase {
+  const char* name;
+  std::optional<Foreign> foreign;  // none: a regular file
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class NelvoCompileOutputs : public ::testing::TestWithParam<OutputCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ardix_.ok()) << ::dlerror();
+    ASSERT_TRUE(names_.ok());
+    std::filesystem::create_directory(base_.path() / "traffic");
+  }
+  void TearDown() override {
+    names_.ReleaseFifos();
+    if (HasFailure()) nelvo_.Kill();
+    nelvo_.Stop();
+  }
+  qvo::test::TempBase base_;
+  qvo::test::ArdixClient ardix_{ARDIX_LIBRARY};
+  qvo::test::NelvoProcess nelvo_;
+  qvo::test::ForeignNames names_;
+};
+
+}  // namespace
+
+// The XML's `bin` output (and the start's `libs/qvo.bit`) is only ever
+// created new: whatever stands at its name stays as it is, and a dangling
+// link there creates nothing where it points. The generated VCD file is written as a regular file at its name,
+// never through a link; a FIFO there nobody reads is refused and the compile
+// goes on, so the next LoadXML is served.
+TEST_P(NelvoCompileOutputs, NeverWriteThroughALinkNorWaitOnAFifo) {
+  namespace fs = std::filesystem;
+  const OutputCase& c = GetParam();
+  const fs::path bin = base_.path() / "traffic" / "made.bin";
+  const fs::path vcd = base_.path() / "traffic" / "gen.vcd";
+  // The start's placeholder bit file is made by the same create-only rule.
+  const fs::path bit = base_.path() / "libs" / "qvo.bit";
+  for (const fs::path& name : {bin, vcd, bit}) {
+    if (c.foreign) {
+      ASSERT_TRUE(names_.Place(name, *c.foreign)) << name;
+    } else {
+      ASSERT_TRUE(platform::AtomicWrite(name, "the user's file")) << name;
+    }
+  }
+  const fs::file_type binBefore = fs::symlink_status(bin).type();
+  const fs::file_type bitBefore = fs::symlink_status(bit).type();
+  ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
+  ASSERT_EQ(Until(ardix_.version, 323), 323);
+
+  const fs::path xml = base_.path() / "traffic" / "outputs.xml";
+  ASSERT_TRUE(platform::AtomicWrite(
+      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n"
+           "<Output Format=\"bin\" FileName=\"c:\\Qvo\\ZiravOvor\\traffic\\made.bin\" />\r\n"
+           "<Output Format=\"VCD\" FileName=\"c:\\Qvo\\ZiravOvor\\traffic\\gen.vcd\" />\r\n</Init>\r\n" +
+               Frame("1", kWrite) + Frame("1", kPing) + "</Generate>\r\n"));
+  const fs::path plain = base_.path() / "traffic" / "plain.xml";
+  ASSERT_TRUE(platform::AtomicWrite(plain, Doc(Frame("1", kPing), 3072000)));
+  EXPECT_EQ(ardix_.load_xml(xml.string().c_str()), 0);
+  // The file thread is free again once the next compile is taken.
+  EXPECT_EQ(Until([&] { return ardix_.load_xml(plain.string().c_str()); }, 0, std::chrono::seconds(60)), 0)
+      << "the next LoadXML";
+  names_.ReleaseFifos();
+  EXPECT_EQ(Until([&] { return ardix_.load_xml(plain.string().c_str()); }, 0), 0) << "a LoadXML after both";
+
+  EXPECT_EQ(fs::symlink_status(bin).type(), binBefore) << "the bin output stays as it stood";
+  EXPECT_EQ(fs::symlink_status(bit).type(), bitBefore) << "libs/qvo.bit stays as it stood";
+  if (!c.foreign) {
+    EXPECT_EQ(platform::ReadFile(bin).value_or(""), "the user's file");
+    EXPECT_EQ(platform::ReadFile(bit).value_or(""), "the user's file");
+  }
+  if (c.foreign == Foreign::kFifo) {
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(vcd))) << "a pipe nobody reads is left as it is";
+  } else {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(vcd)));
+    const std::string written = platform::ReadFile(vcd).value_or("");
+    EXPECT_NE(written.find("$enddefinitions $end"), std::string::npos) << written.substr(0, 200);
+    EXPECT_NE(written.find("1$"), std::string::npos) << "the frames are in the file";
+  }
+  for (const auto& e : fs::directory_iterator(base_.path() / "traffic"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  EXPECT_EQ(names_.Outside(), names_.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, NelvoCompileOutputs,
+                         ::testing::Values(OutputCase{"RegularFile", std::nullopt},
+                                           OutputCase{"DanglingLink", Foreign::kDanglingLink},
+                                           OutputCase{"LinkOutside", Foreign::kLinkOutside},
+                                           OutputCase{"Fifo", Foreign::kFifo}),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 // A capture start of the other kind while one runs starts nothing: -2, the
 // running capture's status stays, and its own stop ends it; the recording's

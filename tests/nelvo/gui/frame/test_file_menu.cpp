@@ -27,6 +27,7 @@
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
 #include "tests/support/small_fs.h"
+#include "tests/support/test_file.h"
 #include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
@@ -340,7 +341,7 @@ class RecoveredRecording : public FileMenuOnUnit {
       if (triggered_) timing.triggerTime[0] = &trigger;
       nelvo::RawConverter converter(timing);
       ASSERT_TRUE(converter.Open(tmp / "grabdata.ktr"));
-      std::FILE* in = platform::Open(tmp / "grabdata.bin", "rb");
+      std::FILE* in = qvo::test::OpenTestFile(tmp / "grabdata.bin", "rb");
       ASSERT_NE(in, nullptr);
       if (whole_) {
         converter.ConvertLastPart(in);

@@ -3,7 +3,10 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/app/canvas_backend.h"
@@ -423,6 +426,47 @@ TEST_F(MainWindow, ReleaseNotesShowThePage) {
   fs::remove(base_ / "libs" / "help" / "releasenotes.htm");
   MyRelease empty(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
   EXPECT_TRUE(empty.html()->ToText().empty());
+}
+
+// The release notes and the help book are read only as regular files (a
+// link to one included): a FIFO or a device at the name shows nothing and
+// never holds the window.
+TEST_F(MainWindow, ReleaseNotesAndHelpPagesAreReadOnlyAsRegularFiles) {
+  Open();
+  const fs::path help = base_ / "libs" / "help";
+  fs::create_directories(help);
+  const fs::path notes = help / "releasenotes.htm";
+  ASSERT_TRUE(platform::AtomicWrite(help / "page.htm", "<html><body>Release 1.44</body></html>"));
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+    bool shown;
+  } cases[] = {
+      {"a link to a regular file", [&] { fs::create_symlink(help / "page.htm", notes); }, true},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(notes.c_str(), 0600), 0); }, false},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", notes); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(notes);
+    c.place();
+    MyRelease dialog(frame_, "Release Note", wxDefaultPosition, wxDefaultSize, 0);
+    EXPECT_EQ(dialog.html()->ToText().Find("Release 1.44") != wxNOT_FOUND, c.shown) << dialog.html()->ToText();
+  }
+  // A help page that is a FIFO shows as a missing page; the book still opens.
+  ASSERT_TRUE(platform::AtomicWrite(help / "Nelvo.hhp",
+                                    "[OPTIONS]\nTitle=Nelvo\nDefault topic=start.htm\n\n[FILES]\nstart.htm\n"));
+  ASSERT_EQ(::mkfifo((help / "start.htm").c_str(), 0600), 0);
+  wxCommandEvent menu(wxEVT_MENU, nelvo::gui::kIdHelp);
+  frame_->GetEventHandler()->ProcessEvent(menu);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* f = dynamic_cast<wxHtmlHelpFrame*>(w); f != nullptr && f->GetHelpWindow() != nullptr) return true;
+    return false;
+  }));
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<wxHtmlHelpFrame*>(w) != nullptr) w->Close(true);
+  Pump();
 }
 
 // The help book's pages are shown as pages, not as their source.

@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/support/test_file.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::ProgramOnSimulatedUnit;
@@ -542,7 +543,7 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   const long long room = static_cast<long long>(fs::space(base_.path(), ec).available);
   {
     // Where the recording left less than that, the disk is full enough.
-    std::FILE* f = platform::Open(filler, "wb");
+    std::FILE* f = qvo::test::OpenTestFile(filler, "wb");
     ASSERT_NE(f, nullptr);
     const std::vector<char> block(1 << 16, 0);
     for (long long left = room - kRoom; left > 0; left -= static_cast<long long>(block.size())) {

@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/support/test_file.h"
 
 namespace views = nelvo::views;
 namespace reg = nelvo::reg;
@@ -665,7 +666,7 @@ TEST_F(PagesOnASmallDisk, ARecordingWaitsForItsTriggerWhenTheLiveFilesFillTheDis
   // Another program's file leaves 12 MiB: the live lists fill them long
   // before the write, however far their decode lags.
   const std::filesystem::path other = base_.path() / "other.bin";
-  std::FILE* f = platform::Open(other, "wb");
+  std::FILE* f = qvo::test::OpenTestFile(other, "wb");
   ASSERT_NE(f, nullptr);
   const uint64_t free = std::filesystem::space(base_.path()).available;
   ASSERT_GT(free, 14u << 20);
