@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 #include "plomar/generation/automator.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/list_box.h"
@@ -18,6 +21,8 @@ namespace plomar::tools {
 // What a run asks of the main window; the main window binds it.
 struct AutomatorMainWindow {
   workspace::MainProperties* props = nullptr;
+  // The main frame, which the window floats on (gone with it).
+  wxWeakRef<wxWindow> frame;
   // FileLoad of the copy (append 0); true when it became the script.
   std::function<bool(const std::filesystem::path&)> load;
   // The loaded script's traffic XML into the file; empty when written, else
