@@ -21,8 +21,6 @@ namespace plomar::tools {
 // What a run asks of the main window; the main window binds it.
 struct AutomatorMainWindow {
   workspace::MainProperties* props = nullptr;
-  // The main frame, which the window floats on (gone with it).
-  wxWeakRef<wxWindow> frame;
   // FileLoad of the copy (append 0); true when it became the script.
   std::function<bool(const std::filesystem::path&)> load;
   // The loaded script's traffic XML into the file; empty when written, else
@@ -34,6 +32,8 @@ struct AutomatorMainWindow {
   std::function<bool()> script_edited;
   // True while a run lasts: the main window leaves its script alone.
   std::function<void(bool)> hold_script;
+  // The main frame, which the window floats on (gone with it).
+  wxWeakRef<wxWindow> frame;
 };
 
 // Short enough for the status line at the window's fixed size.
