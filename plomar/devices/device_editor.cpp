@@ -130,6 +130,7 @@ void DeviceEditor::CreateControls() {
     logic_->PopPortType_Change();
   };
   l_port_type_ = &Add<Label>("L_PortType", 40, 403, 74, 20, "Port 1 type");
+  l_port_type_->SetEnabled(false);
   Add<Label>("L_ManID1", 132, 230, 456, 20, "Port list of the selected device");
   bevel("B_RemovePort", 79, 230, "-", false, [this] { logic_->B_RemovePort_Action(); });
   Add<Label>("Label2", 600, 365, 100, 20, "Port Icon");

@@ -122,8 +122,10 @@ struct ReadOptions {
   // parameter value line when AutomatorReplace is 1.
   int64_t AutomatorReplace = 0;
   std::vector<std::pair<std::string, std::string>> AutomatorTags;
-  // Rebuilds the frames of an operation from its parameters (automator on).
-  std::function<void(MsgEvent&)> ExpandMacro;
+  // Rebuilds the frames of an operation from its parameters (automator on);
+  // gets the script as read so far, whose library and set-up a replacing
+  // load has already taken from the file.
+  std::function<void(MsgEvent&, const ScriptDocument&)> ExpandMacro;
   // The two PDM port contents a file of the old layout does not carry.
   std::function<std::vector<Content>()> DefaultPortContents;
   // Prototypes copied into operations of older revisions.

@@ -273,7 +273,7 @@ class Reader {
         ev.Frames.push_back(std::move(f));
       }
       Convert(ev);
-      if (opt_.AutomatorReplace == 1 && opt_.ExpandMacro) opt_.ExpandMacro(ev);
+      if (opt_.AutomatorReplace == 1 && opt_.ExpandMacro) opt_.ExpandMacro(ev, doc_);
       doc_.EventList.push_back(std::move(ev));
     }
   }

@@ -118,6 +118,7 @@ void Window1::BindToolWindows() {
   BindMenuBody("ToolsAutomator", [this] {
     tools::AutomatorMainWindow main;
     main.props = &props_;
+    main.frame = Frame();
     main.load = [this](const fs::path& copy) {
       // A refused copy is reported in the automator's status line, not in a
       // message box that would hold the run; only a whole load takes the

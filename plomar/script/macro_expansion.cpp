@@ -66,8 +66,12 @@ void ClearFrames(MsgEvent& e) {
 }
 
 // The library set a stream definition's first character names, or null.
-const StreamCollection* SetAt(int64_t set) {
-  if (set < 0 || set > 3 || static_cast<size_t>(set) >= Module1::Streams.size()) return nullptr;
+const StreamCollection* SetAt(int64_t set, const MacroSettings& settings) {
+  if (set < 0 || set > 3) return nullptr;
+  if (!settings.Streams.empty()) {
+    return static_cast<size_t>(set) < settings.Streams.size() ? &settings.Streams[static_cast<size_t>(set)] : nullptr;
+  }
+  if (static_cast<size_t>(set) >= Module1::Streams.size()) return nullptr;
   return Module1::Streams[static_cast<size_t>(set)].get();
 }
 
@@ -77,9 +81,10 @@ int64_t StreamsIn(const StreamCollection& set) {
 }
 
 // The stream a definition names ("A0 - name"), or null when it names none.
-const Stream* FindStream(const std::string& definition, const StreamCollection** setOut) {
+const Stream* FindStream(const std::string& definition, const MacroSettings& settings,
+                         const StreamCollection** setOut) {
   const StreamReference ref = ReadStreamReference(definition);
-  const StreamCollection* set = SetAt(ref.Set);
+  const StreamCollection* set = SetAt(ref.Set, settings);
   if (set == nullptr) return nullptr;
   const int64_t stream = ref.Stream;
   if (stream < 0 || stream >= StreamsIn(*set)) return nullptr;
@@ -149,7 +154,7 @@ MacroResult ActivateClockStop(MsgEvent& e) {
 
 MacroResult SetPcmoClock(MsgEvent& e, const MacroSettings& settings) {
   const StreamCollection* set = nullptr;
-  const Stream* stream = FindStream(e.ParameterValue[0], &set);
+  const Stream* stream = FindStream(e.ParameterValue[0], settings, &set);
   if (stream == nullptr) {
     e.ParameterValue[0] = "None";
     ClearFrames(e);
@@ -190,7 +195,7 @@ Frame NewWriteFrame() {
   return frame;
 }
 
-MacroResult ConfigureDataPort(MsgEvent& e) {
+MacroResult ConfigureDataPort(MsgEvent& e, const MacroSettings& settings) {
   // Eight frames are what the data port 0 cut leaves: put the two cut
   // registers back where they were, so every other frame (and its test
   // criteria) stays on its register.
@@ -200,7 +205,7 @@ MacroResult ConfigureDataPort(MsgEvent& e) {
     e.FrameCount = 10;
   }
   const U base = Number(e, 1) * 0x100;
-  const Stream* st = FindStream(e.ParameterValue[4], nullptr);
+  const Stream* st = FindStream(e.ParameterValue[4], settings, nullptr);
   if (st == nullptr) {
     e.ParameterValue[4] = "None";
     ClearFrames(e);
@@ -263,10 +268,10 @@ MacroResult SendMessage(MsgEvent& e, const MacroSettings& settings) {
   return MacroResult::kDone;
 }
 
-MacroResult StartStream(MsgEvent& e) {
+MacroResult StartStream(MsgEvent& e, const MacroSettings& settings) {
   const StreamReference ref = ReadStreamReference(e.ParameterValue[0]);
   // A letter before A selects set A, one after D (the "N" of "None") set D.
-  const StreamCollection* set = SetAt(std::clamp<int64_t>(ref.Set, 0, 3));
+  const StreamCollection* set = SetAt(std::clamp<int64_t>(ref.Set, 0, 3), settings);
   if (set == nullptr) return MacroResult::kDone;
   const int64_t count = StreamsIn(*set);
   const int64_t stream = std::min(ref.Stream, count - 1);
@@ -450,11 +455,11 @@ MacroResult SetMacroParameters(MsgEvent& e, const MacroSettings& settings) {
   if (name == "PREPARE CLOCK STOP") return PrepareClockStop(e);
   if (name == "ACTIVATE CLOCK STOP") return ActivateClockStop(e);
   if (name == "SET PCMO CLOCK") return SetPcmoClock(e, settings);
-  if (name == "CONFIGURE DATA PORT") return ConfigureDataPort(e);
+  if (name == "CONFIGURE DATA PORT") return ConfigureDataPort(e, settings);
   if (name == "PREPARE CHANNELS") return Channels(e, false);
   if (name == "CONFIGURE CHANNELS") return Channels(e, true);
   if (name == "SEND MESSAGE") return SendMessage(e, settings);
-  if (name == "Start Stream") return StartStream(e);
+  if (name == "Start Stream") return StartStream(e, settings);
   return MacroResult::kNoRule;
 }
 

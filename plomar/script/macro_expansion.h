@@ -20,7 +20,8 @@ enum class MacroResult {
 };
 
 // Rebuilds e's frames from its parameters, the stream library
-// (Module1::Streams), Module1::iPCMFreq and the window settings.
+// (settings.Streams, or Module1::Streams), Module1::iPCMFreq and the window
+// settings.
 MacroResult SetMacroParameters(MsgEvent& e, const MacroSettings& settings);
 // The same with the settings of the registered view (defaults without one).
 MacroResult SetMacroParameters(MsgEvent& e);

@@ -4,7 +4,10 @@
 // implements it; tests use a fake that records the rows.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "plomar/model/stream_collection.h"
 
 namespace plomar {
 
@@ -65,6 +68,9 @@ struct MacroSettings {
   int64_t iPCMDivider = 0;     // MCLK divider
   // Library 0 the default debug messages, 1 the user's.
   std::array<DebugMessageLibrary, 2> MessageLibraries{};
+  // Sets read instead of Module1::Streams when not empty: a script being
+  // loaded expands its macros from its own library.
+  std::span<const StreamCollection> Streams{};
 };
 
 class ScriptView {

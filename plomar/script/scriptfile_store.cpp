@@ -48,7 +48,16 @@ ReadOptions StoreReadOptions(int64_t automatorReplace, const MacroSettings& sett
   options.DumSSP.CopyFrom(Messages::DumSSP);
   options.AutomatorReplace = automatorReplace;
   for (const auto& row : Module1::strAutomator) options.AutomatorTags.emplace_back(row[0], row[1]);
-  options.ExpandMacro = [settings](MsgEvent& e) { SetMacroParameters(e, settings); };
+  // The file's library and connector and clock set-up stand where it gave
+  // them (in append mode the document still holds the program's); the MCLK
+  // divider and the message libraries, which no script carries, stay.
+  options.ExpandMacro = [settings](MsgEvent& e, const ScriptDocument& read) {
+    MacroSettings own = settings;
+    own.iPDMSetup = read.Settings.iPDMSetup;
+    own.iPCMClockMode = read.Settings.iPCMClockMode;
+    own.Streams = read.Streams;
+    SetMacroParameters(e, own);
+  };
   options.DefaultPortContents = [] {
     // Built aside, so neither the contents nor the rows of the window move.
     std::lock_guard<std::recursive_mutex> guard(Messages::StoreLock());

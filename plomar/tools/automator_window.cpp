@@ -35,7 +35,10 @@ AutomatorWindow& AutomatorWindow::Instance() { return Single::Get(); }
 AutomatorWindow* AutomatorWindow::IfOpen() { return Single::Peek(); }
 bool AutomatorWindow::RunInProgress() { return IfOpen() != nullptr && IfOpen()->Running(); }
 
-AutomatorWindow::AutomatorWindow() : ui::Window("Script Automator", 600, 529) {
+// In front of the main window, with close and minimize only.
+AutomatorWindow::AutomatorWindow()
+    : ui::Window("Script Automator", 600, 529, g_main.frame.get(),
+                 (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) | wxFRAME_FLOAT_ON_PARENT) {
   SetMinimumSize(600, 529);
   SetMaximumSize(600, 529);
   CreateControls();

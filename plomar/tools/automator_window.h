@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 #include "plomar/generation/automator.h"
 #include "plomar/ui/controls.h"
 #include "plomar/ui/list_box.h"
@@ -29,6 +32,8 @@ struct AutomatorMainWindow {
   std::function<bool()> script_edited;
   // True while a run lasts: the main window leaves its script alone.
   std::function<void(bool)> hold_script;
+  // The main frame, which the window floats on (gone with it).
+  wxWeakRef<wxWindow> frame;
 };
 
 // Short enough for the status line at the window's fixed size.

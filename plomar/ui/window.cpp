@@ -118,8 +118,9 @@ void RunPendingDeletes() {
   }
 }
 
-Window::Window(const std::string& title, int width, int height) : design_w_(width), design_h_(height) {
-  frame_ = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title));
+Window::Window(const std::string& title, int width, int height, wxWindow* parent, long style)
+    : design_w_(width), design_h_(height) {
+  frame_ = new wxFrame(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize, style);
   content_ = new wxPanel(frame_, wxID_ANY);
   frame_->SetClientSize(width, height);
   content_->SetSize(0, 0, width, height);

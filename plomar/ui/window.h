@@ -72,8 +72,10 @@ class Control {
 
 class Window {
  public:
-  // Builds the frame hidden, with its content at the given design size.
-  Window(const std::string& title, int width, int height);
+  // Builds the frame hidden, with its content at the given design size; a
+  // parent and a style of its own only for a window that floats on another.
+  Window(const std::string& title, int width, int height, wxWindow* parent = nullptr,
+         long style = wxDEFAULT_FRAME_STYLE);
   virtual ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -243,6 +243,7 @@ void DeviceEditorLogic::SetPortControls(bool enabled) {
   view_.SetEnabled("PopPortType", enabled);
   view_.SetEnabled("B_Reset", enabled);
   view_.SetEnabled("ListboxPortReg", enabled);
+  view_.SetEnabled("L_PortType", enabled);
 }
 
 // ---- List refresh

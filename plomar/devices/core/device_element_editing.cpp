@@ -80,9 +80,10 @@ void DeviceEditorLogic::RemovePort(bool by_button) {
     d->Ports.erase(d->Ports.begin() + row);
     lists_.port.RemoveRow(row);
     lists_.port.ClearSelection();
-    iCurrentPort = -1;
   }
-  if (d->Ports.empty()) {
+  // After a removal no port is current, so nothing may stand for the one
+  // that went until a row is clicked: the same state as an empty list.
+  if (row >= 0 || d->Ports.empty()) {
     iCurrentPort = -1;
     if (by_button) view_.ShowPicture(Well::Port, "");
     SetPortControls(false);

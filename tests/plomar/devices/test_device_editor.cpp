@@ -370,6 +370,61 @@ TEST_F(DeviceEditorWindowTest, PortTypeOutsideThePopupShowsThePortsOwnValues) {
   EXPECT_EQ(w.L_PortType().Text(), "Port 2 type");
 }
 
+// Port 2 of two removed by "-" and by Delete: the popup, Reset, the
+// port-register list and the label go grey until a port is clicked, so no
+// edit is taken for the port that went; port 1 clicked takes its own.
+TEST_F(DeviceEditorWindowTest, ARemovedPortLeavesNoControlStandingForIt) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Delete key" : "- button");
+    Device two = FullDevice();
+    two.Ports.resize(2);
+    Module1::Devices = {two};
+    DeviceEditor& w = Open();
+    ui::ListBox& regs = w.ListboxPortReg();
+    Click(CellPoint(w.ListboxDevice(), 0, 0));
+    Click(CellPoint(w.ListboxPort(), 1, 0));
+    ASSERT_TRUE(PumpUntil([&w] { return w.Logic().iCurrentPort == 1; }));
+    ASSERT_EQ(w.L_PortType().Text(), "Port 2 type");
+    ASSERT_TRUE(regs.Enabled());
+    if (byKey) {
+      EXPECT_TRUE(sim_.Char(WXK_DELETE));
+    } else {
+      wxWindow* minus = w.Find("B_RemovePort")->Widget();
+      Click(minus->ClientToScreen(wxPoint(minus->GetSize().GetWidth() / 2, minus->GetSize().GetHeight() / 2)));
+    }
+    ASSERT_TRUE(PumpUntil([] { return Module1::Devices[0].Ports.size() == 1; }));
+    EXPECT_EQ(w.ListboxPort().Rows().RowCount(), 1);
+    for (const char* off : {"PopPortType", "B_Reset", "ListboxPortReg", "L_PortType"})
+      EXPECT_FALSE(w.Find(off)->Enabled()) << off;
+    // A click and typing on the register list reach no port.
+    const std::string shown = regs.Rows().Cell(2, 3);
+    Click(CellPoint(regs, 2, 3));
+    EXPECT_TRUE(sim_.Text("0x33"));
+    EXPECT_TRUE(sim_.Char(WXK_RETURN));
+    EXPECT_FALSE(regs.Editing());
+    EXPECT_EQ(regs.Rows().Cell(2, 3), shown);
+    if (!byKey) {
+      EXPECT_TRUE(ui::test::Drawn(w.Frame()));
+      EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_port_removed.png")));
+    }
+
+    Click(CellPoint(w.ListboxPort(), 0, 0));
+    ASSERT_TRUE(PumpUntil([&regs] { return regs.Enabled(); }));
+    EXPECT_EQ(w.Logic().iCurrentPort, 0);
+    EXPECT_EQ(w.L_PortType().Text(), "Port 1 type");
+    EXPECT_TRUE(w.L_PortType().Enabled());
+    Click(CellPoint(regs, 2, 3));
+    ASSERT_TRUE(PumpUntil([&regs] { return regs.Editing(); }));
+    regs.SetActiveCellText("");
+    EXPECT_TRUE(sim_.Text("0x33"));
+    EXPECT_TRUE(sim_.Char(WXK_RETURN));
+    ASSERT_TRUE(PumpUntil([] { return Module1::Devices[0].Ports[0].PortRegPreset[2] == 0x33; }));
+    Click(CellPoint(w.ListboxPort(), 0, 0));
+    EXPECT_EQ(regs.Rows().Cell(2, 3), "0x33");
+    Close();
+  }
+}
+
 TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
   Module1::Devices = {FullDevice()};
   DeviceEditor& w = Open();

@@ -243,7 +243,7 @@ TEST(ScriptFileReader, AutomatorTagsAreReplacedInValueLines) {
   ReadOptions options;
   options.AutomatorTags = {{"%DA1", "7"}, {"DA1", "x"}, {"%ROW1", "0 - 48 Rows"}, {"%DA1", "9"}};
   int expanded = 0;
-  options.ExpandMacro = [&expanded](MsgEvent&) { ++expanded; };
+  options.ExpandMacro = [&expanded](MsgEvent&, const ScriptDocument&) { ++expanded; };
   ScriptDocument doc;
   ASSERT_EQ(LinesToScript(lines, doc, options).Result, kLoadOk);
   EXPECT_EQ(doc.EventList[0].ParameterValue[1], "%ROW1");

@@ -8,11 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/base.h"
 #include "platform/files.h"
 #include "plomar/generation/automator_xmp.h"
+#include "plomar/generation/generation_busy.h"
+#include "plomar/mainwindow/finalize_host.h"
+#include "plomar/script/macro_expansion.h"
 #include "plomar/tools/automator_window.h"
+#include "plomar/tools/finalize_window.h"
+#include "plomar/ui/controls.h"
 #include "tests/plomar/generation/automator_fixture.h"
+#include "tests/plomar/generation/taking_analyzer.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
+#include "tests/plomar/script/library_streams.h"
 
 namespace plomar::mainwindow::test {
 namespace {
@@ -134,6 +142,102 @@ TEST_F(AutomatorMenuTest, ScriptVariablesHoldForTheCheckAndTheXml) {
     registers.push_back(xml.substr(at + 17, 6));
   EXPECT_EQ(registers, (std::vector<std::string>{"0x0010", "0x0010", "0x0011", "0x0011", "0x0000"}))
       << xml.substr(0, 4000);
+}
+
+// The writes of an XML, in order: device, register and data of each.
+std::vector<std::string> XmlWrites(const std::string& xml) {
+  std::vector<std::string> writes;
+  for (size_t at = xml.find("DeviceAddress=\""); at != std::string::npos; at = xml.find("DeviceAddress=\"", at + 1)) {
+    const size_t end = xml.find("/>", at);
+    writes.push_back(xml.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return writes;
+}
+
+// A saved CONFIGURE DATA PORT on a stream of the script's own library, loaded
+// into a freshly started program with "Automatically replace literals" on:
+// the frames are those the file holds, by the menu, by the own command file
+// and in the automator's run, whose XML plays what SEND TO TG plays.
+TEST_F(AutomatorMenuTest, ALoadWithReplacementKeepsTheScriptsOwnStreams) {
+  const std::string text = plomar::test::ScriptTextOf([] {
+    Stream s;
+    s.Name = "Stream 0";
+    s.iSampleInterval = 96;
+    s.iSampleLength = 16;
+    plomar::test::AddLibraryStream(0, s);
+    Messages::F_FrameBegin();
+    Messages::F_DataPortSetup();
+    MsgEvent& port = Messages::EventList.back();
+    port.ParameterValue[4] = "A0 - Stream 0";
+    ASSERT_EQ(SetMacroParameters(port), MacroResult::kDone);
+    ASSERT_EQ(port.Frames.size(), 10u);
+  });
+  // As after a fresh start, before each load: the program's library holds
+  // no stream.
+  const auto fresh = [] {
+    Module1::Streams.clear();
+    Module1::Streams.resize(5);
+  };
+  fresh();
+  const fs::path script = templates_ / "S10.lst";
+  ASSERT_TRUE(platform::AtomicWrite(script, text));
+
+  Window1& w = Start({"/opt/Plomar"});
+  ASSERT_EQ(w.Props().flgAutomatorReplace, 0);
+  ASSERT_TRUE(w.MenuBar1().Dispatch("FileNewEventList"));
+  dialogs_.QueuePath(script.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileLoad"));
+  ASSERT_EQ(Messages::EventList.size(), 2u);
+  const MsgEvent expected = Messages::EventList[1];
+  ASSERT_EQ(expected.ParameterValue[4], "A0 - Stream 0");
+  ASSERT_EQ(expected.Frames[0].ParameterValue[1], "0x0102");
+
+  // What SEND TO TG plays of it.
+  fs::create_directories(platform::Folder("tmp"));
+  w.Finalizer().handOver.periodMs = 10;
+  w.Finalizer().handOver.afterSleep = plomar::test::TakeHandedOverLine;
+  const fs::path played = platform::Folder("tmp") / "default.xml";
+  w.FindAs<ui::BevelButton>("B_SendToTG")->Push();
+  ASSERT_TRUE(PumpUntil([&] { return !generation::GenerationActive() && fs::exists(played); }));
+  if (tools::Finalize* steps = tools::Finalize::IfOpen()) steps->Close();
+  ASSERT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
+  const std::vector<std::string> sent = XmlWrites(platform::ReadFile(played).value_or(""));
+  ASSERT_GE(sent.size(), 10u);
+
+  tools::AutomatorWindow& a = Open(w);
+  a.CB_EnableAutomatorReplace().SetValue(true);
+  ASSERT_EQ(w.Props().flgAutomatorReplace, 1);
+  const auto same = [&expected](const char* how) {
+    ASSERT_EQ(Messages::EventList.size(), 2u) << how;
+    const MsgEvent& e = Messages::EventList[1];
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(e.ParameterValue[j], expected.ParameterValue[j]) << how << " " << j;
+    ASSERT_EQ(e.Frames.size(), expected.Frames.size()) << how;
+    for (size_t k = 0; k < e.Frames.size(); ++k)
+      for (int m = 0; m < 3; ++m)
+        EXPECT_EQ(e.Frames[k].ParameterValue[m], expected.Frames[k].ParameterValue[m]) << how << " frame " << k;
+  };
+  ASSERT_TRUE(w.MenuBar1().Dispatch("FileNewEventList"));
+  fresh();
+  dialogs_.QueuePath(script.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileLoad"));
+  same("File > Open Script");
+  ASSERT_TRUE(w.MenuBar1().Dispatch("FileNewEventList"));
+  fresh();
+  EXPECT_EQ(SendOwnCommand("Load,004," + script.string()), 0);
+  same("code 4");
+
+  ASSERT_TRUE(w.MenuBar1().Dispatch("FileNewEventList"));
+  fresh();
+  Module1::TemplateDir = templates_;
+  Module1::TemplateDirItemCount = 1;
+  Module1::TargetDir = target_;
+  a.CB_GenerateXML().SetValue(true);
+  w.Props().flgScriptWasEdited = 0;
+  a.B_Generate().Push();
+  ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
+  EXPECT_EQ(a.L_Status().Text(), "1 files processed: 1 copied, 1 XML written");
+  const std::string xml = platform::ReadFile(target_ / "S10.xml").value_or("");
+  EXPECT_EQ(XmlWrites(xml), sent) << xml.substr(0, 4000);
 }
 
 TEST_F(AutomatorMenuTest, ARunWaitsForUnsavedChanges) {

@@ -69,6 +69,7 @@ TEST_F(ElementsTest, PortListAddEditRemove) {
   ASSERT_EQ(Dev().Ports.size(), 2u);
   EXPECT_EQ(Dev().Ports[1].ID, 3);
   EXPECT_EQ(logic.iCurrentPort, -1) << "nothing current after a removal";
+  for (const char* c : {"PopPortType", "B_Reset", "ListboxPortReg", "L_PortType"}) EXPECT_FALSE(view.enabled[c]) << c;
   // With no port current the popup, Reset and the register list change nothing.
   const DataPort before = Dev().Ports[0];
   view.SetPortTypeRow(2);
