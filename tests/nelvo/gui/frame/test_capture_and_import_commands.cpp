@@ -446,6 +446,23 @@ TEST_F(CaptureCommands, ARecordingEndedByTheUnitsCloseIsConverted) {
   ASSERT_TRUE(nelvo::LoadGeneratorProgram(Base("frames.tg"), program));
   const std::vector<qvo::test::BusFrame> played = qvo::test::EmittedFrames(Tmp(), program);
   ASSERT_EQ(played.size(), 3999u);
+  // A recording of nothing leaves a trace of its end record alone, which is
+  // saved; a trace of no bytes is no trace.
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  ASSERT_EQ(fs::file_size(Tmp() / "grabdata.ktr"), 40u);
+  const fs::path idle = Base("idle.ktr");
+  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + idle.string()), 0);
+  EXPECT_EQ(fs::file_size(idle), 40u);
+  fs::resize_file(Tmp() / "grabdata.ktr", 0);
+  const fs::path empty = Base("empty.ktr");
+  EXPECT_EQ(Command("SaveAsKTR,013," + empty.string()), -4);
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(1).utf8_string(), "SaveAsKTR: no current trace");
+  EXPECT_FALSE(platform::Exists(empty));
+
   for (Close close : {Close::kCommand, Close::kResetButton}) {
     SCOPED_TRACE(close == Close::kCommand ? "HWReset" : "Reset HW");
     ASSERT_EQ(Command("StartRecordFull,007"), 0);
@@ -486,20 +503,4 @@ TEST_F(CaptureCommands, ARecordingEndedByTheUnitsCloseIsConverted) {
     ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
   }
 
-  // A recording of nothing leaves a trace of its end record alone, which is
-  // saved; a trace of no bytes is no trace.
-  ASSERT_EQ(Command("StartRecordFull,007"), 0);
-  ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
-  ASSERT_EQ(Command("StopRecordFull,008"), 0);
-  ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
-  ASSERT_EQ(fs::file_size(Tmp() / "grabdata.ktr"), 40u);
-  const fs::path idle = Base("idle.ktr");
-  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + idle.string()), 0);
-  EXPECT_EQ(fs::file_size(idle), 40u);
-  fs::resize_file(Tmp() / "grabdata.ktr", 0);
-  const fs::path empty = Base("empty.ktr");
-  EXPECT_EQ(Command("SaveAsKTR,013," + empty.string()), -4);
-  frame_->status_bar()->OnTick();
-  EXPECT_EQ(frame_->status_bar()->GetStatusText(1).utf8_string(), "SaveAsKTR: no current trace");
-  EXPECT_FALSE(platform::Exists(empty));
 }
