@@ -414,9 +414,10 @@ TEST_F(CaptureCommands, NoImportOrOpenDuringARecording) {
   ASSERT_EQ(Command("StartRecordFull,007"), 0);
   ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
   ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // The tick forgets the generator's end a few ticks on.
+  ASSERT_TRUE(TickUntilPlayed());
   ASSERT_NO_FATAL_FAILURE(EveryImportAndOpenIsRefused("a recording runs"));
   EXPECT_EQ(Command("GetActionStatus,026"), 1);
-  ASSERT_TRUE(TickUntilPlayed());
   ASSERT_EQ(Command("StopRecordFull,008"), 0);
   ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
 
