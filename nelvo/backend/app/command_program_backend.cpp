@@ -8,6 +8,7 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/backend/export/export_settings.h"
@@ -129,8 +130,16 @@ int ProgramCommandBackend::SaveTraceAs(const fs::path& target) {
   return platform::CopyReplacing(from, to) ? 0 : kCopyFailed;
 }
 
+std::string ProgramCommandBackend::RunningCapture() {
+  if (thread().Recording()) return "a recording runs";
+  if (thread().LiveView() || canvas::LiveViewRunning.load()) return "a live view runs";
+  return {};
+}
+
 int ProgramCommandBackend::OpenTrace(const fs::path& path) {
   if (files_ == nullptr) return kNotServed;
+  // The open decodes into the lists the running capture writes.
+  if (!RunningCapture().empty()) return kCaptureRuns;
   // Tested before the job clears the shown trace: a FIFO or a device would
   // hold the file thread, and the trace would be gone for nothing.
   if (!platform::IsRegularFile(path)) return kNoFile;
@@ -141,7 +150,8 @@ int ProgramCommandBackend::OpenTrace(const fs::path& path) {
 }
 
 int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dataId, const std::string& clockId) {
-  // The decode writes the same tmp files as a file job.
+  // The decode writes the same tmp files as a file job and as a capture.
+  if (!RunningCapture().empty()) return kCaptureRuns;
   if (FileThreadBusy()) return kBusy;
   Vcd2Sig reader;
   if (reader.Open(vcd) != 1) return kNoFile;
@@ -151,6 +161,7 @@ int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dat
 }
 
 int ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd) {
+  if (!RunningCapture().empty()) return kCaptureRuns;
   fs::path name = vcd;
   name.replace_extension("si1");
   reader.ReadSamples(name);
@@ -161,6 +172,7 @@ int ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd
 }
 
 int ProgramCommandBackend::ImportLa(const fs::path& text) {
+  if (!RunningCapture().empty()) return kCaptureRuns;
   if (FileThreadBusy()) return kBusy;
   fs::path name = text;
   name.replace_extension();
@@ -176,6 +188,8 @@ int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
   trace += ".ktr";
   SetCurrentTracePath(trace);
   EndRefusalNote();
+  // The trace shown before goes, and the last recording's note of it.
+  EndRecordDiskFullNote();
   Bin2Message decoder;
   const int result = decoder.ParseMessages(trace);
   canvas::AnalyzerMode.store(1);

@@ -80,11 +80,13 @@ class ProgramCommandBackend : public BoardCommandBackend {
   int PlayTrafficFile() override;
   int InjectFile(const std::filesystem::path& path) override;
   int InjectWord(uint32_t high, uint32_t low) override;
+  // From the board thread: a recording or a live view it runs.
+  std::string RunningCapture() override;
 
   // The menu's imports: samples of a VCD whose signals the reader has set,
   // and a logic-analyser text file; each is converted beside its source
   // and decoded as the current trace. The decoder's result, the converter's
-  // failure, or -8 while a file job runs.
+  // failure, -2 while a capture runs, or -8 while a file job runs.
   int ImportVcdSamples(Vcd2Sig& reader, const std::filesystem::path& vcd);
   int ImportLa(const std::filesystem::path& text);
   // The data-configuration page's "Apply": the user data configuration

@@ -156,6 +156,10 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     reason_ = std::move(why);
     return result;
   };
+  auto captureReason = [&] {
+    std::string why = backend_.RunningCapture();
+    return why.empty() ? GenericReason(kCaptureRuns) : why;
+  };
 
   switch (code) {
     case 0:
@@ -179,14 +183,19 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
     case 13: {
       if (!has(1)) return kNotServed;
       const fs::path current = backend_.CurrentTracePath();
-      if (current.empty() || !platform::Exists(current)) return refuse(kNoFile, "no current trace");
+      // An empty file is no trace: a recording's trace holds at least its
+      // end record.
+      if (current.empty() || !platform::Exists(current) || platform::FileSize(current) <= 0) {
+        return refuse(kNoFile, "no current trace");
+      }
       return backend_.SaveTraceAs(PathArg(f[2]));
     }
     case 14: {
       if (!has(1)) return kNotServed;
       const fs::path path = PathArg(f[2]);
       if (!platform::IsRegularFile(path)) return refuse(kNoFile, "no file " + f[2]);
-      return backend_.OpenTrace(path);
+      const int result = backend_.OpenTrace(path);
+      return result == kCaptureRuns ? refuse(result, captureReason()) : result;
     }
     case 15:
       if (!has(3)) return kNotServed;
@@ -194,6 +203,7 @@ int CommandExecutor::Run(const std::vector<std::string>& f, bool fromCommandFile
         const int result = backend_.ImportVcd(PathArg(f[2]), f[3], f[4]);
         if (result == kNoFile) return refuse(result, "no file " + f[2]);
         if (result == -5) return refuse(result, "no samples of signals " + f[3] + " and " + f[4]);
+        if (result == kCaptureRuns) return refuse(result, captureReason());
         return result;
       }
     case 16:

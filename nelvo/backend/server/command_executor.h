@@ -55,6 +55,9 @@ struct MessageExportRequest {
 
 // A capture start's answer while the other kind of capture runs.
 inline constexpr int kOtherCaptureRuns = -2;
+// An import's or a trace open's answer while a capture runs: its lists are
+// the capture's until its stop.
+inline constexpr int kCaptureRuns = -2;
 
 // Bits of ActionStatus().
 inline constexpr uint32_t kActionRecording = 0x200;
@@ -80,10 +83,15 @@ class CommandBackend {
   // live-view data is shown, a capture starts or the live display runs, -3
   // when the copy fails.
   virtual int SaveTraceAs(const std::filesystem::path& target) = 0;
-  // Queues the opening on the file thread: 0, or -8 when it is busy.
+  // Queues the opening on the file thread: 0, kCaptureRuns while a
+  // recording or a live view runs, or -8 when it is busy.
   virtual int OpenTrace(const std::filesystem::path& path) = 0;
-  // Imports, decodes and shows: the result of loading the converted trace.
+  // Imports, decodes and shows: the result of loading the converted trace,
+  // or kCaptureRuns while a recording or a live view runs.
   virtual int ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) = 0;
+  // The capture that owns the trace lists, as a refusal says it ("a
+  // recording runs", "a live view runs"); empty when none runs.
+  virtual std::string RunningCapture() { return {}; }
   virtual int ExportData(const DataExportRequest& request) = 0;
   virtual int ExportMessages(const MessageExportRequest& request) = 0;
 

@@ -85,8 +85,9 @@ std::string RecordingNote();
 // disk that filled, one recovered at start) into the status note; empty
 // takes an earlier recording's note back. Thread safe.
 void SetRecordingNote(const std::string& text);
-// An open of a trace: a note of the last recording stopped by a failed
-// write no longer speaks of the trace shown, and goes. Thread safe.
+// Another trace shown (an open, an import, a raw file's conversion, a live
+// view): a note of the last recording stopped by a failed write no longer
+// speaks of the trace shown, and goes. Thread safe.
 void EndRecordDiskFullNote();
 
 // lv.bin of a recording whose live decode stopped while it waited for its

@@ -153,6 +153,7 @@ bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
   // This recording replaces the files of one stopped under the windows.
   stoppedUnconverted_.store(false);
+  closedUnconverted_.store(false);
   ClearRecordWriteFailure();
   MessageEndOffset.store(0);
   FullReadIdx.store(0);
@@ -179,6 +180,7 @@ bool BoardThread::StartRecording() {
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
   stoppedUnconverted_.store(false);
+  closedUnconverted_.store(false);
   ClearRecordWriteFailure();
   FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
@@ -191,12 +193,21 @@ bool BoardThread::StartRecordingCmd() {
 }
 
 int BoardThread::StopRecording() {
-  if (!recording_.load()) return stoppedUnconverted_.exchange(false) ? 1 : 0;
+  if (!recording_.load()) {
+    if (!stoppedUnconverted_.exchange(false)) return 0;
+    // A close stopped the run: what its live decode still holds is read now.
+    if (closedUnconverted_.exchange(false) && writer_ != nullptr) writer_->Close();
+    return 1;
+  }
   stoppedUnconverted_.store(false);
   if (!PostAction(kActionStop, -1)) return 0;
   SetBoardStatus(BoardStatus::kWaitingToStop);
   WaitServed(kActionStop, 10);
   recording_.store(false);
+  // A close served before this stop marked the run for the windows: this
+  // stop is the one that converts it.
+  closedUnconverted_.store(false);
+  stoppedUnconverted_.store(false);
   if (writer_ != nullptr) writer_->Close();
   SetBoardStatus(BoardStatus::kNone);
   return 1;
@@ -218,6 +229,8 @@ bool BoardThread::StartLiveView() {
     GiveUpDiskReserve();
     return false;
   }
+  // Its lists replace the trace the last recording's note spoke of.
+  EndRecordDiskFullNote();
   SetBoardStatus(BoardStatus::kLiveView);
   SetActivity(Activity::kLiveView);
   return true;
@@ -402,6 +415,13 @@ void BoardThread::StopRun(bool closing) {
     // start the saved part: otherwise the tail of the capture is lost.
     TriggerStep();
     SaveTail();
+    // A recording the unit's close ends is converted as a stopped one: the
+    // windows stop it as STOP does. Marked while the run still shows, so a
+    // stop in between finds one or the other.
+    if (closing) {
+      closedUnconverted_.store(true);
+      stoppedUnconverted_.store(true);
+    }
   } else {
     // Stopped before the last poll, so that poll takes every message the
     // grabber wrote: polled first, what came in between would stay behind.

@@ -69,7 +69,8 @@ class BoardThread {
   bool StartRecording();
   bool StartRecordingCmd();
   // 1 when it stopped a recording, or when one was stopped under the windows
-  // (below) and waits for its conversion; 0 otherwise.
+  // (below, or by the unit's close) and waits for its conversion; 0
+  // otherwise.
   int StopRecording();
   // Stops a recording that must not go on (a compile changes the unit's
   // levels and clocks). The windows see it (StoppedUnconverted) and stop it
@@ -164,6 +165,8 @@ class BoardThread {
   std::atomic<bool> recording_{false};
   std::atomic<bool> liveView_{false};
   std::atomic<bool> stoppedUnconverted_{false};
+  // The run stopped under the windows was ended by the unit's close.
+  std::atomic<bool> closedUnconverted_{false};
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};

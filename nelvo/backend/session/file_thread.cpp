@@ -397,6 +397,8 @@ int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
     std::filesystem::remove(part, ec);
     return kRawFileUnreadable;
   }
+  // The trace shown before goes, and the last recording's note of it.
+  EndRecordDiskFullNote();
   const std::filesystem::path trace = TakeRecordTrace();
   SetActivity(Activity::kDecoding);
   return DecodeRecordTrace(trace);
@@ -411,6 +413,7 @@ int FileThread::ImportSignalData(const std::filesystem::path& raw) {
   SetActivity(Activity::kConverting);
   ProgressPercent.store(0);
   if (!RawConverter::ConvertStandalone(raw, RecordTracePath())) return kRawFileUnreadable;
+  EndRecordDiskFullNote();
   const std::filesystem::path trace = TakeRecordTrace();
   SetActivity(Activity::kDecoding);
   const int result = host_->ParseMessages(trace);

@@ -99,6 +99,14 @@ void FileMenu::Tell(const std::string& message, const std::string& caption) {
   Prompts().Tell(&frame_.window(), message, caption);
 }
 
+bool FileMenu::TellCaptureRuns(const std::string& caption) {
+  ProgramCommandBackend* commands = frame_.commands();
+  const std::string running = commands != nullptr ? commands->RunningCapture() : std::string();
+  if (running.empty()) return false;
+  Tell("No trace can be imported or opened while " + running + "; press STOP first.\n", caption);
+  return true;
+}
+
 void FileMenu::KeepTraceFolder(const std::string& path) {
   settings::Program().vmt_path = Folder(path);
   if (MyCanvas* canvas = frame_.canvas()) canvas->WriteSettings();
@@ -107,6 +115,7 @@ void FileMenu::KeepTraceFolder(const std::string& path) {
 bool FileMenu::OpenTrace(const std::string& path, const std::string& title) {
   ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return false;
+  if (TellCaptureRuns(path)) return false;
   const int result = commands->OpenTrace(path);
   if (result == kFileJobBusy) Tell(kBusyMessage, path);
   // A name that is no regular file is refused as a missing one, and the
@@ -127,6 +136,7 @@ bool FileMenu::OpenTraffic(const std::string& path) {
 }
 
 void FileMenu::OnOpenTrace(wxCommandEvent&) {
+  if (TellCaptureRuns("Open ZiravOvor Trace")) return;
   const std::string path = Choose({"Open ZiravOvor Trace", settings::Program().vmt_path, "", kTraceWildcard});
   if (path.empty() || !OpenTrace(path, path)) return;
   if (MyCanvas* canvas = frame_.canvas()) canvas->AddRecentFile(path);
@@ -203,6 +213,7 @@ void FileMenu::OnWriteVsf(wxCommandEvent&) {
 int FileMenu::ImportViewerFile(const std::string& path) {
   ProgramCommandBackend* commands = frame_.commands();
   if (commands == nullptr) return 0;
+  if (TellCaptureRuns(path)) return 0;
   // The trace the viewer file holds replaces the file a job may be reading.
   if (commands->FileThreadBusy()) {
     Tell(kBusyMessage, path);
@@ -218,6 +229,7 @@ int FileMenu::ImportViewerFile(const std::string& path) {
 }
 
 void FileMenu::OnReadVsf(wxCommandEvent&) {
+  if (TellCaptureRuns("Open ZiravOvor Vistrel")) return;
   const std::string path = Choose({"Open ZiravOvor Vistrel", settings::Program().vmt_path, "", kVsfWildcard});
   if (path.empty()) return;
   if (MyCanvas* canvas = frame_.canvas()) canvas->AddRecentFile(path);
@@ -243,6 +255,8 @@ void FileMenu::ShowImported(bool listKind4) {
 }
 
 void FileMenu::OnImportLa(wxCommandEvent&) {
+  // Nothing of the capture's view changes either.
+  if (TellCaptureRuns("Import ZiravOvor LA file")) return;
   ProgramCommandBackend* commands = frame_.commands();
   const std::string path =
       Choose({"Import ZiravOvor LA file", platform::BaseFolder().string(), "", "ZiravOvor LA files|*.txt"});
@@ -259,6 +273,7 @@ void FileMenu::OnImportLa(wxCommandEvent&) {
 }
 
 void FileMenu::OnImportVcd(wxCommandEvent&) {
+  if (TellCaptureRuns("Import ZiravOvor VCD file")) return;
   ProgramCommandBackend* commands = frame_.commands();
   const std::string path =
       Choose({"Import ZiravOvor VCD file", platform::BaseFolder().string(), "", "ZiravOvor VCD files|*.vcd"});

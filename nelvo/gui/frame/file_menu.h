@@ -25,7 +25,7 @@ class FileMenu {
   void Bind();
 
   // Queues a trace for opening, titled with `title`; false (the user told)
-  // while a file job runs.
+  // while a file job or a capture runs.
   bool OpenTrace(const std::string& path, const std::string& title);
   // Queues the compile of a traffic XML; false (the user told) when busy.
   bool OpenTraffic(const std::string& path);
@@ -59,6 +59,9 @@ class FileMenu {
  private:
   std::string Choose(const UserPrompts::FileRequest& request);
   void Tell(const std::string& message, const std::string& caption);
+  // While a recording or a live view runs its lists are not replaced: the
+  // user is told so (`caption` on the box) and true is returned.
+  bool TellCaptureRuns(const std::string& caption);
   // Remembers the folder of a chosen trace-folder file in the settings.
   void KeepTraceFolder(const std::string& path);
   // The path a save dialog asked for, with its extension, once the user

@@ -36,6 +36,18 @@ int FrameCommands::StopRecording() {
   return nelvo::RecordWriteFailureUnanswered.exchange(false) ? -3 : 0;
 }
 
+std::string FrameCommands::RunningCapture() {
+  if (strip_ == nullptr) return ProgramCommandBackend::RunningCapture();
+  switch (strip_->model().capture()) {
+    case nelvo::views::TopStrip::Capture::kRecording:
+      return "a recording runs";
+    case nelvo::views::TopStrip::Capture::kLiveView:
+      return "a live view runs";
+    default:
+      return {};
+  }
+}
+
 int FrameCommands::OpenTrace(const std::filesystem::path& path) {
   const int result = ProgramCommandBackend::OpenTrace(path);
   if (result == 0) ShowJob(path, 5);
@@ -50,9 +62,11 @@ int FrameCommands::OpenTraffic(const std::filesystem::path& path) {
 
 int FrameCommands::ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) {
   FrameHost* frame = Frame();
-  // While a file job writes the lists the back end refuses, and the window
-  // stays on them.
-  if (frame == nullptr || FileThreadBusy()) return ProgramCommandBackend::ImportVcd(vcd, dataId, clockId);
+  // While a file job or a capture writes the lists the back end refuses,
+  // and the window stays on them.
+  if (frame == nullptr || FileThreadBusy() || !RunningCapture().empty()) {
+    return ProgramCommandBackend::ImportVcd(vcd, dataId, clockId);
+  }
   int result;
   {
     wxBusyInfo busy("Importing VCD data, please wait...", &frame->window());

@@ -25,6 +25,8 @@ class FrameCommands : public ProgramCommandBackend {
   // As the menu's import without the label selector: the window shows the
   // imported trace.
   int ImportVcd(const std::filesystem::path& vcd, const std::string& dataId, const std::string& clockId) override;
+  // As the strip's capture kind says, from the start to the STOP press.
+  std::string RunningCapture() override;
 
  private:
   // A queued job shows its file in the title and the view it fills.

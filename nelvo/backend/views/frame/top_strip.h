@@ -213,6 +213,9 @@ class TopStrip {
   // stopped by its limit is being converted or is kept). True when a
   // capture was stopped.
   bool StopRunningCapture();
+  // What runs from a start to the STOP press.
+  enum class Capture { kNone, kRecording, kLiveView };
+  Capture capture() const { return capture_; }
   void SetInfoText(const std::string& text);
   void OnPlay(bool generatorPlaying, bool clockStopped);
   void OnGeneratorStop(int analyzerMode);
@@ -276,8 +279,6 @@ class TopStrip {
   // The register or device group, which own the channel selectors, is shown.
   bool slotGroupShown_ = false;
   bool abortRequested_ = false;
-  // What runs from a start to the STOP press.
-  enum class Capture { kNone, kRecording, kLiveView };
   Capture capture_ = Capture::kNone;
   bool quiet_ = false;
   int errorKind_ = 0;

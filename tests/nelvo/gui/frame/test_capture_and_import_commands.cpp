@@ -10,15 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/app/settings_file.h"
+#include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/frame/right_panel.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/backend/views/monitor/monitor_items.h"
+#include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/frame/my_status_bar.h"
 #include "platform/files.h"
+#include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +64,61 @@ size_t IndexedFrames(const fs::path& idx) {
   return frames;
 }
 
+// A traffic of this many writes, pings and reads in turn, played once.
+std::string FramesOnce(int loops) {
+  using nelvo::gui_test::Frame;
+  return Traffic("<Loop repeat=\"" + std::to_string(loops) + "\" >\r\n" + Frame(kWrite) + Frame(kPing) + Frame(kRead) +
+                 "</Loop>\r\n");
+}
+
+// What the 136-byte records of an index file are: frames, records of any
+// other type, and records of nothing but zeros.
+struct IndexKinds {
+  size_t frames = 0, other = 0, zero = 0;
+};
+
+IndexKinds ReadIndexKinds(const fs::path& idx) {
+  const std::string bytes = platform::ReadFile(idx).value_or("");
+  IndexKinds kinds;
+  for (size_t at = 0; at + nelvo::kIndexRecordSize <= bytes.size(); at += nelvo::kIndexRecordSize) {
+    const std::string_view record(bytes.data() + at, nelvo::kIndexRecordSize);
+    if (record.find_first_not_of('\0') == std::string_view::npos) ++kinds.zero;
+    else if (static_cast<uint8_t>(record[8]) == nelvo::kIdxFrame) ++kinds.frames;
+    else ++kinds.other;
+  }
+  return kinds;
+}
+
+// A trace of this many pings, converted from their raw records.
+bool WritePingTrace(const fs::path& trace, uint32_t frames) {
+  const fs::path raw = fs::path(trace).replace_extension(".bin");
+  std::string bytes(nelvo::kRawHeaderBytes, '\0');
+  for (uint32_t n = 1; n <= frames; ++n) {
+    uint8_t cw[6] = {0, 0, 0, 0, 0, 0};
+    bytes += nelvo::test::RawRecord(n, 310ull * n, 48, 2, nelvo::test::FrameBits(48, 2, cw, 1 + (n - 1) % 15), cw);
+  }
+  if (!platform::AtomicWrite(raw, bytes)) return false;
+  return nelvo::RawConverter::ConvertStandalone(raw, trace);
+}
+
+// The ways a user brings another trace in: the two commands, the four File
+// menu commands with their file selector, and the opens of the recent list
+// and the preset buttons, which have none.
+enum class Bring { kOpenCommand, kImportCommand, kImportVcdMenu, kImportLaMenu, kOpenMenu, kReadVsfMenu, kRecentOpen,
+                   kPresetVsf };
+
+struct BringCase {
+  Bring way;
+  const char* name;
+};
+
+constexpr BringCase kBringCases[] = {
+    {Bring::kOpenCommand, "OpenKTR"},          {Bring::kImportCommand, "ImportVcd"},
+    {Bring::kImportVcdMenu, "Import VCD file"}, {Bring::kImportLaMenu, "Import LA file"},
+    {Bring::kOpenMenu, "Open SW trace"},       {Bring::kReadVsfMenu, "Read vsf"},
+    {Bring::kRecentOpen, "recent trace"},      {Bring::kPresetVsf, "preset viewer file"},
+};
+
 class CaptureCommands : public nelvo::gui_test::FileMenuOnUnit {
  protected:
   nelvo::BoardThread* Board() { return frame_->canvas()->backend().board_thread(); }
@@ -86,6 +150,83 @@ class CaptureCommands : public nelvo::gui_test::FileMenuOnUnit {
     ASSERT_TRUE(TickUntilPlayed());
     ASSERT_EQ(Command("StopRecordFull,008"), 0);
     ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  }
+
+  // Every way of bringing another trace in starts nothing while `running`
+  // ("a recording runs", "a live view runs"): the commands answer -2 and say
+  // why in the status bar, the menus say so before any file selector.
+  void EveryImportAndOpenIsRefused(const std::string& running) {
+    const fs::path trace = Base("saved.ktr");
+    if (!platform::Exists(trace)) ASSERT_TRUE(WritePingTrace(trace, 4000));
+    ASSERT_TRUE(platform::AtomicWrite(Base("saved.vsf"), "not read"));
+    const fs::path vcd = Base("aside.vcd");
+    fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd,
+                  fs::copy_options::overwrite_existing);
+    const std::string title = frame_->GetTitle().utf8_string();
+    const std::string told = "No trace can be imported or opened while " + running + "; press STOP first.\n";
+    MyStatusBar* bar = frame_->status_bar();
+    for (const BringCase& c : kBringCases) {
+      SCOPED_TRACE(c.name);
+      prompts_.asked.clear();
+      prompts_.told.clear();
+      // What the selectors would choose, were they shown.
+      prompts_.answers = {vcd.string()};
+      switch (c.way) {
+        case Bring::kOpenCommand:
+          EXPECT_EQ(Command("OpenKTR,014," + trace.string()), -2);
+          break;
+        case Bring::kImportCommand:
+          EXPECT_EQ(Command("ImportVcd,015," + vcd.string() + ",\",!"), -2);
+          break;
+        case Bring::kImportVcdMenu:
+          Menu(kIdImportVcd);
+          break;
+        case Bring::kImportLaMenu:
+          prompts_.answers = {Base("la.txt").string()};
+          Menu(kIdImportLa);
+          break;
+        case Bring::kOpenMenu:
+          prompts_.answers = {trace.string()};
+          Menu(kIdOpenTrace);
+          break;
+        case Bring::kReadVsfMenu:
+          prompts_.answers = {Base("saved.vsf").string()};
+          Menu(kIdReadVsf);
+          break;
+        case Bring::kRecentOpen:
+        case Bring::kPresetVsf: {
+          // The History page's first button, as the preset pages open.
+          const fs::path file = c.way == Bring::kRecentOpen ? trace : Base("saved.vsf");
+          nelvo::settings::Program().recent_files = {file.string()};
+          MyRightLabels* right = frame_->right_labels();
+          right->SetPanelMode(views::kPanelPresets);
+          right->ReloadSet(views::kSetHistory);
+          ASSERT_EQ(right->slot_path(0), file.string());
+          wxCommandEvent press(wxEVT_BUTTON, MyRightLabels::kIdPreset0);
+          press.SetEventObject(right->preset_button(0));
+          right->GetEventHandler()->ProcessEvent(press);
+          break;
+        }
+      }
+      bar->OnTick();
+      if (c.way == Bring::kOpenCommand || c.way == Bring::kImportCommand) {
+        EXPECT_EQ(bar->GetStatusText(1).utf8_string(), std::string(c.name) + ": " + running);
+        EXPECT_TRUE(prompts_.told.empty());
+      } else {
+        EXPECT_TRUE(prompts_.asked.empty()) << prompts_.asked.size() << " selectors";
+        EXPECT_EQ(prompts_.told, std::vector<std::string>{told});
+      }
+      EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+      EXPECT_EQ(Strip()->info_text(), "STOP");
+      EXPECT_EQ(Files().Pending(), 0);
+      EXPECT_EQ(Files().CurrentJob(), 0);
+    }
+    if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+      nelvo::gui_test::Redraw(frame_);
+      const std::string shot = std::string(dir) + "/import_refused_" + (running == "a live view runs" ? "live_view" : "recording") +
+                               ".png";
+      EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, shot.c_str()));
+    }
   }
 
   fs::path xml_;
@@ -222,4 +363,145 @@ TEST_F(CaptureCommands, AVcdImportedByCommandShowsItself) {
   EXPECT_TRUE(TitleEndsWith("frames.vcd"));
   ASSERT_GT(ShownRows(), 0);
   EXPECT_EQ(frame_->monitor_panel()->last_screen().Texts(), imported);
+}
+
+// During a live view no import or open reaches its lists: each is refused
+// at once, the live list goes on, and after the stop every record of the
+// kept list is one of the live view's frames.
+TEST_F(CaptureCommands, NoImportOrOpenDuringALiveView) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ASSERT_NO_FATAL_FAILURE(Compile("endless", EndlessTraffic()));
+  ASSERT_EQ(Command("StartRecordMessages,009"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board()->LiveView(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  ASSERT_TRUE(TickUntil([&] { return IndexedFrames(Tmp() / "sf.idx") > 0; }));
+
+  ASSERT_NO_FATAL_FAILURE(EveryImportAndOpenIsRefused("a live view runs"));
+  EXPECT_EQ(Command("GetActionStatus,026"), 2);
+  const size_t seen = IndexedFrames(Tmp() / "sf.idx");
+  EXPECT_TRUE(TickUntil([&] { return IndexedFrames(Tmp() / "sf.idx") > seen; })) << "the live list stopped";
+
+  EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+  ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView(); }));
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+  ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
+  const IndexKinds kept = ReadIndexKinds(Tmp() / "sf.idx");
+  EXPECT_GT(kept.frames, seen);
+  EXPECT_EQ(kept.other, 0u);
+  EXPECT_EQ(kept.zero, 0u);
+
+  // With nothing running the same commands are served again.
+  const int finished = Files().Finished();
+  EXPECT_EQ(Command("OpenKTR,014," + Base("saved.ktr").string()), 0);
+  ASSERT_TRUE(TickUntilJobDone(finished));
+  EXPECT_EQ(IndexedFrames(Tmp() / "sf.idx"), 4000u);
+  EXPECT_EQ(Command("ImportVcd,015," + Base("aside.vcd").string() + ",\",!"), 0);
+  EXPECT_EQ(Command("ImportVcd,015," + Base("missing.vcd").string() + ",\",!"), -4);
+  EXPECT_EQ(Command("ImportVcd,015," + Base("aside.vcd").string() + ",x,y"), -5);
+}
+
+// During a recording no import or open reaches its lists either: its trace
+// holds every played frame, and the lists its stop decodes hold them all,
+// with no record of zeros.
+TEST_F(CaptureCommands, NoImportOrOpenDuringARecording) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ASSERT_NO_FATAL_FAILURE(Compile("frames", FramesOnce(1000)));
+  nelvo::GeneratorProgram program;
+  ASSERT_TRUE(nelvo::LoadGeneratorProgram(Base("frames.tg"), program));
+  const std::vector<qvo::test::BusFrame> played = qvo::test::EmittedFrames(Tmp(), program);
+  ASSERT_EQ(played.size(), 3000u);
+
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
+  ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+  // The tick forgets the generator's end a few ticks on.
+  ASSERT_TRUE(TickUntilPlayed());
+  ASSERT_NO_FATAL_FAILURE(EveryImportAndOpenIsRefused("a recording runs"));
+  EXPECT_EQ(Command("GetActionStatus,026"), 1);
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
+
+  const fs::path saved = Base("recording.ktr");
+  ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+  EXPECT_EQ(qvo::test::ReadTrace(saved).frames, played);
+  const IndexKinds lists = ReadIndexKinds(Tmp() / "sf.idx");
+  EXPECT_EQ(lists.frames, played.size());
+  EXPECT_EQ(lists.zero, 0u);
+}
+
+namespace {
+
+// How the unit is closed while a recording runs.
+enum class Close { kCommand, kResetButton };
+
+}  // namespace
+
+// A recording that the unit's close ends is converted as a stopped one: its
+// trace holds every played frame and the strip leaves STOP, so a live view
+// starts at once and a later stop finds nothing running. A current trace of
+// no bytes is not saved; a recording's trace of no frame is.
+TEST_F(CaptureCommands, ARecordingEndedByTheUnitsCloseIsConverted) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ASSERT_NO_FATAL_FAILURE(Compile("frames", FramesOnce(1333)));
+  nelvo::GeneratorProgram program;
+  ASSERT_TRUE(nelvo::LoadGeneratorProgram(Base("frames.tg"), program));
+  const std::vector<qvo::test::BusFrame> played = qvo::test::EmittedFrames(Tmp(), program);
+  ASSERT_EQ(played.size(), 3999u);
+  // A recording of nothing leaves a trace of its end record alone, which is
+  // saved; a trace of no bytes is no trace.
+  ASSERT_EQ(Command("StartRecordFull,007"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
+  ASSERT_EQ(Command("StopRecordFull,008"), 0);
+  ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
+  ASSERT_EQ(fs::file_size(Tmp() / "grabdata.ktr"), 40u);
+  const fs::path idle = Base("idle.ktr");
+  EXPECT_EQ(CommandUntilDone("SaveAsKTR,013," + idle.string()), 0);
+  EXPECT_EQ(fs::file_size(idle), 40u);
+  fs::resize_file(Tmp() / "grabdata.ktr", 0);
+  const fs::path empty = Base("empty.ktr");
+  EXPECT_EQ(Command("SaveAsKTR,013," + empty.string()), -4);
+  frame_->status_bar()->OnTick();
+  EXPECT_EQ(frame_->status_bar()->GetStatusText(1).utf8_string(), "SaveAsKTR: no current trace");
+  EXPECT_FALSE(platform::Exists(empty));
+
+  for (Close close : {Close::kCommand, Close::kResetButton}) {
+    SCOPED_TRACE(close == Close::kCommand ? "HWReset" : "Reset HW");
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntilPlayed());
+    const int finished = Files().Finished();
+    if (close == Close::kCommand) {
+      ASSERT_EQ(Command("HWReset,028"), 0);
+    } else {
+      MyMonitorPanel* monitor = frame_->monitor_panel();
+      monitor->SetShown(true);
+      monitor->SelectItem(views::kItemHardware);
+      nelvo::gui_test::Redraw(monitor);
+      wxWindow* reset = monitor->controls(8920).front();
+      ASSERT_TRUE(reset->IsShownOnScreen());
+      wxCommandEvent press(wxEVT_BUTTON, 8920);
+      press.SetEventObject(reset);
+      reset->GetEventHandler()->ProcessEvent(press);
+    }
+    // The unit opens again and the recording is converted, with no STOP.
+    ASSERT_TRUE(TickUntil([&] { return !Board()->Recording(); }));
+    ASSERT_TRUE(TickUntil([&] {
+      return Green() && Files().Finished() > finished && Files().Pending() == 0 && Strip()->info_text() == "CLEAR";
+    }));
+    EXPECT_TRUE(TitleEndsWith(" - grabdata.ktr")) << frame_->GetTitle();
+    const fs::path saved = Base("closed.ktr");
+    ASSERT_EQ(CommandUntilDone("SaveAsKTR,013," + saved.string()), 0);
+    EXPECT_EQ(qvo::test::ReadTrace(saved).frames, played);
+    EXPECT_EQ(ReadIndexKinds(Tmp() / "sf.idx").frames, played.size());
+    // Nothing runs: a stop changes nothing, a live view starts.
+    EXPECT_EQ(Command("StopRecordFull,008"), 0);
+    EXPECT_EQ(Strip()->info_text(), "CLEAR");
+    EXPECT_EQ(Command("StartRecordMessages,009"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board()->LiveView(); }));
+    EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+    ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView(); }));
+    ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
+  }
+
 }

@@ -1,4 +1,5 @@
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
+#include "tests/nelvo/gui/frame/file_menu_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,10 +24,12 @@
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
+#include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/support/test_file.h"
 
@@ -631,6 +634,156 @@ TEST_F(ProgramOnASmallDisk, AnOpenEndsTheFullDiskNote) {
                                               wxBITMAP_TYPE_PNG);
   }
 }
+
+namespace {
+
+// The ways of showing another trace than the recording's, besides an open.
+enum class Shown { kImportVcdMenu, kImportVcdCommand, kImportLaMenu, kLiveView, kRawFile, kSignalData };
+
+struct ShownCase {
+  Shown way;
+  const char* name;
+};
+
+// The small disk with the file dialogs and messages answered by the test.
+class ProgramOnASmallDiskWithMenus : public ProgramOnASmallDisk, public ::testing::WithParamInterface<ShownCase> {
+ protected:
+  void SetUp() override {
+    ProgramOnASmallDisk::SetUp();
+    if (IsSkipped()) return;
+    nelvo::gui::SetUserPrompts(&prompts_);
+  }
+  void TearDown() override {
+    nelvo::gui::SetUserPrompts(nullptr);
+    nelvo::canvas::AnalyzerMode = 0;
+    ProgramOnASmallDisk::TearDown();
+    nelvo::SetCurrentTracePath({});
+  }
+  void Menu(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame_->GetEventHandler()->ProcessEvent(event);
+  }
+  nelvo::gui_test::ScriptedPrompts prompts_;
+};
+
+// A raw capture file of this many pings.
+bool WritePingRaw(const fs::path& raw, uint32_t frames) {
+  std::string bytes(nelvo::kRawHeaderBytes, '\0');
+  for (uint32_t n = 1; n <= frames; ++n) {
+    uint8_t cw[6] = {0, 0, 0, 0, 0, 0};
+    bytes += nelvo::test::RawRecord(n, 310ull * n, 48, 2, nelvo::test::FrameBits(48, 2, cw, 1 + (n - 1) % 15), cw);
+  }
+  return platform::AtomicWrite(raw, bytes);
+}
+
+}  // namespace
+
+// After a recording stopped by a full disk, every other way of showing
+// another trace ends that recording's note where it decodes its trace, as
+// an open does, and a live view's start ends it; an import that makes no
+// trace leaves it. The trigger status then reads whole at the window's
+// default size.
+TEST_P(ProgramOnASmallDiskWithMenus, AnotherTraceShownEndsTheFullDiskNote) {
+  const ShownCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
+  ASSERT_EQ(frame_->GetClientSize(), wxSize(1200, 1000));
+  ASSERT_NO_FATAL_FAILURE(RecordUntilTheDiskFills());
+  EXPECT_EQ(CommandUntilDone("TGSTOP,022"), 0);
+  ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
+  const std::string note = nelvo::RecordingNote();
+  ASSERT_TRUE(note.starts_with("disk full: recording stopped after ")) << note;
+  MyStatusBar* bar = frame_->status_bar();
+  bar->OnTick();
+  ASSERT_EQ(bar->GetStatusText(1).utf8_string(), note);
+
+  // The inputs lie off the small disk; what they decode into is in tmp.
+  nelvo::gui_test::FolderOffTheBase other;
+  const fs::path vcd = other.path() / "frames.vcd";
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "nelvo_backend/imports/sigrok_frames.vcd", vcd);
+  const fs::path tmp = base_.path() / "tmp";
+  const int finished = Files().Finished();
+  switch (c.way) {
+    case Shown::kImportVcdMenu:
+      prompts_.answers = {vcd.string()};
+      prompts_.modal = [](wxDialog& dialog) {
+        nelvo::gui_test::Pick(dialog, nelvo::MyVcdLabelSel::kIdDataChoice, "sw_data");
+        nelvo::gui_test::Pick(dialog, nelvo::MyVcdLabelSel::kIdClockChoice, "sw_clock");
+        return wxID_OK;
+      };
+      Menu(kIdImportVcd);
+      EXPECT_TRUE(platform::Exists(other.path() / "frames.ktr"));
+      break;
+    case Shown::kImportVcdCommand:
+      // Signals the file does not have make no trace: the note stays.
+      EXPECT_EQ(Command("ImportVcd,015," + vcd.string() + ",x,y"), -5);
+      EXPECT_EQ(nelvo::RecordingNote(), note);
+      EXPECT_EQ(Command("ImportVcd,015," + vcd.string() + ",\",!"), 0);
+      break;
+    case Shown::kImportLaMenu: {
+      namespace t = nelvo::test;
+      t::Stream s;
+      s.AddRun(30, 2, 48, t::CwPing(), 1);
+      const fs::path la = other.path() / "la.txt";
+      t::WriteLaText(la, s.bits);
+      prompts_.answers = {la.string()};
+      Menu(kIdImportLa);
+      EXPECT_TRUE(platform::Exists(other.path() / "la.ktr"));
+      break;
+    }
+    case Shown::kLiveView:
+      ASSERT_EQ(Command("StartRecordMessages,009"), 0);
+      ASSERT_TRUE(TickUntil([&] { return frame_->canvas()->backend().board_thread()->LiveView(); }));
+      break;
+    case Shown::kRawFile: {
+      const fs::path raw = other.path() / "capture.bin";
+      ASSERT_TRUE(WritePingRaw(raw, 600));
+      prompts_.answers = {raw.string()};
+      Menu(nelvo::gui::kIdOpenGrabData);
+      ASSERT_TRUE(TickUntilJobDone(finished));
+      EXPECT_EQ(Files().LastResult(), 0);
+      EXPECT_EQ(LastListedFrame(tmp), 600u);
+      break;
+    }
+    case Shown::kSignalData:
+      ASSERT_TRUE(WritePingRaw(tmp / "grab.raw", 600));
+      Menu(nelvo::gui::kIdImportSignalData);
+      ASSERT_TRUE(TickUntilJobDone(finished));
+      EXPECT_EQ(Files().LastResult(), 0);
+      EXPECT_EQ(LastListedFrame(tmp), 600u);
+      break;
+  }
+  EXPECT_EQ(nelvo::RecordingNote(), "");
+  bar->OnTick();
+  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "");
+  const wxString trigger = bar->GetStatusText(3);
+  ASSERT_TRUE(trigger.StartsWith("Trig")) << trigger;
+  bar->Refresh();
+  nelvo::gui_test::Redraw(bar);
+  wxRect field;
+  ASSERT_TRUE(bar->GetFieldRect(3, field));
+  wxString shown = trigger;
+  shown.Replace("\t", "      ");
+  EXPECT_GE(field.width, bar->GetTextExtent(shown).x + 8) << trigger;
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Screenshot(bar).SaveFile(
+        wxString::FromUTF8(std::string(shots) + "/status_after_" + std::to_string(static_cast<int>(c.way)) + ".png"),
+        wxBITMAP_TYPE_PNG);
+  }
+  if (c.way == Shown::kLiveView) {
+    // The first stop after the recording that the disk stopped says so.
+    EXPECT_EQ(Command("StopRecordMessages,010"), -3);
+    EXPECT_TRUE(TickUntil([&] { return !frame_->canvas()->backend().board_thread()->LiveView(); }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProgramOnASmallDiskWithMenus,
+                         ::testing::Values(ShownCase{Shown::kImportVcdMenu, "ImportVcdMenu"},
+                                           ShownCase{Shown::kImportVcdCommand, "ImportVcdCommand"},
+                                           ShownCase{Shown::kImportLaMenu, "ImportLaMenu"},
+                                           ShownCase{Shown::kLiveView, "LiveView"},
+                                           ShownCase{Shown::kRawFile, "RawFile"},
+                                           ShownCase{Shown::kSignalData, "SignalData"}),
+                         [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 // The disk fills while a live view runs: the live view stops on its first
 // failed write as a recording does, the status bar says so, and the room it
