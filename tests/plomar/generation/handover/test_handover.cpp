@@ -688,13 +688,14 @@ class FifoRelease {
 // What the hand-over steps answered.
 struct StepAnswers {
   std::string sendToTg;    // the steps window's log
+  std::string directPlay;  // the same of DIRECT PLAY
   std::string sendXml;     // the finalized script window's boxes, joined
   std::string ownCommand;  // the own command file's status
 };
 
 // The steps that write the script builder's own files, each as a user takes
-// it: SEND TO TG with a BRA stream, FINALIZE and the finalized script
-// window's Send XML to TG, and Send,010 through the own command file. Every
+// it: SEND TO TG with a BRA stream, DIRECT PLAY, FINALIZE and the finalized
+// script window's Send XML to TG, and Send,010 through the own command file. Every
 // name they create or rename into tmp, the base folder and the transaction
 // file's folder is collected from two clean runs with the analyzer held (so
 // only the script builder writes); names of one run only (a process id, a
@@ -762,18 +763,20 @@ class OwnNames : public HandOver, public ::testing::WithParamInterface<qvo::test
     });
   }
 
-  // SEND TO TG until its run is over (and, when the analyzer answers and
-  // `compiled`, until the analyzer compiled what it took): the run's log.
-  std::string SendToTgStep(bool answering, bool compiled) {
+  // SEND TO TG (or DIRECT PLAY) until its run is over (and, when the
+  // analyzer answers and `compiled`, until the analyzer compiled what it
+  // took): the run's log.
+  std::string SendToTgStep(bool answering, bool compiled, const char* button = "B_SendToTG") {
     const fs::path tg = platform::Folder("tmp") / "default.tg";
-    if (answering) platform::Remove(tg);
+    const bool compiles = std::string_view(button) == "B_SendToTG";
+    if (answering && compiles) platform::Remove(tg);
     const int runs = finalize_runs_;
     finalize_log_.clear();
-    ClickControl("B_SendToTG");
+    ClickControl(button);
     EXPECT_TRUE(PumpUntil([&] { return finalize_runs_ > runs; }));
     const std::string log = finalize_log_;
     if (answering && compiled) {
-      EXPECT_TRUE(PumpUntil([&] { return platform::Exists(tg); })) << "SEND TO TG compiled nothing";
+      if (compiles) EXPECT_TRUE(PumpUntil([&] { return platform::Exists(tg); })) << "SEND TO TG compiled nothing";
       EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
     } else if (tools::Finalize* steps = tools::Finalize::IfOpen()) {
       steps->Close();
@@ -793,6 +796,9 @@ class OwnNames : public HandOver, public ::testing::WithParamInterface<qvo::test
 
     before();
     a.sendToTg = SendToTgStep(answering, true);
+
+    before();
+    a.directPlay = SendToTgStep(answering, true, "B_DirectPlay");
 
     before();
     if (answering) platform::Remove(tg);
@@ -863,12 +869,12 @@ TEST_P(OwnNames, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
   std::string listed;
   for (const fs::path& n : below) listed += " " + n.string();
   SCOPED_TRACE("names:" + listed);
-  for (const char* written : {"default.xml", "__PLM_busy.txt", "__PLM_status.txt"}) {
+  for (const char* written : {"default.xml", "DirectHEX.txt", "__PLM_busy.txt", "__PLM_status.txt"}) {
     bool found = false;
     for (const fs::path& n : own) found = found || n.filename() == written;
     EXPECT_TRUE(found) << written << " was not seen";
   }
-  EXPECT_EQ(chosen, std::set<fs::path>{txn_.parent_path() / "regs-A0.bra"});
+  EXPECT_EQ(chosen.count(txn_.parent_path() / "regs-A0.bra"), 1U);
 
   qvo::test::ForeignNames foreign;
   ASSERT_TRUE(foreign.ok());
@@ -905,6 +911,7 @@ TEST_P(OwnNames, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
 
   // As with nothing there: each step handed its XML over and was compiled.
   EXPECT_NE(answers.sendToTg.find("Congratulations"), std::string::npos) << answers.sendToTg;
+  EXPECT_NE(answers.directPlay.find("Congratulations"), std::string::npos) << answers.directPlay;
   EXPECT_EQ(answers.sendXml, "");
   EXPECT_EQ(answers.ownCommand, "0\r\n");
   // Nothing outside the base folder written or made, and every name the
