@@ -89,7 +89,6 @@ BevelButton::BevelButton(Window& owner, std::string name, const std::string& cap
 std::string BevelButton::Caption() const { return U(button_->GetLabel()); }
 void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(ControlText(caption)); }
 bool BevelButton::SetIcon(const std::string& image_path) {
-  wxImage::AddHandler(new wxPNGHandler);
   wxImage image;
   if (!LoadImageFile(image, image_path)) return false;
   button_->SetBitmap(wxBitmap(image));
