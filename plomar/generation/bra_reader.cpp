@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "platform/base.h"
+#include "platform/files.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/model/module1.h"
 
@@ -65,24 +67,29 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
 // Whole file, or false when it is missing, unreadable or over `limit` bytes.
 bool ReadWhole(const std::filesystem::path& path, int64_t limit, std::string& text) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size > static_cast<uintmax_t>(limit)) return false;
-  std::ifstream in(path, std::ios::binary);
+  const FilePtr in(platform::OpenRegular(path, "rb"));
   if (!in) return false;
   // In blocks into a string sized for the file: no copies as it grows, and
   // a file that grew since its size was taken is still read to its end.
   text.clear();
   text.reserve(static_cast<size_t>(size) + 1);
   char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    text.append(block, static_cast<size_t>(in.gcount()));
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in.get())) > 0;) {
+    text.append(block, n);
     if (static_cast<int64_t>(text.size()) > limit) return false;
   }
-  return !in.bad() && static_cast<int64_t>(text.size()) <= limit;
+  return std::ferror(in.get()) == 0 && static_cast<int64_t>(text.size()) <= limit;
 }
 
 // Calls f for each line; "\n", "\r\n" and a last line without an end.
@@ -279,7 +286,7 @@ int64_t ReadBRAPackets(const std::filesystem::path& file, std::vector<BRA>& resu
   if (!std::filesystem::is_regular_file(file, ec)) return -4;
   const auto size = std::filesystem::file_size(file, ec);
   if (ec || size > static_cast<uintmax_t>(kLimit)) return -4;
-  std::ifstream in(file, std::ios::binary);
+  const FilePtr in(platform::OpenRegular(file, "rb"));
   if (!in) return -4;
   std::vector<BRA> packets;
   PacketParser parser(packets);
@@ -291,18 +298,18 @@ int64_t ReadBRAPackets(const std::filesystem::path& file, std::vector<BRA>& resu
   char block[1 << 16];
   int64_t read = 0;
   bool going = true;
-  while (going && (in.read(block, sizeof block) || in.gcount() > 0)) {
-    read += in.gcount();
+  for (size_t n; going && (n = std::fread(block, 1, sizeof block, in.get())) > 0;) {
+    read += static_cast<int64_t>(n);
     // A file that grew since its size was taken is read to its end, within
     // the limit.
     if (read > kLimit) return -4;
-    pending.append(block, static_cast<size_t>(in.gcount()));
+    pending.append(block, n);
     const size_t end = pending.rfind('\n');
     if (end == std::string::npos) continue;
     going = ForEachLine(std::string_view(pending).substr(0, end + 1), line);
     pending.erase(0, end + 1);
   }
-  if (in.bad()) return -4;
+  if (std::ferror(in.get()) != 0) return -4;
   if (going) ForEachLine(pending, line);
   if (parser.Finish() != 0) return -4;
   result.swap(packets);

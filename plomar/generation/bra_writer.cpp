@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files.h"
@@ -125,44 +125,23 @@ int64_t SaveBRAFile(const std::filesystem::path& file) {
   if (!renderer.Valid(BRABlocks.size())) return -4;
   // The generator plays whatever file it finds: a write that fails must not
   // leave a cut image under the real name.
-  std::filesystem::path temporary = file;
-  temporary += ".part";
-  std::error_code ec;
-  bool ok = true;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    ok = static_cast<bool>(out);
-    // Frames rendered into one buffer of about 64 KB, cleared and written
-    // whole: few system calls, and small enough to come from memory the
-    // process already has.
-    const size_t frame = renderer.FrameBytes();
-    const size_t perChunk = frame == 0 ? BRABlocks.size() : std::max<size_t>((size_t{1} << 16) / frame, 1);
-    std::vector<uint8_t> chunk(std::min(perChunk, BRABlocks.size()) * frame);
-    for (size_t first = 0; ok && first < BRABlocks.size(); first += perChunk) {
-      const size_t count = std::min(perChunk, BRABlocks.size() - first);
-      std::fill_n(chunk.begin(), count * frame, uint8_t{0});
-      for (size_t k = 0; ok && k < count; ++k) {
-        ok = renderer.Render(BRABlocks[first + k], first + k, chunk.data() + k * frame);
-      }
-      if (ok) {
-        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(count * frame));
-        ok = static_cast<bool>(out);
-      }
+  platform::AtomicFile out(file);
+  bool ok = out.ok();
+  // Frames rendered into one buffer of about 64 KB, cleared and written
+  // whole: few system calls, and small enough to come from memory the
+  // process already has.
+  const size_t frame = renderer.FrameBytes();
+  const size_t perChunk = frame == 0 ? BRABlocks.size() : std::max<size_t>((size_t{1} << 16) / frame, 1);
+  std::vector<uint8_t> chunk(std::min(perChunk, BRABlocks.size()) * frame);
+  for (size_t first = 0; ok && first < BRABlocks.size(); first += perChunk) {
+    const size_t count = std::min(perChunk, BRABlocks.size() - first);
+    std::fill_n(chunk.begin(), count * frame, uint8_t{0});
+    for (size_t k = 0; ok && k < count; ++k) {
+      ok = renderer.Render(BRABlocks[first + k], first + k, chunk.data() + k * frame);
     }
-    if (ok) {
-      out.close();
-      ok = !out.fail();
-    }
+    if (ok) ok = out.Write(std::string_view(reinterpret_cast<const char*>(chunk.data()), count * frame));
   }
-  if (ok) {
-    std::filesystem::rename(temporary, file, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(temporary, ec);
-    return -4;
-  }
-  return 0;
+  return ok && out.Commit() ? 0 : -4;
 }
 
 }  // namespace plomar::Module1

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/base.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "plomar/generation/bra_file.h"
 #include "plomar/generation/direct_hex.h"
@@ -35,8 +36,11 @@ bool IsBRAFeed(const Content& c) {
   return c.ParameterCount >= 3 && platform::FindNoCase(c.ParameterValue[2], "BRA") != std::string::npos;
 }
 
-// A .bra is written again when it is missing or older than its transactions.
+// A .bra is written again when it is missing or older than its transactions,
+// or is no regular file (a FIFO or a device is never handed to the analyzer
+// as an image).
 bool StillCurrent(const fs::path& bra, const fs::path& transactions) {
+  if (!platform::IsRegularFile(bra)) return false;
   std::error_code e1, e2;
   const auto written = fs::last_write_time(bra, e1);
   const auto source = fs::last_write_time(transactions, e2);

@@ -23,6 +23,11 @@ std::optional<fs::path> SaveDialog(const char* typeName, std::vector<std::string
   return fs::path(chosen);
 }
 
+// default.xml and the analyzer's command file are names of the program's
+// own: a link, a FIFO or a device there is replaced by the rename, and only
+// a regular file made read-only (or a folder that takes no file) refuses.
+bool OwnNameWritable(const fs::path& file) { return platform::IsForeignAtName(file) || platform::CanWriteFile(file); }
+
 void SaveFailed(const ScriptViewMain& main) {
   if (!main.RemoteCommandRunning()) ui::MsgBox(kSaveUnavailableMessage);
 }
@@ -34,7 +39,7 @@ SendResult HandOverDefaultXml(ScriptViewMain& main) {
   // A read-only command file would be replaced by the rename: refuse it as
   // the analyzer's side would.
   const int32_t result =
-      platform::CanWriteFile(command) ? HandOverLine(kLoadDefaultXmlLine, main.HandOverPolling()) : kLinkNotWritable;
+      OwnNameWritable(command) ? HandOverLine(kLoadDefaultXmlLine, main.HandOverPolling()) : kLinkNotWritable;
   if (result == 0) return SendResult::kSent;
   if (result == kLinkBusy) {
     ui::MsgBox(kAnalyzerBusyMessage);
@@ -59,10 +64,15 @@ struct Regeneration {
 
 Regeneration Regenerate(ScriptViewMain& main) {
   Regeneration r;
-  const GenerationWriter traffic = CheckedTrafficXmlWriter(DefaultXmlFile());
+  const fs::path file = DefaultXmlFile();
   const GenerationWriter writer = [&](GenerationSnapshot& snapshot, GenerationOutput& output) {
     r.writerRan = true;
-    return traffic(snapshot, output);
+    // Looked at when the file would be written, not when the run was asked for.
+    const bool writable = OwnNameWritable(file);
+    const int result = TrafficXmlWriter(writable ? std::optional(file) : std::nullopt)(snapshot, output);
+    if (result != 0 || writable) return result;
+    output.failure = "The traffic XML cannot be written to " + file.string();
+    return kXmlFileFailed;
   };
   try {
     GenerationSnapshot snapshot = main.SendSnapshot();
@@ -121,7 +131,7 @@ bool SaveXmlScript(ScriptViewMain& main, const std::vector<std::string>& xml) {
 
 SendResult SendXmlButton(ScriptViewMain& main, const std::vector<std::string>& xml) {
   const fs::path file = DefaultXmlFile();
-  if (!platform::CanWriteFile(file) || !platform::WriteLinesAtomic(file, xml)) {
+  if (!OwnNameWritable(file) || !platform::WriteLinesAtomic(file, xml)) {
     ui::MsgBox(kDefaultXmlUnavailableMessage);
     return SendResult::kXmlNotWritable;
   }

@@ -7,8 +7,6 @@
 #include <limits>
 #include <memory>
 
-#include <sys/stat.h>
-
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -397,10 +395,9 @@ int64_t ReadDeviceDescription(const std::filesystem::path& file, std::vector<Dev
   // A pipe blocks the open and a device never ends: only regular files are
   // read, checked before the open and again on what was opened.
   if (!platform::IsRegularFile(file)) return kDeviceFileInvalidFormat;
-  std::unique_ptr<std::FILE, FileCloser> stream(platform::Open(file, "rb"));
-  if (!stream) return kDeviceFileReadError;
-  struct stat opened {};
-  if (::fstat(::fileno(stream.get()), &opened) != 0 || !S_ISREG(opened.st_mode)) return kDeviceFileInvalidFormat;
+  std::unique_ptr<std::FILE, FileCloser> stream(platform::OpenRegular(file, "rb"));
+  // What was swapped for something else since the look is refused as that.
+  if (!stream) return platform::IsRegularFile(file) ? kDeviceFileReadError : kDeviceFileInvalidFormat;
   platform::LineReader reader(stream.get());
   ScanLine line;
   if (!reader.Next(line.raw)) return std::ferror(stream.get()) ? kDeviceFileReadError : kDeviceFileInvalidFormat;

@@ -23,7 +23,7 @@ const ui::Picture& ValueMarker() {
   static std::unique_ptr<ui::Picture> marker = [] {
     wxImage image;
     const auto file = Module1::ResourcesFolder() / "ListIcon2.png";
-    if (!image.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG) || !image.IsOk()) {
+    if (!ui::LoadImageFile(image, file.string(), wxBITMAP_TYPE_PNG)) {
       auto drawn = std::make_unique<ui::Picture>(12, 12);
       ui::Graphics& g = drawn->GetGraphics();
       g.SetForeColor(ui::Color::RGB(0xECECEC));

@@ -304,15 +304,13 @@ int64_t TraceModel::FileLoadKtrRev2(const std::filesystem::path& file, const std
     return 0;
   };
   if (!platform::IsRegularFile(file)) return notRegular();
-  std::FILE* handle = platform::Open(file, "rb");
+  std::FILE* handle = platform::OpenRegular(file, "rb");
   if (handle == nullptr) {
+    // Swapped for something else since the look.
+    if (!platform::IsRegularFile(file)) return notRegular();
     ShowError("Error in file load");
     flgFileLoaded = 1;
     return 0;
-  }
-  if (!platform::IsRegularDescriptor(::fileno(handle))) {
-    std::fclose(handle);
-    return notRegular();
   }
   ChunkReader reader(handle);
   uint64_t fileSize = 0;

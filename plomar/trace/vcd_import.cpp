@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/trace/bus_parity.h"
 #include "plomar/trace/trace_model.h"
@@ -127,9 +128,8 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenRegular(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return nullptr;
-  return FilePtr(std::fopen(file.c_str(), "rb"));
+  if (file.empty()) return nullptr;
+  return FilePtr(platform::OpenRegular(file, "rb"));
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -20,6 +20,7 @@
 #include <wx/tooltip.h>
 
 #include "plomar/ui/keys.h"
+#include "plomar/ui/graphics.h"
 
 namespace plomar::ui {
 
@@ -88,10 +89,9 @@ BevelButton::BevelButton(Window& owner, std::string name, const std::string& cap
 std::string BevelButton::Caption() const { return U(button_->GetLabel()); }
 void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(ControlText(caption)); }
 bool BevelButton::SetIcon(const std::string& image_path) {
-  wxImage::AddHandler(new wxPNGHandler);
-  wxBitmap bmp;
-  if (!bmp.LoadFile(ControlText(image_path), wxBITMAP_TYPE_ANY)) return false;
-  button_->SetBitmap(bmp);
+  wxImage image;
+  if (!LoadImageFile(image, image_path)) return false;
+  button_->SetBitmap(wxBitmap(image));
   return true;
 }
 void BevelButton::SetBold(bool bold) {

@@ -1,12 +1,16 @@
 #include "plomar/ui/graphics.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 #include <wx/dcgraph.h>
-#include <wx/filefn.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "platform/files.h"
 #include "plomar/ui/style.h"
 
 namespace plomar::ui {
@@ -260,15 +264,31 @@ void Picture::SetPixel(int x, int y, Color c) {
 }
 
 bool Picture::Save(const std::string& png_path) {
-  return Bitmap().SaveFile(wxString::FromUTF8(png_path), wxBITMAP_TYPE_PNG);
+  if (png_path.empty() || !platform::CanWriteFile(png_path)) return false;
+  wxMemoryOutputStream bytes;
+  if (!Bitmap().ConvertToImage().SaveFile(bytes, wxBITMAP_TYPE_PNG)) return false;
+  std::string data(bytes.GetLength(), '\0');
+  if (!data.empty()) bytes.CopyTo(data.data(), data.size());
+  platform::AtomicFile file(png_path);
+  return file.Write(data) && file.Commit();
+}
+
+bool LoadImageFile(wxImage& image, const std::string& path, wxBitmapType type) {
+  if (path.empty()) return false;
+  // Every format the toolkit reads, as a load by name would find it.
+  static std::once_flag handlers;
+  std::call_once(handlers, [] { wxInitAllImageHandlers(); });
+  std::FILE* file = platform::OpenRegular(path, "rb");
+  if (file == nullptr) return false;
+  wxFFileInputStream in(file);  // closes the file
+  return image.LoadFile(in, type) && image.IsOk();
 }
 
 std::unique_ptr<Picture> LoadPicture(const std::string& path) {
-  if (path.empty() || !wxFileExists(wxString::FromUTF8(path))) return nullptr;
   wxImage image;
   {
     wxLogNull quiet;  // a damaged file is no picture, not a log window
-    if (!image.LoadFile(wxString::FromUTF8(path)) || !image.IsOk()) return nullptr;
+    if (!LoadImageFile(image, path)) return nullptr;
   }
   auto picture = std::make_unique<Picture>(image.GetWidth(), image.GetHeight());
   for (int y = 0; y < image.GetHeight(); ++y)

@@ -10,6 +10,7 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
 namespace plomar::ui {
 
@@ -130,6 +131,8 @@ class Picture {
   Color Pixel(int x, int y);
   void SetPixel(int x, int y, Color c);
   const wxBitmap& Bitmap() const;
+  // As a PNG file, replaced whole; false for a target that is no writable
+  // regular file (a device, a pipe, a read-only file).
   bool Save(const std::string& png_path);
 
  private:
@@ -142,5 +145,10 @@ class Picture {
 // A picture read from a file (any format the toolkit reads); nullptr when
 // the file is missing or unreadable.
 std::unique_ptr<Picture> LoadPicture(const std::string& path);
+
+// Reads a picture file into `image`. Only a regular file is opened, links
+// followed; a pipe, a device or a folder is no picture and gives false, as a
+// missing file does, without waiting on it.
+bool LoadImageFile(wxImage& image, const std::string& path, wxBitmapType type = wxBITMAP_TYPE_ANY);
 
 }  // namespace plomar::ui

@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "plomar/ui/graphics.h"
+
 namespace plomar::ui {
 
 namespace {
@@ -67,7 +69,7 @@ bool ImageWell::SetImageFile(const std::string& path) {
   {
     // A file that is no picture leaves the well empty, without a message.
     wxLogNull quiet;
-    if (path.empty() || !image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) return false;
+    if (!LoadImageFile(image, path)) return false;
   }
   // Scaled down to fit inside the frame line, keeping its proportions.
   const int room_w = std::max(1, Width() - 4), room_h = std::max(1, Height() - 4);

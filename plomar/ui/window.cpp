@@ -8,6 +8,7 @@
 #include <wx/icon.h>
 
 #include "plomar/ui/controls.h"
+#include "plomar/ui/graphics.h"
 
 namespace plomar::ui {
 
@@ -231,8 +232,10 @@ void Window::SetPosition(int left, int top) {
 
 bool Window::SetIconFile(const std::string& path) {
   if (!frame_) return false;
+  wxImage image;
+  if (!LoadImageFile(image, path)) return false;
   wxIcon icon;
-  if (!icon.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY)) return false;
+  icon.CopyFromBitmap(wxBitmap(image));
   frame_->SetIcon(icon);
   return true;
 }

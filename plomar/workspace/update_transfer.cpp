@@ -4,11 +4,11 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
 
+#include "platform/files.h"
 #include "plomar/ui/core/ui_dispatch.h"
 #include "plomar/workspace/update_check.h"
 
@@ -196,63 +196,44 @@ TransferResult DownloadArchive(const std::string& address, const std::filesystem
                                const std::string& sha256, const TransferOptions& options,
                                const std::atomic<bool>* cancel,
                                const std::function<void(uint64_t, uint64_t)>& progress) {
-  namespace fs = std::filesystem;
   TransferResult result;
   if (!IsHttpsAddress(address)) {
     result.status = TransferStatus::kRefused;
     return result;
   }
-  // A fresh name beside the target, created exclusively.
-  static std::atomic<unsigned> serial{0};
-  fs::path temp;
-  std::FILE* file = nullptr;
-  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-    temp = target;
-    temp += ".part" + std::to_string(serial++);
-    file = std::fopen(temp.c_str(), "wbx");
-  }
-  if (!file) {
+  // Written beside the target and renamed over it once whole and checked.
+  if (!platform::CanWriteFile(target)) {
     result.status = TransferStatus::kWriteFailed;
     return result;
   }
+  platform::AtomicFile file(target);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
-    std::fclose(file);
-    std::error_code ec;
-    fs::remove(temp, ec);
+  if (!file.ok() || !hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
     result.status = TransferStatus::kWriteFailed;
     return result;
   }
   Sink sink;
   sink.limit = options.maxArchive;
   sink.cancel = cancel;
-  sink.file = file;
+  sink.file = file.file();
   sink.hash = hash.get();
   sink.progress = &progress;
   result = Run(address, options, false, sink);
-  if (std::fclose(file) != 0 && result.status == TransferStatus::kOk) result.status = TransferStatus::kWriteFailed;
   if (result.status == TransferStatus::kOk && !sha256.empty() && HexDigest(hash.get()) != sha256)
     result.status = TransferStatus::kHashMismatch;
-  std::error_code ec;
-  if (result.status == TransferStatus::kOk) {
-    fs::rename(temp, target, ec);
-    if (ec) result.status = TransferStatus::kWriteFailed;
-  }
-  if (result.status != TransferStatus::kOk) fs::remove(temp, ec);
+  // Without the commit the temporary file goes and the target stays.
+  if (result.status == TransferStatus::kOk && !file.Commit()) result.status = TransferStatus::kWriteFailed;
   return result;
 }
 
 std::string FileSha256(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform::OpenRegular(file, "rb"), &std::fclose);
   if (!in) return {};
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) return {};
   char buf[65536];
-  while (in) {
-    in.read(buf, sizeof buf);
-    if (in.gcount() > 0) EVP_DigestUpdate(hash.get(), buf, static_cast<size_t>(in.gcount()));
-  }
-  return HexDigest(hash.get());
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in.get())) > 0;) EVP_DigestUpdate(hash.get(), buf, n);
+  return std::ferror(in.get()) == 0 ? HexDigest(hash.get()) : std::string();
 }
 
 TransferJob::~TransferJob() {

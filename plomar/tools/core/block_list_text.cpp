@@ -1,7 +1,6 @@
 #include "plomar/tools/core/block_list_text.h"
 
-#include <fstream>
-
+#include "platform/files.h"
 #include "platform/numbers.h"
 
 namespace plomar::tools {
@@ -31,14 +30,11 @@ std::string BlockListText(const std::vector<std::string>& entries, std::string_v
 int FileBlockLines(const std::filesystem::path& file, std::vector<std::string>& lines) {
   std::error_code ec;
   if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return -4;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return -4;
-  std::string line;
-  while (std::getline(in, line)) {
-    // A line ending in CR alone holds several lines.
-    for (const std::string& piece : BlockEntriesOfText(line)) {
-      if (piece.front() == '%') lines.push_back(piece);
-    }
+  // CR LF, LF and a lone CR all end a line.
+  const std::optional<std::string> text = platform::ReadFile(file);
+  if (!text) return -4;
+  for (const std::string& piece : BlockEntriesOfText(*text)) {
+    if (piece.front() == '%') lines.push_back(piece);
   }
   return 0;
 }

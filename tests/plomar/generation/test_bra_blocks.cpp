@@ -278,7 +278,8 @@ TEST_F(BraSave, WritesAndReplacesThroughATemporaryFile) {
   BRABlocks = {BRABlock{}, second};
   EXPECT_EQ(SaveBRAFile(path), -4);
   EXPECT_EQ(std::filesystem::file_size(path), 2u * 96);
-  EXPECT_FALSE(std::filesystem::exists(base_.path() / "t-A0.bra.part"));
+  for (const auto& e : std::filesystem::directory_iterator(base_.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   EXPECT_EQ(SaveBRAFile(base_.path() / "no" / "such" / "x.bra"), -4);
 }
 

@@ -7,7 +7,19 @@
 // recording read back frame by frame.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +41,8 @@
 #include "plomar/model/module1.h"
 #include "plomar/script/script_store.h"
 #include "plomar/script/channel_feed.h"
+#include "plomar/generation/script_view_send.h"
+#include "plomar/tools/finalized_script_window.h"
 #include "plomar/tools/finalize_window.h"
 #include "plomar/tools/stream_library_editor.h"
 #include "plomar/ui/controls.h"
@@ -577,6 +591,342 @@ TEST_F(HandOver, AStreamOfTheEditorsDefaultsPlaysInColumnOne) {
   }
   EXPECT_GE(carrying, 15u) << "frames of the stream with samples in column 1";
 }
+
+// The names created in the folders, or renamed into them, while it runs.
+class NameWatch {
+ public:
+  explicit NameWatch(const std::vector<fs::path>& folders) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const fs::path& f : folders) {
+      const int wd = fd_ < 0 ? -1 : ::inotify_add_watch(fd_, f.c_str(), IN_CREATE | IN_MOVED_TO);
+      if (wd >= 0) folders_[wd] = f;
+    }
+    ok_ = fd_ >= 0 && folders_.size() == folders.size();
+  }
+  ~NameWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  NameWatch(const NameWatch&) = delete;
+  NameWatch& operator=(const NameWatch&) = delete;
+  bool ok() const { return ok_; }
+
+  // What came since the last look; false when events were lost.
+  bool Look() {
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (const char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if ((e->mask & IN_Q_OVERFLOW) != 0) ok_ = false;
+        const auto folder = folders_.find(e->wd);
+        if (e->len > 0 && folder != folders_.end()) names_.insert(folder->second / e->name);
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return ok_;
+  }
+  const std::set<fs::path>& names() const { return names_; }
+
+ private:
+  int fd_;
+  bool ok_ = false;
+  std::map<int, fs::path> folders_;
+  std::set<fs::path> names_;
+};
+
+// Once `bound` has passed without Done(), opens every FIFO from its other
+// end and keeps draining it, so a step that waits in an open or a write of
+// one goes on and its test fails instead of hanging.
+class FifoRelease {
+ public:
+  FifoRelease(std::vector<fs::path> fifos, std::chrono::milliseconds bound)
+      : fifos_(std::move(fifos)), thread_([this, bound] {
+          std::unique_lock lock(mutex_);
+          if (changed_.wait_for(lock, bound, [this] { return done_; })) return;
+          fired_ = true;
+          std::map<fs::path, int> held;
+          while (!done_) {
+            for (const fs::path& f : fifos_) {
+              if (held.count(f) == 0) {
+                const int fd = ::open(f.c_str(), O_RDWR | O_NONBLOCK);
+                if (fd >= 0) held[f] = fd;
+              }
+            }
+            char buffer[1 << 16];
+            for (const auto& [f, fd] : held)
+              while (::read(fd, buffer, sizeof buffer) > 0) {
+              }
+            changed_.wait_for(lock, std::chrono::milliseconds(100));
+          }
+          for (const auto& [f, fd] : held) ::close(fd);
+        }) {}
+  ~FifoRelease() {
+    Done();
+    thread_.join();
+  }
+  FifoRelease(const FifoRelease&) = delete;
+  FifoRelease& operator=(const FifoRelease&) = delete;
+  void Done() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool Fired() {
+    std::lock_guard lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  std::vector<fs::path> fifos_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+// What the hand-over steps answered.
+struct StepAnswers {
+  std::string sendToTg;    // the steps window's log
+  std::string directPlay;  // the same of DIRECT PLAY
+  std::string sendXml;     // the finalized script window's boxes, joined
+  std::string ownCommand;  // the own command file's status
+};
+
+// The steps that write the script builder's own files, each as a user takes
+// it: SEND TO TG with a BRA stream, DIRECT PLAY, FINALIZE and the finalized
+// script window's Send XML to TG, and Send,010 through the own command file. Every
+// name they create or rename into tmp, the base folder and the transaction
+// file's folder is collected from two clean runs with the analyzer held (so
+// only the script builder writes); names of one run only (a process id, a
+// counter, a time) stay with the platform's own table. Then each kind is
+// placed at every collected name before each step, with the analyzer
+// answering.
+class OwnNames : public HandOver, public ::testing::WithParamInterface<qvo::test::Foreign> {
+ protected:
+  void SetUp() override {
+    HandOver::SetUp();
+    if (HasFatalFailure()) return;
+    // Stream A0 fed from a write transaction, started by the script's WRITE
+    // and carried by 15 PING frames.
+    plomar::test::AddBraStreamSet().Name = "BRA";
+    fs::create_directories(base_.path() / "user");
+    txn_ = base_.path() / "user" / "regs.xml";
+    ASSERT_TRUE(platform::AtomicWrite(txn_, "<Transactions>\n<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n"
+                                            "<ValueList>\n1\n2\n3\n4\n</ValueList>\n</BRA>\n</Transactions>\n"));
+    plomar::test::AddBraContent(txn_.string());
+    w_->FindAs<ui::PopupMenu>("PopBootColumns")->SetListIndex(1);
+    for (const char* button : {"B_FrameStart", "B_WriteFrame", "B_StartStream", "B_FrameStart"}) {
+      Insert(button);
+      if (HasFatalFailure()) return;
+    }
+    Type(3, "Repeat", "15");
+    Choose(2, "Stream Definition", "A0 - BRA");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Messages::EventList[2].ParameterValue[0], "A0 - BRA");
+    ui::Task& task = w_->TaskFinalize();
+    task.OnUpdateUI = [this, update = task.OnUpdateUI](const ui::Dictionary& args) {
+      update(args);
+      if (auto* window = tools::Finalize::IfOpen()) finalize_log_ = window->TextAreaProgress().Text();
+    };
+    task.OnFinished = [this, finished = task.OnFinished] {
+      if (finished) finished();
+      ++finalize_runs_;
+    };
+  }
+  void TearDown() override {
+    if (ScriptView* view = ScriptView::IfOpen()) view->Close();
+    if (tools::Finalize* steps = tools::Finalize::IfOpen()) steps->Close();
+    PumpUntil([] { return ScriptView::IfOpen() == nullptr && tools::Finalize::IfOpen() == nullptr; });
+    HandOver::TearDown();
+  }
+  using ScriptView = generation::ScriptView;
+
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& r : dialogs_.requests())
+      if (r.kind == "message") texts.push_back(r.text);
+    return texts;
+  }
+  std::vector<fs::path> Folders() const {
+    std::vector<fs::path> folders = {platform::Folder("tmp"), base_.path()};
+    if (txn_.parent_path() != base_.path()) folders.push_back(txn_.parent_path());
+    return folders;
+  }
+
+  // Until the analyzer holds no command of anyone's and has answered the
+  // last (with it held, only that no command of the script builder waits).
+  bool AnalyzerIdle(bool answering) {
+    if (!answering) return platform::Remove(AnalyzerCommandFile());
+    return PumpUntil([] {
+      return !fs::exists(fs::symlink_status(AnalyzerCommandFile())) && !platform::Exists(AnalyzerBusyFile());
+    });
+  }
+
+  // SEND TO TG (or DIRECT PLAY) until its run is over (and, when the
+  // analyzer answers and `compiled`, until the analyzer compiled what it
+  // took): the run's log.
+  std::string SendToTgStep(bool answering, bool compiled, const char* button = "B_SendToTG") {
+    const fs::path tg = platform::Folder("tmp") / "default.tg";
+    const bool compiles = std::string_view(button) == "B_SendToTG";
+    if (answering && compiles) platform::Remove(tg);
+    const int runs = finalize_runs_;
+    finalize_log_.clear();
+    ClickControl(button);
+    EXPECT_TRUE(PumpUntil([&] { return finalize_runs_ > runs; }));
+    const std::string log = finalize_log_;
+    if (answering && compiled) {
+      if (compiles) EXPECT_TRUE(PumpUntil([&] { return platform::Exists(tg); })) << "SEND TO TG compiled nothing";
+      EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
+    } else if (tools::Finalize* steps = tools::Finalize::IfOpen()) {
+      steps->Close();
+      EXPECT_TRUE(PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; }));
+    }
+    EXPECT_TRUE(AnalyzerIdle(answering));
+    return log;
+  }
+
+  // `before` runs ahead of each step (the names placed); each step ends
+  // when its own work is over, with the analyzer's compile when it answers.
+  StepAnswers Steps(bool answering, const std::function<void()>& before) {
+    StepAnswers a;
+    // Each run writes its BRA file afresh, as a script's first run does.
+    for (Content& c : Messages::ChannelContent) c.flgFileIsGenerated = 0;
+    const fs::path tg = platform::Folder("tmp") / "default.tg";
+
+    before();
+    a.sendToTg = SendToTgStep(answering, true);
+
+    before();
+    a.directPlay = SendToTgStep(answering, true, "B_DirectPlay");
+
+    before();
+    if (answering) platform::Remove(tg);
+    const size_t boxes = Boxes().size();
+    ClickControl("B_Finalize");
+    EXPECT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(ScriptView::IfOpen()); }));
+    if (ScriptView* view = ScriptView::IfOpen()) {
+      PumpUntil([] { return tools::Finalize::IfOpen() == nullptr; });
+      view->B_SendXML->Push();
+      const std::vector<std::string> said = Boxes();
+      for (size_t i = boxes; i < said.size(); ++i) a.sendXml += (i > boxes ? "|" : "") + said[i];
+      view->Close();
+      EXPECT_TRUE(PumpUntil([] { return ScriptView::IfOpen() == nullptr; }));
+    }
+    if (answering) EXPECT_TRUE(PumpUntil([&] { return platform::Exists(tg); })) << "Send XML compiled nothing";
+    EXPECT_TRUE(AnalyzerIdle(answering));
+
+    before();
+    if (answering) platform::Remove(tg);
+    EXPECT_TRUE(platform::AtomicWrite(OwnCommandFile(), "Send,010"));
+    EXPECT_TRUE(PumpUntil([] {
+      struct stat st {};
+      return !platform::Exists(OwnCommandFile()) && !platform::Exists(OwnBusyFile()) &&
+             ::lstat(OwnStatusFile().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }));
+    a.ownCommand = platform::ReadFile(OwnStatusFile()).value_or("none");
+    if (answering) EXPECT_TRUE(PumpUntil([&] { return platform::Exists(tg); })) << "Send,010 compiled nothing";
+    EXPECT_TRUE(AnalyzerIdle(answering));
+    return a;
+  }
+
+  // The names a clean run of the steps creates, in two runs with the
+  // analyzer held, below the base folder; the own command file is the
+  // client's.
+  std::set<fs::path> CollectNames() {
+    std::set<fs::path> runs[2];
+    for (std::set<fs::path>& names : runs) {
+      NameWatch watch(Folders());
+      EXPECT_TRUE(watch.ok());
+      nelvo_.Pause();
+      Steps(false, [] {});
+      nelvo_.Resume();
+      EXPECT_TRUE(watch.Look()) << "events lost";
+      names = watch.names();
+    }
+    std::set<fs::path> both;
+    for (const fs::path& n : runs[0])
+      if (runs[1].count(n) != 0 && n != OwnCommandFile()) both.insert(n.lexically_relative(base_.path()));
+    return both;
+  }
+
+  fs::path txn_;
+  int finalize_runs_ = 0;
+};
+
+TEST_P(OwnNames, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
+  // Collected once for the program: the steps are the same in every row.
+  static const std::set<fs::path> below = CollectNames();
+  ASSERT_FALSE(HasFailure());
+  // The program's own names in tmp and the base folder, and the names it
+  // derives beside the user's transaction file (the BRA image), which keep
+  // the rule of a file the user chose.
+  std::set<fs::path> own, chosen, names;
+  for (const fs::path& n : below) {
+    (*n.begin() == "user" ? chosen : own).insert(base_.path() / n);
+    names.insert(base_.path() / n);
+  }
+  std::string listed;
+  for (const fs::path& n : below) listed += " " + n.string();
+  SCOPED_TRACE("names:" + listed);
+  for (const char* written : {"default.xml", "DirectHEX.txt", "__PLM_busy.txt", "__PLM_status.txt"}) {
+    bool found = false;
+    for (const fs::path& n : own) found = found || n.filename() == written;
+    EXPECT_TRUE(found) << written << " was not seen";
+  }
+  EXPECT_EQ(chosen.count(txn_.parent_path() / "regs-A0.bra"), 1U);
+
+  qvo::test::ForeignNames foreign;
+  ASSERT_TRUE(foreign.ok());
+  const qvo::test::Foreign kind = GetParam();
+  const bool fifo = kind == qvo::test::Foreign::kFifo;
+  // A FIFO at a chosen file refuses it: that row comes after the steps.
+  const std::set<fs::path>& placed = fifo ? own : names;
+  std::vector<fs::path> fifos;
+  if (fifo) fifos.assign(names.begin(), names.end());
+  FifoRelease release(fifos, std::chrono::minutes(2));
+  const StepAnswers answers = Steps(true, [&] {
+    for (const fs::path& n : placed) EXPECT_TRUE(foreign.Place(n, kind)) << n;
+    // Whatever stands at the analyzer's command file is the analyzer's to
+    // answer, before the step writes its own.
+    EXPECT_TRUE(PumpUntil([] { return !fs::exists(fs::symlink_status(AnalyzerCommandFile())); }));
+  });
+  // A FIFO at the BRA image: SEND TO TG refuses it as a file that cannot
+  // be written, sends nothing and leaves the FIFO.
+  std::string refused;
+  if (fifo) {
+    for (const fs::path& n : chosen) EXPECT_TRUE(foreign.Place(n, kind)) << n;
+    refused = SendToTgStep(true, false);
+  }
+  release.Done();
+  EXPECT_FALSE(release.Fired()) << "a step waited on a FIFO";
+  if (fifo) {
+    EXPECT_EQ(refused.find("Congratulations"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Error --> File generation error"), std::string::npos) << refused;
+    for (const fs::path& n : chosen) {
+      struct stat st {};
+      EXPECT_TRUE(::lstat(n.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << n;
+    }
+  }
+
+  // As with nothing there: each step handed its XML over and was compiled.
+  EXPECT_NE(answers.sendToTg.find("Congratulations"), std::string::npos) << answers.sendToTg;
+  EXPECT_NE(answers.directPlay.find("Congratulations"), std::string::npos) << answers.directPlay;
+  EXPECT_EQ(answers.sendXml, "");
+  EXPECT_EQ(answers.ownCommand, "0\r\n");
+  // Nothing outside the base folder written or made.
+  EXPECT_EQ(foreign.Outside(), foreign.expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OwnNames, ::testing::ValuesIn(qvo::test::kForeignInputs),
+                         [](const ::testing::TestParamInfo<qvo::test::Foreign>& info) {
+                           switch (info.param) {
+                             case qvo::test::Foreign::kDanglingLink: return std::string("DanglingLink");
+                             case qvo::test::Foreign::kLinkOutside: return std::string("LinkOutside");
+                             case qvo::test::Foreign::kFifo: return std::string("Fifo");
+                           }
+                           return std::string("?");
+                         });
 
 }  // namespace
 }  // namespace plomar::generation

@@ -8,7 +8,6 @@
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/folder_item.h"
 #include "plomar/ui/core/menu_item.h"
-#include "plomar/ui/core/streams.h"
 #include "plomar/ui/core/text_helpers.h"
 #include "tests/support/temp_base.h"
 
@@ -74,62 +73,6 @@ TEST(FolderItems, ChildrenSortedAndCaseInsensitive) {
   EXPECT_FALSE(root.Child("b.plm").Exists());
   EXPECT_FALSE(root.Delete());  // not empty
   EXPECT_TRUE(FolderItem().Children().empty());
-}
-
-TEST(Streams, TextInAcceptsAnyLineEndTextOutUsesTheChosenOne) {
-  qvo::test::TempBase base;
-  auto path = base.path() / "mixed.txt";
-  std::ofstream(path, std::ios::binary) << "one\r\ntwo\nthree\rfour";
-  auto in = TextInputStream::Open(path);
-  ASSERT_TRUE(in);
-  std::vector<std::string> lines;
-  while (!in->EndOfFile()) lines.push_back(in->ReadLine());
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
-  EXPECT_EQ(TextInputStream::Open(base.path() / "missing.txt"), nullptr);
-
-  auto out_path = base.path() / "out.txt";
-  {
-    auto out = TextOutputStream::Create(out_path);
-    ASSERT_TRUE(out);
-    out->WriteLine("a");
-    out->WriteLine("b");
-    EXPECT_TRUE(out->Close());
-  }
-  EXPECT_EQ(platform::ReadFile(out_path).value_or("?"), "a\r\nb\r\n");
-  {
-    auto out = TextOutputStream::Append(out_path, "\n");
-    ASSERT_TRUE(out);
-    out->WriteLine("c");
-  }
-  EXPECT_EQ(platform::ReadFile(out_path).value_or("?"), "a\r\nb\r\nc\n");
-  // A replacement that cannot be written leaves nothing behind.
-  EXPECT_EQ(TextOutputStream::Create(base.path() / "no_folder" / "x.txt"), nullptr);
-}
-
-TEST(Streams, BinaryIsLittleEndianAndSafePastTheEnd) {
-  qvo::test::TempBase base;
-  auto path = base.path() / "data.bin";
-  {
-    auto b = BinaryStream::Create(path);
-    ASSERT_TRUE(b);
-    b->WriteUInt16(0x1234);
-    b->WriteUInt32(0xA1B2C3D4u);
-    b->WriteDouble(2.5);
-    EXPECT_TRUE(b->Close());
-  }
-  EXPECT_EQ(platform::ReadFile(path).value_or("").substr(0, 6), std::string("\x34\x12\xD4\xC3\xB2\xA1", 6));
-  auto b = BinaryStream::Open(path);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->Length(), 14);
-  EXPECT_EQ(b->ReadUInt16(), 0x1234);
-  EXPECT_EQ(b->ReadUInt32(), 0xA1B2C3D4u);
-  EXPECT_EQ(b->ReadDouble(), 2.5);
-  EXPECT_TRUE(b->EndOfFile());
-  EXPECT_FALSE(b->ReadError());
-  EXPECT_EQ(b->ReadUInt32(), 0u);
-  EXPECT_TRUE(b->ReadError());
-  b->SetPosition(12);
-  EXPECT_EQ(b->Read(1000000000).size(), 2u);  // no huge allocation
 }
 
 TEST(Dialogs, ScriptedAnswersAndSilentDefault) {
