@@ -294,11 +294,17 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
   if (realTime) nsBudget_ = std::min(nsBudget_, 1e9);
   uint64_t nibbles = static_cast<uint64_t>(nsBudget_ / nibbleNs);
   nsBudget_ -= static_cast<double>(nibbles) * nibbleNs;
-  while (nibbles-- > 0 && playing_ && !clockHeld_) {
+  uint64_t played = 0;
+  while (played < nibbles && playing_ && !clockHeld_) {
     if (!PlayNibble()) break;
     busNs_ += nibbleNs;
+    ++played;
   }
-  if (!playing_ || clockHeld_) nsBudget_ = 0;
+  if (!playing_ || clockHeld_) {
+    // The rest of the time passes on a bus that ended or whose clock stands.
+    busNs_ += static_cast<double>(nibbles - played) * nibbleNs + nsBudget_;
+    nsBudget_ = 0;
+  }
 }
 
 bool Engine::PlayNibble() {
