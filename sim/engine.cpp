@@ -58,12 +58,16 @@ bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
 }
 
 // Static sync at slots[s] with `cols` columns, or kWait while the slots it
-// needs have not all come: a row that arrived and differs already says no.
+// needs have not all come (`need`: the slot count that decides it): a row
+// that arrived and differs already says no.
 enum class Sync { kNo, kWait, kYes };
-Sync SyncIn(const std::vector<uint8_t>& slots, size_t s, uint32_t cols) {
+Sync SyncIn(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, size_t& need) {
   for (int r = 0; r < 8; ++r) {
     const size_t i = s + size_t{cols} * static_cast<size_t>(24 + r);
-    if (i >= slots.size()) return Sync::kWait;
+    if (i >= slots.size()) {
+      need = i + 1;
+      return Sync::kWait;
+    }
     if ((slots[i] & 1) != kStaticSync[r]) return Sync::kNo;
   }
   return Sync::kYes;
@@ -119,6 +123,7 @@ void Engine::Reset() {
   frameAt_.clear();
   pendingAt_.clear();
   searchPos_ = 0;
+  waitNeed_ = 0;
   marksSeen_ = false;
   onesRun_ = 0;
   resetSeen_ = false;
@@ -398,6 +403,7 @@ void Engine::Slot(uint8_t slot, double startNs) {
         frameAt_.clear();
         locked_ = false;
         searchPos_ = 0;
+        waitNeed_ = 0;
       }
     }
   } else {
@@ -416,20 +422,26 @@ void Engine::Slot(uint8_t slot, double startNs) {
   if (!locked_ && searchPos_ >= kUnframedBits) FlushSearched();
 }
 
-Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols) const {
+Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols, size_t& need) const {
   const size_t have = pending_.size();
   // The image's marks of a frame of c columns starting at `at`: kWait while
   // they have not come.
   auto marked = [&](size_t at, uint32_t c) {
     if (!marksSeen_) return Sync::kYes;
     const size_t par = at + size_t{c} * 45;
-    if (par >= have) return Sync::kWait;
+    if (par >= have) {
+      need = par + 1;
+      return Sync::kWait;
+    }
     return (pending_[par] & kParMark) != 0 && (pending_[par - c + 1] & kWindowMark) != 0 ? Sync::kYes : Sync::kNo;
   };
   for (uint32_t c = 2; c <= 16; c += 2) {
-    Sync sync = SyncIn(pending_, s, c);
+    Sync sync = SyncIn(pending_, s, c, need);
     if (sync == Sync::kYes) sync = marked(s, c);
-    if (sync == Sync::kYes && s + size_t{c} * 47 >= have) sync = Sync::kWait;
+    if (sync == Sync::kYes && s + size_t{c} * 47 >= have) {
+      need = s + size_t{c} * 47 + 1;
+      sync = Sync::kWait;
+    }
     if (sync == Sync::kWait && !final) return Search::kWait;
     if (sync != Sync::kYes) continue;
     // The rows run up to the next frame's static sync (in the shape this
@@ -441,7 +453,7 @@ Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t&
     AnnouncedShape(cw, nextRows, nextCols);
     for (const uint32_t r : kRowsAscending) {
       const size_t next = s + size_t{r} * c;
-      Sync confirm = SyncIn(pending_, next, nextCols);
+      Sync confirm = SyncIn(pending_, next, nextCols, need);
       if (confirm == Sync::kYes) confirm = marked(next, nextCols);
       if (confirm == Sync::kYes) {
         rows = r;
@@ -464,10 +476,18 @@ Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t&
 }
 
 void Engine::TryLock(bool final) {
+  // A search that waits for a slot is not decided before that slot comes.
+  if (!final && searchPos_ == waitPos_ && pending_.size() < waitNeed_) return;
+  waitNeed_ = 0;
   while (!locked_ && searchPos_ < pending_.size()) {
     uint32_t rows = 0, cols = 0;
-    const Search found = FindFrame(searchPos_, final, rows, cols);
-    if (found == Search::kWait) return;
+    size_t need = 0;
+    const Search found = FindFrame(searchPos_, final, rows, cols, need);
+    if (found == Search::kWait) {
+      waitPos_ = searchPos_;
+      waitNeed_ = need;
+      return;
+    }
     if (found == Search::kNo) {
       ++searchPos_;
       continue;
@@ -505,6 +525,7 @@ void Engine::TakeWholeFrames() {
       pending_.swap(done);
       pendingAt_.swap(doneAt);
       searchPos_ = 1;
+      waitNeed_ = 0;
     }
   }
 }
@@ -528,6 +549,7 @@ void Engine::FlushSearched() {
   pending_.erase(pending_.begin(), pending_.begin() + n);
   pendingAt_.erase(pendingAt_.begin(), pendingAt_.begin() + n);
   searchPos_ = 0;
+  waitNeed_ = 0;
 }
 
 void Engine::FlushPending() {
@@ -538,6 +560,7 @@ void Engine::FlushPending() {
   all.swap(pending_);
   allAt.swap(pendingAt_);
   searchPos_ = 0;
+  waitNeed_ = 0;
   all.insert(all.end(), frame_.begin(), frame_.end());
   allAt.insert(allAt.end(), frameAt_.begin(), frameAt_.end());
   frame_.clear();

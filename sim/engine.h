@@ -63,7 +63,8 @@ class Engine {
   enum class Search { kNo, kWait, kFound };
   // Whether a frame starts at pending_[s], and its shape. `final`: no more
   // bits come, so what is missing does not match.
-  Search FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols) const;
+  // `need`: while it waits, the slot count that can decide it.
+  Search FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols, size_t& need) const;
   void TryLock(bool final = false);
   // Frames the whole frames the lock holds; a frame without static sync
   // ends the lock and goes back to the search.
@@ -128,6 +129,9 @@ class Engine {
   std::vector<double> frameAt_;
   std::vector<double> pendingAt_;
   size_t searchPos_ = 0;
+  // The search at waitPos_ waits until pending_ holds waitNeed_ slots.
+  size_t waitPos_ = 0;
+  size_t waitNeed_ = 0;
   // This play's image marks its frames' parity slots: a frame is found only
   // where its marks are.
   bool marksSeen_ = false;
