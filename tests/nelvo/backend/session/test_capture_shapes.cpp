@@ -138,8 +138,10 @@ TEST_F(CaptureShapes, AutoRestartRowLiesTheStoppedTimeAfterTheStopRow) {
   StartPlay(program);
   ASSERT_EQ(nelvo::AutoRestartCount.load(), 10);
   // The status bar's tick: every 200 ms it takes 2 of the count's 100 ms
-  // units while the clock stands and restarts it at 0.
+  // units while the clock stands and restarts it at 0. Each tick here sees
+  // the clock as the unit has it after the step.
   ASSERT_TRUE(StepUntil(200'000'000, [&] {
+    WaitFor([] { return nelvo::ClockStopped.load() == (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) || Ended(); });
     if (ClockStands() && nelvo::AutoRestartCount.load() > 0) {
       const int left = std::max(nelvo::AutoRestartCount.load() - 2, 0);
       nelvo::AutoRestartCount = left;
@@ -154,11 +156,10 @@ TEST_F(CaptureShapes, AutoRestartRowLiesTheStoppedTimeAfterTheStopRow) {
   const double slotNs = SlotNs();
   ExpectCountedTimes(frames, 0, 5, slotNs);
   ExpectCountedTimes(frames, 5, 10, slotNs);
-  // The tick that first sees the stop already counts, and a busy board
-  // thread sees it later: at least 0.8 s of stopped clock.
+  // Five ticks from the first that sees the stop: about 1 s of stopped clock.
   const double stopped = TimeOf(frames[5]) - TimeOf(frames[4]) - 96 * slotNs;
   EXPECT_GE(stopped, 0.8e9);
-  EXPECT_LE(stopped, 2.0e9);
+  EXPECT_LE(stopped, 1.0e9);
 
   ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
   const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
