@@ -25,6 +25,14 @@ constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 
                                      128, 150, 160, 250, 0,   192, 200, 240, 256, 72,  144,
                                      90,  180, 0,   0,   0,   0,   0,   0,   0,   0};
 constexpr uint32_t kInjectFifoWords = 256;
+// The rows of the bus's frame shapes, fewest first.
+constexpr uint32_t kRowsAscending[] = {48,  50,  60,  64,  72,  75,  80,  90,  96,  100, 120, 125,
+                                       128, 144, 147, 150, 160, 180, 192, 200, 240, 250, 256};
+// Slot flags beside the data bit (bit 0): bit 1 the frame is to carry wrong
+// parity, bit 2 the image marks the PAR slot, bit 3 it marks the window start.
+constexpr uint8_t kWrongParityFlag = 2;
+constexpr uint8_t kParMark = 4;
+constexpr uint8_t kWindowMark = 8;
 
 void PutU16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -49,6 +57,43 @@ bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
   return true;
 }
 
+// Static sync at slots[s] with `cols` columns, or kWait while the slots it
+// needs have not all come (`need`: the slot count that decides it): a row
+// that arrived and differs already says no.
+enum class Sync { kNo, kWait, kYes };
+Sync SyncIn(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, size_t& need) {
+  for (int r = 0; r < 8; ++r) {
+    const size_t i = s + size_t{cols} * static_cast<size_t>(24 + r);
+    if (i >= slots.size()) {
+      need = i + 1;
+      return Sync::kWait;
+    }
+    if ((slots[i] & 1) != kStaticSync[r]) return Sync::kNo;
+  }
+  return Sync::kYes;
+}
+
+// The control word of a frame's column 0 (rows 0 to 47).
+void ControlWordOf(const uint8_t* slots, uint32_t cols, uint8_t cw[6]) {
+  std::fill(cw, cw + 6, 0);
+  for (int row = 0; row < 48; ++row) {
+    if (slots[size_t{cols} * static_cast<size_t>(row)] & 1) cw[row / 8] |= static_cast<uint8_t>(0x80 >> (row % 8));
+  }
+}
+
+// The shape a write to a frame control register announces for the next
+// frames, or false.
+bool AnnouncedShape(const uint8_t cw[6], uint32_t& rows, uint32_t& cols) {
+  const uint8_t opcode = (cw[0] >> 4) & 7;
+  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
+  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
+  if (opcode != 3 || (cw[5] & 2) != 0 || (address != 0x0060 && address != 0x0070)) return false;
+  if (kShapeRows[data >> 3] == 0) return false;
+  rows = kShapeRows[data >> 3];
+  cols = 2 * ((data & 7) + 1);
+  return true;
+}
+
 }  // namespace
 
 void Engine::Reset() {
@@ -64,6 +109,8 @@ void Engine::Reset() {
   firstRun_ = true;
   clockHeld_ = false;
   clockStopAfter_ = -1;
+  runSpansStop_ = false;
+  slotNibbles_ = 1;
   nsBudget_ = 0;
   fifo_.clear();
   armed_.clear();
@@ -76,6 +123,8 @@ void Engine::Reset() {
   frameAt_.clear();
   pendingAt_.clear();
   searchPos_ = 0;
+  waitNeed_ = 0;
+  marksSeen_ = false;
   onesRun_ = 0;
   resetSeen_ = false;
   dynTracking_ = false;
@@ -107,13 +156,17 @@ void Engine::GeneratorControl(uint32_t value) {
     // the previous play left held would keep the whole play off the bus.
     clockHeld_ = false;
     clockStopAfter_ = -1;
+    runSpansStop_ = false;
+    slotNibbles_ = 1;
     R(reg::CLOCK_STOP_REG) &= ~kClockStoppedBit;
     // The line starts low with no window open, as in the compiler's VCD,
     // and the grabber, which the last play's end or stop left empty, frames
-    // the new play afresh: it searches for the boot shape, as after a bus
-    // reset, whatever shape the last play ended at.
+    // the new play afresh from its first slot, a frame start: it finds the
+    // shape the bus carries there, whatever shape the last play ended at.
+    // The boot shape is the one it takes for a last frame nothing follows.
     rows_ = 48;
     cols_ = 2;
+    marksSeen_ = false;
     dynTracking_ = false;
     dynIndex_ = 1;
     parity_.Reset();
@@ -159,6 +212,12 @@ uint32_t Engine::LoopStatus() const {
 
 void Engine::FrameGrabberControl(uint32_t previous, uint32_t value) {
   if (value == 3 && previous != 3) {
+    // A recording started while the bus clock stands begins at the restart:
+    // the searched bits the bus carried before the stop are not in it.
+    if (clockHeld_ || runNibbles_ >= kPauseNibbles) {
+      searchPos_ = pending_.size();
+      FlushSearched();
+    }
     frameOffset_ = 0;
     frameGrabbing_ = true;
     const uint8_t preamble[16] = {};
@@ -233,23 +292,30 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
     return;
   }
   const double nibbleNs = 5e8 / std::max<uint32_t>(busClock, 1);
+  nibbleNs_ = nibbleNs;
   nsBudget_ += static_cast<double>(ns);
   // Real time plays what elapsed, as the unit does; only a long stall of
   // the program (a debugger, a suspended machine) is not caught up on.
   if (realTime) nsBudget_ = std::min(nsBudget_, 1e9);
   uint64_t nibbles = static_cast<uint64_t>(nsBudget_ / nibbleNs);
   nsBudget_ -= static_cast<double>(nibbles) * nibbleNs;
-  while (nibbles-- > 0 && playing_ && !clockHeld_) {
+  uint64_t played = 0;
+  while (played < nibbles && playing_ && !clockHeld_) {
     if (!PlayNibble()) break;
     busNs_ += nibbleNs;
+    ++played;
   }
-  if (!playing_ || clockHeld_) nsBudget_ = 0;
+  if (!playing_ || clockHeld_) {
+    // The rest of the time passes on a bus that ended or whose clock stands.
+    busNs_ += static_cast<double>(nibbles - played) * nibbleNs + nsBudget_;
+    nsBudget_ = 0;
+  }
 }
 
 bool Engine::PlayNibble() {
   if (position_ >= end_) {
     EndRun();
-    FlushPending(0);
+    FlushPending();
     playing_ = false;
     return false;
   }
@@ -290,28 +356,35 @@ void Engine::EndRun() {
   const bool first = firstRun_;
   const uint8_t marks = runMarks_;
   const uint8_t value = runValue_;
+  const uint32_t nibbles = runNibbles_;
+  const bool spansStop = runSpansStop_ || nibbles >= kPauseNibbles;
   firstRun_ = false;
   runMarks_ = 0;
   runNibbles_ = 0;
+  runSpansStop_ = false;
   // The clock idles high before play: that run is no slot.
   if (first) return;
-  // Markers: 8 opens the parity window (row 44, column 1), with 4 beside it
-  // for a frame that is to carry wrong parity; 4 alone is the PAR slot.
-  if ((marks & 0x0C) == 0x04) {
-    Slot(ParityBit(value), runStartNs_);
-    return;
+  // A slot over a stopped clock (held by a clock-stop write, or the image's
+  // pause nibbles) begins when the clock runs again: one running slot's
+  // nibbles before it ends. EndRun comes at the next run's first nibble, so
+  // busNs_ is this run's end.
+  double startNs = runStartNs_;
+  if (spansStop) {
+    startNs = std::max(runStartNs_, busNs_ - static_cast<double>(std::min(nibbles, slotNibbles_)) * nibbleNs_);
+  } else {
+    slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }
-  Slot(static_cast<uint8_t>(value | ((marks & 0x0C) == 0x0C ? 2 : 0)), runStartNs_);
-}
-
-uint8_t Engine::ParityBit(uint8_t imageValue) const {
-  // The unit puts the computed bit on the bus, from the frame as its grabber
-  // frames it, so the window follows the frames on the bus whatever lies
-  // between them (bus resets, pauses, loop jumps). A frame the grabber does
-  // not hold keeps the image's bit.
-  if (!locked_ || frame_.size() != nelvo::BusParity::ParSlot(cols_)) return imageValue;
-  return static_cast<uint8_t>(parity_.Compute(frame_.data(), cols_) ^
-                              (WrongParity(frame_.data(), frame_.size()) ? 1 : 0));
+  // Markers: 8 opens the parity window (row 44, column 1), with 4 beside it
+  // for a frame that is to carry wrong parity; 4 alone is the PAR slot,
+  // which the unit computes once the grabber holds the frame.
+  uint8_t slot = value;
+  if ((marks & 0x0C) == 0x04) {
+    slot |= kParMark;
+  } else if (marks & 0x08) {
+    slot |= kWindowMark | ((marks & 0x04) ? kWrongParityFlag : 0);
+  }
+  if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
+  Slot(slot, startNs);
 }
 
 // ---- grabber framing ----
@@ -330,6 +403,7 @@ void Engine::Slot(uint8_t slot, double startNs) {
         frameAt_.clear();
         locked_ = false;
         searchPos_ = 0;
+        waitNeed_ = 0;
       }
     }
   } else {
@@ -338,54 +412,111 @@ void Engine::Slot(uint8_t slot, double startNs) {
   if (locked_) {
     frame_.push_back(slot);
     frameAt_.push_back(startNs);
-    if (frame_.size() == size_t{rows_} * cols_) {
-      std::vector<uint8_t> done;
-      std::vector<double> doneAt;
-      done.swap(frame_);
-      doneAt.swap(frameAt_);
-      if (StaticSyncAt(done.data(), 0, cols_)) {
-        Frame(done.data(), rows_, cols_, doneAt.front());
-      } else {
-        // Lost: search the frame's own slots for the next sync.
-        locked_ = false;
-        pending_.swap(done);
-        pendingAt_.swap(doneAt);
-        searchPos_ = 1;
-        TryLock();
-      }
-    }
-    return;
+    TakeWholeFrames();
+    if (locked_) return;
+  } else {
+    pending_.push_back(slot);
+    pendingAt_.push_back(startNs);
   }
-  pending_.push_back(slot);
-  pendingAt_.push_back(startNs);
   TryLock();
-  if (!locked_ && pending_.size() > kUnframedBits + 32 * 16) FlushPending(32 * 16);
+  if (!locked_ && searchPos_ >= kUnframedBits) FlushSearched();
 }
 
-void Engine::TryLock() {
-  for (;;) {
-    const size_t span = size_t{cols_} * 31;
-    if (searchPos_ + span >= pending_.size()) return;
-    if (StaticSyncAt(pending_.data(), searchPos_, cols_)) break;
-    ++searchPos_;
+Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols, size_t& need) const {
+  const size_t have = pending_.size();
+  // The image's marks of a frame of c columns starting at `at`: kWait while
+  // they have not come.
+  auto marked = [&](size_t at, uint32_t c) {
+    if (!marksSeen_) return Sync::kYes;
+    const size_t par = at + size_t{c} * 45;
+    if (par >= have) {
+      need = par + 1;
+      return Sync::kWait;
+    }
+    return (pending_[par] & kParMark) != 0 && (pending_[par - c + 1] & kWindowMark) != 0 ? Sync::kYes : Sync::kNo;
+  };
+  for (uint32_t c = 2; c <= 16; c += 2) {
+    Sync sync = SyncIn(pending_, s, c, need);
+    if (sync == Sync::kYes) sync = marked(s, c);
+    if (sync == Sync::kYes && s + size_t{c} * 47 >= have) {
+      need = s + size_t{c} * 47 + 1;
+      sync = Sync::kWait;
+    }
+    if (sync == Sync::kWait && !final) return Search::kWait;
+    if (sync != Sync::kYes) continue;
+    // The rows run up to the next frame's static sync (in the shape this
+    // frame announces, if it announces one); a match inside this frame's
+    // slots that no next frame confirms makes no frame.
+    uint8_t cw[6];
+    ControlWordOf(&pending_[s], c, cw);
+    uint32_t nextRows = 0, nextCols = c;
+    AnnouncedShape(cw, nextRows, nextCols);
+    for (const uint32_t r : kRowsAscending) {
+      const size_t next = s + size_t{r} * c;
+      Sync confirm = SyncIn(pending_, next, nextCols, need);
+      if (confirm == Sync::kYes) confirm = marked(next, nextCols);
+      if (confirm == Sync::kYes) {
+        rows = r;
+        cols = c;
+        return Search::kFound;
+      }
+      if (confirm == Sync::kNo) continue;
+      if (!final) return Search::kWait;
+      // The bits ended before a next frame could confirm it: a whole frame
+      // of the shape the unit expects is the last one.
+      if (next <= have && r == rows_ && c == cols_) {
+        rows = r;
+        cols = c;
+        return Search::kFound;
+      }
+      break;
+    }
   }
-  if (searchPos_ > 0) Unframed(pending_.data(), pendingAt_.data(), searchPos_);
-  frame_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pending_.end());
-  frameAt_.assign(pendingAt_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pendingAt_.end());
-  pending_.clear();
-  pendingAt_.clear();
-  searchPos_ = 0;
-  locked_ = true;
+  return Search::kNo;
+}
+
+void Engine::TryLock(bool final) {
+  // A search that waits for a slot is not decided before that slot comes.
+  if (!final && searchPos_ == waitPos_ && pending_.size() < waitNeed_) return;
+  waitNeed_ = 0;
+  while (!locked_ && searchPos_ < pending_.size()) {
+    uint32_t rows = 0, cols = 0;
+    size_t need = 0;
+    const Search found = FindFrame(searchPos_, final, rows, cols, need);
+    if (found == Search::kWait) {
+      waitPos_ = searchPos_;
+      waitNeed_ = need;
+      return;
+    }
+    if (found == Search::kNo) {
+      ++searchPos_;
+      continue;
+    }
+    if (searchPos_ > 0) Unframed(pending_.data(), pendingAt_.data(), searchPos_);
+    frame_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pending_.end());
+    frameAt_.assign(pendingAt_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pendingAt_.end());
+    pending_.clear();
+    pendingAt_.clear();
+    searchPos_ = 0;
+    locked_ = true;
+    rows_ = rows;
+    cols_ = cols;
+    TakeWholeFrames();
+  }
+}
+
+void Engine::TakeWholeFrames() {
   while (locked_ && frame_.size() >= size_t{rows_} * cols_) {
-    const size_t slots = size_t{rows_} * cols_;
-    std::vector<uint8_t> done(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(slots));
-    std::vector<double> doneAt(frameAt_.begin(), frameAt_.begin() + static_cast<std::ptrdiff_t>(slots));
-    frame_.erase(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(slots));
-    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + static_cast<std::ptrdiff_t>(slots));
+    const auto slots = static_cast<std::ptrdiff_t>(size_t{rows_} * cols_);
+    std::vector<uint8_t> done(frame_.begin(), frame_.begin() + slots);
+    std::vector<double> doneAt(frameAt_.begin(), frameAt_.begin() + slots);
+    frame_.erase(frame_.begin(), frame_.begin() + slots);
+    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + slots);
     if (StaticSyncAt(done.data(), 0, cols_)) {
-      // Frames locked out of held bits each keep their own first slot's time.
+      // Each frame keeps its own first slot's time.
       Frame(done.data(), rows_, cols_, doneAt.front());
     } else {
+      // Lost: search the frame's own slots for the next sync.
       locked_ = false;
       done.insert(done.end(), frame_.begin(), frame_.end());
       doneAt.insert(doneAt.end(), frameAt_.begin(), frameAt_.end());
@@ -394,45 +525,48 @@ void Engine::TryLock() {
       pending_.swap(done);
       pendingAt_.swap(doneAt);
       searchPos_ = 1;
-      TryLock();
-      return;
+      waitNeed_ = 0;
     }
   }
 }
 
 void Engine::EndHeldBits() {
   // A stopped play's bits end with it, with the times the bus carried them:
-  // those searched for a frame go out unframed, as at a play's end; the
-  // frame the stop cut short never became one and is dropped.
+  // whole frames in the searched bits are framed, the rest go out unframed,
+  // as at a play's end; the frame the stop cut short never became one and
+  // is dropped.
+  TryLock(true);
   frame_.clear();
   frameAt_.clear();
   locked_ = false;
-  FlushPending(0);
+  FlushPending();
 }
 
-void Engine::FlushPending(size_t keep) {
-  if (keep == 0) {
-    // End of play: what is left goes out unframed.
-    std::vector<uint8_t> all;
-    std::vector<double> allAt;
-    all.swap(pending_);
-    allAt.swap(pendingAt_);
-    searchPos_ = 0;
-    all.insert(all.end(), frame_.begin(), frame_.end());
-    allAt.insert(allAt.end(), frameAt_.begin(), frameAt_.end());
-    frame_.clear();
-    frameAt_.clear();
-    locked_ = false;
-    if (!all.empty()) Unframed(all.data(), allAt.data(), all.size());
-    return;
-  }
-  if (pending_.size() <= keep) return;
-  const size_t n = std::min(pending_.size() - keep, searchPos_);
-  if (n == 0) return;
-  Unframed(pending_.data(), pendingAt_.data(), n);
-  searchPos_ -= n;
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
-  pendingAt_.erase(pendingAt_.begin(), pendingAt_.begin() + static_cast<std::ptrdiff_t>(n));
+void Engine::FlushSearched() {
+  if (searchPos_ == 0) return;
+  const auto n = static_cast<std::ptrdiff_t>(searchPos_);
+  Unframed(pending_.data(), pendingAt_.data(), searchPos_);
+  pending_.erase(pending_.begin(), pending_.begin() + n);
+  pendingAt_.erase(pendingAt_.begin(), pendingAt_.begin() + n);
+  searchPos_ = 0;
+  waitNeed_ = 0;
+}
+
+void Engine::FlushPending() {
+  // End of play: no bits follow to confirm a frame; what stays is unframed.
+  TryLock(true);
+  std::vector<uint8_t> all;
+  std::vector<double> allAt;
+  all.swap(pending_);
+  allAt.swap(pendingAt_);
+  searchPos_ = 0;
+  waitNeed_ = 0;
+  all.insert(all.end(), frame_.begin(), frame_.end());
+  allAt.insert(allAt.end(), frameAt_.begin(), frameAt_.end());
+  frame_.clear();
+  frameAt_.clear();
+  locked_ = false;
+  if (!all.empty()) Unframed(all.data(), allAt.data(), all.size());
 }
 
 void Engine::Unframed(const uint8_t* slots, const double* startNs, size_t count) {
@@ -466,8 +600,10 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double start
   }
   const size_t parSlot = nelvo::BusParity::ParSlot(cols);
   const bool hasPar = slots.size() > parSlot;
-  if (injected && hasPar) {
-    // The unit computes PAR on the bus it drives, after the overwrite.
+  if (hasPar && (injected || (slots[parSlot] & kParMark) != 0)) {
+    // The unit computes the PAR the image marks, on the bus it drives and
+    // after an overwrite, from the frames its grabber frames: a frame it
+    // does not frame keeps the image's bit.
     const uint8_t par =
         static_cast<uint8_t>(parity_.Compute(slots.data(), cols) ^ (WrongParity(slots.data(), slots.size()) ? 1 : 0));
     slots[parSlot] = static_cast<uint8_t>((slots[parSlot] & ~1) | par);
@@ -516,21 +652,16 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double start
   // Clock stop: the frame after a clock-stop write is the last one.
   if (clockStopAfter_ >= 0 && clockStopAfter_-- == 0) {
     clockHeld_ = true;
+    // The next frame's first slot, begun at this frame's end, waits for
+    // the restart.
+    runSpansStop_ = true;
     R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   }
   const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
   const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
-  if (opcode == 3 && (cw[5] & 2) == 0) {
-    if (address == 0x0060 || address == 0x0070) {
-      const uint32_t newRows = kShapeRows[data >> 3];
-      const uint32_t newCols = 2 * ((data & 7) + 1);
-      if (newRows != 0) {
-        rows_ = newRows;
-        cols_ = newCols;
-      }
-    } else if (address == 0x0044 && (data & 2) != 0) {
-      clockStopAfter_ = 0;
-    }
+  if (!AnnouncedShape(cw, rows_, cols_) && opcode == 3 && (cw[5] & 2) == 0 && address == 0x0044 &&
+      (data & 2) != 0) {
+    clockStopAfter_ = 0;
   }
 }
 

@@ -6,8 +6,9 @@
 //
 // A slot is one bus bit: it ends at every change of the image's clock bit, so
 // clock gear only stretches slots. The grabber frames slots the way the
-// analyzer's own converter recovers frames: static sync in column 0, shape
-// changes announced by control-word writes, 2 x 48 after a bus reset.
+// analyzer's own converter recovers frames: static sync in column 0 in any
+// column count, the rows up to the next frame's sync, shape changes announced
+// by control-word writes.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,11 +58,21 @@ class Engine {
 
   bool PlayNibble();
   void EndRun();
-  uint8_t ParityBit(uint8_t imageValue) const;
   // One slot and the bus time its first nibble played at.
   void Slot(uint8_t value, double startNs);
-  void TryLock();
-  void FlushPending(size_t keep);
+  enum class Search { kNo, kWait, kFound };
+  // Whether a frame starts at pending_[s], and its shape. `final`: no more
+  // bits come, so what is missing does not match.
+  // `need`: while it waits, the slot count that can decide it.
+  Search FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols, size_t& need) const;
+  void TryLock(bool final = false);
+  // Frames the whole frames the lock holds; a frame without static sync
+  // ends the lock and goes back to the search.
+  void TakeWholeFrames();
+  // Writes the searched bits that start no frame as unframed records.
+  void FlushSearched();
+  // End of play: frames what the held bits still hold, the rest unframed.
+  void FlushPending();
   // Empties the grabber when a play is stopped.
   void EndHeldBits();
   void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, double startNs);
@@ -96,6 +107,9 @@ class Engine {
   bool firstRun_ = true;
   bool clockHeld_ = false;      // stopped by a clock-stop write, until 0x41
   int clockStopAfter_ = -1;     // frames to play before the clock stops
+  bool runSpansStop_ = false;   // the run in progress waits for a restart
+  uint32_t slotNibbles_ = 1;    // nibbles of the last slot at a running clock
+  double nibbleNs_ = 0;
   double nsBudget_ = 0;
   double busNs_ = 0;
   double runStartNs_ = 0;  // bus time of the run's first nibble
@@ -115,12 +129,19 @@ class Engine {
   std::vector<double> frameAt_;
   std::vector<double> pendingAt_;
   size_t searchPos_ = 0;
+  // The search at waitPos_ waits until pending_ holds waitNeed_ slots.
+  size_t waitPos_ = 0;
+  size_t waitNeed_ = 0;
+  // This play's image marks its frames' parity slots: a frame is found only
+  // where its marks are.
+  bool marksSeen_ = false;
   uint32_t onesRun_ = 0;
   bool resetSeen_ = false;
   bool dynTracking_ = false;
   int dynIndex_ = 1;
   // Line level and parity window over the frames the grabber frames; the
-  // generator computes PAR from it and the grabber checks PAR against it.
+  // unit computes a marked PAR slot from it and the grabber checks PAR
+  // against it.
   nelvo::BusParity parity_;
   uint64_t frameNumber_ = 0;
   uint64_t messageId_ = 0;

@@ -197,13 +197,13 @@ std::vector<uint8_t> SimEngineTest::PlayAndReadRing(std::vector<uint8_t> image) 
   Write(reg::TG_RD_CONTROL_REG, 3);
   qvosim_Step(1'000'000);
   EXPECT_FALSE(Busy());
-  std::vector<uint8_t> ring(256);
+  std::vector<uint8_t> ring(512);
   Write(reg::MEM_RD_CONTROL_REG, 0);
   Write(reg::MEM_RD_ADDRESS_REG, reg::kFrameRingBase);
-  Write(reg::MEM_RD_COUNT_REG, 256 / 32);
+  Write(reg::MEM_RD_COUNT_REG, 512 / 32);
   Write(reg::MEM_RD_CONTROL_REG, 1);
   Write(reg::MEM_RD_CONTROL_REG, 3);
-  EXPECT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 256, ring.data()), 256);
+  EXPECT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 512, ring.data()), 512);
   ring.erase(ring.begin(), ring.begin() + 16);  // the ring's preamble
   return ring;
 }
@@ -254,6 +254,50 @@ TEST_F(SimEngineTest, AFrameOfTheOldShapeAfterAFrameControlWriteIsKeptUnframed) 
   EXPECT_EQ(ping.shape, 0u);
   EXPECT_EQ(ping.bits, 96u);
   EXPECT_TRUE(ping.marked);
+}
+
+// Plays that begin in another shape: the first frame's static sync in its
+// column count and the next frame's sync give the shape, and every frame is
+// a frame record of it.
+TEST_F(SimEngineTest, APlayIsFramedInTheShapeItBeginsWith) {
+  const uint8_t ping[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x70};
+  for (const int cols : {4, 6, 16}) {
+    SCOPED_TRACE(cols);
+    std::vector<uint8_t> image(10, 0x22);
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<uint8_t> frame = FrameImage(ping, cols);
+      image.insert(image.end(), frame.begin(), frame.end());
+    }
+    const std::vector<uint8_t> ring = PlayAndReadRing(std::move(image));
+    const Record first = RecordAt(ring.data());
+    const Record second = RecordAt(ring.data() + first.length);
+    EXPECT_EQ(first.shape, (48u << 5) | static_cast<uint32_t>(cols));
+    EXPECT_EQ(second.shape, first.shape);
+    EXPECT_EQ(second.bits, 48u * static_cast<uint32_t>(cols));
+    EXPECT_TRUE(first.marked && second.marked);
+    Write(reg::GRAB_FRAME_CONTROL_REG, 0);
+  }
+}
+
+// A static sync that no next frame confirms is no frame: the 48 x 2 block
+// before 50 slots that start none stays unframed bits, the frames behind it
+// are framed.
+TEST_F(SimEngineTest, AStaticSyncNoNextFrameConfirmsMakesNoFrame) {
+  const uint8_t ping[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x70};
+  std::vector<uint8_t> image(10, 0x22);
+  const std::vector<uint8_t> frame = FrameImage(ping);
+  image.insert(image.end(), frame.begin(), frame.end());
+  image.insert(image.end(), 25, 0x20);  // 50 slots of 0, the clock toggling
+  for (int i = 0; i < 2; ++i) image.insert(image.end(), frame.begin(), frame.end());
+  const std::vector<uint8_t> ring = PlayAndReadRing(std::move(image));
+  const Record lone = RecordAt(ring.data());
+  EXPECT_EQ(lone.shape, 0u);
+  EXPECT_EQ(lone.bits, 96u + 50u);
+  const Record b = RecordAt(ring.data() + lone.length);
+  const Record c = RecordAt(ring.data() + lone.length + b.length);
+  EXPECT_EQ(b.shape, (48u << 5) | 2u);
+  EXPECT_EQ(c.shape, (48u << 5) | 2u);
+  EXPECT_TRUE(lone.marked && b.marked && c.marked);
 }
 
 }  // namespace

@@ -210,11 +210,12 @@ TEST_F(CaptureEndToEnd, RecordingLongerThanTheRingLosesNothing) {
 namespace qvo::test {
 namespace {
 
-// Frames of 48 x 16 from the first frame on: the unit delivers them as
-// unframed bits, the converter recovers them, and they carry the times at
-// which the bus carried them.
+// Frames of 52 x 16, a row count no frame shape of the bus has: the unit
+// does not lock on them and delivers them as unframed bits, the converter,
+// which counts the rows between two syncs, recovers them, and they carry
+// the times at which the bus carried them.
 TEST_F(CaptureEndToEnd, RecoveredFramesCarryTheirBusTimes) {
-  const std::string frame = "<Swframe Repeat=\"1\" rows=\"48\" cols=\"16\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+  const std::string frame = "<Swframe Repeat=\"1\" rows=\"52\" cols=\"16\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
                             "   <controlword " + kE2ePingC + " />\r\n</Swframe>\r\n";
   const nelvo::GeneratorProgram program = Compile("<Loop repeat=\"3000\" >\r\n" + frame + "</Loop>\r\n");
   ASSERT_TRUE(board_->StartRecording());
@@ -227,7 +228,7 @@ TEST_F(CaptureEndToEnd, RecoveredFramesCarryTheirBusTimes) {
     if (h.kind == nelvo::kKindFrame && h.columns == 16) times.push_back(uint64_t{h.timeMs} * 1000000u + h.timeNs);
   }
   ASSERT_GT(times.size(), 2500u);
-  // 768 slots of a 9.6 MHz bus clock's half periods: 40 us a frame.
+  // 832 slots of a 9.6 MHz bus clock's half periods: 43 us a frame.
   for (size_t i = 1; i < times.size(); ++i) ASSERT_GT(times[i], times[i - 1]) << i;
   EXPECT_GT(times.back() - times.front(), 50'000'000u);
 }

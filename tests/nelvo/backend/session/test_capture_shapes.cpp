@@ -1,0 +1,272 @@
+// Recordings on the stepped unit of buses that are not a plain run of 48 x 2
+// frames at a running clock: a clock stopped by a clock-stop write or by the
+// image's pause, and scripts in other shapes with streams. Every frame is the
+// compiled one, with its time counted from the slots the bus carried.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/session/compiler_board_host.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "tests/nelvo/backend/session/test_capture_support.h"
+
+namespace qvo::test::capture_shapes {
+namespace {
+
+std::string ShapedFrame(uint32_t cols, const std::string& repeat, const std::string& cw, const std::string& inside = "") {
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"" + std::to_string(cols) +
+         "\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n   <controlword " + cw + " />\r\n" + inside +
+         "</Swframe>\r\n";
+}
+
+const std::string kPing = "opcode=\"ping\"";
+const std::string kClockStop = "opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
+
+std::string Write(int device, const char* address, const char* data) {
+  return "opcode=\"write\" DeviceAddress=\"" + std::to_string(device) + "\" RegisterAddress=\"" + address +
+         "\" Data=\"" + data + "\"";
+}
+
+double TimeOf(const nelvo::TraceRecordHead& h) { return static_cast<double>(uint64_t{h.timeMs} * 1000000u + h.timeNs); }
+
+// One slot's bus time: a half period of the bus clock the play set.
+double SlotNs() {
+  uint32_t pic[12] = {};
+  Sim().PicSettings(pic);
+  return pic[9] == 0 ? 0 : 5e8 / pic[9];
+}
+
+class CaptureShapes : public CaptureTest {
+ protected:
+  // Compiles the traffic as the analyzer's LoadXML does: its clock and
+  // auto restart settings go to the unit.
+  nelvo::GeneratorProgram LoadXml(const std::string& body, const std::string& init) {
+    const std::filesystem::path xml = Tmp() / "traffic.xml";
+    EXPECT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init +
+                                               "</Init>\r\n" + body + "</Generate>\r\n"));
+    nelvo::BoardCompilerHost host(*board_);
+    nelvo::ImportXml compiler(&host);
+    compiler.SetXmlPath(xml.string());
+    int out = 0;
+    compiler.Compile(out);
+    nelvo::GeneratorProgram program;
+    EXPECT_TRUE(nelvo::LoadGeneratorProgram(Tmp() / "traffic.tg", program));
+    return program;
+  }
+  void StartPlay(const nelvo::GeneratorProgram& program) {
+    board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
+    ASSERT_TRUE(board_->RequestGenerator());
+    ASSERT_TRUE(WaitFor([&] { return board_->Action() == 0; }));
+  }
+  // Steps the bus in pieces of `ns` until `done`, letting the board thread copy.
+  bool StepUntil(uint64_t ns, const std::function<bool()>& done) {
+    for (int i = 0; i < 10000 && !done(); ++i) {
+      Clock().step(ns);
+      WaitFor([&] { return CaughtUp(); });
+      platform::SleepMs(1);
+    }
+    return done();
+  }
+  void RestartClock() {
+    board_->RequestRestartClock();
+    ASSERT_TRUE(WaitFor([] { return (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) == 0; }));
+  }
+  static bool Ended() { return nelvo::GeneratorStopped.load() == 1; }
+  static bool ClockStands() { return nelvo::ClockStopped.load() == 1; }
+};
+
+// Frame heads of a trace, in order.
+std::vector<nelvo::TraceRecordHead> FrameHeads(const TraceContents& t) {
+  std::vector<nelvo::TraceRecordHead> out;
+  for (const auto& h : t.heads) {
+    if (h.kind == nelvo::kKindFrame) out.push_back(h);
+  }
+  return out;
+}
+
+// Each frame from `from` to `to` lies where an own count of the slots from
+// frame `from` puts it, within the unit's time stamp resolution.
+void ExpectCountedTimes(const std::vector<nelvo::TraceRecordHead>& frames, size_t from, size_t to, double slotNs) {
+  double at = TimeOf(frames[from]);
+  for (size_t i = from; i < to && i < frames.size(); ++i) {
+    EXPECT_NEAR(TimeOf(frames[i]), at, 11.0) << "frame " << i;
+    at += slotNs * frames[i].rows * frames[i].columns;
+  }
+}
+
+const std::string kStopTraffic =
+    ShapedFrame(2, "3", kPing) + ShapedFrame(2, "1", kClockStop) + ShapedFrame(2, "6", kPing);
+
+// PLAY, the clock stops after the frame behind the clock-stop write, REC
+// while it stands, Restart CLK, STOP: the recording begins at the restart.
+TEST_F(CaptureShapes, RecordingStartedWhileTheClockStandsBeginsAtTheRestart) {
+  const nelvo::GeneratorProgram program = LoadXml(kStopTraffic, "<Clock freq=\"12288000\" AutoRestart=\"0\" />\r\n");
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(all.size(), 10u);
+  StartPlay(program);
+  Clock().step(2'000'000'000);
+  ASSERT_TRUE(WaitFor(ClockStands));
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  Clock().step(3'000'000'000);
+  RestartClock();
+  ASSERT_TRUE(StepUntil(1'000'000, Ended));
+  const TraceContents trace = StopAndConvert();
+
+  // The five pings the restart played, from the first record on.
+  EXPECT_EQ(trace.frames, std::vector<BusFrame>(all.begin() + 5, all.end()));
+  ASSERT_FALSE(trace.heads.empty());
+  EXPECT_EQ(trace.heads.front().kind, nelvo::kKindFrame);
+  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(TimeOf(frames.front()), 0.0);
+  ExpectCountedTimes(frames, 0, frames.size(), SlotNs());
+}
+
+// REC, PLAY with the auto restart after 1 s: the clock restart's row lies
+// that long after the clock stop's, and the frames on either side of the
+// stop are where the slots put them.
+TEST_F(CaptureShapes, AutoRestartRowLiesTheStoppedTimeAfterTheStopRow) {
+  const nelvo::GeneratorProgram program = LoadXml(kStopTraffic, "<Clock freq=\"12288000\" AutoRestart=\"10\" />\r\n");
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  StartPlay(program);
+  ASSERT_EQ(nelvo::AutoRestartCount.load(), 10);
+  // The status bar's tick: every 200 ms it takes 2 of the count's 100 ms
+  // units while the clock stands and restarts it at 0. Each tick here sees
+  // the clock as the unit has it after the step.
+  ASSERT_TRUE(StepUntil(200'000'000, [&] {
+    WaitFor([] { return nelvo::ClockStopped.load() == (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) || Ended(); });
+    if (ClockStands() && nelvo::AutoRestartCount.load() > 0) {
+      const int left = std::max(nelvo::AutoRestartCount.load() - 2, 0);
+      nelvo::AutoRestartCount = left;
+      if (left == 0) RestartClock();
+    }
+    return Ended();
+  }));
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(trace.frames, all);
+  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
+  ASSERT_EQ(frames.size(), 10u);
+  const double slotNs = SlotNs();
+  ExpectCountedTimes(frames, 0, 5, slotNs);
+  ExpectCountedTimes(frames, 5, 10, slotNs);
+  // Five ticks from the first that sees the stop: about 1 s of stopped clock.
+  const double stopped = TimeOf(frames[5]) - TimeOf(frames[4]) - 96 * slotNs;
+  EXPECT_GE(stopped, 0.8e9);
+  EXPECT_LE(stopped, 1.0e9);
+
+  ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
+  const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
+  double stopRow = -1, restartRow = -1;
+  for (size_t at = 0; at + nelvo::kIndexRecordSize <= sf.size(); at += nelvo::kIndexRecordSize) {
+    const nelvo::IndexRecord r = nelvo::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(sf.data()) + at);
+    const double t = static_cast<double>(uint64_t{r.timeHigh} * 1000000u + r.timeLow);
+    if (r.type == nelvo::kIdxClockStop) stopRow = t;
+    if (r.type == nelvo::kIdxClockRestart) restartRow = t;
+  }
+  ASSERT_GE(stopRow, 0);
+  ASSERT_GE(restartRow, 0);
+  EXPECT_GE(restartRow - stopRow, 0.8e9);
+}
+
+// A clock pause of the image: the frame after it carries the time its clock
+// ran again, the stopping frame before it stays unframed bits.
+TEST_F(CaptureShapes, FrameAfterAClockPauseCarriesTheTimeTheClockRanAgain) {
+  const nelvo::GeneratorProgram program =
+      LoadXml(ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing),
+              "<Clock freq=\"12288000\" />\r\n");
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  StartPlay(program);
+  ASSERT_TRUE(StepUntil(2'000'000, Ended));
+  const TraceContents trace = StopAndConvert();
+  EXPECT_EQ(trace.frames, all);
+  EXPECT_GE(trace.Count(nelvo::kKindUnframed), 1);
+  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
+  ASSERT_EQ(frames.size(), 5u);
+  const double slotNs = SlotNs();
+  // Two frames, the stopping frame, then 200 frames' slots of held clock.
+  EXPECT_NEAR(TimeOf(frames[2]) - TimeOf(frames[0]), (2 + 1 + 200) * 96 * slotNs, 11.0);
+  ExpectCountedTimes(frames, 0, 2, slotNs);
+  ExpectCountedTimes(frames, 2, 5, slotNs);
+}
+
+// A script whose frames are 48 x 4 from the first one, with a PCM stream in
+// column 1 and a PDM stream in column 2 on two devices, register traffic, a
+// frame shape change to 48 x 8 and a clock stop that holds until Restart CLK.
+std::string StreamTraffic() {
+  const std::string starts = "<DataStream Id=\"P1\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
+                             "<DataStream Id=\"D2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
+  std::string body = ShapedFrame(4, "1", kPing);
+  for (const auto& [device, address, data] :
+       {std::tuple{1, "0x0202", "0x04"}, {1, "0x0203", "0x0F"}, {1, "0x0222", "0xFF"}, {2, "0x0202", "0x04"},
+        {2, "0x0203", "0x07"}, {2, "0x0222", "0xFF"}})
+    body += ShapedFrame(4, "1", Write(device, address, data));
+  body += ShapedFrame(4, "1", kPing, starts);
+  body += "<Loop repeat=\"50\" >\r\n" + ShapedFrame(4, "1", Write(1, "0x0040", "0x5A")) +
+          ShapedFrame(4, "1", "opcode=\"read\" DeviceAddress=\"2\" RegisterAddress=\"0x0040\" Data=\"0x00\"") +
+          ShapedFrame(4, "1", kPing) + "</Loop>\r\n";
+  body += ShapedFrame(4, "1", Write(2, "0x0041", "0x3C"));
+  body += ShapedFrame(4, "1", Write(15, "0x0060", "0x03"));  // 48 rows, 8 columns
+  body += ShapedFrame(8, "3", kPing) + ShapedFrame(8, "1", kClockStop) + ShapedFrame(8, "10", kPing);
+  return body;
+}
+
+const std::string kStreamInit =
+    "<Clock freq=\"9600000\" AutoRestart=\"0\" />\r\n"
+    "<DataStream Id=\"P1\">\r\n  <Structure Channels=\"1\" Interval=\"192\" Hstart=\"1\" Hstop=\"1\" Offset=\"0\" "
+    "Length=\"16\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+    "  <Content ChID=\"0\" Wave=\"sine\" freq=\"1000\" amplitude=\"-6\" />\r\n</DataStream>\r\n"
+    "<DataStream Id=\"D2\">\r\n  <Structure Channels=\"1\" Interval=\"8\" Hstart=\"2\" Hstop=\"2\" Offset=\"0\" "
+    "Length=\"1\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+    "  <Content ChID=\"0\" Wave=\"prbs\" />\r\n</DataStream>\r\n";
+
+TEST_F(CaptureShapes, FramesOfEveryShapeAreRecordedAsTheScriptHasThem) {
+  const nelvo::GeneratorProgram program = LoadXml(StreamTraffic(), kStreamInit);
+  const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
+  ASSERT_EQ(all.size(), 160u + 14u);
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  StartPlay(program);
+  // Some 50 frames of 48 x 4 in: the status bar reads that shape.
+  Clock().step(500'000);
+  ASSERT_FALSE(ClockStands());
+  EXPECT_TRUE(WaitFor([] { return nelvo::BusStatusWord.load() == ((48u << 16) | 4u); }))
+      << std::hex << nelvo::BusStatusWord.load();
+  // Once framed, the clock-stop write stops the clock: the PLAY button reads
+  // Restart CLK.
+  ASSERT_TRUE(StepUntil(1'000'000, ClockStands));
+  EXPECT_TRUE(WaitFor([] { return nelvo::BusStatusWord.load() == ((48u << 16) | 8u); }))
+      << std::hex << nelvo::BusStatusWord.load();
+  Clock().step(50'000'000);
+  RestartClock();
+  ASSERT_TRUE(StepUntil(1'000'000, Ended));
+  const TraceContents trace = StopAndConvert();
+
+  EXPECT_EQ(trace.frames, all);
+  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
+  ASSERT_EQ(frames.size(), all.size());
+  // Up to the frame behind the clock-stop write the slots count on from the
+  // first frame; the restart frame carries the time the clock ran again.
+  const size_t restart = 160 + 3 + 2;
+  const double slotNs = SlotNs();
+  ExpectCountedTimes(frames, 0, restart, slotNs);
+  ExpectCountedTimes(frames, restart, frames.size(), slotNs);
+  EXPECT_GE(TimeOf(frames[restart]) - TimeOf(frames[restart - 1]), 50e6);
+  // No unframed bits but the play's end padding.
+  size_t lastFrame = 0;
+  for (size_t i = 0; i < trace.heads.size(); ++i) {
+    if (trace.heads[i].kind == nelvo::kKindFrame) lastFrame = i;
+  }
+  for (size_t i = 0; i < lastFrame; ++i) EXPECT_NE(trace.heads[i].kind, nelvo::kKindUnframed) << i;
+}
+
+}  // namespace
+}  // namespace qvo::test::capture_shapes
