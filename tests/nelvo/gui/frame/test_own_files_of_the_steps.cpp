@@ -6,13 +6,12 @@
 // with one kind of foreign thing at every one of those names at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -511,7 +510,8 @@ TEST_P(OwnFilesOfTheSteps, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
   }
   {
     FifoWatch watch(fifos, std::chrono::seconds(10));
-    ASSERT_NO_FATAL_FAILURE(RunSteps([&](const std::string& step) { watch.Begin(step); }, [] {}));
+    // A step cut short still leaves what it did to be checked.
+    EXPECT_NO_FATAL_FAILURE(RunSteps([&](const std::string& step) { watch.Begin(step); }, [] {}));
     EXPECT_EQ(watch.held(), std::set<std::string>{});
   }
   const std::map<std::string, std::string> outside = foreign_.Outside();
