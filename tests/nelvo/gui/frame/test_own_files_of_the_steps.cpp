@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -246,6 +247,8 @@ class OwnFilesOfTheSteps : public nelvo::gui_test::FileMenuOnUnit, public ::test
       nelvo::g_channelDefinitions[nelvo::kUserChannel] = nelvo::ChannelDefinition{};
     }
     FileMenuOnUnit::TearDown();
+    // Whatever the program's end still asks of a FIFO is let go too.
+    fifoWatch_.reset();
   }
 
   void WriteInputs() {
@@ -347,6 +350,7 @@ class OwnFilesOfTheSteps : public nelvo::gui_test::FileMenuOnUnit, public ::test
   }
 
   qvo::test::ForeignNames foreign_;
+  std::unique_ptr<FifoWatch> fifoWatch_;
   uint32_t userFirst_ = 0;
 };
 
@@ -508,12 +512,12 @@ TEST_P(OwnFilesOfTheSteps, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
     placed.push_back(n);
     if (GetParam() == Foreign::kFifo) fifos.push_back(base_.path() / n);
   }
-  {
-    FifoWatch watch(fifos, std::chrono::seconds(10));
-    // A step cut short still leaves what it did to be checked.
-    EXPECT_NO_FATAL_FAILURE(RunSteps([&](const std::string& step) { watch.Begin(step); }, [] {}));
-    EXPECT_EQ(watch.held(), std::set<std::string>{});
-  }
+  fifoWatch_ = std::make_unique<FifoWatch>(fifos, std::chrono::seconds(10));
+  // A step cut short still leaves what it did to be checked.
+  EXPECT_NO_FATAL_FAILURE(RunSteps([&](const std::string& step) { fifoWatch_->Begin(step); }, [] {}));
+  fifoWatch_->Begin("after the steps");
+  nelvo::gui_test::Redraw(frame_);
+  EXPECT_EQ(fifoWatch_->held(), std::set<std::string>{});
   const std::map<std::string, std::string> outside = foreign_.Outside();
   std::vector<fs::path> writtenThrough;
   for (size_t i = 0; i < placed.size(); ++i) {
