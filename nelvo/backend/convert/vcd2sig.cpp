@@ -41,7 +41,7 @@ int Vcd2Sig::Open(const std::filesystem::path& vcd) {
   // read as it is rather than copied with CR LF line ends first.
   input_ = platform::OpenRegular(vcd, "rb");
   if (input_ == nullptr) return 0;
-  scratch_ = platform::Open(platform::Folder("tmp") / "in.sig", "w+b");
+  scratch_ = platform::OpenOwnFile(platform::Folder("tmp") / "in.sig", "w+b");
   if (scratch_ == nullptr) {
     std::fclose(input_);
     input_ = nullptr;
@@ -244,7 +244,8 @@ int Vcd2Sig::ReadSamples(const std::filesystem::path& out) {
     error_ = "No VCD file is open";
     return 0;
   }
-  std::FILE* file = platform::Open(out, "w+b");
+  // A name derived beside the VCD, so one of the program's own.
+  std::FILE* file = platform::OpenOwnFile(out, "w+b");
   if (file == nullptr) {
     error_ = "Cannot create " + out.string();
     return 0;

@@ -100,7 +100,7 @@ int BackgroundWriter::error() {
 
 bool BackgroundWriter::Open(const std::filesystem::path& path, const char* mode) {
   Close();
-  std::FILE* file = platform::Open(path, mode);
+  std::FILE* file = platform::OpenOwnFile(path, mode);
   if (file == nullptr) return false;
   // Full buffers go straight to the system, with no second copy in stdio.
   std::setvbuf(file, nullptr, _IONBF, 0);

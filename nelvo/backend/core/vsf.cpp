@@ -82,7 +82,7 @@ int Vsf::Load(const std::filesystem::path& viewer, const std::filesystem::path& 
   // rejected file leaves the trace on screen as it was.
   std::filesystem::path part = platform::Resolve(trace);
   part += ".part";
-  std::FILE* out = std::fopen(part.c_str(), "w+b");
+  std::FILE* out = platform::OpenOwnFile(part, "w+b");
   if (out == nullptr) {
     std::fclose(in);
     return 0;

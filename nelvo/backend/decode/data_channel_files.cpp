@@ -168,7 +168,7 @@ bool IsExtractable(const ChannelDefinition& def) {
 
 std::vector<DataBlockRef> ReadDataChannelIndex(const std::filesystem::path& path) {
   std::vector<DataBlockRef> out;
-  std::FILE* f = platform::Open(path, "rb");
+  std::FILE* f = platform::OpenRegular(path, "rb");
   if (f == nullptr) return out;
   uint8_t rec[8];
   uint64_t high = 0;
@@ -218,7 +218,7 @@ void DataChannelFiles::Reset() {
 
   // Files the analyzer creates empty beside the history.
   for (const char* name : {"dataprop.bin", "dataidx.bin", "data.bin"}) {
-    if (std::FILE* f = platform::Open(folder_ / name, "w+b")) std::fclose(f);
+    if (std::FILE* f = platform::OpenOwnFile(folder_ / name, "w+b")) std::fclose(f);
   }
   history_.Create(folder_);
   for (int d = 0; d < kBusDevices; ++d) {
@@ -285,7 +285,7 @@ uint32_t DataChannelFiles::DataIndexCount(int selected) {
 }
 
 uint32_t DataChannelFiles::ReadValue(uint32_t a, uint32_t b, int selected) {
-  std::FILE* f = platform::Open(DataIndexPath(folder_, selected), "rb");
+  std::FILE* f = platform::OpenRegular(DataIndexPath(folder_, selected), "rb");
   if (f == nullptr) return 0;
   uint8_t rec[kDataIndexRecord];
   uint32_t n = 0, found = 0;
@@ -457,7 +457,7 @@ void FrameExtractor::Frame(Extraction& e, uint32_t frameNumber, uint32_t message
 
 int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesystem::path& tracePath,
                         HistoryReader* history, uint32_t begin, uint32_t end) {
-  std::FILE* sf = platform::Open(folder / tmpname::kMessageIndex, "rb");
+  std::FILE* sf = platform::OpenRegular(folder / tmpname::kMessageIndex, "rb");
   TraceReader trace;
   // Traces of the older head form start with 0 or 1, ours with 2.
   if (sf == nullptr || !trace.Open(tracePath, true)) {

@@ -57,8 +57,8 @@ ChannelDefinition DeriveChannelDefinition(const RegisterImage& port, int device)
 
 bool RegisterHistory::Create(const std::filesystem::path& folder) {
   Close();
-  bin_ = platform::Open(folder / tmpname::kHistoryBin, "w+b");
-  idx_ = platform::Open(folder / tmpname::kHistoryIndex, "w+b");
+  bin_ = platform::OpenOwnFile(folder / tmpname::kHistoryBin, "w+b");
+  idx_ = platform::OpenOwnFile(folder / tmpname::kHistoryIndex, "w+b");
   // A snapshot is 800 bytes and nearly every message may write one: the
   // files are written in large pieces, by threads of their own.
   for (std::FILE* f : {bin_, idx_}) {
@@ -80,8 +80,8 @@ bool RegisterHistory::Create(const std::filesystem::path& folder) {
 
 bool RegisterHistory::OpenRead(const std::filesystem::path& folder) {
   Close();
-  bin_ = platform::Open(folder / tmpname::kHistoryBin, "rb");
-  idx_ = platform::Open(folder / tmpname::kHistoryIndex, "rb");
+  bin_ = platform::OpenRegular(folder / tmpname::kHistoryBin, "rb");
+  idx_ = platform::OpenRegular(folder / tmpname::kHistoryIndex, "rb");
   pending_ = false;
   count_ = SnapshotCountOnDisk();
   return IsOpen();

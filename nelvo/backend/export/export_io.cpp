@@ -151,7 +151,7 @@ IndexRecordStream::~IndexRecordStream() {
 }
 
 bool IndexRecordStream::Open(const std::filesystem::path& path) {
-  file_ = platform::Open(path, "rb");
+  file_ = platform::OpenRegular(path, "rb");
   buffer_.resize(kIndexRecordSize * kIndexChunkRecords);
   begin_ = end_ = 0;
   return file_ != nullptr;
@@ -176,9 +176,9 @@ PortSampleReader::~PortSampleReader() {
 }
 
 bool PortSampleReader::Open(const std::filesystem::path& tmp, int device, int port, const FrameRange& range) {
-  idx_ = platform::Open(tmp / PortFileName(device, port, ".idx"), "rb");
+  idx_ = platform::OpenRegular(tmp / PortFileName(device, port, ".idx"), "rb");
   if (idx_ == nullptr) return false;
-  bin_ = platform::Open(tmp / PortFileName(device, port, ".bin"), "rb");
+  bin_ = platform::OpenRegular(tmp / PortFileName(device, port, ".bin"), "rb");
   if (bin_ == nullptr) return false;
   if (fseeko(bin_, 0, SEEK_END) != 0) return false;
   const off_t size = ftello(bin_);

@@ -50,9 +50,9 @@ std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const s
                                        uint32_t firstFrame, uint32_t lastFrame, uint32_t wordLength) {
   std::vector<SampleRow> rows;
   if (firstFrame == 0) return rows;
-  PageFile index(platform::Open(idx, "rb"));
+  PageFile index(platform::OpenRegular(idx, "rb"));
   if (!index) return rows;
-  PageFile data(platform::Open(bin, "rb"));
+  PageFile data(platform::OpenRegular(bin, "rb"));
   if (!data) return rows;
   if (std::fseek(index.get(), 0, SEEK_SET) != 0) return rows;
   // Record n - 1 holds frame n; skip to the list's first frame.

@@ -377,14 +377,14 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
   d.Line(100, 60, 100, in.listAreaHeight - 5, kAxis, true);
 
   // The frames.
-  ViewFile sf(platform::Open(in.folder / tmpname::kMessageIndex, "rb"));
+  ViewFile sf(platform::OpenRegular(in.folder / tmpname::kMessageIndex, "rb"));
   if (!sf) return out;
   RecordReader records(sf.get(), kIndexRecordSize);
   if (!records.Start(in.listStart)) return out;
   const std::string idxName = user ? "datacfg.idx" : PortFileName(code / 15, code % 15, ".idx");
   const std::string binName = user ? "datacfg.bin" : PortFileName(code / 15, code % 15, ".bin");
-  ViewFile idxFile(platform::Open(in.folder / idxName, "rb"));
-  ViewFile binFile(platform::Open(in.folder / binName, "rb"));
+  ViewFile idxFile(platform::OpenRegular(in.folder / idxName, "rb"));
+  ViewFile binFile(platform::OpenRegular(in.folder / binName, "rb"));
   if (!idxFile || !binFile) return out;
   WindowedFile idx(idxFile.get()), bin(binFile.get());
   ShownHistory frames;
@@ -572,7 +572,7 @@ DataViewOutput BuildStreamTimeline(const DataViewInput& in, DataViewState& state
   }
   static constexpr uint32_t kPalette[8] = {Bgr(0, 130, 255),   Bgr(160, 160, 0),   Bgr(50, 230, 100), Bgr(255, 120, 255),
                                            Bgr(250, 170, 130), Bgr(130, 130, 200), Bgr(200, 200, 40), Bgr(100, 150, 40)};
-  ViewFile sf(platform::Open(in.folder / tmpname::kMessageIndex, "rb"));
+  ViewFile sf(platform::OpenRegular(in.folder / tmpname::kMessageIndex, "rb"));
   if (!sf) return out;
   RecordReader records(sf.get(), kIndexRecordSize);
   if (!records.Start(in.listStart)) return out;

@@ -28,7 +28,7 @@ class FilterInput {
   ~FilterInput() {
     if (f_ != nullptr) std::fclose(f_);
   }
-  bool Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
+  bool Open(const std::filesystem::path& p) { return (f_ = platform::OpenRegular(p, "rb")) != nullptr; }
   std::FILE* get() const { return f_; }
 
  private:

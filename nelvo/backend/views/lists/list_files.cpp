@@ -120,7 +120,7 @@ TotalIndexSource::~TotalIndexSource() {
 }
 
 bool TotalIndexSource::Open(const std::filesystem::path& folder) {
-  file_ = platform::Open(folder / "totidx.bin", "rb");
+  file_ = platform::OpenRegular(folder / "totidx.bin", "rb");
   if (file_ == nullptr) return false;
   if (fseeko(file_, 0, SEEK_END) == 0) {
     const off_t size = ftello(file_);
@@ -288,7 +288,7 @@ std::optional<uint64_t> ShownListRecords(const ListSettings& s) {
   if (FilesGrow(s.analyzerMode)) return std::nullopt;
   const std::string name = s.kind == kListSearch ? std::string(kSearchFileName) : MonitorListFile(s, ListCounts{}).name;
   if (name.empty()) return std::nullopt;
-  std::FILE* f = platform::Open(s.folder / name, "rb");
+  std::FILE* f = platform::OpenRegular(s.folder / name, "rb");
   if (f == nullptr) return std::nullopt;
   std::optional<uint64_t> shown;
   if (fseeko(f, 0, SEEK_END) == 0) {

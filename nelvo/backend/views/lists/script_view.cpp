@@ -101,9 +101,9 @@ void DecodeScriptPayload(ScriptStep& s, const uint8_t* p) {
 
 bool ScriptFileReader::Open(const std::filesystem::path& idxPath, const std::filesystem::path& swsPath) {
   Close();
-  idx_ = platform::Open(idxPath, "rb");
+  idx_ = platform::OpenRegular(idxPath, "rb");
   if (idx_ == nullptr) return false;
-  sws_ = platform::Open(swsPath, "rb");
+  sws_ = platform::OpenRegular(swsPath, "rb");
   return true;
 }
 

@@ -22,7 +22,7 @@ IndexRecordFile::~IndexRecordFile() {
   if (f_ != nullptr) std::fclose(f_);
 }
 
-bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::Open(p, "rb")) != nullptr; }
+bool IndexRecordFile::Open(const std::filesystem::path& p) { return (f_ = platform::OpenRegular(p, "rb")) != nullptr; }
 
 bool IndexRecordFile::SeekRecord(int64_t n) {
   // A runaway start whose byte offset would not fit fails like a negative

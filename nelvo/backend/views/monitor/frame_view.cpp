@@ -14,7 +14,7 @@ namespace {
 
 class TraceInput {
  public:
-  explicit TraceInput(const std::filesystem::path& p) : f_(platform::Open(p, "rb")) {}
+  explicit TraceInput(const std::filesystem::path& p) : f_(platform::OpenRegular(p, "rb")) {}
   ~TraceInput() {
     if (f_ != nullptr) std::fclose(f_);
   }
