@@ -71,12 +71,6 @@ bool Exists(const fs::path& path) {
   return fs::exists(Resolve(path), ec);
 }
 
-std::FILE* Open(const fs::path& path, const char* mode) {
-  std::string m(mode);
-  if (m.find('b') == std::string::npos) m += 'b';
-  return std::fopen(Resolve(path).c_str(), m.c_str());
-}
-
 bool Remove(const fs::path& path) {
   std::error_code ec;
   fs::path real = Resolve(path);

@@ -23,10 +23,6 @@ bool Exists(const std::filesystem::path& path);
 // never replaced), or a new file in an existing, writable folder.
 bool CanWriteFile(const std::filesystem::path& file);
 
-// fopen on Resolve(path). Binary mode is always used: text line ends are the
-// writer's business (see text.h).
-std::FILE* Open(const std::filesystem::path& path, const char* mode);
-
 // Removes the file (resolved); true when it is gone afterwards.
 bool Remove(const std::filesystem::path& path);
 
