@@ -7,11 +7,35 @@
 
 namespace nelvo {
 
+namespace {
+std::mutex g_gateMutex;
+std::function<void(const std::filesystem::path&)> g_gate;
+
+void PassGate(const std::filesystem::path& path) {
+  std::function<void(const std::filesystem::path&)> gate;
+  {
+    std::lock_guard lock(g_gateMutex);
+    gate = g_gate;
+  }
+  if (gate && !path.empty()) gate(path);
+}
+}  // namespace
+
+void BackgroundWriter::SetWriteGate(std::function<void(const std::filesystem::path&)> gate) {
+  std::lock_guard lock(g_gateMutex);
+  g_gate = std::move(gate);
+}
+
 void BackgroundWriter::Attach(std::FILE* file) {
   Close();
+  Start(file, false, {});
+}
+
+void BackgroundWriter::Start(std::FILE* file, bool owned, const std::filesystem::path& path) {
   if (file == nullptr) return;
   file_ = file;
-  owned_ = false;
+  owned_ = owned;
+  path_ = path;
   if (!filling_) filling_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
   used_ = 0;
   first_ = 0;
@@ -36,6 +60,7 @@ void BackgroundWriter::Run() {
     // behind the gap would not follow on from it.
     const bool skip = failed_;
     lock.unlock();
+    PassGate(path_);
     // Flushed here too, so that a piece counted as written is in the file
     // whatever the file's own buffering.
     errno = 0;
@@ -104,8 +129,7 @@ bool BackgroundWriter::Open(const std::filesystem::path& path, const char* mode)
   if (file == nullptr) return false;
   // Full buffers go straight to the system, with no second copy in stdio.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  Attach(file);
-  owned_ = true;
+  Start(file, true, path);
   return true;
 }
 
@@ -115,6 +139,7 @@ bool BackgroundWriter::Close() {
   bool ok = Detach();
   if (file != nullptr && owned && std::fclose(file) != 0) ok = false;
   owned_ = false;
+  path_.clear();
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,9 @@ class BackgroundWriter {
   // Writes what was put and closes a file of its own (an attached one is
   // left to its owner); false when any write failed.
   bool Close();
+  // Runs on each writer's thread before it writes a piece into a file it
+  // opened by name, with that name; tests hold a writer there. Empty: none.
+  static void SetWriteGate(std::function<void(const std::filesystem::path&)> gate);
 
   void Put(const void* data, size_t size) {
     if (file_ == nullptr || size == 0) return;
@@ -69,6 +73,8 @@ class BackgroundWriter {
   int error();
 
  private:
+  // Starts the thread on `file`; `path` is its name when it is one of its own.
+  void Start(std::FILE* file, bool owned, const std::filesystem::path& path);
   // Gives the filled buffer to the thread, once it has written the last one.
   void HandOver();
   void WaitIdle(std::unique_lock<std::mutex>& lock);
@@ -85,6 +91,7 @@ class BackgroundWriter {
   size_t capacity_;
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  std::filesystem::path path_;  // of a file of its own
   std::unique_ptr<uint8_t[]> filling_;
   size_t used_ = 0;
   Piece ring_[kRing];

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "nelvo/backend/core/background_writer.h"
 #include "platform/base.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -525,10 +528,10 @@ TEST(Decoder, AbortStopsBetweenRecordsAndStillEnds) {
   EXPECT_EQ(sf[0].type, kIdxEnd);
 }
 
-// A writer that cannot write (totidx.bin a pipe nobody reads yet) holds
+// A writer that cannot write (totidx.bin's writer held in its write) holds
 // neither the decode nor its other files back; the counts the lists are told
 // never pass what the files hold, with the snapshots their records name, and
-// once the pipe is read every file is what an unhindered decode writes.
+// once the writer goes on every file is what an unhindered decode writes.
 TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
   Decode d;
   constexpr int kFrames = 30000;  // past three publish points
@@ -577,7 +580,21 @@ TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
   g_indexCounts.Reset();
   d.percent = 0;
   d.detail = 0;
-  ASSERT_EQ(::mkfifo((d.tmp / "totidx.bin").c_str(), 0600), 0);
+  std::mutex gateMutex;
+  std::condition_variable gateOpened;
+  bool open = false;
+  BackgroundWriter::SetWriteGate([&](const std::filesystem::path& file) {
+    if (file.filename() != "totidx.bin") return;
+    std::unique_lock lock(gateMutex);
+    gateOpened.wait(lock, [&] { return open; });
+  });
+  auto openGate = [&] {
+    {
+      std::lock_guard lock(gateMutex);
+      open = true;
+    }
+    gateOpened.notify_all();
+  };
   std::atomic<bool> ended{false};
   int result = -1;
   std::thread decode([&] {
@@ -610,23 +627,18 @@ TEST(Decoder, AHeldIndexWriterDoesNotHoldTheDecode) {
   // The decode goes through the whole trace while totidx.bin takes nothing.
   const bool through = qvo::test::WaitUntil([&] { return d.detail.load() == 100; });
   EXPECT_TRUE(through) << "the decode waits for its writer";
-  const int fifo = ::open((d.tmp / "totidx.bin").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(fifo, 0);
   if (through) {
-    // The frames' totidx.bin records are not all in the pipe, so neither
-    // are their counts told.
-    const long long pipe = ::fcntl(fifo, F_GETPIPE_SZ);
-    EXPECT_LE(static_cast<long long>(g_indexCounts.frameMessages.load()) * kTotIndexRecordSize, pipe);
+    // The frames' totidx.bin records are not in the file, so neither are
+    // their counts told.
+    EXPECT_LE(static_cast<long long>(g_indexCounts.frameMessages.load()) * kTotIndexRecordSize,
+              platform::FileSize(d.tmp / "totidx.bin"));
     EXPECT_FALSE(ended.load());
   }
-  // The gate opens.
-  ::fcntl(fifo, F_SETFL, 0);
-  std::string tot;
-  char chunk[65536];
-  for (ssize_t n; (n = ::read(fifo, chunk, sizeof chunk)) > 0;) tot.append(chunk, static_cast<size_t>(n));
-  ::close(fifo);
+  openGate();
   decode.join();
   watch.join();
+  BackgroundWriter::SetWriteGate({});
+  const std::string tot = read(d.tmp / "totidx.bin");
   EXPECT_EQ(result, 0);
   EXPECT_EQ(breaches.load(), 0) << firstBreach;
   EXPECT_EQ(tot, read(free / "totidx.bin"));

@@ -45,17 +45,8 @@ class CaptureShapes : public CaptureTest {
   // Compiles the traffic as the analyzer's LoadXML does: its clock and
   // auto restart settings go to the unit.
   nelvo::GeneratorProgram LoadXml(const std::string& body, const std::string& init) {
-    const std::filesystem::path xml = Tmp() / "traffic.xml";
-    EXPECT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init +
-                                               "</Init>\r\n" + body + "</Generate>\r\n"));
     nelvo::BoardCompilerHost host(*board_);
-    nelvo::ImportXml compiler(&host);
-    compiler.SetXmlPath(xml.string());
-    int out = 0;
-    compiler.Compile(out);
-    nelvo::GeneratorProgram program;
-    EXPECT_TRUE(nelvo::LoadGeneratorProgram(Tmp() / "traffic.tg", program));
-    return program;
+    return Compile(body, init, &host);
   }
   void StartPlay(const nelvo::GeneratorProgram& program) {
     board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));

@@ -230,13 +230,16 @@ class CaptureTest : public BoardSimTest {
 
   std::filesystem::path Tmp() const { return base_.path() / "tmp"; }
 
-  // Compiles traffic XML with the given body into a program.
-  nelvo::GeneratorProgram Compile(const std::string& body, const std::string& init = "") {
+  // Compiles traffic XML with the given body into a program; with a host
+  // (the board's, as the analyzer's LoadXML has it) the clock settings reach
+  // the unit.
+  nelvo::GeneratorProgram Compile(const std::string& body, const std::string& init = "",
+                                  nelvo::CompilerHost* host = nullptr) {
     const std::filesystem::path xml = Tmp() / "traffic.xml";
     std::string doc = "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" +
                       body + "</Generate>\r\n";
     EXPECT_TRUE(platform::AtomicWrite(xml, doc));
-    nelvo::ImportXml compiler;
+    nelvo::ImportXml compiler(host);
     compiler.SetXmlPath(xml.string());
     int out = 0;
     compiler.Compile(out);

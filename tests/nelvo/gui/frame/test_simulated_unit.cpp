@@ -593,6 +593,26 @@ TEST_F(ProgramOnASmallDisk, ADecodeCutShortAfterAFullDiskSaysWhereTheListsEnd) {
   EXPECT_TRUE(platform::Exists(csv));
 }
 
+// The note field empty and the trigger status whole in its field at the
+// window's size; the bar saved as a picture when asked for.
+static void ExpectNoNoteAndTheTriggerWhole(MyStatusBar* bar, const std::string& shot) {
+  bar->OnTick();
+  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "");
+  const wxString trigger = bar->GetStatusText(3);
+  ASSERT_TRUE(trigger.StartsWith("Trig")) << trigger;
+  bar->Refresh();
+  nelvo::gui_test::Redraw(bar);
+  wxRect field;
+  ASSERT_TRUE(bar->GetFieldRect(3, field));
+  wxString shown = trigger;
+  shown.Replace("\t", "      ");
+  EXPECT_GE(field.width, bar->GetTextExtent(shown).x + 8) << trigger;
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_after_" + shot + ".png"),
+                                              wxBITMAP_TYPE_PNG);
+  }
+}
+
 // A recording stopped by a full disk, and its decode's note; an open of
 // another trace then ends that note, as it ends the decode's notes of the
 // trace shown before, and the trigger status reads whole beside the bar's
@@ -618,21 +638,7 @@ TEST_F(ProgramOnASmallDisk, AnOpenEndsTheFullDiskNote) {
   ASSERT_TRUE(TickUntilJobDone(finished));
   EXPECT_EQ(Files().LastResult(), 0);
   EXPECT_EQ(LastListedFrame(tmp), 6000u);
-  bar->OnTick();
-  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "");
-  const wxString trigger = bar->GetStatusText(3);
-  ASSERT_TRUE(trigger.StartsWith("Trig")) << trigger;
-  bar->Refresh();
-  nelvo::gui_test::Redraw(bar);
-  wxRect field;
-  ASSERT_TRUE(bar->GetFieldRect(3, field));
-  wxString shown = trigger;
-  shown.Replace("\t", "      ");
-  EXPECT_GE(field.width, bar->GetTextExtent(shown).x + 8) << trigger;
-  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
-    nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_after_open.png"),
-                                              wxBITMAP_TYPE_PNG);
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectNoNoteAndTheTriggerWhole(bar, "open"));
 }
 
 namespace {
@@ -753,22 +759,7 @@ TEST_P(ProgramOnASmallDiskWithMenus, AnotherTraceShownEndsTheFullDiskNote) {
       break;
   }
   EXPECT_EQ(nelvo::RecordingNote(), "");
-  bar->OnTick();
-  EXPECT_EQ(bar->GetStatusText(1).utf8_string(), "");
-  const wxString trigger = bar->GetStatusText(3);
-  ASSERT_TRUE(trigger.StartsWith("Trig")) << trigger;
-  bar->Refresh();
-  nelvo::gui_test::Redraw(bar);
-  wxRect field;
-  ASSERT_TRUE(bar->GetFieldRect(3, field));
-  wxString shown = trigger;
-  shown.Replace("\t", "      ");
-  EXPECT_GE(field.width, bar->GetTextExtent(shown).x + 8) << trigger;
-  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
-    nelvo::gui_test::Screenshot(bar).SaveFile(
-        wxString::FromUTF8(std::string(shots) + "/status_after_" + std::to_string(static_cast<int>(c.way)) + ".png"),
-        wxBITMAP_TYPE_PNG);
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectNoNoteAndTheTriggerWhole(bar, std::to_string(static_cast<int>(c.way))));
   if (c.way == Shown::kLiveView) {
     // The first stop after the recording that the disk stopped says so.
     EXPECT_EQ(Command("StopRecordMessages,010"), -3);
