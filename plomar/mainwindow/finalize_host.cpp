@@ -142,14 +142,18 @@ void FinalizeHost::UpdateUI(const ui::Dictionary& args) {
       if (auto* window = tools::Finalize::IfOpen(); window && !window->HoldsWarning()) window->Close();
       continue;
     }
+    // Nor must the finalized script's window bring back the steps window that
+    // the run's end has just closed.
+    if (key == "OpenScriptView") {
+      if (open_script_view) open_script_view();
+      continue;
+    }
     const auto action = tools::Finalize::Instance().Handle(key, v, count);
     if (auto* window = tools::Finalize::IfOpen()) {
       w_.xml_progress_timer_->SetMode(window->Progress().timer_on ? ui::Timer::Mode::Multiple : ui::Timer::Mode::Off);
     }
     if (action == generation::FinalizeProgress::Action::kCloseWindow) {
       if (auto* window = tools::Finalize::IfOpen()) window->Close();
-    } else if (action == generation::FinalizeProgress::Action::kOpenScriptView && open_script_view) {
-      open_script_view();
     }
   }
 }

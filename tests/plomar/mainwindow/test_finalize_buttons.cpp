@@ -255,6 +255,33 @@ TEST_F(FinalizeButtons, FinalizeKeepsAReadOnlyBraFile) {
   ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
 }
 
+// FINALIZE's end closes the steps window, then opens the finalized script's
+// window. On a busy machine the close is done before the open comes; the
+// steps window must stay closed all the same (the open is held here until it
+// is).
+TEST_F(FinalizeButtons, TheFinalizedScriptsWindowLeavesTheStepsWindowClosed) {
+  Window1& w = Open();
+  AddBraStream();
+  ui::Task& task = w.TaskFinalize();
+  const auto update = task.OnUpdateUI;
+  auto opening = std::make_shared<std::optional<ui::Dictionary>>();
+  task.OnUpdateUI = [opening, update](const ui::Dictionary& args) {
+    if (args.count("OpenScriptView") != 0) {
+      *opening = args;
+      return;
+    }
+    update(args);
+  };
+  Press(w, "B_Finalize");
+  ASSERT_TRUE(PumpUntil([opening] { return opening->has_value(); })) << Log();
+  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; })) << Log();
+  update(**opening);
+  ASSERT_TRUE(PumpUntil([] { return ui::test::ShownOnScreen(generation::ScriptView::IfOpen()); }));
+  EXPECT_EQ(Finalize::IfOpen(), nullptr);
+  generation::ScriptView::IfOpen()->Close();
+  ASSERT_TRUE(PumpUntil([] { return generation::ScriptView::IfOpen() == nullptr; }));
+}
+
 // A register named by a script variable: once new variables are typed into
 // the field, an edited row is judged by them, as the next SEND TO TG
 // generates it, and the variables last loaded stay as they were.
