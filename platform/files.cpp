@@ -306,34 +306,56 @@ bool AtomicFile::Commit() {
   return !ec;
 }
 
+namespace {
+
+// Opens `from` only as a regular file, as given (no letter-case lookup).
+int OpenCopySource(const fs::path& from) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return -1;
+  if (!IsRegularDescriptor(in)) {
+    ::close(in);
+    return -1;
+  }
+  ClearNonBlocking(in);
+  return in;
+}
+
+// Copies everything `in` holds into `out`; false on a failed read or write.
+bool CopyBytes(int in, int out) {
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+bool CopyIntoOwnFile(const fs::path& from, const fs::path& to) {
+  const int in = OpenCopySource(from);
+  if (in < 0) return false;
+  const int out = OpenOwnDescriptor(to, O_WRONLY | O_CREAT | O_TRUNC);
+  bool good = out >= 0 && CopyBytes(in, out);
+  ::close(in);
+  if (out >= 0) good = ::close(out) == 0 && good;
+  return good;
+}
+
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
   // Read only as a regular file; the copy's temporary name is our own, so a
   // link or a FIFO standing there is replaced, never written through.
-  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int in = OpenCopySource(from);
   if (in < 0) return false;
-  if (!IsRegularDescriptor(in)) {
-    ::close(in);
-    return false;
-  }
-  ClearNonBlocking(in);
   const fs::path part = TempBeside(to);
   const int out = OpenOwnDescriptor(part, O_WRONLY | O_CREAT | O_TRUNC);
-  bool good = out >= 0;
-  char buffer[65536];
-  while (good) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      good = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; good && done < n;) {
-      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      good = w > 0;
-      if (good) done += w;
-    }
-  }
+  bool good = out >= 0 && CopyBytes(in, out);
   ::close(in);
   if (out >= 0) {
     // The source's permission bits, as the copy kept them.

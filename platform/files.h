@@ -80,6 +80,10 @@ bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes);
 // only a regular file is copied, and the temporary name is written as an own
 // file (OpenOwnDescriptor), never through what stands there.
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// A whole copy of the regular file `from` into `to`, written as an own file
+// (OpenOwnFile's rule) in place, with no sync; false when `from` is no
+// regular file or a read or write fails.
+bool CopyIntoOwnFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes from `folder` the temporary files ".<name>.tmp<pid>_<n>" that
 // saves of a process no longer running left there (a killed save). Files of

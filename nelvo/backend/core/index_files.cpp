@@ -8,36 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
 namespace nelvo {
-
-namespace {
-
-// A whole copy of a regular file under a name of the program's own.
-bool CopyIntoOwnFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::FILE* in = platform::OpenRegular(from, "rb");
-  if (in == nullptr) return false;
-  std::FILE* out = platform::OpenOwnFile(to, "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return false;
-  }
-  std::vector<char> buffer(1 << 16);
-  bool ok = true;
-  size_t n;
-  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) ok = std::fwrite(buffer.data(), 1, n, out) == n;
-  if (std::ferror(in) != 0) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
-}
-
-}  // namespace
 
 IndexCounts g_indexCounts;
 
@@ -223,7 +199,7 @@ void IndexFileSet::SeparateNoLost() {
   copy += ".part";
   files_[kSf].Flush();
   std::error_code ec;
-  if (!CopyIntoOwnFile(sf, copy)) ec = std::make_error_code(std::errc::io_error);
+  if (!platform::CopyIntoOwnFile(sf, copy)) ec = std::make_error_code(std::errc::io_error);
   if (!ec) std::filesystem::rename(copy, noLost, ec);
   if (ec) {
     // The name keeps sf.idx's records; the list then also shows lost ones.
