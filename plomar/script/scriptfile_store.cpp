@@ -51,8 +51,8 @@ ReadOptions StoreReadOptions(int64_t automatorReplace, const MacroSettings& sett
   // The file's library and connector and clock set-up stand where it gave
   // them (in append mode the document still holds the program's); the MCLK
   // divider and the message libraries, which no script carries, stay.
-  options.ExpandMacro = [settings](MsgEvent& e, const ScriptDocument& read) {
-    MacroSettings own = settings;
+  // One copy of the settings for the whole load, not one per event.
+  options.ExpandMacro = [own = settings](MsgEvent& e, const ScriptDocument& read) mutable {
     own.iPDMSetup = read.Settings.iPDMSetup;
     own.iPCMClockMode = read.Settings.iPCMClockMode;
     own.Streams = read.Streams;
