@@ -170,12 +170,16 @@ int OpenOwnDescriptor(const fs::path& path, int flags, int perms) {
       if (errno == ELOOP || errno == ENXIO || errno == EEXIST) continue;
       return -1;
     }
-    if (!IsRegularDescriptor(fd)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       continue;
     }
     ClearNonBlocking(fd);
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    // A file that holds no bytes (the one the open just made) is left alone:
+    // on ext4 a truncation to 0 makes the close allocate and write out all
+    // that follows, where a new file's pages would stay in memory.
+    if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
       ::close(fd);
       return -1;
     }
