@@ -188,6 +188,24 @@ int OpenOwnDescriptor(const fs::path& path, int flags, int perms) {
   return -1;
 }
 
+bool MakeOwnFolder(const fs::path& path) {
+  // The folders above are the user's and followed as they stand.
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return true;
+      // A link (dangling or not), a FIFO, a device or a file: only the name goes.
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    }
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::FILE* OpenOwnFile(const fs::path& path, const char* mode) {
   int flags = 0;
   if (!ModeFlags(mode, flags)) return nullptr;

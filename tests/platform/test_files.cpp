@@ -422,6 +422,54 @@ TEST(CopyReplacing, WritesItsTemporaryNameAsItsOwnFile) {
   EXPECT_EQ(platform::ReadFile(to).value_or(""), "new");
 }
 
+// A scratch folder of our own is a real folder at its name: a link (to a
+// folder elsewhere or dangling), a FIFO or a file there is replaced by an
+// empty folder and what a link named is untouched; a real folder is kept
+// with what it holds, as are the folders above, links followed.
+TEST(MakeOwnFolder, ReplacesWhatIsNoRealFolder) {
+  qvo::test::TempBase base;
+  const fs::path elsewhere = base.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(platform::AtomicWrite(elsewhere / "filter.idx", "keep"));
+  fs::create_directory_symlink(elsewhere, base.path() / "linked_tmp");
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> place;
+    std::vector<std::string> kept;  // what the folder holds afterwards
+  } cases[] = {
+      {"nothing", [](const fs::path&) {}, {}},
+      {"a real folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         ASSERT_TRUE(platform::AtomicWrite(p / "left.idx", "x"));
+       },
+       {"left.idx"}},
+      {"a link to a folder elsewhere", [&](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); }, {}},
+      {"a dangling link", [&](const fs::path& p) { fs::create_symlink(base.path() / "nowhere", p); }, {}},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, {}},
+      {"a file", [](const fs::path& p) { ASSERT_TRUE(platform::AtomicWrite(p, "file")); }, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path name = base.path() / "tmp" / ("build" + std::to_string(n++));
+    ASSERT_NO_FATAL_FAILURE(c.place(name));
+    ASSERT_TRUE(platform::MakeOwnFolder(name));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(name)));
+    std::vector<std::string> held;
+    for (const auto& e : fs::directory_iterator(name)) held.push_back(e.path().filename().string());
+    EXPECT_EQ(held, c.kept);
+  }
+  // Missing folders above are made; a linked one above is followed.
+  EXPECT_TRUE(platform::MakeOwnFolder(base.path() / "new" / "deeper" / "build"));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(base.path() / "new" / "deeper" / "build")));
+  EXPECT_TRUE(platform::MakeOwnFolder(base.path() / "linked_tmp" / "build"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base.path() / "linked_tmp")));
+  EXPECT_TRUE(fs::is_directory(elsewhere / "build"));
+  EXPECT_EQ(platform::ReadFile(elsewhere / "filter.idx").value_or(""), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(base.path() / "nowhere")));
+}
+
 namespace {
 
 // The extents of the file as FIEMAP gives them (without a sync); nullopt
