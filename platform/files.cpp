@@ -170,18 +170,40 @@ int OpenOwnDescriptor(const fs::path& path, int flags, int perms) {
       if (errno == ELOOP || errno == ENXIO || errno == EEXIST) continue;
       return -1;
     }
-    if (!IsRegularDescriptor(fd)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       continue;
     }
     ClearNonBlocking(fd);
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    // A file that holds no bytes (the one the open just made) is left alone:
+    // on ext4 a truncation to 0 makes the close allocate and write out all
+    // that follows, where a new file's pages would stay in memory.
+    if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
       ::close(fd);
       return -1;
     }
     return fd;
   }
   return -1;
+}
+
+bool MakeOwnFolder(const fs::path& path) {
+  // The folders above are the user's and followed as they stand.
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return true;
+      // A link (dangling or not), a FIFO, a device or a file: only the name goes.
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    }
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::FILE* OpenOwnFile(const fs::path& path, const char* mode) {

@@ -54,6 +54,13 @@ std::FILE* OpenOwnFile(const std::filesystem::path& path, const char* mode);
 // The same as a descriptor, `flags` as for ::open (O_WRONLY, O_RDWR, O_CREAT,
 // O_TRUNC, O_APPEND, ...); -1 on failure.
 int OpenOwnDescriptor(const std::filesystem::path& path, int flags, int perms = 0666);
+// A scratch folder the programs keep under a fixed name of their own, made
+// before anything is written into it: a real folder at the name is used as
+// it is; anything else there (a link, dangling or not, even to a folder, a
+// FIFO, a device, a file) is removed and the folder made afresh. The name is
+// used as given; the folders above it are made when missing and followed
+// through links. False when no folder can be made there.
+bool MakeOwnFolder(const std::filesystem::path& path);
 // True when something stands at the name that is no regular file (a link,
 // FIFO, device, socket or folder); false for a regular file or nothing.
 bool IsForeignAtName(const std::filesystem::path& path);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -415,6 +420,130 @@ TEST(CopyReplacing, WritesItsTemporaryNameAsItsOwnFile) {
   EXPECT_FALSE(platform::CopyReplacing(fifo, to));
   EXPECT_FALSE(platform::CopyReplacing("/dev/zero", to));
   EXPECT_EQ(platform::ReadFile(to).value_or(""), "new");
+}
+
+// A scratch folder of our own is a real folder at its name: a link (to a
+// folder elsewhere or dangling), a FIFO or a file there is replaced by an
+// empty folder and what a link named is untouched; a real folder is kept
+// with what it holds, as are the folders above, links followed.
+TEST(MakeOwnFolder, ReplacesWhatIsNoRealFolder) {
+  qvo::test::TempBase base;
+  const fs::path elsewhere = base.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(platform::AtomicWrite(elsewhere / "filter.idx", "keep"));
+  fs::create_directory_symlink(elsewhere, base.path() / "linked_tmp");
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> place;
+    std::vector<std::string> kept;  // what the folder holds afterwards
+  } cases[] = {
+      {"nothing", [](const fs::path&) {}, {}},
+      {"a real folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         ASSERT_TRUE(platform::AtomicWrite(p / "left.idx", "x"));
+       },
+       {"left.idx"}},
+      {"a link to a folder elsewhere", [&](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); }, {}},
+      {"a dangling link", [&](const fs::path& p) { fs::create_symlink(base.path() / "nowhere", p); }, {}},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, {}},
+      {"a file", [](const fs::path& p) { ASSERT_TRUE(platform::AtomicWrite(p, "file")); }, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path name = base.path() / "tmp" / ("build" + std::to_string(n++));
+    ASSERT_NO_FATAL_FAILURE(c.place(name));
+    ASSERT_TRUE(platform::MakeOwnFolder(name));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(name)));
+    std::vector<std::string> held;
+    for (const auto& e : fs::directory_iterator(name)) held.push_back(e.path().filename().string());
+    EXPECT_EQ(held, c.kept);
+  }
+  // Missing folders above are made; a linked one above is followed.
+  EXPECT_TRUE(platform::MakeOwnFolder(base.path() / "new" / "deeper" / "build"));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(base.path() / "new" / "deeper" / "build")));
+  EXPECT_TRUE(platform::MakeOwnFolder(base.path() / "linked_tmp" / "build"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base.path() / "linked_tmp")));
+  EXPECT_TRUE(fs::is_directory(elsewhere / "build"));
+  EXPECT_EQ(platform::ReadFile(elsewhere / "filter.idx").value_or(""), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(base.path() / "nowhere")));
+}
+
+namespace {
+
+// The extents of the file as FIEMAP gives them (without a sync); nullopt
+// when the file system gives none.
+std::optional<std::vector<fiemap_extent>> Extents(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  constexpr unsigned kMax = 64;
+  std::vector<char> buffer(sizeof(fiemap) + kMax * sizeof(fiemap_extent));
+  auto* map = reinterpret_cast<fiemap*>(buffer.data());
+  map->fm_start = 0;
+  map->fm_length = FIEMAP_MAX_OFFSET;
+  map->fm_flags = 0;
+  map->fm_extent_count = kMax;
+  const int rc = ::ioctl(fd, FS_IOC_FIEMAP, map);
+  ::close(fd);
+  if (rc != 0 || map->fm_mapped_extents == 0) return std::nullopt;
+  return std::vector<fiemap_extent>(map->fm_extents, map->fm_extents + map->fm_mapped_extents);
+}
+
+bool AllDelayed(const std::vector<fiemap_extent>& extents) {
+  for (const fiemap_extent& e : extents)
+    if ((e.fe_flags & FIEMAP_EXTENT_DELALLOC) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+// A file of our own written under a new name (or over an empty one) and
+// closed stays in memory as fopen's "w+b" leaves a new file: its extents
+// are still in delayed allocation, not allocated and written out by the
+// close as after a truncation on ext4.
+TEST(OpenOwnFile, LeavesANewFileInDelayedAllocation) {
+  qvo::test::TempBase base;
+  struct statfs fsInfo {};
+  ASSERT_EQ(::statfs(base.path().c_str(), &fsInfo), 0);
+  if (fsInfo.f_type != 0xEF53) GTEST_SKIP() << "the test folder's file system is not ext4";
+  const std::string bytes(1 << 20, 'x');
+  const auto writeThrough = [&](std::FILE* f) {
+    if (f == nullptr) return false;
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && wrote;
+  };
+  const fs::path control = base.path() / "tmp" / "fopen.bin";
+  ASSERT_TRUE(writeThrough(std::fopen(control.c_str(), "w+b")));
+  const std::optional<std::vector<fiemap_extent>> controlExtents = Extents(control);
+  if (!controlExtents) GTEST_SKIP() << "the test folder's file system gives no extents";
+  if (!AllDelayed(*controlExtents)) GTEST_SKIP() << "fopen's new file is written out at once here (no delayed allocation)";
+  const fs::path source = base.path() / "source.bin";
+  ASSERT_TRUE(writeThrough(std::fopen(source.c_str(), "wb")));
+  struct Case {
+    const char* label;
+    std::function<bool(const fs::path&)> write;
+  } cases[] = {
+      {"OpenOwnFile wb", [&](const fs::path& p) { return writeThrough(platform::OpenOwnFile(p, "wb")); }},
+      {"OpenOwnFile w+b", [&](const fs::path& p) { return writeThrough(platform::OpenOwnFile(p, "w+b")); }},
+      {"OpenOwnFile wb over an empty file",
+       [&](const fs::path& p) {
+         const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+         return fd >= 0 && ::close(fd) == 0 && writeThrough(platform::OpenOwnFile(p, "wb"));
+       }},
+      {"CopyIntoOwnFile", [&](const fs::path& p) { return platform::CopyIntoOwnFile(source, p); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path name = base.path() / "tmp" / ("own" + std::to_string(n++) + ".bin");
+    ASSERT_TRUE(c.write(name));
+    EXPECT_EQ(platform::FileSize(name), static_cast<long long>(bytes.size()));
+    const std::optional<std::vector<fiemap_extent>> extents = Extents(name);
+    ASSERT_TRUE(extents.has_value());
+    EXPECT_TRUE(AllDelayed(*extents)) << extents->size() << " extents, the first with flags " << std::hex
+                                      << extents->front().fe_flags;
+  }
 }
 
 // Callers of LockInTurn get the lock in the order they came, also when the

@@ -5,6 +5,7 @@
 
 #include "nelvo/backend/views/lists/list_files.h"
 #include "nelvo/backend/views/lists/search_list.h"
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace nelvo::views {
@@ -87,8 +88,8 @@ void LatestJobWorker::Loop() {
 
 FilterCountsResult BuildStagedFilter(const IndexJobPaths& paths, const FilterSettings& settings,
                                      const std::atomic<bool>* cancel) {
-  std::error_code ec;
-  std::filesystem::create_directories(paths.filterStaging(), ec);
+  // Never written through whatever a user left at the name.
+  platform::MakeOwnFolder(paths.filterStaging());
   return BuildFilterFiles(paths.sfIdx(), paths.filterStaging(), settings, cancel);
 }
 

@@ -2,8 +2,9 @@
 // (an open, the lists' filter, search and enumeration, a data configuration,
 // the imports, a compile, a live view and a recording), in the real program
 // on the simulated unit. A clean run of the steps collects every name made
-// or renamed into the base folder's tree (inotify); the steps then run again
-// with one kind of foreign thing at every one of those names at once.
+// or renamed into the base folder's tree (inotify), files and folders; the
+// steps then run again with one kind of foreign thing at every one of those
+// names at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -37,6 +39,7 @@
 #include "nelvo/gui/frame/data_config_page.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/right_panel_pages.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
@@ -50,7 +53,8 @@ using Foreign = qvo::test::Foreign;
 using Page = nelvo::gui::DataConfigPage;
 
 // Every name made or renamed into the base folder's tree while it watches,
-// relative to the base folder; folders made meanwhile are watched too.
+// relative to the base folder; folders made meanwhile are watched too, and
+// their names kept apart.
 class NameWatch {
  public:
   NameWatch(const fs::path& base, const fs::path& skip) : base_(base), skip_(skip) {
@@ -88,6 +92,7 @@ class NameWatch {
         const fs::path path = folder->second / e->name;
         if ((e->mask & IN_ISDIR) != 0) {
           if (path != skip_) Watch(path);
+          folderNames_.insert(path.lexically_relative(base_));
           continue;
         }
         names_.insert(path.lexically_relative(base_));
@@ -95,6 +100,7 @@ class NameWatch {
     }
   }
   const std::set<fs::path>& names() const { return names_; }
+  const std::set<fs::path>& folders() const { return folderNames_; }
 
  private:
   void Watch(const fs::path& folder) {
@@ -108,6 +114,7 @@ class NameWatch {
   bool overflowed_ = false;
   std::map<int, fs::path> folders_;
   std::set<fs::path> names_;
+  std::set<fs::path> folderNames_;
 };
 
 // Watches the FIFOs placed while the steps run. A FIFO the program holds
@@ -231,7 +238,13 @@ size_t Count(const std::vector<nelvo::IndexRecord>& records, std::initializer_li
 constexpr int kLostTraceFrames = 60;
 constexpr int kLostAfter = 25;
 
-class OwnFilesOfTheSteps : public nelvo::gui_test::FileMenuOnUnit, public ::testing::WithParamInterface<Foreign> {
+// What the lists showed under the filter the steps set.
+struct FilterShown {
+  std::string filterIdx;  // size and hash of tmp/filter.idx
+  std::string notice;
+};
+
+class StepsOnUnit : public nelvo::gui_test::FileMenuOnUnit {
  protected:
   void SetUp() override {
     // A write into a FIFO whose reader the test closed fails instead.
@@ -352,9 +365,10 @@ class OwnFilesOfTheSteps : public nelvo::gui_test::FileMenuOnUnit, public ::test
   qvo::test::ForeignNames foreign_;
   std::unique_ptr<FifoWatch> fifoWatch_;
   uint32_t userFirst_ = 0;
+  std::vector<FilterShown> filterShown_;  // one per run of the steps
 };
 
-std::vector<OwnFilesOfTheSteps::Step> OwnFilesOfTheSteps::Steps() {
+std::vector<StepsOnUnit::Step> StepsOnUnit::Steps() {
   return {
       {"OpenKTR of a trace with a lost frame",
        [this] {
@@ -376,6 +390,9 @@ std::vector<OwnFilesOfTheSteps::Step> OwnFilesOfTheSteps::Steps() {
          Press(Panel(), v::kIdFilterInclude);
          ASSERT_NO_FATAL_FAILURE(Settle());
          EXPECT_TRUE(v::g_listState.filterOn);
+         const std::optional<std::string> kept = platform::ReadFile(Tmp() / "filter.idx");
+         filterShown_.push_back({kept ? qvo::test::ForeignNames::Digest(*kept) : "no filter.idx",
+                                 frame_->monitor_panel()->list_notice()});
          Press(Panel(), v::kIdFilterOff);
          ASSERT_NO_FATAL_FAILURE(Settle());
          auto* field = dynamic_cast<wxTextCtrl*>(top->control(v::kIdSearchField));
@@ -482,6 +499,8 @@ std::vector<OwnFilesOfTheSteps::Step> OwnFilesOfTheSteps::Steps() {
   };
 }
 
+class OwnFilesOfTheSteps : public StepsOnUnit, public ::testing::WithParamInterface<Foreign> {};
+
 // A dangling link, a link to a file outside the base folder or a FIFO at
 // every name the steps write: nothing outside the base folder is created or
 // changed, no FIFO is held open, every step answers and its lists hold
@@ -544,6 +563,102 @@ INSTANTIATE_TEST_SUITE_P(Steps, OwnFilesOfTheSteps, ::testing::ValuesIn(qvo::tes
                              case Foreign::kFifo: return std::string("Fifo");
                            }
                            return std::string("Other");
+                         });
+
+// What a user may leave at the name of a folder the steps make.
+enum class AtFolder { kLinkToFolderOutside, kDanglingLink, kFifo, kFile };
+
+const char* AtFolderName(AtFolder kind) {
+  switch (kind) {
+    case AtFolder::kLinkToFolderOutside: return "LinkToFolderOutside";
+    case AtFolder::kDanglingLink: return "DanglingLink";
+    case AtFolder::kFifo: return "Fifo";
+    case AtFolder::kFile: return "File";
+  }
+  return "Other";
+}
+
+void PrintTo(AtFolder kind, std::ostream* os) { *os << AtFolderName(kind); }
+
+class OwnFoldersOfTheSteps : public StepsOnUnit, public ::testing::WithParamInterface<AtFolder> {
+ protected:
+  // Puts the kind at `name`: a link names a folder outside of its own
+  // (holding a filter file of known bytes and one of another name) or one
+  // that must never come to be.
+  void PlaceAt(const fs::path& name, int tag) {
+    std::error_code ec;
+    fs::remove_all(name, ec);
+    const fs::path target = foreign_.outside() / ("folder_" + std::to_string(tag));
+    switch (GetParam()) {
+      case AtFolder::kLinkToFolderOutside:
+        fs::create_directories(target);
+        ASSERT_TRUE(platform::AtomicWrite(target / "filter.idx", std::string(136, '\x5a')));
+        ASSERT_TRUE(platform::AtomicWrite(target / "notes.txt", "the user's"));
+        fs::create_directory_symlink(target, name);
+        break;
+      case AtFolder::kDanglingLink: fs::create_symlink(target, name); break;
+      case AtFolder::kFifo: ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); break;
+      case AtFolder::kFile: ASSERT_TRUE(platform::AtomicWrite(name, "a file")); break;
+    }
+  }
+  // Every file below the outside folder with its size and hash.
+  std::map<fs::path, std::string> Outside() const {
+    std::map<fs::path, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(foreign_.outside())) {
+      const fs::path relative = e.path().lexically_relative(foreign_.outside());
+      if (e.is_directory()) {
+        files[relative] = "folder";
+      } else {
+        const std::optional<std::string> bytes = platform::ReadFile(e.path());
+        files[relative] = bytes ? qvo::test::ForeignNames::Digest(*bytes) : "not a file";
+      }
+    }
+    return files;
+  }
+};
+
+// The folders a step makes of its own (the filter's staging folder) with a
+// link to a folder outside, a dangling link, a FIFO or a file at their
+// names: nothing outside the base folder changes, the filter keeps what it
+// kept in the clean run, and each name ends as a real folder.
+TEST_P(OwnFoldersOfTheSteps, AreMadeAfreshWhereNoRealFolderStands) {
+  std::set<fs::path> folders;
+  {
+    NameWatch watch(base_.path(), Base("saved"));
+    ASSERT_TRUE(watch.ok());
+    ASSERT_NO_FATAL_FAILURE(RunSteps([](const std::string&) {}, [&] { watch.Take(); }));
+    watch.Take();
+    ASSERT_TRUE(watch.ok()) << "events lost";
+    folders = watch.folders();
+  }
+  EXPECT_EQ(folders, std::set<fs::path>{fs::path("tmp") / "filter_build"});
+  ASSERT_EQ(filterShown_.size(), 1u);
+  const FilterShown clean = filterShown_.front();
+  ASSERT_NE(clean.filterIdx, "no filter.idx");
+  ASSERT_EQ(clean.notice, "");
+
+  int tag = 0;
+  for (const fs::path& n : folders) ASSERT_NO_FATAL_FAILURE(PlaceAt(base_.path() / n, tag++));
+  const std::map<fs::path, std::string> before = Outside();
+  std::vector<fs::path> fifos;
+  if (GetParam() == AtFolder::kFifo)
+    for (const fs::path& n : folders) fifos.push_back(base_.path() / n);
+  fifoWatch_ = std::make_unique<FifoWatch>(fifos, std::chrono::seconds(10));
+  EXPECT_NO_FATAL_FAILURE(RunSteps([&](const std::string& step) { fifoWatch_->Begin(step); }, [] {}));
+  fifoWatch_->Begin("after the steps");
+  EXPECT_EQ(fifoWatch_->held(), std::set<std::string>{});
+  EXPECT_EQ(Outside(), before);
+  ASSERT_EQ(filterShown_.size(), 2u);
+  EXPECT_EQ(filterShown_.back().filterIdx, clean.filterIdx);
+  EXPECT_EQ(filterShown_.back().notice, "");
+  for (const fs::path& n : folders) EXPECT_TRUE(fs::is_directory(fs::symlink_status(base_.path() / n))) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OwnFoldersOfTheSteps,
+                         ::testing::Values(AtFolder::kLinkToFolderOutside, AtFolder::kDanglingLink, AtFolder::kFifo,
+                                           AtFolder::kFile),
+                         [](const ::testing::TestParamInfo<AtFolder>& info) {
+                           return std::string(AtFolderName(info.param));
                          });
 
 }  // namespace nelvo::own_files_test
