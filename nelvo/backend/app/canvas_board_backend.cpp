@@ -80,7 +80,7 @@ void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 void BoardBackend::PostFileJob(int, const std::string&) {
   // No file thread converts the recording yet: the status must not stay on
   // "Converting".
-  nelvo::SetActivity(nelvo::Activity::kIdle);
+  nelvo::SetJobActivity(nelvo::Activity::kIdle);
 }
 
 int BoardBackend::ActivityState() { return nelvo::ActivityState.load(); }
