@@ -68,10 +68,11 @@ int BoardBackend::StopRecording() {
   return stopped;
 }
 
-// A live view that a failed write stopped is stopped by the windows too.
+// A live view that a failed write or the unit's close stopped is stopped by
+// the windows too.
 bool BoardBackend::RecordingStoppedUnder() {
   return thread_->StoppedUnconverted() || (thread_->Recording() && nelvo::RecordWriteFailed.load()) ||
-         (thread_->LiveView() && nelvo::LiveViewWriteFailed.load());
+         (thread_->LiveView() && nelvo::LiveViewWriteFailed.load()) || thread_->LiveViewClosed();
 }
 
 
@@ -80,7 +81,7 @@ void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 void BoardBackend::PostFileJob(int, const std::string&) {
   // No file thread converts the recording yet: the status must not stay on
   // "Converting".
-  nelvo::SetActivity(nelvo::Activity::kIdle);
+  nelvo::SetJobActivity(nelvo::Activity::kIdle);
 }
 
 int BoardBackend::ActivityState() { return nelvo::ActivityState.load(); }

@@ -100,7 +100,7 @@ void ProgramBackend::Stop() {
 
 void ProgramBackend::PostFileJob(int job, const std::string& path) {
   // A refused job must not leave the status on "Converting".
-  if (!files_.Post(job, path)) nelvo::SetActivity(nelvo::Activity::kIdle);
+  if (!files_.Post(job, path)) nelvo::SetJobActivity(nelvo::Activity::kIdle);
   // A refusal made before this decode is not about the trace it shows.
   else nelvo::EndRefusalNote();
 }

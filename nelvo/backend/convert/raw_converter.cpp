@@ -572,7 +572,7 @@ size_t RawConverter::Convert(Source& raw, bool recover, bool keepResetBit) {
 }
 
 void RawConverter::ConvertLastPart(std::FILE* raw) {
-  SetActivity(Activity::kConvertingCapture);
+  SetJobActivity(Activity::kConvertingCapture);
   long size = 0;
   if (raw != nullptr) {
     const long here = std::ftell(raw);

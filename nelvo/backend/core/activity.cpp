@@ -9,6 +9,13 @@ std::atomic<int> ProgressPercent{0};
 std::atomic<int> ProgressDetail{0};
 std::atomic<bool> AbortAll{false};
 
+void SetJobActivity(Activity a) {
+  int now = ActivityState.load();
+  do {
+    if (now == static_cast<int>(Activity::kRecording) || now == static_cast<int>(Activity::kLiveView)) return;
+  } while (!ActivityState.compare_exchange_weak(now, static_cast<int>(a)));
+}
+
 namespace {
 std::mutex noteMutex;
 std::string note;

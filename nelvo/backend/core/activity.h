@@ -23,6 +23,12 @@ enum class Activity : int {
 
 extern std::atomic<int> ActivityState;
 inline void SetActivity(Activity a) { ActivityState.store(static_cast<int>(a)); }
+// What a file job sets, at its start, its steps and its end (kIdle). A
+// capture that runs (a recording, its trigger wait, a live view) keeps the
+// activity through a job beside it: the status tick stops a recording at its
+// limits and shows its display only while the activity is the capture's.
+// The capture's own start and stop set theirs with SetActivity.
+void SetJobActivity(Activity a);
 
 extern std::atomic<int> ProgressPercent;
 // Second progress value beside ProgressPercent; -1 when an extraction has

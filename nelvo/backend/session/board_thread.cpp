@@ -237,12 +237,22 @@ bool BoardThread::StartLiveView() {
 }
 
 void BoardThread::StopLiveView() {
-  if (!liveView_.load()) return;
+  if (!liveView_.load()) {
+    // The unit's close stopped the run: what the write thread still holds
+    // of it is read now, as after a stop.
+    if (!liveViewClosed_.exchange(false)) return;
+    if (writer_ != nullptr) writer_->CloseLiveView();
+    GiveUpDiskReserve();
+    return;
+  }
   if (!PostAction(kActionStop, -1)) return;
   SetActivity(Activity::kIdle);
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
+  // A close served before this stop marked the run for the windows: this
+  // stop is the one that ends it.
+  liveViewClosed_.store(false);
   // The write thread has decoded every message the run delivered, is idle
   // and has closed its file once this returns.
   if (writer_ != nullptr) writer_->CloseLiveView();
@@ -428,6 +438,9 @@ void BoardThread::StopRun(bool closing) {
     unit_->StopMessageGrabber();
     PollMessages();
     SetBoardStatus(BoardStatus::kActionStop);
+    // The windows stop a live view the unit's close ends as STOP does;
+    // marked while the run still shows, as a recording's close is.
+    if (closing) liveViewClosed_.store(true);
   }
   // The run is over before the action is cleared, so no later pass polls
   // grabbers that have stopped.

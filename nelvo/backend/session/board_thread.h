@@ -78,7 +78,12 @@ class BoardThread {
   void StopRecordingUnder();
   bool StoppedUnconverted() const { return stoppedUnconverted_.load(); }
   bool StartLiveView();
+  // Also the windows' stop of a live view that the unit's close ended
+  // (LiveViewClosed): its last messages are read and its file closed.
   void StopLiveView();
+  // A live view the unit's close ended, which the windows have not stopped
+  // yet; they stop it as STOP does.
+  bool LiveViewClosed() const { return liveViewClosed_.load(); }
 
   int GetActionStatus() const;
   int IsConnected() { return unit_->IsOpen(); }
@@ -167,6 +172,7 @@ class BoardThread {
   std::atomic<bool> stoppedUnconverted_{false};
   // The run stopped under the windows was ended by the unit's close.
   std::atomic<bool> closedUnconverted_{false};
+  std::atomic<bool> liveViewClosed_{false};
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};

@@ -266,7 +266,9 @@ int FileThread::RunJob(const Job& next) {
       break;
   }
   host_->EnableControls(true);
-  SetActivity(Activity::kIdle);
+  // Idle, unless a capture runs beside the job: a recording started while it
+  // ran (or one it was refused for) keeps its limits and its display.
+  SetJobActivity(Activity::kIdle);
   return result;
 }
 
@@ -276,7 +278,7 @@ void FileThread::SetDecodeGate(std::function<void()> gate) {
 }
 
 int FileThread::OpenTrace(const std::filesystem::path& path) {
-  SetActivity(Activity::kReadingTrace);
+  SetJobActivity(Activity::kReadingTrace);
   // The trace shown before goes, and what the last recording's note said
   // of it with it.
   EndRecordDiskFullNote();
@@ -295,7 +297,7 @@ int FileThread::OpenTrace(const std::filesystem::path& path) {
 
 void FileThread::ImportTraffic(const std::filesystem::path& path) {
   ProgressPercent.store(0);
-  SetActivity(Activity::kReadingTrace);
+  SetJobActivity(Activity::kReadingTrace);
   int errors = 0;
   std::string firstLine;
   {
@@ -326,7 +328,7 @@ void FileThread::ImportTraffic(const std::filesystem::path& path) {
 }
 
 int FileThread::ConvertRecording() {
-  SetActivity(Activity::kDecoding);
+  SetJobActivity(Activity::kDecoding);
   const std::filesystem::path trace = TakeRecordTrace();
   for (int i = 0; i < closeWaitSteps_ && RecordClosed.load() == 0; ++i) platform::SleepMs(100);
   std::function<void()> gate;
@@ -366,7 +368,7 @@ int FileThread::DecodeRecordTrace(const std::filesystem::path& trace) {
   host_->ApplyMode(3);
   ProgressPercent.store(result == kDecodeFilesNotWritten ? 0 : 100);
   ProgressDetail.store(-1);
-  SetActivity(Activity::kProcessing);
+  SetJobActivity(Activity::kProcessing);
   return result;
 }
 
@@ -379,7 +381,7 @@ int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
     SetStatusNote("no frames found in " + raw.filename().string());
     return kRawFileNoFrames;
   }
-  SetActivity(Activity::kConverting);
+  SetJobActivity(Activity::kConverting);
   ProgressPercent.store(0);
   // Converted beside the recording's trace, which it replaces when done.
   std::filesystem::path part = RecordTracePath();
@@ -400,7 +402,7 @@ int FileThread::ConvertRawFile(const std::filesystem::path& raw) {
   // The trace shown before goes, and the last recording's note of it.
   EndRecordDiskFullNote();
   const std::filesystem::path trace = TakeRecordTrace();
-  SetActivity(Activity::kDecoding);
+  SetJobActivity(Activity::kDecoding);
   return DecodeRecordTrace(trace);
 }
 
@@ -410,12 +412,12 @@ int FileThread::ImportSignalData(const std::filesystem::path& raw) {
   std::FILE* in = platform::OpenRegular(raw, "rb");
   if (in == nullptr) return kRawFileUnreadable;
   std::fclose(in);
-  SetActivity(Activity::kConverting);
+  SetJobActivity(Activity::kConverting);
   ProgressPercent.store(0);
   if (!RawConverter::ConvertStandalone(raw, RecordTracePath())) return kRawFileUnreadable;
   EndRecordDiskFullNote();
   const std::filesystem::path trace = TakeRecordTrace();
-  SetActivity(Activity::kDecoding);
+  SetJobActivity(Activity::kDecoding);
   const int result = host_->ParseMessages(trace);
   host_->ApplyMode(3);
   ProgressPercent.store(100);
@@ -567,7 +569,7 @@ int FileThread::ConvertRecovered(const std::filesystem::path& raw) {
 }
 
 int FileThread::ExtractUserData(const Job& job) {
-  SetActivity(Activity::kProcessing);
+  SetJobActivity(Activity::kProcessing);
   ProgressPercent.store(0);
   return ExtractUserDataConfig(job.path, job.beginFrame, job.endFrame, {&ProgressPercent, &ProgressDetail, &AbortAll});
 }

@@ -220,7 +220,7 @@ void WriteThread::CreateRecordFile() {
 void WriteThread::CloseRecordWriteFile() {
   std::lock_guard<std::mutex> lock(files_);
   FullReadIdxAtClose.store(FullReadIdx.load());
-  SetActivity(Activity::kConverting);
+  SetJobActivity(Activity::kConverting);
   if (record_ != nullptr) {
     std::fflush(record_);
     if (!converter_.WriteFailed()) {

@@ -505,3 +505,75 @@ TEST_F(CaptureCommands, ARecordingEndedByTheUnitsCloseIsConverted) {
   }
 
 }
+// A live view that the unit's close ends is stopped as STOP stops it: the
+// strip leaves STOP, so a later stop finds nothing running and keeps the
+// live view's list, and the next record start, open or click on REC is
+// served as after a STOP.
+TEST_F(CaptureCommands, ALiveViewEndedByTheUnitsCloseLeavesStop) {
+  ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  ASSERT_NO_FATAL_FAILURE(Compile("endless", EndlessTraffic()));
+  const fs::path saved = Base("saved.ktr");
+  ASSERT_TRUE(WritePingTrace(saved, 4000));
+  enum class Next { kStartRecordFull, kOpenKtr, kRecClick };
+  for (Next next : {Next::kStartRecordFull, Next::kOpenKtr, Next::kRecClick}) {
+    SCOPED_TRACE(next == Next::kStartRecordFull ? "StartRecordFull" : next == Next::kOpenKtr ? "OpenKTR" : "REC");
+    ASSERT_EQ(Command("StartRecordMessages,009"), 0);
+    ASSERT_TRUE(TickUntil([&] { return Board()->LiveView(); }));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntil([&] { return IndexedFrames(Tmp() / "sf.idx") > 0; }));
+    ASSERT_EQ(Command("HWReset,028"), 0);
+    // The unit opens again; the tick that saw the close has stopped the
+    // live view by then.
+    ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView() && Green(); }));
+    EXPECT_EQ(Strip()->model().capture(), views::TopStrip::Capture::kNone);
+    EXPECT_NE(Strip()->info_text(), "STOP");
+    EXPECT_FALSE(Strip()->control(views::kIdLiveIndicator)->IsShownOnScreen());
+    EXPECT_TRUE(Strip()->control(views::kIdRec)->IsEnabled());
+    EXPECT_TRUE(Strip()->control(views::kIdLiveView)->IsEnabled());
+    EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 4);
+    if (const char* dir = std::getenv("QVO_SHOT_DIR"); dir != nullptr && next == Next::kStartRecordFull) {
+      nelvo::gui_test::Redraw(frame_);
+      EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/live_view_closed.png").c_str()));
+    }
+    EXPECT_EQ(Command("TGSTOP,022"), 0);
+    ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
+    // Nothing runs: the stops change nothing.
+    const std::string label = Strip()->info_text().utf8_string();
+    const std::string kept = platform::ReadFile(Tmp() / "sf.idx").value_or("");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+    EXPECT_EQ(Command("StopRecordFull,008"), 0);
+    EXPECT_EQ(Command("GetActionStatus,026"), 0);
+    EXPECT_EQ(Strip()->info_text(), label);
+    EXPECT_TRUE(platform::ReadFile(Tmp() / "sf.idx") == kept);
+    switch (next) {
+      case Next::kStartRecordFull:
+        ASSERT_EQ(Command("StartRecordFull,007"), 0);
+        ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
+        EXPECT_EQ(Command("GetActionStatus,026"), 1);
+        ASSERT_EQ(Command("StopRecordFull,008"), 0);
+        ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
+        EXPECT_TRUE(TitleEndsWith(" - grabdata.ktr")) << frame_->GetTitle();
+        break;
+      case Next::kOpenKtr: {
+        const int finished = Files().Finished();
+        ASSERT_EQ(Command("OpenKTR,014," + saved.string()), 0);
+        ASSERT_TRUE(TickUntilJobDone(finished));
+        EXPECT_EQ(IndexedFrames(Tmp() / "sf.idx"), 4000u);
+        EXPECT_TRUE(TitleEndsWith(" - " + saved.string())) << frame_->GetTitle();
+        break;
+      }
+      case Next::kRecClick:
+        ASSERT_TRUE(Strip()->control(views::kIdRec)->IsShownOnScreen());
+        PressStrip(views::kIdRec);
+        ASSERT_TRUE(TickUntil([&] { return Board()->Recording(); }));
+        EXPECT_TRUE(Strip()->control(views::kIdRecIndicator)->IsShownOnScreen());
+        EXPECT_EQ(Strip()->info_text(), "STOP");
+        PressStrip(views::kIdClear);
+        ASSERT_TRUE(TickUntil([&] { return Strip()->info_text() == "CLEAR" && Files().Pending() == 0; }));
+        EXPECT_FALSE(Board()->Recording());
+        break;
+    }
+  }
+}
+

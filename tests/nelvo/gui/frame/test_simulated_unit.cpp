@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,10 +22,16 @@
 #include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/convert/raw_converter.h"
+#include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/frame/right_panel.h"
+#include "nelvo/backend/views/frame/top_strip.h"
+#include "nelvo/gui/frame/data_config_page.h"
 #include "nelvo/gui/frame/menu_ids.h"
+#include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
@@ -640,6 +647,169 @@ TEST_F(ProgramOnASmallDisk, AnOpenEndsTheFullDiskNote) {
   EXPECT_EQ(LastListedFrame(tmp), 6000u);
   ASSERT_NO_FATAL_FAILURE(ExpectNoNoteAndTheTriggerWhole(bar, "open"));
 }
+
+namespace {
+
+// A file job that runs beside a capture: the Data Cfg page's Apply, or the
+// conversion of the recording before, during which a client's StartRecordFull
+// starts the next one.
+enum class Beside { kApply, kConversion };
+// What the status shows of the capture, and what ends it: a recording's time
+// limit or size limit, a recording waiting for its trigger, a live view.
+enum class Watch { kTimeLimit, kSizeLimit, kTriggerWait, kLiveView };
+
+struct BesideCase {
+  const char* name;
+  Beside job;
+  Watch watch;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+class AJobBesideACapture : public ProgramPlayingEndlessTraffic, public ::testing::WithParamInterface<BesideCase> {
+ protected:
+  void SetUp() override {
+    ProgramPlayingEndlessTraffic::SetUp();
+    nelvo::gui::SetUserPrompts(&prompts_);
+  }
+  void TearDown() override {
+    nelvo::gui::SetUserPrompts(nullptr);
+    nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) { t = nelvo::TriggerConfig{}; });
+    ProgramPlayingEndlessTraffic::TearDown();
+    nelvo::canvas::AnalyzerMode = 0;
+    nelvo::SetCurrentTracePath({});
+  }
+  // Data Cfg > Apply on the page as the user sees it.
+  void PressApply() {
+    MyRightLabels* panel = frame_->right_labels();
+    panel->SetPanelMode(nelvo::views::kPanelDataConfig);
+    wxWindow* apply = panel->data_config_page().control(nelvo::gui::DataConfigPage::kIdApply);
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(nelvo::gui_test::PumpUntil([apply] { return apply->IsShownOnScreen(); }));
+    ASSERT_TRUE(apply->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, nelvo::gui::DataConfigPage::kIdApply);
+    click.SetEventObject(apply);
+    panel->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(prompts_.told.empty()) << prompts_.told.front();
+  }
+  nelvo::gui_test::ScriptedPrompts prompts_;
+};
+
+}  // namespace
+
+// A job of the file thread that ends while a capture runs leaves the status
+// to that capture: a recording goes on showing its size and time and stops
+// at its limits, its trigger wait and a live view keep their texts. The
+// limits are on from the start at values the recording cannot reach before
+// the job's end, and are lowered to what it has reached once the job is done.
+TEST_P(AJobBesideACapture, LeavesTheStatusToTheCapture) {
+  const BesideCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CompileEndlessTraffic());
+  auto& limits = nelvo::settings::Limits();
+  limits.time_limit_on = c.watch == Watch::kTimeLimit;
+  limits.time_limit_seconds = 3600;
+  limits.size_limit_on = c.watch == Watch::kSizeLimit;
+  limits.size_limit_mb = 100000;
+  if (c.watch == Watch::kTriggerWait) {
+    // Writes to device 7, which the traffic never makes.
+    nelvo::Config().Update([](auto&, auto&, nelvo::TriggerConfig& t) {
+      t.Control = 1;
+      t.Filter1 = (1u << 7) | 0x10000u;
+      t.Trigger1Enabled = 1;
+    });
+  }
+  nelvo::BoardThread* thread = frame_->canvas()->backend().board_thread();
+  const bool live = c.watch == Watch::kLiveView;
+  auto running = [&] { return live ? thread->LiveView() : thread->Recording(); };
+  const std::string start = live ? "StartRecordMessages,009" : "StartRecordFull,007";
+  if (c.job == Beside::kApply) {
+    // The trace the Apply extracts from.
+    const fs::path opened = base_.path() / "opened.ktr";
+    ASSERT_TRUE(WritePingTrace(opened, 2000));
+    const int open = Files().Finished();
+    ASSERT_EQ(Command("OpenKTR,014," + opened.string()), 0);
+    ASSERT_TRUE(TickUntilJobDone(open));
+    ASSERT_EQ(Command(start), 0);
+    ASSERT_TRUE(TickUntil(running));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    const int finished = Files().Finished();
+    ASSERT_NO_FATAL_FAILURE(PressApply());
+    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+    ASSERT_EQ(frame_->right_labels()->data_config_page().notice(), "No sample extracted");
+  } else {
+    ASSERT_EQ(Command("StartRecordFull,007"), 0);
+    ASSERT_TRUE(TickUntil(running));
+    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+    ASSERT_TRUE(TickUntil([] { return nelvo::FullReadIdx.load() > (64u << 10); }));
+    // The stop's conversion is held in its decode while the next recording
+    // starts, and let go once that one runs.
+    DecodeHold hold(Files());
+    const int finished = Files().Finished();
+    ASSERT_EQ(Command("StopRecordFull,008"), 0);
+    ASSERT_TRUE(TickUntil([&] { return hold.Held(); }));
+    ASSERT_EQ(Command(start), 0);
+    ASSERT_TRUE(TickUntil(running));
+    hold.Release();
+    ASSERT_TRUE(TickUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
+  }
+  ASSERT_TRUE(running());
+
+  MyStatusBar* bar = frame_->status_bar();
+  bar->OnTick();
+  const std::string field0 = bar->GetStatusText(0).utf8_string();
+  const std::string shown = bar->record_display()->GetLabel().utf8_string();
+  switch (c.watch) {
+    case Watch::kTimeLimit:
+    case Watch::kSizeLimit: {
+      EXPECT_EQ(field0, "RECORDING   ");
+      EXPECT_TRUE(bar->record_display()->IsShownOnScreen());
+      EXPECT_TRUE(std::regex_match(shown, std::regex(" *[0-9]+\\.[0-9] MB"))) << shown;
+      // Its time, one press of the display on.
+      wxCommandEvent press(wxEVT_BUTTON, 3008);
+      press.SetEventObject(bar->record_display());
+      bar->record_display()->GetEventHandler()->ProcessEvent(press);
+      bar->OnTick();
+      const std::string time = bar->record_display()->GetLabel().utf8_string();
+      EXPECT_TRUE(std::regex_match(time, std::regex(" *[0-9]+ s"))) << time;
+      if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+        nelvo::gui_test::Redraw(bar);
+        nelvo::gui_test::Screenshot(bar).SaveFile(
+            wxString::FromUTF8(std::string(shots) + "/status_beside_job_" + c.name + ".png"), wxBITMAP_TYPE_PNG);
+      }
+      // Reached now: the tick stops the recording and it is converted.
+      if (c.watch == Watch::kTimeLimit) limits.time_limit_seconds = 1;
+      else limits.size_limit_mb = 1;
+      ASSERT_TRUE(TickUntil([&] { return !thread->Recording(); }));
+      MyTopLabels* top = frame_->top_labels();
+      ASSERT_TRUE(TickUntil([&] { return top->info_text() == "CLEAR" && Files().Pending() == 0; }));
+      EXPECT_FALSE(top->control(nelvo::views::kIdRecIndicator)->IsShownOnScreen());
+      EXPECT_TRUE(frame_->GetTitle().EndsWith(" - grabdata.ktr")) << frame_->GetTitle();
+      EXPECT_GT(qvo::test::ReadTrace(base_.path() / "tmp" / "grabdata.ktr").frames.size(), 0u);
+      break;
+    }
+    case Watch::kTriggerWait:
+      EXPECT_EQ(field0, "Waiting for Trigger");
+      EXPECT_TRUE(bar->record_display()->IsShownOnScreen());
+      EXPECT_EQ(Command("StopRecordFull,008"), 0);
+      break;
+    case Watch::kLiveView:
+      EXPECT_TRUE(std::regex_match(field0, std::regex("Msg [0-9]{6} - LIVE VIEW"))) << field0;
+      EXPECT_EQ(Command("StopRecordMessages,010"), 0);
+      break;
+  }
+  EXPECT_TRUE(TickUntil([&] { return !running() && Files().Pending() == 0; }));
+  EXPECT_EQ(Command("TGSTOP,022"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, AJobBesideACapture,
+    ::testing::Values(BesideCase{"ApplyTimeLimit", Beside::kApply, Watch::kTimeLimit},
+                      BesideCase{"ApplySizeLimit", Beside::kApply, Watch::kSizeLimit},
+                      BesideCase{"ConversionTimeLimit", Beside::kConversion, Watch::kTimeLimit},
+                      BesideCase{"ConversionSizeLimit", Beside::kConversion, Watch::kSizeLimit},
+                      BesideCase{"ApplyTriggerWait", Beside::kApply, Watch::kTriggerWait},
+                      BesideCase{"ApplyLiveView", Beside::kApply, Watch::kLiveView}),
+    [](const ::testing::TestParamInfo<BesideCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
