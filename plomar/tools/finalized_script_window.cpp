@@ -48,8 +48,9 @@ ScriptView* open_window = nullptr;
 
 // Resizable, with close and minimize only.
 ScriptView::ScriptView()
-    : ui::Window("Finalize Script", kWidth, kHeight,
-                 {.style = wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX, .min = {kWidth, kMinHeight}, .max = {32000, 32000}}),
+    : ui::Window(
+          "Finalize Script", kWidth, kHeight,
+          {.style = wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX, .min = {kWidth, kMinHeight}, .max = {32000, 32000}}),
       rows_(nullptr) {
   // The menu bar first, then the content at its size below it.
   menu_ = std::make_unique<ui::MenuBar>(*this, CopyMenuTree(MenuBar2()));

@@ -83,11 +83,15 @@ struct Hints {
 std::ostream& operator<<(std::ostream& out, const Hints& h) {
   out << std::hex << "motif " << h.flags << "/" << h.functions << "/" << h.decorations << std::dec << ", transient "
       << h.transientFor << ", min ";
-  if (h.hasMin) out << h.min.x << "x" << h.min.y;
-  else out << "none";
+  if (h.hasMin)
+    out << h.min.x << "x" << h.min.y;
+  else
+    out << "none";
   out << ", max ";
-  if (h.hasMax) out << h.max.x << "x" << h.max.y;
-  else out << "none";
+  if (h.hasMax)
+    out << h.max.x << "x" << h.max.y;
+  else
+    out << "none";
   return out;
 }
 
@@ -112,8 +116,8 @@ Hints HintsOf(unsigned long xid) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
-                         &data) == Success &&
+  if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+          Success &&
       data != nullptr && format == 32 && count >= 3) {
     const auto* fields = reinterpret_cast<const unsigned long*>(data);
     h.motif = true;
@@ -253,7 +257,8 @@ ui::Window* AsWindow(W* w) {
 const wxSize kLargest(32000, 32000);
 
 const Row kRows[] = {
-    {"Script Automator", [](WindowHintsTest&, Window1& w) { return Menu(w, "ToolsAutomator"); },
+    {"Script Automator",
+     [](WindowHintsTest&, Window1& w) { return Menu(w, "ToolsAutomator"); },
      [] { return AsWindow(tools::AutomatorWindow::IfOpen()); },
      {.floats = true, .min = {600, 529}, .max = {600, 529}}},
     {"Finalization Steps",
@@ -266,14 +271,22 @@ const Row kRows[] = {
      },
      [] { return AsWindow(tools::Finalize::IfOpen()); },
      {.floats = true, .minimize = false, .min = {522, 435}, .max = {522, 435}}},
-    {"Search in Event list", [](WindowHintsTest&, Window1& w) { return Menu(w, "EditSearch"); },
-     [] { return AsWindow(tools::SearchPanel::IfOpen()); }, {.min = {740, 498}, .max = {740, 498}}},
-    {"Support files", [](WindowHintsTest&, Window1& w) { return Menu(w, "FileSupportFiles"); },
-     [] { return AsWindow(tools::SupportFiles::IfOpen()); }, {.resizable = true, .min = {64, 64}, .max = kLargest}},
-    {"Check for Updates", [](WindowHintsTest&, Window1& w) { return Menu(w, "HelpCheckForUpdate"); },
-     [] { return AsWindow(tools::CheckUpdate::IfOpen()); }, {.resizable = true, .min = {515, 422}, .max = kLargest}},
-    {"About", [](WindowHintsTest&, Window1& w) { return Menu(w, "menuHelpAbout"); },
-     [] { return AsWindow(tools::About::IfOpen()); }, {.min = {253, 362}, .max = {253, 362}}},
+    {"Search in Event list",
+     [](WindowHintsTest&, Window1& w) { return Menu(w, "EditSearch"); },
+     [] { return AsWindow(tools::SearchPanel::IfOpen()); },
+     {.min = {740, 498}, .max = {740, 498}}},
+    {"Support files",
+     [](WindowHintsTest&, Window1& w) { return Menu(w, "FileSupportFiles"); },
+     [] { return AsWindow(tools::SupportFiles::IfOpen()); },
+     {.resizable = true, .min = {64, 64}, .max = kLargest}},
+    {"Check for Updates",
+     [](WindowHintsTest&, Window1& w) { return Menu(w, "HelpCheckForUpdate"); },
+     [] { return AsWindow(tools::CheckUpdate::IfOpen()); },
+     {.resizable = true, .min = {515, 422}, .max = kLargest}},
+    {"About",
+     [](WindowHintsTest&, Window1& w) { return Menu(w, "menuHelpAbout"); },
+     [] { return AsWindow(tools::About::IfOpen()); },
+     {.min = {253, 362}, .max = {253, 362}}},
     {"Finalize Script",
      [](WindowHintsTest& t, Window1& w) {
        WindowHintsTest::FrameWithAWrite();
@@ -294,7 +307,8 @@ const Row kRows[] = {
      },
      [] { return AsWindow(tools::EditBlockList::IfOpen()); },
      {.minimize = false, .resizable = true, .min = {64, 64}, .max = kLargest}},
-    {"Device Library Editor", [](WindowHintsTest&, Window1& w) { return Menu(w, "ToolsDeviceLibraryEditor"); },
+    {"Device Library Editor",
+     [](WindowHintsTest&, Window1& w) { return Menu(w, "ToolsDeviceLibraryEditor"); },
      [] { return AsWindow(devices::DeviceEditor::IfOpen()); },
      {.minimize = false, .min = {741, 645}, .max = {741, 645}}},
     {"Import VCD Trace",
@@ -337,13 +351,18 @@ TEST_P(WindowHintsTest, TitleBarSizeAndParentAreThoseOfTheWindowsSettings) {
       EXPECT_TRUE(PumpUntil([&] {
         const Hints now = HintsOf(XidOf(win->Frame()));
         return win->Frame()->GetClientSize() == want && now.FixedSize() && now.min == want;
-      })) << HintsOf(XidOf(win->Frame())) << ", content " << win->ContentHeight();
+      })) << HintsOf(XidOf(win->Frame()))
+          << ", content " << win->ContentHeight();
+      if (height == 58)
+        EXPECT_TRUE(
+            tools::test::SaveWindowShot(win->Frame(), ui::test::ShotPath("plomar_window_hints_search_folded.png")));
     }
   }
   if (std::string(row.name) == "Finalization Steps") {
     // Let go, the run ends with the finalized script.
     gate_.reset();
-    EXPECT_TRUE(PumpUntil([] { return generation::ScriptView::IfOpen() != nullptr && !generation::GenerationActive(); }));
+    EXPECT_TRUE(
+        PumpUntil([] { return generation::ScriptView::IfOpen() != nullptr && !generation::GenerationActive(); }));
   }
 }
 
