@@ -37,13 +37,15 @@ std::function<bool()> OnFocusedText(void (*op)(wxTextCtrl&)) {
 DeviceEditor& DeviceEditor::Instance() { return ui::SingleInstance<DeviceEditor>::Get(); }
 DeviceEditor* DeviceEditor::IfOpen() { return ui::SingleInstance<DeviceEditor>::Peek(); }
 
-DeviceEditor::DeviceEditor() : ui::Window("Device Library Editor", kWidth, kHeight) {
-  // An ordinary document window of fixed size with a close button only.
-  Frame()->SetWindowStyleFlag(wxDEFAULT_FRAME_STYLE & ~(wxMINIMIZE_BOX | wxMAXIMIZE_BOX));
+// An ordinary document window with a close button only; its frame is
+// resizable but its limits keep it at one size.
+DeviceEditor::DeviceEditor()
+    : ui::Window("Device Library Editor", kWidth, kHeight,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~(wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
+                  .min = {kWidth, kHeight},
+                  .max = {kWidth, kHeight}}) {
   BeginBuild();
   menu_ = std::make_unique<ui::MenuBar>(*this, BuildDeviceEditorMenuBar());
-  SetMinimumSize(kWidth, kHeight);
-  SetMaximumSize(kWidth, kHeight);
   CreateControls();
   logic_ = std::make_unique<DeviceEditorLogic>(
       DeviceEditorLists{ListboxDevice().Rows(), ListboxPort().Rows(), ListboxPortReg().Rows(), ListboxRange().Rows(),

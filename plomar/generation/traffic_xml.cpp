@@ -438,6 +438,12 @@ void Writer::Settings() {
 
   const int64_t setup = set_.iPDMSetup;
   const std::vector<Content>& contents = *s_.contents;
+  // Every script the program makes begins with its two port contents; a
+  // stored one may hold fewer, and the port words need both.
+  if (contents.size() < 2) {
+    throw Stop{stage_, contents.empty() ? "The script has no PDM input port and no PDM output port content"
+                                        : "The script has no PDM output port content"};
+  }
   bool inValid = false;
   bool outValid = false;
   const auto in = PortWords(contents.at(0), true, inValid);

@@ -28,13 +28,14 @@ plomar::Content* BoundContent(int64_t stream) {
 
 }  // namespace
 
-FeedSelector::FeedSelector() : ui::Window("Channel Feed Selector", 568, 507) {
+FeedSelector::FeedSelector()
+    : ui::Window("Channel Feed Selector", 568, 507,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX),
+                  .min = {568, 507},
+                  .max = {568, 507}}) {
   BeginBuild();
   CreateControls();
   EndBuild();
-  SetMinimumSize(568, 507);
-  SetMaximumSize(568, 507);
-  if (Frame()) Frame()->SetWindowStyleFlag(Frame()->GetWindowStyleFlag() & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX));
 }
 
 void FeedSelector::CreateControls() {

@@ -67,6 +67,7 @@ void FinalizeHost::Bind() {
   w_.cmd_timer_->SetPeriod(50);
   w_.cmd_timer_->Action = [this] { CommandTick(); };
   BindScriptView(w_);
+  tools::Finalize::FloatOn(w_.Frame());
 }
 
 bool FinalizeHost::Press(FinalizeTarget target) {

@@ -69,7 +69,7 @@ const std::set<std::string>& Window1::PendingMenuItems() {
   return items;
 }
 
-Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
+Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726, {.min = {964, 726}, .max = {32000, 32000}}) {
   BeginBuild();
   CreateMenuBar();
   CreateControls();
@@ -88,8 +88,6 @@ Window1::Window1() : ui::Window("Qvo ZiravOvor Plomar", 964, 726) {
   BindControlHandlers();
   ApplyFocusOrder();
   EndBuild();
-  SetMinimumSize(964, 726);
-  SetMaximumSize(32000, 32000);
   on_open = [this] { Open(); };
   on_cancel_close = [this] { return !workspace::CloseMainWindow(*this); };
   on_resized = [this] {

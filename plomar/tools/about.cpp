@@ -33,11 +33,12 @@ std::shared_ptr<ui::Picture> LogoVeryLowRes() {
 About& About::Instance() { return ui::SingleInstance<About>::Get(); }
 About* About::IfOpen() { return ui::SingleInstance<About>::Peek(); }
 
-About::About() : ui::Window("About", 253, 362) {
-  // Fixed size: no resizing and no maximise button.
-  Frame()->SetWindowStyleFlag(wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX));
-  SetMinimumSize(253, 362);
-  SetMaximumSize(253, 362);
+// Fixed size: no resizing and no maximise button.
+About::About()
+    : ui::Window("About", 253, 362,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX),
+                  .min = {253, 362},
+                  .max = {253, 362}}) {
   BeginBuild();
   auto& caption1 = Add<ui::Label>("StaticText1", 10, 250, 95, 20, "Product:");
   auto& caption2 = Add<ui::Label>("StaticText2", 10, 274, 95, 20, "Version: ");

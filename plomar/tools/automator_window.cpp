@@ -37,10 +37,11 @@ bool AutomatorWindow::RunInProgress() { return IfOpen() != nullptr && IfOpen()->
 
 // In front of the main window, with close and minimize only.
 AutomatorWindow::AutomatorWindow()
-    : ui::Window("Script Automator", 600, 529, g_main.frame.get(),
-                 (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) | wxFRAME_FLOAT_ON_PARENT) {
-  SetMinimumSize(600, 529);
-  SetMaximumSize(600, 529);
+    : ui::Window("Script Automator", 600, 529,
+                 {.style = (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)) | wxFRAME_FLOAT_ON_PARENT,
+                  .parent = g_main.frame.get(),
+                  .min = {600, 529},
+                  .max = {600, 529}}) {
   CreateControls();
   on_open = [this] { Event_Open(); };
   // Nothing is written to a closed window: the run ends after its file.

@@ -28,10 +28,10 @@ const workspace::TransferOptions& CheckUpdate::TransferOptions() { return Option
 CheckUpdate& CheckUpdate::Instance() { return ui::SingleInstance<CheckUpdate>::Get(); }
 CheckUpdate* CheckUpdate::IfOpen() { return ui::SingleInstance<CheckUpdate>::Peek(); }
 
-CheckUpdate::CheckUpdate() : ui::Window("Check for Updates", 515, 422) {
-  SetMinimumSize(515, 422);
-  SetMaximumSize(32000, 32000);
-  Frame()->SetWindowStyleFlag(Frame()->GetWindowStyleFlag() & ~wxMAXIMIZE_BOX);
+// Resizable, with close and minimise only.
+CheckUpdate::CheckUpdate()
+    : ui::Window("Check for Updates", 515, 422,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX, .min = {515, 422}, .max = {32000, 32000}}) {
   BeginBuild();
   Add<ui::Label>("Label1", 14, 14, 180, 20, "Current installed version:");
   current_ = &Add<ui::Label>("L_CurrentVersion", 200, 14, 150, 20, "-");

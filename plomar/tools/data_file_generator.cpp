@@ -76,9 +76,7 @@ void WrappingCheckBox::Arrange() {
   text_->Wrap(std::max(all.x - left, 1));
 }
 
-DataFileGenerator::DataFileGenerator() : ui::Window(kTitle, 600, 411) {
-  SetMinimumSize(64, 64);
-  SetMaximumSize(32000, 32000);
+DataFileGenerator::DataFileGenerator() : ui::Window(kTitle, 600, 411, {.min = {64, 64}, .max = {32000, 32000}}) {
   BeginBuild();
   CreateControls();
   EndBuild();

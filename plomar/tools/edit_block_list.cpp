@@ -29,12 +29,15 @@ class TextDrop : public wxFileDropTarget {
 
 }  // namespace
 
-EditBlockList::EditBlockList() : ui::Window("Block Definition List", kWidth, kHeight) {
+// Resizable, with a close box only.
+EditBlockList::EditBlockList()
+    : ui::Window("Block Definition List", kWidth, kHeight,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~(wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
+                  .min = {64, 64},
+                  .max = {32000, 32000}}) {
   BeginBuild();
   text_ = &Add<ui::TextArea>("TextAreaList", 0, 0, kWidth, kHeight);
   EndBuild();
-  SetMinimumSize(64, 64);
-  SetMaximumSize(32000, 32000);
   text_->Widget()->SetDropTarget(new TextDrop(*this));
   // Every close stores the text; it is never refused.
   on_cancel_close = [this] {

@@ -2,11 +2,16 @@
 
 #include <vector>
 
+#include <wx/weakref.h>
+
 #include "plomar/model/module1.h"
 
 namespace plomar::tools {
 
 namespace {
+
+wxWeakRef<wxWindow> g_main_frame;
+wxWindow* MainFrame() { return g_main_frame.get(); }
 
 std::shared_ptr<ui::Picture> StepPicture(bool ok) {
   auto picture = std::make_shared<ui::Picture>(32, 32);
@@ -49,7 +54,15 @@ std::shared_ptr<ui::Picture> NotOkPicture() {
   return ResourcePicture(picture, "NotOK.png", false);
 }
 
-Finalize::Finalize() : ui::Window("Finalization Steps", kWidth, kHeight) {
+// A close box only, at its fixed size, held in front of the main window; it
+// stays modeless, as the commands that open it do not wait for it.
+Finalize::Finalize()
+    : ui::Window("Finalization Steps", kWidth, kHeight,
+                 {.style = (wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX)) |
+                           wxFRAME_FLOAT_ON_PARENT,
+                  .parent = MainFrame(),
+                  .min = {kWidth, kHeight},
+                  .max = {kWidth, kHeight}}) {
   BeginBuild();
   const char* steps[] = {"Generation of full event list", "Generation of XML script", "Generation of BRA transactions"};
   const char* names[] = {"C_EventList", "C_XMLScript", "C_BRATransactions"};
@@ -65,10 +78,9 @@ Finalize::Finalize() : ui::Window("Finalization Steps", kWidth, kHeight) {
   bar_->SetMaximum(static_cast<int>(progress_.bar_maximum));
   bar_->SetValue(static_cast<int>(progress_.bar_value));
   EndBuild();
-  // Fixed size, like the form: the anchors never move anything.
-  SetMinimumSize(kWidth, kHeight);
-  SetMaximumSize(kWidth, kHeight);
 }
+
+void Finalize::FloatOn(wxWindow* main) { g_main_frame = main; }
 
 Finalize& Finalize::Instance() {
   // A new window is shown at once: a run's progress and a failed step's log

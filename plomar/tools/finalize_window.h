@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/window.h>
+
 #include "plomar/generation/finalize_progress.h"
 #include "plomar/script/script_store_view.h"
 #include "plomar/ui/controls.h"
@@ -30,6 +32,9 @@ class Finalize : public ui::Window {
   static constexpr int kHeight = 435;
 
   Finalize();
+  // The main frame, which every new window is held in front of (a window
+  // made without one, or after it has gone, stands alone).
+  static void FloatOn(wxWindow* main);
   // The open window, or a new one in its first state (shown).
   static Finalize& Instance();
   static Finalize* IfOpen();

@@ -46,13 +46,15 @@ namespace {
 ScriptView* open_window = nullptr;
 }  // namespace
 
-ScriptView::ScriptView() : ui::Window("Finalize Script", kWidth, kHeight), rows_(nullptr) {
-  // The menu bar first, then the window's own settings.
+// Resizable, with close and minimize only.
+ScriptView::ScriptView()
+    : ui::Window(
+          "Finalize Script", kWidth, kHeight,
+          {.style = wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX, .min = {kWidth, kMinHeight}, .max = {32000, 32000}}),
+      rows_(nullptr) {
+  // The menu bar first, then the content at its size below it.
   menu_ = std::make_unique<ui::MenuBar>(*this, CopyMenuTree(MenuBar2()));
   SetContentSize(kWidth, kHeight);
-  SetMinimumSize(kWidth, kMinHeight);
-  SetMaximumSize(32000, 32000);
-  if (wxFrame* f = Frame()) f->SetWindowStyleFlag(f->GetWindowStyleFlag() & ~wxMAXIMIZE_BOX);
   BeginBuild();
   CreateControls();
   EndBuild();

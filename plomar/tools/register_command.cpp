@@ -37,13 +37,15 @@ wxString Shown(std::string_view text) {
 
 }  // namespace
 
-RegisterCommand::RegisterCommand() : ui::Window("Register Configuration List", kWidth, kHeight) {
+// Fixed width, free height; close and minimize only.
+RegisterCommand::RegisterCommand()
+    : ui::Window("Register Configuration List", kWidth, kHeight,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX,
+                  .min = {kWidth, kMinHeight},
+                  .max = {kWidth, kMaxHeight}}) {
   BeginBuild();
   CreateControls();
   EndBuild();
-  SetMinimumSize(kWidth, kMinHeight);
-  SetMaximumSize(kWidth, kMaxHeight);
-  if (Frame()) Frame()->SetWindowStyleFlag(Frame()->GetWindowStyleFlag() & ~wxMAXIMIZE_BOX);
   on_open = [this] { Event_Open(); };
 }
 

@@ -21,11 +21,13 @@ void SearchPanel::SetEventList(ui::ListBox* events) { g_events = events; }
 SearchPanel& SearchPanel::Instance() { return ui::SingleInstance<SearchPanel>::Get(); }
 SearchPanel* SearchPanel::IfOpen() { return ui::SingleInstance<SearchPanel>::Peek(); }
 
-SearchPanel::SearchPanel() : ui::Window("Search in Event list", kWidth, kOpenHeight) {
-  // Fixed width; the height changes only through the toggle.
-  Frame()->SetWindowStyleFlag(wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX));
-  SetMinimumSize(kWidth, kFoldedHeight);
-  SetMaximumSize(kWidth, kOpenHeight);
+// Close and minimise; the user cannot resize it: the height changes only
+// through the toggle.
+SearchPanel::SearchPanel()
+    : ui::Window("Search in Event list", kWidth, kOpenHeight,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX),
+                  .min = {kWidth, kFoldedHeight},
+                  .max = {kWidth, kOpenHeight}}) {
   BeginBuild();
   field_ = &Add<ui::TextField>("T_Search", 51, 14, 595, 24);
   search_ = &Add<ui::BevelButton>("B_Search", 648, 14, 24, 24);

@@ -60,10 +60,9 @@ ShowScriptCriterions& ShowScriptCriterions::Instance() {
 
 ShowScriptCriterions* ShowScriptCriterions::IfOpen() { return ui::SingleInstance<ShowScriptCriterions>::Peek(); }
 
-ShowScriptCriterions::ShowScriptCriterions() : ui::Window("Show Test Criterions", kWidth, kHeight) {
-  // Only the height changes.
-  SetMinimumSize(kWidth, 400);
-  SetMaximumSize(kWidth, 32000);
+// Only the height changes.
+ShowScriptCriterions::ShowScriptCriterions()
+    : ui::Window("Show Test Criterions", kWidth, kHeight, {.min = {kWidth, 400}, .max = {kWidth, 32000}}) {
   BeginBuild();
   CreateControls();
   EndBuild();

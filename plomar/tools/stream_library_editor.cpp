@@ -45,9 +45,7 @@ void FrameView::CloseIfOpen() {
   if (FrameView* w = IfOpen()) w->Close();
 }
 
-FrameView::FrameView() : ui::Window(kWindowTitle, kWidth, kHeight) {
-  SetMinimumSize(kWidth, kHeight);
-  SetMaximumSize(32000, 32000);
+FrameView::FrameView() : ui::Window(kWindowTitle, kWidth, kHeight, {.min = {kWidth, kHeight}, .max = {32000, 32000}}) {
   editor_ = std::make_unique<streameditor::StreamEditor>(Module1::Streams, host);
   BeginBuild();
   CreateControls();

@@ -23,9 +23,10 @@ void SupportFiles::Bind(workspace::MainProperties* props, std::function<void()> 
 SupportFiles& SupportFiles::Instance() { return ui::SingleInstance<SupportFiles>::Get(); }
 SupportFiles* SupportFiles::IfOpen() { return ui::SingleInstance<SupportFiles>::Peek(); }
 
-SupportFiles::SupportFiles() : ui::Window("Support files", 800, 202) {
-  SetMinimumSize(64, 64);
-  SetMaximumSize(32000, 32000);
+// Resizable, with close and minimise only.
+SupportFiles::SupportFiles()
+    : ui::Window("Support files", 800, 202,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX, .min = {64, 64}, .max = {32000, 32000}}) {
   using P = workspace::MainProperties;
   const struct {
     const char* label;

@@ -69,6 +69,7 @@ void MenuBar::Rebuild() {
     wxMenuBar* old = f->GetMenuBar();
     f->SetMenuBar(bar);
     delete old;
+    window_.ApplySizeLimits();
   }
   bar_ = bar;
   Refresh();

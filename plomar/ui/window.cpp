@@ -119,12 +119,16 @@ void RunPendingDeletes() {
   }
 }
 
-Window::Window(const std::string& title, int width, int height, wxWindow* parent, long style)
-    : design_w_(width), design_h_(height) {
-  frame_ = new wxFrame(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize, style);
+Window::Window(const std::string& title, int width, int height, const FrameSettings& settings)
+    : design_w_(width), design_h_(height), min_(settings.min), max_(settings.max) {
+  long style = settings.style;
+  // A window manager grants no maximize to a fixed size: the hints say so too.
+  if (min_ != wxDefaultSize && min_ == max_) style &= ~wxMAXIMIZE_BOX;
+  frame_ = new wxFrame(settings.parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize, style);
   content_ = new wxPanel(frame_, wxID_ANY);
   frame_->SetClientSize(width, height);
   content_->SetSize(0, 0, width, height);
+  ApplySizeLimits();
   content_->Bind(wxEVT_SIZE, [this, alive = std::weak_ptr<bool>(alive_)](wxSizeEvent& e) {
     e.Skip();
     if (alive.lock()) OnSize();
@@ -246,10 +250,21 @@ void Window::SetTitle(const std::string& title) {
 }
 
 void Window::SetMinimumSize(int w, int h) {
-  if (frame_) frame_->SetMinClientSize(wxSize(w, h));
+  min_ = wxSize(w, h);
+  ApplySizeLimits();
 }
 void Window::SetMaximumSize(int w, int h) {
-  if (frame_) frame_->SetMaxClientSize(wxSize(w, h));
+  max_ = wxSize(w, h);
+  ApplySizeLimits();
+}
+void Window::ApplySizeLimits() {
+  if (!frame_) return;
+  // The frame keeps its limits as outer sizes: they follow the border that
+  // a menu bar adds around the content. Both are set at once, as the toolkit
+  // refuses a minimum above the maximum it holds.
+  const wxSize min = min_ != wxDefaultSize ? frame_->ClientToWindowSize(min_) : wxDefaultSize;
+  const wxSize max = max_ != wxDefaultSize ? frame_->ClientToWindowSize(max_) : wxDefaultSize;
+  frame_->SetSizeHints(min, max);
 }
 
 void Window::SetContentSize(int w, int h) {

@@ -70,12 +70,26 @@ class Control {
   unsigned locks_ = kLockLeft | kLockTop;
 };
 
+// What the window manager is told of a frame: its title-bar boxes and
+// whether the user can resize it (a wx frame style), the window it is held
+// in front of, and the limits of its content size. GTK sends the hints from
+// the style the frame is made with; a style changed afterwards never reaches
+// them, so all of it is given here.
+struct FrameSettings {
+  long style = wxDEFAULT_FRAME_STYLE;
+  // Only for a window that floats on another (with wxFRAME_FLOAT_ON_PARENT).
+  wxWindow* parent = nullptr;
+  // Smallest and largest content size; wxDefaultSize leaves them free.
+  wxSize min = wxDefaultSize;
+  wxSize max = wxDefaultSize;
+};
+
 class Window {
  public:
-  // Builds the frame hidden, with its content at the given design size; a
-  // parent and a style of its own only for a window that floats on another.
-  Window(const std::string& title, int width, int height, wxWindow* parent = nullptr,
-         long style = wxDEFAULT_FRAME_STYLE);
+  // Builds the frame hidden, with its content at the given design size and
+  // the frame settings it keeps. A window of one fixed size (minimum equal
+  // to maximum) carries no maximize box.
+  Window(const std::string& title, int width, int height, const FrameSettings& settings = {});
   virtual ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -122,8 +136,12 @@ class Window {
   bool SetIconFile(const std::string& path);
   std::string Title() const;
   void SetTitle(const std::string& title);
+  // Size limits of the content; a window whose height follows its content
+  // changes them while open. They are applied again when a menu bar changes
+  // the frame's border around the content.
   void SetMinimumSize(int w, int h);
   void SetMaximumSize(int w, int h);
+  void ApplySizeLimits();
   // Size of the content area.
   void SetContentSize(int w, int h);
   int ContentWidth() const;
@@ -148,6 +166,7 @@ class Window {
   wxFrame* frame_ = nullptr;
   wxPanel* content_ = nullptr;
   int design_w_, design_h_;
+  wxSize min_ = wxDefaultSize, max_ = wxDefaultSize;
   int building_ = 0;
   bool opened_ = false;
   bool closing_ = false;

@@ -43,7 +43,8 @@ constexpr std::array<uint32_t, 8> kChannelColors = {0x80FF80, 0xFFFF80, 0xFFCCFF
 
 }  // namespace
 
-DataStreamView::DataStreamView() : ui::Window("Data Stream View", 824, 720) {
+DataStreamView::DataStreamView()
+    : ui::Window("Data Stream View", 824, 720, {.min = {824, 720}, .max = {32000, 32000}}) {
   Layout();
   BeginBuild();
   CreateControls0();
@@ -72,8 +73,8 @@ DataStreamView::~DataStreamView() {
 }
 
 void DataStreamView::Layout() {
-  SetMinimumSize(824, 720);
-  SetMaximumSize(32000, 32000);
+  // The limits the window was made with, measured below its menu bar.
+  ApplySizeLimits();
 }
 
 void DataStreamView::CreateControls0() {

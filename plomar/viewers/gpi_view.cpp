@@ -47,9 +47,7 @@ void Replay(ui::Graphics& g, const std::vector<gpi::Shape>& shapes) {
 
 }  // namespace
 
-GpiView::GpiView() : ui::Window("GPI Logic Analyzer", 668, 512) {
-  SetMinimumSize(668, 480);
-  SetMaximumSize(32000, 32000);
+GpiView::GpiView() : ui::Window("GPI Logic Analyzer", 668, 512, {.min = {668, 480}, .max = {32000, 32000}}) {
   BeginBuild();
   CreateControls();
   EndBuild();

@@ -42,7 +42,8 @@ Separator::Separator(ui::Window& owner, std::string name) : ui::Canvas(owner, st
 
 // ---- The window ----
 
-KtrParser::KtrParser() : ui::Window("ZiravOvor Bit Stream Parser", 1034, 803) {
+KtrParser::KtrParser()
+    : ui::Window("ZiravOvor Bit Stream Parser", 1034, 803, {.min = {900, 640}, .max = {32000, 32000}}) {
   Layout();
   BeginBuild();
   CreateControls();
@@ -85,8 +86,8 @@ KtrParser::~KtrParser() {
 }
 
 void KtrParser::Layout() {
-  SetMinimumSize(900, 640);
-  SetMaximumSize(32000, 32000);
+  // The limits the window was made with, measured below its menu bar.
+  ApplySizeLimits();
 }
 
 void KtrParser::CreateControls() {

@@ -5,8 +5,7 @@
 
 namespace plomar::viewers {
 
-ParserOptions::ParserOptions() : ui::Window("Analyzer Options", 600, 124) {
-  SetMinimumSize(64, 64);
+ParserOptions::ParserOptions() : ui::Window("Analyzer Options", 600, 124, {.min = {64, 64}}) {
   BeginBuild();
   parity_ = &Add<ui::CheckBox>(
       "CB_ParityCheck", 27, 20, 553, 20,

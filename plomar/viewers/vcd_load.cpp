@@ -19,9 +19,12 @@ constexpr const char* kLabelNames[9] = {"Label1", "Label2", "Label6",  "Label7",
 KtrParser* ParserForLoad() { return ui::SingleInstance<KtrParser>::Peek(); }
 }  // namespace
 
-VCDLoad::VCDLoad() : ui::Window("Import VCD Trace", 493, 456) {
-  SetMinimumSize(493, 456);
-  SetMaximumSize(493, 456);
+// Fixed size, with a close box only.
+VCDLoad::VCDLoad()
+    : ui::Window("Import VCD Trace", 493, 456,
+                 {.style = wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
+                  .min = {493, 456},
+                  .max = {493, 456}}) {
   BeginBuild();
   for (size_t i = 0; i < 9; ++i) {
     pops_[i] = &Add<ui::PopupMenu>(kPopNames[i], 154, kPopTops[i], 319, 24);

@@ -65,7 +65,7 @@ std::shared_ptr<ui::Picture> Visible(const std::shared_ptr<ui::Picture>& full, i
 
 }  // namespace
 
-VCDView::VCDView() : ui::Window("VCD Trace Viewer", 800, 600) {
+VCDView::VCDView() : ui::Window("VCD Trace Viewer", 800, 600, {.min = {800, 64}, .max = {32000, 32000}}) {
   BeginBuild();
   scroll_ = &Add<ui::Canvas>("CanvasScroll", 0, 0, 800, kStripHeight);
   scroll_->SetLocks(ui::kLockLeft | ui::kLockTop | ui::kLockRight);
@@ -77,8 +77,6 @@ VCDView::VCDView() : ui::Window("VCD Trace Viewer", 800, 600) {
   rows_->SetLocks(ui::kLockTop | ui::kLockRight | ui::kLockBottom);
   rows_->SetVisible(false);
   EndBuild();
-  SetMinimumSize(800, 64);
-  SetMaximumSize(32000, 32000);
 
   // Waveform area: zoom, pan, cursors.
   traces_->MouseWheel = [this](int x, int, int, int dy) {

@@ -255,6 +255,31 @@ TEST_F(FinalizeButtons, FinalizeKeepsAReadOnlyBraFile) {
   ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
 }
 
+// FINALIZE of a stored script that holds its set-up and no event, and not
+// even the contents of its two ports: the run reads nothing past the end of
+// a list and stops at the XML step, saying in its own words what is missing.
+TEST_F(FinalizeButtons, AScriptWithoutItsPortContentsStopsNamingThem) {
+  const fs::path blank = base_.path() / "blank.lst";
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/blank.lst", blank);
+  Window1& w = Start({"/opt/Plomar", blank.string()});
+  fs::create_directories(platform::Folder("tmp"));
+  ASSERT_TRUE(Messages::EventList.empty());
+  ASSERT_TRUE(Messages::ChannelContent.empty());
+  Press(w, "B_Finalize");
+  ASSERT_TRUE(PumpUntil([] { return !generation::GenerationActive() && Log().find("Error") != std::string::npos; }))
+      << Log();
+  EXPECT_EQ(Log(), "  Error --> The script has no PDM input port and no PDM output port content\n");
+  ASSERT_NE(Finalize::IfOpen(), nullptr);
+  EXPECT_TRUE(Finalize::IfOpen()->Progress().eventListMark);
+  EXPECT_FALSE(Finalize::IfOpen()->Progress().xmlMark);
+  EXPECT_EQ(generation::ScriptView::IfOpen(), nullptr);
+  // Nothing of the script was changed by the run.
+  EXPECT_TRUE(Messages::ChannelContent.empty());
+  EXPECT_EQ(w.Props().flgScriptWasEdited, 0);
+  Finalize::IfOpen()->Close();
+  ASSERT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
+}
+
 // FINALIZE's end closes the steps window, then opens the finalized script's
 // window. On a busy machine the close is done before the open comes; the
 // steps window must stay closed all the same (the open is held here until it
