@@ -7,6 +7,7 @@
 #include <functional>
 #include <tuple>
 
+#include "nelvo/backend/compiler/stream_generators.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/compiler_board_host.h"
@@ -43,10 +44,11 @@ double SlotNs() {
 class CaptureShapes : public CaptureTest {
  protected:
   // Compiles the traffic as the analyzer's LoadXML does: its clock and
-  // auto restart settings go to the unit.
+  // auto restart settings go to the unit, its streams are generated.
   nelvo::GeneratorProgram LoadXml(const std::string& body, const std::string& init) {
     nelvo::BoardCompilerHost host(*board_);
-    return Compile(body, init, &host);
+    nelvo::StreamGenerators streams;
+    return Compile(body, init, &host, &streams);
   }
   void StartPlay(const nelvo::GeneratorProgram& program) {
     board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
@@ -193,7 +195,7 @@ TEST_F(CaptureShapes, FrameAfterAClockPauseCarriesTheTimeTheClockRanAgain) {
 // column 1 and a PDM stream in column 2 on two devices, register traffic, a
 // frame shape change to 48 x 8 and a clock stop that holds until Restart CLK.
 std::string StreamTraffic() {
-  const std::string starts = "<DataStream Id=\"P1\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
+  const std::string starts = "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
                              "<DataStream Id=\"D2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
   std::string body = ShapedFrame(4, "1", kPing);
   for (const auto& [device, address, data] :
@@ -212,7 +214,7 @@ std::string StreamTraffic() {
 
 const std::string kStreamInit =
     "<Clock freq=\"9600000\" AutoRestart=\"0\" />\r\n"
-    "<DataStream Id=\"P1\">\r\n  <Structure Channels=\"1\" Interval=\"192\" Hstart=\"1\" Hstop=\"1\" Offset=\"0\" "
+    "<DataStream Id=\"A0\">\r\n  <Structure Channels=\"1\" Interval=\"192\" Hstart=\"1\" Hstop=\"1\" Offset=\"0\" "
     "Length=\"16\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
     "  <Content ChID=\"0\" Wave=\"sine\" freq=\"1000\" amplitude=\"-6\" />\r\n</DataStream>\r\n"
     "<DataStream Id=\"D2\">\r\n  <Structure Channels=\"1\" Interval=\"8\" Hstart=\"2\" Hstop=\"2\" Offset=\"0\" "

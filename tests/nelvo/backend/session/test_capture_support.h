@@ -232,14 +232,14 @@ class CaptureTest : public BoardSimTest {
 
   // Compiles traffic XML with the given body into a program; with a host
   // (the board's, as the analyzer's LoadXML has it) the clock settings reach
-  // the unit.
+  // the unit, with an extension (LoadXML's stream generators) streams play.
   nelvo::GeneratorProgram Compile(const std::string& body, const std::string& init = "",
-                                  nelvo::CompilerHost* host = nullptr) {
+                                  nelvo::CompilerHost* host = nullptr, nelvo::CompilerExtension* extension = nullptr) {
     const std::filesystem::path xml = Tmp() / "traffic.xml";
     std::string doc = "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" +
                       body + "</Generate>\r\n";
     EXPECT_TRUE(platform::AtomicWrite(xml, doc));
-    nelvo::ImportXml compiler(host);
+    nelvo::ImportXml compiler(host, extension);
     compiler.SetXmlPath(xml.string());
     int out = 0;
     compiler.Compile(out);
