@@ -261,5 +261,244 @@ TEST_F(CaptureShapes, FramesOfEveryShapeAreRecordedAsTheScriptHasThem) {
   for (size_t i = 0; i < lastFrame; ++i) EXPECT_NE(trace.heads[i].kind, nelvo::kKindUnframed) << i;
 }
 
+
+// ---- every frame whatever stands beside it ----
+
+// A write of SCP_Ctrl with the clock stop bit: the frame after it is the
+// last before the clock stands.
+bool ClockStopWrite(const BusFrame& f) {
+  const std::string cw = ControlWordOf(f);
+  const auto b = [&](int i) { return static_cast<uint8_t>(cw[static_cast<size_t>(i)]); };
+  const uint32_t data = ((uint32_t{b(4)} << 1) | (b(5) >> 7)) & 0xFF;
+  return ((b(0) >> 4) & 7) == 3 && ((b(1) << 8) | b(2)) == 0x0044 && (b(5) & 2) == 0 && (data & 2) != 0;
+}
+
+// A frame the unit is to record, the nibble of the image (behind its
+// preamble) its first slot plays at, and whether the clock stood before it.
+struct Planned {
+  BusFrame frame;
+  uint64_t nibble = 0;
+  bool afterHold = false;
+};
+
+// The frames of the compiled image as the bus carries them: the emitted
+// ones and, where a clock-stop write is followed by a stopping frame, that
+// frame of zeros, on which the clock stops.
+std::vector<Planned> PlanOf(const std::filesystem::path& tmp, const std::vector<BusFrame>& emitted, uint32_t gear) {
+  const std::vector<ScriptRec> recs = ReadScriptRecords(tmp);
+  std::vector<Planned> out;
+  size_t next = 0;
+  uint64_t nibble = 0;
+  bool stopNext = false, holdNext = false;
+  uint32_t rows = 48, cols = 2;
+  auto add = [&](const BusFrame& f) {
+    out.push_back({f, nibble, holdNext});
+    holdNext = stopNext;
+    stopNext = !holdNext && ClockStopWrite(f);
+  };
+  auto walk = [&](size_t from, size_t to, auto& self) -> void {
+    for (size_t i = from; i < to; ++i) {
+      const ScriptRec& r = recs[i];
+      if (r.kind == nelvo::kScriptFrame) {
+        for (uint32_t k = 0; k < r.repeat && next < emitted.size(); ++k) {
+          add(emitted[next++]);
+          rows = r.rows;
+          cols = r.cols;
+          nibble += uint64_t{r.rows} * r.cols * gear;
+        }
+      } else if (r.kind == nelvo::kScriptBusReset) {
+        nibble += 2 * uint64_t{nelvo::kDefaultNbc};
+      } else if (r.kind == nelvo::kScriptClockPause) {
+        if (r.stopping == 1) {
+          if (stopNext) add(BusFrame{rows, cols, std::string(size_t{rows} * cols, '0')});
+          nibble += uint64_t{rows} * cols;
+        }
+        nibble += uint64_t{r.loops} * rows * cols;
+      } else if (r.kind == nelvo::kScriptLoopStart) {
+        size_t end = i + 1;
+        while (end < to && recs[end].kind != nelvo::kScriptLoopEnd) ++end;
+        for (uint32_t n = 0; n < r.loops; ++n) self(i + 1, end, self);
+        i = end;
+      }
+    }
+  };
+  walk(0, recs.size(), walk);
+  return out;
+}
+
+enum class Restart { kNone, kAuto, kButton, kRecordWhileStopped };
+
+struct BesideCase {
+  const char* name;
+  std::string body;
+  std::string init;
+  Restart restart = Restart::kNone;
+  uint32_t gear = 1;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Reset() { return "<Reset />\r\n"; }
+
+std::string LoneWrites(uint32_t cols) {
+  return ShapedFrame(cols, "1", Write(1, "0x0010", "0x11")) + Reset() + ShapedFrame(cols, "1", Write(2, "0x0020", "0x22")) +
+         Reset() + ShapedFrame(cols, "1", Write(3, "0x0030", "0x33")) + Reset() + ShapedFrame(cols, "5", kPing);
+}
+
+std::string StopWithStoppingFrame(uint32_t cols) {
+  return ShapedFrame(cols, "3", kPing) + ShapedFrame(cols, "1", kClockStop) +
+         "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" + ShapedFrame(cols, "6", kPing);
+}
+
+const std::string kClock = "<Clock freq=\"12288000\" AutoRestart=\"0\" />\r\n";
+const std::string kAutoClock = "<Clock freq=\"12288000\" AutoRestart=\"10\" />\r\n";
+
+std::vector<BesideCase> BesideCases() {
+  return {
+      {"ResetsBeforeAndAfter", Reset() + ShapedFrame(2, "3", kPing) + ShapedFrame(2, "1", Write(1, "0x0010", "0x11")) +
+                                   Reset() + ShapedFrame(2, "3", kPing) + Reset(),
+       kClock},
+      {"LoneFramesBetweenResets48x2", LoneWrites(2), kClock},
+      {"LoneFramesBetweenResets48x4", LoneWrites(4), kClock},
+      {"PauseWithStoppingFrame",
+       ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing), kClock},
+      {"PauseWithoutStoppingFrame",
+       ShapedFrame(4, "2", kPing) + "<ClockPause restart=\"50\" stopping=\"0\" />\r\n" + ShapedFrame(4, "3", kPing), kClock},
+      {"ClockStopAndStoppingFrame48x2", StopWithStoppingFrame(2), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrame48x4", StopWithStoppingFrame(4), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrame48x8", StopWithStoppingFrame(8), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrame48x16", StopWithStoppingFrame(16), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrameRestartClk", StopWithStoppingFrame(4), kClock, Restart::kButton},
+      {"RecordingStartedWhileTheStoppingFrameHolds", StopWithStoppingFrame(2), kClock, Restart::kRecordWhileStopped},
+      {"ShapeChangesAndStreams", StreamTraffic(), kStreamInit, Restart::kButton},
+      {"TenThousandFramesGear1", "<Loop repeat=\"10000\" >\r\n" + ShapedFrame(2, "1", kPing) + "</Loop>\r\n", kClock},
+      {"TenThousandFramesGear16", "<Loop repeat=\"10000\" >\r\n" + ShapedFrame(2, "1", kPing) + "</Loop>\r\n",
+       "<Clock freq=\"12288000\" CG=\"16\" />\r\n", Restart::kNone, 16},
+  };
+}
+
+// The unit's time at a play's start: from zero, and far on.
+constexpr uint64_t kFarOn = 10ull * 3600 * 1'000'000'000;
+
+class CaptureBeside : public CaptureShapes,
+                      public ::testing::WithParamInterface<std::tuple<BesideCase, uint64_t>> {
+ protected:
+  // Steps the bus to the play's end; the clock stands until the restart the
+  // case asks for: the status bar's auto restart tick, or Restart CLK.
+  void PlayToTheEnd(Restart restart) {
+    if (restart == Restart::kAuto) {
+      ASSERT_TRUE(StepUntil(200'000'000, [&] {
+        WaitFor([] { return nelvo::ClockStopped.load() == (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) || Ended(); });
+        if (ClockStands() && nelvo::AutoRestartCount.load() > 0) {
+          const int left = std::max(nelvo::AutoRestartCount.load() - 2, 0);
+          nelvo::AutoRestartCount = left;
+          if (left == 0) RestartClock();
+        }
+        return Ended();
+      }));
+      return;
+    }
+    if (restart != Restart::kNone) {
+      ASSERT_TRUE(StepUntil(1'000'000, ClockStands));
+      if (restart == Restart::kRecordWhileStopped) {
+        ASSERT_TRUE(board_->StartRecording());
+        ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+      }
+      Clock().step(50'000'000);
+      RestartClock();
+    }
+    ASSERT_TRUE(StepUntil(2'000'000, Ended));
+  }
+};
+
+// Every frame of the image is recorded as the frame the bus carried, its
+// time within one time stamp tick (and the ns the trace truncates) of an
+// own count of the image's nibbles from the last restart on; the decoded
+// lists hold each frame's control word, the clock stop on the frame the
+// clock stops on and the restart on the frame after it.
+TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
+  const auto& [c, uptime] = GetParam();
+  std::vector<BusFrame> emitted;
+  if (c.gear != 1) {
+    // Gear only stretches the slots: the frames are those of gear 1.
+    emitted = EmittedFrames(Tmp(), LoadXml(c.body, kClock));
+  }
+  const nelvo::GeneratorProgram program = LoadXml(c.body, c.init);
+  if (c.gear == 1) emitted = EmittedFrames(Tmp(), program);
+  std::vector<Planned> plan = PlanOf(Tmp(), emitted, c.gear);
+  ASSERT_FALSE(plan.empty());
+
+  if (uptime != 0) Clock().step(uptime);
+  if (c.restart != Restart::kRecordWhileStopped) {
+    ASSERT_TRUE(board_->StartRecording());
+    ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  }
+  StartPlay(program);
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(c.restart));
+  const TraceContents trace = StopAndConvert();
+  if (c.restart == Restart::kRecordWhileStopped) {
+    // The recording begins at the restart, with its first record.
+    const auto restart = std::find_if(plan.begin(), plan.end(), [](const Planned& p) { return p.afterHold; });
+    ASSERT_NE(restart, plan.end());
+    plan.erase(plan.begin(), restart);
+    plan.front().afterHold = false;
+    ASSERT_FALSE(trace.heads.empty());
+    EXPECT_EQ(trace.heads.front().kind, nelvo::kKindFrame);
+  }
+
+  std::vector<BusFrame> want;
+  for (const Planned& p : plan) want.push_back(p.frame);
+  EXPECT_EQ(trace.frames, want);
+  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
+  ASSERT_EQ(frames.size(), plan.size());
+  const double nibbleNs = SlotNs();
+  double t0 = 0;
+  uint64_t n0 = 0;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    if (i == 0 || plan[i].afterHold) {
+      t0 = TimeOf(frames[i]);
+      n0 = plan[i].nibble;
+      if (i != 0 && c.restart == Restart::kAuto) {
+        // About 1 s of stopped clock: five ticks from the first that sees it.
+        const double stopped = t0 - TimeOf(frames[i - 1]) - static_cast<double>(n0 - plan[i - 1].nibble) * nibbleNs;
+        EXPECT_GE(stopped, 0.8e9);
+        EXPECT_LE(stopped, 1.0e9);
+      }
+      continue;
+    }
+    ASSERT_NEAR(TimeOf(frames[i]), t0 + static_cast<double>(plan[i].nibble - n0) * nibbleNs, 11.0) << "frame " << i;
+  }
+
+  ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
+  const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
+  std::vector<std::string> words;
+  std::vector<double> stops, restarts;
+  for (size_t at = 0; at + nelvo::kIndexRecordSize <= sf.size(); at += nelvo::kIndexRecordSize) {
+    const nelvo::IndexRecord r = nelvo::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(sf.data()) + at);
+    const double t = static_cast<double>(uint64_t{r.timeHigh} * 1000000u + r.timeLow);
+    if (r.type == nelvo::kIdxFrame || r.type == nelvo::kIdxClockStop)
+      words.emplace_back(reinterpret_cast<const char*>(r.controlBytes), 6);
+    if (r.type == nelvo::kIdxClockStop) stops.push_back(t);
+    if (r.type == nelvo::kIdxClockRestart) restarts.push_back(t);
+  }
+  ASSERT_EQ(words.size(), plan.size());
+  for (size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(words[i], ControlWordOf(plan[i].frame)) << "frame " << i;
+  std::vector<double> wantStops, wantRestarts;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    if (!plan[i].afterHold) continue;
+    if (i > 0) wantStops.push_back(TimeOf(frames[i - 1]));
+    wantRestarts.push_back(TimeOf(frames[i]));
+  }
+  EXPECT_EQ(stops, wantStops);
+  EXPECT_EQ(restarts, wantRestarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureBeside,
+                         ::testing::Combine(::testing::ValuesIn(BesideCases()), ::testing::Values(uint64_t{0}, kFarOn)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == 0 ? "_FromZero" : "_FarOn");
+                         });
+
 }  // namespace
 }  // namespace qvo::test::capture_shapes
