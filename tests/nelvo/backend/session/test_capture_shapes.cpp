@@ -13,6 +13,7 @@
 #include "nelvo/backend/session/compiler_board_host.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "tests/nelvo/backend/session/test_capture_plan.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace qvo::test::capture_shapes {
@@ -264,68 +265,6 @@ TEST_F(CaptureShapes, FramesOfEveryShapeAreRecordedAsTheScriptHasThem) {
 
 // ---- every frame whatever stands beside it ----
 
-// A write of SCP_Ctrl with the clock stop bit: the frame after it is the
-// last before the clock stands.
-bool ClockStopWrite(const BusFrame& f) {
-  const std::string cw = ControlWordOf(f);
-  const auto b = [&](int i) { return static_cast<uint8_t>(cw[static_cast<size_t>(i)]); };
-  const uint32_t data = ((uint32_t{b(4)} << 1) | (b(5) >> 7)) & 0xFF;
-  return ((b(0) >> 4) & 7) == 3 && ((b(1) << 8) | b(2)) == 0x0044 && (b(5) & 2) == 0 && (data & 2) != 0;
-}
-
-// A frame the unit is to record, the nibble of the image (behind its
-// preamble) its first slot plays at, and whether the clock stood before it.
-struct Planned {
-  BusFrame frame;
-  uint64_t nibble = 0;
-  bool afterHold = false;
-};
-
-// The frames of the compiled image as the bus carries them: the emitted
-// ones and, where a clock-stop write is followed by a stopping frame, that
-// frame of zeros, on which the clock stops.
-std::vector<Planned> PlanOf(const std::filesystem::path& tmp, const std::vector<BusFrame>& emitted, uint32_t gear) {
-  const std::vector<ScriptRec> recs = ReadScriptRecords(tmp);
-  std::vector<Planned> out;
-  size_t next = 0;
-  uint64_t nibble = 0;
-  bool stopNext = false, holdNext = false;
-  uint32_t rows = 48, cols = 2;
-  auto add = [&](const BusFrame& f) {
-    out.push_back({f, nibble, holdNext});
-    holdNext = stopNext;
-    stopNext = !holdNext && ClockStopWrite(f);
-  };
-  auto walk = [&](size_t from, size_t to, auto& self) -> void {
-    for (size_t i = from; i < to; ++i) {
-      const ScriptRec& r = recs[i];
-      if (r.kind == nelvo::kScriptFrame) {
-        for (uint32_t k = 0; k < r.repeat && next < emitted.size(); ++k) {
-          add(emitted[next++]);
-          rows = r.rows;
-          cols = r.cols;
-          nibble += uint64_t{r.rows} * r.cols * gear;
-        }
-      } else if (r.kind == nelvo::kScriptBusReset) {
-        nibble += 2 * uint64_t{nelvo::kDefaultNbc};
-      } else if (r.kind == nelvo::kScriptClockPause) {
-        if (r.stopping == 1) {
-          if (stopNext) add(BusFrame{rows, cols, std::string(size_t{rows} * cols, '0')});
-          nibble += uint64_t{rows} * cols;
-        }
-        nibble += uint64_t{r.loops} * rows * cols;
-      } else if (r.kind == nelvo::kScriptLoopStart) {
-        size_t end = i + 1;
-        while (end < to && recs[end].kind != nelvo::kScriptLoopEnd) ++end;
-        for (uint32_t n = 0; n < r.loops; ++n) self(i + 1, end, self);
-        i = end;
-      }
-    }
-  };
-  walk(0, recs.size(), walk);
-  return out;
-}
-
 enum class Restart { kNone, kAuto, kButton, kRecordWhileStopped };
 
 struct BesideCase {
@@ -387,15 +326,8 @@ class CaptureBeside : public CaptureShapes,
   // case asks for: the status bar's auto restart tick, or Restart CLK.
   void PlayToTheEnd(Restart restart) {
     if (restart == Restart::kAuto) {
-      ASSERT_TRUE(StepUntil(200'000'000, [&] {
-        WaitFor([] { return nelvo::ClockStopped.load() == (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) || Ended(); });
-        if (ClockStands() && nelvo::AutoRestartCount.load() > 0) {
-          const int left = std::max(nelvo::AutoRestartCount.load() - 2, 0);
-          nelvo::AutoRestartCount = left;
-          if (left == 0) RestartClock();
-        }
-        return Ended();
-      }));
+      ASSERT_TRUE(StepWithAutoRestart([&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); },
+                                      [&] { RestartClock(); }));
       return;
     }
     if (restart != Restart::kNone) {
@@ -446,51 +378,9 @@ TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
     EXPECT_EQ(trace.heads.front().kind, nelvo::kKindFrame);
   }
 
-  std::vector<BusFrame> want;
-  for (const Planned& p : plan) want.push_back(p.frame);
-  EXPECT_EQ(trace.frames, want);
-  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
-  ASSERT_EQ(frames.size(), plan.size());
-  const double nibbleNs = SlotNs();
-  double t0 = 0;
-  uint64_t n0 = 0;
-  for (size_t i = 0; i < plan.size(); ++i) {
-    if (i == 0 || plan[i].afterHold) {
-      t0 = TimeOf(frames[i]);
-      n0 = plan[i].nibble;
-      if (i != 0 && c.restart == Restart::kAuto) {
-        // About 1 s of stopped clock: five ticks from the first that sees it.
-        const double stopped = t0 - TimeOf(frames[i - 1]) - static_cast<double>(n0 - plan[i - 1].nibble) * nibbleNs;
-        EXPECT_GE(stopped, 0.8e9);
-        EXPECT_LE(stopped, 1.0e9);
-      }
-      continue;
-    }
-    ASSERT_NEAR(TimeOf(frames[i]), t0 + static_cast<double>(plan[i].nibble - n0) * nibbleNs, 11.0) << "frame " << i;
-  }
-
-  ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
-  const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
-  std::vector<std::string> words;
-  std::vector<double> stops, restarts;
-  for (size_t at = 0; at + nelvo::kIndexRecordSize <= sf.size(); at += nelvo::kIndexRecordSize) {
-    const nelvo::IndexRecord r = nelvo::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(sf.data()) + at);
-    const double t = static_cast<double>(uint64_t{r.timeHigh} * 1000000u + r.timeLow);
-    if (r.type == nelvo::kIdxFrame || r.type == nelvo::kIdxClockStop)
-      words.emplace_back(reinterpret_cast<const char*>(r.controlBytes), 6);
-    if (r.type == nelvo::kIdxClockStop) stops.push_back(t);
-    if (r.type == nelvo::kIdxClockRestart) restarts.push_back(t);
-  }
-  ASSERT_EQ(words.size(), plan.size());
-  for (size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(words[i], ControlWordOf(plan[i].frame)) << "frame " << i;
-  std::vector<double> wantStops, wantRestarts;
-  for (size_t i = 0; i < plan.size(); ++i) {
-    if (!plan[i].afterHold) continue;
-    if (i > 0) wantStops.push_back(TimeOf(frames[i - 1]));
-    wantRestarts.push_back(TimeOf(frames[i]));
-  }
-  EXPECT_EQ(stops, wantStops);
-  EXPECT_EQ(restarts, wantRestarts);
+  // About 1 s of stopped clock: five ticks from the first that sees it.
+  ExpectRecordedAsPlanned(trace, plan, Tmp(),
+                          c.restart == Restart::kAuto ? std::optional(std::pair(0.8e9, 1.0e9)) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureBeside,
