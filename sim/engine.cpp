@@ -350,6 +350,7 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
     ++played;
   }
   if (!playing_ || clockHeld_) {
+    // The rest of the time passes on a bus that ended or whose clock stands.
     budget_ += Wide{nibbles - played} * kNibbleUnits;
     PassBudget();
   }
