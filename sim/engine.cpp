@@ -99,6 +99,15 @@ bool AnnouncedShape(const uint8_t cw[6], uint32_t& rows, uint32_t& cols) {
   return true;
 }
 
+// A write of SCP_Ctrl with the clock stop bit: the bus clock stops at the
+// end of the frame after it.
+bool ClockStopWrite(const uint8_t cw[6]) {
+  const uint8_t opcode = (cw[0] >> 4) & 7;
+  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
+  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
+  return opcode == 3 && (cw[5] & 2) == 0 && address == 0x0044 && (data & 2) != 0;
+}
+
 }  // namespace
 
 void Engine::Reset() {
@@ -497,6 +506,18 @@ Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t&
     // slots that no next frame confirms makes no frame.
     uint8_t cw[6];
     ControlWordOf(&pending_[s], c, cw);
+    // A clock-stop write the marks place in the 48 rows the unit expects is
+    // framed once whole: the frame after it is the one the clock stops on,
+    // with or without a sync to confirm it.
+    if (marksSeen_ && rows_ == 48 && ClockStopWrite(cw)) {
+      if (s + size_t{c} * 48 <= have) {
+        rows = 48;
+        cols = c;
+        return Search::kFound;
+      }
+      need = s + size_t{c} * 48;
+      if (!final) return Search::kWait;
+    }
     uint32_t nextRows = 0, nextCols = c;
     AnnouncedShape(cw, nextRows, nextCols);
     for (const uint32_t r : kRowsAscending) {
@@ -724,7 +745,6 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, BusTime star
   const uint64_t tick = TickAt(start);
   WriteFrameRecord(slots.data(), slots.size(), rows, cols, cw, status | (reset ? 0x80 : 0), tick);
   WriteMessage(cw, rows, cols, static_cast<uint8_t>(status | (reset ? 0x80 : 0)), tick);
-  const uint8_t opcode = (cw[0] >> 4) & 7;
   EvaluateTriggers(cw, (cw[5] & 1) != 0, (cw[5] & 2) != 0, tick);
   ++frameNumber_;
   R(reg::SW_STATUS_REG) = (rows << 16) | (cols & 0x1F);
@@ -737,12 +757,7 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, BusTime star
     runSpansStop_ = true;
     R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   }
-  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
-  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
-  if (!AnnouncedShape(cw, rows_, cols_) && opcode == 3 && (cw[5] & 2) == 0 && address == 0x0044 &&
-      (data & 2) != 0) {
-    clockStopAfter_ = 0;
-  }
+  if (!AnnouncedShape(cw, rows_, cols_) && ClockStopWrite(cw)) clockStopAfter_ = 0;
 }
 
 uint64_t Engine::TickAt(BusTime at) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nelvo/backend/session/compiler_board_host.h"
@@ -25,7 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ClockStopMacros : public AnalyzerExecutorTest, public ::testing::WithParamInterface<bool> {
+// The script: two PINGs, PREPARE CLOCK STOP, ACTIVATE CLOCK STOP and six
+// PINGs; or ACTIVATE CLOCK STOP as the play's first frame and five PINGs.
+enum class Script { kPrepared, kFirst };
+
+void PrintTo(Script s, std::ostream* os) { *os << (s == Script::kFirst ? "stop first" : "after prepare"); }
+
+class ClockStopMacros : public AnalyzerExecutorTest, public ::testing::WithParamInterface<std::tuple<bool, Script>> {
  protected:
   void SetUp() override {
     AnalyzerExecutorTest::SetUp();
@@ -96,23 +103,28 @@ class ClockStopMacros : public AnalyzerExecutorTest, public ::testing::WithParam
 };
 
 TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePausePlayAfterTheHold) {
-  const bool autoRestart = GetParam();
+  const auto [autoRestart, script] = GetParam();
   // 48 x 4 frames, the boot shape.
   settings_.iBootCols = 1;
-  Pings(2);
-  Messages::F_PrepareClockStop();
+  if (script == Script::kPrepared) {
+    Pings(2);
+    Messages::F_PrepareClockStop();
+  }
   Messages::F_ActivateClockStop();
-  Pings(6);
+  const size_t after = script == Script::kPrepared ? 6 : 5;
+  Pings(static_cast<int>(after));
   ASSERT_NO_FATAL_FAILURE(SendToTg(autoRestart));
   nelvo::GeneratorProgram program;
   ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg_, program));
   const fs::path tmp = platform::Folder("tmp");
   const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program));
-  // Two pings, the two writes, the stopping frame, six pings after the hold.
-  ASSERT_EQ(plan.size(), 11u);
-  ASSERT_TRUE(qvo::test::ClockStopWrite(plan[3].frame));
-  EXPECT_EQ(plan[4].frame.bits, std::string(48 * 4, '0'));
-  ASSERT_TRUE(plan[5].afterHold);
+  // The pings and writes before the stop, the stopping frame, the pings
+  // after the hold.
+  const size_t stop = script == Script::kPrepared ? 3 : 0;
+  ASSERT_EQ(plan.size(), stop + 2 + after);
+  ASSERT_TRUE(qvo::test::ClockStopWrite(plan[stop].frame));
+  EXPECT_EQ(plan[stop + 1].frame.bits, std::string(48 * 4, '0'));
+  ASSERT_TRUE(plan[stop + 2].afterHold);
 
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Recording(); }));
@@ -137,8 +149,12 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
                           autoRestart ? std::optional(std::pair(0.8e9, 1.0e9)) : std::optional(std::pair(3e9, 3.1e9)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Restart, ClockStopMacros, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Automatic" : "RestartClk"; });
+INSTANTIATE_TEST_SUITE_P(Restart, ClockStopMacros,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(Script::kPrepared, Script::kFirst)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
+                                  (std::get<1>(info.param) == Script::kFirst ? "_StopFirst" : "_AfterPrepare");
+                         });
 
 }  // namespace
 }  // namespace plomar::test
