@@ -8,7 +8,9 @@
 // clock gear only stretches slots. The grabber frames slots the way the
 // analyzer's own converter recovers frames: static sync in column 0 in any
 // column count, the rows up to the next frame's sync, shape changes announced
-// by control-word writes.
+// by control-word writes. Where the image marks its frames' parity slots, a
+// lone frame before a bus reset and a clock-stop write need no next sync.
+// Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
 #include <cstdint>
