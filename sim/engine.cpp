@@ -147,10 +147,8 @@ void Engine::Reset() {
   frameNumber_ = 0;
   messageId_ = 0;
   busClock_ = 0;
-  nibbleFine_ = 0;
-  nibbleRem_ = 0;
-  busTime_ = 0;
-  busRem_ = 0;
+  busAt_ = 0;
+  nibbleStep_ = 0;
   runStart_ = 0;
   frameGrabbing_ = messageGrabbing_ = false;
   frameOffset_ = messageOffset_ = 0;
@@ -306,38 +304,31 @@ void Engine::ClockRestart() { clockHeld_ = false; }
 void Engine::SetBusClock(uint32_t busClock) {
   busClock = std::max<uint32_t>(busClock, 1);
   if (busClock == busClock_) return;
-  if (busClock_ != 0) {
-    // The parts below a fine unit and the time not yet played carry over.
-    busRem_ = static_cast<uint64_t>(Wide{busRem_} * busClock / busClock_);
-    budget_ = budget_ * busClock / busClock_;
-  } else {
-    busRem_ = 0;
-    budget_ = 0;
-  }
+  // The time not yet played carries over.
+  budget_ = busClock_ != 0 ? budget_ * busClock / busClock_ : 0;
   busClock_ = busClock;
-  const Wide nibble = Wide{kNibbleUnits} << kBusTimeShift;
-  nibbleFine_ = static_cast<BusTime>(nibble / busClock);
-  nibbleRem_ = static_cast<uint64_t>(nibble % busClock);
+  nibbleStep_ = (Wide{kNibbleUnits} << (kBusTimeShift + 32)) / busClock;
+}
+
+BusTime Engine::RestartedSlotStart(uint32_t nibbles) const {
+  const BusTime end = BusNow();
+  const BusTime running = NibblesTime(std::min(nibbles, slotNibbles_));
+  return end >= running ? std::max(runStart_, end - running) : runStart_;
 }
 
 BusTime Engine::NibblesTime(uint64_t nibbles) const {
-  if (busClock_ == 0) return 0;
-  return nibbles * nibbleFine_ + static_cast<BusTime>(Wide{nibbles} * nibbleRem_ / busClock_);
+  return static_cast<BusTime>((Wide{nibbles} * nibbleStep_) >> 32);
 }
 
 void Engine::PassBudget() {
-  if (busClock_ != 0) {
-    const Wide fine = (budget_ << kBusTimeShift) + busRem_;
-    busTime_ += static_cast<BusTime>(fine / busClock_);
-    busRem_ = static_cast<uint64_t>(fine % busClock_);
-  }
+  if (busClock_ != 0) busAt_ += (budget_ << (kBusTimeShift + 32)) / busClock_;
   budget_ = 0;
 }
 
 void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
   if (!playing_ || clockHeld_) {
     PassBudget();
-    busTime_ += ns << kBusTimeShift;
+    busAt_ += Wide{ns} << (kBusTimeShift + 32);
     return;
   }
   SetBusClock(busClock);
@@ -348,14 +339,10 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
   const uint64_t nibbles = static_cast<uint64_t>(budget_ / kNibbleUnits);
   budget_ -= Wide{nibbles} * kNibbleUnits;
   uint64_t played = 0;
+  const Wide step = nibbleStep_;
   while (played < nibbles && playing_ && !clockHeld_) {
     if (!PlayNibble()) break;
-    busTime_ += nibbleFine_;
-    busRem_ += nibbleRem_;
-    if (busRem_ >= busClock_) {
-      busRem_ -= busClock_;
-      ++busTime_;
-    }
+    busAt_ += step;
     ++played;
   }
   if (!playing_ || clockHeld_) {
@@ -399,7 +386,7 @@ bool Engine::PlayNibble() {
   lastClock_ = clock;
   runValue_ = nibble & 1;  // the level the slot ends with is the one sampled
   runMarks_ |= nibble & 0x0C;
-  if (runNibbles_ == 0) runStart_ = busTime_;
+  if (runNibbles_ == 0) runStart_ = BusNow();
   if (++runNibbles_ == kPauseNibbles && !firstRun_) R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   return true;
 }
@@ -420,11 +407,10 @@ void Engine::EndRun() {
   // A slot over a stopped clock (held by a clock-stop write, or the image's
   // pause nibbles) begins when the clock runs again: one running slot's
   // nibbles before it ends. EndRun comes at the next run's first nibble, so
-  // busTime_ is this run's end.
+  // BusNow() is this run's end.
   BusTime start = runStart_;
   if (spansStop) {
-    const BusTime running = NibblesTime(std::min(nibbles, slotNibbles_));
-    if (busTime_ >= running) start = std::max(runStart_, busTime_ - running);
+    start = RestartedSlotStart(nibbles);
   } else {
     slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }

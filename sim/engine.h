@@ -97,6 +97,9 @@ class Engine {
   static uint64_t TickAt(BusTime at);
   // Bus time of `nibbles` nibbles at the current bus clock.
   BusTime NibblesTime(uint64_t nibbles) const;
+  // Start of the slot a run over a stopped clock ends: its running
+  // nibbles before the run's end. Kept out of the per-slot path.
+  [[gnu::noinline]] BusTime RestartedSlotStart(uint32_t nibbles) const;
   void SetBusClock(uint32_t busClock);
   // The rest of the time given passes on a bus that ended or whose clock
   // stands.
@@ -125,13 +128,13 @@ class Engine {
   int clockStopAfter_ = -1;     // frames to play before the clock stops
   bool runSpansStop_ = false;   // the run in progress waits for a restart
   uint32_t slotNibbles_ = 1;    // nibbles of the last slot at a running clock
-  // Bus time of the next nibble: busTime_ + busRem_ / busClock_ fine units.
-  // A nibble lasts 5e8 / busClock_ ns: nibbleFine_ + nibbleRem_ / busClock_.
+  // Bus time of the next nibble, and a nibble's time (5e8 / busClock_ ns),
+  // in 2^-32 fine units: one add a nibble, an error far below a fine unit
+  // even over days of play.
+  BusTime BusNow() const { return static_cast<BusTime>(busAt_ >> 32); }
   uint32_t busClock_ = 0;
-  BusTime nibbleFine_ = 0;
-  uint64_t nibbleRem_ = 0;
-  BusTime busTime_ = 0;
-  uint64_t busRem_ = 0;
+  __extension__ unsigned __int128 busAt_ = 0;
+  __extension__ unsigned __int128 nibbleStep_ = 0;
   // Time given and not yet played, in ns x busClock_ (5e8 a nibble).
   __extension__ unsigned __int128 budget_ = 0;
   BusTime runStart_ = 0;  // bus time of the run's first nibble

@@ -136,15 +136,13 @@ inline void ExpectRecordedAsPlanned(const TraceContents& trace, const std::vecto
       t0 = RecordNs(frames[i]);
       n0 = plan[i].nibble;
       if (i != 0 && hold) {
-        const double stopped =
-            t0 - RecordNs(frames[i - 1]) - static_cast<double>(n0 - plan[i - 1].nibble) * nibbleNs;
+        const double stopped = t0 - RecordNs(frames[i - 1]) - static_cast<double>(n0 - plan[i - 1].nibble) * nibbleNs;
         EXPECT_GE(stopped, hold->first) << "frame " << i;
         EXPECT_LE(stopped, hold->second) << "frame " << i;
       }
       continue;
     }
-    ASSERT_NEAR(RecordNs(frames[i]), t0 + static_cast<double>(plan[i].nibble - n0) * nibbleNs, 11.0)
-        << "frame " << i;
+    ASSERT_NEAR(RecordNs(frames[i]), t0 + static_cast<double>(plan[i].nibble - n0) * nibbleNs, 11.0) << "frame " << i;
   }
 
   ASSERT_EQ(nelvo::DecodeTraceFile(tmp / "grabdata.ktr"), 0);
