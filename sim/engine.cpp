@@ -18,7 +18,12 @@ constexpr uint32_t kResetOnes = 4096;
 constexpr size_t kUnframedBits = 4096;
 // Nibbles with the clock held before the unit reports the clock stopped.
 constexpr uint32_t kPauseNibbles = 64;
-constexpr double kTickNs = 9.9206;
+// One time-stamp tick is 9.9206 ns: kTickUnits / kTickPer ns.
+constexpr uint64_t kTickUnits = 99206;
+constexpr uint64_t kTickPer = 10000;
+// A nibble is half a bus clock period: kNibbleUnits / busClock ns.
+constexpr uint64_t kNibbleUnits = 500'000'000;
+__extension__ typedef unsigned __int128 Wide;
 constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 constexpr uint8_t kDynamicSync[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
 constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 100, 120,
@@ -94,6 +99,15 @@ bool AnnouncedShape(const uint8_t cw[6], uint32_t& rows, uint32_t& cols) {
   return true;
 }
 
+// A write of SCP_Ctrl with the clock stop bit: the bus clock stops at the
+// end of the frame after it.
+bool ClockStopWrite(const uint8_t cw[6]) {
+  const uint8_t opcode = (cw[0] >> 4) & 7;
+  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
+  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
+  return opcode == 3 && (cw[5] & 2) == 0 && address == 0x0044 && (data & 2) != 0;
+}
+
 }  // namespace
 
 void Engine::Reset() {
@@ -111,7 +125,7 @@ void Engine::Reset() {
   clockStopAfter_ = -1;
   runSpansStop_ = false;
   slotNibbles_ = 1;
-  nsBudget_ = 0;
+  budget_ = 0;
   fifo_.clear();
   armed_.clear();
   halfPending_ = false;
@@ -132,8 +146,10 @@ void Engine::Reset() {
   parity_.Reset();
   frameNumber_ = 0;
   messageId_ = 0;
-  busNs_ = 0;
-  runStartNs_ = 0;
+  busClock_ = 0;
+  busAt_ = 0;
+  nibbleStep_ = 0;
+  runStart_ = 0;
   frameGrabbing_ = messageGrabbing_ = false;
   frameOffset_ = messageOffset_ = 0;
   messageWritten_ = false;
@@ -285,30 +301,54 @@ void Engine::ClockRestart() { clockHeld_ = false; }
 
 // ---- generator ----
 
+void Engine::SetBusClock(uint32_t busClock) {
+  busClock = std::max<uint32_t>(busClock, 1);
+  if (busClock == busClock_) return;
+  // The time not yet played carries over.
+  budget_ = busClock_ != 0 ? budget_ * busClock / busClock_ : 0;
+  busClock_ = busClock;
+  nibbleStep_ = (Wide{kNibbleUnits} << (kBusTimeShift + 32)) / busClock;
+}
+
+BusTime Engine::RestartedSlotStart(uint32_t nibbles) const {
+  const BusTime end = BusNow();
+  const BusTime running = NibblesTime(std::min(nibbles, slotNibbles_));
+  return end >= running ? std::max(runStart_, end - running) : runStart_;
+}
+
+BusTime Engine::NibblesTime(uint64_t nibbles) const {
+  return static_cast<BusTime>((Wide{nibbles} * nibbleStep_) >> 32);
+}
+
+void Engine::PassBudget() {
+  if (busClock_ != 0) busAt_ += (budget_ << (kBusTimeShift + 32)) / busClock_;
+  budget_ = 0;
+}
+
 void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
   if (!playing_ || clockHeld_) {
-    busNs_ += static_cast<double>(ns);
-    nsBudget_ = 0;
+    PassBudget();
+    busAt_ += Wide{ns} << (kBusTimeShift + 32);
     return;
   }
-  const double nibbleNs = 5e8 / std::max<uint32_t>(busClock, 1);
-  nibbleNs_ = nibbleNs;
-  nsBudget_ += static_cast<double>(ns);
+  SetBusClock(busClock);
+  budget_ += Wide{ns} * busClock_;
   // Real time plays what elapsed, as the unit does; only a long stall of
   // the program (a debugger, a suspended machine) is not caught up on.
-  if (realTime) nsBudget_ = std::min(nsBudget_, 1e9);
-  uint64_t nibbles = static_cast<uint64_t>(nsBudget_ / nibbleNs);
-  nsBudget_ -= static_cast<double>(nibbles) * nibbleNs;
+  if (realTime) budget_ = std::min(budget_, Wide{1'000'000'000} * busClock_);
+  const uint64_t nibbles = static_cast<uint64_t>(budget_ / kNibbleUnits);
+  budget_ -= Wide{nibbles} * kNibbleUnits;
   uint64_t played = 0;
+  const Wide step = nibbleStep_;
   while (played < nibbles && playing_ && !clockHeld_) {
     if (!PlayNibble()) break;
-    busNs_ += nibbleNs;
+    busAt_ += step;
     ++played;
   }
   if (!playing_ || clockHeld_) {
     // The rest of the time passes on a bus that ended or whose clock stands.
-    busNs_ += static_cast<double>(nibbles - played) * nibbleNs + nsBudget_;
-    nsBudget_ = 0;
+    budget_ += Wide{nibbles - played} * kNibbleUnits;
+    PassBudget();
   }
 }
 
@@ -346,7 +386,7 @@ bool Engine::PlayNibble() {
   lastClock_ = clock;
   runValue_ = nibble & 1;  // the level the slot ends with is the one sampled
   runMarks_ |= nibble & 0x0C;
-  if (runNibbles_ == 0) runStartNs_ = busNs_;
+  if (runNibbles_ == 0) runStart_ = BusNow();
   if (++runNibbles_ == kPauseNibbles && !firstRun_) R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   return true;
 }
@@ -367,10 +407,10 @@ void Engine::EndRun() {
   // A slot over a stopped clock (held by a clock-stop write, or the image's
   // pause nibbles) begins when the clock runs again: one running slot's
   // nibbles before it ends. EndRun comes at the next run's first nibble, so
-  // busNs_ is this run's end.
-  double startNs = runStartNs_;
+  // BusNow() is this run's end.
+  BusTime start = runStart_;
   if (spansStop) {
-    startNs = std::max(runStartNs_, busNs_ - static_cast<double>(std::min(nibbles, slotNibbles_)) * nibbleNs_);
+    start = RestartedSlotStart(nibbles);
   } else {
     slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }
@@ -384,41 +424,44 @@ void Engine::EndRun() {
     slot |= kWindowMark | ((marks & 0x04) ? kWrongParityFlag : 0);
   }
   if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
-  Slot(slot, startNs);
+  Slot(slot, start);
 }
 
 // ---- grabber framing ----
 
-void Engine::Slot(uint8_t slot, double startNs) {
+void Engine::Slot(uint8_t slot, BusTime start) {
+  bool reset = false;
   if (slot & 1) {
-    if (++onesRun_ == kResetOnes) {
-      resetSeen_ = true;
-      rows_ = 48;
-      cols_ = 2;
-      dynTracking_ = false;
-      if (locked_) {
-        pending_.insert(pending_.end(), frame_.begin(), frame_.end());
-        pendingAt_.insert(pendingAt_.end(), frameAt_.begin(), frameAt_.end());
-        frame_.clear();
-        frameAt_.clear();
-        locked_ = false;
-        searchPos_ = 0;
-        waitNeed_ = 0;
-      }
-    }
+    reset = ++onesRun_ == kResetOnes;
   } else {
     onesRun_ = 0;
   }
   if (locked_) {
     frame_.push_back(slot);
-    frameAt_.push_back(startNs);
+    frameAt_.push_back(start);
     TakeWholeFrames();
-    if (locked_) return;
   } else {
     pending_.push_back(slot);
-    pendingAt_.push_back(startNs);
+    pendingAt_.push_back(start);
   }
-  TryLock();
+  // A lone frame the reset's ones follow is decided before the reset sets
+  // the shape back.
+  if (!locked_) TryLock();
+  if (reset) {
+    resetSeen_ = true;
+    rows_ = 48;
+    cols_ = 2;
+    dynTracking_ = false;
+    if (locked_) {
+      pending_.insert(pending_.end(), frame_.begin(), frame_.end());
+      pendingAt_.insert(pendingAt_.end(), frameAt_.begin(), frameAt_.end());
+      frame_.clear();
+      frameAt_.clear();
+      locked_ = false;
+      searchPos_ = 0;
+      waitNeed_ = 0;
+    }
+  }
   if (!locked_ && searchPos_ >= kUnframedBits) FlushSearched();
 }
 
@@ -449,6 +492,18 @@ Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t&
     // slots that no next frame confirms makes no frame.
     uint8_t cw[6];
     ControlWordOf(&pending_[s], c, cw);
+    // A clock-stop write the marks place in the 48 rows the unit expects is
+    // framed once whole: the frame after it is the one the clock stops on,
+    // with or without a sync to confirm it.
+    if (marksSeen_ && rows_ == 48 && ClockStopWrite(cw)) {
+      if (s + size_t{c} * 48 <= have) {
+        rows = 48;
+        cols = c;
+        return Search::kFound;
+      }
+      need = s + size_t{c} * 48;
+      if (!final) return Search::kWait;
+    }
     uint32_t nextRows = 0, nextCols = c;
     AnnouncedShape(cw, nextRows, nextCols);
     for (const uint32_t r : kRowsAscending) {
@@ -470,6 +525,24 @@ Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t&
         return Search::kFound;
       }
       break;
+    }
+    // No next frame confirms it. A frame the image's marks place here, in
+    // the 48 rows the unit expects after a bus reset and at a play's start,
+    // whole and followed by a reset's full run of ones, stands alone.
+    if (marksSeen_ && rows_ == 48) {
+      const size_t end = s + size_t{c} * 48;
+      const size_t ones = end + kResetOnes;
+      size_t i = end;
+      while (i < have && i < ones && (pending_[i] & 1) != 0) ++i;
+      if (i == ones) {
+        rows = 48;
+        cols = c;
+        return Search::kFound;
+      }
+      if (i == have && !final) {
+        need = ones;
+        return Search::kWait;
+      }
     }
   }
   return Search::kNo;
@@ -509,12 +582,17 @@ void Engine::TakeWholeFrames() {
   while (locked_ && frame_.size() >= size_t{rows_} * cols_) {
     const auto slots = static_cast<std::ptrdiff_t>(size_t{rows_} * cols_);
     std::vector<uint8_t> done(frame_.begin(), frame_.begin() + slots);
-    std::vector<double> doneAt(frameAt_.begin(), frameAt_.begin() + slots);
+    std::vector<BusTime> doneAt(frameAt_.begin(), frameAt_.begin() + slots);
     frame_.erase(frame_.begin(), frame_.begin() + slots);
     frameAt_.erase(frameAt_.begin(), frameAt_.begin() + slots);
     if (StaticSyncAt(done.data(), 0, cols_)) {
       // Each frame keeps its own first slot's time.
       Frame(done.data(), rows_, cols_, doneAt.front());
+    } else if (clockStopAfter_ == 0) {
+      // The frame after a clock-stop write is the one the clock stops on,
+      // on the bus whatever it carries (the image's stopping frame has no
+      // sync): it is counted as a frame, with its static sync lost.
+      Frame(done.data(), rows_, cols_, doneAt.front(), true);
     } else {
       // Lost: search the frame's own slots for the next sync.
       locked_ = false;
@@ -556,7 +634,7 @@ void Engine::FlushPending() {
   // End of play: no bits follow to confirm a frame; what stays is unframed.
   TryLock(true);
   std::vector<uint8_t> all;
-  std::vector<double> allAt;
+  std::vector<BusTime> allAt;
   all.swap(pending_);
   allAt.swap(pendingAt_);
   searchPos_ = 0;
@@ -569,23 +647,23 @@ void Engine::FlushPending() {
   if (!all.empty()) Unframed(all.data(), allAt.data(), all.size());
 }
 
-void Engine::Unframed(const uint8_t* slots, const double* startNs, size_t count) {
+void Engine::Unframed(const uint8_t* slots, const BusTime* start, size_t count) {
   while (count > 0) {
     const size_t n = std::min(count, kUnframedBits);
     const uint8_t cw[6] = {};
-    WriteFrameRecord(slots, n, 0, 0, cw, 0, TickAt(*startNs));
+    WriteFrameRecord(slots, n, 0, 0, cw, 0, TickAt(*start));
     ++frameNumber_;
     slots += n;
-    startNs += n;
+    start += n;
     count -= n;
   }
 }
 
-void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double startNs) {
+void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, BusTime start, bool syncLost) {
   std::vector<uint8_t> slots(in, in + size_t{rows} * cols);
   auto bitAt = [&](int row) -> uint8_t& { return slots[size_t{cols} * static_cast<size_t>(row)]; };
   bool injected = false;
-  if (!armed_.empty() && rows >= 48) {
+  if (!armed_.empty() && rows >= 48 && !syncLost) {
     injected = true;
     // An injected word replaces the command bits; the unit keeps the frame's
     // static and dynamic sync so the bus stays in step, and its PAR slot.
@@ -599,7 +677,9 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double start
     }
   }
   const size_t parSlot = nelvo::BusParity::ParSlot(cols);
-  const bool hasPar = slots.size() > parSlot;
+  // A frame without sync opens no parity window: its slots pass between
+  // the windows of the frames beside it, as a pause's do.
+  const bool hasPar = slots.size() > parSlot && !syncLost;
   if (hasPar && (injected || (slots[parSlot] & kParMark) != 0)) {
     // The unit computes the PAR the image marks, on the bus it drives and
     // after an overwrite, from the frames its grabber frames: a frame it
@@ -609,13 +689,20 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double start
     slots[parSlot] = static_cast<uint8_t>((slots[parSlot] & ~1) | par);
   }
   // The capture side checks PAR by the same rule.
-  const uint8_t computed = parity_.Frame(slots.data(), rows, cols);
-  const bool parityError = hasPar && (slots[parSlot] & 1) != computed;
+  bool parityError = false;
+  if (syncLost) {
+    uint64_t toggles = 0;
+    for (const uint8_t slot : slots) toggles += slot & 1;
+    parity_.Between(toggles);
+  } else {
+    const uint8_t computed = parity_.Frame(slots.data(), rows, cols);
+    parityError = hasPar && (slots[parSlot] & 1) != computed;
+  }
   uint8_t cw[6] = {};
   for (int row = 0; row < 48 && row < static_cast<int>(rows); ++row) {
     if (bitAt(row) & 1) cw[row / 8] |= static_cast<uint8_t>(0x80 >> (row % 8));
   }
-  uint8_t status = parityError ? 1 : 0;
+  uint8_t status = static_cast<uint8_t>((parityError ? 1 : 0) | (syncLost ? 4 : 0));
   // Dynamic sync: rows 41-44, row 41 the top bit.
   const int v = ((bitAt(41) & 1) << 3) | ((bitAt(42) & 1) << 2) | ((bitAt(43) & 1) << 1) | (bitAt(44) & 1);
   if (dynTracking_) {
@@ -641,10 +728,9 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double start
   resetSeen_ = false;
   // The frame, its message and a trigger it fires carry its first slot's
   // time, as the analyzer measures the bus clock between frame starts.
-  const uint64_t tick = TickAt(startNs);
+  const uint64_t tick = TickAt(start);
   WriteFrameRecord(slots.data(), slots.size(), rows, cols, cw, status | (reset ? 0x80 : 0), tick);
   WriteMessage(cw, rows, cols, static_cast<uint8_t>(status | (reset ? 0x80 : 0)), tick);
-  const uint8_t opcode = (cw[0] >> 4) & 7;
   EvaluateTriggers(cw, (cw[5] & 1) != 0, (cw[5] & 2) != 0, tick);
   ++frameNumber_;
   R(reg::SW_STATUS_REG) = (rows << 16) | (cols & 0x1F);
@@ -657,16 +743,13 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, double start
     runSpansStop_ = true;
     R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   }
-  const uint32_t address = (uint32_t{cw[1]} << 8) | cw[2];
-  const uint32_t data = ((uint32_t{cw[4]} << 1) | (cw[5] >> 7)) & 0xFF;
-  if (!AnnouncedShape(cw, rows_, cols_) && opcode == 3 && (cw[5] & 2) == 0 && address == 0x0044 &&
-      (data & 2) != 0) {
-    clockStopAfter_ = 0;
-  }
+  if (!AnnouncedShape(cw, rows_, cols_) && ClockStopWrite(cw)) clockStopAfter_ = 0;
 }
 
-uint64_t Engine::TickAt(double ns) {
-  return static_cast<uint64_t>(std::max(ns, 0.0) / kTickNs) & 0xFFFFFFFFFFFFull;
+uint64_t Engine::TickAt(BusTime at) {
+  // The one rounding of a bus time: down to the tick it falls in.
+  const Wide tick = Wide{at} * kTickPer / (Wide{kTickUnits} << kBusTimeShift);
+  return static_cast<uint64_t>(tick) & 0xFFFFFFFFFFFFull;
 }
 
 void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,

@@ -8,7 +8,9 @@
 // clock gear only stretches slots. The grabber frames slots the way the
 // analyzer's own converter recovers frames: static sync in column 0 in any
 // column count, the rows up to the next frame's sync, shape changes announced
-// by control-word writes.
+// by control-word writes. Where the image marks its frames' parity slots, a
+// lone frame before a bus reset and a clock-stop write need no next sync.
+// Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,12 @@ namespace sim {
 
 // Clock stop register, bit 31: the bus clock is stopped.
 inline constexpr uint32_t kClockStoppedBit = 0x80000000u;
+
+// Bus time in a fixed fine unit of 1/4096 ns: kept as an integer so that it
+// stays exact at any uptime (about 52 days fit), turned into a time stamp
+// only where a record is written.
+using BusTime = uint64_t;
+inline constexpr int kBusTimeShift = 12;
 
 class BoardMemory;
 
@@ -59,7 +67,7 @@ class Engine {
   bool PlayNibble();
   void EndRun();
   // One slot and the bus time its first nibble played at.
-  void Slot(uint8_t value, double startNs);
+  void Slot(uint8_t value, BusTime start);
   enum class Search { kNo, kWait, kFound };
   // Whether a frame starts at pending_[s], and its shape. `final`: no more
   // bits come, so what is missing does not match.
@@ -75,16 +83,27 @@ class Engine {
   void FlushPending();
   // Empties the grabber when a play is stopped.
   void EndHeldBits();
-  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, double startNs);
+  // `syncLost`: the frame after a clock-stop write, which the unit writes as
+  // the frame the clock stops on whatever it carries.
+  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, BusTime start, bool syncLost = false);
   // Unframed records of `count` slots, the start times of the slots beside
   // them; each record carries the time of its first bit.
-  void Unframed(const uint8_t* slots, const double* startNs, size_t count);
+  void Unframed(const uint8_t* slots, const BusTime* start, size_t count);
   void WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
                         const uint8_t cw[6], uint8_t status, uint64_t tick);
   void WriteRing(const uint8_t* data, size_t n);
   void WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status, uint64_t tick);
   void EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked, uint64_t tick);
-  static uint64_t TickAt(double ns);
+  static uint64_t TickAt(BusTime at);
+  // Bus time of `nibbles` nibbles at the current bus clock.
+  BusTime NibblesTime(uint64_t nibbles) const;
+  // Start of the slot a run over a stopped clock ends: its running
+  // nibbles before the run's end. Kept out of the per-slot path.
+  [[gnu::noinline]] BusTime RestartedSlotStart(uint32_t nibbles) const;
+  void SetBusClock(uint32_t busClock);
+  // The rest of the time given passes on a bus that ended or whose clock
+  // stands.
+  void PassBudget();
 
   std::array<uint32_t, 128>& regs_;
   BoardMemory& memory_;
@@ -109,10 +128,16 @@ class Engine {
   int clockStopAfter_ = -1;     // frames to play before the clock stops
   bool runSpansStop_ = false;   // the run in progress waits for a restart
   uint32_t slotNibbles_ = 1;    // nibbles of the last slot at a running clock
-  double nibbleNs_ = 0;
-  double nsBudget_ = 0;
-  double busNs_ = 0;
-  double runStartNs_ = 0;  // bus time of the run's first nibble
+  // Bus time of the next nibble, and a nibble's time (5e8 / busClock_ ns),
+  // in 2^-32 fine units: one add a nibble, an error far below a fine unit
+  // even over days of play.
+  BusTime BusNow() const { return static_cast<BusTime>(busAt_ >> 32); }
+  uint32_t busClock_ = 0;
+  __extension__ unsigned __int128 busAt_ = 0;
+  __extension__ unsigned __int128 nibbleStep_ = 0;
+  // Time given and not yet played, in ns x busClock_ (5e8 a nibble).
+  __extension__ unsigned __int128 budget_ = 0;
+  BusTime runStart_ = 0;  // bus time of the run's first nibble
 
   // Inject FIFO: queued words and words armed for the next frames.
   std::deque<uint64_t> fifo_;
@@ -126,8 +151,8 @@ class Engine {
   std::vector<uint8_t> frame_;    // slots of the frame being filled (locked)
   std::vector<uint8_t> pending_;  // slots while searching
   // Start times (bus ns) of the slots in frame_ and pending_.
-  std::vector<double> frameAt_;
-  std::vector<double> pendingAt_;
+  std::vector<BusTime> frameAt_;
+  std::vector<BusTime> pendingAt_;
   size_t searchPos_ = 0;
   // The search at waitPos_ waits until pending_ holds waitNeed_ slots.
   size_t waitPos_ = 0;

@@ -7,11 +7,13 @@
 #include <functional>
 #include <tuple>
 
+#include "nelvo/backend/compiler/stream_generators.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/compiler_board_host.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_globals.h"
+#include "tests/nelvo/backend/session/test_capture_plan.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
 namespace qvo::test::capture_shapes {
@@ -43,10 +45,11 @@ double SlotNs() {
 class CaptureShapes : public CaptureTest {
  protected:
   // Compiles the traffic as the analyzer's LoadXML does: its clock and
-  // auto restart settings go to the unit.
+  // auto restart settings go to the unit, its streams are generated.
   nelvo::GeneratorProgram LoadXml(const std::string& body, const std::string& init) {
     nelvo::BoardCompilerHost host(*board_);
-    return Compile(body, init, &host);
+    nelvo::StreamGenerators streams;
+    return Compile(body, init, &host, &streams);
   }
   void StartPlay(const nelvo::GeneratorProgram& program) {
     board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
@@ -193,7 +196,7 @@ TEST_F(CaptureShapes, FrameAfterAClockPauseCarriesTheTimeTheClockRanAgain) {
 // column 1 and a PDM stream in column 2 on two devices, register traffic, a
 // frame shape change to 48 x 8 and a clock stop that holds until Restart CLK.
 std::string StreamTraffic() {
-  const std::string starts = "<DataStream Id=\"P1\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
+  const std::string starts = "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
                              "<DataStream Id=\"D2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
   std::string body = ShapedFrame(4, "1", kPing);
   for (const auto& [device, address, data] :
@@ -212,7 +215,7 @@ std::string StreamTraffic() {
 
 const std::string kStreamInit =
     "<Clock freq=\"9600000\" AutoRestart=\"0\" />\r\n"
-    "<DataStream Id=\"P1\">\r\n  <Structure Channels=\"1\" Interval=\"192\" Hstart=\"1\" Hstop=\"1\" Offset=\"0\" "
+    "<DataStream Id=\"A0\">\r\n  <Structure Channels=\"1\" Interval=\"192\" Hstart=\"1\" Hstop=\"1\" Offset=\"0\" "
     "Length=\"16\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
     "  <Content ChID=\"0\" Wave=\"sine\" freq=\"1000\" amplitude=\"-6\" />\r\n</DataStream>\r\n"
     "<DataStream Id=\"D2\">\r\n  <Structure Channels=\"1\" Interval=\"8\" Hstart=\"2\" Hstop=\"2\" Offset=\"0\" "
@@ -258,6 +261,137 @@ TEST_F(CaptureShapes, FramesOfEveryShapeAreRecordedAsTheScriptHasThem) {
   }
   for (size_t i = 0; i < lastFrame; ++i) EXPECT_NE(trace.heads[i].kind, nelvo::kKindUnframed) << i;
 }
+
+
+// ---- every frame whatever stands beside it ----
+
+enum class Restart { kNone, kAuto, kButton, kRecordWhileStopped };
+
+struct BesideCase {
+  const char* name;
+  std::string body;
+  std::string init;
+  Restart restart = Restart::kNone;
+  uint32_t gear = 1;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Reset() { return "<Reset />\r\n"; }
+
+std::string LoneWrites(uint32_t cols) {
+  return ShapedFrame(cols, "1", Write(1, "0x0010", "0x11")) + Reset() + ShapedFrame(cols, "1", Write(2, "0x0020", "0x22")) +
+         Reset() + ShapedFrame(cols, "1", Write(3, "0x0030", "0x33")) + Reset() + ShapedFrame(cols, "5", kPing);
+}
+
+std::string StopWithStoppingFrame(uint32_t cols) {
+  return ShapedFrame(cols, "3", kPing) + ShapedFrame(cols, "1", kClockStop) +
+         "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" + ShapedFrame(cols, "6", kPing);
+}
+
+const std::string kClock = "<Clock freq=\"12288000\" AutoRestart=\"0\" />\r\n";
+const std::string kAutoClock = "<Clock freq=\"12288000\" AutoRestart=\"10\" />\r\n";
+
+std::vector<BesideCase> BesideCases() {
+  return {
+      {"ResetsBeforeAndAfter", Reset() + ShapedFrame(2, "3", kPing) + ShapedFrame(2, "1", Write(1, "0x0010", "0x11")) +
+                                   Reset() + ShapedFrame(2, "3", kPing) + Reset(),
+       kClock},
+      {"LoneFramesBetweenResets48x2", LoneWrites(2), kClock},
+      {"LoneFramesBetweenResets48x4", LoneWrites(4), kClock},
+      {"PauseWithStoppingFrame",
+       ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing), kClock},
+      {"PauseWithoutStoppingFrame",
+       ShapedFrame(4, "2", kPing) + "<ClockPause restart=\"50\" stopping=\"0\" />\r\n" + ShapedFrame(4, "3", kPing), kClock},
+      {"ClockStopAndStoppingFrame48x2", StopWithStoppingFrame(2), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrame48x4", StopWithStoppingFrame(4), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrame48x8", StopWithStoppingFrame(8), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrame48x16", StopWithStoppingFrame(16), kAutoClock, Restart::kAuto},
+      {"ClockStopAndStoppingFrameRestartClk", StopWithStoppingFrame(4), kClock, Restart::kButton},
+      {"ClockStopAsThePlaysFirstFrame",
+       ShapedFrame(4, "1", kClockStop) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" + ShapedFrame(4, "5", kPing),
+       kAutoClock, Restart::kAuto},
+      {"RecordingStartedWhileTheStoppingFrameHolds", StopWithStoppingFrame(2), kClock, Restart::kRecordWhileStopped},
+      {"ShapeChangesAndStreams", StreamTraffic(), kStreamInit, Restart::kButton},
+      {"TenThousandFramesGear1", "<Loop repeat=\"10000\" >\r\n" + ShapedFrame(2, "1", kPing) + "</Loop>\r\n", kClock},
+      {"TenThousandFramesGear16", "<Loop repeat=\"10000\" >\r\n" + ShapedFrame(2, "1", kPing) + "</Loop>\r\n",
+       "<Clock freq=\"12288000\" CG=\"16\" />\r\n", Restart::kNone, 16},
+  };
+}
+
+// The unit's time at a play's start: from zero, and far on.
+constexpr uint64_t kFarOn = 10ull * 3600 * 1'000'000'000;
+
+class CaptureBeside : public CaptureShapes,
+                      public ::testing::WithParamInterface<std::tuple<BesideCase, uint64_t>> {
+ protected:
+  // Steps the bus to the play's end; the clock stands until the restart the
+  // case asks for: the status bar's auto restart tick, or Restart CLK.
+  void PlayToTheEnd(Restart restart) {
+    if (restart == Restart::kAuto) {
+      ASSERT_TRUE(StepWithAutoRestart([&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); },
+                                      [&] { RestartClock(); }));
+      return;
+    }
+    if (restart != Restart::kNone) {
+      ASSERT_TRUE(StepUntil(1'000'000, ClockStands));
+      if (restart == Restart::kRecordWhileStopped) {
+        ASSERT_TRUE(board_->StartRecording());
+        ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+      }
+      Clock().step(50'000'000);
+      RestartClock();
+    }
+    ASSERT_TRUE(StepUntil(2'000'000, Ended));
+  }
+};
+
+// Every frame of the image is recorded as the frame the bus carried, its
+// time within one time stamp tick (and the ns the trace truncates) of an
+// own count of the image's nibbles from the last restart on; the decoded
+// lists hold each frame's control word, the clock stop on the frame the
+// clock stops on and the restart on the frame after it.
+TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
+  const auto& [c, uptime] = GetParam();
+  std::vector<BusFrame> emitted;
+  if (c.gear != 1) {
+    // Gear only stretches the slots: the frames are those of gear 1.
+    emitted = EmittedFrames(Tmp(), LoadXml(c.body, kClock));
+  }
+  const nelvo::GeneratorProgram program = LoadXml(c.body, c.init);
+  if (c.gear == 1) emitted = EmittedFrames(Tmp(), program);
+  std::vector<Planned> plan = PlanOf(Tmp(), emitted, c.gear);
+  ASSERT_FALSE(plan.empty());
+
+  if (uptime != 0) Clock().step(uptime);
+  if (c.restart != Restart::kRecordWhileStopped) {
+    ASSERT_TRUE(board_->StartRecording());
+    ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  }
+  StartPlay(program);
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(c.restart));
+  const TraceContents trace = StopAndConvert();
+  if (c.restart == Restart::kRecordWhileStopped) {
+    // The recording begins at the restart, with its first record.
+    const auto restart = std::find_if(plan.begin(), plan.end(), [](const Planned& p) { return p.afterHold; });
+    ASSERT_NE(restart, plan.end());
+    plan.erase(plan.begin(), restart);
+    plan.front().afterHold = false;
+    ASSERT_FALSE(trace.heads.empty());
+    EXPECT_EQ(trace.heads.front().kind, nelvo::kKindFrame);
+  }
+
+  // About 1 s of stopped clock: five ticks from the first that sees it.
+  ExpectRecordedAsPlanned(trace, plan, Tmp(),
+                          c.restart == Restart::kAuto ? std::optional(std::pair(0.8e9, 1.0e9)) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureBeside,
+                         ::testing::Combine(::testing::ValuesIn(BesideCases()), ::testing::Values(uint64_t{0}, kFarOn)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == 0 ? "_FromZero" : "_FarOn");
+                         });
 
 }  // namespace
 }  // namespace qvo::test::capture_shapes

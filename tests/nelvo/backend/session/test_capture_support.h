@@ -66,21 +66,30 @@ inline uint32_t GetU32(const std::string& s, size_t at) {
 // bits. A loop's body plays as often as its count says. The PAR slot holds
 // what the unit puts on the bus: the parity bit computed over the frames in
 // play order, inverted where the image marks wrong parity.
-inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, const nelvo::GeneratorProgram& program) {
+// The records of the compiler's script file: frames with their repeat
+// counts, loops (count in `loops`), resets and clock pauses (frames to wait
+// in `loops`, the stopping frame flag).
+struct ScriptRec {
+  uint8_t kind;
+  uint32_t rows, cols, repeat, loops, stopping;
+};
+inline std::vector<ScriptRec> ReadScriptRecords(const std::filesystem::path& tmp) {
   const std::string sws = platform::ReadFile(tmp / "script.sws").value_or("");
-  struct Rec {
-    uint8_t kind;
-    uint32_t rows, cols, repeat, loops, stopping;
-  };
-  std::vector<Rec> recs;
+  std::vector<ScriptRec> recs;
   for (size_t at = 0; at + 44 <= sws.size();) {
     const uint32_t length = GetU32(sws, at + 8);
-    Rec r{static_cast<uint8_t>(sws[at + 1]), GetU32(sws, at + 4), static_cast<uint8_t>(sws[at + 2]),
-          GetU32(sws, at + 28), length >= 4 ? GetU32(sws, at + 44) : 0,
-          length >= 8 ? GetU32(sws, at + 48) : 0};
+    ScriptRec r{static_cast<uint8_t>(sws[at + 1]), GetU32(sws, at + 4), static_cast<uint8_t>(sws[at + 2]),
+                GetU32(sws, at + 28), length >= 4 ? GetU32(sws, at + 44) : 0,
+                length >= 8 ? GetU32(sws, at + 48) : 0};
     recs.push_back(r);
     at += 44 + length;
   }
+  return recs;
+}
+
+inline std::vector<BusFrame> EmittedFrames(const std::filesystem::path& tmp, const nelvo::GeneratorProgram& program) {
+  using Rec = ScriptRec;
+  const std::vector<Rec> recs = ReadScriptRecords(tmp);
   std::vector<BusFrame> out;
   uint32_t addr = nelvo::kImagePreambleBytes;
   nelvo::BusParity parity;
@@ -232,14 +241,14 @@ class CaptureTest : public BoardSimTest {
 
   // Compiles traffic XML with the given body into a program; with a host
   // (the board's, as the analyzer's LoadXML has it) the clock settings reach
-  // the unit.
+  // the unit, with an extension (LoadXML's stream generators) streams play.
   nelvo::GeneratorProgram Compile(const std::string& body, const std::string& init = "",
-                                  nelvo::CompilerHost* host = nullptr) {
+                                  nelvo::CompilerHost* host = nullptr, nelvo::CompilerExtension* extension = nullptr) {
     const std::filesystem::path xml = Tmp() / "traffic.xml";
     std::string doc = "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" +
                       body + "</Generate>\r\n";
     EXPECT_TRUE(platform::AtomicWrite(xml, doc));
-    nelvo::ImportXml compiler(host);
+    nelvo::ImportXml compiler(host, extension);
     compiler.SetXmlPath(xml.string());
     int out = 0;
     compiler.Compile(out);

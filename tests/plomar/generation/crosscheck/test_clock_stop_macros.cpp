@@ -1,0 +1,160 @@
+// The script builder's clock-stop macros played on the simulated unit: the
+// script composed with PREPARE CLOCK STOP and ACTIVATE CLOCK STOP, sent to
+// the analyzer, compiled by its LoadXML and recorded while it plays. The
+// clock stops on the stopping frame ACTIVATE CLOCK STOP puts behind its
+// write and stands until the automatic restart or Restart CLK; the frames
+// after the pause play after the hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "nelvo/backend/session/compiler_board_host.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "plomar/generation/finalize_run.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
+#include "tests/nelvo/backend/session/test_capture_plan.h"
+#include "tests/plomar/generation/crosscheck/analyzer_executor.h"
+#include "tests/plomar/generation/taking_analyzer.h"
+#include "tests/plomar/script/recording_view.h"
+
+namespace plomar::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The script: two PINGs, PREPARE CLOCK STOP, ACTIVATE CLOCK STOP and six
+// PINGs; or ACTIVATE CLOCK STOP as the play's first frame and five PINGs.
+enum class Script { kPrepared, kFirst };
+
+void PrintTo(Script s, std::ostream* os) { *os << (s == Script::kFirst ? "stop first" : "after prepare"); }
+
+class ClockStopMacros : public AnalyzerExecutorTest, public ::testing::WithParamInterface<std::tuple<bool, Script>> {
+ protected:
+  void SetUp() override {
+    AnalyzerExecutorTest::SetUp();
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+    Messages::SetView(&view_);
+    Messages::CreatePrototypes();
+    Messages::ChannelContent.resize(2);
+    Messages::ChannelContent[1].Name = "Set TG Stream";
+  }
+  void TearDown() override {
+    Messages::SetView(nullptr);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+    AnalyzerExecutorTest::TearDown();
+  }
+
+  static void Pings(int n) {
+    for (int i = 0; i < n; ++i) {
+      Messages::F_FrameBegin();
+      Messages::F_Ping();
+    }
+  }
+
+  // SEND TO TG as the main window starts it, with the clock settings of the
+  // main window; the analyzer takes the line and compiles the XML.
+  void SendToTg(bool autoRestart) {
+    generation::FinalizeJob job;
+    job.target = generation::FinalizeTarget::kSendToTG;
+    job.snapshot = generation::TakeSnapshot(settings_, false);
+    job.snapshot.xml.iBootFrequency = 12288000;
+    job.snapshot.xml.flgEnableAutoRestart = autoRestart ? 1 : 0;
+    job.snapshot.xml.iRestartDelay = 1000;
+    job.sleep = [](int) {};
+    job.handOver.periodMs = 0;
+    job.handOver.handOverPolls = 3;
+    job.handOver.afterSleep = TakeHandedOverLine;
+    ASSERT_TRUE(generation::RunFinalize(job, [](const std::string&, const auto&) {}).completed);
+    // The analyzer's file thread compiles with the board's host, as the
+    // analyzer sets it up: the clock settings reach the unit.
+    CompileResult compiled;
+    nelvo::FileThread files(&writer_, board_.get(), &compiled);
+    nelvo::BoardCompilerHost host(*board_);
+    files.SetCompilerHost(&host);
+    files.Start();
+    EXPECT_EQ(Take(&files), 0);
+    ASSERT_TRUE(qvo::test::WaitFor([&] { return files.Finished() == 1; }));
+    files.Stop();
+    ASSERT_EQ(compiled.errors, 0) << compiled.firstError;
+  }
+
+  bool StepUntil(uint64_t ns, const std::function<bool()>& done) {
+    for (int i = 0; i < 10000 && !done(); ++i) {
+      qvo::test::Clock().step(ns);
+      qvo::test::WaitFor([&] { return CaughtUp(); });
+      platform::SleepMs(1);
+    }
+    return done();
+  }
+  void RestartClock() {
+    board_->RequestRestartClock();
+    ASSERT_TRUE(qvo::test::WaitFor([] { return (qvo::test::Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) == 0; }));
+  }
+  static bool Ended() { return nelvo::GeneratorStopped.load() == 1; }
+
+  RecordingView view_;
+  generation::GenerationSettings settings_;
+};
+
+TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePausePlayAfterTheHold) {
+  const auto [autoRestart, script] = GetParam();
+  // 48 x 4 frames, the boot shape.
+  settings_.iBootCols = 1;
+  if (script == Script::kPrepared) {
+    Pings(2);
+    Messages::F_PrepareClockStop();
+  }
+  Messages::F_ActivateClockStop();
+  const size_t after = script == Script::kPrepared ? 6 : 5;
+  Pings(static_cast<int>(after));
+  ASSERT_NO_FATAL_FAILURE(SendToTg(autoRestart));
+  nelvo::GeneratorProgram program;
+  ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg_, program));
+  const fs::path tmp = platform::Folder("tmp");
+  const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program));
+  // The pings and writes before the stop, the stopping frame, the pings
+  // after the hold.
+  const size_t stop = script == Script::kPrepared ? 3 : 0;
+  ASSERT_EQ(plan.size(), stop + 2 + after);
+  ASSERT_TRUE(qvo::test::ClockStopWrite(plan[stop].frame));
+  EXPECT_EQ(plan[stop + 1].frame.bits, std::string(48 * 4, '0'));
+  ASSERT_TRUE(plan[stop + 2].afterHold);
+
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Recording(); }));
+  board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
+  ASSERT_TRUE(board_->RequestGenerator());
+  ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Action() == 0; }));
+  if (autoRestart) {
+    ASSERT_EQ(nelvo::AutoRestartCount.load(), 10);
+    ASSERT_TRUE(qvo::test::StepWithAutoRestart(
+        [&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); }, [&] { RestartClock(); }));
+  } else {
+    ASSERT_TRUE(StepUntil(1'000'000, [] { return nelvo::ClockStopped.load() == 1; }));
+    qvo::test::Clock().step(3'000'000'000);
+    RestartClock();
+    ASSERT_TRUE(StepUntil(1'000'000, Ended));
+  }
+  // PLAY no longer reads Restart CLK once the play has ended.
+  EXPECT_TRUE(qvo::test::WaitFor([] { return nelvo::ClockStopped.load() == 0; }));
+  const qvo::test::TraceContents trace = StopAndConvert();
+  // The automatic restart: five ticks from the first that sees the stop.
+  ExpectRecordedAsPlanned(trace, plan, tmp,
+                          autoRestart ? std::optional(std::pair(0.8e9, 1.0e9)) : std::optional(std::pair(3e9, 3.1e9)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, ClockStopMacros,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(Script::kPrepared, Script::kFirst)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
+                                  (std::get<1>(info.param) == Script::kFirst ? "_StopFirst" : "_AfterPrepare");
+                         });
+
+}  // namespace
+}  // namespace plomar::test
