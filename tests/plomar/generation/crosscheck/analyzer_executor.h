@@ -11,7 +11,10 @@
 #include "nelvo/backend/server/command_executor.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/finalize_run.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/plomar/script/recording_view.h"
 
 namespace plomar::test {
 
@@ -60,6 +63,29 @@ class AnalyzerExecutorTest : public qvo::test::CaptureTest {
   }
 
   std::filesystem::path tg_;  // the traffic file the last line loaded
+};
+
+// A script composed in the store, with the traffic page's generator stream
+// as the script builder starts, sent to the analyzer's executor.
+class ScriptOnAnalyzerTest : public AnalyzerExecutorTest {
+ protected:
+  void SetUp() override {
+    AnalyzerExecutorTest::SetUp();
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+    Messages::SetView(&view_);
+    Messages::CreatePrototypes();
+    Messages::ChannelContent.resize(2);
+    Messages::ChannelContent[1].Name = "Set TG Stream";
+  }
+  void TearDown() override {
+    Messages::SetView(nullptr);
+    Messages::ResetStore();
+    Module1::ResetGlobals();
+    AnalyzerExecutorTest::TearDown();
+  }
+
+  RecordingView view_;
 };
 
 }  // namespace plomar::test

@@ -32,24 +32,8 @@ enum class Script { kPrepared, kFirst };
 
 void PrintTo(Script s, std::ostream* os) { *os << (s == Script::kFirst ? "stop first" : "after prepare"); }
 
-class ClockStopMacros : public AnalyzerExecutorTest, public ::testing::WithParamInterface<std::tuple<bool, Script>> {
+class ClockStopMacros : public ScriptOnAnalyzerTest, public ::testing::WithParamInterface<std::tuple<bool, Script>> {
  protected:
-  void SetUp() override {
-    AnalyzerExecutorTest::SetUp();
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-    Messages::SetView(&view_);
-    Messages::CreatePrototypes();
-    Messages::ChannelContent.resize(2);
-    Messages::ChannelContent[1].Name = "Set TG Stream";
-  }
-  void TearDown() override {
-    Messages::SetView(nullptr);
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-    AnalyzerExecutorTest::TearDown();
-  }
-
   static void Pings(int n) {
     for (int i = 0; i < n; ++i) {
       Messages::F_FrameBegin();
@@ -98,7 +82,6 @@ class ClockStopMacros : public AnalyzerExecutorTest, public ::testing::WithParam
   }
   static bool Ended() { return nelvo::GeneratorStopped.load() == 1; }
 
-  RecordingView view_;
   generation::GenerationSettings settings_;
 };
 

@@ -29,23 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using generation::SendResult;
 
-class ScriptViewSendContract : public AnalyzerExecutorTest {
+class ScriptViewSendContract : public ScriptOnAnalyzerTest {
  protected:
   void SetUp() override {
-    AnalyzerExecutorTest::SetUp();
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-    Messages::SetView(&view_);
-    Messages::CreatePrototypes();
-    Messages::ChannelContent.resize(2);
-    Messages::ChannelContent[1].Name = "Set TG Stream";
+    ScriptOnAnalyzerTest::SetUp();
     Messages::EventList = {FrameOp(), WriteOp("0x0010", "0x1B")};
-  }
-  void TearDown() override {
-    Messages::SetView(nullptr);
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-    AnalyzerExecutorTest::TearDown();
   }
 
   // The XML the window was opened on: a finalize run's lines.
@@ -77,7 +65,6 @@ class ScriptViewSendContract : public AnalyzerExecutorTest {
     return e;
   }
 
-  RecordingView view_;
   DialogScope ui_;
   FakeScriptViewMain main_;
 };
