@@ -26,24 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FinalizeContract : public AnalyzerExecutorTest {
+class FinalizeContract : public ScriptOnAnalyzerTest {
  protected:
   void SetUp() override {
-    AnalyzerExecutorTest::SetUp();
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-    Messages::SetView(&view_);
-    Messages::CreatePrototypes();
+    ScriptOnAnalyzerTest::SetUp();
     SetUpBraStream();
-    // The traffic page's own contents come first.
-    Messages::ChannelContent.resize(2);
-    Messages::ChannelContent[1].Name = "Set TG Stream";
-  }
-  void TearDown() override {
-    Messages::SetView(nullptr);
-    Messages::ResetStore();
-    Module1::ResetGlobals();
-    AnalyzerExecutorTest::TearDown();
   }
 
   // Adds a WRITE to the event list.
@@ -68,7 +55,6 @@ class FinalizeContract : public AnalyzerExecutorTest {
     ASSERT_TRUE(out.completed);
   }
 
-  RecordingView view_;
   generation::GenerationSettings settings_;
 };
 
