@@ -216,7 +216,7 @@ void MyStatusBar::FitNoteField() {
   // the whole width of fields 3 and 2 while it stands, and only then is it
   // shortened, in its middle, with the whole note as its tooltip. A field
   // never shows part of its text.
-  const int room = std::max(0, GetClientSize().x - kTextSizeButtonsWidth - buttons_end);
+  const int room = std::max(0, FieldsWidth() - kTextSizeButtonsWidth - buttons_end);
   const bool note = !GetStatusText(1).empty();
   int w[4] = {-1, std::max(kNoteFieldWidth, needed(1)), 200, 300};
   const int least[4] = {0, needed(1), needed(2), needed(3)};
@@ -245,6 +245,22 @@ void MyStatusBar::FitNoteField() {
   widths_ = {w[0], w[1], w[2], w[3]};
   const int widths[5] = {-1, w[1], w[2], w[3], kTextSizeButtonsWidth};
   SetStatusWidths(5, widths);
+}
+
+int MyStatusBar::FieldsWidth() {
+  const int border = GetBorderX();
+  wxRect first, end;
+  if (!GetFieldRect(0, first) || !GetFieldRect(4, end)) return GetClientSize().x;
+  // Field 0 takes what the others leave; while they take more than there
+  // is, it gets nothing and the fields' end tells nothing of the width: laid
+  // out without them for a moment, field 0 shows all of it.
+  if (first.width + 2 * border > 0) return end.GetRight() + 1 + border;
+  const int bare[5] = {-1, 0, 0, 0, 0};
+  SetStatusWidths(5, bare);
+  GetFieldRect(0, first);
+  const int widths[5] = {-1, widths_[1], widths_[2], widths_[3], kTextSizeButtonsWidth};
+  SetStatusWidths(5, widths);
+  return first.width + 2 * border;
 }
 
 void MyStatusBar::OnSize(wxSizeEvent& event) {

@@ -37,6 +37,10 @@ class MyStatusBar : public wxStatusBar {
   // Places fields 1 to 3 right of the shown indicators, field 1 as wide as
   // its note needs.
   void FitNoteField();
+  // The width the bar lays its fields out in, from the fields' own
+  // rectangles: the client width less what the toolkit keeps for itself
+  // (the frame's size grip while it shows one).
+  int FieldsWidth();
   void OnSize(wxSizeEvent& event);
   void OnToggleActivity(wxCommandEvent& event);
   void OnToggleBusInfo(wxCommandEvent& event);

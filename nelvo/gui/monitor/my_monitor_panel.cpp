@@ -103,10 +103,15 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
   SelectItem(0x100);
 }
 
-MyMonitorPanel::~MyMonitorPanel() = default;
+MyMonitorPanel::~MyMonitorPanel() {
+  // Made before the canvas, the panel goes before it: the canvas's reloads
+  // must not reach it from then on.
+  if (canvas_ != nullptr) canvas_->SetListViews(nullptr);
+}
 
 void MyMonitorPanel::Attach(MyCanvas* canvas, std::function<int()> shownWidth) {
   canvas_ = canvas;
+  if (canvas_ != nullptr) canvas_->SetListViews(this);
   shownWidth_ = std::move(shownWidth);
 }
 

@@ -24,6 +24,7 @@
 #include "nelvo/gui/monitor/monitor_page_host.h"
 #include "nelvo/gui/monitor/monitor_strip.h"
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/views/canvas_strips.h"
 
 class MyCanvas;
 namespace nelvo {
@@ -43,7 +44,10 @@ namespace nelvo::gui { class TriggerPage; class PcmPage; }
 // Its pages (the port detail view, the trigger and PxM monitor pages) see it
 // only as their MonitorPageHost; its public getters of the same names serve
 // them too.
-class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, private nelvo::gui::MonitorPageHost {
+class MyMonitorPanel : public wxWindow,
+                       private nelvo::views::ItemActions,
+                       private nelvo::gui::MonitorPageHost,
+                       private nelvo::gui::ListViews {
  public:
   MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
   ~MyMonitorPanel() override;
@@ -155,6 +159,8 @@ class MyMonitorPanel : public wxWindow, private nelvo::views::ItemActions, priva
   void PickDevice(int device) override { selectedDevice_ = device; }
   void PickPort(int port) override { selectedPort_ = port; }
   void RestartViewLists() override { scriptListStart_ = viewListStart_ = 0; }
+  // The list views' start until they draw again: what that paint would save.
+  void KeepListStart(int64_t start) override { viewListStart_ = start; }
   void KeepScrollThumb(int thumb) override { scrollThumb_ = thumb; }
 
   void CreateControls();

@@ -2,7 +2,9 @@
 // The windows beside the canvas as the canvas drives them, so the views need
 // nothing of the frame's windows: the top strip shows the analyzer's mode,
 // the capture view's page and the time position, the right-hand panel lists
-// the recent files.
+// the recent files, the monitor panel's list views keep the start they hand
+// back.
+#include <cstdint>
 
 namespace nelvo::gui {
 
@@ -20,6 +22,17 @@ class ModeStrip {
 
  protected:
   ~ModeStrip() = default;
+};
+
+// The list views hand back the start they saved when they last drew; a
+// start the canvas gives the lists between two of their paints is the one
+// they hand back until the next.
+class ListViews {
+ public:
+  virtual void KeepListStart(int64_t start) = 0;
+
+ protected:
+  ~ListViews() = default;
 };
 
 class RecentFilesPanel {

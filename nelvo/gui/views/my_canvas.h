@@ -43,8 +43,10 @@ class MyCanvas : public wxPanel {
   // keeps the current one.
   void RestoreView();
   // After a load: searches the current view's start again and opens the
-  // list on its last page.
+  // list on its last page, which the list views then hand back.
   void ReloadView();
+  // The monitor panel's list views; null while there is none.
+  void SetListViews(nelvo::gui::ListViews* views) { list_views_ = views; }
   // A lower step shows less time per pixel: zooming in lowers it.
   void ZoomIn();
   void ZoomOut();
@@ -120,6 +122,7 @@ class MyCanvas : public wxPanel {
   wxWindow* parent_window_;
   nelvo::gui::ModeStrip* top_labels_;
   nelvo::gui::RecentFilesPanel* right_labels_;
+  nelvo::gui::ListViews* list_views_ = nullptr;
   std::unique_ptr<nelvo::canvas::Backend> backend_;
   wxScrollBar* scroll_bar_ = nullptr;
   int current_view_ = 1;

@@ -111,6 +111,7 @@ void MyCanvas::ReloadView() {
   // gives one, or the list would open past its end.
   const int rows = s.listPageRows > 0 ? s.listPageRows : (GetClientSize().y / 70) * 70 / 100;
   list_start = views::ReloadListStart(CurrentSettings(), views::CurrentCounts(), rows);
+  if (list_views_ != nullptr) list_views_->KeepListStart(list_start);
   s.loadedListKind = s.listKind;
 }
 

@@ -58,4 +58,15 @@ int FramesUntilRest(const ToolkitFrames& frames) {
   return frames.count() - start;
 }
 
+bool UnmaximiseAsAWindowManagerDoes(wxTopLevelWindow* frame) {
+  auto* widget = static_cast<GtkWidget*>(frame->GetHandle());
+  GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (window == nullptr) return false;
+  // The state the window manager keeps on the window, with no state in it;
+  // the toolkit reads it back when it changes.
+  gdk_property_change(window, gdk_atom_intern_static_string("_NET_WM_STATE"), gdk_atom_intern_static_string("ATOM"), 32,
+                      GDK_PROP_MODE_REPLACE, nullptr, 0);
+  return PumpUntil([frame] { return !frame->IsMaximized(); });
+}
+
 }  // namespace nelvo::gui_test

@@ -1,6 +1,7 @@
 #pragma once
 // Counts the frames the toolkit paints for a top-level window: each redraw of
 // a changed control, and each step of any animation, is one.
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace nelvo::gui_test {
@@ -40,5 +41,12 @@ class PropertySets {
 // second without one; bounded, as a window that never rests fails on the
 // count).
 int FramesUntilRest(const ToolkitFrames& frames);
+
+// Tells the toolkit that the frame is not maximised, as a window manager
+// does once it has placed a frame that asked to be maximised and then not:
+// on an X server without one the toolkit keeps such a frame maximised, and
+// its status bar then keeps no room for the size grip. False when the
+// toolkit never takes it.
+bool UnmaximiseAsAWindowManagerDoes(wxTopLevelWindow* frame);
 
 }  // namespace nelvo::gui_test

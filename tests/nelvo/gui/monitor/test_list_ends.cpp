@@ -178,6 +178,30 @@ class ListEnds : public ::testing::Test {
 
 }  // namespace
 
+// An open's reload puts the list on its last page; the list page shown
+// before the panel paints again (the open's end came after the panel's
+// last paint, which an open's start had put back to the trace's start)
+// keeps that page.
+TEST_F(ListEnds, TheListPageShownBeforeThePanelPaintsKeepsTheReloadedStart) {
+  MyCanvas* canvas = frame_->canvas();
+  canvas->ResetCounters();
+  panel_->Refresh();
+  nelvo::gui_test::Redraw(panel_);
+  ASSERT_EQ(canvas->list_start, 0);
+  ASSERT_EQ(Heads().front(), 1u);
+
+  canvas->ReloadView();
+  const int64_t records = nelvo::g_indexCounts.sfNoLost.load();
+  const int rows = views::g_listState.listPageRows;
+  ASSERT_EQ(records, kWrites + kNaks + kReads + 2);  // the decode's two end records
+  ASSERT_GT(rows, 1);
+  ASSERT_EQ(canvas->list_start, records - rows);
+  frame_->top_labels()->ShowViewPage5();
+  EXPECT_EQ(canvas->list_start, records - rows);
+  nelvo::gui_test::Redraw(panel_);
+  EXPECT_TRUE(EndsOn(1, kWrites + kNaks + kReads)) << ::testing::PrintToString(Heads());
+}
+
 // Device 1's writes all lie before the last page: the filtered list opens
 // on its own last page, not past its end.
 TEST_F(ListEnds, AFilterAppliedOnTheLastPageShowsWhatItKeeps) {
