@@ -382,9 +382,12 @@ int TabPanel::PageWidth() const { return book_->GetSize().GetWidth(); }
 int TabPanel::PageHeight() const { return book_->GetSize().GetHeight(); }
 wxPoint TabPanel::PageInset() const {
   // Where GTK puts the pages inside the notebook, once it has placed them;
-  // before that, a typical tab strip.
+  // before that, a typical tab strip. Both places come from the toolkit's
+  // layout, in the content's coordinates: screen positions are asked of the
+  // X server one by one, and a window manager moving the frame between two
+  // such reads would shift every control on the pages.
   if (!pages_.empty() && pages_[0]->GetSize().GetWidth() > 1 && book_->IsShownOnScreen())
-    return pages_[0]->GetScreenPosition() - book_->GetScreenPosition();
+    return pages_[0]->GetPosition() - book_->GetPosition();
   return wxPoint(2, 30);
 }
 int TabPanel::PageOriginX() const { return Left() + PageInset().x; }
