@@ -35,8 +35,8 @@
 #include "plomar/viewers/gpi_view.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
-#include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/tools/x_screen.h"
+#include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/trace/sample_fixture.h"
 #include "tests/support/wx_input.h"
 
@@ -230,6 +230,7 @@ class TabPagePlacesTest : public MainWindowTest, public ::testing::WithParamInte
     if (!MainWindowExists()) Start({"/opt/Plomar"});
     return MainWindow();
   }
+  bool MainShown() { return ui::test::ShownOnScreen(&Main()); }
   bool Menu(const char* item) { return Main().MenuBar1().Dispatch(item); }
   // A click at the middle of a control of the main window.
   void Press(const char* name) {
@@ -280,7 +281,8 @@ class TabPagePlacesTest : public MainWindowTest, public ::testing::WithParamInte
     TraceModel& model = parser->Model();
     model.ResetCapture();
     model.CapturedDevices.clear();
-    Stream s = plomar::test::SampleStream(4, 16, 1, [](int64_t, int64_t slot) -> uint32_t { return slot < 16 ? 1 : 0; });
+    Stream s =
+        plomar::test::SampleStream(4, 16, 1, [](int64_t, int64_t slot) -> uint32_t { return slot < 16 ? 1 : 0; });
     std::vector<int> bits;
     for (int i = 0; i < 64 * 16; ++i) bits.push_back(i % 3 == 0 ? 1 : 0);
     plomar::test::FrameFill fill;
@@ -338,7 +340,7 @@ const Row kRows[] = {
        }
        return !MainWindowExists();
      },
-     [](TabPagePlacesTest& t) { return &t.Main() != nullptr; },
+     [](TabPagePlacesTest& t) { return t.MainShown(); },
      [] { return MainWindowExists() ? AsWindow(&MainWindow()) : nullptr; },
      [] {
        MainWindow().Props().flgScriptWasEdited = 0;
@@ -347,7 +349,7 @@ const Row kRows[] = {
      },
      {{"B_LoopBegin", 346, 52}, {"B_FrameStart", 251, 81}, {"EventListbox", 251, 115}}},
     {"Finalize Script",
-     [](TabPagePlacesTest& t) { return &t.Main() != nullptr; },
+     [](TabPagePlacesTest& t) { return t.MainShown(); },
      [](TabPagePlacesTest& t) {
        TabPagePlacesTest::FrameWithAWrite();
        t.Press("B_Finalize");
@@ -361,7 +363,7 @@ const Row kRows[] = {
      },
      {{"L_Warning", 184, 712}, {"B_SaveScriptFile", 32, 712}}},
     {"ZiravOvor Bit Stream Parser",
-     [](TabPagePlacesTest& t) { return &t.Main() != nullptr; },
+     [](TabPagePlacesTest& t) { return t.MainShown(); },
      [](TabPagePlacesTest& t) { return t.Parser() != nullptr; },
      [] { return viewers::KtrParserOpen() ? AsWindow(&viewers::KtrParserWindow()) : nullptr; },
      [] {
@@ -370,7 +372,7 @@ const Row kRows[] = {
      },
      {{"ScrollBarFull", 539, 137}}},
     {"Device Library Editor",
-     [](TabPagePlacesTest& t) { return &t.Main() != nullptr; },
+     [](TabPagePlacesTest& t) { return t.MainShown(); },
      [](TabPagePlacesTest& t) { return t.Menu("ToolsDeviceLibraryEditor"); },
      [] { return AsWindow(devices::DeviceEditor::IfOpen()); },
      [] {
@@ -379,7 +381,7 @@ const Row kRows[] = {
      },
      {}},
     {"Show Test Criterions",
-     [](TabPagePlacesTest& t) { return &t.Main() != nullptr; },
+     [](TabPagePlacesTest& t) { return t.MainShown(); },
      [](TabPagePlacesTest& t) { return t.Menu("EditTestCriterions"); },
      [] { return AsWindow(tools::ShowScriptCriterions::IfOpen()); },
      [] {
