@@ -382,10 +382,19 @@ int TabPanel::PageWidth() const { return book_->GetSize().GetWidth(); }
 int TabPanel::PageHeight() const { return book_->GetSize().GetHeight(); }
 wxPoint TabPanel::PageInset() const {
   // Where GTK puts the pages inside the notebook, once it has placed them;
-  // before that, a typical tab strip.
-  if (!pages_.empty() && pages_[0]->GetSize().GetWidth() > 1 && book_->IsShownOnScreen())
-    return pages_[0]->GetScreenPosition() - book_->GetScreenPosition();
-  return wxPoint(2, 30);
+  // before that, a typical tab strip. Read from GTK's own layout: screen
+  // positions (and wx's first position of a page, made from them) are asked
+  // of the X server one by one, and a window manager moving the frame
+  // between two such reads would shift every control on the pages.
+  if (pages_.empty() || !book_->IsShownOnScreen()) return wxPoint(2, 30);
+  GtkAllocation page, book;
+  gtk_widget_get_allocation(pages_[0]->GetHandle(), &page);
+  gtk_widget_get_allocation(book_->GetHandle(), &book);
+  if (page.width <= 1) return wxPoint(2, 30);
+  // A notebook without a window of its own places its pages in its parent's
+  // coordinates, as it is placed itself.
+  if (!gtk_widget_get_has_window(book_->GetHandle())) return wxPoint(page.x - book.x, page.y - book.y);
+  return wxPoint(page.x, page.y);
 }
 int TabPanel::PageOriginX() const { return Left() + PageInset().x; }
 int TabPanel::PageOriginY() const { return Top() + PageInset().y; }
