@@ -152,8 +152,7 @@ uint8_t NoTriggerArmed() {
 bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
   // This recording replaces the files of one stopped under the windows.
-  stoppedUnconverted_.store(false);
-  closedUnconverted_.store(false);
+  stoppedUnder_.store(kNoRun);
   ClearRecordWriteFailure();
   MessageEndOffset.store(0);
   FullReadIdx.store(0);
@@ -179,8 +178,7 @@ bool BoardThread::StartRecording() {
 
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
-  stoppedUnconverted_.store(false);
-  closedUnconverted_.store(false);
+  stoppedUnder_.store(kNoRun);
   ClearRecordWriteFailure();
   FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
@@ -192,32 +190,40 @@ bool BoardThread::StartRecordingCmd() {
   return true;
 }
 
+bool BoardThread::TakeStoppedUnder(RunKind run) {
+  int marked = run;
+  return stoppedUnder_.compare_exchange_strong(marked, kNoRun);
+}
+
 int BoardThread::StopRecording() {
   if (!recording_.load()) {
-    if (!stoppedUnconverted_.exchange(false)) return 0;
-    // A close stopped the run: what its live decode still holds is read now.
-    if (closedUnconverted_.exchange(false) && writer_ != nullptr) writer_->Close();
+    if (!TakeStoppedUnder(kRecordingRun)) return 0;
+    // The run ended under the windows: what its live decode still holds is
+    // read now, as after a stop.
+    if (writer_ != nullptr) writer_->Close();
     return 1;
   }
-  stoppedUnconverted_.store(false);
   if (!PostAction(kActionStop, -1)) return 0;
   SetBoardStatus(BoardStatus::kWaitingToStop);
   WaitServed(kActionStop, 10);
   recording_.store(false);
-  // A close served before this stop marked the run for the windows: this
-  // stop is the one that converts it.
-  closedUnconverted_.store(false);
-  stoppedUnconverted_.store(false);
+  // This is the windows' stop: the mark its end, or an end served before
+  // it, left is theirs to take.
+  stoppedUnder_.store(kNoRun);
   if (writer_ != nullptr) writer_->Close();
   SetBoardStatus(BoardStatus::kNone);
   return 1;
 }
 
-void BoardThread::StopRecordingUnder() {
-  if (StopRecording() == 1) stoppedUnconverted_.store(true);
+void BoardThread::StopCaptureUnder() {
+  if (!recording_.load() && !liveView_.load()) return;
+  // The loop marks the end it serves; the windows finish the stop.
+  if (PostAction(kActionStop, -1)) WaitServed(kActionStop, 10);
 }
 
 bool BoardThread::StartLiveView() {
+  // This live view replaces the files of one that ended under the windows.
+  TakeStoppedUnder(kLiveViewRun);
   ClearLiveViewWriteFailure();
   // Room kept back for the command files should the disk fill.
   KeepDiskReserve();
@@ -238,9 +244,11 @@ bool BoardThread::StartLiveView() {
 
 void BoardThread::StopLiveView() {
   if (!liveView_.load()) {
-    // The unit's close stopped the run: what the write thread still holds
-    // of it is read now, as after a stop.
-    if (!liveViewClosed_.exchange(false)) return;
+    // The run ended under the windows: what the write thread still holds of
+    // it is read now, as after a stop.
+    if (!TakeStoppedUnder(kLiveViewRun)) return;
+    int live = static_cast<int>(Activity::kLiveView);
+    ActivityState.compare_exchange_strong(live, static_cast<int>(Activity::kIdle));
     if (writer_ != nullptr) writer_->CloseLiveView();
     GiveUpDiskReserve();
     return;
@@ -250,9 +258,9 @@ void BoardThread::StopLiveView() {
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
-  // A close served before this stop marked the run for the windows: this
-  // stop is the one that ends it.
-  liveViewClosed_.store(false);
+  // This is the windows' stop: the mark its end, or an end served before
+  // it, left is theirs to take.
+  stoppedUnder_.store(kNoRun);
   // The write thread has decoded every message the run delivered, is idle
   // and has closed its file once this returns.
   if (writer_ != nullptr) writer_->CloseLiveView();
@@ -425,23 +433,19 @@ void BoardThread::StopRun(bool closing) {
     // start the saved part: otherwise the tail of the capture is lost.
     TriggerStep();
     SaveTail();
-    // A recording the unit's close ends is converted as a stopped one: the
-    // windows stop it as STOP does. Marked while the run still shows, so a
-    // stop in between finds one or the other.
-    if (closing) {
-      closedUnconverted_.store(true);
-      stoppedUnconverted_.store(true);
-    }
   } else {
     // Stopped before the last poll, so that poll takes every message the
     // grabber wrote: polled first, what came in between would stay behind.
     unit_->StopMessageGrabber();
     PollMessages();
     SetBoardStatus(BoardStatus::kActionStop);
-    // The windows stop a live view the unit's close ends as STOP does;
-    // marked while the run still shows, as a recording's close is.
-    if (closing) liveViewClosed_.store(true);
   }
+  // Every end is marked for the windows, whoever asked for it (the unit's
+  // close, a compile, an open): they stop it as STOP does, which converts a
+  // recording and reads a live view's last messages. Marked while the run
+  // still shows, so a stop in between finds one or the other; the windows'
+  // own stop, waiting for this one, takes its mark back.
+  stoppedUnder_.store(recording_.load() ? kRecordingRun : kLiveViewRun);
   // The run is over before the action is cleared, so no later pass polls
   // grabbers that have stopped.
   recording_.store(false);
@@ -546,7 +550,8 @@ void BoardThread::Execute(int action) {
 
 int BoardThread::OpenAction() {
   handshakeRunning_.store(false);
-  liveView_.store(false);
+  // A live view on a unit that was gone ends here, as any other end.
+  if (liveView_.load()) StopRun(false);
   restartClockRequest_.store(false);
   TickScale.store(9.9206);
   Trigger1Beep.store(0);

@@ -68,22 +68,21 @@ class BoardThread {
   void RequestStopAll();
   bool StartRecording();
   bool StartRecordingCmd();
-  // 1 when it stopped a recording, or when one was stopped under the windows
-  // (below, or by the unit's close) and waits for its conversion; 0
-  // otherwise.
+  // 1 when it stopped a recording, or when one ended under the windows
+  // (StoppedUnder) and waits for its conversion; 0 otherwise.
   int StopRecording();
-  // Stops a recording that must not go on (a compile changes the unit's
-  // levels and clocks). The windows see it (StoppedUnconverted) and stop it
-  // as STOP does, which converts it.
-  void StopRecordingUnder();
-  bool StoppedUnconverted() const { return stoppedUnconverted_.load(); }
+  // Ends a recording or live view that must not go on (a compile changes
+  // the unit's levels and clocks) as the unit's close ends one: the windows
+  // see it (StoppedUnder) and stop it as STOP does.
+  void StopCaptureUnder();
   bool StartLiveView();
-  // Also the windows' stop of a live view that the unit's close ended
-  // (LiveViewClosed): its last messages are read and its file closed.
+  // Also the windows' stop of a live view that ended under them: its last
+  // messages are read and its file closed.
   void StopLiveView();
-  // A live view the unit's close ended, which the windows have not stopped
-  // yet; they stop it as STOP does.
-  bool LiveViewClosed() const { return liveViewClosed_.load(); }
+  // A recording or live view that ended other than by the windows' stop
+  // (the unit's close, a compile, an open), which the windows have not
+  // stopped yet; they stop it as STOP does.
+  bool StoppedUnder() const { return stoppedUnder_.load() != kNoRun; }
 
   int GetActionStatus() const;
   int IsConnected() { return unit_->IsOpen(); }
@@ -127,6 +126,10 @@ class BoardThread {
   // wake-up is still served this soon.
   static constexpr int kNoBoardWaitMs = 1000;
 
+  enum RunKind : int { kNoRun = 0, kRecordingRun = 1, kLiveViewRun = 2 };
+  // Takes the mark of a run of this kind that ended under the windows.
+  bool TakeStoppedUnder(RunKind run);
+
   void Run();
   void Pass();
   void Execute(int action);
@@ -169,10 +172,8 @@ class BoardThread {
   std::atomic<bool> boardOpen_{false};
   std::atomic<bool> recording_{false};
   std::atomic<bool> liveView_{false};
-  std::atomic<bool> stoppedUnconverted_{false};
-  // The run stopped under the windows was ended by the unit's close.
-  std::atomic<bool> closedUnconverted_{false};
-  std::atomic<bool> liveViewClosed_{false};
+  // Which run ended under the windows (RunKind), until they stop it.
+  std::atomic<int> stoppedUnder_{kNoRun};
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};
