@@ -166,6 +166,12 @@ bool BoardThread::StartRecording() {
     writer_->OpenLiveViewFile();
     writer_->CreateRecordFile();
   }
+  std::function<void()> gate;
+  {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    gate = startGate_;
+  }
+  if (gate) gate();
   platform::SleepMs(100);
   // Saving is known before the loop copies the first chunk.
   Saving.store(NoTriggerArmed());
@@ -174,6 +180,11 @@ bool BoardThread::StartRecording() {
   SetActivity(Activity::kRecording);
   RecordStartTime.store(static_cast<int32_t>(std::time(nullptr)));
   return true;
+}
+
+void BoardThread::SetStartGate(std::function<void()> gate) {
+  std::lock_guard<std::mutex> lock(gateMutex_);
+  startGate_ = std::move(gate);
 }
 
 bool BoardThread::StartRecordingCmd() {

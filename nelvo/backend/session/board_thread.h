@@ -7,6 +7,7 @@
 // a poster either waits for the slot or is told that the thread is busy.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -96,6 +97,10 @@ class BoardThread {
   bool Recording() const { return recording_.load(); }
   bool LiveView() const { return liveView_.load(); }
   bool Running() const { return running_.load(); }
+
+  // Run by StartRecording once the recording's file is made, before its
+  // start action is posted: a test holds the start there.
+  void SetStartGate(std::function<void()> gate);
 
   // The write thread that reads what the recording and live view store.
   void SetWriteThread(WriteThread* writer) { writer_ = writer; }
@@ -193,6 +198,9 @@ class BoardThread {
   std::vector<uint8_t> held_;
   bool heldFromStart_ = false;  // held_ starts with the recording's first byte
   uint64_t ringBytesRead_ = 0;  // frame ring bytes read since the start
+
+  std::mutex gateMutex_;
+  std::function<void()> startGate_;  // under gateMutex_
 
   std::mutex programMutex_;
   std::shared_ptr<const GeneratorProgram> program_;
