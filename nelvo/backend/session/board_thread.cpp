@@ -82,13 +82,19 @@ void BoardThread::WaitServed(int code, int stepMs) {
 }
 
 bool BoardThread::RequestOpen() {
+  // Set before the loop can serve the request, whose end sets it back: an
+  // open refused at once must not leave it on.
+  SetActivity(Activity::kOpeningUnit);
   if (!PostAction(kActionOpen, 0)) {
     // An action that waits for a board must not keep the board from opening.
-    if (boardOpen_.load() || !running_.load()) return false;
+    if (boardOpen_.load() || !running_.load()) {
+      int opening = static_cast<int>(Activity::kOpeningUnit);
+      ActivityState.compare_exchange_strong(opening, static_cast<int>(Activity::kIdle));
+      return false;
+    }
     openRequest_.store(true);
     BoardLoopWakeup.Wake();
   }
-  SetActivity(Activity::kOpeningUnit);
   return true;
 }
 
@@ -425,7 +431,9 @@ void BoardThread::Pass() {
 }
 
 void BoardThread::ServeOpen() {
-  if (OpenAction() != 0) BoardOpenedOk.store(1);
+  // One box for each failed open: while the last one's box stands no open
+  // is tried; the status tick asks again once it is answered.
+  if (!openBoxStands_->load() && OpenAction() != 0) BoardOpenedOk.store(1);
   SetActivity(Activity::kIdle);
 }
 
@@ -572,8 +580,9 @@ int BoardThread::OpenAction() {
     t.Trigger2Option = 1;
   });
   if (unit_->Open() < 0) {
-    platform::GetMessageSink().Message("Unable initialize hardware unit\nUnplug and replug please\n",
-                                       "\n");
+    openBoxStands_->store(true);
+    platform::GetMessageSink().MessageThen("Unable initialize hardware unit\nUnplug and replug please\n", "\n",
+                                           [stands = openBoxStands_] { stands->store(false); });
     return 0;
   }
   CheckAndUpdatePicImages();

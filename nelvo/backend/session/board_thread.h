@@ -182,6 +182,9 @@ class BoardThread {
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};
+  // From a failed open until its box is answered; the answer may come after
+  // the thread is gone.
+  std::shared_ptr<std::atomic<bool>> openBoxStands_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<int> postWaitMs_{3000};
   std::atomic<int> quietStepMs_{kQuietStepMs};
 
