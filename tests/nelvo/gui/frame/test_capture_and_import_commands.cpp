@@ -613,9 +613,10 @@ class LiveViewEnds : public CaptureCommands, public ::testing::WithParamInterfac
         nelvo::gui_test::Sim().attach();
         break;
     }
-    // The unit opens again where it was closed; the tick that saw the end
-    // has stopped the live view by then.
-    ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView() && Green(); }));
+    // The unit opens again where it was closed, and a tick after the end
+    // has seen it (the indicator may still be green from before a close).
+    ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView(); }));
+    ASSERT_TRUE(TickUntil([&] { return Green(); }));
   }
 
   plomar::test::RecordingView view_;
