@@ -147,9 +147,21 @@ TEST(UnitThatCannotOpen, ShowsOneBoxAtATime) {
     fs::copy_file(fs::path(QVO_TEST_DATA).parent_path().parent_path() / "nelvo" / "data" / "qvo.bit", bit);
   };
   nelvo::gui::SetUserPrompts(&boxes);
+  MyFrame* frame = nullptr;
+  // However the case ends, the program goes before the boxes.
+  struct Ends {
+    MyFrame*& frame;
+    ~Ends() {
+      if (frame != nullptr) frame->Destroy();
+      nelvo::gui_test::Pump();
+      nelvo::gui::SetUserPrompts(nullptr);
+      nelvo::canvas::SetBackendFactory(nullptr);
+      ::unsetenv("QVO_UNIT_LIBRARY");
+    }
+  } ends{frame};
   // As the program starts, its status tick running.
   MyApp::InitDefaults();
-  MyFrame* frame = MyApp::ShowMainFrame();
+  frame = MyApp::ShowMainFrame();
   EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return !boxes.told.empty() && boxes.while_first_stood != 0; }));
   EXPECT_EQ(boxes.while_first_stood, 1u) << "boxes shown while the first stood";
   ASSERT_FALSE(boxes.told.empty());
@@ -163,11 +175,6 @@ TEST(UnitThatCannotOpen, ShowsOneBoxAtATime) {
   EXPECT_EQ(boxes.told.size(), 2u);
   EXPECT_TRUE(up_at_second_box);
   EXPECT_EQ(second_box_hw, wxColour(0, 100, 200));
-  frame->Destroy();
-  nelvo::gui_test::Pump();
-  nelvo::gui::SetUserPrompts(nullptr);
-  nelvo::canvas::SetBackendFactory(nullptr);
-  ::unsetenv("QVO_UNIT_LIBRARY");
 }
 
 // A recording of known traffic, saved and opened again through the command
