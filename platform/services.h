@@ -3,6 +3,7 @@
 // messages and writes debug lines through these; the GUI installs wx-based
 // implementations, tests install the recording fakes of fakes.h.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // A message box (GUI) or a line on stderr (headless).
   virtual void Message(const std::string& text, const std::string& caption) = 0;
+  // As Message; `answered` runs once the message is answered, on the thread
+  // that answers it. A worker's box may still stand when this returns.
+  virtual void MessageThen(const std::string& text, const std::string& caption, std::function<void()> answered) {
+    Message(text, caption);
+    if (answered) answered();
+  }
 };
 
 // Installed services; the defaults are silent (beeper) and stderr (messages).

@@ -68,11 +68,12 @@ int BoardBackend::StopRecording() {
   return stopped;
 }
 
-// A live view that a failed write or the unit's close stopped is stopped by
-// the windows too.
+// A recording or live view that ended under the windows (the unit's close,
+// a compile, an open), or that a failed write must stop, is stopped by the
+// windows as STOP stops it.
 bool BoardBackend::RecordingStoppedUnder() {
-  return thread_->StoppedUnconverted() || (thread_->Recording() && nelvo::RecordWriteFailed.load()) ||
-         (thread_->LiveView() && nelvo::LiveViewWriteFailed.load()) || thread_->LiveViewClosed();
+  return thread_->StoppedUnder() || (thread_->Recording() && nelvo::RecordWriteFailed.load()) ||
+         (thread_->LiveView() && nelvo::LiveViewWriteFailed.load());
 }
 
 

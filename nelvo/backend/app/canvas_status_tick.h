@@ -43,8 +43,9 @@ class TickBackend {
   virtual uint64_t FullReadIdx() = 0;  // bytes recorded so far
   virtual int64_t RecordStartTime() = 0;  // seconds, same clock as the tick's `now`
   virtual bool TriggerSeen() = 0;
-  // A recording was stopped under the windows (by a compile), or a write of
-  // its files failed: it waits for the stop that converts it.
+  // A recording or live view ended under the windows (the unit's close, a
+  // compile, an open), or a write of its files failed: it waits for the stop
+  // that converts it or reads its last messages.
   virtual bool RecordingStoppedUnder() { return false; }
   // What the bar's second field says about the last recording; empty when
   // nothing is to be said.

@@ -82,13 +82,19 @@ void BoardThread::WaitServed(int code, int stepMs) {
 }
 
 bool BoardThread::RequestOpen() {
+  // Set before the loop can serve the request, whose end sets it back: an
+  // open refused at once must not leave it on.
+  SetActivity(Activity::kOpeningUnit);
   if (!PostAction(kActionOpen, 0)) {
     // An action that waits for a board must not keep the board from opening.
-    if (boardOpen_.load() || !running_.load()) return false;
+    if (boardOpen_.load() || !running_.load()) {
+      int opening = static_cast<int>(Activity::kOpeningUnit);
+      ActivityState.compare_exchange_strong(opening, static_cast<int>(Activity::kIdle));
+      return false;
+    }
     openRequest_.store(true);
     BoardLoopWakeup.Wake();
   }
-  SetActivity(Activity::kOpeningUnit);
   return true;
 }
 
@@ -152,8 +158,7 @@ uint8_t NoTriggerArmed() {
 bool BoardThread::StartRecording() {
   if (recording_.load()) return false;
   // This recording replaces the files of one stopped under the windows.
-  stoppedUnconverted_.store(false);
-  closedUnconverted_.store(false);
+  stoppedUnder_.store(kNoRun);
   ClearRecordWriteFailure();
   MessageEndOffset.store(0);
   FullReadIdx.store(0);
@@ -167,6 +172,12 @@ bool BoardThread::StartRecording() {
     writer_->OpenLiveViewFile();
     writer_->CreateRecordFile();
   }
+  std::function<void()> gate;
+  {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    gate = startGate_;
+  }
+  if (gate) gate();
   platform::SleepMs(100);
   // Saving is known before the loop copies the first chunk.
   Saving.store(NoTriggerArmed());
@@ -177,10 +188,14 @@ bool BoardThread::StartRecording() {
   return true;
 }
 
+void BoardThread::SetStartGate(std::function<void()> gate) {
+  std::lock_guard<std::mutex> lock(gateMutex_);
+  startGate_ = std::move(gate);
+}
+
 bool BoardThread::StartRecordingCmd() {
   if (recording_.load()) return false;
-  stoppedUnconverted_.store(false);
-  closedUnconverted_.store(false);
+  stoppedUnder_.store(kNoRun);
   ClearRecordWriteFailure();
   FullReadIdxAtClose.store(0);
   platform::SleepMs(100);
@@ -192,32 +207,40 @@ bool BoardThread::StartRecordingCmd() {
   return true;
 }
 
+bool BoardThread::TakeStoppedUnder(RunKind run) {
+  int marked = run;
+  return stoppedUnder_.compare_exchange_strong(marked, kNoRun);
+}
+
 int BoardThread::StopRecording() {
   if (!recording_.load()) {
-    if (!stoppedUnconverted_.exchange(false)) return 0;
-    // A close stopped the run: what its live decode still holds is read now.
-    if (closedUnconverted_.exchange(false) && writer_ != nullptr) writer_->Close();
+    if (!TakeStoppedUnder(kRecordingRun)) return 0;
+    // The run ended under the windows: what its live decode still holds is
+    // read now, as after a stop.
+    if (writer_ != nullptr) writer_->Close();
     return 1;
   }
-  stoppedUnconverted_.store(false);
   if (!PostAction(kActionStop, -1)) return 0;
   SetBoardStatus(BoardStatus::kWaitingToStop);
   WaitServed(kActionStop, 10);
   recording_.store(false);
-  // A close served before this stop marked the run for the windows: this
-  // stop is the one that converts it.
-  closedUnconverted_.store(false);
-  stoppedUnconverted_.store(false);
+  // This is the windows' stop: the mark its end, or an end served before
+  // it, left is theirs to take.
+  stoppedUnder_.store(kNoRun);
   if (writer_ != nullptr) writer_->Close();
   SetBoardStatus(BoardStatus::kNone);
   return 1;
 }
 
-void BoardThread::StopRecordingUnder() {
-  if (StopRecording() == 1) stoppedUnconverted_.store(true);
+void BoardThread::StopCaptureUnder() {
+  if (!recording_.load() && !liveView_.load()) return;
+  // The loop marks the end it serves; the windows finish the stop.
+  if (PostAction(kActionStop, -1)) WaitServed(kActionStop, 10);
 }
 
 bool BoardThread::StartLiveView() {
+  // This live view replaces the files of one that ended under the windows.
+  TakeStoppedUnder(kLiveViewRun);
   ClearLiveViewWriteFailure();
   // Room kept back for the command files should the disk fill.
   KeepDiskReserve();
@@ -238,9 +261,11 @@ bool BoardThread::StartLiveView() {
 
 void BoardThread::StopLiveView() {
   if (!liveView_.load()) {
-    // The unit's close stopped the run: what the write thread still holds
-    // of it is read now, as after a stop.
-    if (!liveViewClosed_.exchange(false)) return;
+    // The run ended under the windows: what the write thread still holds of
+    // it is read now, as after a stop.
+    if (!TakeStoppedUnder(kLiveViewRun)) return;
+    int live = static_cast<int>(Activity::kLiveView);
+    ActivityState.compare_exchange_strong(live, static_cast<int>(Activity::kIdle));
     if (writer_ != nullptr) writer_->CloseLiveView();
     GiveUpDiskReserve();
     return;
@@ -250,9 +275,9 @@ void BoardThread::StopLiveView() {
   SetBoardStatus(BoardStatus::kNone);
   WaitServed(kActionStop, 10);
   liveView_.store(false);
-  // A close served before this stop marked the run for the windows: this
-  // stop is the one that ends it.
-  liveViewClosed_.store(false);
+  // This is the windows' stop: the mark its end, or an end served before
+  // it, left is theirs to take.
+  stoppedUnder_.store(kNoRun);
   // The write thread has decoded every message the run delivered, is idle
   // and has closed its file once this returns.
   if (writer_ != nullptr) writer_->CloseLiveView();
@@ -406,7 +431,9 @@ void BoardThread::Pass() {
 }
 
 void BoardThread::ServeOpen() {
-  if (OpenAction() != 0) BoardOpenedOk.store(1);
+  // One box for each failed open: while the last one's box stands no open
+  // is tried; the status tick asks again once it is answered.
+  if (!openBoxStands_->load() && OpenAction() != 0) BoardOpenedOk.store(1);
   SetActivity(Activity::kIdle);
 }
 
@@ -425,23 +452,19 @@ void BoardThread::StopRun(bool closing) {
     // start the saved part: otherwise the tail of the capture is lost.
     TriggerStep();
     SaveTail();
-    // A recording the unit's close ends is converted as a stopped one: the
-    // windows stop it as STOP does. Marked while the run still shows, so a
-    // stop in between finds one or the other.
-    if (closing) {
-      closedUnconverted_.store(true);
-      stoppedUnconverted_.store(true);
-    }
   } else {
     // Stopped before the last poll, so that poll takes every message the
     // grabber wrote: polled first, what came in between would stay behind.
     unit_->StopMessageGrabber();
     PollMessages();
     SetBoardStatus(BoardStatus::kActionStop);
-    // The windows stop a live view the unit's close ends as STOP does;
-    // marked while the run still shows, as a recording's close is.
-    if (closing) liveViewClosed_.store(true);
   }
+  // Every end is marked for the windows, whoever asked for it (the unit's
+  // close, a compile, an open): they stop it as STOP does, which converts a
+  // recording and reads a live view's last messages. Marked while the run
+  // still shows, so a stop in between finds one or the other; the windows'
+  // own stop, waiting for this one, takes its mark back.
+  stoppedUnder_.store(recording_.load() ? kRecordingRun : kLiveViewRun);
   // The run is over before the action is cleared, so no later pass polls
   // grabbers that have stopped.
   recording_.store(false);
@@ -546,7 +569,8 @@ void BoardThread::Execute(int action) {
 
 int BoardThread::OpenAction() {
   handshakeRunning_.store(false);
-  liveView_.store(false);
+  // A live view on a unit that was gone ends here, as any other end.
+  if (liveView_.load()) StopRun(false);
   restartClockRequest_.store(false);
   TickScale.store(9.9206);
   Trigger1Beep.store(0);
@@ -556,8 +580,9 @@ int BoardThread::OpenAction() {
     t.Trigger2Option = 1;
   });
   if (unit_->Open() < 0) {
-    platform::GetMessageSink().Message("Unable initialize hardware unit\nUnplug and replug please\n",
-                                       "\n");
+    openBoxStands_->store(true);
+    platform::GetMessageSink().MessageThen("Unable initialize hardware unit\nUnplug and replug please\n", "\n",
+                                           [stands = openBoxStands_] { stands->store(false); });
     return 0;
   }
   CheckAndUpdatePicImages();

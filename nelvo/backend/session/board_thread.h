@@ -7,6 +7,7 @@
 // a poster either waits for the slot or is told that the thread is busy.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -68,22 +69,21 @@ class BoardThread {
   void RequestStopAll();
   bool StartRecording();
   bool StartRecordingCmd();
-  // 1 when it stopped a recording, or when one was stopped under the windows
-  // (below, or by the unit's close) and waits for its conversion; 0
-  // otherwise.
+  // 1 when it stopped a recording, or when one ended under the windows
+  // (StoppedUnder) and waits for its conversion; 0 otherwise.
   int StopRecording();
-  // Stops a recording that must not go on (a compile changes the unit's
-  // levels and clocks). The windows see it (StoppedUnconverted) and stop it
-  // as STOP does, which converts it.
-  void StopRecordingUnder();
-  bool StoppedUnconverted() const { return stoppedUnconverted_.load(); }
+  // Ends a recording or live view that must not go on (a compile changes
+  // the unit's levels and clocks) as the unit's close ends one: the windows
+  // see it (StoppedUnder) and stop it as STOP does.
+  void StopCaptureUnder();
   bool StartLiveView();
-  // Also the windows' stop of a live view that the unit's close ended
-  // (LiveViewClosed): its last messages are read and its file closed.
+  // Also the windows' stop of a live view that ended under them: its last
+  // messages are read and its file closed.
   void StopLiveView();
-  // A live view the unit's close ended, which the windows have not stopped
-  // yet; they stop it as STOP does.
-  bool LiveViewClosed() const { return liveViewClosed_.load(); }
+  // A recording or live view that ended other than by the windows' stop
+  // (the unit's close, a compile, an open), which the windows have not
+  // stopped yet; they stop it as STOP does.
+  bool StoppedUnder() const { return stoppedUnder_.load() != kNoRun; }
 
   int GetActionStatus() const;
   int IsConnected() { return unit_->IsOpen(); }
@@ -97,6 +97,10 @@ class BoardThread {
   bool Recording() const { return recording_.load(); }
   bool LiveView() const { return liveView_.load(); }
   bool Running() const { return running_.load(); }
+
+  // Run by StartRecording once the recording's file is made, before its
+  // start action is posted: a test holds the start there.
+  void SetStartGate(std::function<void()> gate);
 
   // The write thread that reads what the recording and live view store.
   void SetWriteThread(WriteThread* writer) { writer_ = writer; }
@@ -126,6 +130,10 @@ class BoardThread {
   // Longest sleep of the loop without a board: a request posted without a
   // wake-up is still served this soon.
   static constexpr int kNoBoardWaitMs = 1000;
+
+  enum RunKind : int { kNoRun = 0, kRecordingRun = 1, kLiveViewRun = 2 };
+  // Takes the mark of a run of this kind that ended under the windows.
+  bool TakeStoppedUnder(RunKind run);
 
   void Run();
   void Pass();
@@ -169,13 +177,14 @@ class BoardThread {
   std::atomic<bool> boardOpen_{false};
   std::atomic<bool> recording_{false};
   std::atomic<bool> liveView_{false};
-  std::atomic<bool> stoppedUnconverted_{false};
-  // The run stopped under the windows was ended by the unit's close.
-  std::atomic<bool> closedUnconverted_{false};
-  std::atomic<bool> liveViewClosed_{false};
+  // Which run ended under the windows (RunKind), until they stop it.
+  std::atomic<int> stoppedUnder_{kNoRun};
   std::atomic<bool> restartClockRequest_{false};
   std::atomic<bool> handshakeRunning_{false};
   std::atomic<bool> openRequest_{false};
+  // From a failed open until its box is answered; the answer may come after
+  // the thread is gone.
+  std::shared_ptr<std::atomic<bool>> openBoxStands_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<int> postWaitMs_{3000};
   std::atomic<int> quietStepMs_{kQuietStepMs};
 
@@ -192,6 +201,9 @@ class BoardThread {
   std::vector<uint8_t> held_;
   bool heldFromStart_ = false;  // held_ starts with the recording's first byte
   uint64_t ringBytesRead_ = 0;  // frame ring bytes read since the start
+
+  std::mutex gateMutex_;
+  std::function<void()> startGate_;  // under gateMutex_
 
   std::mutex programMutex_;
   std::shared_ptr<const GeneratorProgram> program_;

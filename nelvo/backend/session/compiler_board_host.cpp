@@ -77,9 +77,9 @@ void BoardCompilerHost::StoreSettings(const CompilerHardware& h, const CompilerR
 
 void BoardCompilerHost::PushConfiguration() {
   // A capture must not run while the unit's levels and clocks change. The
-  // windows stop a recording stopped here as STOP does, which converts it.
-  board_.StopRecordingUnder();
-  board_.StopLiveView();
+  // windows stop a capture ended here as STOP does: a recording is
+  // converted, a live view's last messages are read.
+  board_.StopCaptureUnder();
   // Not posted when the loop stays busy or is not running: the next open
   // sends the stored configuration anyway. Once posted, wait until it is
   // served, so that the script's own register writes land after it.

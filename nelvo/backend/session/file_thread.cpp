@@ -116,11 +116,17 @@ bool FileThread::Post(int job, const std::filesystem::path& path) {
   }
   if (job == kFileJobConvertRecording) {
     // A stopped recording's trace must be closed and decoded whatever runs
-    // now; one conversion waiting already covers the same files.
-    for (const Job& waiting : queue_) {
-      if (waiting.code == kFileJobConvertRecording) return true;
+    // now; one conversion waiting already covers the same files, now those
+    // of this recording.
+    const uint64_t generation = writer_ != nullptr ? writer_->RecordGeneration() : 0;
+    for (Job& waiting : queue_) {
+      if (waiting.code != kFileJobConvertRecording) continue;
+      waiting.generation = generation;
+      return true;
     }
-    queue_.push_back({job, path, false});
+    Job convert{job, path, false};
+    convert.generation = generation;
+    queue_.push_back(convert);
     posted_.notify_all();
     return true;
   }
@@ -230,14 +236,14 @@ int FileThread::RunJob(const Job& next) {
       ImportTraffic(path);
       break;
     case kFileJobConvertRecording:
-      // A recording started after the STOP that queued this job has replaced
-      // that one's files; closing them now would cut the new one short. Its
-      // own STOP queues the conversion that counts.
-      if (board_ != nullptr && board_->Recording()) {
+      // A recording started after the STOP that queued this job has made
+      // the files anew, whether the unit records yet or not; closing them
+      // now would cut the new one short. Its own STOP queues the conversion
+      // that counts.
+      if (writer_ != nullptr && !writer_->CloseRecordWriteFile(next.generation)) {
         result = kDecodeAborted;
         break;
       }
-      if (writer_ != nullptr) writer_->CloseRecordWriteFile();
       result = ConvertRecording();
       platform::Remove(RecordReservePath());
       temp_files::MarkRecordingDecoded(platform::Folder("tmp"));

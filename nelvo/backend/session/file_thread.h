@@ -73,7 +73,9 @@ class FileThread {
   void Stop();
   // Posts a job; false (nothing changed) while another job runs or waits.
   // A conversion (job 4) is always taken: it waits behind the jobs before it,
-  // and one conversion waiting serves any further one. The start-up
+  // and one conversion waiting serves any further one. It converts the
+  // recording whose file stands when it is posted, and nothing of one that
+  // a later start makes. The start-up
   // conversions of kept captures (job 8) are always taken too, in turn.
   bool Post(int job, const std::filesystem::path& path);
   // Posts the extraction of the user data configuration from `trace` (its
@@ -113,6 +115,8 @@ class FileThread {
     std::filesystem::path path;
     bool aborted = false;
     uint32_t beginFrame = 0, endFrame = 0;
+    // A conversion's: the generation of the recording's file it converts.
+    uint64_t generation = 0;
   };
 
   void Run();

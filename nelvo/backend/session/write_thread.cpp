@@ -197,6 +197,7 @@ int64_t CountTraceFrames(const std::filesystem::path& path) {
 
 void WriteThread::CreateRecordFile() {
   std::lock_guard<std::mutex> lock(files_);
+  ++recordGeneration_;
   FullReadIdxAtClose.store(0);
   RecordClosed.store(0);
   if (record_ != nullptr) std::fclose(record_);
@@ -217,8 +218,14 @@ void WriteThread::CreateRecordFile() {
   wakeup_.Wake();
 }
 
-void WriteThread::CloseRecordWriteFile() {
+uint64_t WriteThread::RecordGeneration() {
   std::lock_guard<std::mutex> lock(files_);
+  return recordGeneration_;
+}
+
+bool WriteThread::CloseRecordWriteFile(uint64_t generation) {
+  std::lock_guard<std::mutex> lock(files_);
+  if (generation != recordGeneration_) return false;
   FullReadIdxAtClose.store(FullReadIdx.load());
   SetJobActivity(Activity::kConverting);
   if (record_ != nullptr) {
@@ -249,6 +256,7 @@ void WriteThread::CloseRecordWriteFile() {
     platform::Remove(RecordReservePath());
   }
   RecordClosed.store(1);
+  return true;
 }
 
 void WriteThread::ConvertAgain() {

@@ -86,9 +86,14 @@ class WriteThread {
   // Stops the loop and joins it.
   void Join();
 
+  // Makes the recording's file anew: a new generation of it.
   void CreateRecordFile();
-  // Converts the rest of the recording, ends the trace and closes the file.
-  void CloseRecordWriteFile();
+  // The generation of the recording's file made last; 0 before the first.
+  uint64_t RecordGeneration();
+  // Converts the rest of the recording, ends the trace and closes the file,
+  // when the file is still of this generation; false, touching nothing,
+  // when a later start has made it anew.
+  bool CloseRecordWriteFile(uint64_t generation);
   void OpenLiveViewFile();
   // End of a recording: as CloseLiveView.
   void Close();
@@ -140,6 +145,7 @@ class WriteThread {
   LoopWakeup wakeup_;
   std::mutex files_;
   std::FILE* record_ = nullptr;
+  uint64_t recordGeneration_ = 0;  // under files_
   uint64_t rawOffset_ = 0;
   RawConverter converter_{UnitCaptureTiming()};
   std::FILE* live_ = nullptr;

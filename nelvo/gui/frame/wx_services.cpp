@@ -2,6 +2,8 @@
 
 #include <wx/wx.h>
 
+#include "nelvo/gui/frame/user_prompts.h"
+
 namespace nelvo::gui {
 
 void WxBeeper::Beep(int, int) {
@@ -14,11 +16,24 @@ void WxBeeper::Beep(int, int) {
 }
 
 void WxMessageSink::Message(const std::string& text, const std::string& caption) {
-  wxString wx_text = wxString::FromUTF8(text), wx_caption = wxString::FromUTF8(caption);
+  MessageThen(text, caption, nullptr);
+}
+
+void WxMessageSink::MessageThen(const std::string& text, const std::string& caption,
+                                std::function<void()> answered) {
+  if (!wxIsMainThread() && wxTheApp == nullptr) {
+    // No window to show it in: nothing stands.
+    if (answered) answered();
+    return;
+  }
+  auto box = [text, caption, answered = std::move(answered)] {
+    Prompts().Tell(nullptr, text, caption);
+    if (answered) answered();
+  };
   if (wxIsMainThread()) {
-    wxMessageBox(wx_text, wx_caption);
-  } else if (wxTheApp != nullptr) {
-    wxTheApp->CallAfter([wx_text, wx_caption] { wxMessageBox(wx_text, wx_caption); });
+    box();
+  } else {
+    wxTheApp->CallAfter(box);
   }
 }
 

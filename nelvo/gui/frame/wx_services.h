@@ -10,9 +10,12 @@ class WxBeeper : public platform::Beeper {
   void Beep(int frequency_hz, int duration_ms) override;
 };
 
+// The box is the prompts' (Prompts().Tell); a worker's is shown on the GUI
+// thread while the worker goes on.
 class WxMessageSink : public platform::MessageSink {
  public:
   void Message(const std::string& text, const std::string& caption) override;
+  void MessageThen(const std::string& text, const std::string& caption, std::function<void()> answered) override;
 };
 
 // Installs both for the rest of the run.

@@ -1,11 +1,16 @@
 // Nothing the unit delivered between a start (or a trigger) and a stop is
 // lost: not when the stop comes while the unit still sends, not when the
 // trigger fires between two reads of one copy pass, not when the live decoder
-// lags behind the capture or messages arrive while live view stops, and not
-// after an earlier play stopped the clock.
+// lags behind the capture or messages arrive while live view stops, not
+// after an earlier play stopped the clock, and not when the last recording's
+// conversion starts late, inside the next one's start.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstring>
 #include <thread>
+
+#include "nelvo/backend/core/raw_record.h"
 
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
@@ -36,6 +41,50 @@ std::vector<uint32_t> FrameIds(const TraceContents& trace) {
   }
   return ids;
 }
+
+// Whole raw records behind the header of a raw capture file, up to the
+// first one cut short.
+size_t WholeRawRecords(const std::filesystem::path& path) {
+  const std::string raw = platform::ReadFile(path).value_or("");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+  size_t records = 0;
+  for (size_t at = nelvo::kRawHeaderBytes; at + nelvo::kRawHeadBytes <= raw.size(); ++records) {
+    const size_t length = nelvo::RawDataBytes(bytes + at) + nelvo::kRawHeadBytes + nelvo::kRawTailBytes;
+    if (at + length > raw.size() || std::memcmp(bytes + at + length - 3, nelvo::kRawMarker, 3) != 0) break;
+    at += length;
+  }
+  return records;
+}
+
+// Holds whoever passes it while it is shut, and counts who came.
+class Gate {
+ public:
+  std::function<void()> Hold() {
+    return [state = state_] {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      ++state->arrived;
+      state->changed.wait(lock, [&] { return !state->shut; });
+    };
+  }
+  void Shut(bool shut) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->shut = shut;
+    state_->changed.notify_all();
+  }
+  int Arrived() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->arrived;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shut = false;
+    int arrived = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 class CaptureComplete : public CaptureTest {
  protected:
@@ -219,6 +268,75 @@ TEST_F(CaptureComplete, PlayAfterAClockStopStartsOnARunningClock) {
     platform::SleepMs(2);
   }
   EXPECT_EQ(StopAndConvert().frames, expected);
+}
+
+// A recording's conversion held behind another job (the decode of the one
+// before) while a client starts the next recording, and let go after the
+// start has made its file but before the unit records: it converts nothing
+// of the new file, whose own STOP converts every record it captured. With
+// no start after its STOP, the held conversion converts its recording whole.
+TEST_F(CaptureComplete, ALateConversionNeverTakesTheNextRecordingsFile) {
+  const nelvo::GeneratorProgram program = Compile(Loop("150", CompleteFrame("1", kWriteA) + CompleteFrame("1", kPingC)));
+  nelvo::FileThread files(&writer_, board_.get());
+  Gate decode, start;
+  files.SetDecodeGate(decode.Hold());
+  files.Start();
+  // One recording of the program, stopped, its conversion posted.
+  auto record = [&] {
+    ASSERT_TRUE(board_->StartRecording());
+    ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+    ASSERT_NO_FATAL_FAILURE(Play(program));
+    ASSERT_EQ(board_->StopRecording(), 1);
+    ASSERT_TRUE(files.Post(nelvo::kFileJobConvertRecording, nelvo::RecordFilePath()));
+  };
+  std::thread next;
+  bool started = false;
+  // However the case ends, nothing stays held.
+  struct LetGo {
+    std::function<void()> go;
+    ~LetGo() { go(); }
+  } letGo{[&] {
+    start.Shut(false);
+    decode.Shut(false);
+    if (next.joinable()) next.join();
+    board_->SetStartGate(nullptr);
+  }};
+  for (bool startAfter : {false, true}) {
+    SCOPED_TRACE(startAfter ? "the next recording starts" : "no start after the STOP");
+    const int finished = files.Finished();
+    const int decodes = decode.Arrived();
+    decode.Shut(true);
+    ASSERT_NO_FATAL_FAILURE(record());
+    ASSERT_TRUE(WaitFor([&] { return decode.Arrived() == decodes + 1; }));
+    ASSERT_NO_FATAL_FAILURE(record());
+    if (startAfter) {
+      board_->SetStartGate(start.Hold());
+      start.Shut(true);
+      next = std::thread([&] { started = board_->StartRecording(); });
+      ASSERT_TRUE(WaitFor([&] { return start.Arrived() == 1; }));
+    }
+    // The waiting conversion runs now: inside the start's window, when
+    // there is one.
+    decode.Shut(false);
+    ASSERT_TRUE(WaitFor([&] { return files.Finished() == finished + 2; }));
+    if (startAfter) {
+      ASSERT_FALSE(board_->Recording());
+      start.Shut(false);
+      next.join();
+      ASSERT_TRUE(started);
+      ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+      ASSERT_NO_FATAL_FAILURE(Play(program));
+      ASSERT_EQ(board_->StopRecording(), 1);
+      ASSERT_TRUE(files.Post(nelvo::kFileJobConvertRecording, nelvo::RecordFilePath()));
+      ASSERT_TRUE(WaitFor([&] { return files.Finished() == finished + 3; }));
+    }
+    const TraceContents trace = ReadTrace(Tmp() / "grabdata.ktr");
+    const size_t captured = WholeRawRecords(Tmp() / "grabdata.bin");
+    ASSERT_GE(captured, 300u);
+    EXPECT_EQ(static_cast<size_t>(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed)), captured);
+    ASSERT_FALSE(trace.heads.empty());
+    EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
+  }
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(FileThreadTest, RawFileJobLeavesTheRecordingAlone) {
   ASSERT_TRUE(WaitFor([&] { return files.Finished() == 2; }));
   EXPECT_EQ(files.LastResult(), -4);
   EXPECT_EQ(host.parsed.size(), 1u);
-  writer.CloseRecordWriteFile();
+  writer.CloseRecordWriteFile(writer.RecordGeneration());
 }
 
 // A raw signal capture is converted as stored (no frame recovery, the reset

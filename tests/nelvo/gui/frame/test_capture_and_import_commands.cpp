@@ -15,6 +15,7 @@
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/write_thread.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/right_panel.h"
@@ -27,8 +28,12 @@
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/frame/my_status_bar.h"
 #include "platform/files.h"
+#include "plomar/generation/finalize_run.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/plomar/script/recording_view.h"
 
 namespace fs = std::filesystem;
 namespace views = nelvo::views;
@@ -227,6 +232,19 @@ class CaptureCommands : public nelvo::gui_test::FileMenuOnUnit {
                                ".png";
       EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, shot.c_str()));
     }
+  }
+
+  // Reset HW on the monitor panel's hardware page, as a click presses it.
+  void PressResetHw() {
+    MyMonitorPanel* monitor = frame_->monitor_panel();
+    monitor->SetShown(true);
+    monitor->SelectItem(views::kItemHardware);
+    nelvo::gui_test::Redraw(monitor);
+    wxWindow* reset = monitor->controls(8920).front();
+    ASSERT_TRUE(reset->IsShownOnScreen());
+    wxCommandEvent press(wxEVT_BUTTON, 8920);
+    press.SetEventObject(reset);
+    reset->GetEventHandler()->ProcessEvent(press);
   }
 
   fs::path xml_;
@@ -474,15 +492,7 @@ TEST_F(CaptureCommands, ARecordingEndedByTheUnitsCloseIsConverted) {
     if (close == Close::kCommand) {
       ASSERT_EQ(Command("HWReset,028"), 0);
     } else {
-      MyMonitorPanel* monitor = frame_->monitor_panel();
-      monitor->SetShown(true);
-      monitor->SelectItem(views::kItemHardware);
-      nelvo::gui_test::Redraw(monitor);
-      wxWindow* reset = monitor->controls(8920).front();
-      ASSERT_TRUE(reset->IsShownOnScreen());
-      wxCommandEvent press(wxEVT_BUTTON, 8920);
-      press.SetEventObject(reset);
-      reset->GetEventHandler()->ProcessEvent(press);
+      PressResetHw();
     }
     // The unit opens again and the recording is converted, with no STOP.
     ASSERT_TRUE(TickUntil([&] { return !Board()->Recording(); }));
@@ -505,11 +515,122 @@ TEST_F(CaptureCommands, ARecordingEndedByTheUnitsCloseIsConverted) {
   }
 
 }
-// A live view that the unit's close ends is stopped as STOP stops it: the
-// strip leaves STOP, so a later stop finds nothing running and keeps the
-// live view's list, and the next record start, open or click on REC is
-// served as after a STOP.
-TEST_F(CaptureCommands, ALiveViewEndedByTheUnitsCloseLeavesStop) {
+namespace {
+
+// The ways a live view ends without STOP: the unit's close (the command or
+// the hardware page's Reset HW), a compile (LoadXML, or the script builder's
+// SEND TO TG handed over through the command file), and the open of a unit
+// that was gone when the live view started.
+enum class End { kHwReset, kResetButton, kLoadXml, kSendToTg, kReopen };
+
+struct EndCase {
+  End end;
+  const char* name;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr EndCase kEndCases[] = {
+    {End::kHwReset, "HWReset"}, {End::kResetButton, "ResetHW"}, {End::kLoadXml, "LoadXML"},
+    {End::kSendToTg, "SendToTG"}, {End::kReopen, "Reopen"},
+};
+
+// Whether the process holds a descriptor of the file.
+bool HeldOpen(const fs::path& file) {
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(file, ec);
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link;
+    if (fs::read_symlink(fd.path(), link) == target) return true;
+  }
+  return false;
+}
+
+// The number the last 32-byte message record of the live view's file carries.
+uint32_t LastLiveRecordId(const fs::path& lv) {
+  const std::string bytes = platform::ReadFile(lv).value_or("");
+  if (bytes.size() < nelvo::kLiveRecordBytes) return 0;
+  const size_t at = (bytes.size() / nelvo::kLiveRecordBytes - 1) * nelvo::kLiveRecordBytes;
+  return qvo::test::GetU32(bytes, at);
+}
+
+class LiveViewEnds : public CaptureCommands, public ::testing::WithParamInterface<EndCase> {
+ protected:
+  void TearDown() override {
+    if (script_) {
+      plomar::Messages::SetView(nullptr);
+      plomar::Messages::ResetStore();
+      plomar::Module1::ResetGlobals();
+    }
+    CaptureCommands::TearDown();
+  }
+  // SEND TO TG of a script of pings as the script builder's main window
+  // starts it; the analyzer's tick takes the line it hands over.
+  void SendToTg() {
+    if (!script_) {
+      script_ = true;
+      plomar::Messages::ResetStore();
+      plomar::Module1::ResetGlobals();
+      plomar::Messages::SetView(&view_);
+      plomar::Messages::CreatePrototypes();
+      plomar::Messages::ChannelContent.resize(2);
+      plomar::Messages::ChannelContent[1].Name = "Set TG Stream";
+      for (int i = 0; i < 6; ++i) {
+        plomar::Messages::F_FrameBegin();
+        plomar::Messages::F_Ping();
+      }
+    }
+    plomar::generation::FinalizeJob job;
+    job.target = plomar::generation::FinalizeTarget::kSendToTG;
+    job.snapshot = plomar::generation::TakeSnapshot(plomar::generation::GenerationSettings{}, false);
+    job.sleep = [](int) {};
+    job.handOver.periodMs = 0;
+    job.handOver.afterSleep = [this] {
+      frame_->status_bar()->OnTick();
+      nelvo::gui_test::Pump(1);
+    };
+    ASSERT_TRUE(plomar::generation::RunFinalize(job, [](const std::string&, const auto&) {}).completed);
+  }
+  // Ends the running live view as the case says.
+  void EndTheLiveView(End end) {
+    const int finished = Files().Finished();
+    switch (end) {
+      case End::kHwReset:
+        ASSERT_EQ(Command("HWReset,028"), 0);
+        break;
+      case End::kResetButton:
+        PressResetHw();
+        break;
+      case End::kLoadXml:
+        ASSERT_EQ(CommandUntilDone("LoadXML,020," + xml_.string()), 0);
+        ASSERT_TRUE(TickUntilJobDone(finished));
+        break;
+      case End::kSendToTg:
+        ASSERT_NO_FATAL_FAILURE(SendToTg());
+        ASSERT_TRUE(TickUntilJobDone(finished));
+        break;
+      case End::kReopen:
+        nelvo::gui_test::Sim().attach();
+        break;
+    }
+    // The unit opens again where it was closed, and a tick after the end
+    // has seen it (the indicator may still be green from before a close).
+    ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView(); }));
+    ASSERT_TRUE(TickUntil([&] { return Green(); }));
+  }
+
+  plomar::test::RecordingView view_;
+  bool script_ = false;
+};
+
+}  // namespace
+
+// A live view that ends by anything but STOP is stopped as STOP stops it:
+// its last messages are read and its file closed, the strip leaves STOP, so
+// a later stop finds nothing running and keeps the live view's list, and the
+// next record start, open or click on REC is served as after a STOP.
+TEST_P(LiveViewEnds, LeavingStop) {
+  const End end = GetParam().end;
   ASSERT_TRUE(TickUntil([&] { return Green(); }));
   ASSERT_NO_FATAL_FAILURE(Compile("endless", EndlessTraffic()));
   const fs::path saved = Base("saved.ktr");
@@ -517,30 +638,41 @@ TEST_F(CaptureCommands, ALiveViewEndedByTheUnitsCloseLeavesStop) {
   enum class Next { kStartRecordFull, kOpenKtr, kRecClick };
   for (Next next : {Next::kStartRecordFull, Next::kOpenKtr, Next::kRecClick}) {
     SCOPED_TRACE(next == Next::kStartRecordFull ? "StartRecordFull" : next == Next::kOpenKtr ? "OpenKTR" : "REC");
-    ASSERT_EQ(Command("StartRecordMessages,009"), 0);
-    ASSERT_TRUE(TickUntil([&] { return Board()->LiveView(); }));
-    ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
-    ASSERT_TRUE(TickUntil([&] { return IndexedFrames(Tmp() / "sf.idx") > 0; }));
-    ASSERT_EQ(Command("HWReset,028"), 0);
-    // The unit opens again; the tick that saw the close has stopped the
-    // live view by then.
-    ASSERT_TRUE(TickUntil([&] { return !Board()->LiveView() && Green(); }));
+    if (end == End::kReopen) {
+      // The unit is gone: the live view starts on it all the same, with
+      // nothing to show.
+      nelvo::gui_test::Sim().detach();
+      ASSERT_TRUE(TickUntil([&] { return nelvo::g_boardIsOpen.load() == 0 && !Hw()->IsEnabled(); }));
+      ASSERT_EQ(Command("StartRecordMessages,009"), 0);
+      ASSERT_TRUE(TickUntil([&] { return Board()->LiveView(); }));
+    } else {
+      ASSERT_EQ(Command("StartRecordMessages,009"), 0);
+      ASSERT_TRUE(TickUntil([&] { return Board()->LiveView(); }));
+      ASSERT_EQ(CommandUntilDone("TGPLAY,021"), 0);
+      ASSERT_TRUE(TickUntil([&] { return IndexedFrames(Tmp() / "sf.idx") > 0; }));
+    }
+    ASSERT_NO_FATAL_FAILURE(EndTheLiveView(end));
     EXPECT_EQ(Strip()->model().capture(), views::TopStrip::Capture::kNone);
     EXPECT_NE(Strip()->info_text(), "STOP");
     EXPECT_FALSE(Strip()->control(views::kIdLiveIndicator)->IsShownOnScreen());
     EXPECT_TRUE(Strip()->control(views::kIdRec)->IsEnabled());
     EXPECT_TRUE(Strip()->control(views::kIdLiveView)->IsEnabled());
-    EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 4);
+    // A compile shows its script view once it ends, which may come after.
+    if (end != End::kLoadXml && end != End::kSendToTg) EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 4);
+    // Every message the live view stored was read, and its file is closed.
+    EXPECT_EQ(nelvo::LastLiveMessageId.load(), LastLiveRecordId(Tmp() / "lv.bin"));
+    EXPECT_FALSE(HeldOpen(Tmp() / "lv.bin"));
     if (const char* dir = std::getenv("QVO_SHOT_DIR"); dir != nullptr && next == Next::kStartRecordFull) {
       nelvo::gui_test::Redraw(frame_);
-      EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/live_view_closed.png").c_str()));
+      const std::string shot = std::string(dir) + "/live_view_ended_" + GetParam().name + ".png";
+      EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, shot.c_str()));
     }
     EXPECT_EQ(Command("TGSTOP,022"), 0);
     ASSERT_TRUE(TickUntil([] { return nelvo::GeneratorPlaying.load() == 0; }));
     // Nothing runs: the stops change nothing.
     const std::string label = Strip()->info_text().utf8_string();
     const std::string kept = platform::ReadFile(Tmp() / "sf.idx").value_or("");
-    ASSERT_FALSE(kept.empty());
+    if (end != End::kReopen) ASSERT_FALSE(kept.empty());
     EXPECT_EQ(Command("StopRecordMessages,010"), 0);
     EXPECT_EQ(Command("StopRecordFull,008"), 0);
     EXPECT_EQ(Command("GetActionStatus,026"), 0);
@@ -576,4 +708,7 @@ TEST_F(CaptureCommands, ALiveViewEndedByTheUnitsCloseLeavesStop) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, LiveViewEnds, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/evtloop.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -33,6 +34,7 @@
 #include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_top_labels.h"
+#include "nelvo/gui/frame/user_prompts.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
@@ -86,6 +88,94 @@ TEST_F(SimulatedUnit, DetachAndAttachAreSeenByTheTick) {
   EXPECT_EQ(nelvo::g_boardIsOpen.load(), 1);
 }
 
+namespace {
+
+// The boxes the program shows, as a person meets them: the first stands for
+// 20 s, its own event loop running as a box's does, before it is answered;
+// any later one is answered at once, the bit file mended first.
+struct StandingBoxes : nelvo::gui::UserPrompts {
+  void Tell(wxWindow*, const std::string& message, const std::string&) override {
+    told.push_back(message);
+    if (told.size() > 1) {
+      later();
+      return;
+    }
+    wxGUIEventLoop loop;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    answer.StartOnce(20000);
+    loop.Run();
+    while_first_stood = told.size();
+  }
+  std::vector<std::string> told;
+  size_t while_first_stood = 0;
+  std::function<void()> later;
+};
+
+// The program's main frame, once it exists.
+MyFrame* ProgramFrame() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (auto* frame = dynamic_cast<MyFrame*>(w)) return frame;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A unit that cannot be opened (its bit file a link to nothing) shows one
+// box for each failed open, and no other while that box stands; the main
+// window comes up once it is answered, with the unit shown as not opened,
+// and with the file mended the next open opens it.
+TEST(UnitThatCannotOpen, ShowsOneBoxAtATime) {
+  nelvo::gui_test::EnsureWx();
+  ASSERT_TRUE(Sim().ok());
+  qvo::test::TempBase base;
+  ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
+  const fs::path bit = base.path() / "libs" / "qvo.bit";
+  fs::create_symlink(base.path() / "libs" / "missing.bit", bit);
+  Sim().power_on();
+  nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+  StandingBoxes boxes;
+  wxColour second_box_hw;
+  bool up_at_second_box = false;
+  boxes.later = [&] {
+    if (boxes.told.size() != 2) return;
+    MyFrame* frame = ProgramFrame();
+    up_at_second_box = frame != nullptr && frame->IsShownOnScreen();
+    if (frame != nullptr) second_box_hw = frame->status_bar()->hardware_indicator()->GetBackgroundColour();
+    fs::remove(bit);
+    fs::copy_file(fs::path(QVO_TEST_DATA).parent_path().parent_path() / "nelvo" / "data" / "qvo.bit", bit);
+  };
+  nelvo::gui::SetUserPrompts(&boxes);
+  MyFrame* frame = nullptr;
+  // However the case ends, the program goes before the boxes.
+  struct Ends {
+    MyFrame*& frame;
+    ~Ends() {
+      if (frame != nullptr) frame->Destroy();
+      nelvo::gui_test::Pump();
+      nelvo::gui::SetUserPrompts(nullptr);
+      nelvo::canvas::SetBackendFactory(nullptr);
+      ::unsetenv("QVO_UNIT_LIBRARY");
+    }
+  } ends{frame};
+  // As the program starts, its status tick running.
+  MyApp::InitDefaults();
+  frame = MyApp::ShowMainFrame();
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return !boxes.told.empty() && boxes.while_first_stood != 0; }));
+  EXPECT_EQ(boxes.while_first_stood, 1u) << "boxes shown while the first stood";
+  ASSERT_FALSE(boxes.told.empty());
+  EXPECT_EQ(boxes.told[0], "Unable initialize hardware unit\nUnplug and replug please\n");
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  // The next open fails as well, with its own box over the window; then the
+  // mended file opens the unit.
+  wxButton* hw = frame->status_bar()->hardware_indicator();
+  EXPECT_TRUE(nelvo::gui_test::PumpUntil(
+      [&] { return nelvo::g_boardIsOpen.load() == 1 && hw->GetBackgroundColour() == wxColour(0, 170, 0); }));
+  EXPECT_EQ(boxes.told.size(), 2u);
+  EXPECT_TRUE(up_at_second_box);
+  EXPECT_EQ(second_box_hw, wxColour(0, 100, 200));
+}
 
 // A recording of known traffic, saved and opened again through the command
 // file, shows as the Synthetic list: one row per frame in play order, the
