@@ -10,7 +10,6 @@
 #include <cstring>
 #include <thread>
 
-#include "nelvo/backend/core/raw_record.h"
 
 #include "tests/nelvo/backend/session/test_capture_support.h"
 
@@ -40,20 +39,6 @@ std::vector<uint32_t> FrameIds(const TraceContents& trace) {
     if (h.kind == nelvo::kKindFrame || h.kind == nelvo::kKindUnframed) ids.push_back(h.frameId);
   }
   return ids;
-}
-
-// Whole raw records behind the header of a raw capture file, up to the
-// first one cut short.
-size_t WholeRawRecords(const std::filesystem::path& path) {
-  const std::string raw = platform::ReadFile(path).value_or("");
-  const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
-  size_t records = 0;
-  for (size_t at = nelvo::kRawHeaderBytes; at + nelvo::kRawHeadBytes <= raw.size(); ++records) {
-    const size_t length = nelvo::RawDataBytes(bytes + at) + nelvo::kRawHeadBytes + nelvo::kRawTailBytes;
-    if (at + length > raw.size() || std::memcmp(bytes + at + length - 3, nelvo::kRawMarker, 3) != 0) break;
-    at += length;
-  }
-  return records;
 }
 
 // Holds whoever passes it while it is shut, and counts who came.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/core/raw_record.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/support/test_file.h"
 
@@ -51,18 +50,6 @@ class CaptureOnASmallDisk : public CaptureTest {
   bool mounted_ = false;
 };
 
-size_t WholeRecordsOf(const fs::path& path) {
-  const std::string raw = platform::ReadFile(path).value_or("");
-  const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
-  size_t records = 0;
-  for (size_t at = nelvo::kRawHeaderBytes; at + nelvo::kRawHeadBytes <= raw.size(); ++records) {
-    const size_t length = nelvo::RawDataBytes(bytes + at) + nelvo::kRawHeadBytes + nelvo::kRawTailBytes;
-    if (at + length > raw.size() || std::memcmp(bytes + at + length - 3, nelvo::kRawMarker, 3) != 0) break;
-    at += length;
-  }
-  return records;
-}
-
 std::string TrafficFrame(const std::string& cw) {
   return "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
          "   <controlword " + cw + " />\r\n</Swframe>\r\n";
@@ -98,7 +85,7 @@ TEST_F(CaptureOnASmallDisk, ATraceThatDidNotFitIsConvertedAgainIntoTheLiveFilesR
   // frame among them) is in the trace, and every frame played.
   EXPECT_EQ(nelvo::FullReadIdx.load(), fs::file_size(Tmp() / "grabdata.bin"));
   EXPECT_EQ(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed),
-            static_cast<int>(WholeRecordsOf(Tmp() / "grabdata.bin")));
+            static_cast<int>(WholeRawRecords(Tmp() / "grabdata.bin")));
   EXPECT_EQ(trace.frames.size(), EmittedFrames(Tmp(), program).size());
   ASSERT_FALSE(trace.heads.empty());
   EXPECT_EQ(trace.heads.back().kind, nelvo::kKindEnd);
@@ -134,7 +121,7 @@ TEST_F(CaptureOnASmallDisk, ACaptureThatFillsTheDiskStopsWhileItsTraceStillFits)
   sink_.hold = false;
   const TraceContents trace = StopAndConvert();
 
-  const size_t raw = WholeRecordsOf(Tmp() / "grabdata.bin");
+  const size_t raw = WholeRawRecords(Tmp() / "grabdata.bin");
   EXPECT_GT(raw, 1000u);
   EXPECT_LT(trace.frames.size(), EmittedFrames(Tmp(), program).size());
   EXPECT_EQ(trace.Count(nelvo::kKindFrame) + trace.Count(nelvo::kKindUnframed), static_cast<int>(raw));

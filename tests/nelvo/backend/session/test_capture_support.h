@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "nelvo/backend/core/bus_parity.h"
 #include "nelvo/backend/core/compiler_script_files.h"
 #include "nelvo/backend/core/generator_file.h"
+#include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/board_thread.h"
@@ -25,6 +28,20 @@
 #include "tests/nelvo/backend/unit/test_board_support.h"
 
 namespace qvo::test {
+
+// Whole raw records behind the header of a raw capture file, up to the
+// first one cut short.
+inline size_t WholeRawRecords(const std::filesystem::path& path) {
+  const std::string raw = platform::ReadFile(path).value_or("");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+  size_t records = 0;
+  for (size_t at = nelvo::kRawHeaderBytes; at + nelvo::kRawHeadBytes <= raw.size(); ++records) {
+    const size_t length = nelvo::RawDataBytes(bytes + at) + nelvo::kRawHeadBytes + nelvo::kRawTailBytes;
+    if (at + length > raw.size() || std::memcmp(bytes + at + length - 3, nelvo::kRawMarker, 3) != 0) break;
+    at += length;
+  }
+  return records;
+}
 
 struct SimClock {
   SimClock() {
