@@ -455,7 +455,9 @@ void Engine::EndRun() {
   BusTime start = runStart_;
   if (spansStop) {
     start = RestartedSlotStart(nibbles);
-  } else {
+  } else if (marks != 0 || !marksSeen_) {
+    // A slot of the image's frames: the marked ones once the image shows
+    // marks, as a stopping frame's slots take one nibble at any gear.
     slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }
   const uint8_t slot = SlotOf(value, marks);

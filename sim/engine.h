@@ -147,7 +147,9 @@ class Engine {
   bool clockHeld_ = false;      // stopped by a clock-stop write, until 0x41
   int clockStopAfter_ = -1;     // frames to play before the clock stops
   bool runSpansStop_ = false;   // the run in progress waits for a restart
-  uint32_t slotNibbles_ = 1;    // nibbles of the last slot at a running clock
+  // Nibbles of a slot at the running clock: of the image's marked slots
+  // once seen (a stopping frame's slots are one nibble at any gear).
+  uint32_t slotNibbles_ = 1;
   // Bus time of the next nibble, and a nibble's time (5e8 / busClock_ ns),
   // in 2^-32 fine units: one add a nibble, an error far below a fine unit
   // even over days of play.

@@ -297,6 +297,11 @@ std::string StopWithStoppingFrame(uint32_t cols) {
 const std::string kClock = "<Clock freq=\"12288000\" AutoRestart=\"0\" />\r\n";
 const std::string kAutoClock = "<Clock freq=\"12288000\" AutoRestart=\"10\" />\r\n";
 
+std::string GearClock(uint32_t gear, bool autoRestart) {
+  return "<Clock freq=\"12288000\" CG=\"" + std::to_string(gear) + "\" AutoRestart=\"" + (autoRestart ? "10" : "0") +
+         "\" />\r\n";
+}
+
 struct Shape {
   uint32_t rows, cols;
 };
@@ -357,6 +362,15 @@ std::vector<BesideCase> BesideCases() {
                      ShapedFrame(s.rows, s.cols, "1", kClockStop) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" +
                          ShapedFrame(s.rows, s.cols, "5", kPing),
                      kAutoClock, Restart::kAuto});
+  }
+  for (const uint32_t gear : {3u, 4u, 16u}) {
+    const std::string g = "Gear" + std::to_string(gear);
+    cases.push_back(
+        {"PauseWithStoppingFrame" + g,
+         ShapedFrame(4, "3", kPing) + "<ClockPause Restart=\"5\" Stopping=\"1\"/>\r\n" + ShapedFrame(4, "4", kPing),
+         GearClock(gear, false), Restart::kNone, gear});
+    cases.push_back(
+        {"ClockStopAndStoppingFrame" + g, StopWithStoppingFrame(4), GearClock(gear, true), Restart::kAuto, gear});
   }
   for (const Shape s : {Shape{48, 2}, Shape{48, 4}, Shape{96, 8}}) {
     for (const char* restart : {"5", "0"}) {
