@@ -633,6 +633,7 @@ Engine::Search Engine::FindAhead(size_t s, uint32_t& rows, uint32_t& cols, size_
   for (uint32_t read = 0;;) {
     const Search found = FindFrame(slots, s, ended ? End::kPlay : End::kMore, true, rows, cols, need);
     if (found != Search::kWait || ended) return found;
+    need = std::max(need, slots.size() + 1);
     while (slots.size() < need && !ended) {
       if (at >= end_ || read == kAheadNibbles) {
         if (read == kAheadNibbles) return Search::kWait;
