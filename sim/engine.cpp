@@ -33,6 +33,13 @@ constexpr uint32_t kInjectFifoWords = 256;
 // The rows of the bus's frame shapes, fewest first.
 constexpr uint32_t kRowsAscending[] = {48,  50,  60,  64,  72,  75,  80,  90,  96,  100, 120, 125,
                                        128, 144, 147, 150, 160, 180, 192, 200, 240, 250, 256};
+// Distances in rows from a marked frame to the next, fewest first: a frame
+// of a shape's rows, alone or with a pause's stopping frame of its shape.
+constexpr uint32_t kNextFrameRows[] = {48,  50,  60,  64,  72,  75,  80,  90,  96,  100, 120,
+                                       125, 128, 144, 147, 150, 160, 180, 192, 200, 240, 250,
+                                       256, 288, 294, 300, 320, 360, 384, 400, 480, 500, 512};
+// Nibbles the grabber reads ahead at most for one clock-stop write.
+constexpr uint32_t kAheadNibbles = 1u << 20;
 // Slot flags beside the data bit (bit 0): bit 1 the frame is to carry wrong
 // parity, bit 2 the image marks the PAR slot, bit 3 it marks the window start.
 constexpr uint8_t kWrongParityFlag = 2;
@@ -53,6 +60,24 @@ bool WrongParity(const uint8_t* slots, size_t count) {
     if (slots[i] & 2) return true;
   }
   return false;
+}
+
+bool ShapeRows(uint32_t rows) {
+  return std::find(std::begin(kRowsAscending), std::end(kRowsAscending), rows) != std::end(kRowsAscending);
+}
+
+// The slot a run of nibbles makes: its last level and the image's marks.
+// 8 opens the parity window (row 44, column 1), with 4 beside it for a frame
+// that is to carry wrong parity; 4 alone is the PAR slot, which the unit
+// computes once the grabber holds the frame.
+uint8_t SlotOf(uint8_t value, uint8_t marks) {
+  uint8_t slot = value;
+  if ((marks & 0x0C) == 0x04) {
+    slot |= kParMark;
+  } else if (marks & 0x08) {
+    slot |= kWindowMark | ((marks & 0x04) ? kWrongParityFlag : 0);
+  }
+  return slot;
 }
 
 bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
@@ -76,6 +101,18 @@ Sync SyncIn(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, size_t& 
     if ((slots[i] & 1) != kStaticSync[r]) return Sync::kNo;
   }
   return Sync::kYes;
+}
+
+// The image's marks of a frame of `cols` columns at slots[s]: the PAR mark
+// on row 45 and the window mark on row 44, column 1; kWait while they have
+// not come.
+Sync MarksIn(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, size_t& need) {
+  const size_t par = s + size_t{cols} * 45;
+  if (par >= slots.size()) {
+    need = par + 1;
+    return Sync::kWait;
+  }
+  return (slots[par] & kParMark) != 0 && (slots[par - cols + 1] & kWindowMark) != 0 ? Sync::kYes : Sync::kNo;
 }
 
 // The control word of a frame's column 0 (rows 0 to 47).
@@ -179,7 +216,8 @@ void Engine::GeneratorControl(uint32_t value) {
     // and the grabber, which the last play's end or stop left empty, frames
     // the new play afresh from its first slot, a frame start: it finds the
     // shape the bus carries there, whatever shape the last play ended at.
-    // The boot shape is the one it takes for a last frame nothing follows.
+    // In an image without marks the boot shape is the one it takes for a
+    // last frame nothing follows.
     rows_ = 48;
     cols_ = 2;
     marksSeen_ = false;
@@ -352,37 +390,43 @@ void Engine::Run(uint64_t ns, uint32_t busClock, bool realTime) {
   }
 }
 
+inline void Engine::PassNibble(uint32_t& at, bool& high, std::vector<Loop>& loops) const {
+  if (!high) {
+    high = true;
+    return;
+  }
+  high = false;
+  ++at;
+  if (loopsEnabled_) {
+    for (Loop& l : loops) {
+      if (l.compare != at) continue;
+      if ((l.loops & 0x80000000u) != 0 || l.loops == kForever) {
+        at = l.goTo;
+      } else if (l.played < l.loops) {
+        ++l.played;
+        at = l.goTo;
+      } else {
+        l.played = 1;
+      }
+      break;
+    }
+  }
+}
+
 bool Engine::PlayNibble() {
   if (position_ >= end_) {
     EndRun();
-    FlushPending();
+    FlushPending(End::kPlay);
     playing_ = false;
     return false;
   }
   const uint8_t byte = memory_.At(position_);
   const uint8_t nibble = highNibble_ ? byte >> 4 : byte & 0x0F;
-  if (highNibble_) {
-    highNibble_ = false;
-    ++position_;
-    if (loopsEnabled_) {
-      for (Loop& l : loops_) {
-        if (l.compare != position_) continue;
-        if ((l.loops & 0x80000000u) != 0 || l.loops == kForever) {
-          position_ = l.goTo;
-        } else if (l.played < l.loops) {
-          ++l.played;
-          position_ = l.goTo;
-        } else {
-          l.played = 1;
-        }
-        break;
-      }
-    }
-  } else {
-    highNibble_ = true;
-  }
   const int clock = (nibble >> 1) & 1;
+  // The run before this nibble ends with the read position still on it: a
+  // look ahead from the grabber starts at this nibble.
   if (lastClock_ >= 0 && clock != lastClock_) EndRun();
+  PassNibble(position_, highNibble_, loops_);
   lastClock_ = clock;
   runValue_ = nibble & 1;  // the level the slot ends with is the one sampled
   runMarks_ |= nibble & 0x0C;
@@ -411,18 +455,12 @@ void Engine::EndRun() {
   BusTime start = runStart_;
   if (spansStop) {
     start = RestartedSlotStart(nibbles);
-  } else {
+  } else if (marks != 0 || !marksSeen_) {
+    // A slot of the image's frames: the marked ones once the image shows
+    // marks, as a stopping frame's slots take one nibble at any gear.
     slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }
-  // Markers: 8 opens the parity window (row 44, column 1), with 4 beside it
-  // for a frame that is to carry wrong parity; 4 alone is the PAR slot,
-  // which the unit computes once the grabber holds the frame.
-  uint8_t slot = value;
-  if ((marks & 0x0C) == 0x04) {
-    slot |= kParMark;
-  } else if (marks & 0x08) {
-    slot |= kWindowMark | ((marks & 0x04) ? kWrongParityFlag : 0);
-  }
+  const uint8_t slot = SlotOf(value, marks);
   if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
   Slot(slot, start);
 }
@@ -444,8 +482,8 @@ void Engine::Slot(uint8_t slot, BusTime start) {
     pending_.push_back(slot);
     pendingAt_.push_back(start);
   }
-  // A lone frame the reset's ones follow is decided before the reset sets
-  // the shape back.
+  // A frame the reset's ones follow is decided before the reset sets the
+  // shape back.
   if (!locked_) TryLock();
   if (reset) {
     resetSeen_ = true;
@@ -465,51 +503,40 @@ void Engine::Slot(uint8_t slot, BusTime start) {
   if (!locked_ && searchPos_ >= kUnframedBits) FlushSearched();
 }
 
-Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols, size_t& need) const {
-  const size_t have = pending_.size();
-  // The image's marks of a frame of c columns starting at `at`: kWait while
-  // they have not come.
-  auto marked = [&](size_t at, uint32_t c) {
-    if (!marksSeen_) return Sync::kYes;
-    const size_t par = at + size_t{c} * 45;
-    if (par >= have) {
-      need = par + 1;
-      return Sync::kWait;
-    }
-    return (pending_[par] & kParMark) != 0 && (pending_[par - c + 1] & kWindowMark) != 0 ? Sync::kYes : Sync::kNo;
-  };
+Engine::Search Engine::FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool ahead, uint32_t& rows,
+                                 uint32_t& cols, size_t& need) const {
+  const size_t have = slots.size();
+  const bool final = end != End::kMore;
   for (uint32_t c = 2; c <= 16; c += 2) {
-    Sync sync = SyncIn(pending_, s, c, need);
-    if (sync == Sync::kYes) sync = marked(s, c);
+    Sync sync = SyncIn(slots, s, c, need);
+    if (sync == Sync::kYes && marksSeen_) sync = MarksIn(slots, s, c, need);
     if (sync == Sync::kYes && s + size_t{c} * 47 >= have) {
       need = s + size_t{c} * 47 + 1;
       sync = Sync::kWait;
     }
     if (sync == Sync::kWait && !final) return Search::kWait;
     if (sync != Sync::kYes) continue;
-    // The rows run up to the next frame's static sync (in the shape this
-    // frame announces, if it announces one); a match inside this frame's
-    // slots that no next frame confirms makes no frame.
     uint8_t cw[6];
-    ControlWordOf(&pending_[s], c, cw);
-    // A clock-stop write the marks place in the 48 rows the unit expects is
-    // framed once whole: the frame after it is the one the clock stops on,
-    // with or without a sync to confirm it.
-    if (marksSeen_ && rows_ == 48 && ClockStopWrite(cw)) {
-      if (s + size_t{c} * 48 <= have) {
-        rows = 48;
-        cols = c;
-        return Search::kFound;
-      }
-      need = s + size_t{c} * 48;
-      if (!final) return Search::kWait;
+    ControlWordOf(&slots[s], c, cw);
+    if (marksSeen_) {
+      // The marks fix the frame's start and columns, the frames beside it
+      // its rows. A clock-stop write's rows are needed before the bus
+      // carries what fixes them: the clock stops at the end of the frame
+      // behind it.
+      const Search found = MarkedRows(slots, s, c, end, 2, rows, need);
+      if (found == Search::kWait && !ahead && ClockStopWrite(cw)) return Search::kAhead;
+      if (found == Search::kFound) cols = c;
+      if (found != Search::kNo) return found;
+      continue;
     }
+    // Without marks the rows run up to the next frame's static sync (in the
+    // shape this frame announces, if it announces one); a match inside this
+    // frame's slots that no next frame confirms makes no frame.
     uint32_t nextRows = 0, nextCols = c;
     AnnouncedShape(cw, nextRows, nextCols);
     for (const uint32_t r : kRowsAscending) {
       const size_t next = s + size_t{r} * c;
-      Sync confirm = SyncIn(pending_, next, nextCols, need);
-      if (confirm == Sync::kYes) confirm = marked(next, nextCols);
+      const Sync confirm = SyncIn(slots, next, nextCols, need);
       if (confirm == Sync::kYes) {
         rows = r;
         cols = c;
@@ -526,36 +553,121 @@ Engine::Search Engine::FindFrame(size_t s, bool final, uint32_t& rows, uint32_t&
       }
       break;
     }
-    // No next frame confirms it. A frame the image's marks place here, in
-    // the 48 rows the unit expects after a bus reset and at a play's start,
-    // whole and followed by a reset's full run of ones, stands alone.
-    if (marksSeen_ && rows_ == 48) {
-      const size_t end = s + size_t{c} * 48;
-      const size_t ones = end + kResetOnes;
-      size_t i = end;
-      while (i < have && i < ones && (pending_[i] & 1) != 0) ++i;
+  }
+  return Search::kNo;
+}
+
+Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth,
+                                  uint32_t& rows, size_t& need) const {
+  const size_t have = slots.size();
+  uint8_t cw[6];
+  ControlWordOf(&slots[s], cols, cw);
+  uint32_t announcedRows = 0, nextCols = cols;
+  const bool announces = AnnouncedShape(cw, announcedRows, nextCols);
+  for (const uint32_t r : kNextFrameRows) {
+    const size_t next = s + size_t{r} * cols;
+    // A bus reset's full run of ones behind these rows ends the frame.
+    if (next < have && (slots[next] & 1) != 0) {
+      const size_t ones = next + kResetOnes;
+      size_t i = next;
+      while (i < have && i < ones && (slots[i] & 1) != 0) ++i;
       if (i == ones) {
-        rows = 48;
-        cols = c;
-        return Search::kFound;
+        rows = r;
+        return ShapeRows(r) ? Search::kFound : Search::kNo;
       }
-      if (i == have && !final) {
+      if (i == have) {
+        if (end != End::kMore) break;
         need = ones;
         return Search::kWait;
       }
+    }
+    Sync sync = SyncIn(slots, next, nextCols, need);
+    if (sync == Sync::kYes) sync = MarksIn(slots, next, nextCols, need);
+    if (sync == Sync::kNo) continue;
+    if (sync == Sync::kWait) {
+      if (end != End::kMore) break;
+      return Search::kWait;
+    }
+    // The next marked frame is r rows on. Unless this frame announces
+    // another shape, a next frame of fewer rows of its own leaves the rest
+    // of the distance to bits of no frame, such as a stopping frame.
+    rows = r;
+    if (depth > 0 && !announces) {
+      uint32_t nextRows = 0;
+      Search found = Search::kNo;
+      if (next + size_t{cols} * 47 < have) {
+        found = MarkedRows(slots, next, cols, end, depth - 1, nextRows, need);
+      } else if (end == End::kMore) {
+        need = next + size_t{cols} * 47 + 1;
+        found = Search::kWait;
+      }
+      if (found == Search::kWait) return found;
+      if (found == Search::kFound && nextRows < r) rows = nextRows;
+    }
+    return ShapeRows(rows) ? Search::kFound : Search::kNo;
+  }
+  // No marked frame follows: a frame that ends the play has the whole rows
+  // up to its end, the padding's one slot aside.
+  if (end == End::kPlay) {
+    const size_t whole = (have - s) / cols;
+    if (whole <= 256 && ShapeRows(static_cast<uint32_t>(whole))) {
+      rows = static_cast<uint32_t>(whole);
+      return Search::kFound;
     }
   }
   return Search::kNo;
 }
 
-void Engine::TryLock(bool final) {
+Engine::Search Engine::FindAhead(size_t s, uint32_t& rows, uint32_t& cols, size_t& need) const {
+  // The generator's walk through the image from the nibble that begins the
+  // run in progress, with the loop table's own counts: the slots it makes
+  // go behind the held bits, until the search decides.
+  uint32_t at = position_;
+  bool high = highNibble_;
+  std::vector<Loop> loops = loops_;
+  int lastClock = lastClock_;
+  uint8_t value = runValue_, marks = runMarks_;
+  uint32_t nibbles = runNibbles_;
+  std::vector<uint8_t> slots = pending_;
+  bool ended = false;
+  for (uint32_t read = 0;;) {
+    const Search found = FindFrame(slots, s, ended ? End::kPlay : End::kMore, true, rows, cols, need);
+    if (found != Search::kWait || ended) return found;
+    need = std::max(need, slots.size() + 1);
+    while (slots.size() < need && !ended) {
+      if (at >= end_ || read == kAheadNibbles) {
+        if (read == kAheadNibbles) return Search::kWait;
+        if (nibbles != 0) slots.push_back(SlotOf(value, marks));
+        ended = true;
+        break;
+      }
+      const uint8_t byte = memory_.At(at);
+      const uint8_t nibble = high ? byte >> 4 : byte & 0x0F;
+      PassNibble(at, high, loops);
+      ++read;
+      const int clock = (nibble >> 1) & 1;
+      if (nibbles != 0 && clock != lastClock) {
+        slots.push_back(SlotOf(value, marks));
+        marks = 0;
+        nibbles = 0;
+      }
+      lastClock = clock;
+      value = nibble & 1;
+      marks |= nibble & 0x0C;
+      ++nibbles;
+    }
+  }
+}
+
+void Engine::TryLock(End end) {
   // A search that waits for a slot is not decided before that slot comes.
-  if (!final && searchPos_ == waitPos_ && pending_.size() < waitNeed_) return;
+  if (end == End::kMore && searchPos_ == waitPos_ && pending_.size() < waitNeed_) return;
   waitNeed_ = 0;
   while (!locked_ && searchPos_ < pending_.size()) {
     uint32_t rows = 0, cols = 0;
     size_t need = 0;
-    const Search found = FindFrame(searchPos_, final, rows, cols, need);
+    Search found = FindFrame(pending_, searchPos_, end, false, rows, cols, need);
+    if (found == Search::kAhead) found = FindAhead(searchPos_, rows, cols, need);
     if (found == Search::kWait) {
       waitPos_ = searchPos_;
       waitNeed_ = need;
@@ -613,11 +725,11 @@ void Engine::EndHeldBits() {
   // whole frames in the searched bits are framed, the rest go out unframed,
   // as at a play's end; the frame the stop cut short never became one and
   // is dropped.
-  TryLock(true);
+  TryLock(End::kStop);
   frame_.clear();
   frameAt_.clear();
   locked_ = false;
-  FlushPending();
+  FlushPending(End::kStop);
 }
 
 void Engine::FlushSearched() {
@@ -630,9 +742,9 @@ void Engine::FlushSearched() {
   waitNeed_ = 0;
 }
 
-void Engine::FlushPending() {
-  // End of play: no bits follow to confirm a frame; what stays is unframed.
-  TryLock(true);
+void Engine::FlushPending(End end) {
+  // No bits follow to confirm a frame; what stays is unframed.
+  TryLock(end);
   std::vector<uint8_t> all;
   std::vector<BusTime> allAt;
   all.swap(pending_);

@@ -8,8 +8,13 @@
 // clock gear only stretches slots. The grabber frames slots the way the
 // analyzer's own converter recovers frames: static sync in column 0 in any
 // column count, the rows up to the next frame's sync, shape changes announced
-// by control-word writes. Where the image marks its frames' parity slots, a
-// lone frame before a bus reset and a clock-stop write need no next sync.
+// by control-word writes. Where the image marks its frames' parity slots, the
+// marks give each frame's start and columns, and the marked frames beside it
+// its rows: the distance to the next one, unless the next one's own rows are
+// fewer (the rest is bits of no frame, such as a pause's stopping frame); a
+// frame no marked frame follows ends where a bus reset's ones begin, or with
+// the whole rows up to the play's end. A clock-stop write's rows are read
+// ahead in the image, as the clock stops before the bus shows them.
 // Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
@@ -64,23 +69,41 @@ class Engine {
   uint32_t& R(uint32_t address) { return regs_[address / 4]; }
   uint32_t Rv(uint32_t address) const { return regs_[address / 4]; }
 
+  struct Loop {
+    uint32_t compare = 0, loops = 0, goTo = 0, played = 1;
+  };
+  // Moves the read position `at` past a nibble, through the loop control
+  // table `loops`.
+  void PassNibble(uint32_t& at, bool& high, std::vector<Loop>& loops) const;
   bool PlayNibble();
   void EndRun();
   // One slot and the bus time its first nibble played at.
   void Slot(uint8_t value, BusTime start);
-  enum class Search { kNo, kWait, kFound };
-  // Whether a frame starts at pending_[s], and its shape. `final`: no more
-  // bits come, so what is missing does not match.
-  // `need`: while it waits, the slot count that can decide it.
-  Search FindFrame(size_t s, bool final, uint32_t& rows, uint32_t& cols, size_t& need) const;
-  void TryLock(bool final = false);
+  // What follows the bits the search holds: more bits, the play's end (its
+  // padding included), or nothing, as the play was stopped.
+  enum class End { kMore, kPlay, kStop };
+  // kAhead: a clock-stop write whose rows the bits played do not fix yet.
+  enum class Search { kNo, kWait, kFound, kAhead };
+  // Whether a frame starts at slots[s], and its shape. `ahead`: `slots`
+  // already holds the image read ahead. `need`: while it waits, the slot
+  // count that can decide it.
+  Search FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool ahead, uint32_t& rows, uint32_t& cols,
+                   size_t& need) const;
+  // The rows of the marked frame of `cols` columns whose 48 rows stand at
+  // slots[s]; `depth`: how many frames after it may show fewer.
+  Search MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth, uint32_t& rows,
+                    size_t& need) const;
+  // FindFrame over the held bits and the slots the image plays after them.
+  [[gnu::noinline]] Search FindAhead(size_t s, uint32_t& rows, uint32_t& cols, size_t& need) const;
+  void TryLock(End end = End::kMore);
   // Frames the whole frames the lock holds; a frame without static sync
   // ends the lock and goes back to the search.
   void TakeWholeFrames();
   // Writes the searched bits that start no frame as unframed records.
   void FlushSearched();
-  // End of play: frames what the held bits still hold, the rest unframed.
-  void FlushPending();
+  // End of the bits: frames what the held bits still hold, the rest
+  // unframed.
+  void FlushPending(End end);
   // Empties the grabber when a play is stopped.
   void EndHeldBits();
   // `syncLost`: the frame after a clock-stop write, which the unit writes as
@@ -113,9 +136,6 @@ class Engine {
   uint32_t position_ = 0;  // byte address in the image
   bool highNibble_ = false;
   uint32_t end_ = 0;
-  struct Loop {
-    uint32_t compare = 0, loops = 0, goTo = 0, played = 1;
-  };
   std::vector<uint32_t> tableWords_;
   std::vector<Loop> loops_;
   bool loopsEnabled_ = false;
@@ -127,7 +147,9 @@ class Engine {
   bool clockHeld_ = false;      // stopped by a clock-stop write, until 0x41
   int clockStopAfter_ = -1;     // frames to play before the clock stops
   bool runSpansStop_ = false;   // the run in progress waits for a restart
-  uint32_t slotNibbles_ = 1;    // nibbles of the last slot at a running clock
+  // Nibbles of a slot at the running clock: of the image's marked slots
+  // once seen (a stopping frame's slots are one nibble at any gear).
+  uint32_t slotNibbles_ = 1;
   // Bus time of the next nibble, and a nibble's time (5e8 / busClock_ ns),
   // in 2^-32 fine units: one add a nibble, an error far below a fine unit
   // even over days of play.

@@ -19,10 +19,15 @@
 namespace qvo::test::capture_shapes {
 namespace {
 
-std::string ShapedFrame(uint32_t cols, const std::string& repeat, const std::string& cw, const std::string& inside = "") {
-  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"" + std::to_string(cols) +
+std::string ShapedFrame(uint32_t rows, uint32_t cols, const std::string& repeat, const std::string& cw,
+                        const std::string& inside = "") {
+  return "<Swframe Repeat=\"" + repeat + "\" rows=\"" + std::to_string(rows) + "\" cols=\"" + std::to_string(cols) +
          "\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n   <controlword " + cw + " />\r\n" + inside +
          "</Swframe>\r\n";
+}
+std::string ShapedFrame(uint32_t cols, const std::string& repeat, const std::string& cw,
+                        const std::string& inside = "") {
+  return ShapedFrame(48, cols, repeat, cw, inside);
 }
 
 const std::string kPing = "opcode=\"ping\"";
@@ -268,7 +273,7 @@ TEST_F(CaptureShapes, FramesOfEveryShapeAreRecordedAsTheScriptHasThem) {
 enum class Restart { kNone, kAuto, kButton, kRecordWhileStopped };
 
 struct BesideCase {
-  const char* name;
+  std::string name;
   std::string body;
   std::string init;
   Restart restart = Restart::kNone;
@@ -292,17 +297,48 @@ std::string StopWithStoppingFrame(uint32_t cols) {
 const std::string kClock = "<Clock freq=\"12288000\" AutoRestart=\"0\" />\r\n";
 const std::string kAutoClock = "<Clock freq=\"12288000\" AutoRestart=\"10\" />\r\n";
 
+std::string GearClock(uint32_t gear, bool autoRestart) {
+  return "<Clock freq=\"12288000\" CG=\"" + std::to_string(gear) + "\" AutoRestart=\"" + (autoRestart ? "10" : "0") +
+         "\" />\r\n";
+}
+
+struct Shape {
+  uint32_t rows, cols;
+};
+std::string NameOf(Shape s) { return std::to_string(s.rows) + "x" + std::to_string(s.cols); }
+
+// A frame nothing follows but the play's end, or a bus reset: a play of one
+// write; a write alone before a reset, and one after pings and a reset that
+// ends the play.
+std::string OneWrite(Shape s) { return ShapedFrame(s.rows, s.cols, "1", Write(1, "0x0040", "0x77")); }
+std::string LastFramesBesideResets(Shape s) {
+  return ShapedFrame(s.rows, s.cols, "1", Write(1, "0x0040", "0x11")) + Reset() +
+         ShapedFrame(s.rows, s.cols, "3", kPing) + Reset() +
+         ShapedFrame(s.rows, s.cols, "1", Write(2, "0x0041", "0x22"));
+}
+
+// A clock pause with its stopping frame behind the play's first frame, or
+// behind the first frame after a bus reset.
+std::string PauseBehind(Shape s, bool afterReset, const char* restart) {
+  const std::string before = afterReset ? ShapedFrame(s.rows, s.cols, "2", kPing) + Reset() : "";
+  return before + ShapedFrame(s.rows, s.cols, "1", Write(1, "0x0040", "0x55")) + "<ClockPause Restart=\"" + restart +
+         "\" Stopping=\"1\"/>\r\n" + ShapedFrame(s.rows, s.cols, "3", kPing);
+}
+
 std::vector<BesideCase> BesideCases() {
-  return {
-      {"ResetsBeforeAndAfter", Reset() + ShapedFrame(2, "3", kPing) + ShapedFrame(2, "1", Write(1, "0x0010", "0x11")) +
-                                   Reset() + ShapedFrame(2, "3", kPing) + Reset(),
+  std::vector<BesideCase> cases = {
+      {"ResetsBeforeAndAfter",
+       Reset() + ShapedFrame(2, "3", kPing) + ShapedFrame(2, "1", Write(1, "0x0010", "0x11")) + Reset() +
+           ShapedFrame(2, "3", kPing) + Reset(),
        kClock},
       {"LoneFramesBetweenResets48x2", LoneWrites(2), kClock},
       {"LoneFramesBetweenResets48x4", LoneWrites(4), kClock},
       {"PauseWithStoppingFrame",
-       ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing), kClock},
+       ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing),
+       kClock},
       {"PauseWithoutStoppingFrame",
-       ShapedFrame(4, "2", kPing) + "<ClockPause restart=\"50\" stopping=\"0\" />\r\n" + ShapedFrame(4, "3", kPing), kClock},
+       ShapedFrame(4, "2", kPing) + "<ClockPause restart=\"50\" stopping=\"0\" />\r\n" + ShapedFrame(4, "3", kPing),
+       kClock},
       {"ClockStopAndStoppingFrame48x2", StopWithStoppingFrame(2), kAutoClock, Restart::kAuto},
       {"ClockStopAndStoppingFrame48x4", StopWithStoppingFrame(4), kAutoClock, Restart::kAuto},
       {"ClockStopAndStoppingFrame48x8", StopWithStoppingFrame(8), kAutoClock, Restart::kAuto},
@@ -317,6 +353,33 @@ std::vector<BesideCase> BesideCases() {
       {"TenThousandFramesGear16", "<Loop repeat=\"10000\" >\r\n" + ShapedFrame(2, "1", kPing) + "</Loop>\r\n",
        "<Clock freq=\"12288000\" CG=\"16\" />\r\n", Restart::kNone, 16},
   };
+  for (const Shape s : {Shape{48, 4}, Shape{48, 8}, Shape{48, 16}, Shape{96, 8}, Shape{160, 16}}) {
+    cases.push_back({"OneFramePlay" + NameOf(s), OneWrite(s), kClock});
+    cases.push_back({"LastFramesBesideResets" + NameOf(s), LastFramesBesideResets(s), kClock});
+  }
+  for (const Shape s : {Shape{96, 8}, Shape{160, 16}}) {
+    cases.push_back({"ClockStopAsThePlaysFirstFrame" + NameOf(s),
+                     ShapedFrame(s.rows, s.cols, "1", kClockStop) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" +
+                         ShapedFrame(s.rows, s.cols, "5", kPing),
+                     kAutoClock, Restart::kAuto});
+  }
+  for (const uint32_t gear : {3u, 4u, 16u}) {
+    const std::string g = "Gear" + std::to_string(gear);
+    cases.push_back(
+        {"PauseWithStoppingFrame" + g,
+         ShapedFrame(4, "3", kPing) + "<ClockPause Restart=\"5\" Stopping=\"1\"/>\r\n" + ShapedFrame(4, "4", kPing),
+         GearClock(gear, false), Restart::kNone, gear});
+    cases.push_back(
+        {"ClockStopAndStoppingFrame" + g, StopWithStoppingFrame(4), GearClock(gear, true), Restart::kAuto, gear});
+  }
+  for (const Shape s : {Shape{48, 2}, Shape{48, 4}, Shape{96, 8}}) {
+    for (const char* restart : {"5", "0"}) {
+      const std::string r = std::string("Restart") + restart;
+      cases.push_back({"PauseBehindTheFirstFrame" + NameOf(s) + r, PauseBehind(s, false, restart), kClock});
+      cases.push_back({"PauseBehindAFrameAfterAReset" + NameOf(s) + r, PauseBehind(s, true, restart), kClock});
+    }
+  }
+  return cases;
 }
 
 // The unit's time at a play's start: from zero, and far on.
@@ -389,7 +452,7 @@ TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
 INSTANTIATE_TEST_SUITE_P(Table, CaptureBeside,
                          ::testing::Combine(::testing::ValuesIn(BesideCases()), ::testing::Values(uint64_t{0}, kFarOn)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
+                           return std::get<0>(info.param).name +
                                   (std::get<1>(info.param) == 0 ? "_FromZero" : "_FarOn");
                          });
 

@@ -1,9 +1,9 @@
-// The script builder's clock-stop macros played on the simulated unit: the
-// script composed with PREPARE CLOCK STOP and ACTIVATE CLOCK STOP, sent to
-// the analyzer, compiled by its LoadXML and recorded while it plays. The
-// clock stops on the stopping frame ACTIVATE CLOCK STOP puts behind its
-// write and stands until the automatic restart or Restart CLK; the frames
-// after the pause play after the hold.
+// Scripts composed in the script builder played on the simulated unit: sent
+// to the analyzer, compiled by its LoadXML and recorded while they play.
+// With PREPARE CLOCK STOP and ACTIVATE CLOCK STOP the clock stops on the
+// stopping frame ACTIVATE CLOCK STOP puts behind its write and stands until
+// the automatic restart or Restart CLK; the frames after the pause play
+// after the hold. A script of one WRITE is recorded as its one frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,8 +32,24 @@ enum class Script { kPrepared, kFirst };
 
 void PrintTo(Script s, std::ostream* os) { *os << (s == Script::kFirst ? "stop first" : "after prepare"); }
 
-class ClockStopMacros : public ScriptOnAnalyzerTest, public ::testing::WithParamInterface<std::tuple<bool, Script>> {
+// The frame shape of the script's boot settings: Frame Row # and Frame
+// Column # of the traffic page.
+struct BootShape {
+  int64_t rowCode, colCode;
+  uint32_t rows, cols;
+};
+constexpr BootShape k48x4{0, 1, 48, 4};
+constexpr BootShape k96x8{8, 3, 96, 8};
+
+void PrintTo(const BootShape& s, std::ostream* os) { *os << s.rows << " x " << s.cols; }
+
+class ComposedScript : public ScriptOnAnalyzerTest {
  protected:
+  void SetBootShape(const BootShape& shape) {
+    settings_.iBootRows = shape.rowCode;
+    settings_.iBootCols = shape.colCode;
+  }
+
   static void Pings(int n) {
     for (int i = 0; i < n; ++i) {
       Messages::F_FrameBegin();
@@ -81,14 +97,42 @@ class ClockStopMacros : public ScriptOnAnalyzerTest, public ::testing::WithParam
     ASSERT_TRUE(qvo::test::WaitFor([] { return (qvo::test::Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) == 0; }));
   }
   static bool Ended() { return nelvo::GeneratorStopped.load() == 1; }
+  void StartPlay(const nelvo::GeneratorProgram& program) {
+    ASSERT_TRUE(board_->StartRecording());
+    ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Recording(); }));
+    board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
+    ASSERT_TRUE(board_->RequestGenerator());
+    ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Action() == 0; }));
+  }
 
   generation::GenerationSettings settings_;
 };
 
+// One WRITE in 48 x 4 frames: the play's end follows its frame, and it is
+// recorded whole and listed.
+TEST_F(ComposedScript, AOneWriteScriptIsRecordedAsItsFrame) {
+  SetBootShape(k48x4);
+  Messages::F_Write();
+  ASSERT_NO_FATAL_FAILURE(SendToTg(false));
+  nelvo::GeneratorProgram program;
+  ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg_, program));
+  const fs::path tmp = platform::Folder("tmp");
+  const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program));
+  ASSERT_EQ(plan.size(), 1u);
+  ASSERT_EQ(plan[0].frame.rows, 48u);
+  ASSERT_EQ(plan[0].frame.cols, 4u);
+
+  ASSERT_NO_FATAL_FAILURE(StartPlay(program));
+  ASSERT_TRUE(StepUntil(1'000'000, Ended));
+  ExpectRecordedAsPlanned(StopAndConvert(), plan, tmp);
+}
+
+class ClockStopMacros : public ComposedScript,
+                        public ::testing::WithParamInterface<std::tuple<bool, Script, BootShape>> {};
+
 TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePausePlayAfterTheHold) {
-  const auto [autoRestart, script] = GetParam();
-  // 48 x 4 frames, the boot shape.
-  settings_.iBootCols = 1;
+  const auto [autoRestart, script, shape] = GetParam();
+  SetBootShape(shape);
   if (script == Script::kPrepared) {
     Pings(2);
     Messages::F_PrepareClockStop();
@@ -106,14 +150,14 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
   const size_t stop = script == Script::kPrepared ? 3 : 0;
   ASSERT_EQ(plan.size(), stop + 2 + after);
   ASSERT_TRUE(qvo::test::ClockStopWrite(plan[stop].frame));
-  EXPECT_EQ(plan[stop + 1].frame.bits, std::string(48 * 4, '0'));
+  for (const qvo::test::Planned& p : plan) {
+    ASSERT_EQ(p.frame.rows, shape.rows);
+    ASSERT_EQ(p.frame.cols, shape.cols);
+  }
+  EXPECT_EQ(plan[stop + 1].frame.bits, std::string(size_t{shape.rows} * shape.cols, '0'));
   ASSERT_TRUE(plan[stop + 2].afterHold);
 
-  ASSERT_TRUE(board_->StartRecording());
-  ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Recording(); }));
-  board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
-  ASSERT_TRUE(board_->RequestGenerator());
-  ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Action() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(StartPlay(program));
   if (autoRestart) {
     ASSERT_EQ(nelvo::AutoRestartCount.load(), 10);
     ASSERT_TRUE(qvo::test::StepWithAutoRestart(
@@ -132,12 +176,17 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
                           autoRestart ? std::optional(std::pair(0.8e9, 1.0e9)) : std::optional(std::pair(3e9, 3.1e9)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Restart, ClockStopMacros,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(Script::kPrepared, Script::kFirst)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
-                                  (std::get<1>(info.param) == Script::kFirst ? "_StopFirst" : "_AfterPrepare");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Restart, ClockStopMacros,
+    ::testing::Values(std::tuple(true, Script::kPrepared, k48x4), std::tuple(false, Script::kPrepared, k48x4),
+                      std::tuple(true, Script::kFirst, k48x4), std::tuple(false, Script::kFirst, k48x4),
+                      std::tuple(true, Script::kFirst, k96x8), std::tuple(false, Script::kFirst, k96x8)),
+    [](const auto& info) {
+      const BootShape& shape = std::get<2>(info.param);
+      return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
+             (std::get<1>(info.param) == Script::kFirst ? "_StopFirst" : "_AfterPrepare") + "_" +
+             std::to_string(shape.rows) + "x" + std::to_string(shape.cols);
+    });
 
 }  // namespace
 }  // namespace plomar::test
