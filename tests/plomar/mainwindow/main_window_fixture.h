@@ -22,12 +22,25 @@
 #include "tests/plomar/mainwindow/screen_grab.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wx_drawn.h"
+#include "tests/support/wx_input.h"
 
 namespace plomar::mainwindow::test {
 
 namespace fs = std::filesystem;
 using ui::test::Pump;
 using ui::test::PumpUntil;
+
+// A click at the middle of a control of the main window, raised and drawn
+// on top first, so the click reaches that control.
+inline void PressMainWindowButton(qvo::test::Input& sim, Window1& w, const char* name) {
+  wxWindow* widget = w.Find(name)->Widget();
+  w.Frame()->Raise();
+  EXPECT_TRUE(ui::test::Drawn(widget));
+  const wxSize size = widget->GetSize();
+  EXPECT_TRUE(sim.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
+  EXPECT_TRUE(sim.MouseClick());
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -56,15 +56,7 @@ class FinalizeButtons : public MainWindowTest {
         << "<BRA CMD=\"Write\" SID=\"3\" START=\"0x1000\" NV=\"1\">\n<ValueList>\n1\n2\n</ValueList>\n</BRA>\n";
     plomar::test::AddBraContent(txn_.string());
   }
-  void Press(Window1& w, const char* button) {
-    wxWindow* widget = w.Find(button)->Widget();
-    w.Frame()->Raise();
-    // Drawn on top: the raise has reached the X server before the click.
-    EXPECT_TRUE(ui::test::Drawn(widget));
-    const wxSize size = widget->GetSize();
-    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
-    EXPECT_TRUE(sim_.MouseClick());
-  }
+  void Press(Window1& w, const char* button) { PressMainWindowButton(sim_, w, button); }
   // Selects a field's text and types over it.
   void TypeInto(Window1& w, const char* field, const std::string& text) {
     wxWindow* widget = w.Find(field)->Widget();

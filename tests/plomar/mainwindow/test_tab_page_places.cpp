@@ -233,15 +233,7 @@ class TabPagePlacesTest : public MainWindowTest, public ::testing::WithParamInte
   bool MainShown() { return ui::test::ShownOnScreen(&Main()); }
   bool Menu(const char* item) { return Main().MenuBar1().Dispatch(item); }
   // A click at the middle of a control of the main window.
-  void Press(const char* name) {
-    Window1& w = Main();
-    wxWindow* widget = w.Find(name)->Widget();
-    w.Frame()->Raise();
-    EXPECT_TRUE(ui::test::Drawn(widget));
-    const wxSize size = widget->GetSize();
-    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
-    EXPECT_TRUE(sim_.MouseClick());
-  }
+  void Press(const char* name) { PressMainWindowButton(sim_, Main(), name); }
   // The trace parser, opened from the main window.
   viewers::KtrParser* Parser() {
     if (!viewers::KtrParserOpen()) {

@@ -191,14 +191,7 @@ class WindowHintsTest : public MainWindowTest, public ::testing::WithParamInterf
     Messages::F_Write();
   }
   // A click at the middle of a control of the main window, which is on top.
-  void Press(Window1& w, const char* name) {
-    wxWindow* widget = w.Find(name)->Widget();
-    w.Frame()->Raise();
-    EXPECT_TRUE(ui::test::Drawn(widget));
-    const wxSize size = widget->GetSize();
-    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2))));
-    EXPECT_TRUE(sim_.MouseClick());
-  }
+  void Press(Window1& w, const char* name) { PressMainWindowButton(sim_, w, name); }
   // File > Import Register Configuration, a file chosen in its dialog.
   bool ImportRegisters(Window1& w) {
     const fs::path regs = base_ / "regs.txt";
