@@ -163,6 +163,66 @@ TEST(PlomarProgram, StartsWithAScriptWithBlanksInItsPath) {
   EXPECT_GT(Changed(events, traffic, 251, top + 115, 681, 200), 5000);
   EXPECT_GT(Colours(traffic, 207, top + 82, 54, 53), 4u);
 }
+// tools/run-plomar typed in a folder outside the clone, as a user types it:
+// the script named relative to that folder opens. The copy of the script
+// stands in a clone whose build is up to date (its install and build steps
+// do nothing) and whose program starts the built one.
+struct RunPlomarCase {
+  const char* name;
+  const char* working;   // below the user's folder
+  const char* argument;  // as typed there
+};
+
+class RunPlomar : public ::testing::TestWithParam<RunPlomarCase> {};
+
+void WriteExecutable(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+TEST_P(RunPlomar, OpensAScriptNamedRelativeToTheFolderItIsTypedIn) {
+  qvo::test::TempBase base;
+  const fs::path source = fs::path(QVO_TEST_DATA).parent_path().parent_path();
+  const fs::path clone = base / "clone", stubs = base / "stubs", user = base / "user";
+  fs::create_directories(clone / "tools");
+  fs::copy_file(source / "tools" / "run-plomar", clone / "tools" / "run-plomar");
+  WriteExecutable(clone / "tools" / "install-deps", "#!/usr/bin/env bash\nexit 0\n");
+  WriteExecutable(stubs / "cmake", "#!/usr/bin/env bash\nexit 0\n");
+  WriteExecutable(clone / "build/release/plomar/mainwindow/app/Plomar",
+                  std::string("#!/usr/bin/env bash\nexec '") + QVO_PLOMAR_PROGRAM + "' \"$@\"\n");
+  fs::create_directories(user / "scripts");
+  fs::copy_file(fs::path(QVO_TEST_DATA) / "plomar_script/files/rev_1_2_27.lst", user / "scripts" / "two.lst");
+  const fs::path working = user / GetParam().working;
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    ::setenv("PATH", (stubs.string() + ":" + std::getenv("PATH")).c_str(), 1);
+    if (::chdir(working.c_str()) != 0) _exit(126);
+    const std::string script = (clone / "tools" / "run-plomar").string();
+    execl("/bin/bash", "bash", script.c_str(), GetParam().argument, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::optional<Geometry> window;
+  PumpUntil([&] {
+    window = FindWindow("Qvo ZiravOvor Plomar - two\\.lst");
+    return window.has_value() || waitpid(pid, nullptr, WNOHANG) != 0;
+  });
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(window) << "no window titled with two.lst";
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, RunPlomar,
+                         ::testing::Values(RunPlomarCase{"InItsFolder", "scripts", "two.lst"},
+                                           RunPlomarCase{"InItsParent", ".", "scripts/two.lst"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The ids of the program's windows on the screen now.
 std::set<std::string> ProgramWindows(pid_t pid) {
   std::set<std::string> ids;
