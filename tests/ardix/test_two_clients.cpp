@@ -26,9 +26,8 @@ constexpr int kCalls = 30;
 constexpr int32_t kActionStatus = 7;
 constexpr int32_t kVersion = 323;
 
-// The analyzer's order of taking a command: it sees the command file, raises
-// its busy flag and only then reads the line, so a client that finds the
-// flag down knows no line of its exchange is being read.
+// As the analyzer takes a command: it sees the command file, raises its busy
+// flag and only then reads the line, so the flag stands while a line is read.
 std::optional<std::string> TakeCommand() {
   if (!platform::Exists(ardix::CommandFile())) return std::nullopt;
   platform::AtomicWrite(ardix::BusyFile(), "BUSY");
