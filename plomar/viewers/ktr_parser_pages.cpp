@@ -152,7 +152,9 @@ void KtrParser::CreateAnalyzerPages() {
   label("L_HeaderType", 604, 200, 115, 20, "Header Type : n/a");
   label("L_TargetDevice", 731, 200, 106, 20, "Target Device : n/a");
   label("L_OpCode", 849, 200, 119, 20, "BRA Opcode : n/a");
-  label("L_NbrOfBytes", 604, 223, 120, 20, "Number of bytes : n/a");
+  // Three digits of a count need 121 pixels: the room up to the start
+  // address beside it.
+  label("L_NbrOfBytes", 604, 223, 127, 20, "Number of bytes : n/a");
   label("L_StartAddress", 731, 223, 184, 20, "Start Address :n/a");
   label("L_HeaderCRC", 604, 246, 364, 20, "Header CRC : n/a");
   label("L_HeaderResponse", 604, 279, 364, 20, "Header Response : n/a");

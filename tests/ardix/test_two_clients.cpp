@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,35 @@ constexpr int kCalls = 30;
 constexpr int32_t kActionStatus = 7;
 constexpr int32_t kVersion = 323;
 
-// The analyzer's side in a process of its own, as it answers a tick: busy
-// flag, the line, reply and status, then busy and command file gone.
-void ServeOnce() {
-  const auto line = platform::ReadFile(ardix::CommandFile());
-  if (!line) return;
+// As the analyzer takes a command: it sees the command file, raises its busy
+// flag and only then reads the line, so the flag stands while a line is read.
+std::optional<std::string> TakeCommand() {
+  if (!platform::Exists(ardix::CommandFile())) return std::nullopt;
   platform::AtomicWrite(ardix::BusyFile(), "BUSY");
+  auto line = platform::ReadFile(ardix::CommandFile());
+  if (!line) line = "";  // answered as a line it cannot run
+  return line;
+}
+
+// Then status, busy flag down, command file gone.
+void Answer(const std::string& status) {
+  platform::AtomicWrite(ardix::StatusFile(), status);
+  platform::Remove(ardix::BusyFile());
+  platform::Remove(ardix::CommandFile());
+}
+
+// Short polls keep the test short; as many more of them give the fake
+// analyzer, on a busy machine, the patience the real one has at 200 ms and
+// more, so no client gives up on a command it leaves behind.
+void PatientClient() {
+  ardix::testing::SetPollPeriodMs(20);
+  ardix::testing::SetPollLimit(3000);
+}
+
+// The analyzer's side in a process of its own, as it answers a tick.
+void ServeOnce() {
+  const auto line = TakeCommand();
+  if (!line) return;
   const std::string code = line->size() >= 3 ? line->substr(line->find(',') + 1, 3) : "";
   std::string status = "-2";
   if (code == "026") status = std::to_string(kActionStatus);
@@ -39,16 +63,12 @@ void ServeOnce() {
     platform::AtomicWrite(ardix::ReplyFile(), "1,2,3,4,5,6,7,8,9");
     status = "0";
   }
-  platform::AtomicWrite(ardix::StatusFile(), status);
-  platform::Remove(ardix::BusyFile());
-  platform::Remove(ardix::CommandFile());
+  Answer(status);
 }
 
 // A client's calls; the exit status counts the answers that were not its own.
 int Client(bool second) {
-  // The analyzer's own period would make the test slow; this still leaves
-  // the fake analyzer a second to take each command.
-  ardix::testing::SetPollPeriodMs(100);
+  PatientClient();
   int wrong = 0;
   for (int i = 0; i < kCalls; ++i) {
     if (!second) {
@@ -111,23 +131,16 @@ TEST(ArdixThreeClients, AreServedInTurn) {
   constexpr int kTurnCalls = 200;
   int32_t served = 0;
   const auto serve_once = [&served] {
-    const auto line = platform::ReadFile(ardix::CommandFile());
-    if (!line) return;
-    platform::AtomicWrite(ardix::BusyFile(), "BUSY");
-    platform::AtomicWrite(ardix::StatusFile(), std::to_string(served++));
-    platform::Remove(ardix::BusyFile());
-    platform::Remove(ardix::CommandFile());
+    if (!TakeCommand()) return;
+    Answer(std::to_string(served++));
   };
   std::vector<pid_t> clients;
   for (int c = 0; c < kClients; ++c) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      // Short polls keep the test short; the served counts do not depend on
-      // them. As many more of them give the fake analyzer, on a busy
-      // machine, the patience the real one has at 200 ms and more.
-      ardix::testing::SetPollPeriodMs(20);
-      ardix::testing::SetPollLimit(3000);
+      // The served counts do not depend on the poll period.
+      PatientClient();
       int32_t last = -1;
       int most = 0;
       for (int i = 0; i < kTurnCalls; ++i) {

@@ -37,6 +37,7 @@
 #include "tests/plomar/trace/ktr_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
 #include "tests/plomar/ui/text_fit.h"
+#include "tests/plomar/viewers/page_shot.h"
 #include "tests/support/pipe_writer.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wx_input.h"
@@ -715,13 +716,21 @@ TEST_F(ParserWindow, ToolsFollowTheTrace) {
 
 // Every page of the parser, with every page installed as the program does,
 // over a trace that runs past a minute and one past 1,000 s: each shown text
-// reads whole.
+// reads whole. Device 2's data port 0 carries in column 1 the header of a
+// block whose fields are as wide as they come (target 15, write, 258 bytes,
+// start address 0xFFFFFFFF), shown on the BRA Blocks page.
 TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   InstallFrameView();
   InstallStreamsPage();
   InstallBraPage();
   InstallSlavesPage();
   InstallRegisterPage();
+  // 48-bit samples every 96 slots in column 1, then the port's channel on.
+  const uint64_t kPortSetup[] = {KtrParserWrite(2, 0x0003, 0x2F), KtrParserWrite(2, 0x0022, 0x5F),
+                                 KtrParserWrite(2, 0x0026, 0x11), KtrParserWrite(2, 0x0020, 0x01)};
+  // Header type 3, target 15, write, 256 + 2 bytes (as wide as 511: the
+  // digits are equally wide).
+  const uint8_t kBlockHeader[6] = {0xFF, 0x02, 0xFF, 0xFF, 0xFF, 0xFF};
   ui::test::DrawnTextLog drawn;
   KtrParser& w = Open();
   for (const uint32_t start_ms : {62499U, 1012505U}) {
@@ -733,12 +742,19 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
       r.ms = start_ms + static_cast<uint32_t>(i / 50);
       r.ns = static_cast<uint32_t>(968750 + i % 50 * 20);
       r.slots.assign(96, 0);
+      for (int row = 0; row < 48; ++row) r.slots[2 * row + 1] = (kBlockHeader[row / 8] >> (7 - row % 8)) & 1;
       records.push_back(r);
     }
+    for (size_t k = 0; k < std::size(kPortSetup); ++k) records[k].cw = kPortSetup[k];
     const fs::path path = base_ / ("long" + std::to_string(start_ms) + ".ktr");
     plomar::test::WriteBytes(path, plomar::test::KtrBytes(records));
     Load(w, path);
     ASSERT_EQ(w.Model().Frames.size(), records.size());
+    ui::PopupMenu& dp0 = *w.FindAs<ui::PopupMenu>("PopDeviceDP0");
+    ASSERT_EQ(dp0.ListCount(), 1);
+    dp0.SetListIndex(0);
+    ASSERT_EQ(w.FindAs<ui::Label>("L_NbrOfBytes")->Text(), "Number of bytes : 258");
+    ASSERT_EQ(w.FindAs<ui::Label>("L_StartAddress")->Text(), "Start Address : 0xFFFFFFFF");
     // The time read-out shows a frame of this trace.
     EXPECT_EQ(w.FindAs<ui::Label>("L_TimeStamp")->Text().rfind("T = " + std::to_string(start_ms / 1000) + ".", 0), 0U)
         << w.FindAs<ui::Label>("L_TimeStamp")->Text();
@@ -755,6 +771,10 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
     cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
     EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   }
+  // The BRA Blocks page with that block, on top for the picture.
+  w.TabPanelAnalyzer().SetValue(3);
+  w.Frame()->Raise();
+  EXPECT_TRUE(plomar::test::ShootAnalyzerPages(w, "readable_parser_bra_block.png").image.IsOk());
 }
 
 // Every text of a list, row by row.
