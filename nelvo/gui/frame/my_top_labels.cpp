@@ -21,6 +21,7 @@
 #include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_panels.h"
+#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 namespace v = nelvo::views;
@@ -88,6 +89,7 @@ void MyTopLabels::CreateControls() {
         wxArrayString items;
         for (const std::string& name : v::ErrorKindNames()) items.Add(name);
         w = new wxComboBox(this, c.id, label, at, size, items, wxCB_READONLY, wxDefaultValidator, "comboBox");
+        nelvo::gui::NarrowArrow(w);
         break;
       }
       case v::ControlKind::kScrollBar: {
