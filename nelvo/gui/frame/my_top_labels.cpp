@@ -23,6 +23,7 @@
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace v = nelvo::views;
 
@@ -307,10 +308,7 @@ void MyTopLabels::SetButtonColours(int view) {
 void MyTopLabels::SetScrollPosition(int position, int, int range, int, bool refresh) {
   auto* bar = dynamic_cast<wxScrollBar*>(control(v::kIdTimeScroll));
   if (bar == nullptr) return;
-  if (bar->GetThumbPosition() == position && bar->GetRange() == range && bar->GetThumbSize() == 1 &&
-      bar->GetPageSize() == 1)
-    return;
-  bar->SetScrollbar(position, 1, range, 1, refresh);
+  nelvo::gui::SetScrollBarIfChanged(bar, position, 1, range, 1, refresh);
 }
 
 void MyTopLabels::UpdateTimeScroll() {
