@@ -207,7 +207,8 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       // A failed read's stand-in is no shape: the last one shown stays.
       uint32_t status = b.BusStatusWord();
       int rows = static_cast<int>((status >> 16) & 0x1FF);
-      if (status != reg::kBusStatusReadFailed && rows > 47) v.field2 = TickText("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
+      if (status != reg::kBusStatusReadFailed && rows > 47)
+        v.field2 = TickText("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
     } else {
       int devices = b.DeviceCount();
       if (!disconnected_shown_) {

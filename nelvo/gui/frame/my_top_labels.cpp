@@ -18,10 +18,10 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip_paint.h"
+#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_panels.h"
-#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 

@@ -21,8 +21,8 @@ wxImage ScreenPixels(const wxRect& area) {
   Display* display = open(nullptr);
   if (display == nullptr) return {};
   wxImage image;
-  if (XImage* x = get(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes,
-                      ZPixmap)) {
+  if (XImage* x =
+          get(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap)) {
     image.Create(area.width, area.height);
     for (int py = 0; py < area.height; ++py) {
       for (int px = 0; px < area.width; ++px) {

@@ -1,6 +1,6 @@
 // The list's scroll bar after File > Open SW trace, as the screen shows it.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/filedlg.h>
 #include <wx/timer.h>
 

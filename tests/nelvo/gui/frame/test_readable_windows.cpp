@@ -556,8 +556,7 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
       GtkBorder padding, border;
       gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
       gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
-      const int room =
-          gtk_widget_get_allocated_width(view) - padding.left - padding.right - border.left - border.right;
+      const int room = gtk_widget_get_allocated_width(view) - padding.left - padding.right - border.left - border.right;
       const int kept = kinds->GetSelection();
       for (unsigned n = 0; n < kinds->GetCount(); ++n) {
         kinds->SetSelection(n);

@@ -95,7 +95,9 @@ void Click(wxWindow* w) {
   sim.MouseClick();
 }
 
-bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = qvo::test::kPatience) { return nelvo::gui_test::PumpUntil(cond, limit); }
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = qvo::test::kPatience) {
+  return nelvo::gui_test::PumpUntil(cond, limit);
+}
 
 // The strip in a main frame on the fake back end.
 class TopStrip : public ::testing::Test {
@@ -264,7 +266,7 @@ TEST_F(TopStrip, MarksAtTheStartOfTheOverviewBarShowBesideTheErrorKindChoice) {
     c.set();
     // The disc is 14 x 14 from (113, 92); its letter lies in its middle.
     int fill = 0, letter = 0;
-    const bool drawn = WaitUntil([&] {
+    auto shown = [&] {
       top_->Refresh();
       Pump(1);
       if (!C(v::kIdErrorKind)->IsShownOnScreen()) return false;
@@ -273,14 +275,15 @@ TEST_F(TopStrip, MarksAtTheStartOfTheOverviewBarShowBesideTheErrorKindChoice) {
       // Both are smoothed at their edges.
       for (int y = 92; y < 106; ++y) {
         for (int x = left; x < left + 14; ++x) {
+          const bool middle = x >= left + 3 && x < left + 11 && y >= 94 && y < 104;
           fill += nelvo::gui_test::Near(shot, x, y, c.fill, 40);
-          letter += nelvo::gui_test::Near(shot, x, y, c.letter, 100) && x >= left + 3 && x < left + 11 && y >= 94 &&
-                    y < 104;
+          letter += middle && nelvo::gui_test::Near(shot, x, y, c.letter, 100);
         }
       }
       return fill >= 60 && letter >= 8;
-    }, std::chrono::minutes(1));
-    EXPECT_TRUE(drawn) << c.mark << ": " << fill << " pixels of its disc, " << letter << " of its letter";
+    };
+    EXPECT_TRUE(WaitUntil(shown, std::chrono::minutes(1)))
+        << c.mark << ": " << fill << " pixels of its disc, " << letter << " of its letter";
   }
   EXPECT_LT(C(v::kIdErrorKind)->GetRect().GetRight(), left) << "the choice reaches the marks";
   EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(top_, "nelvo_strip_marks_at_start.png"));
