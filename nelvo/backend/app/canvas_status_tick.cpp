@@ -2,6 +2,7 @@
 
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/bus_clock_roots.h"
+#include "nelvo/backend/unit/board_registers.h"
 
 #include <array>
 #include <cmath>
@@ -203,9 +204,11 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
 
   if (b.ActivityState() != static_cast<int>(Activity::kOpeningUnit)) {
     if (b.BoardIsOpen()) {
+      // A failed read's stand-in is no shape: the last one shown stays.
       uint32_t status = b.BusStatusWord();
       int rows = static_cast<int>((status >> 16) & 0x1FF);
-      if (rows > 47) v.field2 = TickText("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
+      if (status != reg::kBusStatusReadFailed && rows > 47)
+        v.field2 = TickText("[%d x %d] rows/cols", rows, static_cast<int>(status & 0x1F));
     } else {
       int devices = b.DeviceCount();
       if (!disconnected_shown_) {

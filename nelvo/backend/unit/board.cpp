@@ -257,7 +257,7 @@ uint32_t board::GetFrameWriteOffset() {
 
 uint32_t board::GetBusStatus() {
   uint32_t status = 0;
-  if (ReadRegister(reg::SW_STATUS_REG, &status) != 0) return 0xAA55AA55u;
+  if (ReadRegister(reg::SW_STATUS_REG, &status) != 0) return reg::kBusStatusReadFailed;
   return status;
 }
 

@@ -35,6 +35,8 @@ constexpr uint32_t GPI_ENABLE_REG = 160;
 constexpr uint32_t GPI_DIRECTION_REG = 164;
 constexpr uint32_t ENGINE_CONTROL_REG = 176;
 constexpr uint32_t SW_STATUS_REG = 180;
+// What the board layer reports for the bus status word when its read fails.
+constexpr uint32_t kBusStatusReadFailed = 0xAA55AA55u;
 constexpr uint32_t GRAB_MES_BEGIN_REG = 208;
 constexpr uint32_t GRAB_MES_END_REG = 212;
 constexpr uint32_t GRAB_MES_CURRENT_REG = 216;

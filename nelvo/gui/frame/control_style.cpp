@@ -21,6 +21,9 @@ entry { min-height: 0; min-width: 0; padding: 0 1px; }
 combobox button, combobox button.combo { min-height: 0; min-width: 0; padding: 0 1px; }
 combobox arrow { min-width: 10px; min-height: 10px; }
 combobox entry { padding: 0 1px; }
+combobox.narrow-arrow entry { padding: 0; }
+combobox.narrow-arrow button.combo { padding: 0; }
+combobox.narrow-arrow arrow { min-width: 4px; }
 spinbutton { min-height: 0; }
 spinbutton entry { min-width: 0; }
 spinbutton button { min-width: 0; min-height: 0; padding: 0; border-width: 0; }
@@ -57,6 +60,12 @@ void ApplyControlStyle() {
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
+}
+
+void NarrowArrow(wxWindow* combo) {
+  auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
+  if (widget == nullptr || !GTK_IS_COMBO_BOX(widget)) return;
+  gtk_style_context_add_class(gtk_widget_get_style_context(widget), "narrow-arrow");
 }
 
 void GrowToToolkitMinimum(wxWindow* control) {

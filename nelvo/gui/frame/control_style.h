@@ -16,6 +16,10 @@ inline constexpr int kControlFontPoints = 8;
 // Loads the compact style and the control font; a later call does nothing.
 void ApplyControlStyle();
 
+// A combo box whose longest item needs almost all of its width: its text
+// without padding, beside an arrow a few pixels wide.
+void NarrowArrow(wxWindow* combo);
+
 // Widens a control that a window gives less room than the toolkit needs to
 // draw it (a spin control's buttons); its minimum size follows.
 void GrowToToolkitMinimum(wxWindow* control);

@@ -18,10 +18,12 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip_paint.h"
+#include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/views/my_canvas.h"
+#include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace v = nelvo::views;
 
@@ -88,6 +90,7 @@ void MyTopLabels::CreateControls() {
         wxArrayString items;
         for (const std::string& name : v::ErrorKindNames()) items.Add(name);
         w = new wxComboBox(this, c.id, label, at, size, items, wxCB_READONLY, wxDefaultValidator, "comboBox");
+        nelvo::gui::NarrowArrow(w);
         break;
       }
       case v::ControlKind::kScrollBar: {
@@ -305,10 +308,7 @@ void MyTopLabels::SetButtonColours(int view) {
 void MyTopLabels::SetScrollPosition(int position, int, int range, int, bool refresh) {
   auto* bar = dynamic_cast<wxScrollBar*>(control(v::kIdTimeScroll));
   if (bar == nullptr) return;
-  if (bar->GetThumbPosition() == position && bar->GetRange() == range && bar->GetThumbSize() == 1 &&
-      bar->GetPageSize() == 1)
-    return;
-  bar->SetScrollbar(position, 1, range, 1, refresh);
+  nelvo::gui::SetScrollBarIfChanged(bar, position, 1, range, 1, refresh);
 }
 
 void MyTopLabels::UpdateTimeScroll() {

@@ -1,5 +1,7 @@
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
+#include <gtk/gtk.h>
+
 #include <map>
 
 namespace nelvo::gui {
@@ -19,6 +21,34 @@ struct Applied {
   Values asked, shown;
 };
 
+// The toolkit places a bar's thumb when it next lays the bar out, and draws
+// the bar on the strength of the request the change made. A paint that comes
+// before that layout (a window's Update() paints at once) spends the request
+// and draws the old thumb; the layout then moves the thumb inside the bar's
+// unchanged rectangle and nothing draws it. So every layout that moves the
+// thumb asks for the bar to be drawn again.
+struct LaidOutThumb {
+  int start = -1, end = -1;
+};
+
+void RedrawMovedThumb(GtkWidget* widget, GdkRectangle*, gpointer data) {
+  auto* last = static_cast<LaidOutThumb*>(data);
+  int start = 0, end = 0;
+  gtk_range_get_slider_range(GTK_RANGE(widget), &start, &end);
+  if (start == last->start && end == last->end) return;
+  *last = {start, end};
+  gtk_widget_queue_draw(widget);
+}
+
+void DrawThumbWhereLaidOut(wxScrollBar* bar) {
+  static constexpr const char* kKey = "qvo-laid-out-thumb";
+  auto* widget = static_cast<GtkWidget*>(bar->GetHandle());
+  if (widget == nullptr || !GTK_IS_RANGE(widget) || g_object_get_data(G_OBJECT(widget), kKey) != nullptr) return;
+  auto* last = new LaidOutThumb;
+  g_object_set_data_full(G_OBJECT(widget), kKey, last, [](gpointer p) { delete static_cast<LaidOutThumb*>(p); });
+  g_signal_connect_after(widget, "size-allocate", G_CALLBACK(RedrawMovedThumb), last);
+}
+
 }  // namespace
 
 bool SetScrollBarIfChanged(wxScrollBar* bar, int position, int thumb, int range, int page, bool refresh) {
@@ -30,6 +60,7 @@ bool SetScrollBarIfChanged(wxScrollBar* bar, int position, int thumb, int range,
   if (now == wanted) return false;
   auto it = applied.find(bar);
   if (it != applied.end() && it->second.asked == wanted && it->second.shown == now) return false;
+  DrawThumbWhereLaidOut(bar);
   bar->SetScrollbar(position, thumb, range, page, refresh);
   applied[bar] = {wanted, Read(bar)};
   return true;

@@ -4,7 +4,9 @@
 // its window again; and the bar reads back a thumb no larger than its range,
 // so a comparison with its reading alone never comes to rest on a short
 // list. The bar is set only when the values asked for differ from its
-// reading and from the last request whose reading it still shows.
+// reading and from the last request whose reading it still shows. Whatever
+// paints before the toolkit lays a set bar out, the bar is drawn again with
+// its thumb where that layout puts it.
 #include <wx/scrolbar.h>
 
 namespace nelvo::gui {

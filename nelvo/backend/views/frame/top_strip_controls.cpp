@@ -45,8 +45,10 @@ std::vector<StripControl> MakeControls() {
   }
   const std::vector<StripControl> rest = {
       {kIdTimeScroll, K::kScrollBar, "", 200, 75, 500, 20},
-      // Wide enough for "Dynamic Sync Error" in the control font.
-      {kIdErrorKind, K::kReadOnlyComboBox, "ACK", 0, 95, 125, -1},
+      // The overview bar's marks begin at x 113, so the choice ends before
+      // them; with a narrow arrow (the window's side) it holds "Dynamic Sync
+      // Error", its longest item, in the control font.
+      {kIdErrorKind, K::kReadOnlyComboBox, "ACK", 0, 95, 112, -1},
       {kIdErrors, K::kButton, "Errors", 220, 140, 80, 20},
       {kIdEnumeration, K::kButton, "Enumeration", 300, 140, 80, 20},
       {kIdBankSsp, K::kButton, "Bank/SSP", 380, 140, 80, 20},

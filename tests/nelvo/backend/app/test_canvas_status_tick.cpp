@@ -225,6 +225,24 @@ TEST_F(TickFixture, AttachOpenDetachAttach) {
   EXPECT_EQ(window.commands, 6);
 }
 
+// The word the board layer stands in for a failed read (here after a reset
+// closed the unit under a recording) has no shape: the second field keeps
+// the last shape shown, as for a word with too few rows.
+TEST_F(TickFixture, FailedBusStatusReadKeepsTheShownShape) {
+  backend.open = true;
+  backend.bus_status = 0xAA55AA55u;
+  Run();
+  EXPECT_EQ(tick.view().field2, "");
+  backend.bus_status = (64u << 16) | 16;
+  Run();
+  EXPECT_EQ(tick.view().field2, "[64 x 16] rows/cols");
+  for (uint32_t word : {0xAA55AA55u, (47u << 16) | 8}) {
+    backend.bus_status = word;
+    Run();
+    EXPECT_EQ(tick.view().field2, "[64 x 16] rows/cols") << std::hex << word;
+  }
+}
+
 // A unit pulled out before the board thread opened it leaves no blue
 // indicator behind.
 TEST_F(TickFixture, UnitGoneBeforeItOpenedTurnsGrey) {

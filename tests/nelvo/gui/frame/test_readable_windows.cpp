@@ -548,19 +548,24 @@ TEST_F(ReadableWindows, EveryWindowAndPageHoldsItsTexts) {
       auto* kinds = dynamic_cast<wxComboBox*>(Top()->control(v::kIdErrorKind));
       ASSERT_NE(kinds, nullptr);
       EXPECT_TRUE(kinds->IsShownOnScreen());
-      // The chosen item shows in the box's cell view, which ellipsises it.
+      // The chosen item shows in the box's entry, inside its border and
+      // padding; a longer text would be scrolled, its end cut off.
       GtkWidget* view = gtk_bin_get_child(GTK_BIN(kinds->GetHandle()));
-      ASSERT_NE(view, nullptr);
-      const int room = gtk_widget_get_allocated_width(view);
-      for (unsigned n = 0; n < kinds->GetCount(); ++n) {
-        int w = 0, h = 0;
-        kinds->GetTextExtent(kinds->GetString(n), &w, &h);
-        EXPECT_LE(w, room) << "error kind \"" << kinds->GetString(n) << "\"";
-      }
+      ASSERT_TRUE(GTK_IS_ENTRY(view));
+      GtkStyleContext* style = gtk_widget_get_style_context(view);
+      GtkBorder padding, border;
+      gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+      gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+      const int room = gtk_widget_get_allocated_width(view) - padding.left - padding.right - border.left - border.right;
       const int kept = kinds->GetSelection();
-      kinds->SetSelection(5);  // "Dynamic Sync Error", the widest
-      nelvo::gui_test::Redraw(Top());
-      Shot(Top(), "strip_error_kind.png");
+      for (unsigned n = 0; n < kinds->GetCount(); ++n) {
+        kinds->SetSelection(n);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(gtk_entry_get_layout(GTK_ENTRY(view)), &w, &h);
+        EXPECT_LE(w, room) << "error kind \"" << kinds->GetString(n) << "\"";
+        nelvo::gui_test::Redraw(Top());
+        Shot(Top(), ("strip_error_kind_" + std::to_string(n) + ".png").c_str());
+      }
       kinds->SetSelection(kept);
     }
     if (kind == v::kIdApplication) Shot(Monitor(), "application_L.png");

@@ -95,7 +95,9 @@ void Click(wxWindow* w) {
   sim.MouseClick();
 }
 
-bool WaitUntil(const std::function<bool()>& cond) { return nelvo::gui_test::PumpUntil(cond); }
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = qvo::test::kPatience) {
+  return nelvo::gui_test::PumpUntil(cond, limit);
+}
 
 // The strip in a main frame on the fake back end.
 class TopStrip : public ::testing::Test {
@@ -225,6 +227,69 @@ TEST_F(TopStrip, DoubleClickIntoTheTimeBar) {
   ASSERT_TRUE(WaitUntil([&] { return v::g_listState.topMs != 0 || v::g_listState.topNs != 0; }));
   EXPECT_EQ(v::g_listState.topMs, want->ms);
   EXPECT_EQ(v::g_listState.topNs, want->ns);
+  nelvo::TraceEndTime.Store(0, 0);
+}
+
+// Marks at the very start of the overview bar: slice 0's reset and clock
+// marks and trigger marks at p = 0 all stand at x 113, right of the
+// error-kind choice, and show their whole disc and letter on the screen.
+TEST_F(TopStrip, MarksAtTheStartOfTheOverviewBarShowBesideTheErrorKindChoice) {
+  auto& s = nelvo::g_decoderStats;
+  auto clear = [&] {
+    for (int b = 0; b < nelvo::kTimeSlices; ++b) {
+      s.sliceFrames[b] = s.sliceCommands[b] = s.sliceResets[b] = s.sliceAcks[b] = 0;
+      s.sliceClockMarks[b] = 0;
+    }
+    s.triggerTime[0] = s.triggerTime[1] = 0;
+  };
+  clear();
+  // A trigger at the trace's first record: p = 0.
+  nelvo::TraceStartTime.Store(5, 0);
+  nelvo::TraceEndTime.Store(1005, 0);
+  s.slicesValid = 1;
+  struct Case {
+    const char* mark;
+    std::function<void()> set;
+    wxColour fill, letter;
+  };
+  const Case cases[] = {
+      {"bus reset", [&] { s.sliceResets[0] = 1; }, wxColour(0, 0, 255), *wxWHITE},
+      {"clock stop", [&] { s.sliceClockMarks[0] = 1; }, wxColour(255, 255, 100), *wxBLACK},
+      {"clock restart", [&] { s.sliceClockMarks[0] = 2; }, wxColour(255, 255, 100), *wxBLACK},
+      {"trigger 1", [&] { s.triggerTime[0] = 5'000'000; }, wxColour(255, 255, 0), *wxBLACK},
+      {"trigger 2", [&] { s.triggerTime[1] = 5'000'000; }, wxColour(255, 255, 0), *wxBLACK},
+  };
+  const int left = v::TimeRowFor(top_->GetClientSize().x).sliceX[0] - 7;
+  ASSERT_EQ(left, 113);
+  for (const Case& c : cases) {
+    clear();
+    c.set();
+    // The disc is 14 x 14 from (113, 92); its letter lies in its middle.
+    int fill = 0, letter = 0;
+    auto shown = [&] {
+      top_->Refresh();
+      Pump(1);
+      if (!C(v::kIdErrorKind)->IsShownOnScreen()) return false;
+      const wxImage shot = Shot(top_);
+      fill = letter = 0;
+      // Both are smoothed at their edges.
+      for (int y = 92; y < 106; ++y) {
+        for (int x = left; x < left + 14; ++x) {
+          const bool middle = x >= left + 3 && x < left + 11 && y >= 94 && y < 104;
+          fill += nelvo::gui_test::Near(shot, x, y, c.fill, 40);
+          letter += middle && nelvo::gui_test::Near(shot, x, y, c.letter, 100);
+        }
+      }
+      return fill >= 60 && letter >= 8;
+    };
+    EXPECT_TRUE(WaitUntil(shown, std::chrono::minutes(1)))
+        << c.mark << ": " << fill << " pixels of its disc, " << letter << " of its letter";
+  }
+  EXPECT_LT(C(v::kIdErrorKind)->GetRect().GetRight(), left) << "the choice reaches the marks";
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(top_, "nelvo_strip_marks_at_start.png"));
+  clear();
+  s.slicesValid = 0;
+  nelvo::TraceStartTime.Store(0, 0);
   nelvo::TraceEndTime.Store(0, 0);
 }
 
