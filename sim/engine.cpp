@@ -381,13 +381,16 @@ void Engine::SetBusClock(uint32_t busClock) {
   nibbleStep_ = (Wide{kNibbleUnits} << (kBusTimeShift + 32)) / busClock;
 }
 
-BusTime Engine::RestartedSlotStart(uint32_t nibbles) const {
+void Engine::RestartedSlot(uint8_t slot, uint32_t nibbles) {
+  // It begins one running slot's nibbles before it ends. EndRun comes at
+  // the next run's first nibble, so BusNow() is this run's end.
   const BusTime end = BusNow();
   // Before the image's first marked slot (a pause first in the play) the
   // slot after this one has the running length.
   const uint32_t slotNibbles = marksSeen_ ? slotNibbles_ : NextRunNibbles();
   const BusTime running = NibblesTime(std::min(nibbles, slotNibbles));
-  return end >= running ? std::max(runStart_, end - running) : runStart_;
+  if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
+  Slot(slot, end >= running ? std::max(runStart_, end - running) : runStart_);
 }
 
 BusTime Engine::NibblesTime(uint64_t nibbles) const {
@@ -484,21 +487,20 @@ void Engine::EndRun() {
   runSpansStop_ = false;
   // The clock idles high before play: that run is no slot.
   if (first) return;
+  const uint8_t slot = SlotOf(value, marks, nibbles);
   // A slot over a stopped clock (held by a clock-stop write, or the image's
-  // pause nibbles) begins when the clock runs again: one running slot's
-  // nibbles before it ends. EndRun comes at the next run's first nibble, so
-  // BusNow() is this run's end.
-  BusTime start = runStart_;
+  // pause nibbles) begins when the clock runs again.
   if (spansStop) {
-    start = RestartedSlotStart(nibbles);
-  } else if (marks != 0 || !marksSeen_) {
+    RestartedSlot(slot, nibbles);
+    return;
+  }
+  if (marks != 0 || !marksSeen_) {
     // A slot of the image's frames: the marked ones once the image shows
     // marks, as a stopping frame's slots take one nibble at any gear.
     slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }
-  const uint8_t slot = SlotOf(value, marks, nibbles);
   if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
-  Slot(slot, start);
+  Slot(slot, runStart_);
 }
 
 // ---- grabber framing ----
@@ -514,7 +516,7 @@ void Engine::Slot(uint8_t slot, BusTime start) {
   if (locked_) {
     frame_.push_back(slot);
     frameAt_.push_back(start);
-    TakeWholeFrames();
+    if (frame_.size() >= size_t{rows_} * cols_) TakeWholeFrames();
   } else {
     pending_.push_back(slot);
     pendingAt_.push_back(start);
@@ -771,7 +773,17 @@ void Engine::WalkAhead() {
   uint64_t from = base;
   for (;;) {
     if (!locked) {
-      if (!more(pos + 1)) break;
+      if (pos >= slots.size() && !more(pos + 1)) break;
+      // Inside a run of ones (a reset's) no position starts a frame: row 25
+      // of the static sync is a zero in every column count.
+      if (more(pos + 16 * 25 + 1) && (slots[pos + 2 * 25] & 1) != 0) {
+        size_t run = pos + 2 * 25;
+        while ((run < slots.size() || more(run + 1)) && (slots[run] & 1) != 0) ++run;
+        if (run > pos + 16 * 25 + 1) {
+          pos = run - 16 * 25 - 1;
+          continue;
+        }
+      }
       uint32_t r = 0, c = 0;
       size_t need = 0;
       const Search found = FindFrame(slots, pos, ended ? End::kPlay : End::kMore, marks, r, c, need);
@@ -925,31 +937,28 @@ void Engine::TryLock(End end, bool atHold) {
 void Engine::TakeWholeFrames() {
   while (locked_ && frame_.size() >= size_t{rows_} * cols_) {
     const auto slots = static_cast<std::ptrdiff_t>(size_t{rows_} * cols_);
-    std::vector<uint8_t> done(frame_.begin(), frame_.begin() + slots);
-    std::vector<BusTime> doneAt(frameAt_.begin(), frameAt_.begin() + slots);
-    frame_.erase(frame_.begin(), frame_.begin() + slots);
-    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + slots);
-    const uint64_t first = slotCount_ - frame_.size() - done.size();
-    if (StaticSyncAt(done.data(), 0, cols_)) {
+    const uint64_t first = slotCount_ - frame_.size();
+    if (StaticSyncAt(frame_.data(), 0, cols_)) {
       // Each frame keeps its own first slot's time.
-      Frame(done.data(), rows_, cols_, doneAt.front(), first);
+      Frame(frame_.data(), rows_, cols_, frameAt_.front(), first);
     } else if (clockStopAfter_ == 0) {
       // The frame after a clock-stop write is the one the clock stops on,
       // on the bus whatever it carries (the image's stopping frame has no
       // sync): it is counted as a frame, with its static sync lost.
-      Frame(done.data(), rows_, cols_, doneAt.front(), first, true);
+      Frame(frame_.data(), rows_, cols_, frameAt_.front(), first, true);
     } else {
       // Lost: search the frame's own slots for the next sync.
       locked_ = false;
-      done.insert(done.end(), frame_.begin(), frame_.end());
-      doneAt.insert(doneAt.end(), frameAt_.begin(), frameAt_.end());
+      pending_.swap(frame_);
+      pendingAt_.swap(frameAt_);
       frame_.clear();
       frameAt_.clear();
-      pending_.swap(done);
-      pendingAt_.swap(doneAt);
       searchPos_ = 1;
       waitNeed_ = 0;
+      return;
     }
+    frame_.erase(frame_.begin(), frame_.begin() + slots);
+    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + slots);
   }
 }
 

@@ -11,12 +11,12 @@
 // by control-word writes. Where the image marks its frames' parity slots, the
 // marks give each frame's start and columns, and the marked frames beside it
 // its rows: the distance to the next one, unless the next one's own rows are
-// fewer (the rest is bits of no frame, such as a pause's stopping frame); a
-// frame no marked frame follows ends where a bus reset's ones begin, or with
-// the whole rows up to the play's end. The bus clock stops at the end of
-// the frame after a clock-stop write, as the image plays: while the search
-// waits, a walk ahead in the image frames the bits it has not framed yet and
-// finds where.
+// fewer and the rest can be a pause's stopping frame (zeros in one-nibble
+// slots), bits of no frame; a frame no marked frame follows ends where a bus
+// reset's ones (one-nibble slots too) begin, or with the whole rows up to
+// the play's end. The bus clock stops at the end of the frame after a
+// clock-stop write, as the image plays: while the search waits, a walk ahead
+// in the image frames the bits it has not framed yet and finds where.
 // Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
@@ -127,7 +127,7 @@ class Engine {
   // The bus clock stops: the frame the clock stops on has ended.
   void HoldClock();
   void SetHold(uint64_t slot);
-  // Slots of the run after the one ending: the running length of the
+  // Nibbles of the run after the one ending: the running length of the
   // image's slots while no marked slot has played.
   uint32_t NextRunNibbles() const;
   // `atHold`: the clock stops while the search waits; the bits it holds are
@@ -159,9 +159,9 @@ class Engine {
   static uint64_t TickAt(BusTime at);
   // Bus time of `nibbles` nibbles at the current bus clock.
   BusTime NibblesTime(uint64_t nibbles) const;
-  // Start of the slot a run over a stopped clock ends: its running
+  // The slot a run over a stopped clock ends, begun one running slot's
   // nibbles before the run's end. Kept out of the per-slot path.
-  [[gnu::noinline]] BusTime RestartedSlotStart(uint32_t nibbles) const;
+  [[gnu::noinline]] void RestartedSlot(uint8_t slot, uint32_t nibbles);
   void SetBusClock(uint32_t busClock);
   // The rest of the time given passes on a bus that ended or whose clock
   // stands.
