@@ -47,8 +47,9 @@ bool Compile(const std::filesystem::path& tmp, const std::string& body, nelvo::G
   return nelvo::LoadGeneratorProgram(tmp / "bench.tg", program);
 }
 
-// Host ns spent in Run for `busMs` of bus time.
-double Play(const nelvo::GeneratorProgram& program, uint64_t busMs) {
+// Host ns spent in Run for `busMs` of bus time; `frames`: the records the
+// grabber wrote.
+double Play(const nelvo::GeneratorProgram& program, uint64_t busMs, uint64_t& frames) {
   namespace reg = nelvo::reg;
   std::array<uint32_t, 128> regs{};
   sim::BoardMemory memory;
@@ -77,7 +78,9 @@ double Play(const nelvo::GeneratorProgram& program, uint64_t busMs) {
       engine.ClockRestart();
     }
   }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  frames = engine.framesSeen();
+  return ns;
 }
 
 }  // namespace
@@ -109,12 +112,14 @@ int main(int argc, char** argv) {
     nelvo::GeneratorProgram program;
     if (!Compile(tmp, p.body, program)) return 1;
     double best = 0;
+    uint64_t frames = 0;
     for (int i = 0; i < runs; ++i) {
-      const double ns = Play(program, busMs);
+      const double ns = Play(program, busMs, frames);
       best = i == 0 ? ns : std::min(best, ns);
     }
-    std::printf("%-30s %8.3f ms host per %llu ms bus (%.2f ns per bus us)\n", p.name, best / 1e6,
-                static_cast<unsigned long long>(busMs), best / (static_cast<double>(busMs) * 1000.0));
+    std::printf("%-30s %8.3f ms host per %llu ms bus (%.2f ns per bus us), %llu records\n", p.name, best / 1e6,
+                static_cast<unsigned long long>(busMs), best / (static_cast<double>(busMs) * 1000.0),
+                static_cast<unsigned long long>(frames));
   }
   std::filesystem::remove_all(base);
   return 0;
