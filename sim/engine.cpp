@@ -558,9 +558,10 @@ void Engine::HoldClock() {
   runSpansStop_ = true;
   R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
   // The frames up to the stop are the grabber's before the clock stands.
-  if (!locked_) {
+  while (!locked_) {
     TryLock(End::kMore, true);
-    if (!locked_ && searchPos_ >= kUnframedBits) FlushSearched();
+    if (locked_ || searchPos_ < kUnframedBits) break;
+    FlushSearched();
   }
   lastHold_ = slotCount_;
   holdAt_ = 0;
