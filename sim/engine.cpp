@@ -38,13 +38,18 @@ constexpr uint32_t kRowsAscending[] = {48,  50,  60,  64,  72,  75,  80,  90,  9
 constexpr uint32_t kNextFrameRows[] = {48,  50,  60,  64,  72,  75,  80,  90,  96,  100, 120,
                                        125, 128, 144, 147, 150, 160, 180, 192, 200, 240, 250,
                                        256, 288, 294, 300, 320, 360, 384, 400, 480, 500, 512};
-// Nibbles the grabber reads ahead at most for one clock-stop write.
-constexpr uint32_t kAheadNibbles = 1u << 20;
+// Nibbles the walk ahead reads at least before it gives up.
+constexpr uint64_t kAheadNibbles = 1u << 20;
+// Decisions of the search the walk ahead keeps.
+constexpr size_t kDecidedMax = 8;
 // Slot flags beside the data bit (bit 0): bit 1 the frame is to carry wrong
-// parity, bit 2 the image marks the PAR slot, bit 3 it marks the window start.
+// parity, bit 2 the image marks the PAR slot, bit 3 it marks the window start,
+// bit 4 the slot is one nibble long (a reset's and a stopping frame's slots
+// at any gear; at gear 1 every slot).
 constexpr uint8_t kWrongParityFlag = 2;
 constexpr uint8_t kParMark = 4;
 constexpr uint8_t kWindowMark = 8;
+constexpr uint8_t kOneNibble = 16;
 
 void PutU16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -66,18 +71,30 @@ bool ShapeRows(uint32_t rows) {
   return std::find(std::begin(kRowsAscending), std::end(kRowsAscending), rows) != std::end(kRowsAscending);
 }
 
-// The slot a run of nibbles makes: its last level and the image's marks.
-// 8 opens the parity window (row 44, column 1), with 4 beside it for a frame
-// that is to carry wrong parity; 4 alone is the PAR slot, which the unit
-// computes once the grabber holds the frame.
-uint8_t SlotOf(uint8_t value, uint8_t marks) {
-  uint8_t slot = value;
+// The slot a run of nibbles makes: its last level, the image's marks and
+// whether it is one nibble long. 8 opens the parity window (row 44, column
+// 1), with 4 beside it for a frame that is to carry wrong parity; 4 alone is
+// the PAR slot, which the unit computes once the grabber holds the frame.
+uint8_t SlotOf(uint8_t value, uint8_t marks, uint32_t nibbles) {
+  uint8_t slot = static_cast<uint8_t>(value | (nibbles == 1 ? kOneNibble : 0));
   if ((marks & 0x0C) == 0x04) {
     slot |= kParMark;
   } else if (marks & 0x08) {
     slot |= kWindowMark | ((marks & 0x04) ? kWrongParityFlag : 0);
   }
   return slot;
+}
+
+// A bus reset's slot: a one in one nibble.
+bool ResetSlot(uint8_t slot) { return (slot & (1 | kOneNibble)) == (1 | kOneNibble); }
+
+// slots[from] to slots[to] (not included) can be a pause's stopping frame:
+// zeros in one-nibble slots.
+bool StoppingFrame(const std::vector<uint8_t>& slots, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    if ((slots[i] & (1 | kOneNibble)) != kOneNibble) return false;
+  }
+  return true;
 }
 
 bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
@@ -123,6 +140,11 @@ void ControlWordOf(const uint8_t* slots, uint32_t cols, uint8_t cw[6]) {
   }
 }
 
+// An injected word replaces the command bits; the unit keeps the frame's
+// static and dynamic sync so the bus stays in step, and its PAR slot.
+bool KeptRow(int row) { return (row >= 24 && row <= 31) || (row >= 41 && row <= 45); }
+uint8_t InjectedBit(uint64_t word, int row) { return static_cast<uint8_t>((word >> (47 - row)) & 1); }
+
 // The shape a write to a frame control register announces for the next
 // frames, or false.
 bool AnnouncedShape(const uint8_t cw[6], uint32_t& rows, uint32_t& cols) {
@@ -149,7 +171,7 @@ bool ClockStopWrite(const uint8_t cw[6]) {
 
 void Engine::Reset() {
   playing_ = false;
-  position_ = end_ = 0;
+  position_ = begin_ = end_ = 0;
   highNibble_ = false;
   tableWords_.clear();
   loops_.clear();
@@ -175,6 +197,10 @@ void Engine::Reset() {
   pendingAt_.clear();
   searchPos_ = 0;
   waitNeed_ = 0;
+  slotCount_ = 0;
+  holdAt_ = lastHold_ = 0;
+  walkTo_ = 0;
+  decided_.clear();
   marksSeen_ = false;
   onesRun_ = 0;
   resetSeen_ = false;
@@ -197,7 +223,7 @@ void Engine::Reset() {
 
 void Engine::GeneratorControl(uint32_t value) {
   if (value == 3 && !playing_) {
-    position_ = Rv(reg::TG_RD_BEGIN_REG);
+    position_ = begin_ = Rv(reg::TG_RD_BEGIN_REG);
     end_ = position_ + Rv(reg::TG_RD_XFR_COUNT);
     highNibble_ = false;
     lastClock_ = -1;
@@ -211,6 +237,9 @@ void Engine::GeneratorControl(uint32_t value) {
     clockStopAfter_ = -1;
     runSpansStop_ = false;
     slotNibbles_ = 1;
+    holdAt_ = 0;
+    walkTo_ = 0;
+    decided_.clear();
     R(reg::CLOCK_STOP_REG) &= ~kClockStoppedBit;
     // The line starts low with no window open, as in the compiler's VCD,
     // and the grabber, which the last play's end or stop left empty, frames
@@ -316,10 +345,14 @@ void Engine::InjectWrite(uint32_t value) {
 void Engine::InjectControl(uint32_t value) {
   if (value & reg::OVERWRITE_CONTROL_OVERRIDE_ENABLE) {
     // Queued words replace the control words of the next frames.
+    const bool more = !fifo_.empty();
     while (!fifo_.empty()) {
       armed_.push_back(fifo_.front());
       fifo_.pop_front();
     }
+    // The words decide the bits the search has not framed yet: whether a
+    // frame among them is a clock-stop write.
+    if (more && playing_ && !locked_ && !pending_.empty()) WalkAhead();
   }
   halfPending_ = false;
 }
@@ -348,10 +381,16 @@ void Engine::SetBusClock(uint32_t busClock) {
   nibbleStep_ = (Wide{kNibbleUnits} << (kBusTimeShift + 32)) / busClock;
 }
 
-BusTime Engine::RestartedSlotStart(uint32_t nibbles) const {
+void Engine::RestartedSlot(uint8_t slot, uint32_t nibbles) {
+  // It begins one running slot's nibbles before it ends. EndRun comes at
+  // the next run's first nibble, so BusNow() is this run's end.
   const BusTime end = BusNow();
-  const BusTime running = NibblesTime(std::min(nibbles, slotNibbles_));
-  return end >= running ? std::max(runStart_, end - running) : runStart_;
+  // Before the image's first marked slot (a pause first in the play) the
+  // slot after this one has the running length.
+  const uint32_t slotNibbles = marksSeen_ ? slotNibbles_ : NextRunNibbles();
+  const BusTime running = NibblesTime(std::min(nibbles, slotNibbles));
+  if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
+  Slot(slot, end >= running ? std::max(runStart_, end - running) : runStart_);
 }
 
 BusTime Engine::NibblesTime(uint64_t nibbles) const {
@@ -448,26 +487,26 @@ void Engine::EndRun() {
   runSpansStop_ = false;
   // The clock idles high before play: that run is no slot.
   if (first) return;
+  const uint8_t slot = SlotOf(value, marks, nibbles);
   // A slot over a stopped clock (held by a clock-stop write, or the image's
-  // pause nibbles) begins when the clock runs again: one running slot's
-  // nibbles before it ends. EndRun comes at the next run's first nibble, so
-  // BusNow() is this run's end.
-  BusTime start = runStart_;
+  // pause nibbles) begins when the clock runs again.
   if (spansStop) {
-    start = RestartedSlotStart(nibbles);
-  } else if (marks != 0 || !marksSeen_) {
+    RestartedSlot(slot, nibbles);
+    return;
+  }
+  if (marks != 0 || !marksSeen_) {
     // A slot of the image's frames: the marked ones once the image shows
     // marks, as a stopping frame's slots take one nibble at any gear.
     slotNibbles_ = std::max<uint32_t>(nibbles, 1);
   }
-  const uint8_t slot = SlotOf(value, marks);
   if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
-  Slot(slot, start);
+  Slot(slot, runStart_);
 }
 
 // ---- grabber framing ----
 
 void Engine::Slot(uint8_t slot, BusTime start) {
+  ++slotCount_;
   bool reset = false;
   if (slot & 1) {
     reset = ++onesRun_ == kResetOnes;
@@ -477,7 +516,7 @@ void Engine::Slot(uint8_t slot, BusTime start) {
   if (locked_) {
     frame_.push_back(slot);
     frameAt_.push_back(start);
-    TakeWholeFrames();
+    if (frame_.size() >= size_t{rows_} * cols_) TakeWholeFrames();
   } else {
     pending_.push_back(slot);
     pendingAt_.push_back(start);
@@ -501,15 +540,40 @@ void Engine::Slot(uint8_t slot, BusTime start) {
     }
   }
   if (!locked_ && searchPos_ >= kUnframedBits) FlushSearched();
+  if (slotCount_ == holdAt_) HoldClock();
 }
 
-Engine::Search Engine::FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool ahead, uint32_t& rows,
+void Engine::SetHold(uint64_t slot) {
+  // A stop whose frame ended unseen (the walk ahead gave up) comes late
+  // rather than never.
+  if (slot == lastHold_) return;
+  slot = std::max(slot, slotCount_);
+  if (holdAt_ < slotCount_ || slot < holdAt_) holdAt_ = slot;
+}
+
+void Engine::HoldClock() {
+  clockHeld_ = true;
+  // The next frame's first slot, begun at this frame's end, waits for the
+  // restart.
+  runSpansStop_ = true;
+  R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
+  // The frames up to the stop are the grabber's before the clock stands.
+  while (!locked_) {
+    TryLock(End::kMore, true);
+    if (locked_ || searchPos_ < kUnframedBits) break;
+    FlushSearched();
+  }
+  lastHold_ = slotCount_;
+  holdAt_ = 0;
+}
+
+Engine::Search Engine::FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool marks, uint32_t& rows,
                                  uint32_t& cols, size_t& need) const {
   const size_t have = slots.size();
   const bool final = end != End::kMore;
   for (uint32_t c = 2; c <= 16; c += 2) {
     Sync sync = SyncIn(slots, s, c, need);
-    if (sync == Sync::kYes && marksSeen_) sync = MarksIn(slots, s, c, need);
+    if (sync == Sync::kYes && marks) sync = MarksIn(slots, s, c, need);
     if (sync == Sync::kYes && s + size_t{c} * 47 >= have) {
       need = s + size_t{c} * 47 + 1;
       sync = Sync::kWait;
@@ -518,13 +582,10 @@ Engine::Search Engine::FindFrame(const std::vector<uint8_t>& slots, size_t s, En
     if (sync != Sync::kYes) continue;
     uint8_t cw[6];
     ControlWordOf(&slots[s], c, cw);
-    if (marksSeen_) {
+    if (marks) {
       // The marks fix the frame's start and columns, the frames beside it
-      // its rows. A clock-stop write's rows are needed before the bus
-      // carries what fixes them: the clock stops at the end of the frame
-      // behind it.
+      // its rows.
       const Search found = MarkedRows(slots, s, c, end, 2, rows, need);
-      if (found == Search::kWait && !ahead && ClockStopWrite(cw)) return Search::kAhead;
       if (found == Search::kFound) cols = c;
       if (found != Search::kNo) return found;
       continue;
@@ -566,11 +627,12 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
   const bool announces = AnnouncedShape(cw, announcedRows, nextCols);
   for (const uint32_t r : kNextFrameRows) {
     const size_t next = s + size_t{r} * cols;
-    // A bus reset's full run of ones behind these rows ends the frame.
-    if (next < have && (slots[next] & 1) != 0) {
+    // A bus reset's full run of ones behind these rows ends the frame: at
+    // a gear above 1 its slots are the short ones.
+    if (next < have && ResetSlot(slots[next])) {
       const size_t ones = next + kResetOnes;
       size_t i = next;
-      while (i < have && i < ones && (slots[i] & 1) != 0) ++i;
+      while (i < have && i < ones && ResetSlot(slots[i])) ++i;
       if (i == ones) {
         rows = r;
         return ShapeRows(r) ? Search::kFound : Search::kNo;
@@ -590,7 +652,8 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
     }
     // The next marked frame is r rows on. Unless this frame announces
     // another shape, a next frame of fewer rows of its own leaves the rest
-    // of the distance to bits of no frame, such as a stopping frame.
+    // of the distance to bits of no frame where they can be a pause's
+    // stopping frame.
     rows = r;
     if (depth > 0 && !announces) {
       uint32_t nextRows = 0;
@@ -602,7 +665,8 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
         found = Search::kWait;
       }
       if (found == Search::kWait) return found;
-      if (found == Search::kFound && nextRows < r) rows = nextRows;
+      if (found == Search::kFound && nextRows < r && StoppingFrame(slots, s + size_t{nextRows} * cols, next))
+        rows = nextRows;
     }
     return ShapeRows(rows) ? Search::kFound : Search::kNo;
   }
@@ -618,59 +682,240 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
   return Search::kNo;
 }
 
-Engine::Search Engine::FindAhead(size_t s, uint32_t& rows, uint32_t& cols, size_t& need) const {
-  // The generator's walk through the image from the nibble that begins the
-  // run in progress, with the loop table's own counts: the slots it makes
-  // go behind the held bits, until the search decides.
-  uint32_t at = position_;
-  bool high = highNibble_;
-  std::vector<Loop> loops = loops_;
-  int lastClock = lastClock_;
-  uint8_t value = runValue_, marks = runMarks_;
-  uint32_t nibbles = runNibbles_;
-  std::vector<uint8_t> slots = pending_;
-  bool ended = false;
-  for (uint32_t read = 0;;) {
-    const Search found = FindFrame(slots, s, ended ? End::kPlay : End::kMore, true, rows, cols, need);
-    if (found != Search::kWait || ended) return found;
-    need = std::max(need, slots.size() + 1);
-    while (slots.size() < need && !ended) {
-      if (at >= end_ || read == kAheadNibbles) {
-        if (read == kAheadNibbles) return Search::kWait;
-        if (nibbles != 0) slots.push_back(SlotOf(value, marks));
-        ended = true;
-        break;
-      }
-      const uint8_t byte = memory_.At(at);
-      const uint8_t nibble = high ? byte >> 4 : byte & 0x0F;
-      PassNibble(at, high, loops);
-      ++read;
-      const int clock = (nibble >> 1) & 1;
-      if (nibbles != 0 && clock != lastClock) {
-        slots.push_back(SlotOf(value, marks));
-        marks = 0;
-        nibbles = 0;
-      }
-      lastClock = clock;
-      value = nibble & 1;
-      marks |= nibble & 0x0C;
-      ++nibbles;
+Engine::Reader Engine::ReaderAtBus() const {
+  Reader r;
+  r.at = position_;
+  r.high = highNibble_;
+  r.loops = loops_;
+  r.lastClock = lastClock_;
+  r.value = runValue_;
+  r.marks = runMarks_;
+  r.nibbles = runNibbles_;
+  return r;
+}
+
+bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const {
+  for (;;) {
+    const bool end = r.at >= end_;
+    uint8_t nibble = 0;
+    if (!end) {
+      const uint8_t byte = memory_.At(r.at);
+      nibble = r.high ? byte >> 4 : byte & 0x0F;
     }
+    const int clock = (nibble >> 1) & 1;
+    if (r.nibbles != 0 && (end || clock != r.lastClock)) {
+      slot = SlotOf(r.value, r.marks, r.nibbles);
+      nibbles = r.nibbles;
+      r.marks = 0;
+      r.nibbles = 0;
+      return true;
+    }
+    if (end) return false;
+    PassNibble(r.at, r.high, r.loops);
+    ++read;
+    r.lastClock = clock;
+    r.value = nibble & 1;
+    r.marks |= nibble & 0x0C;
+    ++r.nibbles;
   }
 }
 
-void Engine::TryLock(End end) {
+uint64_t Engine::AheadLimit() const { return std::max<uint64_t>(kAheadNibbles, 4 * uint64_t{end_ - begin_}); }
+
+uint32_t Engine::NextRunNibbles() const {
+  Reader r = ReaderAtBus();
+  r.lastClock = -1;
+  r.marks = 0;
+  r.nibbles = 0;
+  uint8_t slot = 0;
+  uint32_t nibbles = 0;
+  uint64_t read = 0;
+  return ReadRun(r, slot, nibbles, read) ? nibbles : slotNibbles_;
+}
+
+void Engine::WalkAhead() {
+  decided_.clear();
+  // The held bits from the search's position on, then the slots the
+  // generator plays after them; index i is the bus's slot base + i.
+  const uint64_t base = slotCount_ - pending_.size() + searchPos_;
+  std::vector<uint8_t> slots(pending_.begin() + static_cast<std::ptrdiff_t>(searchPos_), pending_.end());
+  std::vector<size_t> resets;  // where a reset's ones reach their count
+  Reader in = ReaderAtBus();
+  uint64_t read = 0;
+  const uint64_t limit = AheadLimit();
+  bool ended = false, gaveUp = false, marks = marksSeen_;
+  uint32_t ones = onesRun_;
+  const auto more = [&](size_t want) {
+    while (slots.size() < want && !ended && !gaveUp) {
+      uint8_t slot = 0;
+      uint32_t nibbles = 0;
+      if (!ReadRun(in, slot, nibbles, read)) {
+        ended = true;
+      } else {
+        slots.push_back(slot);
+        if (slot & (kParMark | kWindowMark)) marks = true;
+        if ((slot & 1) == 0) {
+          ones = 0;
+        } else if (++ones == kResetOnes) {
+          resets.push_back(slots.size() - 1);
+        }
+        gaveUp = read >= limit;
+      }
+    }
+    return slots.size() >= want;
+  };
+  // The grabber's framing, as TryLock and TakeWholeFrames take it: the
+  // search, then whole frames in the shape it found.
+  size_t pos = 0, needed = 0, lockedAt = 0;
+  bool locked = false;
+  uint32_t rows = 0, cols = 0;
+  size_t armed = 0;
+  int stopAfter = clockStopAfter_;
+  uint64_t from = base;
+  for (;;) {
+    if (!locked) {
+      if (pos >= slots.size() && !more(pos + 1)) break;
+      // Inside a run of ones (a reset's) no position starts a frame: row 25
+      // of the static sync is a zero in every column count.
+      if (more(pos + 16 * 25 + 1) && (slots[pos + 2 * 25] & 1) != 0) {
+        size_t run = pos + 2 * 25;
+        while ((run < slots.size() || more(run + 1)) && (slots[run] & 1) != 0) ++run;
+        if (run > pos + 16 * 25 + 1) {
+          pos = run - 16 * 25 - 1;
+          continue;
+        }
+      }
+      uint32_t r = 0, c = 0;
+      size_t need = 0;
+      const Search found = FindFrame(slots, pos, ended ? End::kPlay : End::kMore, marks, r, c, need);
+      if (found == Search::kWait) {
+        if (!more(std::max(need, slots.size() + 1)) && !ended) break;
+        continue;
+      }
+      if (found == Search::kNo) {
+        ++pos;
+        continue;
+      }
+      if (decided_.size() < kDecidedMax) decided_.push_back({from, base + pos, r, c});
+      locked = true;
+      rows = r;
+      cols = c;
+      lockedAt = slots.size() - 1;
+      needed = std::max(needed, slots.size());
+      continue;
+    }
+    const size_t size = size_t{rows} * cols;
+    if (!more(pos + size)) break;
+    // A reset whose ones end while the frame is not whole sends the
+    // grabber back to the search, from the frame's start.
+    const auto reset = std::lower_bound(resets.begin(), resets.end(), std::max(pos, lockedAt));
+    const bool resetIn = reset != resets.end() && *reset < pos + size;
+    if (resetIn && *reset + 1 < pos + size) {
+      locked = false;
+      from = base + pos;
+      continue;
+    }
+    if (StaticSyncAt(slots.data(), pos, cols)) {
+      uint8_t cw[6];
+      ControlWordOf(&slots[pos], cols, cw);
+      if (armed < armed_.size()) {
+        const uint64_t word = armed_[armed++];
+        for (int row = 0; row < 48; ++row) {
+          if (KeptRow(row)) continue;
+          const uint8_t bit = static_cast<uint8_t>(0x80 >> (row % 8));
+          cw[row / 8] = static_cast<uint8_t>(InjectedBit(word, row) ? cw[row / 8] | bit : cw[row / 8] & ~bit);
+        }
+      }
+      if (stopAfter >= 0) --stopAfter;
+      if (!AnnouncedShape(cw, rows, cols) && ClockStopWrite(cw)) {
+        stopAfter = 0;
+        const uint64_t hold = base + pos + 2 * size;
+        if (hold >= slotCount_ && hold != lastHold_) {
+          SetHold(hold);
+          walkTo_ = hold;
+          return;
+        }
+      }
+    } else if (stopAfter == 0) {
+      stopAfter = -1;
+    } else {
+      // Lost: the search goes on in the frame's own slots.
+      locked = false;
+      ++pos;
+      from = base + pos;
+      continue;
+    }
+    pos += size;
+    if (resetIn) {
+      locked = false;
+      from = base + pos;
+      continue;
+    }
+    // Locked where the grabber has decided what it waits for: from here on
+    // it frames as the bus plays.
+    if (pos >= needed && base + pos >= slotCount_) {
+      walkTo_ = base + pos;
+      return;
+    }
+  }
+  // The image ends, or the walk gave up: taken again once the bus has
+  // played what it read.
+  walkTo_ = gaveUp ? base + slots.size() : UINT64_MAX;
+}
+
+bool Engine::SkipDecided() {
+  const uint64_t held = slotCount_ - pending_.size();
+  const uint64_t at = held + searchPos_;
+  for (const Decided& d : decided_) {
+    if (at < d.from || at >= d.at) continue;
+    // Not past the bits played, and an unframed record at its full length.
+    size_t to = std::min<size_t>(static_cast<size_t>(d.at - held), pending_.size());
+    if (searchPos_ < kUnframedBits) to = std::min(to, kUnframedBits);
+    if (to <= searchPos_) return false;
+    searchPos_ = to;
+    return true;
+  }
+  return false;
+}
+
+void Engine::TryLock(End end, bool atHold) {
   // A search that waits for a slot is not decided before that slot comes.
-  if (end == End::kMore && searchPos_ == waitPos_ && pending_.size() < waitNeed_) return;
+  if (end == End::kMore && !atHold && searchPos_ == waitPos_ && pending_.size() < waitNeed_) return;
   waitNeed_ = 0;
   while (!locked_ && searchPos_ < pending_.size()) {
+    if (end == End::kMore && SkipDecided()) {
+      if (searchPos_ >= kUnframedBits) return;
+      continue;
+    }
     uint32_t rows = 0, cols = 0;
     size_t need = 0;
-    Search found = FindFrame(pending_, searchPos_, end, false, rows, cols, need);
-    if (found == Search::kAhead) found = FindAhead(searchPos_, rows, cols, need);
+    Search found = FindFrame(pending_, searchPos_, end, marksSeen_, rows, cols, need);
+    if (found == Search::kWait && atHold) {
+      // The clock stands: what the search waits for plays after the
+      // restart, so the frames up to the stop are framed as the walk ahead
+      // found them.
+      const uint64_t at = slotCount_ - pending_.size() + searchPos_;
+      for (const Decided& d : decided_) {
+        if (d.at != at) continue;
+        rows = d.rows;
+        cols = d.cols;
+        found = Search::kFound;
+        break;
+      }
+    }
     if (found == Search::kWait) {
       waitPos_ = searchPos_;
       waitNeed_ = need;
+      // The bus plays on while the search waits: a clock-stop write among
+      // the bits it holds stops the clock where the image has it.
+      if (end == End::kMore && !atHold && slotCount_ >= walkTo_) {
+        WalkAhead();
+        if (SkipDecided()) {
+          waitNeed_ = 0;
+          if (searchPos_ >= kUnframedBits) return;
+          continue;
+        }
+      }
       return;
     }
     if (found == Search::kNo) {
@@ -693,30 +938,28 @@ void Engine::TryLock(End end) {
 void Engine::TakeWholeFrames() {
   while (locked_ && frame_.size() >= size_t{rows_} * cols_) {
     const auto slots = static_cast<std::ptrdiff_t>(size_t{rows_} * cols_);
-    std::vector<uint8_t> done(frame_.begin(), frame_.begin() + slots);
-    std::vector<BusTime> doneAt(frameAt_.begin(), frameAt_.begin() + slots);
-    frame_.erase(frame_.begin(), frame_.begin() + slots);
-    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + slots);
-    if (StaticSyncAt(done.data(), 0, cols_)) {
+    const uint64_t first = slotCount_ - frame_.size();
+    if (StaticSyncAt(frame_.data(), 0, cols_)) {
       // Each frame keeps its own first slot's time.
-      Frame(done.data(), rows_, cols_, doneAt.front());
+      Frame(frame_.data(), rows_, cols_, frameAt_.front(), first);
     } else if (clockStopAfter_ == 0) {
       // The frame after a clock-stop write is the one the clock stops on,
       // on the bus whatever it carries (the image's stopping frame has no
       // sync): it is counted as a frame, with its static sync lost.
-      Frame(done.data(), rows_, cols_, doneAt.front(), true);
+      Frame(frame_.data(), rows_, cols_, frameAt_.front(), first, true);
     } else {
       // Lost: search the frame's own slots for the next sync.
       locked_ = false;
-      done.insert(done.end(), frame_.begin(), frame_.end());
-      doneAt.insert(doneAt.end(), frameAt_.begin(), frameAt_.end());
+      pending_.swap(frame_);
+      pendingAt_.swap(frameAt_);
       frame_.clear();
       frameAt_.clear();
-      pending_.swap(done);
-      pendingAt_.swap(doneAt);
       searchPos_ = 1;
       waitNeed_ = 0;
+      return;
     }
+    frame_.erase(frame_.begin(), frame_.begin() + slots);
+    frameAt_.erase(frameAt_.begin(), frameAt_.begin() + slots);
   }
 }
 
@@ -771,21 +1014,16 @@ void Engine::Unframed(const uint8_t* slots, const BusTime* start, size_t count) 
   }
 }
 
-void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, BusTime start, bool syncLost) {
+void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, BusTime start, uint64_t first, bool syncLost) {
   std::vector<uint8_t> slots(in, in + size_t{rows} * cols);
   auto bitAt = [&](int row) -> uint8_t& { return slots[size_t{cols} * static_cast<size_t>(row)]; };
   bool injected = false;
   if (!armed_.empty() && rows >= 48 && !syncLost) {
     injected = true;
-    // An injected word replaces the command bits; the unit keeps the frame's
-    // static and dynamic sync so the bus stays in step, and its PAR slot.
     const uint64_t word = armed_.front();
     armed_.pop_front();
     for (int row = 0; row < 48; ++row) {
-      const bool keep = (row >= 24 && row <= 31) || (row >= 41 && row <= 45);
-      if (keep) continue;
-      const uint8_t bit = static_cast<uint8_t>((word >> (47 - row)) & 1);
-      bitAt(row) = static_cast<uint8_t>((bitAt(row) & ~1) | bit);
+      if (!KeptRow(row)) bitAt(row) = static_cast<uint8_t>((bitAt(row) & ~1) | InjectedBit(word, row));
     }
   }
   const size_t parSlot = nelvo::BusParity::ParSlot(cols);
@@ -847,15 +1085,14 @@ void Engine::Frame(const uint8_t* in, uint32_t rows, uint32_t cols, BusTime star
   ++frameNumber_;
   R(reg::SW_STATUS_REG) = (rows << 16) | (cols & 0x1F);
 
-  // Clock stop: the frame after a clock-stop write is the last one.
-  if (clockStopAfter_ >= 0 && clockStopAfter_-- == 0) {
-    clockHeld_ = true;
-    // The next frame's first slot, begun at this frame's end, waits for
-    // the restart.
-    runSpansStop_ = true;
-    R(reg::CLOCK_STOP_REG) |= kClockStoppedBit;
+  // Clock stop: the frame after a clock-stop write is the last one. The
+  // grabber frames it whatever it carries; the clock stops at its end,
+  // unless the walk ahead stopped it there while the search waited.
+  if (clockStopAfter_ >= 0) --clockStopAfter_;
+  if (!AnnouncedShape(cw, rows_, cols_) && ClockStopWrite(cw)) {
+    clockStopAfter_ = 0;
+    SetHold(first + 2 * uint64_t{rows} * cols);
   }
-  if (!AnnouncedShape(cw, rows_, cols_) && ClockStopWrite(cw)) clockStopAfter_ = 0;
 }
 
 uint64_t Engine::TickAt(BusTime at) {

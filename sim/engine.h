@@ -11,10 +11,12 @@
 // by control-word writes. Where the image marks its frames' parity slots, the
 // marks give each frame's start and columns, and the marked frames beside it
 // its rows: the distance to the next one, unless the next one's own rows are
-// fewer (the rest is bits of no frame, such as a pause's stopping frame); a
-// frame no marked frame follows ends where a bus reset's ones begin, or with
-// the whole rows up to the play's end. A clock-stop write's rows are read
-// ahead in the image, as the clock stops before the bus shows them.
+// fewer and the rest can be a pause's stopping frame (zeros in one-nibble
+// slots), bits of no frame; a frame no marked frame follows ends where a bus
+// reset's ones (one-nibble slots too) begin, or with the whole rows up to
+// the play's end. The bus clock stops at the end of the frame after a
+// clock-stop write, as the image plays: while the search waits, a walk ahead
+// in the image frames the bits it has not framed yet and finds where.
 // Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
@@ -82,20 +84,55 @@ class Engine {
   // What follows the bits the search holds: more bits, the play's end (its
   // padding included), or nothing, as the play was stopped.
   enum class End { kMore, kPlay, kStop };
-  // kAhead: a clock-stop write whose rows the bits played do not fix yet.
-  enum class Search { kNo, kWait, kFound, kAhead };
-  // Whether a frame starts at slots[s], and its shape. `ahead`: `slots`
-  // already holds the image read ahead. `need`: while it waits, the slot
-  // count that can decide it.
-  Search FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool ahead, uint32_t& rows, uint32_t& cols,
+  enum class Search { kNo, kWait, kFound };
+  // Whether a frame starts at slots[s], and its shape. `marks`: the image
+  // marks its frames. `need`: while it waits, the slot count that can
+  // decide it.
+  Search FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool marks, uint32_t& rows, uint32_t& cols,
                    size_t& need) const;
   // The rows of the marked frame of `cols` columns whose 48 rows stand at
   // slots[s]; `depth`: how many frames after it may show fewer.
   Search MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth, uint32_t& rows,
                     size_t& need) const;
-  // FindFrame over the held bits and the slots the image plays after them.
-  [[gnu::noinline]] Search FindAhead(size_t s, uint32_t& rows, uint32_t& cols, size_t& need) const;
-  void TryLock(End end = End::kMore);
+
+  // The generator's walk through the image on copies of its state, from
+  // the nibble that begins the run in progress.
+  struct Reader {
+    uint32_t at = 0;
+    bool high = false;
+    std::vector<Loop> loops;
+    int lastClock = -1;
+    uint8_t value = 0, marks = 0;
+    uint32_t nibbles = 0;
+  };
+  Reader ReaderAtBus() const;
+  // Reads on to the end of the run in progress: its slot and nibbles, or
+  // false when the image ends with no run left.
+  bool ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const;
+  // Nibbles the walk ahead reads at most: a pause is no longer than the
+  // image.
+  uint64_t AheadLimit() const;
+  // Where the clock stops for a clock-stop write among the bits the search
+  // has not framed yet: frames them as the grabber will, over the held bits
+  // and the slots the image plays after them.
+  [[gnu::noinline]] void WalkAhead();
+  // A search position the walk ahead decided: every position from `from`
+  // up to `at` starts no frame, a frame of rows x cols starts at `at`.
+  struct Decided {
+    uint64_t from = 0, at = 0;
+    uint32_t rows = 0, cols = 0;
+  };
+  // Moves the search over the positions the walk found to start no frame.
+  bool SkipDecided();
+  // The bus clock stops: the frame the clock stops on has ended.
+  void HoldClock();
+  void SetHold(uint64_t slot);
+  // Nibbles of the run after the one ending: the running length of the
+  // image's slots while no marked slot has played.
+  uint32_t NextRunNibbles() const;
+  // `atHold`: the clock stops while the search waits; the bits it holds are
+  // framed from the decisions the walk ahead took.
+  void TryLock(End end = End::kMore, bool atHold = false);
   // Frames the whole frames the lock holds; a frame without static sync
   // ends the lock and goes back to the search.
   void TakeWholeFrames();
@@ -108,7 +145,9 @@ class Engine {
   void EndHeldBits();
   // `syncLost`: the frame after a clock-stop write, which the unit writes as
   // the frame the clock stops on whatever it carries.
-  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, BusTime start, bool syncLost = false);
+  // `first`: the count of the frame's first slot among the slots played.
+  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, BusTime start, uint64_t first,
+             bool syncLost = false);
   // Unframed records of `count` slots, the start times of the slots beside
   // them; each record carries the time of its first bit.
   void Unframed(const uint8_t* slots, const BusTime* start, size_t count);
@@ -120,9 +159,9 @@ class Engine {
   static uint64_t TickAt(BusTime at);
   // Bus time of `nibbles` nibbles at the current bus clock.
   BusTime NibblesTime(uint64_t nibbles) const;
-  // Start of the slot a run over a stopped clock ends: its running
+  // The slot a run over a stopped clock ends, begun one running slot's
   // nibbles before the run's end. Kept out of the per-slot path.
-  [[gnu::noinline]] BusTime RestartedSlotStart(uint32_t nibbles) const;
+  [[gnu::noinline]] void RestartedSlot(uint8_t slot, uint32_t nibbles);
   void SetBusClock(uint32_t busClock);
   // The rest of the time given passes on a bus that ended or whose clock
   // stands.
@@ -135,6 +174,7 @@ class Engine {
   bool playing_ = false;
   uint32_t position_ = 0;  // byte address in the image
   bool highNibble_ = false;
+  uint32_t begin_ = 0;
   uint32_t end_ = 0;
   std::vector<uint32_t> tableWords_;
   std::vector<Loop> loops_;
@@ -145,7 +185,8 @@ class Engine {
   uint32_t runNibbles_ = 0;
   bool firstRun_ = true;
   bool clockHeld_ = false;      // stopped by a clock-stop write, until 0x41
-  int clockStopAfter_ = -1;     // frames to play before the clock stops
+  // The grabber frames the stopping frame after a clock-stop write.
+  int clockStopAfter_ = -1;
   bool runSpansStop_ = false;   // the run in progress waits for a restart
   // Nibbles of a slot at the running clock: of the image's marked slots
   // once seen (a stopping frame's slots are one nibble at any gear).
@@ -176,6 +217,15 @@ class Engine {
   std::vector<BusTime> frameAt_;
   std::vector<BusTime> pendingAt_;
   size_t searchPos_ = 0;
+  // Slots played since the reset; the clock stops once holdAt_ of them
+  // have played (0: no stop ahead).
+  uint64_t slotCount_ = 0;
+  uint64_t holdAt_ = 0;
+  uint64_t lastHold_ = 0;  // where the clock stopped last
+  // The walk ahead is taken again once the bus has played past walkTo_;
+  // the search positions it decided.
+  uint64_t walkTo_ = 0;
+  std::vector<Decided> decided_;
   // The search at waitPos_ waits until pending_ holds waitNeed_ slots.
   size_t waitPos_ = 0;
   size_t waitNeed_ = 0;

@@ -278,11 +278,17 @@ struct BesideCase {
   std::string init;
   Restart restart = Restart::kNone;
   uint32_t gear = 1;
+  // The traffic's init at gear 1, when it holds more than the clock.
+  std::string gearOneInit = {};
+  // The bus resets are LongReset()s.
+  bool longResets = false;
 };
 
 void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Reset() { return "<Reset />\r\n"; }
+// A reset of twice the compiler's own Nbc.
+std::string LongReset() { return "<Reset Nbc=\"" + std::to_string(2 * nelvo::kDefaultNbc) + "\" />\r\n"; }
 
 std::string LoneWrites(uint32_t cols) {
   return ShapedFrame(cols, "1", Write(1, "0x0010", "0x11")) + Reset() + ShapedFrame(cols, "1", Write(2, "0x0020", "0x22")) +
@@ -324,6 +330,28 @@ std::string PauseBehind(Shape s, bool afterReset, const char* restart) {
   return before + ShapedFrame(s.rows, s.cols, "1", Write(1, "0x0040", "0x55")) + "<ClockPause Restart=\"" + restart +
          "\" Stopping=\"1\"/>\r\n" + ShapedFrame(s.rows, s.cols, "3", kPing);
 }
+
+// ACTIVATE CLOCK STOP, the write and its stopping frame, behind `before`
+// pings.
+std::string ClockStopBehind(Shape s, const std::string& before, const char* restart = "0") {
+  return (before.empty() ? "" : ShapedFrame(s.rows, s.cols, before, kPing)) +
+         ShapedFrame(s.rows, s.cols, "1", kClockStop) + "<ClockPause Restart=\"" + restart + "\" Stopping=\"1\"/>\r\n" +
+         ShapedFrame(s.rows, s.cols, "6", kPing);
+}
+
+// 96 x 2 frames whose rows from 48 on are all ones: a stream's window from
+// column 0 over the frame's second half.
+const std::string kOnesStream =
+    "<DataStream Id=\"A0\">\r\n  <Structure Channels=\"1\" Interval=\"192\" Hstart=\"0\" Hstop=\"1\" Offset=\"96\" "
+    "Length=\"96\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
+    "  <Content ChID=\"0\" Wave=\"static1\" />\r\n</DataStream>\r\n";
+std::string OnesFrames(const char* repeat) {
+  return ShapedFrame(96, 2, repeat, kPing, "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n");
+}
+std::string PingsAfterOnes(const char* repeat) {
+  return ShapedFrame(96, 2, repeat, kPing, "<DataStream Id=\"A0\">\r\n<Stop />\r\n</DataStream>\r\n");
+}
+std::string Pings96(const char* repeat) { return ShapedFrame(96, 2, repeat, kPing); }
 
 std::vector<BesideCase> BesideCases() {
   std::vector<BesideCase> cases = {
@@ -372,6 +400,48 @@ std::vector<BesideCase> BesideCases() {
     cases.push_back(
         {"ClockStopAndStoppingFrame" + g, StopWithStoppingFrame(4), GearClock(gear, true), Restart::kAuto, gear});
   }
+  // The clock stops on the stopping frame however long the search for the
+  // frames before it waits.
+  for (const Shape s : {Shape{48, 2}, Shape{48, 4}, Shape{96, 8}, Shape{160, 16}}) {
+    cases.push_back({"ClockStopAsTheSecondFrame" + NameOf(s), ClockStopBehind(s, "1"), kAutoClock, Restart::kAuto});
+    cases.push_back({"ClockStopAsTheThirdFrame" + NameOf(s), ClockStopBehind(s, "2"), kAutoClock, Restart::kAuto});
+  }
+  cases.push_back({"ClockStopFirstAfterAReset48x2",
+                   ShapedFrame(2, "2", kPing) + Reset() + ClockStopBehind(Shape{48, 2}, ""), kAutoClock,
+                   Restart::kAuto});
+  cases.push_back({"ClockStopFirstWithALongRestart256x16", ClockStopBehind(Shape{256, 16}, "", "300"), kAutoClock,
+                   Restart::kAuto});
+  // A pause first in the play: the frames after it at their gear's slots.
+  for (const uint32_t gear : {3u, 8u, 16u}) {
+    const std::string g = "Gear" + std::to_string(gear);
+    cases.push_back({"PauseFirstInThePlay" + g, "<ClockPause Restart=\"5\" Stopping=\"1\"/>\r\n" + ShapedFrame(4, "4", kPing),
+                     GearClock(gear, false), Restart::kNone, gear});
+    cases.push_back({"PauseWithoutStoppingFrameFirstInThePlay" + g,
+                     "<ClockPause Restart=\"1\" Stopping=\"0\"/>\r\n" + ShapedFrame(4, "4", kPing), GearClock(gear, false),
+                     Restart::kNone, gear});
+  }
+  // Frames of ones from row 48 before a bus reset, which the search looks
+  // at: whole, as their distance or their slots' length says. Beside them
+  // a frame before a longer reset and one before a stopping frame, framed
+  // 48 x 2.
+  const std::string onesInit = kClock + kOnesStream;
+  const std::string onesGear4 = GearClock(4, false) + kOnesStream;
+  cases.push_back({"OnesFromRow48TwiceBetweenResets",
+                   Pings96("2") + Reset() + OnesFrames("2") + Reset() + PingsAfterOnes("2"), onesInit});
+  cases.push_back({"OnesFromRow48TwiceFirstInThePlay", OnesFrames("2") + Reset() + PingsAfterOnes("2"), onesInit});
+  cases.push_back({"OnesFromRow48AloneBetweenResetsGear4",
+                   Pings96("2") + Reset() + OnesFrames("1") + Reset() + PingsAfterOnes("2"), onesGear4, Restart::kNone,
+                   4, onesInit});
+  cases.push_back({"OnesFromRow48BehindAPingBetweenResetsGear4",
+                   Pings96("2") + Reset() + Pings96("1") + OnesFrames("1") + Reset() + PingsAfterOnes("2"), onesGear4,
+                   Restart::kNone, 4, onesInit});
+  cases.push_back({"FrameAloneBetweenLongResets",
+                   LongReset() + ShapedFrame(2, "1", kPing) + LongReset() + ShapedFrame(2, "2", kPing), kClock,
+                   Restart::kNone, 1, "", true});
+  cases.push_back({"WriteBeforeAStoppingFrameAndAReset",
+                   ShapedFrame(2, "1", Write(1, "0x0040", "0x55")) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" +
+                       ShapedFrame(2, "1", kPing) + Reset() + ShapedFrame(2, "2", kPing),
+                   kClock});
   for (const Shape s : {Shape{48, 2}, Shape{48, 4}, Shape{96, 8}}) {
     for (const char* restart : {"5", "0"}) {
       const std::string r = std::string("Restart") + restart;
@@ -417,14 +487,29 @@ class CaptureBeside : public CaptureShapes,
 TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
   const auto& [c, uptime] = GetParam();
   std::vector<BusFrame> emitted;
-  if (c.gear != 1) {
-    // Gear only stretches the slots: the frames are those of gear 1.
-    emitted = EmittedFrames(Tmp(), LoadXml(c.body, kClock));
+  if (c.gear != 1 || c.longResets) {
+    // Gear only stretches the slots, and a reset's length moves the frames
+    // after it: the frames are those of gear 1 and the compiler's resets.
+    std::string body = c.body;
+    for (size_t at; (at = body.find(LongReset())) != std::string::npos;) body.replace(at, LongReset().size(), Reset());
+    emitted = EmittedFrames(Tmp(), LoadXml(body, c.gear == 1 ? c.init : c.gearOneInit.empty() ? kClock : c.gearOneInit));
   }
   const nelvo::GeneratorProgram program = LoadXml(c.body, c.init);
-  if (c.gear == 1) emitted = EmittedFrames(Tmp(), program);
+  if (c.gear == 1 && !c.longResets) emitted = EmittedFrames(Tmp(), program);
   std::vector<Planned> plan = PlanOf(Tmp(), emitted, c.gear);
   ASSERT_FALSE(plan.empty());
+  if (c.longResets) {
+    // The plan counts the compiler's own resets between the frames.
+    const uint64_t own = 2 * uint64_t{nelvo::kDefaultNbc};
+    uint64_t shift = 0, last = plan.front().nibble;
+    for (size_t i = 1; i < plan.size(); ++i) {
+      const Planned& before = plan[i - 1];
+      const uint64_t gap = plan[i].nibble - last - uint64_t{before.frame.rows} * before.frame.cols * c.gear;
+      last = plan[i].nibble;
+      shift += gap / own * own;
+      plan[i].nibble += shift;
+    }
+  }
 
   if (uptime != 0) Clock().step(uptime);
   if (c.restart != Restart::kRecordWhileStopped) {

@@ -27,10 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The script: two PINGs, PREPARE CLOCK STOP, ACTIVATE CLOCK STOP and six
-// PINGs; or ACTIVATE CLOCK STOP as the play's first frame and five PINGs.
-enum class Script { kPrepared, kFirst };
+// PINGs; the same without the two PINGs, the write among the frames the
+// unit's search for the first one waits for; or ACTIVATE CLOCK STOP as the
+// play's first frame and five PINGs.
+enum class Script { kPrepared, kPreparedFirst, kFirst };
 
-void PrintTo(Script s, std::ostream* os) { *os << (s == Script::kFirst ? "stop first" : "after prepare"); }
+void PrintTo(Script s, std::ostream* os) {
+  *os << (s == Script::kFirst ? "stop first" : s == Script::kPreparedFirst ? "prepare first" : "after prepare");
+}
 
 // The frame shape of the script's boot settings: Frame Row # and Frame
 // Column # of the traffic page.
@@ -38,6 +42,7 @@ struct BootShape {
   int64_t rowCode, colCode;
   uint32_t rows, cols;
 };
+constexpr BootShape k48x2{0, 0, 48, 2};
 constexpr BootShape k48x4{0, 1, 48, 4};
 constexpr BootShape k96x8{8, 3, 96, 8};
 
@@ -133,12 +138,12 @@ class ClockStopMacros : public ComposedScript,
 TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePausePlayAfterTheHold) {
   const auto [autoRestart, script, shape] = GetParam();
   SetBootShape(shape);
-  if (script == Script::kPrepared) {
-    Pings(2);
+  if (script != Script::kFirst) {
+    if (script == Script::kPrepared) Pings(2);
     Messages::F_PrepareClockStop();
   }
   Messages::F_ActivateClockStop();
-  const size_t after = script == Script::kPrepared ? 6 : 5;
+  const size_t after = script == Script::kFirst ? 5 : 6;
   Pings(static_cast<int>(after));
   ASSERT_NO_FATAL_FAILURE(SendToTg(autoRestart));
   nelvo::GeneratorProgram program;
@@ -147,7 +152,7 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
   const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program));
   // The pings and writes before the stop, the stopping frame, the pings
   // after the hold.
-  const size_t stop = script == Script::kPrepared ? 3 : 0;
+  const size_t stop = script == Script::kPrepared ? 3 : script == Script::kPreparedFirst ? 1 : 0;
   ASSERT_EQ(plan.size(), stop + 2 + after);
   ASSERT_TRUE(qvo::test::ClockStopWrite(plan[stop].frame));
   for (const qvo::test::Planned& p : plan) {
@@ -179,12 +184,16 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
 INSTANTIATE_TEST_SUITE_P(
     Restart, ClockStopMacros,
     ::testing::Values(std::tuple(true, Script::kPrepared, k48x4), std::tuple(false, Script::kPrepared, k48x4),
-                      std::tuple(true, Script::kFirst, k48x4), std::tuple(false, Script::kFirst, k48x4),
+                      std::tuple(true, Script::kPreparedFirst, k48x2), std::tuple(true, Script::kFirst, k48x4),
+                      std::tuple(false, Script::kFirst, k48x4),
                       std::tuple(true, Script::kFirst, k96x8), std::tuple(false, Script::kFirst, k96x8)),
     [](const auto& info) {
       const BootShape& shape = std::get<2>(info.param);
       return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
-             (std::get<1>(info.param) == Script::kFirst ? "_StopFirst" : "_AfterPrepare") + "_" +
+             (std::get<1>(info.param) == Script::kFirst           ? "_StopFirst"
+              : std::get<1>(info.param) == Script::kPreparedFirst ? "_PrepareFirst"
+                                                                  : "_AfterPrepare") +
+             "_" +
              std::to_string(shape.rows) + "x" + std::to_string(shape.cols);
     });
 
