@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -97,10 +98,20 @@ namespace {
 using nelvo::gui_test::Pump;
 using nelvo::gui_test::PumpUntil;
 
+// The file dialogs answered by the test; every box is the program's own.
+struct ChosenFiles : nelvo::gui::UserPrompts {
+  std::string ChooseFile(wxWindow*, const FileRequest&) override {
+    if (answers.empty()) return {};
+    std::string answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<std::string> answers;
+};
+
 // The program as it starts, its status tick running, on a unit that cannot
 // be opened: its bit file is a link to nothing. The boxes it shows are real
-// windows, found and answered as a user does; the file dialogs are the
-// test's.
+// windows, found and answered as a user does.
 class UnitThatCannotOpen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -221,7 +232,7 @@ class UnitThatCannotOpen : public ::testing::Test {
   };
 
   qvo::test::TempBase base_;
-  nelvo::gui_test::ScriptedPrompts prompts_;
+  ChosenFiles prompts_;
   qvo::test::Input input_;
   std::unique_ptr<wxTimer> watch_;
   int modal_ = 0;
