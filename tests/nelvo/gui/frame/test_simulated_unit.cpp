@@ -116,6 +116,7 @@ class UnitThatCannotOpen : public ::testing::Test {
  protected:
   void SetUp() override {
     nelvo::gui_test::EnsureWx();
+    wxEvtHandler::AddFilter(&shows_);
     ASSERT_TRUE(Sim().ok());
     ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
     fs::create_symlink(base_.path() / "libs" / "missing.bit", Bit());
@@ -126,7 +127,6 @@ class UnitThatCannotOpen : public ::testing::Test {
     watch_ = std::make_unique<wxTimer>();
     watch_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { modal_ += nelvo::gui_test::AnswerModalWindows(); });
     watch_->Start(100);
-    wxEvtHandler::AddFilter(&shows_);
     MyApp::InitDefaults();
     frame_ = MyApp::ShowMainFrame();
   }
@@ -247,9 +247,9 @@ class UnitThatCannotOpen : public ::testing::Test {
 // box and the next, with the unit shown as not opened; with the bit file
 // mended, the answer to the box brings the open that succeeds.
 TEST_F(UnitThatCannotOpen, ShowsOneBoxAtATime) {
-  const auto first_shown = std::chrono::steady_clock::now();
   wxTopLevelWindow* box = StandingBox();
   ASSERT_NE(box, nullptr);
+  const auto first_shown = std::chrono::steady_clock::now();
   std::vector<wxString> texts;
   for (wxWindow* w : box->GetChildren())
     if (auto* text = dynamic_cast<wxStaticText*>(w)) texts.push_back(text->GetLabel());
