@@ -22,8 +22,8 @@ class StandingBox : public wxDialog {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_INFORMATION, wxART_MESSAGE_BOX)),
              0, wxALL, 12);
-    row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text)), 1, wxTOP | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_VERTICAL,
-             12);
+    row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text)), 1,
+             wxTOP | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_VERTICAL, 12);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(row, 1, wxEXPAND);
     column->Add(CreateSeparatedButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
