@@ -10,8 +10,10 @@ class WxBeeper : public platform::Beeper {
   void Beep(int frequency_hz, int duration_ms) override;
 };
 
-// The box is the prompts' (Prompts().Tell); a worker's is shown on the GUI
-// thread while the worker goes on.
+// A message is the prompts' box (Prompts().Tell). A message whose answer is
+// waited for stands beside the main window, which the user goes on using,
+// and closes with it. Either is shown on the GUI thread while a worker that
+// sent it goes on.
 class WxMessageSink : public platform::MessageSink {
  public:
   void Message(const std::string& text, const std::string& caption) override;

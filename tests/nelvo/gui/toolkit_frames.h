@@ -1,6 +1,7 @@
 #pragma once
 // Counts the frames the toolkit paints for a top-level window: each redraw of
 // a changed control, and each step of any animation, is one.
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -48,5 +49,21 @@ int FramesUntilRest(const ToolkitFrames& frames);
 // its status bar then keeps no room for the size grip. False when the
 // toolkit never takes it.
 bool UnmaximiseAsAWindowManagerDoes(wxTopLevelWindow* frame);
+
+// Asks the window to close as a window manager does when the user presses
+// its close button: the message goes through the X server to the toolkit.
+// False when there is no shown window to send it to.
+bool PressCloseButton(wxTopLevelWindow* window);
+
+// The shown windows that take the input of every other window of the
+// program (a modal box running its own loop), each answered at once with
+// OK as if pressed: a test of a program that must show none counts them
+// instead of hanging in the first.
+int AnswerModalWindows();
+
+// Where the menu bar's title `index`, or a menu's item, stands on the
+// screen; empty while it is not shown.
+wxRect MenuTitleOnScreen(wxMenuBar* menu_bar, int index);
+wxRect MenuItemOnScreen(wxMenuItem* item);
 
 }  // namespace nelvo::gui_test

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -39,8 +40,12 @@
 #include "platform/files.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
+#include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/nelvo/gui/readable_check.h"
+#include "tests/nelvo/gui/toolkit_frames.h"
 #include "tests/support/test_file.h"
+#include "tests/support/wx_input.h"
 
 namespace fs = std::filesystem;
 using nelvo::gui_test::ProgramOnSimulatedUnit;
@@ -90,92 +95,223 @@ TEST_F(SimulatedUnit, DetachAndAttachAreSeenByTheTick) {
 
 namespace {
 
-// The boxes the program shows, as a person meets them: the first stands for
-// 20 s, its own event loop running as a box's does, before it is answered;
-// any later one is answered at once, the bit file mended first.
-struct StandingBoxes : nelvo::gui::UserPrompts {
-  void Tell(wxWindow*, const std::string& message, const std::string&) override {
-    told.push_back(message);
-    if (told.size() > 1) {
-      later();
-      return;
-    }
-    wxGUIEventLoop loop;
-    wxTimer answer;
-    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-    answer.StartOnce(20000);
-    loop.Run();
-    while_first_stood = told.size();
+using nelvo::gui_test::Pump;
+using nelvo::gui_test::PumpUntil;
+
+// The file dialogs answered by the test; every box is the program's own.
+struct ChosenFiles : nelvo::gui::UserPrompts {
+  std::string ChooseFile(wxWindow*, const FileRequest&) override {
+    if (answers.empty()) return {};
+    std::string answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
-  std::vector<std::string> told;
-  size_t while_first_stood = 0;
-  std::function<void()> later;
+  std::deque<std::string> answers;
 };
 
-// The program's main frame, once it exists.
-MyFrame* ProgramFrame() {
-  for (wxWindow* w : wxTopLevelWindows) {
-    if (auto* frame = dynamic_cast<MyFrame*>(w)) return frame;
+// The program as it starts, its status tick running, on a unit that cannot
+// be opened: its bit file is a link to nothing. The boxes it shows are real
+// windows, found and answered as a user does.
+class UnitThatCannotOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nelvo::gui_test::EnsureWx();
+    wxEvtHandler::AddFilter(&shows_);
+    ASSERT_TRUE(Sim().ok());
+    ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
+    fs::create_symlink(base_.path() / "libs" / "missing.bit", Bit());
+    Sim().power_on();
+    nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
+    nelvo::gui::SetUserPrompts(&prompts_);
+    // A modal box would hold the test in its loop: the watch answers it.
+    watch_ = std::make_unique<wxTimer>();
+    watch_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { modal_ += nelvo::gui_test::AnswerModalWindows(); });
+    watch_->Start(100);
+    MyApp::InitDefaults();
+    frame_ = MyApp::ShowMainFrame();
   }
-  return nullptr;
-}
+  void TearDown() override {
+    if (frame_ != nullptr) {
+      frame_->Destroy();
+      Pump();
+    }
+    wxEvtHandler::RemoveFilter(&shows_);
+    watch_.reset();
+    nelvo::gui::SetUserPrompts(nullptr);
+    nelvo::canvas::SetBackendFactory(nullptr);
+    nelvo::canvas::AnalyzerMode = 0;
+    nelvo::SetCurrentTracePath({});
+    ::unsetenv("QVO_UNIT_LIBRARY");
+  }
+  fs::path Bit() const { return base_.path() / "libs" / "qvo.bit"; }
+  void MendBitFile() {
+    fs::remove(Bit());
+    fs::copy_file(fs::path(QVO_TEST_DATA).parent_path().parent_path() / "nelvo" / "data" / "qvo.bit", Bit());
+  }
+  // The box standing over the main window, once one does (null when none
+  // comes, or a modal one came instead).
+  wxTopLevelWindow* StandingBox() {
+    wxTopLevelWindow* box = nullptr;
+    PumpUntil([&] { return modal_ > 0 || (box = shows_.Standing()) != nullptr; });
+    EXPECT_EQ(modal_, 0) << "a box took the input of every window";
+    return modal_ == 0 ? box : nullptr;
+  }
+  bool Gone(wxTopLevelWindow* box) {
+    return PumpUntil([&] { return wxTopLevelWindows.Find(box) == nullptr || !box->IsShownOnScreen(); });
+  }
+  void PressOk(wxTopLevelWindow* box) {
+    wxWindow* ok = box->FindWindow(wxID_OK);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(input_.MouseMove(ok->GetScreenRect().GetPosition() + ok->GetSize() / 2));
+    ASSERT_TRUE(input_.MouseClick());
+    EXPECT_TRUE(Gone(box));
+  }
+  void PressClose(wxTopLevelWindow* box) {
+    ASSERT_TRUE(nelvo::gui_test::PressCloseButton(box));
+    EXPECT_TRUE(Gone(box));
+  }
+  wxButton* Hw() { return frame_->status_bar()->hardware_indicator(); }
+  // While `box` stands: a click on File opens the menu, and a click on its
+  // "Open SW trace" opens a saved trace, which the window shows.
+  void UseTheWindowBeside(wxTopLevelWindow* box, const std::string& name) {
+    ASSERT_TRUE(PumpUntil([&] { return frame_->IsShownOnScreen(); }));
+    const fs::path trace = base_.path() / name;
+    nelvo::test::WriteUserPortTrace(trace, 3);
+    prompts_.answers = {trace.string()};
+    qvo::test::EventsHandled opened(wxEVT_MENU_OPEN);
+    const wxRect file = nelvo::gui_test::MenuTitleOnScreen(frame_->GetMenuBar(), 0);
+    ASSERT_FALSE(file.IsEmpty());
+    ASSERT_TRUE(input_.MouseMove(file.GetPosition() + file.GetSize() / 2));
+    ASSERT_TRUE(input_.MouseClick());
+    ASSERT_TRUE(PumpUntil([&] { return opened.count() > 0; })) << "File opened no menu";
+    auto& files = dynamic_cast<nelvo::ProgramBackend&>(frame_->canvas()->backend()).file_thread();
+    const int finished = files.Finished();
+    wxRect item;
+    ASSERT_TRUE(PumpUntil([&] {
+      return !(item = nelvo::gui_test::MenuItemOnScreen(frame_->GetMenuBar()->FindItem(kIdOpenTrace))).IsEmpty();
+    }));
+    ASSERT_TRUE(input_.MouseMove(item.GetPosition() + item.GetSize() / 2));
+    ASSERT_TRUE(input_.MouseClick());
+    ASSERT_TRUE(PumpUntil([&] {
+      return files.Finished() > finished && files.Pending() == 0 && frame_->GetTitle().EndsWith(" - " + trace.string());
+    })) << frame_->GetTitle();
+    EXPECT_EQ(files.LastResult(), 0);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), 5);
+    EXPECT_TRUE(box->IsShownOnScreen());
+    EXPECT_EQ(Hw()->GetBackgroundColour(), wxColour(0, 100, 200)) << "the unit shown as not opened";
+  }
+
+  // Counts the boxes shown beside the main window, and the most that ever
+  // stood at once.
+  struct Shows : wxEventFilter {
+    int FilterEvent(wxEvent& event) override {
+      auto* shown = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
+      if (event.GetEventType() == wxEVT_SHOW && IsBox(shown) && static_cast<wxShowEvent&>(event).IsShown()) {
+        ++boxes;
+        at_once = std::max(at_once, Count());
+      }
+      return Event_Skip;
+    }
+    // Any window of its own but the main window.
+    static bool IsBox(wxWindow* w) {
+      return dynamic_cast<wxTopLevelWindow*>(w) != nullptr && dynamic_cast<MyFrame*>(w) == nullptr &&
+             !wxPendingDelete.Member(w);
+    }
+    static int Count() {
+      int n = 0;
+      for (wxWindow* w : wxTopLevelWindows)
+        if (IsBox(w) && w->IsShown()) ++n;
+      return n;
+    }
+    static wxTopLevelWindow* Standing() {
+      for (wxWindow* w : wxTopLevelWindows)
+        if (IsBox(w) && w->IsShownOnScreen()) return static_cast<wxTopLevelWindow*>(w);
+      return nullptr;
+    }
+    int boxes = 0, at_once = 0;
+  };
+
+  qvo::test::TempBase base_;
+  ChosenFiles prompts_;
+  qvo::test::Input input_;
+  std::unique_ptr<wxTimer> watch_;
+  int modal_ = 0;
+  Shows shows_;
+  MyFrame* frame_ = nullptr;
+};
 
 }  // namespace
 
-// A unit that cannot be opened (its bit file a link to nothing) shows one
-// box for each failed open, and no other while that box stands; the main
-// window comes up once it is answered, with the unit shown as not opened,
-// and with the file mended the next open opens it.
-TEST(UnitThatCannotOpen, ShowsOneBoxAtATime) {
-  nelvo::gui_test::EnsureWx();
-  ASSERT_TRUE(Sim().ok());
-  qvo::test::TempBase base;
-  ::setenv("QVO_UNIT_LIBRARY", QVO_SIM_LIBRARY, 1);
-  const fs::path bit = base.path() / "libs" / "qvo.bit";
-  fs::create_symlink(base.path() / "libs" / "missing.bit", bit);
-  Sim().power_on();
-  nelvo::canvas::SetBackendFactory(&nelvo::MakeProgramBackend);
-  StandingBoxes boxes;
-  wxColour second_box_hw;
-  bool up_at_second_box = false;
-  boxes.later = [&] {
-    if (boxes.told.size() != 2) return;
-    MyFrame* frame = ProgramFrame();
-    up_at_second_box = frame != nullptr && frame->IsShownOnScreen();
-    if (frame != nullptr) second_box_hw = frame->status_bar()->hardware_indicator()->GetBackgroundColour();
-    fs::remove(bit);
-    fs::copy_file(fs::path(QVO_TEST_DATA).parent_path().parent_path() / "nelvo" / "data" / "qvo.bit", bit);
-  };
-  nelvo::gui::SetUserPrompts(&boxes);
-  MyFrame* frame = nullptr;
-  // However the case ends, the program goes before the boxes.
-  struct Ends {
-    MyFrame*& frame;
-    ~Ends() {
-      if (frame != nullptr) frame->Destroy();
-      nelvo::gui_test::Pump();
-      nelvo::gui::SetUserPrompts(nullptr);
-      nelvo::canvas::SetBackendFactory(nullptr);
-      ::unsetenv("QVO_UNIT_LIBRARY");
-    }
-  } ends{frame};
-  // As the program starts, its status tick running.
-  MyApp::InitDefaults();
-  frame = MyApp::ShowMainFrame();
-  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return !boxes.told.empty() && boxes.while_first_stood != 0; }));
-  EXPECT_EQ(boxes.while_first_stood, 1u) << "boxes shown while the first stood";
-  ASSERT_FALSE(boxes.told.empty());
-  EXPECT_EQ(boxes.told[0], "Unable initialize hardware unit\nUnplug and replug please\n");
-  EXPECT_TRUE(nelvo::gui_test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
-  // The next open fails as well, with its own box over the window; then the
-  // mended file opens the unit.
-  wxButton* hw = frame->status_bar()->hardware_indicator();
-  EXPECT_TRUE(nelvo::gui_test::PumpUntil(
-      [&] { return nelvo::g_boardIsOpen.load() == 1 && hw->GetBackgroundColour() == wxColour(0, 170, 0); }));
-  EXPECT_EQ(boxes.told.size(), 2u);
-  EXPECT_TRUE(up_at_second_box);
-  EXPECT_EQ(second_box_hw, wxColour(0, 100, 200));
+// Each failed open shows one box, and no other while it stands (20 s here);
+// the main window takes its menus and opens a saved trace beside the first
+// box and the next, with the unit shown as not opened; with the bit file
+// mended, the answer to the box brings the open that succeeds.
+TEST_F(UnitThatCannotOpen, ShowsOneBoxAtATime) {
+  wxTopLevelWindow* box = StandingBox();
+  ASSERT_NE(box, nullptr);
+  const auto first_shown = std::chrono::steady_clock::now();
+  std::vector<wxString> texts;
+  for (wxWindow* w : box->GetChildren())
+    if (auto* text = dynamic_cast<wxStaticText*>(w)) texts.push_back(text->GetLabel());
+  EXPECT_EQ(texts, std::vector<wxString>{"Unable initialize hardware unit\nUnplug and replug please\n"});
+  EXPECT_EQ(nelvo::gui_test::UnreadableControls(box), std::vector<std::string>{});
+  UseTheWindowBeside(box, "first.ktr");
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(box, "nelvo_unit_open_box.png"));
+  PumpUntil([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      first_shown + std::chrono::seconds(20) - std::chrono::steady_clock::now()));
+  EXPECT_EQ(shows_.boxes, 1) << "boxes shown while the first stood";
+  PressClose(box);
+
+  // The next tick asks for the open again: a box of its own.
+  box = StandingBox();
+  ASSERT_NE(box, nullptr);
+  UseTheWindowBeside(box, "second.ktr");
+  MendBitFile();
+  PressOk(box);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return nelvo::g_boardIsOpen.load() == 1 && Hw()->GetBackgroundColour() == wxColour(0, 170, 0); }));
+  EXPECT_EQ(shows_.Standing(), nullptr);
+  EXPECT_EQ(shows_.boxes, 2);
+  EXPECT_EQ(shows_.at_once, 1);
+  EXPECT_EQ(modal_, 0);
 }
+
+namespace {
+
+class ClosingTheWindowBesideABox : public UnitThatCannotOpen, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// The main window's close button ends the program while a box stands (the
+// first box, or the one after an OK): the box goes with the window.
+TEST_P(ClosingTheWindowBesideABox, EndsTheProgram) {
+  wxTopLevelWindow* box = StandingBox();
+  ASSERT_NE(box, nullptr);
+  for (int answered = 1; answered < GetParam(); ++answered) {
+    PressOk(box);
+    box = StandingBox();
+    ASSERT_NE(box, nullptr);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return frame_->IsShownOnScreen(); }));
+  // The program's own run (its loop, ended with its last window) lasts until
+  // the program ends, or the limit.
+  wxTimer limit;
+  limit.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxTheApp->ExitMainLoop(); });
+  limit.StartOnce(static_cast<int>(qvo::test::kPatience.count()));
+  ASSERT_TRUE(nelvo::gui_test::PressCloseButton(frame_));
+  wxTheApp->OnRun();
+  const bool ended = limit.IsRunning();
+  limit.Stop();
+  if (wxTopLevelWindows.Find(frame_) == nullptr) frame_ = nullptr;
+  EXPECT_TRUE(ended) << "the program went on after its window was closed";
+  EXPECT_TRUE(wxTopLevelWindows.IsEmpty()) << wxTopLevelWindows.GetCount() << " windows stand";
+  EXPECT_EQ(modal_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ClosingTheWindowBesideABox, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? std::string("TheFirst") : std::string("TheNextAfterAnOk");
+                         });
 
 // A recording of known traffic, saved and opened again through the command
 // file, shows as the Synthetic list: one row per frame in play order, the
