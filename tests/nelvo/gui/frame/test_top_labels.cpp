@@ -34,16 +34,9 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/screen_pixels.h"
 #include "tests/support/wx_input.h"
 
-// Last: the display server's names would clash with the ones above.
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-// clang-format on
-#undef None
-#undef Status
-#undef Bool
 
 namespace fs = std::filesystem;
 namespace v = nelvo::views;
@@ -62,27 +55,7 @@ wxImage Shot(wxWindow* window) {
   qvo::test::Input sim;
   const wxRect area = window->GetScreenRect();
   for (int i = 0; i < 3; ++i) sim.MouseMove(area.x + area.width - 20 - i, area.y + area.height - 5);
-  static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (x11 == nullptr) return {};
-  auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
-  auto close = reinterpret_cast<int (*)(Display*)>(::dlsym(x11, "XCloseDisplay"));
-  auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-      ::dlsym(x11, "XGetImage"));
-  Display* display = open(nullptr);
-  if (display == nullptr) return {};
-  XImage* x = get(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
-  wxImage image(area.width, area.height);
-  if (x != nullptr) {
-    for (int py = 0; py < area.height; ++py) {
-      for (int px = 0; px < area.width; ++px) {
-        const unsigned long p = XGetPixel(x, px, py);
-        image.SetRGB(px, py, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-      }
-    }
-    XDestroyImage(x);
-  }
-  close(display);
-  return image;
+  return nelvo::gui_test::ScreenPixels(area);
 }
 
 // Clicks the middle of a control as a user does.
