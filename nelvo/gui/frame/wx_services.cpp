@@ -28,7 +28,10 @@ class StandingBox : public wxDialog {
     column->Add(row, 1, wxEXPAND);
     column->Add(CreateSeparatedButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
-    Centre();
+    // On the screen's middle, which the main window covers at its default
+    // size: its own place and size may not be known yet when the box comes,
+    // and a box at its corner would stand over its menu bar.
+    CentreOnScreen();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(); }, wxID_OK);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Answer(); });
     // A box that came before its window is shown comes with it, over it.
@@ -44,7 +47,6 @@ class StandingBox : public wxDialog {
     event.Skip();
     if (!event.IsShown()) return;
     GetParent()->Unbind(wxEVT_SHOW, &StandingBox::OnParentShown, this);
-    Centre();
     Show();
   }
   void Answer() {
