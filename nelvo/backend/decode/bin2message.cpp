@@ -658,13 +658,15 @@ int Bin2Message::Parse(const std::filesystem::path& tracePath, bool legacy) {
     reader.SkipPayload();
   }
 
-  // The final end record: current time, nothing else.
+  // The final end record: current time and the newest snapshot, as every
+  // record names one; the views load it with the last page.
   {
     IndexRecord r;
     r.traceOffset = reader.position();
     r.type = kIdxEnd;
     r.timeHigh = timeHigh_;
     r.timeLow = timeLow_;
+    r.historyIndex = historyIndex_;
     index_.Write(r);
   }
   reader.Close();

@@ -113,8 +113,12 @@ void BusStateTracker::RecordDevice(int device) {
 
 void BusStateTracker::RecordPort(int device, int port) {
   Publish();
+  // Every change recorded for the port counts, presets and bank switches
+  // as well as accesses: the HCtrl default below reads the sum.
+  RegisterImage& image = tables_.Port(device, port);
+  tables_.portFlagsAccum[device][port] |= image.Flags();
   if (sink_ != nullptr) sink_->RecordPortState(device, port);
-  tables_.Port(device, port).SetFlags(0);
+  image.SetFlags(0);
 }
 
 void BusStateTracker::TrackAccess(const DecodedControlWord& w, uint32_t frameCounter, int columns,

@@ -26,9 +26,36 @@ namespace {
 constexpr uint32_t kWriteThreadRing = 32u << 20;
 constexpr int kRecordsPerPass = 10;
 constexpr int kMessagesPerPass = 1000;
+// Tick counts up to this convert to a double without rounding.
+constexpr uint64_t kExactLiveTicks = 1ull << 53;
 
 uint32_t U32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// time = base + ticks x TickScale, the product truncated to whole
+// nanoseconds; the milliseconds wrap at their 32 bits. A corrupted tick can
+// make the product too large for the time words: it is taken modulo their
+// range so that no conversion overflows. False for a product that is
+// negative or not a number (a bad scale).
+bool LiveTime(TraceTime::Value base, uint64_t ticks, TraceTime::Value& time) {
+  const double t = static_cast<double>(ticks) * TickScale.load();
+  if (!std::isfinite(t) || t < 0) return false;
+  uint32_t ms = 0, ns = 0;
+  constexpr double kIntegerLimit = 4294967296.0 * 1000000.0;
+  if (t < kIntegerLimit) {
+    const auto whole = static_cast<uint64_t>(t);
+    ms = static_cast<uint32_t>(whole / 1000000);
+    ns = static_cast<uint32_t>(whole % 1000000);
+  } else {
+    const double rest = std::fmod(t, 1000000.0);
+    ms = static_cast<uint32_t>(std::fmod(std::round((t - rest) / 1000000.0), 4294967296.0));
+    ns = static_cast<uint32_t>(rest);
+  }
+  // The base's nanoseconds carry into its milliseconds.
+  const uint32_t sum = base.ns % 1000000 + ns;
+  time = {base.ms + base.ns / 1000000 + ms + sum / 1000000, sum % 1000000};
+  return true;
 }
 
 }  // namespace
@@ -342,20 +369,25 @@ uint64_t WriteThread::ReadLiveMessages() {
     if (!havePrevTick_) {
       prevTick_ = tick;
       havePrevTick_ = true;
+      // The live time goes on from the words as they stand.
+      liveBase_ = TraceEndTime.Load();
+      liveTicks_ = 0;
     }
     // The 48-bit counter wraps.
     const uint64_t d = tick >= prevTick_ ? tick - prevTick_ : tick + 281474976710655ull - prevTick_;
-    const double step = static_cast<double>(d) * TickScale.load();
-    // A corrupted tick can make t too large for the time words: both are
-    // taken modulo their range so that no conversion overflows. A time that
-    // is negative or not a number (a bad scale) moves nothing.
-    TraceEndTime.Update([step](TraceTime::Value v) {
-      const double t = step + v.ns;
-      if (!std::isfinite(t) || t < 0) return v;
-      const double ns = std::fmod(t, 1000000.0);
-      const double whole = std::fmod(std::round((t - ns) / 1000000.0), 4294967296.0);
-      return TraceTime::Value{v.ms + static_cast<uint32_t>(whole), static_cast<uint32_t>(ns)};
-    });
+    // The time is the ticks since the first message times the tick length,
+    // truncated once, as a trace's times are: truncating a running sum at
+    // every message would lose a fraction of a nanosecond each time.
+    if (liveTicks_ > kExactLiveTicks || d > kExactLiveTicks - liveTicks_) {
+      // Past the ticks a double holds exactly (years, or a corrupted tick):
+      // what came so far moves into the base.
+      TraceTime::Value folded;
+      liveBase_ = LiveTime(liveBase_, liveTicks_, folded) ? folded : TraceEndTime.Load();
+      liveTicks_ = 0;
+    }
+    liveTicks_ += d;
+    // A bad scale moves nothing.
+    if (TraceTime::Value time; LiveTime(liveBase_, liveTicks_, time)) TraceEndTime.Store(time.ms, time.ns);
     prevTick_ = tick;
     const TraceTime::Value end = TraceEndTime.Load();
     // A decode stopped by a full disk takes no more.

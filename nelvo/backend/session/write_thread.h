@@ -16,6 +16,7 @@
 
 #include "nelvo/backend/convert/raw_converter.h"
 #include "nelvo/backend/core/write_failure.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/unit/board_globals.h"
 
 namespace nelvo {
@@ -154,6 +155,9 @@ class WriteThread {
   bool unshown_ = false;  // messages added since the sink last showed them
   bool liveStopped_ = false;  // the live decode was stopped by a failed write
   uint64_t prevTick_ = 0;
+  // The live time: the words at the first message and the ticks since.
+  TraceTime::Value liveBase_;
+  uint64_t liveTicks_ = 0;
   mutable std::mutex progressMutex_;
   Converted converted_;
 };

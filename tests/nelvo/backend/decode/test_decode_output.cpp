@@ -223,10 +223,10 @@ TEST(DecodeOutput, TraceWithEveryRecordKind) {
       {"history.idx", "20000 bfe9920d4d08736ff7a87ac2e59376d53f6368f2107e145d11fc256fea9f0027"},
       {"int.idx", "136 8ec8084cccc4871c5ade741cbd9de3afa4e85476d7c36a66f97b5ccd732b1566"},
       {"search.txt", "3690 bc7f70a108477404ca58121ac2104de7eb9097ac85e60d893172f420c6a7508e"},
-      {"sf.idx", "15232 63f68c18697661e66f27242bdd03b54e31d970029b20caf7f9cda58f7f68af8a"},
-      {"sf_nolost.idx", "14960 a9a7cf70705ce66d187956f2d01d81827e88f482bda15dd523f72e68dc364388"},
-      {"sf_noping.bin", "6528 e309d38c9127d9a867eb1689af5ec0dbc917303f62175b5c3e4b88efbd4bb704"},
-      {"ssp.idx", "1632 d612c6197659d1fca75bb1e503d353b182c1cbb3b1d1cc543493abf5a1429eed"},
+      {"sf.idx", "15232 f7f72026d5ccd055c103e58f89669d9d112350f1bf86abba246f6565184a7184"},
+      {"sf_nolost.idx", "14960 d530c6f5fb5942febb8b1de273ecd60f7b96135e3b27c754875aadeaeb05a211"},
+      {"sf_noping.bin", "6528 af9d3976a1aaa6a61aeec4c3f4d13f75fe88612616463f4e9e97cc0a0847a058"},
+      {"ssp.idx", "1632 3e8674a798f9689b4b6f3b3eb3f47cd533c95572348026e7a13ff5cbddfe6d60"},
       {"totidx.bin", "1792 48c5f54acad581703a7ad105958338708d914eb2f0b70a07883c1c89577a2c0d"},
   });
 }
@@ -261,10 +261,10 @@ TEST(DecodeOutput, OlderHeads) {
       {"history.idx", "20000 bfe9920d4d08736ff7a87ac2e59376d53f6368f2107e145d11fc256fea9f0027"},
       {"int.idx", "136 50c60463f696c70b53e6936f3e5434736f41bdae7c757db2fa55a8af23c7f750"},
       {"search.txt", "3966 b459ceef241e33f9f7f1043e7fad8453808ad6306fd9edf6fe940d93ef576fff"},
-      {"sf.idx", "15232 b1a6e1273d072c3495ff167c743b883e2c774b2b940da917f838e0e80d9394bf"},
-      {"sf_nolost.idx", "14960 ae4c9765116145cb64a122386014935ee236ea16ef42fcb310daafec9e8de8cd"},
-      {"sf_noping.bin", "6800 2840aec5ea17f67f03a1a7bd68ba3ba66a7742a15b1fa7c9086537bc15717f45"},
-      {"ssp.idx", "1632 1ba9916a9deb93d7c56c94839d709f56511eb0d0c6ca0d892d346119a1726f20"},
+      {"sf.idx", "15232 9caf5e989d2c465ddb59f3d9a32f4cdaaca12b5ddf66c3f659a13ab7f3dd0c91"},
+      {"sf_nolost.idx", "14960 60bbafd1a997304f1d8a460d5683812fb8180b41837cc823c1929ea75623cbd4"},
+      {"sf_noping.bin", "6800 69802ec1a388d1b5dad3941bc43fa4143d789ad68571ce8379010a5edace4bc0"},
+      {"ssp.idx", "1632 4e93b0718a316c07387c5b5b7021358a8869514aec79a105591c5ea2d560d057"},
       {"totidx.bin", "1792 48c5f54acad581703a7ad105958338708d914eb2f0b70a07883c1c89577a2c0d"},
   });
 }

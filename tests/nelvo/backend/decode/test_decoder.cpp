@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "nelvo/backend/core/background_writer.h"
+#include "nelvo/backend/decode/register_history.h"
 #include "platform/base.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
@@ -395,6 +397,101 @@ TEST(Decoder, BroadcastWritesKeepOneSnapshotPerMessage) {
   // The newest snapshot holds the state after the last write.
   ASSERT_TRUE(reader.Load(reader.count() - 1));
   EXPECT_EQ(reader.view().ports[11][14].bytes[8], 20);
+}
+
+// Device 7 enumerated with ID 0x1234 / 0x5678, then port registers written
+// and a broadcast switch to bank 1, in 48 x 2 frames, and a PING last, whose
+// record names the state after the switch.
+void WriteDescribedPortTrace(const std::filesystem::path& path) {
+  TraceBuilder t(path);
+  t.Frame(Ping({1}));
+  const uint8_t id[5] = {0x10, 0x12, 0x34, 0x56, 0x78};
+  for (int k = 0; k < 5; ++k) t.Frame(Access(kOpRead, 0, 0x50 + k, id[k]));
+  t.Frame(Access(kOpWrite, 0, 0x46, 0x07));
+  t.Frame(Access(kOpWrite, 7, 0x0E20, 0x03));
+  t.Frame(Access(kOpWrite, 7, 0x0322, 0x0B));
+  t.Frame(Access(kOpWrite, 15, 0x70, 0x00));
+  t.Frame(Ping({1}));
+  t.End();
+  t.Close();
+}
+
+std::string PortDescription(int port, uint8_t hctrl) {
+  char text[160];
+  std::string out = "    <Port ID=\"" + std::to_string(port) + "\" Type=\"0\" Name=\"P\" IconFile=\"\" >\r\n";
+  const char* names[] = {"DPn_ChannelEn",   "DPn_BlockCtrl2",  "DPn_SampleCtrl1", "DPn_SampleCtrl2", "DPn_OffsetCtrl1",
+                         "DPn_OffsetCtrl2", "DPn_HCtrl",       "DPn_BlockCtrl3",  "DPn_LaneCtrl"};
+  for (const char* name : names) {
+    std::snprintf(text, sizeof text, "        <PortReg Name=\"%s\" Implemented=\"1\" PresetValue=\"0x%02X\" />\r\n",
+                  name, std::string_view(name) == "DPn_HCtrl" ? hctrl : 0);
+    out += text;
+  }
+  return out + "    </Port>\r\n";
+}
+
+// A described port's HCtrl is its description's in both banks until the bus
+// writes it; an undescribed port's bank 1 HCtrl takes the column count.
+TEST(Decoder, DescribedPortsKeepTheirHCtrlPresetInBothBanks) {
+  struct Case {
+    bool described;
+    uint8_t hctrl14[2], hctrl3[2];  // bank 0, bank 1
+  };
+  for (const Case& c : {Case{true, {0x5A, 0x5A}, {0x00, 0x00}}, Case{false, {0x00, 0x01}, {0x00, 0x01}}}) {
+    SCOPED_TRACE(c.described);
+    Decode d;
+    if (c.described) {
+      ASSERT_TRUE(platform::AtomicWrite(platform::Folder("libs") / "Dev_1234_5678.xml",
+                                        "<Device Name=\"Described\" DeviceID=\"0x101234567800\" IconFile=\"\">\r\n" +
+                                            PortDescription(3, 0x00) + PortDescription(14, 0x5A) + "</Device>\r\n"));
+    }
+    WriteDescribedPortTrace(d.trace);
+    ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+    ASSERT_EQ(g_busTables.devices[7].present, 1u);
+    const auto sf = d.Index();
+    const auto last = std::find_if(sf.rbegin(), sf.rend(), [](const IndexRecord& r) { return r.type == kIdxFrame; });
+    ASSERT_NE(last, sf.rend());
+    HistoryReader reader;
+    ASSERT_TRUE(reader.Open(d.tmp));
+    ASSERT_TRUE(reader.Load(last->historyIndex));
+    const RegisterImage& port14 = reader.view().ports[7][14];
+    const RegisterImage& port3 = reader.view().ports[7][3];
+    EXPECT_EQ(port14.bytes[kPortBankState], 5);  // bank 1 in use
+    EXPECT_EQ(port14.bytes[8], 0x03);
+    EXPECT_EQ(port3.bytes[12], 0x0B);
+    for (int b = 0; b < 2; ++b) {
+      EXPECT_EQ(port14.bytes[20 + b], c.hctrl14[b]) << "port 14 bank " << b;
+      EXPECT_EQ(port3.bytes[20 + b], c.hctrl3[b]) << "port 3 bank " << b;
+    }
+  }
+}
+
+// The decode's last record names the newest snapshot, as the record before
+// it does; what it holds besides stays as it was.
+TEST(Decoder, TheFinalEndRecordNamesTheNewestSnapshot) {
+  Decode d;
+  {
+    TraceBuilder t(d.trace);
+    t.Frame(Access(kOpWrite, 2, 0x0120, 0x03));
+    t.Frame(Access(kOpWrite, 2, 0x70, 0x00));
+    for (int i = 0; i < 3; ++i) t.Frame(Ping());
+    t.End();
+    t.Close();
+  }
+  ASSERT_EQ(d.decoder->ParseRec(d.trace), 0);
+  const auto sf = d.Index();
+  ASSERT_EQ(sf.size(), 7u);
+  const IndexRecord& traceEnd = sf[5];
+  const IndexRecord& final = sf[6];
+  ASSERT_EQ(traceEnd.type, kIdxEnd);
+  ASSERT_EQ(final.type, kIdxEnd);
+  EXPECT_GT(traceEnd.historyIndex, 0u);
+  EXPECT_EQ(final.historyIndex, traceEnd.historyIndex);
+  EXPECT_EQ(final.historyIndex, HistoryCount.load() - 1);
+  EXPECT_EQ(final.frameNumber, 0u);
+  EXPECT_EQ(final.bankMask, 0u);
+  EXPECT_EQ(final.accessDeviceMask, 0u);
+  for (uint32_t counter : final.slotCounters) EXPECT_EQ(counter, 0u);
+  EXPECT_EQ(final.timeHigh * 1000000u + final.timeLow, 4u * kFramePeriod);
 }
 
 TEST(Decoder, MissingTraceGivesEmptyIndexFiles) {

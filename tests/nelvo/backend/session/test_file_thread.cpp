@@ -284,9 +284,9 @@ TEST_F(FileThreadTest, LiveReaderTakesAThousandPerPassAndCountsTime) {
   EXPECT_EQ(LastLiveMessageId.load(), 1500u);
   EXPECT_EQ(ReadIdx.load(), 1501u * 32);
   EXPECT_EQ(sink.times[0], (std::pair<uint32_t, uint32_t>{0, 0}));
-  // One tick of 9.9206 ns per record, the nanoseconds truncated each time;
-  // then a wrap of 2^48 - 1 - 2499 + 5 ticks.
-  const double before = 1499 * 9;
+  // One tick of 9.9206 ns per record, the sum truncated once; then a wrap
+  // of 2^48 - 1 - 2499 + 5 ticks.
+  const double before = 1499 * 9.9206;
   EXPECT_EQ(sink.times[1499].second, static_cast<uint32_t>(before));
   const double wrapped = before + (281474976710655.0 + 5 - 2499) * 9.9206;
   EXPECT_NEAR(sink.times[1500].first * 1e6 + sink.times[1500].second, wrapped, wrapped * 1e-9);

@@ -38,6 +38,7 @@
 #include "tests/nelvo/backend/session/test_capture_support.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/monitor/list_rows_seen.h"
 #include "tests/nelvo/gui/monitor/monitor_waits.h"
 
 namespace fs = std::filesystem;
@@ -405,8 +406,8 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   const views::Rgb slot = views::SlotColour(place);
   const wxColour colour(slot.r, slot.g, slot.b);
 
-  // The decode opened the list on its last page, which spans the Stop and
-  // the rows after it, two register states. Each page comes to rest there:
+  // A page whose frames span two register states: the frame before the
+  // trace's last change of state at its top. Each page comes to rest there:
   // a paint of the list that loaded the other state on every paint made
   // the page shown ask for the next one, without end.
   MyMonitorPanel* monitor = frame_->monitor_panel();
@@ -417,6 +418,13 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
     ASSERT_TRUE(file.Open(base_.path() / "tmp" / "sf.idx"));
     for (nelvo::IndexRecord r; file.Read(r);) records.push_back(r);
   }
+  std::optional<size_t> beforeChange;
+  for (size_t i = 0, previous = records.size(); i < records.size(); ++i) {
+    if (records[i].type != nelvo::kIdxFrame) continue;
+    if (previous < records.size() && records[previous].historyIndex != records[i].historyIndex) beforeChange = previous;
+    previous = i;
+  }
+  ASSERT_TRUE(beforeChange.has_value()) << "the frames name one register state";
   // Bounded: frames drawn for another window that paint neither the panel
   // nor the page, or a failure.
   const auto comesToRest = [&](const MyDataMapPanel* page) {
@@ -425,19 +433,20 @@ TEST_F(PortDataEndToEnd, TheComponentAndPortsPagesColourThePortThatCarriedTheStr
   for (const auto& [number, page] : {std::pair<int, const MyDataMapPanel*>{3, monitor->component_panel()},
                                      {4, monitor->ports_panel()}}) {
     monitor->data_notebook()->SetSelection(size_t(number));
+    monitor->SetListStart(int64_t(*beforeChange));
+    nelvo::gui_test::Redraw(monitor);
     EXPECT_TRUE(comesToRest(page)) << "page " << number << " repaints without end with the list at row "
                                    << monitor->ListStart();
-    // The records from the first frame in view to the end carry two
-    // history entries (the trace's end record the empty state's).
-    const views::Item* top = monitor->last_screen().FindLabel("Frame");
-    ASSERT_NE(top, nullptr);
+    // The frames drawn carry two history entries.
+    const std::vector<uint32_t> heads = nelvo::gui_test::FrameHeads(*monitor);
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(heads.front(), records[*beforeChange].frameNumber);
     std::vector<uint32_t> entries;
     for (const nelvo::IndexRecord& r : records)
-      if (!entries.empty() || (r.type == nelvo::kIdxFrame && std::to_string(r.frameNumber) == top->value))
+      if (r.type == nelvo::kIdxFrame && r.frameNumber >= heads.front() && r.frameNumber <= heads.back())
         entries.push_back(r.historyIndex);
     std::ranges::sort(entries);
-    EXPECT_GE(std::ranges::unique(entries).begin() - entries.begin(), 2)
-        << "the last page spans one register state";
+    EXPECT_GE(std::ranges::unique(entries).begin() - entries.begin(), 2) << "the page spans one register state";
   }
 
   // One row a frame: the list's first row halfway through the stream's
