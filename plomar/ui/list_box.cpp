@@ -205,6 +205,7 @@ class ListBody : public wxVScrolledWindow {
         wxColour tc = selected ? hilite_text : text_colour;
         Graphics tg(dc, x, y, w, rh);
         tg.SetOpenEnd(col + 1 == static_cast<int>(widths.size()));
+        tg.SetOwner(list_.Name());
         tg.SetTextSize(list_.text_size_);
         tg.SetBold(m.CellBold(row, col));
         int baseline = (rh - tg.TextHeight()) / 2 + tg.TextAscent();
