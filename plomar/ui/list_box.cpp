@@ -63,9 +63,17 @@ std::string_view ShownPart(std::string_view text, int width, CellAlign align) {
 // A cell's text in lines at most `width` pixels wide, broken at spaces: after
 // the line's last comma where it holds one (a list of values keeps each
 // value whole), else at its last space. A word wider than the width keeps
-// a line of its own; the last of kMaxLines takes the rest.
+// a line of its own; the last of kMaxLines takes the rest. Only as much of
+// a long text is measured as the lines can show (see ShownPart).
 constexpr size_t kMaxLines = 4;
 std::vector<std::string> WrapLines(Graphics& g, std::string_view text, int width) {
+  if (width <= 0) return {std::string(text)};
+  const size_t most = kMaxLines * 4 * static_cast<size_t>(width);
+  if (text.size() > most) {
+    size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+  }
   std::vector<std::string> lines;
   const auto fits = [&](std::string_view part) { return g.StringWidth(std::string(part)) <= width; };
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

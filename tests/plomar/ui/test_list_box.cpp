@@ -512,6 +512,13 @@ TEST(WrappingListBox, LongValuesTakeMoreLinesOfTheirRow) {
   ASSERT_TRUE(list.CellBounds(2, 0, x2, y2, w2, h2));
   EXPECT_EQ(y2, y1 + rh);
 
+  // A value of a million characters without a space: one line, drawn at once.
+  m.SetCell(5, 1, std::string(1'000'000, '7'));
+  list.Invalidate();
+  EXPECT_TRUE(Drawn(list.Body()));
+  EXPECT_EQ(list.RowLines(5), 1);
+  m.SetCell(5, 1, "5");
+
   list.SetWrapLastColumn(false);
   EXPECT_EQ(list.RowLines(3), 1);
   drawn.SetContext("one line");
