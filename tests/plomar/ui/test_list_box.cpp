@@ -497,6 +497,14 @@ TEST(WrappingListBox, LongValuesTakeMoreLinesOfTheirRow) {
   ASSERT_TRUE(sim.MouseMove(list.Widget()->ClientToScreen(wxPoint(x1 + 20, y1 + rh + rh / 2))));
   ASSERT_TRUE(sim.MouseClick());
   ASSERT_TRUE(PumpUntil([&] { return m.ListIndex() == 1; })) << m.ListIndex();
+  // The selection covers both lines of the row.
+  ASSERT_TRUE(Drawn(list.Body()));
+  const wxImage shot = test::Grab(win.Frame()).ConvertToImage();
+  ASSERT_TRUE(shot.SaveFile(test::ShotPath("plomar_ui_wrapped_list.png"), wxBITMAP_TYPE_PNG));
+  const wxImage body = test::Grab(list.Body()).ConvertToImage();
+  const int hy = y1 - (list.Body()->GetPosition().y) + 2 * rh - 2;
+  EXPECT_NE(wxColour(body.GetRed(x1 + w1 - 3, hy), body.GetGreen(x1 + w1 - 3, hy), body.GetBlue(x1 + w1 - 3, hy)),
+            *wxWHITE);
 
   // Fourteen lines in a list that shows fewer: the last row whole at the bottom.
   list.ScrollRowIntoView(11);
