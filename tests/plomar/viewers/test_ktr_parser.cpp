@@ -821,10 +821,13 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   w.FindAs<ui::ScrollBar>("ScrollBarBlockCnt")->SetValue(999'999);
   ASSERT_EQ(w.FindAs<ui::Label>("L_BlockCnt")->Text(), "1000000/1000000");
   reg_end.SetText("1000027");
-  // Stream 1000 of the port: it started again a thousand times.
+  // Stream 1000 of the port: it started again a thousand times, each time a
+  // stream of the same definition whose blocks are not cut yet.
   DataPort* port = m.CapturedDevices.at(static_cast<size_t>(m.iBraSlaveID)).FindPort(0);
   ASSERT_NE(port, nullptr);
-  while (port->Streams.size() < 1001) port->Streams.push_back(port->Streams.front());
+  Stream again;
+  again.CopyFrom(port->Streams.front());
+  port->Streams.resize(1001, again);
   StreamsPageOf(w)->RefreshPortList();
   ui::ListBox& ports = w.ListboxDataPort();
   ASSERT_EQ(ports.Rows().Cell(ports.Rows().RowCount() - 1, 6), "1000");
