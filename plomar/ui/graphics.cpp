@@ -191,7 +191,7 @@ void Graphics::DrawString(const std::string& text, int x, int y) {
     const wxRect& area = clips_.back();
     const wxSize size = dc_.GetTextExtent(wxString::FromUTF8(text));
     observer({text, x, y - ascent, size.GetWidth(), size.GetHeight(), area.x - ox_, area.y - oy_, area.width,
-              area.height, open_end_});
+              area.height, open_end_, owner_ != nullptr ? *owner_ : std::string()});
   }
 }
 

@@ -35,6 +35,8 @@ struct DrawnText {
   // The area ends where its text may run on out of sight (a list's last,
   // free-length column).
   bool open_end = false;
+  // The control drawn into, where it named itself (a list).
+  std::string owner;
 };
 // Set, it hears of every string drawn (the window tests check that each
 // fits its picture); nullptr for none.
@@ -69,6 +71,8 @@ class Graphics {
   void FitTextSize(const std::string& widest, int width);
   // Marks the area as one whose text may run on past its right edge.
   void SetOpenEnd(bool open) { open_end_ = open; }
+  // Names the control drawn into; the name must outlive the drawing.
+  void SetOwner(const std::string& name) { owner_ = &name; }
 
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawRect(int x, int y, int w, int h);
@@ -116,6 +120,7 @@ class Graphics {
   std::string font_;
   bool font_dirty_ = true;
   bool open_end_ = false;
+  const std::string* owner_ = nullptr;
   std::vector<wxRect> clips_;
 };
 

@@ -59,6 +59,43 @@ std::string_view ShownPart(std::string_view text, int width, CellAlign align) {
   }
   return text.substr(0, forward(0, most));
 }
+
+// A cell's text in lines at most `width` pixels wide, broken at spaces: after
+// the line's last comma where it holds one (a list of values keeps each
+// value whole), else at its last space. A word wider than the width keeps
+// a line of its own; the last of kMaxLines takes the rest. Only as much of
+// a long text is measured as the lines can show (see ShownPart).
+constexpr size_t kMaxLines = 4;
+std::vector<std::string> WrapLines(Graphics& g, std::string_view text, int width) {
+  if (width <= 0) return {std::string(text)};
+  const size_t most = kMaxLines * 4 * static_cast<size_t>(width);
+  if (text.size() > most) {
+    size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+  }
+  std::vector<std::string> lines;
+  const auto fits = [&](std::string_view part) { return g.StringWidth(std::string(part)) <= width; };
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty()) {
+    if (lines.size() + 1 == kMaxLines || fits(text)) {
+      lines.emplace_back(text);
+      break;
+    }
+    size_t last_space = std::string_view::npos, after_comma = std::string_view::npos;
+    for (size_t at = text.find(' '); at != std::string_view::npos && fits(text.substr(0, at));
+         at = text.find(' ', at + 1)) {
+      last_space = at;
+      if (text[at - 1] == ',') after_comma = at;
+    }
+    size_t cut = after_comma != std::string_view::npos ? after_comma : last_space;
+    if (cut == std::string_view::npos) cut = std::min(text.find(' '), text.size());
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
+}
 }  // namespace
 
 class ListHeader : public wxWindow {
@@ -139,26 +176,56 @@ class ListBody : public wxVScrolledWindow {
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { EndDrag(); });
   }
 
-  wxCoord OnGetRowHeight(size_t) const override { return list_.row_height_; }
+  wxCoord OnGetRowHeight(size_t row) const override { return list_.RowPixels(static_cast<int>(row)); }
 
-  void Sync() {
+  // The row count and the wrapped rows' heights as the model has them. While
+  // painting, the scroll bar follows changed heights once the paint is done.
+  void Sync(bool painting = false) {
     size_t count = static_cast<size_t>(list_.Rows().RowCount());
-    if (GetRowCount() != count) SetRowCount(count);
+    const bool heights = list_.UpdateLines();
+    if (GetRowCount() != count) {
+      SetRowCount(count);
+    } else if (heights && !painting) {
+      RefreshAll();
+    } else if (heights) {
+      std::weak_ptr<bool> alive = list_.alive_;
+      ListBox* list = &list_;
+      wxTheApp->CallAfter([list, alive] {
+        if (alive.lock() && list->Widget()) list->body_->RefreshAll();
+      });
+    }
   }
 
   // Row under a y of the body, or -1.
   int RowAt(int y) const {
     if (y < 0) return -1;
-    long row = static_cast<long>(GetVisibleRowsBegin()) + y / list_.row_height_;
-    return row < list_.Rows().RowCount() ? static_cast<int>(row) : -1;
+    const int count = list_.Rows().RowCount();
+    int row = static_cast<int>(GetVisibleRowsBegin());
+    if (!list_.wrap_last_) {
+      const long at = static_cast<long>(row) + y / list_.row_height_;
+      return at < count ? static_cast<int>(at) : -1;
+    }
+    for (; row < count; ++row) {
+      const int h = list_.RowPixels(row);
+      if (y < h) return row;
+      y -= h;
+    }
+    return -1;
   }
-  int RowTop(int row) const { return (row - static_cast<int>(GetVisibleRowsBegin())) * list_.row_height_; }
+  int RowTop(int row) const {
+    const int first = static_cast<int>(GetVisibleRowsBegin());
+    if (!list_.wrap_last_) return (row - first) * list_.row_height_;
+    int y = 0;
+    for (int r = first; r < row; ++r) y += list_.RowPixels(r);
+    for (int r = row; r < first; ++r) y -= list_.RowPixels(r);
+    return y;
+  }
 
   bool dragging() const { return dragging_; }
 
  private:
   void Paint() {
-    Sync();
+    Sync(true);
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
@@ -174,21 +241,23 @@ class ListBody : public wxVScrolledWindow {
     wxColour hilite = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
     wxColour hilite_text = focused ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : text_colour;
     const bool light_selection = !focused;
-    for (int row = first, y = 0; row < m.RowCount() && y < height; ++row, y += rh) {
+    for (int row = first, y = 0; row < m.RowCount() && y < height; y += list_.RowPixels(row), ++row) {
       bool selected = m.Selected(row);
+      // A wrapped row is some lines tall; its other cells stand on its first.
+      const int row_pixels = list_.RowPixels(row);
       int x = 0;
       for (int col = 0; col < static_cast<int>(widths.size()); x += widths[col], ++col) {
         int w = widths[col];
         if (w <= 0) continue;
         {
-          Graphics g(dc, x, y, w, rh);
+          Graphics g(dc, x, y, w, row_pixels);
           g.SetForeColor(Color::RGB(0xFFFFFF));
-          g.FillRect(0, 0, w, rh);
+          g.FillRect(0, 0, w, row_pixels);
           g.SetForeColor(Color{});
           bool handled = list_.CellBackgroundPaint && Fire(list_.CellBackgroundPaint, g, row, col);
           if (!handled && selected) {
             g.SetForeColor({hilite.Red(), hilite.Green(), hilite.Blue()});
-            g.FillRect(0, 0, w, rh);
+            g.FillRect(0, 0, w, row_pixels);
           }
         }
         int left = 2;
@@ -203,8 +272,9 @@ class ListBody : public wxVScrolledWindow {
           left += kCheck;
         }
         wxColour tc = selected ? hilite_text : text_colour;
-        Graphics tg(dc, x, y, w, rh);
+        Graphics tg(dc, x, y, w, row_pixels);
         tg.SetOpenEnd(col + 1 == static_cast<int>(widths.size()));
+        tg.SetOwner(list_.Name());
         tg.SetTextSize(list_.text_size_);
         tg.SetBold(m.CellBold(row, col));
         int baseline = (rh - tg.TextHeight()) / 2 + tg.TextAscent();
@@ -215,18 +285,25 @@ class ListBody : public wxVScrolledWindow {
         tg.SetForeColor(colour);
         const std::string& whole = m.CellRef(row, col);
         if (whole.empty()) continue;
-        int tx = left + m.CellAlignmentOffset(row, col);
-        CellAlign align = m.CellAlignment(row, col);
-        const std::string_view shown = ShownPart(whole, w, align);
-        const std::string cut = shown.size() == whole.size() ? std::string() : std::string(shown);
-        const std::string& text = shown.size() == whole.size() ? whole : cut;
-        if (align == CellAlign::Right || align == CellAlign::Center) {
-          int tw = tg.StringWidth(text);
-          tx = align == CellAlign::Right ? w - 4 - tw + m.CellAlignmentOffset(row, col)
-                                         : (w - tw) / 2 + m.CellAlignmentOffset(row, col);
-        }
+        const CellAlign align = m.CellAlignment(row, col);
+        const int offset = m.CellAlignmentOffset(row, col);
         baseline = (rh - tg.TextHeight()) / 2 + tg.TextAscent();
-        tg.DrawString(text, tx, baseline);
+        const auto draw_line = [&](const std::string& line, int line_baseline) {
+          int tx = left + offset;
+          const std::string_view shown = ShownPart(line, w, align);
+          const std::string cut = shown.size() == line.size() ? std::string() : std::string(shown);
+          const std::string& text = shown.size() == line.size() ? line : cut;
+          if (align == CellAlign::Right || align == CellAlign::Center) {
+            int tw = tg.StringWidth(text);
+            tx = align == CellAlign::Right ? w - 4 - tw + offset : (w - tw) / 2 + offset;
+          }
+          tg.DrawString(text, tx, line_baseline);
+        };
+        if (const std::vector<std::string>* lines = list_.WrappedLines(row, col)) {
+          for (size_t k = 0; k < lines->size(); ++k) draw_line((*lines)[k], baseline + static_cast<int>(k) * rh);
+        } else {
+          draw_line(whole, baseline);
+        }
       }
     }
     if (dragging_ && drop_row_ >= 0) {
@@ -556,7 +633,73 @@ void ListBox::SetRowHeight(int pixels) {
 
 void ListBox::SetTextSize(double points) {
   text_size_ = std::max(points, 0.0);
+  wrapped_.clear();
   Invalidate();
+}
+
+void ListBox::SetWrapLastColumn(bool on) {
+  wrap_last_ = on;
+  wrapped_.clear();
+  if (body_) {
+    body_->Sync();
+    body_->RefreshAll();
+  }
+}
+
+int ListBox::RowLines(int row) const {
+  if (!wrap_last_ || row < 0 || row >= static_cast<int>(wrapped_.size())) return 1;
+  return std::max<int>(1, static_cast<int>(wrapped_[static_cast<size_t>(row)].lines.size()));
+}
+
+bool ListBox::UpdateLines() {
+  if (!wrap_last_) return false;
+  const std::vector<int> widths = ColumnWidthsActual();
+  const int rows = model_.RowCount();
+  bool changed = static_cast<int>(wrapped_.size()) != rows;
+  if (widths.empty()) {
+    wrapped_.clear();
+    return changed;
+  }
+  const int column = static_cast<int>(widths.size()) - 1;
+  wrapped_.resize(static_cast<size_t>(rows));
+  std::unique_ptr<Picture> probe;
+  for (int row = 0; row < rows; ++row) {
+    // The room the cell's text has, as the paint places it.
+    int left = column == 0 ? Col0Indent(row) : 2;
+    if (model_.CellTypeOf(row, column) == CellType::CheckBox) left += kCheck;
+    const int width = widths.back() - left - 2;
+    const std::string& text = model_.CellRef(row, column);
+    const bool bold = model_.CellBold(row, column);
+    WrappedCell& cell = wrapped_[static_cast<size_t>(row)];
+    if (cell.width == width && cell.bold == bold && cell.text == text) continue;
+    const int before = RowLines(row);
+    if (!probe) {
+      probe = std::make_unique<Picture>(1, 1);
+      probe->GetGraphics().SetTextSize(text_size_);
+    }
+    Graphics& g = probe->GetGraphics();
+    g.SetBold(bold);
+    cell.lines = WrapLines(g, text, width);
+    cell.text = text;
+    cell.width = width;
+    cell.bold = bold;
+    changed = changed || RowLines(row) != before;
+  }
+  return changed;
+}
+
+const std::vector<std::string>* ListBox::WrappedLines(int row, int column) const {
+  if (!wrap_last_ || row < 0 || row >= static_cast<int>(wrapped_.size()) || column + 1 != model_.ColumnCount())
+    return nullptr;
+  const WrappedCell& cell = wrapped_[static_cast<size_t>(row)];
+  return cell.lines.size() > 1 && cell.text == model_.CellRef(row, column) ? &cell.lines : nullptr;
+}
+
+int ListBox::FirstRowShowing(int row) const {
+  const int height = body_ ? body_->GetClientSize().GetHeight() : 0;
+  int first = row, used = RowPixels(row);
+  while (first > 0 && used + RowPixels(first - 1) <= height) used += RowPixels(--first);
+  return first;
 }
 
 void ListBox::SetHierarchical(bool on) {
@@ -582,14 +725,20 @@ void ListBox::SetScrollPosition(int row) {
 }
 
 int ListBox::VisibleRowCount() const {
-  return body_ ? body_->GetClientSize().GetHeight() / row_height_ : 0;
+  if (!body_) return 0;
+  const int height = body_->GetClientSize().GetHeight();
+  if (!wrap_last_) return height / row_height_;
+  int n = 0;
+  for (int row = ScrollPosition(), used = RowPixels(row); used <= height; used += RowPixels(++row)) ++n;
+  return n;
 }
 
 void ListBox::ScrollRowIntoView(int row) {
   if (!body_ || row < 0) return;
+  if (wrap_last_) body_->Sync();
   int first = ScrollPosition(), n = std::max(1, VisibleRowCount());
   if (row < first) SetScrollPosition(row);
-  else if (row >= first + n) SetScrollPosition(row - n + 1);
+  else if (row >= first + n) SetScrollPosition(wrap_last_ ? FirstRowShowing(row) : row - n + 1);
 }
 
 int ListBox::RowFromXY(int x, int y) const {
@@ -612,7 +761,7 @@ bool ListBox::CellBounds(int row, int column, int& x, int& y, int& w, int& h) co
   for (int c = 0; c < column; ++c) x += widths[static_cast<size_t>(c)];
   y = body_->RowTop(row) + HeaderHeight();
   w = widths[static_cast<size_t>(column)];
-  h = row_height_;
+  h = RowPixels(row);
   return true;
 }
 

@@ -36,6 +36,11 @@ class ListBox : public Control {
   int RowHeight() const { return row_height_; }
   void SetRowHeight(int pixels);
   void SetTextSize(double points);
+  // A last-column text wider than its column goes on over further lines of
+  // its row, broken at spaces; the row is a line taller for each.
+  void SetWrapLastColumn(bool on);
+  // Lines the row takes: 1 unless its last cell wraps.
+  int RowLines(int row) const;
   // Rows of hierarchical lists leave room for the disclosure triangle.
   void SetHierarchical(bool on);
   bool Hierarchical() const { return hierarchical_; }
@@ -114,6 +119,14 @@ class ListBox : public Control {
   void ToggleCheck(int row, int column);
   int HeaderHeight() const { return has_heading_ ? row_height_ + 2 : 0; }
   int Col0Indent(int row) const;
+  int RowPixels(int row) const { return row_height_ * RowLines(row); }
+  // Brings the wrapped lines up to the rows' texts and the last column's
+  // width; true when a row's line count changed.
+  bool UpdateLines();
+  // The lines of a wrapped cell, or nullptr for a cell drawn on one line.
+  const std::vector<std::string>* WrappedLines(int row, int column) const;
+  // The first row that shows `row` whole at the bottom of the body.
+  int FirstRowShowing(int row) const;
 
   RowModel model_;
   wxWindow* frame_box_ = nullptr;
@@ -138,6 +151,15 @@ class ListBox : public Control {
   int sort_column_ = -1;
   bool sort_ascending_ = true;
   double text_size_ = 0;
+  // The last column's lines, row by row, and what they were made from.
+  struct WrappedCell {
+    std::string text;
+    int width = -1;
+    bool bold = false;
+    std::vector<std::string> lines;
+  };
+  bool wrap_last_ = false;
+  std::vector<WrappedCell> wrapped_;
   int last_count_ = -1;
   bool refresh_pending_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -158,6 +158,7 @@ class VirtualBody : public wxWindow {
         Graphics tg(dc, x, static_cast<int>(y), w, rh);
         tg.SetBold(bold);
         tg.SetOpenEnd(col + 1 == static_cast<int>(widths.size()));
+        tg.SetOwner(list_.Name());
         if (list_.CellTextPaint && list_.CellTextPaint(tg, row, col, 2, baseline)) continue;
         const std::string* text = static_cast<size_t>(col) < cells.size() ? &cells[static_cast<size_t>(col)] : nullptr;
         if (text == nullptr || text->empty()) continue;

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "plomar/ui/graphics.h"
 #include "plomar/viewers/ktr_parser.h"
 
 namespace plomar::viewers {
@@ -83,7 +84,10 @@ void KtrParser::CreateAnalyzerPages() {
   label("Label10", 604, 58, 364, 20, "Detected Port Configurations");
   data_port_ = &Add<ui::ListBox>("ListboxDataPort", 604, 90, 390, 200, 8);
   data_port_->SetLocks(kLockLeft | kLockTop | kLockBottom);
-  data_port_->SetColumnWidths("30,28,24,30,28,28,24,*");
+  // "#" holds a stream number of four digits. The room comes from the mark
+  // ("A" or "M") and the device number (at most two digits), which have
+  // more than they show: the description's rates are sized to its column.
+  data_port_->SetColumnWidths("30,28,20,26,28,28,32,*");
   data_port_->SetHasHeading(true);
   data_port_->SetHierarchical(false);
   Add<Separator>("Separator7", 604, 300, 390, 8).SetLocks(kLeftBottom);
@@ -176,7 +180,9 @@ void KtrParser::CreateAnalyzerPages() {
   label("Label1", 604, 145, 40, 20, "Block :");
   ui::ScrollBar& blocks = Add<ui::ScrollBar>("ScrollBarBlockCnt", 759, 145, 210, 20, false);
   blocks.SetEnabled(false);
-  label("L_BlockCnt", 651, 145, 96, 20, "0/1");
+  // Seven digits of a block and a class size: the free room between the
+  // caption and the scroll bar.
+  Add<ui::Label>("L_BlockCnt", 645, 145, 113, 20, "0/1", ui::Label::Align::kCentre).SetLocks(kLockLeft | kLockTop);
   label("L_FrameID", 758, 169, 211, 20, "-");
   label("Label33", 646, 112, 100, 20, "Show BRA blocks");
   popup("PopBRAStats", 758, 111, 210, 22, {"All", "Idle", "Write", "Read", "Bad Write", "Bad Read"}, 0)
@@ -198,14 +204,21 @@ void KtrParser::CreateAnalyzerPages() {
   label("Label34", 604, 144, 159, 20, "Find R/W mismatch between");
   popup("PopRegisterMismatch", 767, 143, 201, 22, {"None", "Control Word access", "BRA access", "All"}, 0)
       .SetEnabled(false);
-  field("T_RegEnd", 793, 91, 50, 22, "");
+  // Wide enough for every frame number; nothing stands right of it.
+  field("T_RegEnd", 793, 91, 120, 22, "");
   label("Label35", 604, 93, 186, 20, "Show register content up to frame");
   EndTab();
   BeginTab(*tab_analyzer_, 5);
   Add<ui::Label>("Label36", 604, 58, 75, 20, "Number of ...");
   stats_ = &Add<ui::ListBox>("ListboxStats", 604, 83, 390, 680, 2);
   stats_->SetLocks(kLockLeft | kLockTop | kLockBottom);
-  stats_->SetColumnWidths("170,*");
+  // The labels' column as wide as the longest label, right-aligned in it
+  // with the list's insets; the values take the rest, and a long one goes on
+  // over a second line of its row: the list does not scroll sideways.
+  ui::Picture probe(1, 1);
+  const int labels = probe.GetGraphics().StringWidth("SSP (PING or SCP_FrameCtrl)") + 6;
+  stats_->SetColumnWidths(std::to_string(labels) + ",*");
+  stats_->SetWrapLastColumn(true);
   stats_->SetHierarchical(false);
   EndTab();
 }

@@ -10,6 +10,7 @@
 #include <wx/image.h>
 
 #include "gui_env.h"
+#include "text_fit.h"
 #include "plomar/ui/keys.h"
 #include "tests/support/wx_input.h"
 
@@ -438,6 +439,99 @@ TEST_F(ListBoxTest, MillionRowsScrollVirtually) {
   int x, y, w, h;
   ASSERT_TRUE(list->CellBounds(500000, 0, x, y, w, h));
   EXPECT_EQ(list->RowFromXY(x + 1, y + 1), 500000);
+}
+
+// A list whose last column wraps, as a list of counters with long values:
+// a value wider than its column goes on over further lines of its row,
+// broken after a comma where the line holds one; each line lies inside the
+// column, the rows below move down, a press on a second line selects its
+// row, the last row scrolls into view whole and a value that fits again
+// takes one line. Without wrapping the same values run past the column.
+TEST(WrappingListBox, LongValuesTakeMoreLinesOfTheirRow) {
+  const std::string kDelays = "Min : 1000000, Avg : 1500000, Max : 2000000";
+  const std::string kReads = "2000000 (1000000 got a NAK and 1000000 got a NORE)";
+  Picture probe(1, 1);
+  // Room for the delays up to their last label, but not for the last number:
+  // a break at the last space would part "Max :" from its number.
+  const int column = probe.GetGraphics().StringWidth("Min : 1000000, Avg : 1500000, Max :") + 8;
+  ASSERT_GT(probe.GetGraphics().StringWidth(kDelays) + 4, column);
+  Window win("Counters", 120 + column, 200);
+  win.BeginBuild();
+  ListBox& list = win.Add<ListBox>("Counters", 10, 10, 100 + column, 180, 2);
+  list.SetColumnWidths("90,*");
+  list.SetHierarchical(false);
+  list.SetWrapLastColumn(true);
+  RowModel& m = list.Rows();
+  for (int i = 0; i < 12; ++i) m.SetCell(m.AddRow("Counter " + std::to_string(i)), 1, std::to_string(i));
+  m.SetCell(1, 1, kReads);
+  m.SetCell(3, 1, kDelays);
+  win.EndBuild();
+  win.Show();
+  ASSERT_TRUE(PumpUntil([&] { return win.Frame()->IsShownOnScreen(); }));
+  ASSERT_TRUE(Drawn(win.Frame()));
+  ASSERT_GE(list.ColumnWidthsActual().back(), column) << "the value column as the test sized it";
+
+  test::DrawnTextLog drawn;
+  drawn.HoldOpenEnds({"Counters"});
+  drawn.KeepAll(true);
+  drawn.SetContext("wrapped");
+  EXPECT_EQ(test::Joined(test::CutAfterRepaint(drawn)), "");
+  std::set<std::string> lines;
+  for (const DrawnText& t : drawn.Drawn())
+    if (t.owner == "Counters") lines.insert(t.text);
+  EXPECT_TRUE(lines.count("Min : 1000000, Avg : 1500000,")) << test::Joined({lines.begin(), lines.end()});
+  EXPECT_TRUE(lines.count("Max : 2000000"));
+  EXPECT_EQ(list.RowLines(0), 1);
+  EXPECT_EQ(list.RowLines(1), 2);
+  EXPECT_EQ(list.RowLines(3), 2);
+
+  const int rh = list.RowHeight();
+  int x1, y1, w1, h1, x2, y2, w2, h2;
+  ASSERT_TRUE(list.CellBounds(1, 1, x1, y1, w1, h1));
+  ASSERT_TRUE(list.CellBounds(2, 0, x2, y2, w2, h2));
+  EXPECT_EQ(h1, 2 * rh);
+  EXPECT_EQ(y2, y1 + 2 * rh);
+  EXPECT_EQ(list.RowFromXY(5, y1 + rh + rh / 2), 1);
+  EXPECT_EQ(list.RowFromXY(5, y2 + 1), 2);
+  qvo::test::Input sim;
+  ASSERT_TRUE(sim.MouseMove(list.Widget()->ClientToScreen(wxPoint(x1 + 20, y1 + rh + rh / 2))));
+  ASSERT_TRUE(sim.MouseClick());
+  ASSERT_TRUE(PumpUntil([&] { return m.ListIndex() == 1; })) << m.ListIndex();
+  // The selection covers both lines of the row.
+  ASSERT_TRUE(Drawn(list.Body()));
+  const wxImage shot = test::Grab(win.Frame()).ConvertToImage();
+  ASSERT_TRUE(shot.SaveFile(test::ShotPath("plomar_ui_wrapped_list.png"), wxBITMAP_TYPE_PNG));
+  const wxImage body = test::Grab(list.Body()).ConvertToImage();
+  const int hy = y1 - (list.Body()->GetPosition().y) + 2 * rh - 2;
+  EXPECT_NE(wxColour(body.GetRed(x1 + w1 - 3, hy), body.GetGreen(x1 + w1 - 3, hy), body.GetBlue(x1 + w1 - 3, hy)),
+            *wxWHITE);
+
+  // Fourteen lines in a list that shows fewer: the last row whole at the bottom.
+  list.ScrollRowIntoView(11);
+  EXPECT_GT(list.ScrollPosition(), 0);
+  int x, y, w, h;
+  ASSERT_TRUE(list.CellBounds(11, 1, x, y, w, h));
+  EXPECT_LE(y + h, list.Body()->GetClientSize().GetHeight());
+  EXPECT_GT(y + h + rh, list.Body()->GetClientSize().GetHeight()) << "scrolled no further than needed";
+  list.SetScrollPosition(0);
+
+  m.SetCell(1, 1, "7");
+  ASSERT_TRUE(PumpUntil([&] { return list.RowLines(1) == 1; }));
+  ASSERT_TRUE(list.CellBounds(2, 0, x2, y2, w2, h2));
+  EXPECT_EQ(y2, y1 + rh);
+
+  // A value of a million characters without a space: one line, drawn at once.
+  m.SetCell(5, 1, std::string(1'000'000, '7'));
+  list.Invalidate();
+  EXPECT_TRUE(Drawn(list.Body()));
+  EXPECT_EQ(list.RowLines(5), 1);
+  m.SetCell(5, 1, "5");
+
+  list.SetWrapLastColumn(false);
+  EXPECT_EQ(list.RowLines(3), 1);
+  drawn.SetContext("one line");
+  const std::string cut = test::Joined(test::CutAfterRepaint(drawn));
+  EXPECT_NE(cut.find(kDelays), std::string::npos) << cut;
 }
 
 // Shift+click extends from where the arrow keys left the selection. Last of

@@ -368,7 +368,8 @@ DrawnTextLog::DrawnTextLog() {
     if (t.x >= right || t.x + t.width <= t.area_x || t.y >= bottom || t.y + t.height <= t.area_y) return;
     // Partly inside: cut at the left, at the right (unless the area runs on
     // out of sight), or at the top or bottom beyond the line's spacing.
-    const bool cut = t.x < t.area_x || (t.x + t.width > right && !t.open_end) || t.y < t.area_y - 2 ||
+    const bool open = t.open_end && held_lists_.count(t.owner) == 0;
+    const bool cut = t.x < t.area_x || (t.x + t.width > right && !open) || t.y < t.area_y - 2 ||
                      t.y + t.height > bottom + 3;
     if (!cut) return;
     std::ostringstream s;

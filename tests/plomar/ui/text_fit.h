@@ -3,6 +3,7 @@
 // rectangles cut, measured on what GTK lays out (labels, captions, pop-up
 // and combo texts, entries), and strings drawn into pictures and list cells
 // that their area cuts.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ class DrawnTextLog {
   std::vector<std::string> Cut() const;
   void Clear() { cut_.clear(); }
   int Count() const { return count_; }
+  // Holds the open last column of the lists named to its shown width: in a
+  // list that does not scroll sideways, what runs on past it is out of
+  // reach.
+  void HoldOpenEnds(std::set<std::string> lists) { held_lists_ = std::move(lists); }
   // Keeps every drawn string from here on, for Drawn (off by default: a
   // long list draws many).
   void KeepAll(bool on) { keep_all_ = on; }
@@ -72,6 +77,7 @@ class DrawnTextLog {
   std::vector<std::string> cut_;
   std::vector<DrawnText> all_;
   bool keep_all_ = false;
+  std::set<std::string> held_lists_;
   int count_ = 0;
 };
 

@@ -28,6 +28,7 @@
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/viewers/bra_page.h"
 #include "plomar/viewers/frame_view.h"
+#include "plomar/trace/bra_blocks.h"
 #include "plomar/ui/keys.h"
 #include "plomar/viewers/ktr_parser.h"
 #include "plomar/viewers/parser_options.h"
@@ -718,7 +719,13 @@ TEST_F(ParserWindow, ToolsFollowTheTrace) {
 // over a trace that runs past a minute and one past 1,000 s: each shown text
 // reads whole. Device 2's data port 0 carries in column 1 the header of a
 // block whose fields are as wide as they come (target 15, write, 258 bytes,
-// start address 0xFFFFFFFF), shown on the BRA Blocks page.
+// start address 0xFFFFFFFF), shown on the BRA Blocks page. Then the same with
+// the widest counts and frame numbers a recording gives (seven digits): the
+// statistics, a class of a million BRA blocks at its last block, the
+// register page's end frame and a port's thousandth stream. No list of the
+// analyzer pages scrolls sideways, so a last column's text counts as cut where
+// it runs past the column; the end frame field may scroll, but is to show
+// the whole number.
 TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   InstallFrameView();
   InstallStreamsPage();
@@ -732,7 +739,33 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   // digits are equally wide).
   const uint8_t kBlockHeader[6] = {0xFF, 0x02, 0xFF, 0xFF, 0xFF, 0xFF};
   ui::test::DrawnTextLog drawn;
+  // The analyzer pages' lists do not scroll sideways: a last column's text
+  // past its edge is cut. (A command's parameters run on past the command
+  // lists' last column by design.)
+  drawn.HoldOpenEnds({"ListboxSlaves", "ListboxDataPort", "ListboxDataBytes", "ListboxRegister", "ListboxStats"});
   KtrParser& w = Open();
+  ui::TextField& reg_end = *w.FindAs<ui::TextField>("T_RegEnd");
+  // Every analyzer page beside every command page, with what cuts a text.
+  const auto walk = [&](const std::string& what) {
+    std::vector<std::string> cut;
+    for (int cmd = 0; cmd < w.TabPanelCmd().PageCount(); ++cmd) {
+      w.TabPanelCmd().SetValue(cmd);
+      for (int page = 0; page < w.TabPanelAnalyzer().PageCount(); ++page) {
+        w.TabPanelAnalyzer().SetValue(page);
+        const std::string context = what + "command page " + std::to_string(cmd) + ", analyzer page " +
+                                    std::to_string(page);
+        drawn.SetContext(context);
+        for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
+        if (page == 4) {
+          const std::string field = ui::test::WholeTextCut(reg_end.Widget());
+          if (!field.empty()) cut.push_back(context + ": " + field);
+        }
+      }
+    }
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    return cut;
+  };
   for (const uint32_t start_ms : {62499U, 1012505U}) {
     SCOPED_TRACE(start_ms);
     std::vector<KtrRecord> records;
@@ -758,23 +791,62 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
     // The time read-out shows a frame of this trace.
     EXPECT_EQ(w.FindAs<ui::Label>("L_TimeStamp")->Text().rfind("T = " + std::to_string(start_ms / 1000) + ".", 0), 0U)
         << w.FindAs<ui::Label>("L_TimeStamp")->Text();
-    std::vector<std::string> cut;
-    for (int cmd = 0; cmd < w.TabPanelCmd().PageCount(); ++cmd) {
-      w.TabPanelCmd().SetValue(cmd);
-      for (int page = 0; page < w.TabPanelAnalyzer().PageCount(); ++page) {
-        w.TabPanelAnalyzer().SetValue(page);
-        drawn.SetContext("command page " + std::to_string(cmd) + ", analyzer page " + std::to_string(page));
-        for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
-      }
-    }
-    std::sort(cut.begin(), cut.end());
-    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    const std::vector<std::string> cut = walk("");
     EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   }
   // The BRA Blocks page with that block, on top for the picture.
   w.TabPanelAnalyzer().SetValue(3);
   w.Frame()->Raise();
   EXPECT_TRUE(plomar::test::ShootAnalyzerPages(w, "readable_parser_bra_block.png").image.IsOk());
+
+  // The widest values, set as a recording leaves them: each count holds
+  // its NAKs and NOREs.
+  TraceModel& m = w.Model();
+  m.iNbrOfRead = m.iNbrOfWrite = m.iNbrOfPing = 2'000'000;
+  m.iNbrOfReadNak = m.iNbrOfReadNore = m.iNbrOfWriteNak = m.iNbrOfWriteNore = m.iNbrOfPingNak = 1'000'000;
+  m.iNbrOfSSP = m.iNbrOfPREQ = m.iNbrOfShapeChange = 1'000'000;
+  m.iPREQdelay = {1'000'000, 2'000'000};
+  w.RefreshStatistics();
+  ASSERT_EQ(w.ListboxStats().Rows().Cell(7, 1), "2000000 (1000000 got a NAK and 1000000 got a NORE)");
+  // A class of a million blocks, one a frame from the stream's first frame
+  // on, at its last block.
+  Stream* bra = FindBRAStream(m, m.iBraSlaveID, m.iBraPortID, m.iBraStreamID);
+  ASSERT_NE(bra, nullptr);
+  ASSERT_FALSE(bra->BRABlocks.empty());
+  const int64_t first_frame = bra->BRABlocks[0].Frame;
+  for (size_t k = bra->BRABlocks.size(); k < 1'000'000; ++k)
+    bra->BRABlocks.Append(0, static_cast<uint32_t>(first_frame + static_cast<int64_t>(k)));
+  w.FindAs<ui::PopupMenu>("PopDeviceDP0")->SetListIndex(0);
+  ASSERT_EQ(w.FindAs<ui::PopupMenu>("PopBRAStats")->Text(), "All (1000000)");
+  w.FindAs<ui::ScrollBar>("ScrollBarBlockCnt")->SetValue(999'999);
+  ASSERT_EQ(w.FindAs<ui::Label>("L_BlockCnt")->Text(), "1000000/1000000");
+  reg_end.SetText("1000027");
+  // Stream 1000 of the port: it started again a thousand times, each time a
+  // stream of the same definition whose blocks are not cut yet.
+  DataPort* port = m.CapturedDevices.at(static_cast<size_t>(m.iBraSlaveID)).FindPort(0);
+  ASSERT_NE(port, nullptr);
+  Stream again;
+  again.CopyFrom(port->Streams.front());
+  port->Streams.resize(1001, again);
+  StreamsPageOf(w)->RefreshPortList();
+  ui::ListBox& ports = w.ListboxDataPort();
+  ASSERT_EQ(ports.Rows().Cell(ports.Rows().RowCount() - 1, 6), "1000");
+  ports.ScrollRowIntoView(ports.Rows().RowCount() - 1);
+  std::vector<std::string> cut = walk("widest values, ");
+  // The statistics' last rows too.
+  w.TabPanelAnalyzer().SetValue(5);
+  w.ListboxStats().ScrollRowIntoView(w.ListboxStats().Rows().RowCount() - 1);
+  drawn.SetContext("widest values, statistics at their end");
+  for (auto& line : ui::test::CutAfterRepaint(drawn)) cut.push_back(std::move(line));
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
+  w.ListboxStats().SetScrollPosition(0);
+  for (const auto& [page, file] : {std::pair{2, "readable_parser_widest_streams.png"},
+                                   std::pair{3, "readable_parser_widest_bra_blocks.png"},
+                                   std::pair{4, "readable_parser_widest_registers.png"},
+                                   std::pair{5, "readable_parser_widest_statistics.png"}}) {
+    w.TabPanelAnalyzer().SetValue(page);
+    EXPECT_TRUE(plomar::test::ShootAnalyzerPages(w, file).image.IsOk()) << file;
+  }
 }
 
 // Every text of a list, row by row.
