@@ -255,7 +255,9 @@ void Bin2Message::WriteFrameRecord(uint8_t type, const TraceRecordHead& head, bo
   }
   FillCommon(r);
   // The record names the snapshot committed before this message's own.
-  if (type == kIdxFrame && !live && data_.ExtractingPorts()) {
+  // The frame after a clock-stop write too: the extraction tells the
+  // pause's stopping frame from a frame of the script.
+  if ((type == kIdxFrame || type == kIdxClockStop) && !live && data_.ExtractingPorts()) {
     data_.ExtractFrame(r, payload_, head.payloadLength, head.columns);
   }
   WriteRecord(r);
