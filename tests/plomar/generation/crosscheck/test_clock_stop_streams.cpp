@@ -272,7 +272,9 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
     for (const uint32_t w : stream->iSamplesPCM) parser.push_back(w >> (32 - c.length));
   }
   // The inserted stopping frame gives neither program a sample.
-  if (inserted) EXPECT_EQ(std::count(frames.begin(), frames.end(), write + 2), 0);
+  if (inserted) {
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), write + 2), 0);
+  }
   // Samples after the stop: a sine, not zeros.
   const auto afterStop = static_cast<size_t>(
       std::find_if(frames.begin(), frames.end(), [&](uint32_t f) { return f > write + 2; }) - frames.begin());
