@@ -457,15 +457,18 @@ void FrameExtractor::Frame(Extraction& e, uint32_t frameNumber, uint32_t message
 
 }  // namespace
 
+bool IsInsertedStoppingFrame(const uint8_t controlBytes[6], uint32_t captureFlags, const uint8_t* bits, uint32_t n) {
+  // Only the pause's own frame is all zero: a frame of the script carries
+  // its static sync.
+  const auto zero = [](uint8_t b) { return b == 0; };
+  return (captureFlags & kTraceFlagStaticSyncLost) != 0 && std::all_of(controlBytes, controlBytes + 6, zero) &&
+         bits != nullptr && std::all_of(bits, bits + n, zero);
+}
+
 bool CarriesStreamData(const IndexRecord& r, const uint8_t* bits, uint32_t n) {
   if (r.type == kIdxFrame) return true;
-  if (r.type != kIdxClockStop) return false;
-  // The clock stops behind the write's next frame; only the pause's own
-  // frame is all zero, since a frame of the script carries its static sync.
-  const auto zero = [](uint8_t b) { return b == 0; };
-  const bool wordZero = std::all_of(std::begin(r.controlBytes), std::end(r.controlBytes), zero);
-  const bool slotsZero = bits != nullptr && std::all_of(bits, bits + n, zero);
-  return !(wordZero && slotsZero && (r.captureFlags & kTraceFlagStaticSyncLost) != 0);
+  // The clock stops behind the frame after the write, whichever it is.
+  return r.type == kIdxClockStop && !IsInsertedStoppingFrame(r.controlBytes, r.captureFlags, bits, n);
 }
 
 namespace {

@@ -278,6 +278,12 @@ TEST(DataChannel, AfterAClockStopWriteOnlyThePausesStoppingFrameIsLeftOut) {
       EXPECT_EQ(frames, want);
       EXPECT_EQ(values, std::vector<uint32_t>(frames.size(), 0xA5C3));
       EXPECT_EQ(ChannelSampleCount[1 * kDevicePorts + 1].load(), blocks);
+      // The slot counters that place a port's window in the frame views pass
+      // over the stopping frame as the extraction does: frame 10 starts two
+      // or three frames of 384 slots after the SSP.
+      for (const IndexRecord& r : test::ReadIndex(tmp / "sf.idx")) {
+        if (r.frameNumber == 10 && r.type == kIdxFrame) EXPECT_EQ(r.slotCounters[1], (stoppingFrame ? 2u : 3u) * 384);
+      }
     }
   }
 }
