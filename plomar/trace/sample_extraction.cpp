@@ -12,6 +12,7 @@ constexpr int64_t kYieldFrames = 4096;
 constexpr uint8_t kWriteCode = 3;
 constexpr uint32_t kScpCtrl = 0x44;
 constexpr uint32_t kClockStopNow = 0x02;
+constexpr uint32_t kMaster = 14;
 
 // One used slot of a frame: its bit and its owner code.
 struct SlotBit {
@@ -89,8 +90,9 @@ bool IsStoppingFrame(const FrameList& frames, int64_t j) {
   if (frame.iCmd != 0) return false;
   CmdEvent write;
   write.Decode(frames[static_cast<size_t>(j - 1)].iCmd);
-  if (write.Code != kWriteCode || write.NAK != 0 || write.ParameterData[1] != kScpCtrl ||
-      (write.ParameterData[2] & kClockStopNow) == 0) {
+  // The master (device 14) has no SCP_Ctrl of a device to stop.
+  if (write.Code != kWriteCode || write.NAK != 0 || write.ParameterData[0] == kMaster ||
+      write.ParameterData[1] != kScpCtrl || (write.ParameterData[2] & kClockStopNow) == 0) {
     return false;
   }
   for (size_t i = 0; i < frame.Bits.size(); ++i) {

@@ -32,7 +32,8 @@ inline constexpr int64_t kMaxStreamBitsPerFrame = 4097;
 inline constexpr uint32_t kFlowOwnerCode = 9;
 
 // True for the frame a clock pause inserts behind a clock-stop write (a
-// WRITE of SCP_Ctrl with bit 1 set and no NAK in frame j - 1): every slot 0,
+// WRITE of SCP_Ctrl with bit 1 set and no NAK in frame j - 1, to a device
+// or a group of them): every slot 0,
 // so its control word is 0 and its static sync lost. It is no frame of any
 // stream: it carries no stream bits and takes no place in a slot pattern.
 // A frame of the script played after the write is not one.

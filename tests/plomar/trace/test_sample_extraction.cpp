@@ -317,8 +317,8 @@ void AddClockStopFrames(FrameList& frames, const std::vector<ClockStopFrame>& li
 }
 
 // Control words: a register access with static sync, and a plain PING.
-uint64_t Access(uint64_t code, uint32_t reg, uint32_t data, bool nak = false) {
-  return (code << 44) | (uint64_t{15} << 40) | (uint64_t{reg} << 24) | (uint64_t{0xB1} << 16) |
+uint64_t Access(uint64_t code, uint32_t reg, uint32_t data, bool nak = false, uint64_t device = 15) {
+  return (code << 44) | (device << 40) | (uint64_t{reg} << 24) | (uint64_t{0xB1} << 16) |
          (uint64_t{data} << 7) | (nak ? 2U : 1U);
 }
 constexpr uint64_t kPing = uint64_t{0xB1} << 16;
@@ -356,6 +356,7 @@ TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
       {"clock-stop prepare", Access(kWrite, 0x45, 0x02), {0, 0}, false, walked},
       {"bit 1 clear", Access(kWrite, 0x44, 0xFD), {0, 0}, false, walked},
       {"read", Access(kRead, 0x44, 0x02), {0, 0}, false, walked},
+      {"write to the master", Access(kWrite, 0x44, 0x02, false, 14), {0, 0}, false, walked},
       {"a slot set", Access(kWrite, 0x44, 0x02), {Half(0x01, 1), 0}, false, {0x12340000U, 0x56010000U, 0x9ABC0000U}},
   };
   for (const Case& c : cases) {
