@@ -134,8 +134,7 @@ std::vector<SlotPaint> BuildOwnership(TraceModel& model, uint32_t frame, const S
         // As the extraction walks it: a stopping frame is no frame of the stream.
         if (stopping) continue;
         const uint32_t from = static_cast<uint32_t>(ssp.GetSSPFrame(device.Address, s.iStartFrame, frame));
-        const uint32_t pattern =
-            static_cast<uint32_t>((frame - from - ssp.StopsBetween(from, frame)) % s.iNbrOfFrames);
+        const uint32_t pattern = static_cast<uint32_t>((frame - from - ssp.StopsBetween(from, frame)) % s.iNbrOfFrames);
         const size_t perFrame = size_t{s.iFrameRows} * s.iFrameCols;
         size_t b = size_t{pattern} * perFrame;
         const size_t end = std::min(b + perFrame, s.iFrameBits.size());

@@ -318,8 +318,8 @@ void AddClockStopFrames(FrameList& frames, const std::vector<ClockStopFrame>& li
 
 // Control words: a register access with static sync, and a plain PING.
 uint64_t Access(uint64_t code, uint32_t reg, uint32_t data, bool nak = false, uint64_t device = 15) {
-  return (code << 44) | (device << 40) | (uint64_t{reg} << 24) | (uint64_t{0xB1} << 16) |
-         (uint64_t{data} << 7) | (nak ? 2U : 1U);
+  return (code << 44) | (device << 40) | (uint64_t{reg} << 24) | (uint64_t{0xB1} << 16) | (uint64_t{data} << 7) |
+         (nak ? 2U : 1U);
 }
 constexpr uint64_t kPing = uint64_t{0xB1} << 16;
 constexpr uint64_t kWrite = 3, kRead = 2;
@@ -350,7 +350,11 @@ TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
       // The pause's stopping frame is passed over: the pattern runs on after it.
       {"stopping frame", Access(kWrite, 0x44, 0x02), {0, 0}, true, {0x12340000U, 0x56780000U, 0x9ABC0000U}},
       // A frame of the script after the write is walked as any.
-      {"script frame", Access(kWrite, 0x44, 0x02), {Half(0x78, 1), kPing}, false, {0x12340000U, 0x56780000U, 0x9ABC0000U}},
+      {"script frame",
+       Access(kWrite, 0x44, 0x02),
+       {Half(0x78, 1), kPing},
+       false,
+       {0x12340000U, 0x56780000U, 0x9ABC0000U}},
       // No clock stop: the zero frame is walked.
       {"refused write", Access(kWrite, 0x44, 0x02, true), {0, 0}, false, walked},
       {"clock-stop prepare", Access(kWrite, 0x45, 0x02), {0, 0}, false, walked},
@@ -361,8 +365,8 @@ TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
   };
   for (const Case& c : cases) {
     SampleExtractionCapture cap;
-    std::vector<ClockStopFrame> list = {{Half(0x12, 0), kPing}, {Half(0x34, 1), kPing}, {Half(0x56, 0), c.write},
-                                        c.third};
+    std::vector<ClockStopFrame> list = {
+        {Half(0x12, 0), kPing}, {Half(0x34, 1), kPing}, {Half(0x56, 0), c.write}, c.third};
     // After the third frame the pattern goes on at frame 1, or at frame 0
     // when that frame was walked as frame 1 of the pattern.
     if (c.skipped) list.push_back({Half(0x78, 1), kPing});
@@ -379,8 +383,8 @@ TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
   // A one-bit stream gets no bits from the stopping frame.
   SampleExtractionCapture pdm;
   Stream p = PdmStream(1, 16, Used);
-  AddClockStopFrames(pdm.frames, {{0x0001, kPing}, {0x8000, Access(kWrite, 0x44, 0x02)}, {0, 0}, {0x00F0, kPing},
-                                  {0x0F00, kPing}});
+  AddClockStopFrames(pdm.frames,
+                     {{0x0001, kPing}, {0x8000, Access(kWrite, 0x44, 0x02)}, {0, 0}, {0x00F0, kPing}, {0x0F00, kPing}});
   p.iEndFrame = 5;
   ExtractPDM(pdm.frames, kAddress, p, pdm.progress);
   EXPECT_EQ(p.flgPDM, 1);

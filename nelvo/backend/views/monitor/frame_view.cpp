@@ -138,8 +138,8 @@ class FramePainter {
     if (ReadFrameEntry(trace_, r.traceOffset, entry) != FrameEntryStatus::kRead) return;
     BuildSlotOwners(owners_, *in_.definitions, r, entry.rows, entry.columns, in_.shownLane, in_.selectedChannel);
     // A clock pause's stopping frame carries no port's slots.
-    if (r.type == kIdxClockStop &&
-        IsInsertedStoppingFrame(r.controlBytes, r.captureFlags, entry.bits.data(), static_cast<uint32_t>(entry.bits.size()))) {
+    if (r.type == kIdxClockStop && IsInsertedStoppingFrame(r.controlBytes, r.captureFlags, entry.bits.data(),
+                                                           static_cast<uint32_t>(entry.bits.size()))) {
       std::fill(std::begin(owners_.entries), std::end(owners_.entries), kSlotFree);
     }
     if (in_.shownLane == 0)

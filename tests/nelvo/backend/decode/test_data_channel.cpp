@@ -239,9 +239,9 @@ TEST(DataChannel, AfterAClockStopWriteOnlyThePausesStoppingFrameIsLeftOut) {
                  {0x0103, 15}, {0x0122, 0x7F}, {0x0123, 0x01}, {0x0126, 0x12}, {0x0120, 0x01}}) {
           t.Frame(Access(kOpWrite, 1, reg, data));
         }
-        t.Frame(Ping({}, true));                                          // frame 6
-        t.Frame(Ping(), DataFrameBits());                                 // 7
-        t.Frame(Access(kOpWrite, 15, 0x0044, 0x02), DataFrameBits());     // 8
+        t.Frame(Ping({}, true));                                       // frame 6
+        t.Frame(Ping(), DataFrameBits());                              // 7
+        t.Frame(Access(kOpWrite, 15, 0x0044, 0x02), DataFrameBits());  // 8
         if (stoppingFrame) {
           t.Frame(DecodedControlWord{}, {}, kTraceFlagStaticSyncLost);  // 9
         } else {
@@ -274,7 +274,8 @@ TEST(DataChannel, AfterAClockStopWriteOnlyThePausesStoppingFrameIsLeftOut) {
         EXPECT_EQ(Le16(bin, ref.offset), 0x1001) << "frame " << ref.frameNumber;
         values.push_back(Le16(bin, ref.offset + 6));
       }
-      const std::vector<uint32_t> want = stoppingFrame ? std::vector<uint32_t>{7, 8, 10} : std::vector<uint32_t>{7, 8, 9, 10};
+      const std::vector<uint32_t> want =
+          stoppingFrame ? std::vector<uint32_t>{7, 8, 10} : std::vector<uint32_t>{7, 8, 9, 10};
       EXPECT_EQ(frames, want);
       EXPECT_EQ(values, std::vector<uint32_t>(frames.size(), 0xA5C3));
       EXPECT_EQ(ChannelSampleCount[1 * kDevicePorts + 1].load(), blocks);

@@ -297,16 +297,15 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
                         << (first < frames.size() ? frames[first] : 0) << "; the clock stops after frame " << write + 2;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, ClockStopStream,
-    ::testing::Values(StreamCase{Stop::kActivate, 192, 16}, StreamCase{Stop::kByHand, 192, 16},
-                      StreamCase{Stop::kActivate, 96, 16}, StreamCase{Stop::kActivate, 8, 1},
-                      StreamCase{Stop::kByHand, 8, 1}),
-    [](const auto& info) {
-      const StreamCase& c = info.param;
-      return std::string(c.stop == Stop::kActivate ? "Activate" : "ByHand") + "_" + std::to_string(c.length) +
-             "bit_Every" + std::to_string(c.interval);
-    });
+INSTANTIATE_TEST_SUITE_P(Streams, ClockStopStream,
+                         ::testing::Values(StreamCase{Stop::kActivate, 192, 16}, StreamCase{Stop::kByHand, 192, 16},
+                                           StreamCase{Stop::kActivate, 96, 16}, StreamCase{Stop::kActivate, 8, 1},
+                                           StreamCase{Stop::kByHand, 8, 1}),
+                         [](const auto& info) {
+                           const StreamCase& c = info.param;
+                           return std::string(c.stop == Stop::kActivate ? "Activate" : "ByHand") + "_" +
+                                  std::to_string(c.length) + "bit_Every" + std::to_string(c.interval);
+                         });
 
 }  // namespace
 }  // namespace plomar::test
