@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "plomar/model/module1.h"
+#include "plomar/trace/sample_extraction.h"
 
 namespace plomar {
 
@@ -157,6 +158,9 @@ void ExtractBRABlocks(const FrameList& frames, uint8_t address, Stream& s) {
     std::memset(buffer, 0, sizeof buffer);
     const FrameContent* frame = j < available ? &frames[j] : nullptr;
     if (frame != nullptr && (frame->SSP & sspBit) != 0) phase = 0;
+    // The stopping frame of a clock pause is no frame of the stream: no
+    // block, and the pattern runs on past it.
+    if (frame != nullptr && IsStoppingFrame(frames, j)) continue;
     if (frame != nullptr && period > 0) {
       const SlotRun* runs = pattern.runs.data();
       Gatherer gather(*frame, laneBase, runs + pattern.start[phase], runs + pattern.start[phase + 1], buffer);

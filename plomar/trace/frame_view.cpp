@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "plomar/model/module1.h"
+#include "plomar/trace/sample_extraction.h"
 
 namespace plomar {
 
@@ -59,6 +60,7 @@ Color Blend(Color over, Color under, uint32_t opacity) {
 
 void SspIndex::Rebuild(const FrameList& frames) {
   for (auto& list : frames_) list.clear();
+  stops_.clear();
   covered_ = 0;
   Update(frames);
 }
@@ -70,6 +72,7 @@ void SspIndex::Update(const FrameList& frames) {
     return;
   }
   for (size_t i = covered_; i < count; ++i) {
+    if (IsStoppingFrame(frames, static_cast<int64_t>(i))) stops_.push_back(static_cast<uint32_t>(i));
     const uint16_t ssp = frames[i].SSP;
     if (ssp == 0) continue;
     for (size_t bit = 0; bit < frames_.size(); ++bit) {
@@ -86,6 +89,11 @@ int64_t SspIndex::GetSSPFrame(uint8_t bit, uint32_t first, uint32_t start) const
   if (it == list.begin()) return first;
   --it;
   return *it >= first ? *it : first;
+}
+
+int64_t SspIndex::StopsBetween(uint32_t first, uint32_t last) const {
+  if (last <= first) return 0;
+  return std::lower_bound(stops_.begin(), stops_.end(), last) - std::lower_bound(stops_.begin(), stops_.end(), first);
 }
 
 // ---- Ownership ----
@@ -107,6 +115,7 @@ std::vector<SlotPaint> BuildOwnership(TraceModel& model, uint32_t frame, const S
 
   const int64_t lane = model.iSelectedDataLane;
   const bool highlight = InHighlightedBlock(model, frame);
+  const bool stopping = ssp.IsStop(frame);
   // What each slot shows so far, for blending faded slots over it.
   std::vector<Color> shown(rows * cols);
   for (size_t r = 0; r < rows; ++r)
@@ -122,8 +131,10 @@ std::vector<SlotPaint> BuildOwnership(TraceModel& model, uint32_t frame, const S
         if (s.Enable != 1 || s.iDataLane != lane || frame < s.iStartFrame || frame >= s.iEndFrame) continue;
         // A stream without a slot map has no pattern to place.
         if (s.iNbrOfFrames == 0 || s.iFrameRows == 0 || s.iFrameCols == 0) continue;
+        // As the extraction walks it: a stopping frame is no frame of the stream.
+        if (stopping) continue;
         const uint32_t from = static_cast<uint32_t>(ssp.GetSSPFrame(device.Address, s.iStartFrame, frame));
-        const uint32_t pattern = (frame - from) % s.iNbrOfFrames;
+        const uint32_t pattern = static_cast<uint32_t>((frame - from - ssp.StopsBetween(from, frame)) % s.iNbrOfFrames);
         const size_t perFrame = size_t{s.iFrameRows} * s.iFrameCols;
         size_t b = size_t{pattern} * perFrame;
         const size_t end = std::min(b + perFrame, s.iFrameBits.size());

@@ -4,6 +4,7 @@
 // points that stream patterns count from, the texts of the frame labels,
 // the device lamps, the control-word field names, the hover step and the
 // owners menu. The window only paints what these give.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -66,10 +67,16 @@ class SspIndex {
   // The last frame i, first <= i <= start, whose SSP has the bit set; first
   // when there is none or start < first.
   int64_t GetSSPFrame(uint8_t bit, uint32_t first, uint32_t start) const;
+  // The stopping frames a clock pause inserted (IsStoppingFrame), which
+  // carry no stream and take no place in a pattern: whether a frame is one,
+  // and how many lie in first..last - 1.
+  bool IsStop(uint32_t frame) const { return std::binary_search(stops_.begin(), stops_.end(), frame); }
+  int64_t StopsBetween(uint32_t first, uint32_t last) const;
   size_t Covered() const { return covered_; }
 
  private:
   std::array<std::vector<uint32_t>, 16> frames_;
+  std::vector<uint32_t> stops_;
   size_t covered_ = 0;
 };
 

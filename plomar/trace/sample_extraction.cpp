@@ -9,6 +9,10 @@ namespace plomar {
 namespace {
 
 constexpr int64_t kYieldFrames = 4096;
+constexpr uint8_t kWriteCode = 3;
+constexpr uint32_t kScpCtrl = 0x44;
+constexpr uint32_t kClockStopNow = 0x02;
+constexpr uint32_t kMaster = 14;
 
 // One used slot of a frame: its bit and its owner code.
 struct SlotBit {
@@ -36,13 +40,27 @@ bool WalkStream(const FrameList& frames, uint8_t address, const Stream& s, Extra
   progress.iStreamLane.store(lane);
 
   std::vector<SlotBit> buffer(static_cast<size_t>(kMaxStreamBitsPerFrame));
+  auto walked = [&](int64_t j) {
+    progress.iFrameUpdate.store((j - start) >> 9, std::memory_order_relaxed);
+    if (progress.Worker != nullptr && (j - start) % kYieldFrames == kYieldFrames - 1) progress.Worker->Yield();
+  };
   int64_t last_ssp = start;
+  // Stopping frames since the last SSP: the pattern runs on past them.
+  int64_t stops = 0;
   const uint16_t ssp_bit = address < 16 ? static_cast<uint16_t>(1U << address) : 0;
   for (int64_t j = start; j < end; ++j) {
     if (j >= static_cast<int64_t>(frames.size())) return false;
     const FrameContent& frame = frames[static_cast<size_t>(j)];
-    if ((frame.SSP & ssp_bit) != 0) last_ssp = j;
-    const int64_t phase = period == 0 ? 0 : (j - last_ssp) % period;
+    if ((frame.SSP & ssp_bit) != 0) {
+      last_ssp = j;
+      stops = 0;
+    }
+    if (IsStoppingFrame(frames, j)) {
+      ++stops;
+      walked(j);
+      continue;
+    }
+    const int64_t phase = period == 0 ? 0 : (j - last_ssp - stops) % period;
     int64_t pos = phase * slots;
     if (pos + slots > map_size) return false;
     if (lane * rows + rows > static_cast<int64_t>(frame.Bits.size())) return false;
@@ -59,13 +77,29 @@ bool WalkStream(const FrameList& frames, uint8_t address, const Stream& s, Extra
       }
     }
     take(buffer.data(), count, j == last_ssp && j > start);
-    progress.iFrameUpdate.store((j - start) >> 9, std::memory_order_relaxed);
-    if (progress.Worker != nullptr && (j - start) % kYieldFrames == kYieldFrames - 1) progress.Worker->Yield();
+    walked(j);
   }
   return true;
 }
 
 }  // namespace
+
+bool IsStoppingFrame(const FrameList& frames, int64_t j) {
+  if (j < 1 || j >= static_cast<int64_t>(frames.size())) return false;
+  const FrameContent& frame = frames[static_cast<size_t>(j)];
+  if (frame.iCmd != 0) return false;
+  CmdEvent write;
+  write.Decode(frames[static_cast<size_t>(j - 1)].iCmd);
+  // The master (device 14) has no SCP_Ctrl of a device to stop.
+  if (write.Code != kWriteCode || write.NAK != 0 || write.ParameterData[0] == kMaster ||
+      write.ParameterData[1] != kScpCtrl || (write.ParameterData[2] & kClockStopNow) == 0) {
+    return false;
+  }
+  for (size_t i = 0; i < frame.Bits.size(); ++i) {
+    if (frame.Bits.Get(i) != 0) return false;
+  }
+  return true;
+}
 
 void ExtractPCM(const FrameList& frames, uint8_t address, Stream& s, ExtractionProgress& progress) {
   // A retry starts from nothing rather than behind a failed walk's words.

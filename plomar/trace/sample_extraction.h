@@ -31,10 +31,19 @@ inline constexpr int64_t kMaxStreamBitsPerFrame = 4097;
 // Owner code (bits 0-3 of a slot-map cell) of the two flow-control bits.
 inline constexpr uint32_t kFlowOwnerCode = 9;
 
+// True for the frame a clock pause inserts behind a clock-stop write (a
+// WRITE of SCP_Ctrl with bit 1 set and no NAK in frame j - 1, to a device
+// or a group of them): every slot 0,
+// so its control word is 0 and its static sync lost. It is no frame of any
+// stream: it carries no stream bits and takes no place in a slot pattern.
+// A frame of the script played after the write is not one.
+bool IsStoppingFrame(const FrameList& frames, int64_t j);
+
 // Both empty the stream's arrays, walk frames [iStartFrame, iEndFrame) of the
 // stream's lane and set the stream's flag to 1 after a complete walk, or 0
 // when a frame, row word or map cell is missing (what was stored stays).
-// `address` is the bus address whose SSP bit realigns the stream.
+// `address` is the bus address whose SSP bit realigns the stream. A
+// stopping frame within the range is passed over.
 void ExtractPCM(const FrameList& frames, uint8_t address, Stream& stream, ExtractionProgress& progress);
 void ExtractPDM(const FrameList& frames, uint8_t address, Stream& stream, ExtractionProgress& progress);
 

@@ -7,6 +7,7 @@
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/register_steps.h"
+#include "plomar/trace/sample_extraction.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/ui/core/task.h"
 
@@ -194,6 +195,11 @@ void TraceModel::AnalyzeSSP() {
         for (uint64_t l = start; l < end; ++l) {
           RunProbe("AnalyzeSSP", static_cast<int64_t>(l));
           FrameContent& frame = Frames[static_cast<size_t>(l)];
+          // A clock pause's stopping frame is no frame of the stream's pattern.
+          if (IsStoppingFrame(Frames, static_cast<int64_t>(l))) {
+            YieldEvery(visited++);
+            continue;
+          }
           if (frame.SSP != 0 && Module1::Bit_Test(frame.SSP, address) == 1 && period != 0 &&
               count % period != 0) {
             ++iNbrOfSSPError;

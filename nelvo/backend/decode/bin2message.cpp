@@ -255,7 +255,9 @@ void Bin2Message::WriteFrameRecord(uint8_t type, const TraceRecordHead& head, bo
   }
   FillCommon(r);
   // The record names the snapshot committed before this message's own.
-  if (type == kIdxFrame && !live && data_.ExtractingPorts()) {
+  // The frame after a clock-stop write too: the extraction tells the
+  // pause's stopping frame from a frame of the script.
+  if ((type == kIdxFrame || type == kIdxClockStop) && !live && data_.ExtractingPorts()) {
     data_.ExtractFrame(r, payload_, head.payloadLength, head.columns);
   }
   WriteRecord(r);
@@ -410,12 +412,16 @@ int Bin2Message::DecodeWord(const TraceRecordHead& head, bool live, uint32_t liv
     WriteRecord(r);
   }
 
+  // The stopping frame a clock pause inserts is no frame of any port's
+  // schedule: the slot counters, which place a port's window, pass over it.
+  bool stoppingFrame = false;
   if (tracker_.clockStopFrame != 0 && frameCounter_ == tracker_.clockStopFrame) {
     tracker_.clockStopFrame = 0;
     clockStopped_ = true;
     if (!live) {
       stats_->sliceClockMarks[slice_] |= 1;
       SearchLine("clock,clock stop");
+      stoppingFrame = IsInsertedStoppingFrame(wordBytes_, head.flags, payload_, head.payloadLength);
     }
     WriteFrameRecord(kIdxClockStop, head, live, liveShape, liveFlags);
   } else {
@@ -435,7 +441,7 @@ int Bin2Message::DecodeWord(const TraceRecordHead& head, bool live, uint32_t liv
     for (int d = 0; d < kBusDevices; ++d) {
       if ((word_.opCode == kOpPing && word_.ssp) || (tracker_.bankSwitchedMask & (1u << d))) {
         slotCounters_[d] = 0;
-      } else {
+      } else if (!stoppingFrame) {
         slotCounters_[d] += slots;
       }
     }

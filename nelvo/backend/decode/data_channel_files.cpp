@@ -455,6 +455,24 @@ void FrameExtractor::Frame(Extraction& e, uint32_t frameNumber, uint32_t message
   e.samples += e.blockCount;
 }
 
+}  // namespace
+
+bool IsInsertedStoppingFrame(const uint8_t controlBytes[6], uint32_t captureFlags, const uint8_t* bits, uint32_t n) {
+  // Only the pause's own frame is all zero: a frame of the script carries
+  // its static sync.
+  const auto zero = [](uint8_t b) { return b == 0; };
+  return (captureFlags & kTraceFlagStaticSyncLost) != 0 && std::all_of(controlBytes, controlBytes + 6, zero) &&
+         bits != nullptr && std::all_of(bits, bits + n, zero);
+}
+
+bool CarriesStreamData(const IndexRecord& r, const uint8_t* bits, uint32_t n) {
+  if (r.type == kIdxFrame) return true;
+  // The clock stops behind the frame after the write, whichever it is.
+  return r.type == kIdxClockStop && !IsInsertedStoppingFrame(r.controlBytes, r.captureFlags, bits, n);
+}
+
+namespace {
+
 int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesystem::path& tracePath,
                         HistoryReader* history, uint32_t begin, uint32_t end) {
   std::FILE* sf = platform::OpenRegular(folder / tmpname::kMessageIndex, "rb");
@@ -489,7 +507,7 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
       progress_.percent->store(static_cast<int>(50 + 50 * done / total), std::memory_order_relaxed);
     }
     // Only frame records carry data; the type byte tells.
-    if (raw[0x08] != kIdxFrame) continue;
+    if (raw[0x08] != kIdxFrame && raw[0x08] != kIdxClockStop) continue;
     const IndexRecord r = DecodeIndexRecord(raw);
     TraceRecordHead head;
     if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord ||
@@ -500,6 +518,7 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
     const uint32_t n = head.payloadLength;
     if (!ExtractablePayload(n)) continue;
     if (trace.ReadPayload(bits.data(), n) != n) continue;
+    if (!CarriesStreamData(r, bits.data(), n)) continue;
 
     if (history != nullptr && (!haveHistory || r.historyIndex != lastHistory)) {
       if (history->Load(r.historyIndex)) {
@@ -1002,7 +1021,7 @@ void DataChannelFiles::SetPortExtractionGate(std::function<void()> gate) { portG
 size_t DataChannelFiles::QueuedPortBlocks() const { return queuedPortBlocks_.load(); }
 
 void DataChannelFiles::ExtractFrame(const IndexRecord& r, const uint8_t* bits, uint32_t n, uint32_t columns) {
-  if (pass_ != nullptr) pass_->Frame(r, bits, n, columns);
+  if (pass_ != nullptr && CarriesStreamData(r, bits, n)) pass_->Frame(r, bits, n, columns);
 }
 
 int DataChannelFiles::EndPortExtraction(const DataChannelProgress& progress) {

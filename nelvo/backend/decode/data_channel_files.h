@@ -58,6 +58,17 @@ uint32_t FilterOneBit(const LowPassCoefficients& c, LowPassState& s, uint32_t bi
 // interval, and for block-per-channel packing a non-zero word period.
 bool IsExtractable(const ChannelDefinition& def);
 
+// The stopping frame a clock pause inserts behind a clock-stop write: every
+// slot 0, so its control word is 0 and its static sync lost. No stream plays
+// in it, and it takes no place in a port's schedule. `bits` are the frame's
+// n slot bytes.
+bool IsInsertedStoppingFrame(const uint8_t controlBytes[6], uint32_t captureFlags, const uint8_t* bits, uint32_t n);
+
+// Whether the frame of an index record is a stream's frame: a frame record,
+// or the frame after a clock-stop write (type 34) unless it is the inserted
+// stopping frame.
+bool CarriesStreamData(const IndexRecord& r, const uint8_t* bits, uint32_t n);
+
 // One entry of a data-channel .idx file with its full 64-bit offset.
 struct DataBlockRef {
   uint32_t frameNumber = 0;

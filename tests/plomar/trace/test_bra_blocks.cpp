@@ -239,6 +239,44 @@ TEST(BraExtraction, PhaseCountsFromTheDevicesLastSsp) {
   }
 }
 
+// The stopping frame a clock pause inserts after a clock-stop write gives no
+// block and takes no pattern frame; the frames after it go on with the
+// pattern where the frame before it left off.
+TEST(BraExtraction, TheStoppingFrameAfterAClockStopGivesNoBlock) {
+  TraceModel model;
+  for (uint32_t f = 0; f < 6; ++f) {
+    std::vector<int> bits(96, 0);
+    if (f != 2) {
+      for (size_t p = 0; p < 2; ++p) {
+        const auto byte = BitsOf({static_cast<uint8_t>(0x10 * (p + 1))});
+        for (size_t q = 0; q < 8; ++q) bits[(8 * p + q) * 2] = byte[q];
+      }
+    }
+    AddFrame(model, 48, 2, bits);
+    model.Frames[f].iCmd = f == 2 ? 0 : uint64_t{0xB1} << 16;
+  }
+  // Frame 1 writes SCP_Ctrl = 0x02; frame 2 is all zero.
+  model.Frames[1].iCmd =
+      (uint64_t{3} << 44) | (uint64_t{15} << 40) | (uint64_t{0x44} << 24) | (uint64_t{0xB1} << 16) | (2U << 7) | 1U;
+  Stream s;
+  s.iStartFrame = 0;
+  s.iEndFrame = 6;
+  s.iFrameRows = 48;
+  s.iFrameCols = 2;
+  s.iNbrOfFrames = 2;
+  std::vector<uint32_t> map(2 * 96, 0);
+  for (size_t p = 0; p < 2; ++p)
+    for (size_t q = 0; q < 8; ++q) map[p * 96 + (8 * p + q) * 2] = 0x101;
+  s.iFrameBits = FrameImage(map);
+  ExtractBRABlocks(model.Frames, 5, s);
+  const std::vector<std::pair<int64_t, int>> blocks = {{0, 0}, {1, 1}, {3, 0}, {4, 1}, {5, 0}};
+  ASSERT_EQ(s.BRABlocks.size(), blocks.size());
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    EXPECT_EQ(s.BRABlocks[k].Frame, blocks[k].first);
+    EXPECT_EQ(s.BRABlocks[k].Header[0], 0x10 * (blocks[k].second + 1)) << "frame " << blocks[k].first;
+  }
+}
+
 // A 48 x 2 pattern of 1,000 frames has 96,000 map entries: pattern frame 700
 // starts at entry 67,200, past 65,536.
 TEST(BraExtraction, LongPatternReadsItsOwnSlots) {

@@ -137,6 +137,39 @@ TEST(Ownership, PatternCountsFromTheDevicesSSP) {
   }
 }
 
+// The frame after a WRITE of SCP_Ctrl with the clock-stop bit: when it is
+// the stopping frame a clock pause inserts (all zero), it shows no stream and
+// the pattern runs on past it; a frame of the script there is walked as any.
+TEST(Ownership, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
+  constexpr uint64_t kClockStopWrite = (uint64_t{3} << 44) | (uint64_t{15} << 40) | (uint64_t{0x44} << 24) |
+                                       (uint64_t{0xB1} << 16) | (uint64_t{0x02} << 7) | 1U;
+  constexpr uint64_t kPing = uint64_t{0xB1} << 16;
+  for (const bool inserted : {true, false}) {
+    TraceModel m;
+    AddFrames(m, 10);
+    for (size_t f = 0; f < 10; ++f) m.Frames[f].iCmd = kPing;
+    m.Frames[0].SSP = 1 << 5;
+    m.Frames[3].iCmd = kClockStopWrite;
+    if (inserted) m.Frames[4].iCmd = 0;
+    Stream s = MakeStream(48, 2, {{{0, 1, SlotCode(0)}}, {{1, 1, SlotCode(0)}}, {{2, 1, SlotCode(0)}}}, 0x00FF00);
+    AddDevice(m, 5, 1, {s});
+    SspIndex ssp;
+    ssp.Rebuild(m.Frames);
+    EXPECT_EQ(ssp.IsStop(4), inserted);
+    const std::vector<int64_t> rows = inserted ? std::vector<int64_t>{0, 1, 2, 0, -1, 1, 2, 0, 1, 2}
+                                               : std::vector<int64_t>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
+    for (uint32_t frame = 0; frame < 10; ++frame) {
+      const auto paints = BuildOwnership(m, frame, ssp);
+      if (rows[frame] < 0) {
+        EXPECT_TRUE(paints.empty()) << frame;
+        continue;
+      }
+      ASSERT_EQ(paints.size(), 1u) << frame;
+      EXPECT_EQ(paints[0].row, rows[frame]) << frame << (inserted ? " after the stopping frame" : "");
+    }
+  }
+}
+
 TEST(Ownership, GetSSPFrameEdgesAndAgreementWithAScan) {
   TraceModel m;
   AddFrames(m, 400);

@@ -297,6 +297,102 @@ TEST(SampleExtraction, PdmReadsItsOwnLaneAndRefusesChannelCountsOutsideOneToNine
   }
 }
 
+// Frames of one row of 16 slots, each with its own row word and control word.
+struct ClockStopFrame {
+  uint16_t word;
+  uint64_t cmd;
+};
+void AddClockStopFrames(FrameList& frames, const std::vector<ClockStopFrame>& list) {
+  for (size_t f = 0; f < list.size(); ++f) {
+    FrameContent& frame = frames.PrepareNext();
+    frame.Rows = 1;
+    frame.Columns = 16;
+    frame.Bits.resize(1);
+    frame.Bits.Set(0, list[f].word);
+    frame.SSP = f == 0 ? kSsp : 0;
+    frame.iCmd = list[f].cmd;
+    frame.Command.emplace();
+    frames.Publish();
+  }
+}
+
+// Control words: a register access with static sync, and a plain PING.
+uint64_t Access(uint64_t code, uint32_t reg, uint32_t data, bool nak = false, uint64_t device = 15) {
+  return (code << 44) | (device << 40) | (uint64_t{reg} << 24) | (uint64_t{0xB1} << 16) | (uint64_t{data} << 7) |
+         (nak ? 2U : 1U);
+}
+constexpr uint64_t kPing = uint64_t{0xB1} << 16;
+constexpr uint64_t kWrite = 3, kRead = 2;
+
+// A row word whose slots 8h to 8h + 7 carry v, first bit first; the other
+// eight slots are 1.
+uint16_t Half(uint8_t v, int h) {
+  uint16_t word = 0;
+  for (int i = 0; i < 8; ++i) word = static_cast<uint16_t>(word | (((v >> (7 - i)) & 1U) << (8 * h + i)));
+  return static_cast<uint16_t>(word | (0xFFU << (8 * (1 - h))));
+}
+
+TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
+  // A 16-bit stream of a two-frame pattern: pattern frame 0 takes slots 0-7,
+  // frame 1 slots 8-15. Frame 2 writes SCP_Ctrl; frame 3 is all zero.
+  Stream s = SampleStream(1, 16, 2, [](int64_t phase, int64_t slot) { return slot / 8 == phase ? 1U : 0U; });
+  s.iSampleLength = 16;
+  s.iNbrOfChannels = 1;
+  struct Case {
+    const char* what;
+    uint64_t write;
+    ClockStopFrame third;
+    bool skipped;
+    std::vector<uint32_t> words;
+  };
+  const std::vector<uint32_t> walked = {0x12340000U, 0x56000000U, 0x9ABC0000U};
+  const std::vector<Case> cases = {
+      // The pause's stopping frame is passed over: the pattern runs on after it.
+      {"stopping frame", Access(kWrite, 0x44, 0x02), {0, 0}, true, {0x12340000U, 0x56780000U, 0x9ABC0000U}},
+      // A frame of the script after the write is walked as any.
+      {"script frame",
+       Access(kWrite, 0x44, 0x02),
+       {Half(0x78, 1), kPing},
+       false,
+       {0x12340000U, 0x56780000U, 0x9ABC0000U}},
+      // No clock stop: the zero frame is walked.
+      {"refused write", Access(kWrite, 0x44, 0x02, true), {0, 0}, false, walked},
+      {"clock-stop prepare", Access(kWrite, 0x45, 0x02), {0, 0}, false, walked},
+      {"bit 1 clear", Access(kWrite, 0x44, 0xFD), {0, 0}, false, walked},
+      {"read", Access(kRead, 0x44, 0x02), {0, 0}, false, walked},
+      {"write to the master", Access(kWrite, 0x44, 0x02, false, 14), {0, 0}, false, walked},
+      {"a slot set", Access(kWrite, 0x44, 0x02), {Half(0x01, 1), 0}, false, {0x12340000U, 0x56010000U, 0x9ABC0000U}},
+  };
+  for (const Case& c : cases) {
+    SampleExtractionCapture cap;
+    std::vector<ClockStopFrame> list = {
+        {Half(0x12, 0), kPing}, {Half(0x34, 1), kPing}, {Half(0x56, 0), c.write}, c.third};
+    // After the third frame the pattern goes on at frame 1, or at frame 0
+    // when that frame was walked as frame 1 of the pattern.
+    if (c.skipped) list.push_back({Half(0x78, 1), kPing});
+    list.push_back({Half(0x9A, 0), kPing});
+    list.push_back({Half(0xBC, 1), kPing});
+    AddClockStopFrames(cap.frames, list);
+    s.iEndFrame = static_cast<uint32_t>(list.size());
+    EXPECT_EQ(IsStoppingFrame(cap.frames, 3), c.skipped) << c.what;
+    ExtractPCM(cap.frames, kAddress, s, cap.progress);
+    EXPECT_EQ(s.flgPCM, 1) << c.what;
+    EXPECT_EQ(s.iSamplesPCM, c.words) << c.what;
+  }
+
+  // A one-bit stream gets no bits from the stopping frame.
+  SampleExtractionCapture pdm;
+  Stream p = PdmStream(1, 16, Used);
+  AddClockStopFrames(pdm.frames,
+                     {{0x0001, kPing}, {0x8000, Access(kWrite, 0x44, 0x02)}, {0, 0}, {0x00F0, kPing}, {0x0F00, kPing}});
+  p.iEndFrame = 5;
+  ExtractPDM(pdm.frames, kAddress, p, pdm.progress);
+  EXPECT_EQ(p.flgPDM, 1);
+  EXPECT_EQ(p.iSamplesPDM, (std::vector<uint32_t>{0x80000001U, 0x0F0000F0U}));
+  // The first frame has none before it.
+  EXPECT_FALSE(IsStoppingFrame(pdm.frames, 0));
+}
+
 TEST(SampleExtraction, TheTaskPicksPcmOrPdmAndReusesHeldSamples) {
   SampleExtractionCapture cap;
   AddFrames(cap.frames, 2, std::vector<int>(32, 1), FrameFill{});

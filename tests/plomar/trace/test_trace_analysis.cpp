@@ -592,6 +592,23 @@ TEST_F(TraceAnalysis, SspStreamsAreCheckedApart) {
   EXPECT_EQ(model.iNbrOfSSPError, 5);
 }
 
+// The stopping frame a clock pause inserts after a clock-stop write takes no
+// place in the pattern: an SSP a whole pattern after the last one, counted
+// without it, is in its place. A frame of the script there counts.
+TEST_F(TraceAnalysis, SspAfterAClockPausesStoppingFrameCountsWithoutIt) {
+  for (const bool inserted : {true, false}) {
+    model.Frames.clear();
+    model.CapturedDevices.clear();
+    model.iErrorFrameID.clear();
+    for (int i = 0; i < 20; ++i) Add(i == 5 ? Cw{.code = 3, .dev = 15, .reg = 0x44, .data = 0x02}.Word() : Idle());
+    if (inserted) F(6).iCmd = 0;
+    AddStream(3, 1, 0, 20, 4);
+    for (size_t f : {0, 4, 9}) F(f).SSP = 1 << 3;
+    model.AnalyzeSSP();
+    EXPECT_EQ(model.iErrorFrameID, inserted ? std::vector<int64_t>{} : std::vector<int64_t>{9});
+  }
+}
+
 TEST_F(TraceAnalysis, SspRangePastTheTraceStopsAtItsEnd) {
   for (int i = 0; i < 20; ++i) Add(Idle());
   AddStream(1, 0, 10, 5000, 4);  // an end the trace does not reach

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "nelvo/backend/core/number_parse.h"
 #include "nelvo/backend/decode/data_channel_files.h"
@@ -44,6 +45,42 @@ std::string ValueText(const SampleEntry& e, uint32_t wordLength) {
   return Printf("0x%08x", v);
 }
 
+// Seeks to record i of a .idx file.
+bool SeekRecord(std::FILE* f, uint64_t i) {
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  for (uint64_t left = i * 8; left > 0;) {
+    const long step = static_cast<long>(std::min<uint64_t>(left, 0x40000000));
+    if (std::fseek(f, step, SEEK_CUR) != 0) return false;
+    left -= static_cast<uint64_t>(step);
+  }
+  return true;
+}
+
+// Frame number of record i; none past the end.
+std::optional<uint32_t> RecordFrame(std::FILE* f, uint64_t i) {
+  uint8_t r[4];
+  if (!SeekRecord(f, i) || std::fread(r, 1, 4, f) != 4) return std::nullopt;
+  return uint32_t{r[0]} | uint32_t{r[1]} << 8 | uint32_t{r[2]} << 16 | uint32_t{r[3]} << 24;
+}
+
+// The first record of frame `frame` or a later one. Records run in frame
+// order, one a frame at most, so it is record frame - 1 or one before.
+uint64_t FirstRecordFrom(std::FILE* f, uint32_t frame) {
+  const uint64_t guess = frame - 1;
+  if (RecordFrame(f, guess) == frame) return guess;
+  uint64_t lo = 0, hi = guess + 1;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    const std::optional<uint32_t> at = RecordFrame(f, mid);
+    if (!at || *at >= frame) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
 }  // namespace
 
 std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const std::filesystem::path& bin,
@@ -54,13 +91,11 @@ std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const s
   if (!index) return rows;
   PageFile data(platform::OpenRegular(bin, "rb"));
   if (!data) return rows;
-  if (std::fseek(index.get(), 0, SEEK_SET) != 0) return rows;
-  // Record n - 1 holds frame n; skip to the list's first frame.
-  for (uint64_t left = uint64_t{firstFrame - 1} * 8; left > 0;) {
-    const long step = static_cast<long>(std::min<uint64_t>(left, 0x40000000));
-    if (std::fseek(index.get(), step, SEEK_CUR) != 0) return rows;
-    left -= static_cast<uint64_t>(step);
-  }
+  // Record n - 1 holds frame n unless the extraction passed over frames
+  // before it (a clock pause's stopping frame, a frame without bits): then
+  // the list's first frame lies earlier, found by its frame number.
+  const uint64_t first = FirstRecordFrom(index.get(), firstFrame);
+  if (!SeekRecord(index.get(), first)) return rows;
   int nextChannel = 0;
   bool started = false;
   SampleBlock block;

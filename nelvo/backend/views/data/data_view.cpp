@@ -81,6 +81,33 @@ class WindowedFile {
   size_t have_ = 0;
 };
 
+// The .idx entry of a frame. Entries run in frame order, one for each frame
+// the extraction took: a frame it passed over (a clock pause's stopping
+// frame, a frame without bits) puts the later entries before their frame
+// number. `behind` carries that distance from one frame to the next, so a
+// search is needed only where it changes.
+const uint8_t* FrameEntry(WindowedFile& idx, uint32_t frame, uint64_t& behind) {
+  if (frame == 0) return nullptr;
+  const uint64_t guess = frame - 1 >= behind ? frame - 1 - behind : 0;
+  const uint8_t* e = idx.Get(guess * 8, 8);
+  if (e != nullptr && Le32(e) == frame) return e;
+  // The first entry of this frame or a later one; none lies past frame - 1.
+  uint64_t lo = 0, hi = frame;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    const uint8_t* m = idx.Get(mid * 8, 8);
+    if (m == nullptr || Le32(m) >= frame) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  e = idx.Get(lo * 8, 8);
+  const bool found = e != nullptr && Le32(e) == frame;
+  behind = found ? frame - 1 - lo : frame - lo;
+  return found ? e : nullptr;
+}
+
 // The sample block of a frame (offset from the .idx), entries appended to out.
 bool ReadBlock(WindowedFile& bin, uint64_t offset, std::vector<SampleEntry>& out) {
   out.clear();
@@ -387,6 +414,7 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
   ViewFile binFile(platform::OpenRegular(in.folder / binName, "rb"));
   if (!idxFile || !binFile) return out;
   WindowedFile idx(idxFile.get()), bin(binFile.get());
+  uint64_t behind = 0;
   ShownHistory frames;
   if (!user) frames.Open(in.folder);
   const ChannelDefinition userDef = in.userDefinition;
@@ -509,7 +537,7 @@ DataViewOutput BuildDataView(const DataViewInput& in, DataViewState& state, cons
     prevImageWord = imageWord();
 
     // Samples.
-    const uint8_t* ref = rec.frameNumber >= 1 ? idx.Get(uint64_t{rec.frameNumber - 1} * 8, 8) : nullptr;
+    const uint8_t* ref = FrameEntry(idx, rec.frameNumber, behind);
     const uint32_t offset = ref != nullptr ? Le32(ref + 4) : kNoDataBlock;
     if (pd.enable != 0 && offset != kNoDataBlock && ReadBlock(bin, offset, block)) {
       for (const SampleEntry& e : block) {

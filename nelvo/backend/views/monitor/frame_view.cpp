@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/decode/data_channel_files.h"
 #include "platform/files.h"
 
 namespace nelvo::views {
@@ -136,6 +137,11 @@ class FramePainter {
     FrameEntry entry;
     if (ReadFrameEntry(trace_, r.traceOffset, entry) != FrameEntryStatus::kRead) return;
     BuildSlotOwners(owners_, *in_.definitions, r, entry.rows, entry.columns, in_.shownLane, in_.selectedChannel);
+    // A clock pause's stopping frame carries no port's slots.
+    if (r.type == kIdxClockStop && IsInsertedStoppingFrame(r.controlBytes, r.captureFlags, entry.bits.data(),
+                                                           static_cast<uint32_t>(entry.bits.size()))) {
+      std::fill(std::begin(owners_.entries), std::end(owners_.entries), kSlotFree);
+    }
     if (in_.shownLane == 0)
       MarkControlWord(owners_, entry.rows, entry.columns, word_.ack != 0, word_.nak != 0, word_.errors);
     FrameGridInput g;

@@ -219,6 +219,76 @@ int RunUserConfiguration(Extract& e, const ChannelDefinition& def, uint32_t firs
   return result;
 }
 
+// After a clock-stop write the clock stops behind the next frame. When a
+// clock pause inserted it, that frame is all zero (control word 0, static
+// sync lost) and carries no stream: it gets no record. A frame of the script
+// there carries the stream like any frame. Both in the decode's own pass and
+// in the pass after it.
+TEST(DataChannel, AfterAClockStopWriteOnlyThePausesStoppingFrameIsLeftOut) {
+  for (const bool stoppingFrame : {true, false}) {
+    for (const bool onePass : {true, false}) {
+      SCOPED_TRACE(std::string(stoppingFrame ? "stopping frame" : "script frame") + (onePass ? ", one pass" : ""));
+      qvo::test::TempBase base;
+      test::ResetBusTables();
+      const std::filesystem::path tmp = platform::Folder("tmp");
+      const std::filesystem::path trace = tmp / "stop.ktr";
+      {
+        TraceBuilder t(trace, kColumns, kRows);
+        // Port 1: one 16-bit channel in columns 1..2, one window per frame.
+        for (const auto& [reg, data] : std::vector<std::pair<uint32_t, uint8_t>>{
+                 {0x0103, 15}, {0x0122, 0x7F}, {0x0123, 0x01}, {0x0126, 0x12}, {0x0120, 0x01}}) {
+          t.Frame(Access(kOpWrite, 1, reg, data));
+        }
+        t.Frame(Ping({}, true));                                       // frame 6
+        t.Frame(Ping(), DataFrameBits());                              // 7
+        t.Frame(Access(kOpWrite, 15, 0x0044, 0x02), DataFrameBits());  // 8
+        if (stoppingFrame) {
+          t.Frame(DecodedControlWord{}, {}, kTraceFlagStaticSyncLost);  // 9
+        } else {
+          t.Frame(Ping(), DataFrameBits());
+        }
+        t.Frame(Ping(), DataFrameBits());  // 10, after the restart
+        t.End();
+        t.Close();
+      }
+      int result = 0;
+      if (onePass) {
+        result = DecodeTraceFile(trace);
+      } else {
+        Bin2Message decoder;
+        result = decoder.ParseRec(trace);
+        if (result == 0) result = decoder.ProcessDataChannels(trace);
+      }
+      ASSERT_EQ(result, 0);
+      const std::vector<DataBlockRef> idx = ReadDataChannelIndex(tmp / "data_dev_1_port_1.idx");
+      const std::string raw = platform::ReadFile(tmp / "data_dev_1_port_1.bin").value_or("");
+      const std::vector<uint8_t> bin(raw.begin(), raw.end());
+      std::vector<uint32_t> frames, values;
+      double blocks = 0;
+      for (const DataBlockRef& ref : idx) {
+        blocks += ref.hasData ? 1 : 0;
+        if (ref.frameNumber < 7) continue;
+        frames.push_back(ref.frameNumber);
+        if (!ref.hasData) continue;
+        ASSERT_LE(ref.offset + 8, bin.size());
+        EXPECT_EQ(Le16(bin, ref.offset), 0x1001) << "frame " << ref.frameNumber;
+        values.push_back(Le16(bin, ref.offset + 6));
+      }
+      const std::vector<uint32_t> want =
+          stoppingFrame ? std::vector<uint32_t>{7, 8, 10} : std::vector<uint32_t>{7, 8, 9, 10};
+      EXPECT_EQ(frames, want);
+      EXPECT_EQ(values, std::vector<uint32_t>(frames.size(), 0xA5C3));
+      EXPECT_EQ(ChannelSampleCount[1 * kDevicePorts + 1].load(), blocks);
+      // The slot counters that place a port's window in the frame views pass
+      // over the stopping frame as the extraction does: frame 10 starts two
+      // or three frames of 384 slots after the SSP.
+      for (const IndexRecord& r : test::ReadIndex(tmp / "sf.idx")) {
+        if (r.frameNumber == 10 && r.type == kIdxFrame) EXPECT_EQ(r.slotCounters[1], (stoppingFrame ? 2u : 3u) * 384);
+      }
+    }
+  }
+}
+
 TEST(DataChannel, UserConfigurationPacksPerChannelAndKeepsItsFrameRange) {
   Extract e;
   ASSERT_EQ(e.Run(), 0);

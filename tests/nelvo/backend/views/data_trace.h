@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/data_channel_files.h"
 #include "nelvo/backend/decode/register_history.h"
 
@@ -33,6 +34,10 @@ struct DataTraceSpec {
   uint32_t sspEvery = 0;
   // Time of frame 0 in ns; frames follow every 20,833 ns.
   uint64_t startNs = 0;
+  // The stopping frame a clock pause inserted (0: none): its record is of
+  // type 34 and the extraction gave it no entry; the next frame's type 2
+  // record follows a type 35 one.
+  uint32_t stoppingFrame = 0;
 };
 
 inline void WriteDataTrace(const std::filesystem::path& folder, const DataTraceSpec& spec) {
@@ -70,7 +75,7 @@ inline void WriteDataTrace(const std::filesystem::path& folder, const DataTraceS
   std::vector<uint8_t> block;
   for (uint32_t f = 1; f <= spec.frames; ++f) {
     IndexRecord r;
-    r.type = kIdxFrame;
+    r.type = f == spec.stoppingFrame ? kIdxClockStop : kIdxFrame;
     r.frameNumber = f;
     r.columns = spec.columns;
     r.rows = spec.rows;
@@ -80,9 +85,19 @@ inline void WriteDataTrace(const std::filesystem::path& folder, const DataTraceS
     r.timeLow = static_cast<uint32_t>(ns % 1000000);
     r.busClock = 12288;
     if (spec.sspEvery != 0 && f % spec.sspEvery == 0) r.controlBytes[0] = 0x04;  // ping, SSP set
-    EncodeIndexRecord(r, rec.data() + used);
-    used += kIndexRecordSize;
-    if (used == rec.size()) std::fwrite(rec.data(), 1, used, sf), used = 0;
+    if (f == spec.stoppingFrame) r.captureFlags = kTraceFlagStaticSyncLost;
+    auto put = [&](const IndexRecord& record) {
+      EncodeIndexRecord(record, rec.data() + used);
+      used += kIndexRecordSize;
+      if (used == rec.size()) std::fwrite(rec.data(), 1, used, sf), used = 0;
+    };
+    if (spec.stoppingFrame != 0 && f == spec.stoppingFrame + 1) {
+      IndexRecord restart = r;
+      restart.type = kIdxClockRestart;
+      put(restart);
+    }
+    put(r);
+    if (f == spec.stoppingFrame) continue;
     for (size_t i = 0; i < spec.ports.size(); ++i) {
       const DataTracePort& p = spec.ports[i];
       block.clear();

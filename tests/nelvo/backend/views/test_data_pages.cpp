@@ -123,6 +123,21 @@ TEST(SampleRows, BadInputStopsSkipsOrShowsQuestionMark) {
   EXPECT_TRUE(BuildSampleRows("/nonexistent/a.idx", "/nonexistent/a.bin", 1, 1, 16).empty());
 }
 
+// The extraction gives a clock pause's stopping frame no record: the list
+// still starts at its first frame.
+TEST(SampleRows, AFrameWithoutRecordBeforeTheListKeepsItsFirstFrame) {
+  SampleFiles f;
+  for (uint32_t frame : {1u, 2u, 4u, 5u, 6u}) f.Frame(frame, {{0, 10, frame}});
+  const std::vector<SampleRow> rows = f.Rows(4, 5, 16);
+  ASSERT_EQ(rows.size(), 3u);  // frame 6 (past the last) is still read
+  EXPECT_EQ(rows[0][0], "4");
+  EXPECT_EQ(rows[1][0], "5");
+  // The missing frame itself: the list starts at the frame after it.
+  EXPECT_EQ(f.Rows(3, 3, 16).at(0)[0], "4");
+  // Past the last record: nothing.
+  EXPECT_TRUE(f.Rows(9, 12, 16).empty());
+}
+
 TEST(SampleRows, AtMost255Rows) {
   SampleFiles f;
   for (uint32_t frame = 1; frame <= 300; ++frame) f.Frame(frame, {{0, 0, frame}});

@@ -164,6 +164,26 @@ TEST_F(DataView, SamplesAreCopiedForThePanelsUpToTheRequest) {
   EXPECT_EQ(samples_.count(1), 100u);
 }
 
+// The extraction gives a clock pause's stopping frame no entry: every frame
+// after it still shows its own samples, none the next frame's.
+TEST_F(DataView, FramesAfterAStoppingFrameShowTheirOwnSamples) {
+  spec_.frames = 60;
+  spec_.stoppingFrame = 20;
+  spec_.value = [](size_t, int, uint32_t f) { return f * 64; };
+  nelvo::test::WriteDataTrace(folder_, spec_);
+  toolbar_.SetZoomPosition(10);
+  const views::DataViewOutput out = Build(Input(kPortA));
+  std::vector<uint32_t> frames;
+  for (uint32_t f = 1; f <= spec_.frames; ++f) {
+    if (f != spec_.stoppingFrame) frames.push_back(f);
+  }
+  ASSERT_EQ(out.sampleCount, frames.size());
+  ASSERT_EQ(samples_.count(0), frames.size());
+  for (size_t k = 0; k < frames.size(); ++k) {
+    EXPECT_DOUBLE_EQ(samples_.real(0, k), frames[k] * 64 / 65536.0) << "frame " << frames[k];
+  }
+}
+
 TEST_F(DataView, BankConfigAndSspRows) {
   spec_.bankSwitchFrame = 30;
   spec_.sspEvery = 10;

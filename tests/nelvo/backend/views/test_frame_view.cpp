@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,40 @@ TEST_F(FrameView, FramesShowRowsAndTheGridOfThePortsOnTheShownLane) {
   EXPECT_EQ(FrameViewSlotAt(g5, 0, 3).fill, colours_[17]);
   EXPECT_EQ(FrameViewSlotAt(g5, 0, 1).fill, (Rgb{220, 0, 0}));
   EXPECT_TRUE(g5.names.empty());
+}
+
+// The frame after a clock-stop write: the stopping frame a clock pause
+// inserts (all zero, static sync lost) shows no port's slots; a frame of the
+// script there shows them as any frame.
+TEST_F(FrameView, AClockPausesStoppingFrameShowsNoPortSlots) {
+  ChannelDefinition& port = defs_[16];  // device 1, port 1: column 1 of rows 0 and 1 of every 4
+  port.enable = 1;
+  port.interval = 64;
+  port.hStart = port.hStop = 1;
+  port.sampleLength = 2;
+  port.channelCount = 1;
+  port.groupCount = 1;
+  port.device = 1;
+  AddFrame(1, Access(kOpWrite, 15, 0x0044, 0x02));
+  IndexRecord stop = Rec(kIdxClockStop, 2, 1, 2000);
+  stop.columns = 16;
+  stop.rows = 48;
+  stop.captureFlags = kTraceFlagStaticSyncLost;
+  stop.traceOffset = Entry(16, 48, std::vector<uint8_t>(16 * 48, 0));
+  Add(stop);
+  IndexRecord script = stop;
+  script.frameNumber = 3;
+  script.captureFlags = 0;
+  std::memcpy(script.controlBytes, Ping().raw, 6);
+  script.traceOffset = Entry(16, 48, std::vector<uint8_t>(16 * 48, 0));
+  Add(script);
+  Close();
+  const FrameViewOutput out = Build();
+  ASSERT_EQ(out.grids.size(), 3u);
+  EXPECT_EQ(FrameViewSlotAt(out.grids[0], 0, 1).fill, colours_[16]);
+  EXPECT_NE(FrameViewSlotAt(out.grids[1], 0, 1).fill, colours_[16]);
+  EXPECT_EQ(FrameViewSlotAt(out.grids[1], 0, 1).fill, FrameViewSlotAt(out.grids[1], 0, 2).fill);
+  EXPECT_EQ(FrameViewSlotAt(out.grids[2], 0, 1).fill, colours_[16]);
 }
 
 TEST_F(FrameView, EventRowsLostFrameDumpAndGap) {
