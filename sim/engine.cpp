@@ -789,14 +789,18 @@ void Engine::WalkAhead() {
   size_t armed = 0;
   int stopAfter = clockStopAfter_;
   uint64_t from = base;
+  size_t onesTo = 0;  // slots up to here are ones, from the last run read on
   for (;;) {
     if (!locked) {
       if (pos >= slots.size() && !more(pos + 1)) break;
       // Inside a run of ones (a reset's) no position starts a frame: row 25
       // of the static sync is a zero in every column count.
       if (more(pos + 16 * 25 + 1) && (slots[pos + 2 * 25] & 1) != 0) {
-        size_t run = pos + 2 * 25;
+        // The search only moves on: the run read for an earlier position
+        // is not read again.
+        size_t run = std::max(pos + 2 * 25, onesTo);
         while ((run < slots.size() || more(run + 1)) && (slots[run] & 1) != 0) ++run;
+        onesTo = run;
         if (run > pos + 16 * 25 + 1) {
           pos = run - 16 * 25 - 1;
           continue;
