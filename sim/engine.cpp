@@ -789,15 +789,15 @@ void Engine::WalkAhead() {
   size_t armed = 0;
   int stopAfter = clockStopAfter_;
   uint64_t from = base;
-  size_t onesTo = 0;  // slots up to here are ones, from the last run read on
+  size_t onesTo = 0;  // where the last run of ones read ended
   for (;;) {
     if (!locked) {
       if (pos >= slots.size() && !more(pos + 1)) break;
       // Inside a run of ones (a reset's) no position starts a frame: row 25
       // of the static sync is a zero in every column count.
       if (more(pos + 16 * 25 + 1) && (slots[pos + 2 * 25] & 1) != 0) {
-        // The search only moves on: the run read for an earlier position
-        // is not read again.
+        // The search only moves on: a run read for an earlier position is
+        // not read again.
         size_t run = std::max(pos + 2 * 25, onesTo);
         while ((run < slots.size() || more(run + 1)) && (slots[run] & 1) != 0) ++run;
         onesTo = run;
