@@ -97,6 +97,17 @@ bool StoppingFrame(const std::vector<uint8_t>& slots, size_t from, size_t to) {
   return true;
 }
 
+// A clock-stop write at slots[s] whose `distance` rows to what ends it (a
+// bus reset, the play's end) are its own rows and its stopping frame's:
+// twice a shape's rows, the second half zeros in one-nibble slots. Taken
+// for a clock-stop write only, and at exactly half: at gear 1 a frame's own
+// zero rows are one-nibble zeros too.
+bool WriteAndStoppingFrame(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, uint32_t distance) {
+  const uint32_t half = distance / 2;
+  return distance % 2 == 0 && ShapeRows(half) &&
+         StoppingFrame(slots, s + size_t{half} * cols, s + size_t{distance} * cols);
+}
+
 bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
   for (int r = 0; r < 8; ++r) {
     if ((slots[s + cols * (24 + r)] & 1) != kStaticSync[r]) return false;
@@ -625,6 +636,7 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
   ControlWordOf(&slots[s], cols, cw);
   uint32_t announcedRows = 0, nextCols = cols;
   const bool announces = AnnouncedShape(cw, announcedRows, nextCols);
+  const bool clockStop = !announces && ClockStopWrite(cw);
   for (const uint32_t r : kNextFrameRows) {
     const size_t next = s + size_t{r} * cols;
     // A bus reset's full run of ones behind these rows ends the frame: at
@@ -634,8 +646,8 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
       size_t i = next;
       while (i < have && i < ones && ResetSlot(slots[i])) ++i;
       if (i == ones) {
-        rows = r;
-        return ShapeRows(r) ? Search::kFound : Search::kNo;
+        rows = clockStop && WriteAndStoppingFrame(slots, s, cols, r) ? r / 2 : r;
+        return ShapeRows(rows) ? Search::kFound : Search::kNo;
       }
       if (i == have) {
         if (end != End::kMore) break;
@@ -671,9 +683,14 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
     return ShapeRows(rows) ? Search::kFound : Search::kNo;
   }
   // No marked frame follows: a frame that ends the play has the whole rows
-  // up to its end, the padding's one slot aside.
+  // up to its end, the padding's one slot aside; a clock-stop write shares
+  // them with its stopping frame.
   if (end == End::kPlay) {
     const size_t whole = (have - s) / cols;
+    if (clockStop && whole <= 512 && WriteAndStoppingFrame(slots, s, cols, static_cast<uint32_t>(whole))) {
+      rows = static_cast<uint32_t>(whole / 2);
+      return Search::kFound;
+    }
     if (whole <= 256 && ShapeRows(static_cast<uint32_t>(whole))) {
       rows = static_cast<uint32_t>(whole);
       return Search::kFound;
@@ -772,14 +789,18 @@ void Engine::WalkAhead() {
   size_t armed = 0;
   int stopAfter = clockStopAfter_;
   uint64_t from = base;
+  size_t onesTo = 0;  // where the last run of ones read ended
   for (;;) {
     if (!locked) {
       if (pos >= slots.size() && !more(pos + 1)) break;
       // Inside a run of ones (a reset's) no position starts a frame: row 25
       // of the static sync is a zero in every column count.
       if (more(pos + 16 * 25 + 1) && (slots[pos + 2 * 25] & 1) != 0) {
-        size_t run = pos + 2 * 25;
+        // The search only moves on: a run read for an earlier position is
+        // not read again.
+        size_t run = std::max(pos + 2 * 25, onesTo);
         while ((run < slots.size() || more(run + 1)) && (slots[run] & 1) != 0) ++run;
+        onesTo = run;
         if (run > pos + 16 * 25 + 1) {
           pos = run - 16 * 25 - 1;
           continue;

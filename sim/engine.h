@@ -14,9 +14,11 @@
 // fewer and the rest can be a pause's stopping frame (zeros in one-nibble
 // slots), bits of no frame; a frame no marked frame follows ends where a bus
 // reset's ones (one-nibble slots too) begin, or with the whole rows up to
-// the play's end. The bus clock stops at the end of the frame after a
-// clock-stop write, as the image plays: while the search waits, a walk ahead
-// in the image frames the bits it has not framed yet and finds where.
+// the play's end; a clock-stop write takes half of them where the other
+// half can be its stopping frame. The bus clock stops at the end of the
+// frame after a clock-stop write, as the image plays: while the search
+// waits, a walk ahead in the image frames the bits it has not framed yet
+// and finds where.
 // Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>

@@ -116,10 +116,13 @@ inline bool StepWithAutoRestart(const std::function<bool(uint64_t, const std::fu
 // time stamp tick and the ns the trace truncates); with `hold`, the clock
 // stood that long (from, to in ns) before each frame after a hold. The
 // decoded lists hold each frame's control word, the clock stop on the frame
-// before each hold and the restart on the frame after it.
+// before each hold and the restart on the frame after it; with
+// `stopsAtTheEnd` the play ends on the frame the clock stops on, and the
+// clock stop is on its last frame too.
 inline void ExpectRecordedAsPlanned(const TraceContents& trace, const std::vector<Planned>& plan,
                                     const std::filesystem::path& tmp,
-                                    std::optional<std::pair<double, double>> hold = std::nullopt) {
+                                    std::optional<std::pair<double, double>> hold = std::nullopt,
+                                    bool stopsAtTheEnd = false) {
   std::vector<BusFrame> want;
   for (const Planned& p : plan) want.push_back(p.frame);
   EXPECT_EQ(trace.frames, want);
@@ -144,6 +147,20 @@ inline void ExpectRecordedAsPlanned(const TraceContents& trace, const std::vecto
     }
     ASSERT_NEAR(RecordNs(frames[i]), t0 + static_cast<double>(plan[i].nibble - n0) * nibbleNs, 11.0) << "frame " << i;
   }
+  if (hold) {
+    // The bits between the frame the clock stops on and the frame after the
+    // hold (a bus reset's) played after the restart: the clock stopped
+    // where that frame ends.
+    size_t framesBefore = 0;
+    for (const auto& h : trace.heads) {
+      if (h.kind == nelvo::kKindFrame) {
+        ++framesBefore;
+      } else if (h.kind == nelvo::kKindUnframed && framesBefore > 0 && framesBefore < plan.size() &&
+                 plan[framesBefore].afterHold) {
+        EXPECT_GE(RecordNs(h), RecordNs(frames[framesBefore - 1]) + hold->first) << "before frame " << framesBefore;
+      }
+    }
+  }
 
   ASSERT_EQ(nelvo::DecodeTraceFile(tmp / "grabdata.ktr"), 0);
   const std::string sf = platform::ReadFile(tmp / "sf.idx").value_or("");
@@ -165,6 +182,7 @@ inline void ExpectRecordedAsPlanned(const TraceContents& trace, const std::vecto
     wantStops.push_back(RecordNs(frames[i - 1]));
     wantRestarts.push_back(RecordNs(frames[i]));
   }
+  if (stopsAtTheEnd) wantStops.push_back(RecordNs(frames.back()));
   EXPECT_EQ(stops, wantStops);
   EXPECT_EQ(restarts, wantRestarts);
 }

@@ -339,6 +339,15 @@ std::string ClockStopBehind(Shape s, const std::string& before, const char* rest
          ShapedFrame(s.rows, s.cols, "6", kPing);
 }
 
+// ACTIVATE CLOCK STOP with a bus reset behind its stopping frame, first in
+// the play or first after two pings and a reset: nothing but the reset
+// tells where the write ends.
+std::string ClockStopThenAReset(Shape s, bool afterReset) {
+  const std::string before = afterReset ? ShapedFrame(s.rows, s.cols, "2", kPing) + Reset() : "";
+  return before + ShapedFrame(s.rows, s.cols, "1", kClockStop) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" +
+         Reset() + ShapedFrame(s.rows, s.cols, "6", kPing);
+}
+
 // 96 x 2 frames whose rows from 48 on are all ones: a stream's window from
 // column 0 over the frame's second half.
 const std::string kOnesStream =
@@ -411,6 +420,16 @@ std::vector<BesideCase> BesideCases() {
                    Restart::kAuto});
   cases.push_back({"ClockStopFirstWithALongRestart256x16", ClockStopBehind(Shape{256, 16}, "", "300"), kAutoClock,
                    Restart::kAuto});
+  for (const Shape s : {Shape{48, 2}, Shape{48, 4}, Shape{96, 8}, Shape{160, 16}, Shape{256, 16}}) {
+    cases.push_back(
+        {"ClockStopFirstThenAReset" + NameOf(s), ClockStopThenAReset(s, false), kAutoClock, Restart::kAuto});
+    cases.push_back({"ClockStopFirstAfterAResetThenAReset" + NameOf(s), ClockStopThenAReset(s, true), kAutoClock,
+                     Restart::kAuto});
+  }
+  cases.push_back({"ClockStopFirstThenAReset96x8Gear4", ClockStopThenAReset(Shape{96, 8}, false), GearClock(4, true),
+                   Restart::kAuto, 4});
+  cases.push_back({"ClockStopFirstAfterAResetThenAReset96x8Gear4", ClockStopThenAReset(Shape{96, 8}, true),
+                   GearClock(4, true), Restart::kAuto, 4});
   // A pause first in the play: the frames after it at their gear's slots.
   for (const uint32_t gear : {3u, 8u, 16u}) {
     const std::string g = "Gear" + std::to_string(gear);
@@ -540,6 +559,44 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptureBeside,
                            return std::get<0>(info.param).name +
                                   (std::get<1>(info.param) == 0 ? "_FromZero" : "_FarOn");
                          });
+
+// ACTIVATE CLOCK STOP as the whole play: the write and its stopping frame
+// are recorded in the script's shape, and the clock stands after the
+// second until Restart CLK.
+class ClockStopEndsThePlay : public CaptureShapes, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(ClockStopEndsThePlay, TheWriteAndItsStoppingFrameAreRecordedAndTheClockStandsAfterThem) {
+  const Shape s = GetParam();
+  const nelvo::GeneratorProgram program =
+      LoadXml(ShapedFrame(s.rows, s.cols, "1", kClockStop) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n", kClock);
+  const std::vector<Planned> plan = PlanOf(Tmp(), EmittedFrames(Tmp(), program));
+  ASSERT_EQ(plan.size(), 2u);
+  for (const Planned& p : plan) {
+    ASSERT_EQ(p.frame.rows, s.rows);
+    ASSERT_EQ(p.frame.cols, s.cols);
+  }
+  ASSERT_TRUE(board_->StartRecording());
+  ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
+  StartPlay(program);
+  ASSERT_TRUE(StepUntil(1'000'000, [] { return ClockStands() || Ended(); }));
+  ASSERT_TRUE(ClockStands());
+  Clock().step(50'000'000);
+  ASSERT_TRUE(WaitFor([&] { return CaughtUp(); }));
+  EXPECT_TRUE(ClockStands());
+  EXPECT_FALSE(Ended());
+  EXPECT_EQ(Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31, 1u);
+  RestartClock();
+  ASSERT_TRUE(StepUntil(1'000'000, Ended));
+  const TraceContents trace = StopAndConvert();
+  const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].flags, nelvo::kTraceFlagStaticSyncLost | nelvo::kTraceFlagDynamicSyncLost);
+  ExpectRecordedAsPlanned(trace, plan, Tmp(), std::nullopt, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ClockStopEndsThePlay,
+                         ::testing::Values(Shape{48, 2}, Shape{48, 4}, Shape{96, 8}, Shape{160, 16}, Shape{256, 16}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace qvo::test::capture_shapes

@@ -28,12 +28,16 @@ namespace fs = std::filesystem;
 
 // The script: two PINGs, PREPARE CLOCK STOP, ACTIVATE CLOCK STOP and six
 // PINGs; the same without the two PINGs, the write among the frames the
-// unit's search for the first one waits for; or ACTIVATE CLOCK STOP as the
-// play's first frame and five PINGs.
-enum class Script { kPrepared, kPreparedFirst, kFirst };
+// unit's search for the first one waits for; ACTIVATE CLOCK STOP as the
+// play's first frame and five PINGs; or ACTIVATE CLOCK STOP first, a RESET
+// and six PINGs, nothing but the reset behind the stopping frame.
+enum class Script { kPrepared, kPreparedFirst, kFirst, kFirstThenReset };
 
 void PrintTo(Script s, std::ostream* os) {
-  *os << (s == Script::kFirst ? "stop first" : s == Script::kPreparedFirst ? "prepare first" : "after prepare");
+  *os << (s == Script::kFirst            ? "stop first"
+          : s == Script::kFirstThenReset ? "stop first, then a reset"
+          : s == Script::kPreparedFirst  ? "prepare first"
+                                         : "after prepare");
 }
 
 // The frame shape of the script's boot settings: Frame Row # and Frame
@@ -138,11 +142,12 @@ class ClockStopMacros : public ComposedScript,
 TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePausePlayAfterTheHold) {
   const auto [autoRestart, script, shape] = GetParam();
   SetBootShape(shape);
-  if (script != Script::kFirst) {
+  if (script == Script::kPrepared || script == Script::kPreparedFirst) {
     if (script == Script::kPrepared) Pings(2);
     Messages::F_PrepareClockStop();
   }
   Messages::F_ActivateClockStop();
+  if (script == Script::kFirstThenReset) Messages::F_BusReset();
   const size_t after = script == Script::kFirst ? 5 : 6;
   Pings(static_cast<int>(after));
   ASSERT_NO_FATAL_FAILURE(SendToTg(autoRestart));
@@ -186,11 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::tuple(true, Script::kPrepared, k48x4), std::tuple(false, Script::kPrepared, k48x4),
                       std::tuple(true, Script::kPreparedFirst, k48x2), std::tuple(true, Script::kFirst, k48x4),
                       std::tuple(false, Script::kFirst, k48x4),
-                      std::tuple(true, Script::kFirst, k96x8), std::tuple(false, Script::kFirst, k96x8)),
+                      std::tuple(true, Script::kFirst, k96x8), std::tuple(false, Script::kFirst, k96x8),
+                      std::tuple(true, Script::kFirstThenReset, k48x2), std::tuple(true, Script::kFirstThenReset, k96x8)),
     [](const auto& info) {
       const BootShape& shape = std::get<2>(info.param);
       return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
              (std::get<1>(info.param) == Script::kFirst           ? "_StopFirst"
+              : std::get<1>(info.param) == Script::kFirstThenReset ? "_StopFirstThenReset"
               : std::get<1>(info.param) == Script::kPreparedFirst ? "_PrepareFirst"
                                                                   : "_AfterPrepare") +
              "_" +
