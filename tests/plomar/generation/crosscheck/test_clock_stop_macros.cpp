@@ -11,14 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "nelvo/backend/session/compiler_board_host.h"
-#include "nelvo/backend/unit/board_generator.h"
-#include "plomar/generation/finalize_run.h"
-#include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
-#include "tests/nelvo/backend/session/test_capture_plan.h"
-#include "tests/plomar/generation/crosscheck/analyzer_executor.h"
-#include "tests/plomar/generation/taking_analyzer.h"
+#include "tests/plomar/generation/crosscheck/composed_script.h"
 #include "tests/plomar/script/recording_view.h"
 
 namespace plomar::test {
@@ -52,74 +46,17 @@ constexpr BootShape k96x8{8, 3, 96, 8};
 
 void PrintTo(const BootShape& s, std::ostream* os) { *os << s.rows << " x " << s.cols; }
 
-class ComposedScript : public ScriptOnAnalyzerTest {
+class BootShapedScript : public ComposedScript {
  protected:
   void SetBootShape(const BootShape& shape) {
     settings_.iBootRows = shape.rowCode;
     settings_.iBootCols = shape.colCode;
   }
-
-  static void Pings(int n) {
-    for (int i = 0; i < n; ++i) {
-      Messages::F_FrameBegin();
-      Messages::F_Ping();
-    }
-  }
-
-  // SEND TO TG as the main window starts it, with the clock settings of the
-  // main window; the analyzer takes the line and compiles the XML.
-  void SendToTg(bool autoRestart) {
-    generation::FinalizeJob job;
-    job.target = generation::FinalizeTarget::kSendToTG;
-    job.snapshot = generation::TakeSnapshot(settings_, false);
-    job.snapshot.xml.iBootFrequency = 12288000;
-    job.snapshot.xml.flgEnableAutoRestart = autoRestart ? 1 : 0;
-    job.snapshot.xml.iRestartDelay = 1000;
-    job.sleep = [](int) {};
-    job.handOver.periodMs = 0;
-    job.handOver.handOverPolls = 3;
-    job.handOver.afterSleep = TakeHandedOverLine;
-    ASSERT_TRUE(generation::RunFinalize(job, [](const std::string&, const auto&) {}).completed);
-    // The analyzer's file thread compiles with the board's host, as the
-    // analyzer sets it up: the clock settings reach the unit.
-    CompileResult compiled;
-    nelvo::FileThread files(&writer_, board_.get(), &compiled);
-    nelvo::BoardCompilerHost host(*board_);
-    files.SetCompilerHost(&host);
-    files.Start();
-    EXPECT_EQ(Take(&files), 0);
-    ASSERT_TRUE(qvo::test::WaitFor([&] { return files.Finished() == 1; }));
-    files.Stop();
-    ASSERT_EQ(compiled.errors, 0) << compiled.firstError;
-  }
-
-  bool StepUntil(uint64_t ns, const std::function<bool()>& done) {
-    for (int i = 0; i < 10000 && !done(); ++i) {
-      qvo::test::Clock().step(ns);
-      qvo::test::WaitFor([&] { return CaughtUp(); });
-      platform::SleepMs(1);
-    }
-    return done();
-  }
-  void RestartClock() {
-    board_->RequestRestartClock();
-    ASSERT_TRUE(qvo::test::WaitFor([] { return (qvo::test::Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) == 0; }));
-  }
-  static bool Ended() { return nelvo::GeneratorStopped.load() == 1; }
-  void StartPlay(const nelvo::GeneratorProgram& program) {
-    ASSERT_TRUE(board_->StartRecording());
-    ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Recording(); }));
-    board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
-    ASSERT_TRUE(board_->RequestGenerator());
-    ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Action() == 0; }));
-  }
-
-  generation::GenerationSettings settings_;
 };
 
 // One WRITE in 48 x 4 frames: the play's end follows its frame, and it is
 // recorded whole and listed.
-TEST_F(ComposedScript, AOneWriteScriptIsRecordedAsItsFrame) {
+TEST_F(BootShapedScript, AOneWriteScriptIsRecordedAsItsFrame) {
   SetBootShape(k48x4);
   Messages::F_Write();
   ASSERT_NO_FATAL_FAILURE(SendToTg(false));
@@ -136,7 +73,7 @@ TEST_F(ComposedScript, AOneWriteScriptIsRecordedAsItsFrame) {
   ExpectRecordedAsPlanned(StopAndConvert(), plan, tmp);
 }
 
-class ClockStopMacros : public ComposedScript,
+class ClockStopMacros : public BootShapedScript,
                         public ::testing::WithParamInterface<std::tuple<bool, Script, BootShape>> {};
 
 TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePausePlayAfterTheHold) {
@@ -170,8 +107,7 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
   ASSERT_NO_FATAL_FAILURE(StartPlay(program));
   if (autoRestart) {
     ASSERT_EQ(nelvo::AutoRestartCount.load(), 10);
-    ASSERT_TRUE(qvo::test::StepWithAutoRestart(
-        [&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); }, [&] { RestartClock(); }));
+    ASSERT_TRUE(StepThroughHolds());
   } else {
     ASSERT_TRUE(StepUntil(1'000'000, [] { return nelvo::ClockStopped.load() == 1; }));
     qvo::test::Clock().step(3'000'000'000);

@@ -16,19 +16,13 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/export/my_export.h"
-#include "nelvo/backend/session/compiler_board_host.h"
-#include "nelvo/backend/unit/board_generator.h"
 #include "platform/files.h"
-#include "plomar/generation/finalize_run.h"
 #include "plomar/model/module1.h"
-#include "plomar/script/catalogue.h"
 #include "plomar/script/macro_expansion.h"
 #include "plomar/script/script_store.h"
 #include "plomar/trace/sample_extraction.h"
 #include "plomar/trace/trace_model.h"
-#include "tests/nelvo/backend/session/test_capture_plan.h"
-#include "tests/plomar/generation/crosscheck/analyzer_executor.h"
-#include "tests/plomar/generation/taking_analyzer.h"
+#include "tests/plomar/generation/crosscheck/composed_script.h"
 #include "tests/plomar/generation/traffic_xml_fixture.h"
 
 namespace plomar::test {
@@ -52,7 +46,7 @@ void PrintTo(const StreamCase& c, std::ostream* os) {
 
 constexpr int kFramesEachSide = 240;
 
-class ClockStopStream : public ScriptOnAnalyzerTest, public ::testing::WithParamInterface<StreamCase> {
+class ClockStopStream : public ComposedScript, public ::testing::WithParamInterface<StreamCase> {
  protected:
   // One channel in column 1 of 48 x 2 frames at 12.288 MHz, a sine.
   static void DefineStream(const StreamCase& c) {
@@ -123,59 +117,15 @@ class ClockStopStream : public ScriptOnAnalyzerTest, public ::testing::WithParam
     }
   }
 
-  // SEND TO TG with the automatic restart; the analyzer compiles the XML.
-  void SendToTg() {
-    generation::FinalizeJob job;
-    job.target = generation::FinalizeTarget::kSendToTG;
-    job.snapshot = generation::TakeSnapshot(settings_, false);
-    job.snapshot.xml.iBootFrequency = 12288000;
-    job.snapshot.xml.flgEnableAutoRestart = 1;
-    job.snapshot.xml.iRestartDelay = 1000;
-    job.sleep = [](int) {};
-    job.handOver.periodMs = 0;
-    job.handOver.handOverPolls = 3;
-    job.handOver.afterSleep = TakeHandedOverLine;
-    const generation::FinalizeOutcome out = generation::RunFinalize(job, [](const std::string&, const auto&) {});
-    ASSERT_TRUE(out.completed) << out.generation << " " << out.output.failure;
-    CompileResult compiled;
-    nelvo::FileThread files(&writer_, board_.get(), &compiled);
-    nelvo::BoardCompilerHost host(*board_);
-    files.SetCompilerHost(&host);
-    files.Start();
-    EXPECT_EQ(Take(&files), 0);
-    ASSERT_TRUE(qvo::test::WaitFor([&] { return files.Finished() == 1; }));
-    files.Stop();
-    ASSERT_EQ(compiled.errors, 0) << compiled.firstError;
-  }
-
-  bool StepUntil(uint64_t ns, const std::function<bool()>& done) {
-    for (int i = 0; i < 10000 && !done(); ++i) {
-      qvo::test::Clock().step(ns);
-      qvo::test::WaitFor([&] { return CaughtUp(); });
-      platform::SleepMs(1);
-    }
-    return done();
-  }
-  void RestartClock() {
-    board_->RequestRestartClock();
-    ASSERT_TRUE(qvo::test::WaitFor([] { return (qvo::test::Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) == 0; }));
-  }
-
   // Plays the compiled script with the automatic restart and converts the
   // recording, which the analyzer decodes.
   void PlayAndRecord(const nelvo::GeneratorProgram& program) {
-    ASSERT_TRUE(board_->StartRecording());
-    ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Recording(); }));
-    board_->SetGeneratorProgram(std::make_shared<nelvo::GeneratorProgram>(program));
-    ASSERT_TRUE(board_->RequestGenerator());
-    ASSERT_TRUE(qvo::test::WaitFor([&] { return board_->Action() == 0; }));
-    ASSERT_TRUE(qvo::test::StepWithAutoRestart(
-        [&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); }, [&] { RestartClock(); }));
+    ASSERT_NO_FATAL_FAILURE(StartPlay(program));
+    ASSERT_TRUE(StepThroughHolds());
     EXPECT_TRUE(qvo::test::WaitFor([] { return nelvo::ClockStopped.load() == 0; }));
     trace_ = StopAndConvert();
   }
 
-  generation::GenerationSettings settings_;
   qvo::test::TraceContents trace_;
 };
 
@@ -214,7 +164,7 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
   const StreamCase c = GetParam();
   DefineStream(c);
   ASSERT_NO_FATAL_FAILURE(Compose(c.stop));
-  ASSERT_NO_FATAL_FAILURE(SendToTg());
+  ASSERT_NO_FATAL_FAILURE(SendToTg(true));
   nelvo::GeneratorProgram program;
   ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg_, program));
   ASSERT_NO_FATAL_FAILURE(PlayAndRecord(program));
