@@ -84,10 +84,11 @@ void KtrParser::CreateAnalyzerPages() {
   label("Label10", 604, 58, 364, 20, "Detected Port Configurations");
   data_port_ = &Add<ui::ListBox>("ListboxDataPort", 604, 90, 390, 200, 8);
   data_port_->SetLocks(kLockLeft | kLockTop | kLockBottom);
-  // "#" holds a stream number of four digits. The room comes from the mark
-  // ("A" or "M") and the device number (at most two digits), which have
-  // more than they show: the description's rates are sized to its column.
-  data_port_->SetColumnWidths("30,28,20,26,28,28,32,*");
+  // "#" holds a stream number of four digits and the description its 36
+  // characters. The room comes from the mark ("A" or "M"), the device, port
+  // and lane numbers (at most two digits each), which had more than they
+  // show.
+  data_port_->SetColumnWidths("30,28,20,26,24,24,32,*");
   data_port_->SetHasHeading(true);
   data_port_->SetHierarchical(false);
   Add<Separator>("Separator7", 604, 300, 390, 8).SetLocks(kLeftBottom);

@@ -722,10 +722,10 @@ TEST_F(ParserWindow, ToolsFollowTheTrace) {
 // start address 0xFFFFFFFF), shown on the BRA Blocks page. Then the same with
 // the widest counts and frame numbers a recording gives (seven digits): the
 // statistics, a class of a million BRA blocks at its last block, the
-// register page's end frame and a port's thousandth stream. No list of the
-// analyzer pages scrolls sideways, so a last column's text counts as cut where
-// it runs past the column; the end frame field may scroll, but is to show
-// the whole number.
+// register page's end frame, a port's thousandth stream and the widest
+// audio description. No list of the analyzer pages scrolls sideways, so a
+// last column's text counts as cut where it runs past the column; the end
+// frame field may scroll, but is to show the whole number.
 TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   InstallFrameView();
   InstallStreamsPage();
@@ -828,10 +828,21 @@ TEST_F(ParserWindow, EveryPageReadableOnALoadedTrace) {
   Stream again;
   again.CopyFrom(port->Streams.front());
   port->Streams.resize(1001, again);
+  // Behind it an audio port with the widest description the cell shows.
+  DataPort audio;
+  audio.Number = 14;
+  Stream wide;
+  wide.iNbrOfChannels = 8;
+  wide.iSampleLength = 32;
+  wide.fSampleRate = 192;
+  audio.Streams.push_back(wide);
+  m.CapturedDevices.at(static_cast<size_t>(m.iBraSlaveID)).Ports.push_back(audio);
   StreamsPageOf(w)->RefreshPortList();
   ui::ListBox& ports = w.ListboxDataPort();
-  ASSERT_EQ(ports.Rows().Cell(ports.Rows().RowCount() - 1, 6), "1000");
-  ports.ScrollRowIntoView(ports.Rows().RowCount() - 1);
+  const int last = ports.Rows().RowCount() - 1;
+  ASSERT_EQ(ports.Rows().Cell(last - 1, 6), "1000");
+  ASSERT_EQ(ports.Rows().Cell(last, 7), "Audio : 8 channels, 32 bit / 192 kHz");
+  ports.ScrollRowIntoView(last);
   std::vector<std::string> cut = walk("widest values, ");
   // The statistics' last rows too.
   w.TabPanelAnalyzer().SetValue(5);
