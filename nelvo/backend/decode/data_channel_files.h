@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "nelvo/backend/core/index_files.h"
@@ -82,6 +83,29 @@ std::string PortFileName(int device, int port, const char* ext);
 // (blocks are written in increasing order, so each wrap of the low half is
 // seen).
 std::vector<DataBlockRef> ReadDataChannelIndex(const std::filesystem::path& path);
+
+// The first entry of a .idx file whose frame is `frame` or a later one.
+// Entries run in frame order, at most one a frame, so none of frame n lies
+// past entry n - 1; frames the extraction passed over (a clock pause's
+// stopping frame, a frame without bits) put the entries after them before
+// their frame number. `guess` is tried first. `frameAt(i)` gives entry i's
+// frame number, or nothing past the end.
+template <class FrameAt>
+uint64_t FirstEntryFrom(uint32_t frame, uint64_t guess, const FrameAt& frameAt) {
+  if (frame == 0) return 0;
+  if (guess < frame && frameAt(guess) == std::optional<uint32_t>(frame)) return guess;
+  uint64_t lo = 0, hi = frame;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    const std::optional<uint32_t> at = frameAt(mid);
+    if (!at || *at >= frame) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
 
 struct DataChannelProgress {
   std::atomic<int>* percent = nullptr;

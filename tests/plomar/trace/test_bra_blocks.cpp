@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plomar/model/module1.h"
+#include "tests/plomar/trace/control_words.h"
 #include "tests/support/temp_base.h"
 
 namespace plomar {
@@ -202,6 +203,22 @@ TEST(BraExtraction, SlotOrderRowsThenColumns) {
   EXPECT_EQ(both.BRABlocks[0].Header[0], 0xFA);  // 1,1, 1,1, 1,0, 1,0
 }
 
+// A 48 x 2 stream of frames [start, end) whose pattern of `period` frames
+// takes one byte in pattern frame p, from column 0 of row 8p on.
+Stream BytePerPatternFrame(uint32_t start, uint32_t end, uint16_t period) {
+  Stream s;
+  s.iStartFrame = start;
+  s.iEndFrame = end;
+  s.iFrameRows = 48;
+  s.iFrameCols = 2;
+  s.iNbrOfFrames = period;
+  std::vector<uint32_t> map(size_t{period} * 96, 0);
+  for (size_t p = 0; p < period; ++p)
+    for (size_t q = 0; q < 8; ++q) map[p * 96 + (8 * p + q) * 2] = 0x101;
+  s.iFrameBits = FrameImage(map);
+  return s;
+}
+
 // Pattern frame p owns column 0 of rows 8p to 8p + 7, where every frame
 // carries the byte 0x10 x (p + 1): the first header byte names the phase.
 TEST(BraExtraction, PhaseCountsFromTheDevicesLastSsp) {
@@ -220,16 +237,7 @@ TEST(BraExtraction, PhaseCountsFromTheDevicesLastSsp) {
     if (f == 12) ssp = 1U << 6;
     AddFrame(model, 48, 2, bits, 0, 1, ssp);
   }
-  Stream s;
-  s.iStartFrame = 7;
-  s.iEndFrame = 15;
-  s.iFrameRows = 48;
-  s.iFrameCols = 2;
-  s.iNbrOfFrames = 4;
-  std::vector<uint32_t> map(4 * 96, 0);
-  for (size_t p = 0; p < 4; ++p)
-    for (size_t q = 0; q < 8; ++q) map[p * 96 + (8 * p + q) * 2] = 0x101;
-  s.iFrameBits = FrameImage(map);
+  Stream s = BytePerPatternFrame(7, 15, 4);
   ExtractBRABlocks(model.Frames, kDevice, s);
   // Frames 7-9 count from the first frame; 10 is an SSP.
   const std::vector<int> phases = {0, 1, 2, 0, 1, 2, 3, 0};
@@ -253,21 +261,11 @@ TEST(BraExtraction, TheStoppingFrameAfterAClockStopGivesNoBlock) {
       }
     }
     AddFrame(model, 48, 2, bits);
-    model.Frames[f].iCmd = f == 2 ? 0 : uint64_t{0xB1} << 16;
+    model.Frames[f].iCmd = f == 2 ? 0 : test::kPingWord;
   }
   // Frame 1 writes SCP_Ctrl = 0x02; frame 2 is all zero.
-  model.Frames[1].iCmd =
-      (uint64_t{3} << 44) | (uint64_t{15} << 40) | (uint64_t{0x44} << 24) | (uint64_t{0xB1} << 16) | (2U << 7) | 1U;
-  Stream s;
-  s.iStartFrame = 0;
-  s.iEndFrame = 6;
-  s.iFrameRows = 48;
-  s.iFrameCols = 2;
-  s.iNbrOfFrames = 2;
-  std::vector<uint32_t> map(2 * 96, 0);
-  for (size_t p = 0; p < 2; ++p)
-    for (size_t q = 0; q < 8; ++q) map[p * 96 + (8 * p + q) * 2] = 0x101;
-  s.iFrameBits = FrameImage(map);
+  model.Frames[1].iCmd = test::kClockStopWriteWord;
+  Stream s = BytePerPatternFrame(0, 6, 2);
   ExtractBRABlocks(model.Frames, 5, s);
   const std::vector<std::pair<int64_t, int>> blocks = {{0, 0}, {1, 1}, {3, 0}, {4, 1}, {5, 0}};
   ASSERT_EQ(s.BRABlocks.size(), blocks.size());

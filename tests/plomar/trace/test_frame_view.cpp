@@ -8,6 +8,7 @@
 
 #include "plomar/model/module1.h"
 #include "plomar/trace/frame_view.h"
+#include "tests/plomar/trace/control_words.h"
 #include "tests/plomar/trace/frame_view_fixture.h"
 
 namespace plomar {
@@ -141,15 +142,12 @@ TEST(Ownership, PatternCountsFromTheDevicesSSP) {
 // the stopping frame a clock pause inserts (all zero), it shows no stream and
 // the pattern runs on past it; a frame of the script there is walked as any.
 TEST(Ownership, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
-  constexpr uint64_t kClockStopWrite = (uint64_t{3} << 44) | (uint64_t{15} << 40) | (uint64_t{0x44} << 24) |
-                                       (uint64_t{0xB1} << 16) | (uint64_t{0x02} << 7) | 1U;
-  constexpr uint64_t kPing = uint64_t{0xB1} << 16;
   for (const bool inserted : {true, false}) {
     TraceModel m;
     AddFrames(m, 10);
-    for (size_t f = 0; f < 10; ++f) m.Frames[f].iCmd = kPing;
+    for (size_t f = 0; f < 10; ++f) m.Frames[f].iCmd = test::kPingWord;
     m.Frames[0].SSP = 1 << 5;
-    m.Frames[3].iCmd = kClockStopWrite;
+    m.Frames[3].iCmd = test::kClockStopWriteWord;
     if (inserted) m.Frames[4].iCmd = 0;
     Stream s = MakeStream(48, 2, {{{0, 1, SlotCode(0)}}, {{1, 1, SlotCode(0)}}, {{2, 1, SlotCode(0)}}}, 0x00FF00);
     AddDevice(m, 5, 1, {s});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plomar/trace/sample_extraction.h"
+#include "tests/plomar/trace/control_words.h"
 #include "tests/plomar/trace/sample_fixture.h"
 
 namespace plomar {
@@ -316,13 +317,8 @@ void AddClockStopFrames(FrameList& frames, const std::vector<ClockStopFrame>& li
   }
 }
 
-// Control words: a register access with static sync, and a plain PING.
-uint64_t Access(uint64_t code, uint32_t reg, uint32_t data, bool nak = false, uint64_t device = 15) {
-  return (code << 44) | (device << 40) | (uint64_t{reg} << 24) | (uint64_t{0xB1} << 16) | (uint64_t{data} << 7) |
-         (nak ? 2U : 1U);
-}
-constexpr uint64_t kPing = uint64_t{0xB1} << 16;
-constexpr uint64_t kWrite = 3, kRead = 2;
+using test::AccessWord;
+constexpr uint64_t kPing = test::kPingWord, kWrite = test::kWriteCode, kRead = test::kReadCode;
 
 // A row word whose slots 8h to 8h + 7 carry v, first bit first; the other
 // eight slots are 1.
@@ -348,20 +344,20 @@ TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
   const std::vector<uint32_t> walked = {0x12340000U, 0x56000000U, 0x9ABC0000U};
   const std::vector<Case> cases = {
       // The pause's stopping frame is passed over: the pattern runs on after it.
-      {"stopping frame", Access(kWrite, 0x44, 0x02), {0, 0}, true, {0x12340000U, 0x56780000U, 0x9ABC0000U}},
+      {"stopping frame", AccessWord(kWrite, 0x44, 0x02), {0, 0}, true, {0x12340000U, 0x56780000U, 0x9ABC0000U}},
       // A frame of the script after the write is walked as any.
       {"script frame",
-       Access(kWrite, 0x44, 0x02),
+       AccessWord(kWrite, 0x44, 0x02),
        {Half(0x78, 1), kPing},
        false,
        {0x12340000U, 0x56780000U, 0x9ABC0000U}},
       // No clock stop: the zero frame is walked.
-      {"refused write", Access(kWrite, 0x44, 0x02, true), {0, 0}, false, walked},
-      {"clock-stop prepare", Access(kWrite, 0x45, 0x02), {0, 0}, false, walked},
-      {"bit 1 clear", Access(kWrite, 0x44, 0xFD), {0, 0}, false, walked},
-      {"read", Access(kRead, 0x44, 0x02), {0, 0}, false, walked},
-      {"write to the master", Access(kWrite, 0x44, 0x02, false, 14), {0, 0}, false, walked},
-      {"a slot set", Access(kWrite, 0x44, 0x02), {Half(0x01, 1), 0}, false, {0x12340000U, 0x56010000U, 0x9ABC0000U}},
+      {"refused write", AccessWord(kWrite, 0x44, 0x02, true), {0, 0}, false, walked},
+      {"clock-stop prepare", AccessWord(kWrite, 0x45, 0x02), {0, 0}, false, walked},
+      {"bit 1 clear", AccessWord(kWrite, 0x44, 0xFD), {0, 0}, false, walked},
+      {"read", AccessWord(kRead, 0x44, 0x02), {0, 0}, false, walked},
+      {"write to the master", AccessWord(kWrite, 0x44, 0x02, false, 14), {0, 0}, false, walked},
+      {"a slot set", AccessWord(kWrite, 0x44, 0x02), {Half(0x01, 1), 0}, false, {0x12340000U, 0x56010000U, 0x9ABC0000U}},
   };
   for (const Case& c : cases) {
     SampleExtractionCapture cap;
@@ -384,7 +380,7 @@ TEST(SampleExtraction, TheStoppingFrameAfterAClockStopIsNoFrameOfTheStream) {
   SampleExtractionCapture pdm;
   Stream p = PdmStream(1, 16, Used);
   AddClockStopFrames(pdm.frames,
-                     {{0x0001, kPing}, {0x8000, Access(kWrite, 0x44, 0x02)}, {0, 0}, {0x00F0, kPing}, {0x0F00, kPing}});
+                     {{0x0001, kPing}, {0x8000, AccessWord(kWrite, 0x44, 0x02)}, {0, 0}, {0x00F0, kPing}, {0x0F00, kPing}});
   p.iEndFrame = 5;
   ExtractPDM(pdm.frames, kAddress, p, pdm.progress);
   EXPECT_EQ(p.flgPDM, 1);

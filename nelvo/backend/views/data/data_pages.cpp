@@ -63,24 +63,6 @@ std::optional<uint32_t> RecordFrame(std::FILE* f, uint64_t i) {
   return uint32_t{r[0]} | uint32_t{r[1]} << 8 | uint32_t{r[2]} << 16 | uint32_t{r[3]} << 24;
 }
 
-// The first record of frame `frame` or a later one. Records run in frame
-// order, one a frame at most, so it is record frame - 1 or one before.
-uint64_t FirstRecordFrom(std::FILE* f, uint32_t frame) {
-  const uint64_t guess = frame - 1;
-  if (RecordFrame(f, guess) == frame) return guess;
-  uint64_t lo = 0, hi = guess + 1;
-  while (lo < hi) {
-    const uint64_t mid = lo + (hi - lo) / 2;
-    const std::optional<uint32_t> at = RecordFrame(f, mid);
-    if (!at || *at >= frame) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return lo;
-}
-
 }  // namespace
 
 std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const std::filesystem::path& bin,
@@ -94,7 +76,8 @@ std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const s
   // Record n - 1 holds frame n unless the extraction passed over frames
   // before it (a clock pause's stopping frame, a frame without bits): then
   // the list's first frame lies earlier, found by its frame number.
-  const uint64_t first = FirstRecordFrom(index.get(), firstFrame);
+  const uint64_t first = FirstEntryFrom(firstFrame, uint64_t{firstFrame} - 1,
+                                        [&](uint64_t i) { return RecordFrame(index.get(), i); });
   if (!SeekRecord(index.get(), first)) return rows;
   int nextChannel = 0;
   bool started = false;

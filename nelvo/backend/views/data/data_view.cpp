@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
@@ -89,22 +90,14 @@ class WindowedFile {
 const uint8_t* FrameEntry(WindowedFile& idx, uint32_t frame, uint64_t& behind) {
   if (frame == 0) return nullptr;
   const uint64_t guess = frame - 1 >= behind ? frame - 1 - behind : 0;
-  const uint8_t* e = idx.Get(guess * 8, 8);
-  if (e != nullptr && Le32(e) == frame) return e;
-  // The first entry of this frame or a later one; none lies past frame - 1.
-  uint64_t lo = 0, hi = frame;
-  while (lo < hi) {
-    const uint64_t mid = lo + (hi - lo) / 2;
-    const uint8_t* m = idx.Get(mid * 8, 8);
-    if (m == nullptr || Le32(m) >= frame) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  e = idx.Get(lo * 8, 8);
+  const uint64_t i = FirstEntryFrom(frame, guess, [&](uint64_t k) -> std::optional<uint32_t> {
+    const uint8_t* e = idx.Get(k * 8, 8);
+    if (e == nullptr) return std::nullopt;
+    return Le32(e);
+  });
+  const uint8_t* e = idx.Get(i * 8, 8);
   const bool found = e != nullptr && Le32(e) == frame;
-  behind = found ? frame - 1 - lo : frame - lo;
+  behind = found ? frame - 1 - i : frame - i;
   return found ? e : nullptr;
 }
 

@@ -283,7 +283,9 @@ TEST(DataChannel, AfterAClockStopWriteOnlyThePausesStoppingFrameIsLeftOut) {
       // over the stopping frame as the extraction does: frame 10 starts two
       // or three frames of 384 slots after the SSP.
       for (const IndexRecord& r : test::ReadIndex(tmp / "sf.idx")) {
-        if (r.frameNumber == 10 && r.type == kIdxFrame) EXPECT_EQ(r.slotCounters[1], (stoppingFrame ? 2u : 3u) * 384);
+        if (r.frameNumber == 10 && r.type == kIdxFrame) {
+          EXPECT_EQ(r.slotCounters[1], (stoppingFrame ? 2u : 3u) * 384);
+        }
       }
     }
   }

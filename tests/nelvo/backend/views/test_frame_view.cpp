@@ -72,6 +72,18 @@ class FrameView : public ::testing::Test {
     }
     std::fclose(f);
   }
+  // Device 1, port 1: column 1 of rows 0 and 1 of every 4.
+  ChannelDefinition& ColumnOnePort() {
+    ChannelDefinition& port = defs_[16];
+    port.enable = 1;
+    port.interval = 64;
+    port.hStart = port.hStop = 1;
+    port.sampleLength = 2;
+    port.channelCount = 1;
+    port.groupCount = 1;
+    port.device = 1;
+    return port;
+  }
   FrameViewOutput Build(int64_t start = 0, int lane = 0, int height = 100000) {
     FrameViewInput in;
     in.folder = dir_;
@@ -102,14 +114,7 @@ const views::GridText& FrameViewSlotAt(const views::FrameGridScene& g, int row, 
 // Each frame gets its head, control-word and command rows, then its grid;
 // a port owns its slots on its own lane only.
 TEST_F(FrameView, FramesShowRowsAndTheGridOfThePortsOnTheShownLane) {
-  ChannelDefinition& port = defs_[16];  // device 1, port 1: column 1 of rows 0 and 1 of every 4
-  port.enable = 1;
-  port.interval = 64;
-  port.hStart = port.hStop = 1;
-  port.sampleLength = 2;
-  port.channelCount = 1;
-  port.groupCount = 1;
-  port.device = 1;
+  ChannelDefinition& port = ColumnOnePort();
   ChannelDefinition& other = defs_[17];  // the same on lane 5, column 3
   other = port;
   other.hStart = other.hStop = 3;
@@ -150,14 +155,7 @@ TEST_F(FrameView, FramesShowRowsAndTheGridOfThePortsOnTheShownLane) {
 // inserts (all zero, static sync lost) shows no port's slots; a frame of the
 // script there shows them as any frame.
 TEST_F(FrameView, AClockPausesStoppingFrameShowsNoPortSlots) {
-  ChannelDefinition& port = defs_[16];  // device 1, port 1: column 1 of rows 0 and 1 of every 4
-  port.enable = 1;
-  port.interval = 64;
-  port.hStart = port.hStop = 1;
-  port.sampleLength = 2;
-  port.channelCount = 1;
-  port.groupCount = 1;
-  port.device = 1;
+  ColumnOnePort();
   AddFrame(1, Access(kOpWrite, 15, 0x0044, 0x02));
   IndexRecord stop = Rec(kIdxClockStop, 2, 1, 2000);
   stop.columns = 16;
