@@ -48,19 +48,24 @@ TEST_F(FileMenuOnUnit, AnOpenTraceAtRestIsDrawnOnlyNowAndThen) {
   frame_->status_bar()->timer().Stop();
 }
 
-// The open changes many controls at once (list buttons, selectors, the
-// status fields); the window redraws what changed and then rests, with no
-// transition animated frame by frame after it.
+// A file job changes many controls at once: its start disables the list
+// buttons and selectors, its end enables them again. Each change is drawn in
+// one go and the window rests, with no transition animated frame by frame
+// after it. The changes are made here as the job's start and end make them,
+// on a window at rest, so that no other change shares their frames.
 TEST_F(FileMenuOnUnit, AfterOpeningATraceTheWindowRedrawsOnceOrTwiceAndRests) {
   const std::filesystem::path trace = Base("rest.ktr");
   WriteRestTrace(trace);
-  nelvo::gui_test::ToolkitFrames frames(frame_);
-  nelvo::gui_test::FramesUntilRest(frames);
   prompts_.answers = {trace.string()};
   MenuAndWait(kIdOpenTrace);
   ASSERT_EQ(Files().LastResult(), 0);
-  const int after = nelvo::gui_test::FramesUntilRest(frames);
-  EXPECT_LE(after, 2);
+  nelvo::gui_test::ToolkitFrames frames(frame_);
+  nelvo::gui_test::FramesUntilRest(frames);
+  for (const bool enable : {false, true}) {
+    SCOPED_TRACE(enable ? "job end" : "job start");
+    frame_->top_labels()->EnableControls(enable);
+    EXPECT_LE(nelvo::gui_test::FramesUntilRest(frames), 2);
+  }
 }
 
 // At rest the status tick finds the same status each time and sets none of
