@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "nelvo/backend/core/le_bytes.h"
 #include "nelvo/backend/core/number_parse.h"
 #include "nelvo/backend/decode/data_channel_files.h"
 #include "nelvo/backend/views/data/data_samples.h"
@@ -60,7 +61,7 @@ bool SeekRecord(std::FILE* f, uint64_t i) {
 std::optional<uint32_t> RecordFrame(std::FILE* f, uint64_t i) {
   uint8_t r[4];
   if (!SeekRecord(f, i) || std::fread(r, 1, 4, f) != 4) return std::nullopt;
-  return uint32_t{r[0]} | uint32_t{r[1]} << 8 | uint32_t{r[2]} << 16 | uint32_t{r[3]} << 24;
+  return GetLe32(r);
 }
 
 }  // namespace
@@ -85,8 +86,8 @@ std::vector<SampleRow> BuildSampleRows(const std::filesystem::path& idx, const s
   for (;;) {
     uint8_t r[8];
     if (std::fread(r, 1, 8, index.get()) != 8) break;
-    const uint32_t frame = uint32_t{r[0]} | uint32_t{r[1]} << 8 | uint32_t{r[2]} << 16 | uint32_t{r[3]} << 24;
-    const uint32_t offset = uint32_t{r[4]} | uint32_t{r[5]} << 8 | uint32_t{r[6]} << 16 | uint32_t{r[7]} << 24;
+    const uint32_t frame = GetLe32(r);
+    const uint32_t offset = GetLe32(r + 4);
     if (offset != kNoDataBlock) {
       ReadSampleBlock(data.get(), offset, block);
       for (const SampleEntry& e : block.entries) {

@@ -9,23 +9,14 @@
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/views/monitor/frame_grid.h"
 #include "nelvo/backend/views/monitor/slot_walk.h"
+#include "tests/nelvo/backend/views/views_support.h"
 
 using namespace nelvo;
 using namespace nelvo::views;
 
 namespace {
 
-// SI 64, one channel of two bits in column 1, block per port.
-ChannelDefinition SmallPort() {
-  ChannelDefinition p;
-  p.enable = 1;
-  p.interval = 64;
-  p.hStart = p.hStop = 1;
-  p.sampleLength = 2;
-  p.channelCount = 1;
-  p.groupCount = 1;
-  return p;
-}
+using nelvo::test::SmallPort;
 
 IndexRecord Frame16(uint32_t slotCounter = 0, int device = 0) {
   IndexRecord r;

@@ -75,12 +75,7 @@ class FrameView : public ::testing::Test {
   // Device 1, port 1: column 1 of rows 0 and 1 of every 4.
   ChannelDefinition& ColumnOnePort() {
     ChannelDefinition& port = defs_[16];
-    port.enable = 1;
-    port.interval = 64;
-    port.hStart = port.hStop = 1;
-    port.sampleLength = 2;
-    port.channelCount = 1;
-    port.groupCount = 1;
+    port = test::SmallPort();
     port.device = 1;
     return port;
   }

@@ -8,9 +8,23 @@
 
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/decode/register_history.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo::test {
+
+// A port of interval 64 with one channel of two bits in column 1, a block
+// per port.
+inline ChannelDefinition SmallPort() {
+  ChannelDefinition p;
+  p.enable = 1;
+  p.interval = 64;
+  p.hStart = p.hStop = 1;
+  p.sampleLength = 2;
+  p.channelCount = 1;
+  p.groupCount = 1;
+  return p;
+}
 
 inline IndexRecord Rec(uint8_t type, uint32_t frame, uint32_t ms, uint32_t ns, uint32_t classBits = 0) {
   IndexRecord r;

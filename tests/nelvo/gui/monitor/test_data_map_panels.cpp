@@ -30,6 +30,7 @@
 #include "platform/files.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Near;
@@ -44,22 +45,12 @@ const wxColour kPicture(0, 0, 255), kLogo(255, 0, 0);
 class DataMapPanels : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
     nelvo::settings::ListText().text_size = 0;
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    // Shown at that size as the X server has it.
-    nelvo::gui_test::Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
   }
   void TearDown() override {
-    frame_->Destroy();
-    Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
+    nelvo::gui_test::CloseMainFrameOnFake(frame_);
     for (auto& device : nelvo::g_busTables.devices) device = nelvo::DeviceEntry{};
   }
 

@@ -31,6 +31,7 @@
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 #include "tests/nelvo/gui/monitor/list_rows_seen.h"
 #include "tests/nelvo/gui/readable_check.h"
 #include "tests/support/wx_drawn.h"
@@ -50,32 +51,15 @@ constexpr int kReads = 275;  // from device 2, to the end
 class ListEnds : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
     nelvo::settings::ListText().text_size = 0;
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    if (ClientSize() != wxDefaultSize) frame_->SetClientSize(ClientSize());
-    frame_->status_bar()->timer().Stop();
-    nelvo::gui_test::Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake(ClientSize());
     panel_ = frame_->monitor_panel();
     Decode();
-    // The Synthetic list in the panel, opened as a trace opens: on its last
-    // page.
-    frame_->top_labels()->ShowViewPage5();
-    nelvo::gui_test::Redraw(panel_);
-    frame_->canvas()->ReloadView();
-    nelvo::gui_test::Redraw(panel_);
-    ASSERT_TRUE(panel_->shown());
+    ASSERT_TRUE(nelvo::gui_test::ShowSyntheticListOnLastPage(frame_));
     ASSERT_GT(frame_->canvas()->list_start, kWrites + kNaks + 100);
     ASSERT_FALSE(Heads().empty());
   }
-  void TearDown() override {
-    frame_->Destroy();
-    nelvo::gui_test::Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
-  }
+  void TearDown() override { nelvo::gui_test::CloseMainFrameOnFake(frame_); }
   void Decode() {
     using namespace nelvo;
     for (auto& device : g_busTables.devices) device = DeviceEntry{};

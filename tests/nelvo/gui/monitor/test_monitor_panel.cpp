@@ -29,6 +29,7 @@
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/backend/views/views_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 #include "tests/support/wx_input.h"
 
 namespace views = nelvo::views;
@@ -43,23 +44,11 @@ namespace {
 class MonitorPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
     nelvo::settings::ListText().text_size = 0;
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    // Shown at that size as the X server has it.
-    Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
   }
-  void TearDown() override {
-    frame_->Destroy();
-    Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
-  }
+  void TearDown() override { nelvo::gui_test::CloseMainFrameOnFake(frame_); }
   void Decode() {
     using namespace nelvo;
     for (auto& device : g_busTables.devices) device = DeviceEntry{};

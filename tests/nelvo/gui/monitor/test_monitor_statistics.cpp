@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
@@ -39,21 +40,10 @@ namespace {
 class MonitorStatistics : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    // Shown at that size as the X server has it.
-    Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
   }
-  void TearDown() override {
-    frame_->Destroy();
-    Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
-  }
+  void TearDown() override { nelvo::gui_test::CloseMainFrameOnFake(frame_); }
   void Press(int id) {
     MyTopLabels* strip = frame_->top_labels();
     wxCommandEvent click(wxEVT_BUTTON, id);

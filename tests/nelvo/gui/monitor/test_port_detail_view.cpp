@@ -26,6 +26,7 @@
 #include "platform/base.h"
 #include "tests/nelvo/backend/views/data_trace.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 
 namespace views = nelvo::views;
 using nelvo::gui_test::Pump;
@@ -37,15 +38,7 @@ namespace {
 class PortDetail : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    // Shown at that size as the X server has it.
-    nelvo::gui_test::Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
 
     nelvo::test::DataTraceSpec spec;
@@ -63,11 +56,9 @@ class PortDetail : public ::testing::Test {
     frame_->top_labels()->UpdateDataConfig();
   }
   void TearDown() override {
-    frame_->Destroy();
-    Pump();
+    nelvo::gui_test::CloseMainFrameOnFake(frame_);
     nelvo::PortChannelMask[kPortA] = nelvo::PortChannelMask[kPortB] = 0;
     nelvo::g_busTables.portSeen[1][2] = nelvo::g_busTables.portSeen[3][4] = 0;
-    nelvo::canvas::SetBackendFactory(nullptr);
   }
   void Press(wxWindow* target, int id, wxEventType type = wxEVT_BUTTON) {
     wxCommandEvent e(type, id);

@@ -12,20 +12,14 @@
 
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/decode/bus_state.h"
-#include "nelvo/backend/views/frame/list_state.h"
-#include "nelvo/gui/frame/my_app.h"
 #include "nelvo/gui/frame/my_frame.h"
-#include "nelvo/gui/frame/my_status_bar.h"
-#include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
-#include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 #include "tests/nelvo/gui/monitor/list_rows_seen.h"
-
-namespace views = nelvo::views;
 
 namespace {
 
@@ -35,29 +29,12 @@ constexpr uint32_t kFrames = 51;
 class PortPropertiesLastPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    nelvo::gui_test::Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
     ASSERT_NO_FATAL_FAILURE(Decode());
-    // The Synthetic list in the panel, opened as a trace opens: on its last
-    // page.
-    frame_->top_labels()->ShowViewPage5();
-    nelvo::gui_test::Redraw(panel_);
-    frame_->canvas()->ReloadView();
-    nelvo::gui_test::Redraw(panel_);
-    ASSERT_TRUE(panel_->shown());
+    ASSERT_TRUE(nelvo::gui_test::ShowSyntheticListOnLastPage(frame_));
   }
-  void TearDown() override {
-    frame_->Destroy();
-    nelvo::gui_test::Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
-  }
+  void TearDown() override { nelvo::gui_test::CloseMainFrameOnFake(frame_); }
   // Device 7 numbered, its port 14 set up in bank 1 (eight channels,
   // interval 256), a broadcast switch to bank 1 at frame 40, then PINGs to
   // frame 51.

@@ -16,6 +16,7 @@
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 #include "tests/nelvo/gui/monitor/monitor_waits.h"
 #include "tests/nelvo/gui/monitor/register_pixels.h"
 
@@ -28,22 +29,13 @@ namespace {
 class RegisterViewDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    // Shown at that size as the X server has it.
-    Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
     ClearImages();
   }
   void TearDown() override {
     ClearImages();
-    frame_->Destroy();
-    Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
+    nelvo::gui_test::CloseMainFrameOnFake(frame_);
   }
   static void ClearImages() {
     auto& t = nelvo::g_busTables;

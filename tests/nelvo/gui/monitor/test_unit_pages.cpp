@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "tests/nelvo/gui/frame/simulated_unit_fixture.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 #include "tests/support/test_file.h"
 
 namespace views = nelvo::views;
@@ -75,26 +76,16 @@ void ClearPorts() {
 class UnitPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
     nelvo::Config().ResetAll();
     ClearPorts();
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 1000);
-    frame_->status_bar()->timer().Stop();
-    // Shown at that size as the X server has it.
-    nelvo::gui_test::Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake(wxSize(1500, 1000));
     panel_ = frame_->monitor_panel();
     panel_->SetShown(true);
     platform::SetBeeper(&beeper_);
   }
   void TearDown() override {
     platform::SetBeeper(nullptr);
-    frame_->Destroy();
-    Pump();
-    nelvo::canvas::SetBackendFactory(nullptr);
+    nelvo::gui_test::CloseMainFrameOnFake(frame_);
     nelvo::Config().ResetAll();
     ClearPorts();
   }

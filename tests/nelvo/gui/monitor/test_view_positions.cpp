@@ -23,6 +23,7 @@
 #include "platform/base.h"
 #include "tests/nelvo/backend/views/data_trace.h"
 #include "tests/nelvo/gui/gui_fixture.h"
+#include "tests/nelvo/gui/main_frame_on_fake.h"
 #include "tests/support/wx_input.h"
 
 namespace views = nelvo::views;
@@ -40,15 +41,8 @@ constexpr int kPort = 1 * 15 + 2;  // device 1, port 2
 class ViewPositions : public ::testing::Test {
  protected:
   void SetUp() override {
-    nelvo::gui_test::EnsureWx();
-    nelvo::canvas::SetBackendFactory(&nelvo::gui_test::MakeFake);
-    views::g_listState = views::ListState{};
     nelvo::settings::ListText().text_size = 0;
-    MyApp::InitDefaults();
-    frame_ = MyApp::ShowMainFrame();
-    frame_->SetClientSize(1500, 900);
-    frame_->status_bar()->timer().Stop();
-    nelvo::gui_test::Redraw(frame_);
+    frame_ = nelvo::gui_test::ShowMainFrameOnFake();
     panel_ = frame_->monitor_panel();
 
     nelvo::test::DataTraceSpec spec;
@@ -65,19 +59,13 @@ class ViewPositions : public ::testing::Test {
     nelvo::ViewReloadFlags = ~0u;
     frame_->top_labels()->UpdateDataConfig();
 
-    frame_->top_labels()->ShowViewPage5();
-    nelvo::gui_test::Redraw(panel_);
-    frame_->canvas()->ReloadView();
-    nelvo::gui_test::Redraw(panel_);
-    ASSERT_TRUE(panel_->shown());
+    ASSERT_TRUE(nelvo::gui_test::ShowSyntheticListOnLastPage(frame_));
   }
   void TearDown() override {
-    frame_->Destroy();
-    nelvo::gui_test::Pump();
+    nelvo::gui_test::CloseMainFrameOnFake(frame_);
     nelvo::PortChannelMask[kPort] = 0;
     nelvo::g_busTables.portSeen[1][2] = 0;
     nelvo::g_indexCounts.messages = nelvo::g_indexCounts.sfNoLost = 0;
-    nelvo::canvas::SetBackendFactory(nullptr);
   }
   // A click at a place of the screen, as a user makes it.
   static void ClickAt(int x, int y) {

@@ -84,6 +84,14 @@ class ScriptOnAnalyzerTest : public AnalyzerExecutorTest {
     Module1::ResetGlobals();
     AnalyzerExecutorTest::TearDown();
   }
+  // Adds a WRITE to the event list.
+  static void Write(const std::string& device, const std::string& reg, const std::string& data) {
+    Messages::F_Write();
+    auto& v = Messages::EventList.back().ParameterValue;
+    v[0] = device;
+    v[1] = reg;
+    v[2] = data;
+  }
 
   RecordingView view_;
 };

@@ -70,13 +70,6 @@ class ClockStopStream : public ComposedScript, public ::testing::WithParamInterf
     Messages::F_Ping();
     if (ssp) Messages::EventList.back().ParameterValue[0] = "1 - Yes";
   }
-  static void Write(const std::string& device, const std::string& reg, const std::string& data) {
-    Messages::F_Write();
-    auto& v = Messages::EventList.back().ParameterValue;
-    v[0] = device;
-    v[1] = reg;
-    v[2] = data;
-  }
 
   // Port 2 of device 1 set up for the stream, an SSP, the stream, frames,
   // the clock stop and frames after it.

@@ -33,15 +33,6 @@ class FinalizeContract : public ScriptOnAnalyzerTest {
     SetUpBraStream();
   }
 
-  // Adds a WRITE to the event list.
-  static void Write(const std::string& device, const std::string& reg, const std::string& data) {
-    Messages::F_Write();
-    auto& v = Messages::EventList.back().ParameterValue;
-    v[0] = device;
-    v[1] = reg;
-    v[2] = data;
-  }
-
   // The run as the main window starts it; the line must reach __cmd.txt.
   void Finalize(generation::FinalizeTarget target) {
     generation::FinalizeJob job;
