@@ -38,10 +38,12 @@ struct StreamCase {
   Stop stop;
   int64_t interval;  // slots per sample; a 48 x 2 frame is 96
   int64_t length;    // bits per sample
+  bool bankSwitch = false;  // the port set up in both banks, a switch to bank 1 before the stop
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) {
-  *os << (c.stop == Stop::kActivate ? "activate" : "by hand") << ", " << c.length << "-bit every " << c.interval;
+  *os << (c.stop == Stop::kActivate ? "activate" : "by hand") << ", " << c.length << "-bit every " << c.interval
+      << (c.bankSwitch ? ", bank switch" : "");
 }
 
 constexpr int kFramesEachSide = 240;
@@ -71,21 +73,32 @@ class ClockStopStream : public ComposedScript, public ::testing::WithParamInterf
     if (ssp) Messages::EventList.back().ParameterValue[0] = "1 - Yes";
   }
 
-  // Port 2 of device 1 set up for the stream, an SSP, the stream, frames,
-  // the clock stop and frames after it.
-  static void Compose(Stop stop) {
-    Frame();
-    Ping();
+  // Port 2 of device 1 set up in `bank` for the stream.
+  static void SetUpPort(const char* bank) {
     Frame();
     Messages::F_DataPortSetup();
     auto& port = Messages::EventList.back().ParameterValue;
     port[0] = "1 - Device 1";
     port[1] = "2 - Data Port 2";
+    port[2] = bank;
     port[4] = "A0 - Tone";
     // As the event list expands it when its stream is chosen.
     ASSERT_EQ(SetMacroParameters(Messages::EventList.back()), MacroResult::kDone);
+  }
+  // Port 2 of device 1 set up for the stream (in both banks for a bank
+  // switch), an SSP, the stream, frames, the switch to bank 1 and frames
+  // after it, the clock stop and frames after it.
+  static void Compose(Stop stop, bool bankSwitch) {
+    Frame();
+    Ping();
+    ASSERT_NO_FATAL_FAILURE(SetUpPort("0 - Bank 0"));
+    if (bankSwitch) ASSERT_NO_FATAL_FAILURE(SetUpPort("1 - Bank 1"));
     Frame();
     Write("1 - Device 1", "0x0220", "0x01");
+    if (bankSwitch) {
+      Frame();
+      Write("1 - Device 1", "0x0230", "0x01");
+    }
     Frame();
     Ping(true);
     Frame();
@@ -96,6 +109,17 @@ class ClockStopStream : public ComposedScript, public ::testing::WithParamInterf
     for (int i = 0; i < kFramesEachSide; ++i) {
       Frame();
       Ping();
+    }
+    if (bankSwitch) {
+      // Every device to bank 1, the frame's shape unchanged.
+      Frame();
+      Messages::F_SetFrameShape();
+      Messages::EventList.back().ParameterValue[1] = "1 - Bank 1";
+      ASSERT_EQ(SetMacroParameters(Messages::EventList.back()), MacroResult::kDone);
+      for (int i = 0; i < kFramesEachSide; ++i) {
+        Frame();
+        Ping();
+      }
     }
     if (stop == Stop::kActivate) {
       Messages::F_ActivateClockStop();
@@ -156,7 +180,7 @@ std::vector<Exported> AnalyzerExport(const fs::path& tmp, const fs::path& csv) {
 TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
   const StreamCase c = GetParam();
   DefineStream(c);
-  ASSERT_NO_FATAL_FAILURE(Compose(c.stop));
+  ASSERT_NO_FATAL_FAILURE(Compose(c.stop, c.bankSwitch));
   ASSERT_NO_FATAL_FAILURE(SendToTg(true));
   nelvo::GeneratorProgram program;
   ASSERT_TRUE(nelvo::LoadGeneratorProgram(tg_, program));
@@ -184,6 +208,7 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
   ASSERT_EQ(model.Frames.size(), trace_.frames.size());
   model.AnalyzeCmd();
   model.AnalyzeSSP();
+  EXPECT_EQ(model.iNbrOfBank1Select, c.bankSwitch ? 1 : 0);
   EXPECT_EQ(IsStoppingFrame(model.Frames, static_cast<int64_t>(write + 1)), inserted);
   const int8_t slave = model.GetSlaveID(1);
   ASSERT_GE(slave, 0);
@@ -243,11 +268,16 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
 INSTANTIATE_TEST_SUITE_P(Streams, ClockStopStream,
                          ::testing::Values(StreamCase{Stop::kActivate, 192, 16}, StreamCase{Stop::kByHand, 192, 16},
                                            StreamCase{Stop::kActivate, 96, 16}, StreamCase{Stop::kActivate, 8, 1},
-                                           StreamCase{Stop::kByHand, 8, 1}),
+                                           StreamCase{Stop::kByHand, 8, 1},
+                                           // A port a bank switch puts in force starts its sample grid
+                                           // again in the frame after it, as after an SSP; a stream of one
+                                           // frame's slots runs on across it unchanged.
+                                           StreamCase{Stop::kActivate, 96, 16, true}),
                          [](const auto& info) {
                            const StreamCase& c = info.param;
                            return std::string(c.stop == Stop::kActivate ? "Activate" : "ByHand") + "_" +
-                                  std::to_string(c.length) + "bit_Every" + std::to_string(c.interval);
+                                  std::to_string(c.length) + "bit_Every" + std::to_string(c.interval) +
+                                  (c.bankSwitch ? "_AcrossABankSwitch" : "");
                          });
 
 }  // namespace
