@@ -11,6 +11,7 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -338,15 +339,8 @@ TEST(DataChannel, EveryPassTakesPayloadsUpToTheLargestFrame) {
         if (pass == Pass::kSeparate) {
           ASSERT_EQ(decoder.ProcessDataChannels(trace), 0);
         } else {
-          ChannelDefinition def;
-          def.enable = 1;
-          def.channelMask = 1;
-          def.channelCount = 1;
-          def.sampleLength = 16;
+          ChannelDefinition def = test::UserPortEntry();
           def.interval = kWide * kTall;
-          def.groupCount = 1;
-          def.hStart = 1;
-          def.hStop = 1;
           DataChannelFiles files;
           ASSERT_EQ(files.ProcessUserCfgDataChannel(trace, def, kDataFrame, kDataFrame), 0);
           idxPath = tmp / "datacfg.idx";

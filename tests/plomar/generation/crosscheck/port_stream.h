@@ -93,6 +93,15 @@ class PortStreamScript : public ComposedScript {
     trace_ = StopAndConvert();
   }
 
+  // The recording as the trace parser reads it: loaded and analysed.
+  void ParseRecording(TraceModel& model) {
+    model.Open();
+    ASSERT_EQ(model.FileLoadKtrRev2(platform::Folder("tmp") / "grabdata.ktr"), 0);
+    ASSERT_EQ(model.Frames.size(), trace_.frames.size());
+    model.AnalyzeCmd();
+    model.AnalyzeSSP();
+  }
+
   qvo::test::TraceContents trace_;
 };
 

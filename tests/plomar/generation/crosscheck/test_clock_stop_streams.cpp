@@ -101,11 +101,7 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
   const std::vector<Exported> analyzer = AnalyzerExport(tmp, base_.path() / "port.csv");
 
   TraceModel model;
-  model.Open();
-  ASSERT_EQ(model.FileLoadKtrRev2(tmp / "grabdata.ktr"), 0);
-  ASSERT_EQ(model.Frames.size(), trace_.frames.size());
-  model.AnalyzeCmd();
-  model.AnalyzeSSP();
+  ASSERT_NO_FATAL_FAILURE(ParseRecording(model));
   EXPECT_EQ(model.iNbrOfBank1Select, c.bankSwitch ? 1 : 0);
   EXPECT_EQ(IsStoppingFrame(model.Frames, static_cast<int64_t>(write + 1)), inserted);
   Stream* stream = PortStream(model);

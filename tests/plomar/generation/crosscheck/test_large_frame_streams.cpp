@@ -99,11 +99,7 @@ TEST_P(LargeFrameStream, TheExportAndTheUserConfigurationHoldTheParsersSamples) 
   const std::vector<Exported> user = UserConfigurationSamples(tmp, c.interval);
 
   TraceModel model;
-  model.Open();
-  ASSERT_EQ(model.FileLoadKtrRev2(tmp / "grabdata.ktr"), 0);
-  ASSERT_EQ(model.Frames.size(), trace_.frames.size());
-  model.AnalyzeCmd();
-  model.AnalyzeSSP();
+  ASSERT_NO_FATAL_FAILURE(ParseRecording(model));
   Stream* stream = PortStream(model);
   ASSERT_NE(stream, nullptr);
   ExtractionProgress progress;
