@@ -1,6 +1,6 @@
 #include "nelvo/backend/decode/data_channel_files.h"
-#include "nelvo/backend/core/tmp_names.h"
 #include "nelvo/backend/core/le_bytes.h"
+#include "nelvo/backend/core/tmp_names.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,9 +17,9 @@
 #endif
 
 #include "nelvo/backend/core/buffered_file.h"
-#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/trace_file.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -328,8 +328,9 @@ class FrameExtractor {
 };
 
 // Frames whose payload the extraction skips: none, or longer than a frame
-// shape can be.
-constexpr bool ExtractablePayload(uint32_t n) { return n != 0 && n <= 4095; }
+// shape can be. A frame carries one byte per slot, and the largest shape
+// has kMaxFrameBits slots.
+constexpr bool ExtractablePayload(uint32_t n) { return n != 0 && n <= kMaxFrameBits; }
 constexpr bool ExtractableColumns(uint32_t columns) { return columns != 0 && columns <= 16; }
 
 // Whether a port image's change flags restart a running extraction under the
@@ -396,8 +397,8 @@ void FrameExtractor::TakeBit(Extraction& e, uint32_t slot, uint32_t bit) {
   }
 }
 
-void FrameExtractor::Frame(Extraction& e, uint32_t frameNumber, uint32_t messageFlags, const uint8_t* bits,
-                           uint32_t n, uint32_t columns) {
+void FrameExtractor::Frame(Extraction& e, uint32_t frameNumber, uint32_t messageFlags, const uint8_t* bits, uint32_t n,
+                           uint32_t columns) {
   if (!e.valid) {
     WriteIdx(e, frameNumber, kNoDataBlock);
     return;
@@ -510,8 +511,7 @@ int ExtractionPass::Run(const std::filesystem::path& folder, const std::filesyst
     if (raw[0x08] != kIdxFrame && raw[0x08] != kIdxClockStop) continue;
     const IndexRecord r = DecodeIndexRecord(raw);
     TraceRecordHead head;
-    if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord ||
-        head.kind != kKindFrame) {
+    if (!trace.SeekTo(r.traceOffset) || trace.NextHead(head) != TraceReadStatus::kRecord || head.kind != kKindFrame) {
       platform::DebugLog("data channels: frame record not found in the trace\n");
       continue;
     }
@@ -605,9 +605,11 @@ struct FeedHead {
 };
 constexpr size_t kFeedPortBytes = 2 + sizeof(RegisterImage);
 static_assert(sizeof(FeedHead) + kHistoryPorts * kFeedPortBytes < kPortBlockBytes);
-static_assert(sizeof(FeedHead) + 4095 / 8 + 1 < kPortBlockBytes);
 
 constexpr size_t PackedSlotBytes(uint32_t n) { return (n + 7) / 8; }
+// The largest frame the extraction takes fits a block and its slot count.
+static_assert(sizeof(FeedHead) + PackedSlotBytes(kMaxFrameBits) < kPortBlockBytes);
+static_assert(kMaxFrameBits <= UINT16_MAX);
 
 // Bit 0 of slot s goes to bit s % 8 of byte s / 8.
 void PackSlots(const uint8_t* bits, uint32_t n, uint8_t* out) {
@@ -942,8 +944,7 @@ void DataChannelFiles::PortPass::Run() {
   }
 }
 
-int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath,
-                                          const DataChannelProgress& progress) {
+int DataChannelFiles::ProcessDataChannels(const std::filesystem::path& tracePath, const DataChannelProgress& progress) {
   RemovePortFiles(folder_);
   history_.Flush();
   std::vector<std::unique_ptr<Extraction>> owned;

@@ -11,6 +11,7 @@
 #include "nelvo/backend/decode/bin2message.h"
 #include "platform/base.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
+#include "tests/nelvo/backend/decode/test_user_port_trace.h"
 #include "tests/support/temp_base.h"
 
 namespace nelvo {
@@ -291,6 +292,77 @@ TEST(DataChannel, AfterAClockStopWriteOnlyThePausesStoppingFrameIsLeftOut) {
   }
 }
 
+// A frame record carries one payload byte per slot, and the largest frame,
+// 256 rows x 16 columns, has 4096: every pass extracts it like a smaller one.
+// A record without payload, or with more than that frame holds, carries no
+// sample.
+TEST(DataChannel, EveryPassTakesPayloadsUpToTheLargestFrame) {
+  constexpr int kWide = 16, kTall = 256;
+  constexpr uint32_t kDataFrame = 7;
+  struct Case {
+    int payload;
+    bool extracted;
+  };
+  const Case cases[] = {{4095, true}, {4096, true}, {4097, false}, {0, false}};
+  enum class Pass { kOne, kSeparate, kUser };
+  for (const Case& c : cases) {
+    for (const Pass pass : {Pass::kOne, Pass::kSeparate, Pass::kUser}) {
+      SCOPED_TRACE(std::to_string(c.payload) + " bytes, " +
+                   (pass == Pass::kOne        ? "one pass"
+                    : pass == Pass::kSeparate ? "separate pass"
+                                              : "user configuration"));
+      qvo::test::TempBase base;
+      test::ResetBusTables();
+      const std::filesystem::path tmp = platform::Folder("tmp");
+      const std::filesystem::path trace = tmp / "largest.ktr";
+      {
+        TraceBuilder t(trace, kWide, kTall);
+        // Port 1: one 16-bit channel in column 1, a window every 4096 slots.
+        for (const auto& [reg, data] : std::vector<std::pair<uint32_t, uint8_t>>{
+                 {0x0103, 15}, {0x0122, 0xFF}, {0x0123, 0x0F}, {0x0126, 0x11}, {0x0120, 0x01}}) {
+          t.Frame(Access(kOpWrite, 1, reg, data));
+        }
+        t.Frame(Ping({}, true));
+        // Column 1 of rows 0..15 holds 0xA5C3, the word ending in row 15.
+        std::vector<uint8_t> bits(kWide * kTall);
+        for (int row = 0; row < 16; ++row) bits[row * kWide + 1] = (0xA5C3 >> (15 - row)) & 1;
+        t.Frame(Ping(), bits, 0, c.payload);  // kDataFrame
+        t.End();
+        t.Close();
+      }
+      std::filesystem::path idxPath = tmp / "data_dev_1_port_1.idx", binPath = tmp / "data_dev_1_port_1.bin";
+      if (pass == Pass::kOne) {
+        ASSERT_EQ(DecodeTraceFile(trace), 0);
+      } else {
+        Bin2Message decoder;
+        ASSERT_EQ(decoder.ParseRec(trace), 0);
+        if (pass == Pass::kSeparate) {
+          ASSERT_EQ(decoder.ProcessDataChannels(trace), 0);
+        } else {
+          ChannelDefinition def = test::UserPortEntry();
+          def.interval = kWide * kTall;
+          DataChannelFiles files;
+          ASSERT_EQ(files.ProcessUserCfgDataChannel(trace, def, kDataFrame, kDataFrame), 0);
+          idxPath = tmp / "datacfg.idx";
+          binPath = tmp / "datacfg.bin";
+        }
+      }
+      const std::string raw = platform::ReadFile(binPath).value_or("");
+      const std::vector<uint8_t> bin(raw.begin(), raw.end());
+      std::vector<uint32_t> frames;
+      for (const DataBlockRef& ref : ReadDataChannelIndex(idxPath)) {
+        if (!ref.hasData || ref.frameNumber < kDataFrame) continue;
+        frames.push_back(ref.frameNumber);
+        ASSERT_LE(ref.offset + 8, bin.size());
+        EXPECT_EQ(Le16(bin, ref.offset), 0x1001);
+        EXPECT_EQ(Le32(bin, ref.offset + 2), 15u * kWide + 1);
+        EXPECT_EQ(Le16(bin, ref.offset + 6), 0xA5C3);
+      }
+      EXPECT_EQ(frames, c.extracted ? std::vector<uint32_t>{kDataFrame} : std::vector<uint32_t>{});
+    }
+  }
+}
+
 TEST(DataChannel, UserConfigurationPacksPerChannelAndKeepsItsFrameRange) {
   Extract e;
   ASSERT_EQ(e.Run(), 0);
@@ -338,7 +410,7 @@ TEST(DataChannel, UnusableConfigurationsStoreNothing) {
     uint8_t packing;
   };
   const Case cases[] = {
-      {"no word length", 0, 0, 384, 1, 1},          // period 0 would divide by zero
+      {"no word length", 0, 0, 384, 1, 1},  // period 0 would divide by zero
       {"no word length, mode 0", 0, 0, 384, 1, 0},
       {"no interval", 8, 0, 0, 1, 0},
       {"no channel", 8, 0, 384, 0, 0},

@@ -1,5 +1,6 @@
 #pragma once
 // Builders of hand-made traces and live records for the decoder tests.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -7,9 +8,9 @@
 
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
-#include "nelvo/backend/decode/live_decoder.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/bus_state.h"
+#include "nelvo/backend/decode/live_decoder.h"
 #include "platform/files.h"
 
 namespace nelvo::test {
@@ -49,8 +50,9 @@ class TraceBuilder {
     writer_.Create(path);
   }
   // bits: the frame's slot values (column 0 rows 0..47 are overwritten by
-  // the control word); empty for all 0.
-  void Frame(const DecodedControlWord& w, std::vector<uint8_t> bits = {}, uint32_t flags = 0) {
+  // the control word); empty for all 0. payload: the record's payload length
+  // when it is not the shape's slot count (a cut or an overlong record).
+  void Frame(const DecodedControlWord& w, std::vector<uint8_t> bits = {}, uint32_t flags = 0, int payload = -1) {
     TraceRecordHead h;
     h.kind = kKindFrame;
     h.columns = static_cast<uint8_t>(columns_);
@@ -59,9 +61,9 @@ class TraceBuilder {
     h.flags = flags;
     h.gpi = gpi;
     std::memcpy(h.controlBytes, w.raw, 6);
-    bits.resize(static_cast<size_t>(columns_ * rows_));
-    std::vector<uint8_t> slots(kFrameSlots);
-    std::memcpy(slots.data(), bits.data(), bits.size());
+    bits.resize(static_cast<size_t>(payload >= 0 ? payload : columns_ * rows_));
+    std::vector<uint8_t> slots(std::max(kFrameSlots, bits.size()));
+    std::copy(bits.begin(), bits.end(), slots.begin());
     ControlWord cw;
     cw.SetBuffers(slots.data(), nullptr, nullptr);
     cw.PlaceBits(w.raw, columns_);

@@ -7,23 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "nelvo/backend/decode/bin2message.h"
-#include "nelvo/backend/export/export_settings.h"
-#include "nelvo/backend/export/my_export.h"
-#include "platform/files.h"
-#include "plomar/model/module1.h"
-#include "plomar/script/macro_expansion.h"
-#include "plomar/script/script_store.h"
 #include "plomar/trace/sample_extraction.h"
 #include "plomar/trace/trace_model.h"
-#include "tests/plomar/generation/crosscheck/composed_script.h"
-#include "tests/plomar/generation/traffic_xml_fixture.h"
+#include "tests/plomar/generation/crosscheck/port_stream.h"
 
 namespace plomar::test {
 namespace {
@@ -36,8 +27,8 @@ enum class Stop { kActivate, kByHand };
 
 struct StreamCase {
   Stop stop;
-  int64_t interval;  // slots per sample; a 48 x 2 frame is 96
-  int64_t length;    // bits per sample
+  int64_t interval;         // slots per sample; a 48 x 2 frame is 96
+  int64_t length;           // bits per sample
   bool bankSwitch = false;  // the port set up in both banks, a switch to bank 1 before the stop
 };
 
@@ -48,64 +39,13 @@ void PrintTo(const StreamCase& c, std::ostream* os) {
 
 constexpr int kFramesEachSide = 240;
 
-class ClockStopStream : public ComposedScript, public ::testing::WithParamInterface<StreamCase> {
+class ClockStopStream : public PortStreamScript, public ::testing::WithParamInterface<StreamCase> {
  protected:
-  // One channel in column 1 of 48 x 2 frames at 12.288 MHz, a sine.
-  static void DefineStream(const StreamCase& c) {
-    Stream s;
-    s.Name = "Tone";
-    s.iSampleInterval = c.interval;
-    s.iHStart = 1;
-    s.iHStop = 1;
-    s.iSampleLength = c.length;
-    s.iBlockGroupCount = 1;
-    s.iNbrOfChannels = 1;
-    auto set = std::make_unique<StreamCollection>();
-    set->iBusFrequency = 12288000;
-    set->DataStream = {s};
-    set->iNumberOfStream = 1;
-    Module1::Streams[0] = std::move(set);
-    Messages::ChannelContent.push_back(StreamContent("A0 - Tone", {"Sine: 1kHz; -6dBFs"}));
-  }
-  static void Frame() { Messages::F_FrameBegin(); }
-  static void Ping(bool ssp = false) {
-    Messages::F_Ping();
-    if (ssp) Messages::EventList.back().ParameterValue[0] = "1 - Yes";
-  }
-
-  // Port 2 of device 1 set up in `bank` for the stream.
-  static void SetUpPort(const char* bank) {
-    Frame();
-    Messages::F_DataPortSetup();
-    auto& port = Messages::EventList.back().ParameterValue;
-    port[0] = "1 - Device 1";
-    port[1] = "2 - Data Port 2";
-    port[2] = bank;
-    port[4] = "A0 - Tone";
-    // As the event list expands it when its stream is chosen.
-    ASSERT_EQ(SetMacroParameters(Messages::EventList.back()), MacroResult::kDone);
-  }
   // Port 2 of device 1 set up for the stream (in both banks for a bank
   // switch), an SSP, the stream, frames, the switch to bank 1 and frames
   // after it, the clock stop and frames after it.
   static void Compose(Stop stop, bool bankSwitch) {
-    Frame();
-    Ping();
-    ASSERT_NO_FATAL_FAILURE(SetUpPort("0 - Bank 0"));
-    if (bankSwitch) ASSERT_NO_FATAL_FAILURE(SetUpPort("1 - Bank 1"));
-    Frame();
-    Write("1 - Device 1", "0x0220", "0x01");
-    if (bankSwitch) {
-      Frame();
-      Write("1 - Device 1", "0x0230", "0x01");
-    }
-    Frame();
-    Ping(true);
-    Frame();
-    Messages::F_StartStream();
-    Messages::EventList.back().ParameterValue[0] = "A0 - Tone";
-    ASSERT_EQ(SetMacroParameters(Messages::EventList.back()), MacroResult::kDone);
-    Ping();
+    ASSERT_NO_FATAL_FAILURE(StartAfterSsp(bankSwitch));
     for (int i = 0; i < kFramesEachSide; ++i) {
       Frame();
       Ping();
@@ -133,53 +73,11 @@ class ClockStopStream : public ComposedScript, public ::testing::WithParamInterf
       Ping();
     }
   }
-
-  // Plays the compiled script with the automatic restart and converts the
-  // recording, which the analyzer decodes.
-  void PlayAndRecord(const nelvo::GeneratorProgram& program) {
-    ASSERT_NO_FATAL_FAILURE(StartPlay(program));
-    ASSERT_TRUE(StepThroughHolds());
-    EXPECT_TRUE(qvo::test::WaitFor([] { return nelvo::ClockStopped.load() == 0; }));
-    trace_ = StopAndConvert();
-  }
-
-  qvo::test::TraceContents trace_;
 };
-
-// A sample of the analyzer's export: the frame it ends in and its value.
-struct Exported {
-  uint32_t frame;
-  uint32_t value;
-};
-
-// The analyzer's data export of device 1 port 2: frame, slot, flags,
-// channel and value of every sample.
-std::vector<Exported> AnalyzerExport(const fs::path& tmp, const fs::path& csv) {
-  nelvo::ExportSettings settings;
-  settings.path = csv.string();
-  settings.kind = 4;
-  settings.dataPort = 1 * 15 + 2;
-  nelvo::MyExport exporter(settings, tmp);
-  EXPECT_EQ(exporter.ExportData(), nelvo::kExportDone);
-  std::vector<Exported> out;
-  const std::string text = platform::ReadFile(csv).value_or("");
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    if (line.empty() || line[0] == ';') continue;
-    unsigned frame = 0, slot = 0, flags = 0, channel = 0, value = 0;
-    if (std::sscanf(line.c_str(), "%u,%u,%u,%u,0x%x;", &frame, &slot, &flags, &channel, &value) == 5) {
-      out.push_back({frame, value});
-    }
-  }
-  return out;
-}
 
 TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
   const StreamCase c = GetParam();
-  DefineStream(c);
+  DefineStream(c.interval, c.length);
   ASSERT_NO_FATAL_FAILURE(Compose(c.stop, c.bankSwitch));
   ASSERT_NO_FATAL_FAILURE(SendToTg(true));
   nelvo::GeneratorProgram program;
@@ -203,19 +101,10 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
   const std::vector<Exported> analyzer = AnalyzerExport(tmp, base_.path() / "port.csv");
 
   TraceModel model;
-  model.Open();
-  ASSERT_EQ(model.FileLoadKtrRev2(tmp / "grabdata.ktr"), 0);
-  ASSERT_EQ(model.Frames.size(), trace_.frames.size());
-  model.AnalyzeCmd();
-  model.AnalyzeSSP();
+  ASSERT_NO_FATAL_FAILURE(ParseRecording(model));
   EXPECT_EQ(model.iNbrOfBank1Select, c.bankSwitch ? 1 : 0);
   EXPECT_EQ(IsStoppingFrame(model.Frames, static_cast<int64_t>(write + 1)), inserted);
-  const int8_t slave = model.GetSlaveID(1);
-  ASSERT_GE(slave, 0);
-  Stream* stream = nullptr;
-  for (DataPort& port : model.CapturedDevices[static_cast<size_t>(slave)].Ports) {
-    if (port.Number == 2 && port.Streams.size() == 1) stream = &port.Streams[0];
-  }
+  Stream* stream = PortStream(model);
   ASSERT_NE(stream, nullptr);
   ASSERT_LT(stream->iStartFrame, write);
   ASSERT_GT(stream->iEndFrame, write + 2);
@@ -224,20 +113,14 @@ TEST_P(ClockStopStream, TheParsersSamplesAreTheAnalyzersExportAcrossTheStop) {
 
   // The parser's samples from the stream's first frame on (frame numbers
   // count from 1), and the analyzer's of the same frames.
-  std::vector<uint32_t> parser, exported;
+  const std::vector<uint32_t> parser = ParserSamples(*stream, c.length);
+  std::vector<uint32_t> exported;
   std::vector<uint32_t> frames;
   for (const Exported& e : analyzer) {
     if (e.frame > stream->iStartFrame && e.frame <= stream->iEndFrame) {
       exported.push_back(c.length == 1 ? e.value & 1U : e.value);
       frames.push_back(e.frame);
     }
-  }
-  if (c.length == 1) {
-    for (size_t i = 0; i < stream->iSamplesPDM.size() * 32; ++i) {
-      parser.push_back((stream->iSamplesPDM[i / 32] >> (i % 32)) & 1U);
-    }
-  } else {
-    for (const uint32_t w : stream->iSamplesPCM) parser.push_back(w >> (32 - c.length));
   }
   // The inserted stopping frame gives neither program a sample.
   if (inserted) {
