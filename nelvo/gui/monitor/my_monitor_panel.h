@@ -32,14 +32,17 @@ class BoardThread;
 namespace views {
 struct FrameViewOutput;
 }
-}
+}  // namespace nelvo
 namespace nelvo::gui {
 class PortDetailView;
 }
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
 class MyDataPortsPanel;
-namespace nelvo::gui { class TriggerPage; class PcmPage; }
+namespace nelvo::gui {
+class TriggerPage;
+class PcmPage;
+}  // namespace nelvo::gui
 
 // Its pages (the port detail view, the trigger and PxM monitor pages) see it
 // only as their MonitorPageHost; its public getters of the same names serve

@@ -14,9 +14,7 @@
 
 namespace nelvo::views {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 IndexRecordFile::~IndexRecordFile() {
   if (f_ != nullptr) std::fclose(f_);
@@ -101,9 +99,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   s.kind = rows.kind;
   const ListFile file = MonitorListFile(s, in.counts);
   out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
-  auto scroll = [&](int page = 10) {
-    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page});
-  };
+  auto scroll = [&](int page = 10) { out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page}); };
   scroll(rows.canvas ? in.height / 200 : s.analyzerMode == 6 ? rows.modeSixPage : 10);
   if (!in.fileNameKnown || file.name.empty()) return out;
 

@@ -64,7 +64,7 @@ struct SyntheticOutput {
   int64_t firstFrame = -1, lastFrame = -1;
   bool haveTop = false;
   uint32_t topMs = 0, topNs = 0, endMs = 0, endNs = 0;
-  int historyToRestore = -1;  // the history record to load, -1 none
+  int historyToRestore = -1;       // the history record to load, -1 none
   HistoryRestoreMark restoreMark;  // the input's, or this paint's restore
   int recordsRead = 0;
 };

@@ -44,8 +44,8 @@ class SyntheticList : public ::testing::Test {
 };
 
 TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
-  WriteIndex(tmp / "sf_nolost.idx",
-             {SyntheticListFrame(1, 9600), SyntheticListFrame(2, 9600), SyntheticListFrame(3, 12288), Rec(kIdxBoot, 3, 4, 0), SyntheticListFrame(4, 0)});
+  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 9600), SyntheticListFrame(2, 9600),
+                                     SyntheticListFrame(3, 12288), Rec(kIdxBoot, 3, 4, 0), SyntheticListFrame(4, 0)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   std::vector<std::string> freq;
   for (const Item& i : o.screen.items)
@@ -68,7 +68,8 @@ TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
 }
 
 TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
-  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 0, kErrNak), SyntheticListFrame(2, 0, 0x100 | kErrParity), SyntheticListFrame(3, 0, kErrParity)});
+  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 0, kErrNak), SyntheticListFrame(2, 0, 0x100 | kErrParity),
+                                     SyntheticListFrame(3, 0, kErrParity)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   std::vector<int> bandYs;
   for (const Item& i : o.screen.items)
@@ -84,8 +85,8 @@ TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
 }
 
 TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
-  std::vector<IndexRecord> recs = {SyntheticListFrame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), SyntheticListFrame(2),
-                                   SyntheticListFrame(3)};
+  std::vector<IndexRecord> recs = {SyntheticListFrame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0),
+                                   SyntheticListFrame(2), SyntheticListFrame(3)};
   WriteIndex(tmp / "sf_nolost.idx", recs);
   // Scrolled down by one onto a lost-frame record: on past both.
   SyntheticOutput o = BuildSyntheticScreen(Input(1, 0), measure);
@@ -135,8 +136,8 @@ TEST_F(SyntheticList, GpiRowsAndTheReset) {
 TEST_F(SyntheticList, EventRowsAndMissingFile) {
   IndexRecord trig = Rec(kIdxTrigger, 0, 0, 5);
   trig.columns = 2;
-  WriteIndex(tmp / "sf_nolost.idx", {trig, Rec(kIdxPause, 0, 0, 6), Rec(kIdxClockStop, 0, 0, 7),
-                                      Rec(kIdxClockRestart, 0, 0, 8)});
+  WriteIndex(tmp / "sf_nolost.idx",
+             {trig, Rec(kIdxPause, 0, 0, 6), Rec(kIdxClockStop, 0, 0, 7), Rec(kIdxClockRestart, 0, 0, 8)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   EXPECT_EQ(o.screen.FindLabel("TRIG")->value, "   2");
   EXPECT_EQ(Count(o, "PAUSE"), 1);
