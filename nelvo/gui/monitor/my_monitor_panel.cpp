@@ -620,8 +620,6 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
   dc.SetTextBackground(wxColour(220, 220, 220));
   dc.SetTextForeground(wxColour(20, 20, 85));
-  // A new trace: the entry a list position loaded is that of the old one.
-  if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
   // A start searched in a shorter new file, or moved past its last row (by
@@ -672,7 +670,6 @@ views::SyntheticInput MyMonitorPanel::ListInput() const {
   in.showGpi = s.showGpi;
   in.gpi = &gpi_;
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
-  in.restoreMark = restoreMark_;
   in.describe = views::ProgramDescribeContext();
   return in;
 }
@@ -704,7 +701,6 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
     s.viewEndNs = out.endNs;
   }
   views::RestoreShownHistory(in.settings.folder, out.historyToRestore);
-  restoreMark_ = out.restoreMark;
 
   dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
   dc.Clear();

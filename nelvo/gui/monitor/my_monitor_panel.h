@@ -245,7 +245,6 @@ class MyMonitorPanel : public wxWindow,
   int notebookPage_ = 0, overviewPage_ = 0;
   int notebookWidth_ = 0, notebookExpandedHeight_ = 350, notebookExpandedTop_ = 0, listAreaHeight_ = 350;
   int64_t viewListStart_ = 0, previousListStart_ = 0, scriptListStart_ = 0;
-  nelvo::views::HistoryRestoreMark restoreMark_;
   nelvo::views::BitDiagram lastBitDiagram_;
   bool scriptListActive_ = true;
   int registerListTop_ = 0, memoryMapTop_ = 0;
