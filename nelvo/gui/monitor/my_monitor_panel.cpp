@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/bus_state.h"
 #include "nelvo/backend/decode/decoder_globals.h"
-#include "nelvo/backend/views/lists/list_files.h"
 #include "nelvo/backend/views/frame/list_state.h"
+#include "nelvo/backend/views/lists/list_files.h"
 #include "nelvo/gui/monitor/monitor_pcm_page.h"
 #include "nelvo/gui/monitor/monitor_trigger_page.h"
 #include "nelvo/gui/monitor/my_data_component_panel.h"
@@ -21,8 +21,8 @@
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/monitor/statistics_cell_fit.h"
 #include "nelvo/gui/views/my_canvas.h"
-#include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
+#include "platform/base.h"
 
 namespace views = nelvo::views;
 
@@ -93,9 +93,9 @@ MyMonitorPanel::MyMonitorPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
     event.Skip();
   });
   Bind(wxEVT_KEY_DOWN, &MyMonitorPanel::OnKeyDown, this);
-  for (const auto& tag : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
-                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
-                          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+  for (const auto& tag :
+       {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+        wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
     Bind(tag, &MyMonitorPanel::OnScroll, this, 9064);
   Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MyMonitorPanel::OnPageChanged, this, 8896);
   Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MyMonitorPanel::OnOverviewPageChanged, this, 8897);
@@ -206,9 +206,12 @@ void MyMonitorPanel::SetPortValue(int device) {
 
 void MyMonitorPanel::RefreshItem() {
   const int row = views::ItemRow(items_.current());
-  if (row == views::kItemRegisterList) HighlightPortControls();
-  else if (row == views::kItemRegisterMap) EnablePortControls();
-  else if (row == views::kItemOverviewGrid) ShowOverviewGrid();
+  if (row == views::kItemRegisterList)
+    HighlightPortControls();
+  else if (row == views::kItemRegisterMap)
+    EnablePortControls();
+  else if (row == views::kItemOverviewGrid)
+    ShowOverviewGrid();
 }
 
 // The third "Registers" sub-item: an empty, labelled grid of the data ports
@@ -337,7 +340,8 @@ void MyMonitorPanel::Enter(int row) {
       if (canvas_ != nullptr) canvas_->Hide();
       dataNotebook_->Hide();
       scrollBar_->Show();
-      if (!scriptListActive_ && scrollBar_->GetThumbPosition() != ListStart()) SetListStart(scrollBar_->GetThumbPosition());
+      if (!scriptListActive_ && scrollBar_->GetThumbPosition() != ListStart())
+        SetListStart(scrollBar_->GetThumbPosition());
       Refresh(true);
       break;
     case views::kItemFrameView:
@@ -413,8 +417,7 @@ void MyMonitorPanel::OnPaint(wxPaintEvent&) {
   // exposes only its own rectangle, which it covers: building the list again
   // for it would set the bar again, and paint again, frame after frame.
   wxRegion exposed = GetUpdateRegion();
-  if (scrollBar_ != nullptr && scrollBar_->IsShown() && exposed.Subtract(scrollBar_->GetRect()) &&
-      exposed.IsEmpty()) {
+  if (scrollBar_ != nullptr && scrollBar_->IsShown() && exposed.Subtract(scrollBar_->GetRect()) && exposed.IsEmpty()) {
     return;
   }
   ++paints_;
@@ -550,8 +553,10 @@ void MyMonitorPanel::RefreshVisiblePage() {
 int64_t MyMonitorPanel::ListStart() const { return canvas_ != nullptr ? canvas_->list_start : ownListStart_; }
 
 void MyMonitorPanel::SetListStart(int64_t v) {
-  if (canvas_ != nullptr) canvas_->list_start = v;
-  else ownListStart_ = v;
+  if (canvas_ != nullptr)
+    canvas_->list_start = v;
+  else
+    ownListStart_ = v;
 }
 
 void MyMonitorPanel::ReloadListKind() {
@@ -615,8 +620,6 @@ void MyMonitorPanel::DrawList(wxDC& dc) {
   dc.SetBrush(wxBrush(wxColour(220, 220, 220)));
   dc.SetTextBackground(wxColour(220, 220, 220));
   dc.SetTextForeground(wxColour(20, 20, 85));
-  // A new trace: the entry a list position loaded is that of the old one.
-  if ((nelvo::ViewReloadFlags.load() & 3u) != 0) restoreMark_ = {};
   portDetail_->TakeReload();
   ReloadListKind();
   // A start searched in a shorter new file, or moved past its last row (by
@@ -667,7 +670,6 @@ views::SyntheticInput MyMonitorPanel::ListInput() const {
   in.showGpi = s.showGpi;
   in.gpi = &gpi_;
   in.shownHistoryIndex = nelvo::ShownHistoryIndex.load();
-  in.restoreMark = restoreMark_;
   in.describe = views::ProgramDescribeContext();
   return in;
 }
@@ -699,7 +701,6 @@ void MyMonitorPanel::DrawSyntheticList(wxDC& dc, bool /*searchList*/, ListBuilde
     s.viewEndNs = out.endNs;
   }
   views::RestoreShownHistory(in.settings.folder, out.historyToRestore);
-  restoreMark_ = out.restoreMark;
 
   dc.SetBackground(wxBrush(nelvo::gui::FromBgr(out.screen.background)));
   dc.Clear();

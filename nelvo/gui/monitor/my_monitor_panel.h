@@ -32,14 +32,17 @@ class BoardThread;
 namespace views {
 struct FrameViewOutput;
 }
-}
+}  // namespace nelvo
 namespace nelvo::gui {
 class PortDetailView;
 }
 class MyDataMemoryPanel;
 class MyDataComponentPanel;
 class MyDataPortsPanel;
-namespace nelvo::gui { class TriggerPage; class PcmPage; }
+namespace nelvo::gui {
+class TriggerPage;
+class PcmPage;
+}  // namespace nelvo::gui
 
 // Its pages (the port detail view, the trigger and PxM monitor pages) see it
 // only as their MonitorPageHost; its public getters of the same names serve
@@ -242,7 +245,6 @@ class MyMonitorPanel : public wxWindow,
   int notebookPage_ = 0, overviewPage_ = 0;
   int notebookWidth_ = 0, notebookExpandedHeight_ = 350, notebookExpandedTop_ = 0, listAreaHeight_ = 350;
   int64_t viewListStart_ = 0, previousListStart_ = 0, scriptListStart_ = 0;
-  nelvo::views::HistoryRestoreMark restoreMark_;
   nelvo::views::BitDiagram lastBitDiagram_;
   bool scriptListActive_ = true;
   int registerListTop_ = 0, memoryMapTop_ = 0;

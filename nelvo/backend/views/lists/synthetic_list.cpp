@@ -14,9 +14,7 @@
 
 namespace nelvo::views {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 IndexRecordFile::~IndexRecordFile() {
   if (f_ != nullptr) std::fclose(f_);
@@ -89,7 +87,6 @@ void DrawFrameErrorCells(RowBuilder& row, uint32_t errors) {
 SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasurer& measure,
                                        const MonitorListRows& rows) {
   SyntheticOutput out;
-  out.restoreMark = in.restoreMark;
   out.listStart = in.listStart;
   out.previousListStart = in.previousListStart;
   out.viewListStart = in.listStart;
@@ -101,9 +98,7 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
   s.kind = rows.kind;
   const ListFile file = MonitorListFile(s, in.counts);
   out.screen.background = s.analyzerMode == 6 ? Bgr(200, 200, 255) : Bgr(220, 220, 220);
-  auto scroll = [&](int page = 10) {
-    out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page});
-  };
+  auto scroll = [&](int page = 10) { out.scrollUpdates.push_back({out.listStart, in.height / 200, file.count, page}); };
   scroll(rows.canvas ? in.height / 200 : s.analyzerMode == 6 ? rows.modeSixPage : 10);
   if (!in.fileNameKnown || file.name.empty()) return out;
 
@@ -147,15 +142,13 @@ SyntheticOutput BuildMonitorListScreen(const SyntheticInput& in, const TextMeasu
       scroll();
       scrollMark = false;
     }
-    if (!restored && static_cast<int>(r.historyIndex) != in.shownHistoryIndex) {
-      // A page whose rows span two entries would load the other one on
-      // each paint, and the port pages below would flip with every paint:
-      // the position whose paint made the restore keeps the entry it loaded.
-      const HistoryRestoreMark here{file.name, out.listStart, in.shownHistoryIndex};
-      if (in.shownHistoryIndex < 0 || here != in.restoreMark) {
+    if (!restored) {
+      // The port pages show the state of the top row, and only its: a later
+      // row's entry, loaded when the top's was loaded already, would show a
+      // state the bus reaches frames later on a page that spans a register
+      // change, and the other state when the list came from the other side.
+      if (static_cast<int>(r.historyIndex) != in.shownHistoryIndex)
         out.historyToRestore = static_cast<int>(r.historyIndex);
-        out.restoreMark = {file.name, out.listStart, out.historyToRestore};
-      }
       restored = true;
     }
     if (!firstDone) {

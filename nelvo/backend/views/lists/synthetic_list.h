@@ -30,15 +30,6 @@ struct ScrollSetting {
   int page = 10;
 };
 
-// The last history restore of the lists: the file and list position of the
-// paint that asked for it and the entry it loaded.
-struct HistoryRestoreMark {
-  std::string file;
-  int64_t position = -1;
-  int entry = -1;
-  bool operator==(const HistoryRestoreMark&) const = default;
-};
-
 struct SyntheticInput {
   ListSettings settings;
   ListCounts counts;
@@ -50,7 +41,6 @@ struct SyntheticInput {
   bool showGpi = false;
   const GpiColumns* gpi = nullptr;
   int shownHistoryIndex = -1;  // history record restored last
-  HistoryRestoreMark restoreMark;
   DescribeContext describe;
 };
 
@@ -64,8 +54,7 @@ struct SyntheticOutput {
   int64_t firstFrame = -1, lastFrame = -1;
   bool haveTop = false;
   uint32_t topMs = 0, topNs = 0, endMs = 0, endNs = 0;
-  int historyToRestore = -1;  // the history record to load, -1 none
-  HistoryRestoreMark restoreMark;  // the input's, or this paint's restore
+  int historyToRestore = -1;  // the top row's history record to load, -1 none
   int recordsRead = 0;
 };
 

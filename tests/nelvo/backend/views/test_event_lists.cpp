@@ -355,7 +355,7 @@ TEST_F(EventLists, DescriptionsOfEnumerationErrorsAndInterrupt) {
   EXPECT_EQ(it2.screen.FindLabel("Write")->x, 5 + 265);
 }
 
-TEST_F(EventLists, GpiRowsTakeTheResetInAndHistoryFollowsTheFirstChange) {
+TEST_F(EventLists, GpiRowsTakeTheResetInAndHistoryFollowsTheTopRow) {
   IndexRecord a = Message(1), reset = Rec(kIdxReset, 1, 2, 0), b = Message(2);
   a.gpi = 1;
   reset.gpi = 3;
@@ -374,8 +374,12 @@ TEST_F(EventLists, GpiRowsTakeTheResetInAndHistoryFollowsTheFirstChange) {
   for (const Item& i : o.screen.items)
     if (i.label == "GPI" || i.label == "RESET" || i.label == "Frame") rows.push_back(i.label + " " + i.value);
   EXPECT_EQ(rows, (std::vector<std::string>{"GPI 0x01", "Frame 1", "GPI 0x03", "RESET ----", "GPI 0x01", "Frame 2"}));
-  // The top record's history is the one shown: the third record's is loaded.
-  EXPECT_EQ(o.historyToRestore, 6);
+  // The top record's history is the one shown: the third record's, a later
+  // state, is not loaded.
+  EXPECT_EQ(o.historyToRestore, -1);
+  // Another one shown: the top record's is loaded.
+  in.shownHistoryIndex = 6;
+  EXPECT_EQ(BuildEventListScreen(in, measure).historyToRestore, 4);
 }
 
 TEST_F(EventLists, CanvasTwinsDrawBandsAtTheCanvasPitch) {

@@ -4,7 +4,14 @@
 
 #include <cstring>
 
+#include "nelvo/backend/decode/decoder_globals.h"
+#include "nelvo/backend/views/data/data_view.h"
+#include "nelvo/backend/views/lists/application_list.h"
+#include "nelvo/backend/views/lists/detailed_list.h"
+#include "nelvo/backend/views/lists/event_lists.h"
+#include "nelvo/backend/views/lists/exploded_list.h"
 #include "nelvo/backend/views/lists/synthetic_list.h"
+#include "tests/nelvo/backend/views/data_trace.h"
 #include "tests/nelvo/backend/views/views_support.h"
 
 namespace nelvo::views {
@@ -44,8 +51,8 @@ class SyntheticList : public ::testing::Test {
 };
 
 TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
-  WriteIndex(tmp / "sf_nolost.idx",
-             {SyntheticListFrame(1, 9600), SyntheticListFrame(2, 9600), SyntheticListFrame(3, 12288), Rec(kIdxBoot, 3, 4, 0), SyntheticListFrame(4, 0)});
+  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 9600), SyntheticListFrame(2, 9600),
+                                     SyntheticListFrame(3, 12288), Rec(kIdxBoot, 3, 4, 0), SyntheticListFrame(4, 0)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   std::vector<std::string> freq;
   for (const Item& i : o.screen.items)
@@ -68,7 +75,8 @@ TEST_F(SyntheticList, BusFrequencyRowsAndFrameHeads) {
 }
 
 TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
-  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 0, kErrNak), SyntheticListFrame(2, 0, 0x100 | kErrParity), SyntheticListFrame(3, 0, kErrParity)});
+  WriteIndex(tmp / "sf_nolost.idx", {SyntheticListFrame(1, 0, kErrNak), SyntheticListFrame(2, 0, 0x100 | kErrParity),
+                                     SyntheticListFrame(3, 0, kErrParity)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   std::vector<int> bandYs;
   for (const Item& i : o.screen.items)
@@ -84,8 +92,8 @@ TEST_F(SyntheticList, ErrorBandsNakOnlyAndFrameOnly) {
 }
 
 TEST_F(SyntheticList, LostFramesAtTheTopFollowTheScroll) {
-  std::vector<IndexRecord> recs = {SyntheticListFrame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0), SyntheticListFrame(2),
-                                   SyntheticListFrame(3)};
+  std::vector<IndexRecord> recs = {SyntheticListFrame(1), Rec(kIdxLostFrame, 1, 1, 0), Rec(kIdxLostFrame, 1, 1, 0),
+                                   SyntheticListFrame(2), SyntheticListFrame(3)};
   WriteIndex(tmp / "sf_nolost.idx", recs);
   // Scrolled down by one onto a lost-frame record: on past both.
   SyntheticOutput o = BuildSyntheticScreen(Input(1, 0), measure);
@@ -135,8 +143,8 @@ TEST_F(SyntheticList, GpiRowsAndTheReset) {
 TEST_F(SyntheticList, EventRowsAndMissingFile) {
   IndexRecord trig = Rec(kIdxTrigger, 0, 0, 5);
   trig.columns = 2;
-  WriteIndex(tmp / "sf_nolost.idx", {trig, Rec(kIdxPause, 0, 0, 6), Rec(kIdxClockStop, 0, 0, 7),
-                                      Rec(kIdxClockRestart, 0, 0, 8)});
+  WriteIndex(tmp / "sf_nolost.idx",
+             {trig, Rec(kIdxPause, 0, 0, 6), Rec(kIdxClockStop, 0, 0, 7), Rec(kIdxClockRestart, 0, 0, 8)});
   const SyntheticOutput o = BuildSyntheticScreen(Input(), measure);
   EXPECT_EQ(o.screen.FindLabel("TRIG")->value, "   2");
   EXPECT_EQ(Count(o, "PAUSE"), 1);
@@ -152,11 +160,11 @@ TEST_F(SyntheticList, EventRowsAndMissingFile) {
   EXPECT_EQ(none.scrollUpdates.size(), 1u);
 }
 
-// The panel's paints of one list position, each handing the restore it
-// asked for on to the next as the panel does: a page whose rows span two
-// history entries loads one of them and then nothing more. The other one
-// loaded on every paint flipped the port pages below with each paint, and
-// they asked for the next.
+// The panel's paints of one list position, each taking the entry the one
+// before loaded as the panel does: a page whose rows span two history
+// entries loads its top row's and then nothing more. The other one loaded
+// on every paint flipped the port pages below with each paint, and they
+// asked for the next.
 TEST_F(SyntheticList, AnUnmovedListRestoresItsHistoryOnce) {
   std::vector<IndexRecord> recs;
   for (uint32_t f = 1; f <= 6; ++f) {
@@ -165,14 +173,11 @@ TEST_F(SyntheticList, AnUnmovedListRestoresItsHistoryOnce) {
   }
   WriteIndex(tmp / "sf_nolost.idx", recs);
   int shown = -1;
-  HistoryRestoreMark mark;
   const auto paint = [&](int64_t position) {
     SyntheticInput in = Input(position, position);
     in.shownHistoryIndex = shown;
-    in.restoreMark = mark;
     const SyntheticOutput o = BuildSyntheticScreen(in, measure);
     if (o.historyToRestore >= 0) shown = o.historyToRestore;
-    mark = o.restoreMark;
     return o.historyToRestore;
   };
   struct Step {
@@ -183,7 +188,7 @@ TEST_F(SyntheticList, AnUnmovedListRestoresItsHistoryOnce) {
       {0, 13}, {0, -1}, {0, -1}, {0, -1},  // the top row's entry, then rest
       {3, 0},  {3, -1},                    // scrolled into the second entry
       {0, 13}, {0, -1},                    // and back
-      {2, 0},  {2, -1}, {2, -1},           // the later row's entry, then rest
+      {2, -1}, {2, -1},                    // the top row's entry is shown already
   };
   for (size_t i = 0; i < steps.size(); ++i)
     EXPECT_EQ(paint(steps[i].position), steps[i].restored) << "paint " << i << " at " << steps[i].position;
@@ -195,6 +200,78 @@ TEST_F(SyntheticList, AnUnmovedListRestoresItsHistoryOnce) {
   shown = 5;
   EXPECT_EQ(paint(2), 13);
   EXPECT_EQ(paint(2), -1);
+}
+
+// A 48 x 2 trace whose port switches to bank 1 at frame 49, walked as a
+// user walks it, each position painted as the panel paints it (twice, each
+// paint loading what it asks for): the port pages show the state the top
+// row names, whichever way the list came. A paint reads the rows below the
+// top too; the first of them naming the other state was loaded when the
+// top's was loaded already, so frame 45 showed bank 1 after 44, 46 and 47.
+TEST_F(SyntheticList, ThePortPagesShowTheTopRowsStateWhicheverWayTheListCame) {
+  test::DataTraceSpec spec;
+  spec.frames = 141;
+  spec.columns = 2;
+  spec.rows = 48;
+  spec.ports = {{.device = 7, .port = 14}};
+  spec.bankSwitchFrame = 49;
+  test::WriteDataTrace(tmp, spec);
+  // No lost frames: the Synthetic and Application lists' file holds the
+  // same records; the Bank/SSP list's own file stands in with them too.
+  for (const char* name : {"sf_nolost.idx", "ssp.idx"}) std::filesystem::copy_file(tmp / "sf.idx", tmp / name);
+  std::vector<uint32_t> entries{0};  // by frame number
+  {
+    IndexRecordFile file;
+    ASSERT_TRUE(file.Open(tmp / "sf.idx"));
+    for (IndexRecord r; file.Read(r);) entries.push_back(r.historyIndex);
+  }
+  ASSERT_EQ(entries.size(), size_t{spec.frames + 1});
+
+  std::vector<uint32_t> walk = {40, 45, 44, 45, 46, 45, 47, 45, 48};
+  for (uint32_t f = 40; f <= 55; ++f) walk.push_back(f);
+  for (uint32_t f = 54; f >= 40; --f) walk.push_back(f);
+  using Build = SyntheticOutput (*)(const SyntheticInput&, const TextMeasurer&);
+  struct Kind {
+    const char* name;
+    int kind;
+    Build build;
+  };
+  const Kind kinds[] = {
+      {"Synthetic", kListSynthetic, BuildSyntheticScreen},
+      {"Detailed", kListDetailed, BuildDetailedScreen},
+      {"Application", kListApplication, BuildApplicationScreen},
+      {"Bank/SSP", kListBankSsp, BuildEventListScreen},
+      {"Exploded", kListExploded,
+       [](const SyntheticInput& in, const TextMeasurer& m) { return BuildExplodedScreen(in, m).list; }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    ShownHistoryIndex = -1;
+    int64_t previous = 0;
+    for (size_t step = 0; step < walk.size(); ++step) {
+      const uint32_t top = walk[step];
+      SCOPED_TRACE(testing::Message() << "step " << step << ", frame " << top << " at the top");
+      for (int paint = 0; paint < 2; ++paint) {
+        SyntheticInput in = Input(top - 1, previous);
+        in.settings.kind = k.kind;
+        in.height = 600;
+        in.shownHistoryIndex = ShownHistoryIndex;
+        const SyntheticOutput o = k.build(in, measure);
+        ASSERT_EQ(o.listStart, top - 1);
+        if (k.kind != kListExploded) ASSERT_GE(o.recordsRead, 5) << "the paint ends above frame 49";
+        RestoreShownHistory(tmp, o.historyToRestore);
+        previous = o.previousListStart;
+        // The next paint at rest loads nothing.
+        if (paint == 1) EXPECT_EQ(o.historyToRestore, -1);
+      }
+      EXPECT_EQ(ShownHistoryIndex.load(), static_cast<int>(entries[top]));
+      ShownHistory shown;
+      ASSERT_TRUE(shown.Open(tmp));
+      shown.Load(ShownHistoryIndex.load());
+      EXPECT_EQ(shown.def(7 * kDevicePorts + 14).activeBank(), top >= 49 ? 1 : 0);
+    }
+  }
+  ShownHistoryIndex = -1;
 }
 
 // A list start past 2^32 bytes reads the record there, not record 0.
