@@ -1,22 +1,22 @@
+#include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/core/tmp_names.h"
-#include "nelvo/backend/app/command_program_backend.h"
 
 #include <memory>
 #include <system_error>
 
-#include "nelvo/backend/decode/bin2message.h"
-#include "nelvo/backend/unit/board_generator.h"
-#include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/backend/session/board_capture.h"
-#include "nelvo/backend/session/board_thread.h"
-#include "nelvo/backend/session/current_trace.h"
-#include "nelvo/backend/export/export_settings.h"
-#include "nelvo/backend/unit/inject_file.h"
 #include "nelvo/backend/app/program_export.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "nelvo/backend/convert/vcd2sig.h"
 #include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/inject_file.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -76,8 +76,7 @@ void CommandFileJobHost::SetWindows(FileJobHost* windows) {
   windows_ = windows;
 }
 
-ProgramBackend::ProgramBackend()
-    : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {
+ProgramBackend::ProgramBackend() : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {
   // A compile's settings and board requests reach the unit.
   files_.SetCompilerHost(&compilerHost_);
 }
@@ -102,7 +101,8 @@ void ProgramBackend::PostFileJob(int job, const std::string& path) {
   // A refused job must not leave the status on "Converting".
   if (!files_.Post(job, path)) nelvo::SetJobActivity(nelvo::Activity::kIdle);
   // A refusal made before this decode is not about the trace it shows.
-  else nelvo::EndRefusalNote();
+  else
+    nelvo::EndRefusalNote();
 }
 
 std::unique_ptr<canvas::Backend> MakeProgramBackend() { return std::make_unique<ProgramBackend>(); }

@@ -20,9 +20,9 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/dialogs/vcd_label_sel.h"
-#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/import_commands.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -164,8 +164,7 @@ void FileMenu::OnSaveTrace(wxCommandEvent&) {
   }
   const std::string current = commands->CurrentTracePath().string();
   if (current.size() <= 4) return;
-  const std::string target =
-      SaveTarget(Text("Save ZiravOvor Trace (%s) as", current), kTraceWildcard, ".ktr");
+  const std::string target = SaveTarget(Text("Save ZiravOvor Trace (%s) as", current), kTraceWildcard, ".ktr");
   if (target.empty()) return;
   int result;
   {
@@ -351,8 +350,7 @@ void FileMenu::OnSaveDataProfile(wxCommandEvent&) {
 }
 
 void FileMenu::OnOpenDataProfile(wxCommandEvent&) {
-  const std::string path =
-      Choose({"Open SlimBus Data Profile", platform::BaseFolder().string(), "", kProfileWildcard});
+  const std::string path = Choose({"Open SlimBus Data Profile", platform::BaseFolder().string(), "", kProfileWildcard});
   if (!path.empty()) {
     wxBusyInfo busy("Reading, please wait...", &frame_.window());
     if (!data_profile::Load(path)) Tell(Text("The data profile %s could not be read.", path), path);
@@ -439,7 +437,9 @@ void FileMenu::OnOpenManual(wxCommandEvent& event) {
   }
 }
 
-void FileMenu::OnListErrors(wxCommandEvent&) { Prompts().Tell(nullptr, ErrorListText(g_decoderStats), "List of Errors"); }
+void FileMenu::OnListErrors(wxCommandEvent&) {
+  Prompts().Tell(nullptr, ErrorListText(g_decoderStats), "List of Errors");
+}
 
 void FileMenu::OnDump(wxCommandEvent& event) {
   bool written = false;

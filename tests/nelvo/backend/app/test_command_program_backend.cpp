@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "nelvo/backend/app/default_names.h"
-#include "nelvo/backend/unit/board.h"
-#include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/command_program_backend.h"
-#include "nelvo/backend/session/current_trace.h"
-#include "nelvo/backend/export/export_settings.h"
-#include "nelvo/backend/session/file_thread.h"
-#include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/unit/board.h"
 #include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/backend/views/monitor/gpi_states.h"
 #include "platform/files.h"
@@ -134,7 +134,10 @@ TEST_F(ProgramCommands, ASaveNeverReplacesADeviceOrAPipe) {
   const struct Input {
     At at;
     bool saved;
-  } inputs[] = {{At::kNode, false}, {At::kFifo, false}, {At::kLinkToNode, false}, {At::kRegular, true},
+  } inputs[] = {{At::kNode, false},
+                {At::kFifo, false},
+                {At::kLinkToNode, false},
+                {At::kRegular, true},
                 {At::kLinkToRegular, true}};
   int n = 0;
   for (const Saver& saver : savers) {
@@ -143,13 +146,19 @@ TEST_F(ProgramCommands, ASaveNeverReplacesADeviceOrAPipe) {
       const fs::path target = base_.path() / ("target" + std::to_string(n) + saver.extension);
       const fs::path aside = base_.path() / ("aside" + std::to_string(n++));
       switch (input.at) {
-        case At::kNode: ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0); break;
-        case At::kFifo: ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); break;
+        case At::kNode:
+          ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+          break;
+        case At::kFifo:
+          ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+          break;
         case At::kLinkToNode:
           ASSERT_EQ(::mknod(aside.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
           fs::create_symlink(aside, target);
           break;
-        case At::kRegular: ASSERT_TRUE(platform::AtomicWrite(target, "old")); break;
+        case At::kRegular:
+          ASSERT_TRUE(platform::AtomicWrite(target, "old"));
+          break;
         case At::kLinkToRegular:
           ASSERT_TRUE(platform::AtomicWrite(aside, "old"));
           fs::create_symlink(aside, target);
@@ -204,8 +213,7 @@ TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
   };
   // Without a path the writers cannot create their file; kind 3 of the
   // messages writes nothing.
-  const Case cases[] = {{-1, -9, -9}, {0, -9, -3}, {2, -9, -3}, {3, -9, 0},
-                        {4, -3, -9},  {8, -3, -9}, {9, -9, -9}};
+  const Case cases[] = {{-1, -9, -9}, {0, -9, -3}, {2, -9, -3}, {3, -9, 0}, {4, -3, -9}, {8, -3, -9}, {9, -9, -9}};
   for (const Case& c : cases) {
     nelvo::DataExportRequest data;
     data.kind = c.kind;

@@ -105,5 +105,4 @@ class FileMenuOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
   ScriptedPrompts prompts_;
 };
 
-
 }  // namespace nelvo::gui_test

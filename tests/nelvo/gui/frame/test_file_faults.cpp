@@ -5,23 +5,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/core/activity.h"
-#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/core/index_files.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
-#include "nelvo/backend/app/default_names.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
 #include "tests/support/pipe_writer.h"
 #include "tests/support/small_fs.h"
@@ -220,7 +220,8 @@ TEST_F(FileFaults, RawImportRefusesAFileThatIsNotACapture) {
   std::string capture(16, '\0');
   for (uint32_t i = 0; i < 40; ++i) {
     uint8_t cw[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    std::string record = nelvo::test::RawRecord(i, 1000ull * i, 48, 2, nelvo::test::FrameBits(48, 2, cw, i % 15 + 1), cw);
+    std::string record =
+        nelvo::test::RawRecord(i, 1000ull * i, 48, 2, nelvo::test::FrameBits(48, 2, cw, i % 15 + 1), cw);
     if (i == 7 || i == 23) record[record.size() - 2] = 0;  // a damaged end marker
     capture += record;
   }
@@ -330,9 +331,9 @@ TEST_F(FileFaults, CompileLogWarnsOfLoopsThatBreakTheDynamicSync) {
   };
   // Where the script builder hands its traffic over.
   const fs::path xml = base_.path() / "tmp" / "default.xml";
-  ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + loop("3", 4) +
-               loop("2", 15) + loop("1", 7) + loop("infinite", 16) + "</Generate>\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" +
+                                             loop("3", 4) + loop("2", 15) + loop("1", 7) + loop("infinite", 16) +
+                                             "</Generate>\r\n"));
   const int finished = Files().Finished();
   ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
   ASSERT_TRUE(TickUntilJobDone(finished));
@@ -358,9 +359,10 @@ TEST_F(FileFaults, StatusNoteIsReadable) {
   // Traffic that stops the clock and leaves it stopped.
   const fs::path xml = Base("clock_stop.xml");
   ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
-               nelvo::gui_test::Frame("opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"") +
-               nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"", "Repeat=\"3\"") + "</Generate>\r\n"));
+      xml,
+      "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+          nelvo::gui_test::Frame("opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"") +
+          nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"", "Repeat=\"3\"") + "</Generate>\r\n"));
   const std::string missing = Base("nothere/capture.ktr").string();
   const std::string disk_full = "Disk full: capture_2026_12_19_14_35_07.ktr decoded only to record 1253376";
 
@@ -516,8 +518,8 @@ TEST_F(FileFaults, ARecordingOrALiveViewEndsTheNoteOfACutTrace) {
     drawn.Replace("\t", "      ");
     EXPECT_GE(field.width, bar->GetTextExtent(drawn).x + 8) << trigger.utf8_string();
     if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && !c.live) {
-      nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_recording_after_cut.png"),
-                                                wxBITMAP_TYPE_PNG);
+      nelvo::gui_test::Screenshot(bar).SaveFile(
+          wxString::FromUTF8(std::string(shots) + "/status_recording_after_cut.png"), wxBITMAP_TYPE_PNG);
     }
     const int finished = Files().Finished();
     ASSERT_EQ(Command(c.stop), 0);
