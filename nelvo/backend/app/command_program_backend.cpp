@@ -157,33 +157,33 @@ int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dat
   if (reader.Open(vcd) != 1) return kNoFile;
   reader.SetDataSignalId(dataId);
   reader.SetClockSignalId(clockId);
-  return ImportVcdSamples(reader, vcd);
+  return ImportVcdSamples(reader, vcd).result;
 }
 
-int ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd) {
-  if (!RunningCapture().empty()) return kCaptureRuns;
+ImportOutcome ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd) {
+  if (!RunningCapture().empty()) return {kCaptureRuns};
   fs::path name = vcd;
   name.replace_extension("si1");
   reader.ReadSamples(name);
   reader.Close();
   name.replace_extension();
   Sig2Bin converter;
-  return DecodeImport(name, converter.ConvertSamples(name.string()));
+  return DecodeImport(name, converter, converter.ConvertSamples(name.string()));
 }
 
-int ProgramCommandBackend::ImportLa(const fs::path& text) {
-  if (!RunningCapture().empty()) return kCaptureRuns;
-  if (FileThreadBusy()) return kBusy;
+ImportOutcome ProgramCommandBackend::ImportLa(const fs::path& text) {
+  if (!RunningCapture().empty()) return {kCaptureRuns};
+  if (FileThreadBusy()) return {kBusy};
   fs::path name = text;
   name.replace_extension();
   Sig2Bin converter;
-  return DecodeImport(name, converter.ConvertLa(name.string()));
+  return DecodeImport(name, converter, converter.ConvertLa(name.string()));
 }
 
-int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
+ImportOutcome ProgramCommandBackend::DecodeImport(const fs::path& name, const Sig2Bin& converter, int converted) {
   // Samples whose times are all 0 still make a trace; other failures leave
   // none, and an older trace of that name must not be decoded in its place.
-  if (converted < 0 && converted != kSigNoTime) return converted;
+  if (converted < 0 && converted != kSigNoTime) return {converted, false, converter.last_error()};
   fs::path trace = name;
   trace += ".ktr";
   SetCurrentTracePath(trace);
@@ -193,7 +193,7 @@ int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
   Bin2Message decoder;
   const int result = decoder.ParseMessages(trace);
   canvas::AnalyzerMode.store(1);
-  return result;
+  return {result, true};
 }
 
 int ProgramCommandBackend::ExtractUserDataConfig(uint32_t beginFrame, uint32_t endFrame) {

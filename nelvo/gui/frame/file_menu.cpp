@@ -253,6 +253,16 @@ void FileMenu::ShowImported(bool listKind4) {
   canvas->Update();
 }
 
+void FileMenu::ShowImport(const ImportOutcome& imported, const std::string& path) {
+  // Without a trace of its own the import leaves the title on the trace
+  // still shown.
+  if (imported.decoded) {
+    frame_.ShowFileTitle(path);
+  } else if (!imported.failure.empty()) {
+    Tell(imported.failure, path);
+  }
+}
+
 void FileMenu::OnImportLa(wxCommandEvent&) {
   // Nothing of the capture's view changes either.
   if (TellCaptureRuns("Import ZiravOvor LA file")) return;
@@ -260,13 +270,13 @@ void FileMenu::OnImportLa(wxCommandEvent&) {
   const std::string path =
       Choose({"Import ZiravOvor LA file", platform::BaseFolder().string(), "", "ZiravOvor LA files|*.txt"});
   if (!path.empty() && commands != nullptr) {
-    frame_.ShowFileTitle(path);
-    int result;
+    ImportOutcome imported;
     {
       wxBusyInfo busy("Importing LA data, please wait...", &frame_.window());
-      result = commands->ImportLa(path);
+      imported = commands->ImportLa(path);
     }
-    if (result == kFileJobBusy) Tell(kBusyMessage, path);
+    if (imported.result == kFileJobBusy) Tell(kBusyMessage, path);
+    ShowImport(imported, path);
   }
   ShowImported(false);
 }
@@ -288,11 +298,14 @@ void FileMenu::OnImportVcd(wxCommandEvent&) {
       MyVcdLabelSel selector(&frame_.window(), "VCD label selector", wxDefaultPosition, wxSize(500, 350));
       selector.BuildChoices();
       if (Prompts().ShowModal(selector) == wxID_OK) {
-        frame_.ShowFileTitle(path);
         reader.SetDataSignal(selector.GetDataChoice());
         reader.SetClockSignal(selector.GetClockChoice());
-        wxBusyInfo busy("Importing VCD data, please wait...", &frame_.window());
-        commands->ImportVcdSamples(reader, path);
+        ImportOutcome imported;
+        {
+          wxBusyInfo busy("Importing VCD data, please wait...", &frame_.window());
+          imported = commands->ImportVcdSamples(reader, path);
+        }
+        ShowImport(imported, path);
       }
       reader.Close();
     }

@@ -18,6 +18,7 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
@@ -159,6 +160,70 @@ TEST_F(FileFaults, FailedVcdImportKeepsTheEarlierTrace) {
   EXPECT_EQ(platform::ReadFile(trace).value_or(""), good);
   EXPECT_FALSE(platform::Exists(Base("frames.ktr.part")));
   EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals x and y")) << Note();
+}
+
+// A VCD or LA file the menus cannot import says why, in a box captioned
+// with the chosen file; the window stays on the trace it showed, under that
+// trace's name, and an older trace of the new name is not decoded.
+TEST_F(FileFaults, AMenuImportThatMakesNoTraceSaysWhyAndKeepsTheTraceShown) {
+  ImportVcdFixture();
+  ASSERT_TRUE(TitleEndsWith(" - " + Base("frames.vcd").string())) << frame_->GetTitle();
+  const double frames = nelvo::g_decoderStats.frameCount.load();
+  ASSERT_GT(frames, 1);
+  MyMonitorPanel* list = frame_->monitor_panel();
+  nelvo::gui_test::Redraw(list);
+  const std::vector<std::string> rows = list->last_screen().Texts();
+  ASSERT_FALSE(rows.empty());
+  const std::string title = frame_->GetTitle().utf8_string();
+
+  ASSERT_TRUE(platform::AtomicWrite(Base("words.vcd"), "A plain text,\nno wire in it.\n"));
+  ASSERT_TRUE(platform::AtomicWrite(Base("bus.vcd"),
+                                    "$timescale 1ns $end\n$scope module top $end\n"
+                                    "$var wire 8 # bus [7:0] $end\n$upscope $end\n"
+                                    "$enddefinitions $end\n#0\nb00000000 #\n#10\nb10110001 #\n"));
+  ASSERT_TRUE(platform::AtomicWrite(Base("levels.txt"), "Time, Level\nno line starts with a digit\n"));
+  TenPings(Base("levels.ktr"));
+  const std::string older = platform::ReadFile(Base("levels.ktr")).value_or("");
+  struct Case {
+    int menu;
+    std::string file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {kIdImportVcd, Base("words.vcd").string(), "No samples in " + Base("words.si1").string()},
+      {kIdImportVcd, Base("bus.vcd").string(), "No samples in " + Base("bus.si1").string()},
+      {kIdImportLa, Base("levels.txt").string(), "No samples in " + Base("levels.txt").string()},
+  };
+  // OK in the selector, whatever its boxes hold.
+  prompts_.modal = [](wxDialog&) { return wxID_OK; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts_.told.clear();
+    prompts_.told_captions.clear();
+    prompts_.answers = {c.file};
+    Menu(c.menu);
+    EXPECT_EQ(prompts_.told, std::vector<std::string>{c.says});
+    EXPECT_EQ(prompts_.told_captions, std::vector<std::string>{c.file});
+    EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+    EXPECT_TRUE(list->IsShownOnScreen());
+    nelvo::gui_test::Redraw(list);
+    EXPECT_EQ(list->last_screen().Texts(), rows);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), frames);
+    EXPECT_EQ(nelvo::CurrentTracePath(), Base("frames.ktr"));
+  }
+  EXPECT_EQ(platform::ReadFile(Base("levels.ktr")).value_or(""), older);
+  EXPECT_FALSE(platform::Exists(Base("words.ktr")));
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    nelvo::gui_test::Redraw(frame_);
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/failed_menu_import.png").c_str()));
+  }
+
+  // The command's answer and note for the same text file stay.
+  prompts_.told.clear();
+  EXPECT_EQ(Command("ImportVcd,015," + Base("words.vcd").string() + ",\",!"), -5);
+  EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals \" and !")) << Note();
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+  EXPECT_TRUE(prompts_.told.empty());
 }
 
 // A damaged viewer file read after a good one is refused and leaves the
