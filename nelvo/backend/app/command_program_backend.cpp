@@ -1,22 +1,22 @@
+#include "nelvo/backend/app/command_program_backend.h"
 #include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/core/tmp_names.h"
-#include "nelvo/backend/app/command_program_backend.h"
 
 #include <memory>
 #include <system_error>
 
-#include "nelvo/backend/decode/bin2message.h"
-#include "nelvo/backend/unit/board_generator.h"
-#include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/backend/session/board_capture.h"
-#include "nelvo/backend/session/board_thread.h"
-#include "nelvo/backend/session/current_trace.h"
-#include "nelvo/backend/export/export_settings.h"
-#include "nelvo/backend/unit/inject_file.h"
 #include "nelvo/backend/app/program_export.h"
 #include "nelvo/backend/convert/sig2bin.h"
 #include "nelvo/backend/convert/vcd2sig.h"
 #include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/decode/bin2message.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/unit/board_generator.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/inject_file.h"
 #include "platform/base.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -76,8 +76,7 @@ void CommandFileJobHost::SetWindows(FileJobHost* windows) {
   windows_ = windows;
 }
 
-ProgramBackend::ProgramBackend()
-    : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {
+ProgramBackend::ProgramBackend() : compilerHost_(*board_thread()), files_(&writer_, board_thread(), &host_) {
   // A compile's settings and board requests reach the unit.
   files_.SetCompilerHost(&compilerHost_);
 }
@@ -102,7 +101,8 @@ void ProgramBackend::PostFileJob(int job, const std::string& path) {
   // A refused job must not leave the status on "Converting".
   if (!files_.Post(job, path)) nelvo::SetJobActivity(nelvo::Activity::kIdle);
   // A refusal made before this decode is not about the trace it shows.
-  else nelvo::EndRefusalNote();
+  else
+    nelvo::EndRefusalNote();
 }
 
 std::unique_ptr<canvas::Backend> MakeProgramBackend() { return std::make_unique<ProgramBackend>(); }
@@ -157,33 +157,33 @@ int ProgramCommandBackend::ImportVcd(const fs::path& vcd, const std::string& dat
   if (reader.Open(vcd) != 1) return kNoFile;
   reader.SetDataSignalId(dataId);
   reader.SetClockSignalId(clockId);
-  return ImportVcdSamples(reader, vcd);
+  return ImportVcdSamples(reader, vcd).result;
 }
 
-int ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd) {
-  if (!RunningCapture().empty()) return kCaptureRuns;
+ImportOutcome ProgramCommandBackend::ImportVcdSamples(Vcd2Sig& reader, const fs::path& vcd) {
+  if (!RunningCapture().empty()) return {kCaptureRuns};
   fs::path name = vcd;
   name.replace_extension("si1");
   reader.ReadSamples(name);
   reader.Close();
   name.replace_extension();
   Sig2Bin converter;
-  return DecodeImport(name, converter.ConvertSamples(name.string()));
+  return DecodeImport(name, converter, converter.ConvertSamples(name.string()));
 }
 
-int ProgramCommandBackend::ImportLa(const fs::path& text) {
-  if (!RunningCapture().empty()) return kCaptureRuns;
-  if (FileThreadBusy()) return kBusy;
+ImportOutcome ProgramCommandBackend::ImportLa(const fs::path& text) {
+  if (!RunningCapture().empty()) return {kCaptureRuns};
+  if (FileThreadBusy()) return {kBusy};
   fs::path name = text;
   name.replace_extension();
   Sig2Bin converter;
-  return DecodeImport(name, converter.ConvertLa(name.string()));
+  return DecodeImport(name, converter, converter.ConvertLa(name.string()));
 }
 
-int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
+ImportOutcome ProgramCommandBackend::DecodeImport(const fs::path& name, const Sig2Bin& converter, int converted) {
   // Samples whose times are all 0 still make a trace; other failures leave
   // none, and an older trace of that name must not be decoded in its place.
-  if (converted < 0 && converted != kSigNoTime) return converted;
+  if (converted < 0 && converted != kSigNoTime) return {converted, false, converter.last_error()};
   fs::path trace = name;
   trace += ".ktr";
   SetCurrentTracePath(trace);
@@ -193,7 +193,7 @@ int ProgramCommandBackend::DecodeImport(const fs::path& name, int converted) {
   Bin2Message decoder;
   const int result = decoder.ParseMessages(trace);
   canvas::AnalyzerMode.store(1);
-  return result;
+  return {result, true};
 }
 
 int ProgramCommandBackend::ExtractUserDataConfig(uint32_t beginFrame, uint32_t endFrame) {

@@ -14,6 +14,7 @@
 
 namespace nelvo {
 
+class Sig2Bin;
 class Vcd2Sig;
 
 // The end of a file job: the trace it opened or converted is decoded into
@@ -61,6 +62,17 @@ class ProgramBackend : public canvas::BoardBackend {
 
 std::unique_ptr<canvas::Backend> MakeProgramBackend();
 
+// What a menu import did: the decoder's result, the converter's failure, -2
+// while a capture runs, or -8 while a file job runs; whether its trace was
+// decoded as the current trace; and, when the converter made no trace, its
+// reason. Without a trace the one shown stays, and so does an older trace
+// of the new name.
+struct ImportOutcome {
+  int result = 0;
+  bool decoded = false;
+  std::string failure;
+};
+
 // The commands' operations that the back end serves; the capture start and
 // stop, which go through the main window, are left to the class that
 // completes it.
@@ -85,10 +97,9 @@ class ProgramCommandBackend : public BoardCommandBackend {
 
   // The menu's imports: samples of a VCD whose signals the reader has set,
   // and a logic-analyser text file; each is converted beside its source
-  // and decoded as the current trace. The decoder's result, the converter's
-  // failure, -2 while a capture runs, or -8 while a file job runs.
-  int ImportVcdSamples(Vcd2Sig& reader, const std::filesystem::path& vcd);
-  int ImportLa(const std::filesystem::path& text);
+  // and decoded as the current trace.
+  ImportOutcome ImportVcdSamples(Vcd2Sig& reader, const std::filesystem::path& vcd);
+  ImportOutcome ImportLa(const std::filesystem::path& text);
   // The data-configuration page's "Apply": the user data configuration
   // extracted from the current trace's decode by the file thread. 0 queued,
   // -2 without a file thread, -4 without a current trace, -8 while a file
@@ -105,7 +116,7 @@ class ProgramCommandBackend : public BoardCommandBackend {
   const std::filesystem::path& traffic_file() const { return tg_path_; }
 
  private:
-  int DecodeImport(const std::filesystem::path& name, int converted);
+  ImportOutcome DecodeImport(const std::filesystem::path& name, const Sig2Bin& converter, int converted);
   int StartGenerator(const std::filesystem::path& tg);
 
   FileThread* files_;

@@ -20,9 +20,9 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/dialogs/vcd_label_sel.h"
-#include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/import_commands.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -164,8 +164,7 @@ void FileMenu::OnSaveTrace(wxCommandEvent&) {
   }
   const std::string current = commands->CurrentTracePath().string();
   if (current.size() <= 4) return;
-  const std::string target =
-      SaveTarget(Text("Save ZiravOvor Trace (%s) as", current), kTraceWildcard, ".ktr");
+  const std::string target = SaveTarget(Text("Save ZiravOvor Trace (%s) as", current), kTraceWildcard, ".ktr");
   if (target.empty()) return;
   int result;
   {
@@ -254,6 +253,16 @@ void FileMenu::ShowImported(bool listKind4) {
   canvas->Update();
 }
 
+void FileMenu::ShowImport(const ImportOutcome& imported, const std::string& path) {
+  // Without a trace of its own the import leaves the title on the trace
+  // still shown.
+  if (imported.decoded) {
+    frame_.ShowFileTitle(path);
+  } else if (!imported.failure.empty()) {
+    Tell(imported.failure, path);
+  }
+}
+
 void FileMenu::OnImportLa(wxCommandEvent&) {
   // Nothing of the capture's view changes either.
   if (TellCaptureRuns("Import ZiravOvor LA file")) return;
@@ -261,13 +270,13 @@ void FileMenu::OnImportLa(wxCommandEvent&) {
   const std::string path =
       Choose({"Import ZiravOvor LA file", platform::BaseFolder().string(), "", "ZiravOvor LA files|*.txt"});
   if (!path.empty() && commands != nullptr) {
-    frame_.ShowFileTitle(path);
-    int result;
+    ImportOutcome imported;
     {
       wxBusyInfo busy("Importing LA data, please wait...", &frame_.window());
-      result = commands->ImportLa(path);
+      imported = commands->ImportLa(path);
     }
-    if (result == kFileJobBusy) Tell(kBusyMessage, path);
+    if (imported.result == kFileJobBusy) Tell(kBusyMessage, path);
+    ShowImport(imported, path);
   }
   ShowImported(false);
 }
@@ -289,11 +298,14 @@ void FileMenu::OnImportVcd(wxCommandEvent&) {
       MyVcdLabelSel selector(&frame_.window(), "VCD label selector", wxDefaultPosition, wxSize(500, 350));
       selector.BuildChoices();
       if (Prompts().ShowModal(selector) == wxID_OK) {
-        frame_.ShowFileTitle(path);
         reader.SetDataSignal(selector.GetDataChoice());
         reader.SetClockSignal(selector.GetClockChoice());
-        wxBusyInfo busy("Importing VCD data, please wait...", &frame_.window());
-        commands->ImportVcdSamples(reader, path);
+        ImportOutcome imported;
+        {
+          wxBusyInfo busy("Importing VCD data, please wait...", &frame_.window());
+          imported = commands->ImportVcdSamples(reader, path);
+        }
+        ShowImport(imported, path);
       }
       reader.Close();
     }
@@ -351,8 +363,7 @@ void FileMenu::OnSaveDataProfile(wxCommandEvent&) {
 }
 
 void FileMenu::OnOpenDataProfile(wxCommandEvent&) {
-  const std::string path =
-      Choose({"Open SlimBus Data Profile", platform::BaseFolder().string(), "", kProfileWildcard});
+  const std::string path = Choose({"Open SlimBus Data Profile", platform::BaseFolder().string(), "", kProfileWildcard});
   if (!path.empty()) {
     wxBusyInfo busy("Reading, please wait...", &frame_.window());
     if (!data_profile::Load(path)) Tell(Text("The data profile %s could not be read.", path), path);
@@ -439,7 +450,9 @@ void FileMenu::OnOpenManual(wxCommandEvent& event) {
   }
 }
 
-void FileMenu::OnListErrors(wxCommandEvent&) { Prompts().Tell(nullptr, ErrorListText(g_decoderStats), "List of Errors"); }
+void FileMenu::OnListErrors(wxCommandEvent&) {
+  Prompts().Tell(nullptr, ErrorListText(g_decoderStats), "List of Errors");
+}
 
 void FileMenu::OnDump(wxCommandEvent& event) {
   bool written = false;

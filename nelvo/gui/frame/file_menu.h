@@ -12,6 +12,10 @@
 class MyRightLabels;
 class MyTopLabels;
 
+namespace nelvo {
+struct ImportOutcome;
+}
+
 namespace nelvo::gui {
 
 class FrameHost;
@@ -31,6 +35,9 @@ class FileMenu {
   bool OpenTraffic(const std::string& path);
   // Reads a viewer file and opens the trace it holds; 1 done, 0 failed.
   int ImportViewerFile(const std::string& path);
+  // The title of a menu import that was decoded; otherwise the converter's
+  // reason, if it made no trace, in a box captioned with `path`.
+  void ShowImport(const ImportOutcome& imported, const std::string& path);
   // The strip, the canvas and the frame after an import; with `listKind4`
   // as a click on the Synthetic button.
   void ShowImported(bool listKind4);

@@ -8,20 +8,22 @@
 #include <filesystem>
 #include <functional>
 
-#include "nelvo/backend/app/default_names.h"
-#include "nelvo/backend/unit/board.h"
-#include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/app/canvas_backend.h"
 #include "nelvo/backend/app/command_program_backend.h"
-#include "nelvo/backend/session/current_trace.h"
-#include "nelvo/backend/export/export_settings.h"
-#include "nelvo/backend/session/file_thread.h"
-#include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/app/default_names.h"
+#include "nelvo/backend/convert/vcd2sig.h"
 #include "nelvo/backend/core/data_profile.h"
+#include "nelvo/backend/core/vsf.h"
+#include "nelvo/backend/export/export_settings.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/current_trace.h"
+#include "nelvo/backend/session/file_thread.h"
+#include "nelvo/backend/unit/board.h"
 #include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/backend/views/monitor/gpi_states.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "tests/nelvo/backend/convert/test_sig2bin_frames.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wait.h"
 
@@ -134,7 +136,10 @@ TEST_F(ProgramCommands, ASaveNeverReplacesADeviceOrAPipe) {
   const struct Input {
     At at;
     bool saved;
-  } inputs[] = {{At::kNode, false}, {At::kFifo, false}, {At::kLinkToNode, false}, {At::kRegular, true},
+  } inputs[] = {{At::kNode, false},
+                {At::kFifo, false},
+                {At::kLinkToNode, false},
+                {At::kRegular, true},
                 {At::kLinkToRegular, true}};
   int n = 0;
   for (const Saver& saver : savers) {
@@ -143,13 +148,19 @@ TEST_F(ProgramCommands, ASaveNeverReplacesADeviceOrAPipe) {
       const fs::path target = base_.path() / ("target" + std::to_string(n) + saver.extension);
       const fs::path aside = base_.path() / ("aside" + std::to_string(n++));
       switch (input.at) {
-        case At::kNode: ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0); break;
-        case At::kFifo: ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); break;
+        case At::kNode:
+          ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+          break;
+        case At::kFifo:
+          ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+          break;
         case At::kLinkToNode:
           ASSERT_EQ(::mknod(aside.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
           fs::create_symlink(aside, target);
           break;
-        case At::kRegular: ASSERT_TRUE(platform::AtomicWrite(target, "old")); break;
+        case At::kRegular:
+          ASSERT_TRUE(platform::AtomicWrite(target, "old"));
+          break;
         case At::kLinkToRegular:
           ASSERT_TRUE(platform::AtomicWrite(aside, "old"));
           fs::create_symlink(aside, target);
@@ -204,8 +215,7 @@ TEST_F(ProgramCommands, MissingFilesAndExportsAnswerTheirCodes) {
   };
   // Without a path the writers cannot create their file; kind 3 of the
   // messages writes nothing.
-  const Case cases[] = {{-1, -9, -9}, {0, -9, -3}, {2, -9, -3}, {3, -9, 0},
-                        {4, -3, -9},  {8, -3, -9}, {9, -9, -9}};
+  const Case cases[] = {{-1, -9, -9}, {0, -9, -3}, {2, -9, -3}, {3, -9, 0}, {4, -3, -9}, {8, -3, -9}, {9, -9, -9}};
   for (const Case& c : cases) {
     nelvo::DataExportRequest data;
     data.kind = c.kind;
@@ -322,6 +332,88 @@ TEST_F(ProgramCommands, VcdImportDecodesAndBecomesTheCurrentTrace) {
   EXPECT_GT(platform::FileSize(Tmp() / "sf.idx"), 0);
   EXPECT_EQ(commands_.CurrentTracePath(), base_.path() / "frames.ktr");
   EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A menu import that makes no trace gives the converter's reason and
+// decodes nothing: the trace shown and an older trace of the new name stay.
+// Samples whose times are all 0 still make a trace, with no reason given.
+TEST_F(ProgramCommands, MenuImportsGiveTheConvertersReasonWhenTheyMakeNoTrace) {
+  namespace t = nelvo::test;
+  t::Stream s;
+  s.AddRun(20, 2, 48, t::CwPing(), 1);
+  const fs::path good = base_.path() / "good.txt";
+  t::WriteLaText(good, s.bits);
+  nelvo::ImportOutcome done = commands_.ImportLa(good);
+  EXPECT_EQ(done.result, 0);
+  EXPECT_TRUE(done.decoded);
+  EXPECT_EQ(done.failure, "");
+  ASSERT_EQ(nelvo::CurrentTracePath(), base_.path() / "good.ktr");
+  const std::string shown = platform::ReadFile(Tmp() / "sf.idx").value_or("");
+  ASSERT_FALSE(shown.empty());
+
+  const fs::path levels = base_.path() / "levels.txt";
+  ASSERT_TRUE(platform::AtomicWrite(levels, "Time, Level\r\nno line starts with a digit\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(base_.path() / "levels.ktr", "older"));
+  const fs::path words = base_.path() / "words.vcd";
+  ASSERT_TRUE(platform::AtomicWrite(words, "A plain text,\nno wire in it.\n"));
+  std::string zeroTimes =
+      "$timescale 1 ns $end\n$var wire 1 ! sw_clock $end\n$var wire 1 \" sw_data $end\n"
+      "$enddefinitions $end\n#0\n";
+  for (int i = 0; i < 20; ++i) zeroTimes += std::to_string(i % 2) + "!\n";
+  const fs::path zero = base_.path() / "zero.vcd";
+  ASSERT_TRUE(platform::AtomicWrite(zero, zeroTimes));
+  auto vcd = [&](const fs::path& file) {
+    nelvo::Vcd2Sig reader;
+    EXPECT_EQ(reader.Open(file), 1);
+    reader.SetDataSignalId("\"");
+    reader.SetClockSignalId("!");
+    return commands_.ImportVcdSamples(reader, file);
+  };
+  struct Case {
+    const char* name;
+    std::function<nelvo::ImportOutcome()> import;
+    int result;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"text without levels", [&] { return commands_.ImportLa(levels); }, -5, "No samples in " + levels.string()},
+      {"missing text", [&] { return commands_.ImportLa(base_.path() / "gone.txt"); }, -4,
+       "Cannot open " + (base_.path() / "gone.bin").string()},
+      {"text as VCD", [&] { return vcd(words); }, -5, "No samples in " + (base_.path() / "words.si1").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nelvo::canvas::AnalyzerMode = 3;
+    done = c.import();
+    EXPECT_EQ(done.result, c.result);
+    EXPECT_FALSE(done.decoded);
+    EXPECT_EQ(done.failure, c.failure);
+    EXPECT_EQ(nelvo::CurrentTracePath(), base_.path() / "good.ktr");
+    EXPECT_EQ(platform::ReadFile(Tmp() / "sf.idx").value_or(""), shown);
+    EXPECT_EQ(nelvo::canvas::AnalyzerMode.load(), 3);
+  }
+  EXPECT_EQ(platform::ReadFile(base_.path() / "levels.ktr").value_or(""), "older");
+  EXPECT_FALSE(fs::exists(base_.path() / "words.ktr"));
+  // The reader's sample file stays beside its VCD.
+  EXPECT_TRUE(fs::exists(base_.path() / "words.si1"));
+
+  done = vcd(zero);
+  EXPECT_TRUE(done.decoded);
+  EXPECT_EQ(done.failure, "");
+  EXPECT_EQ(nelvo::CurrentTracePath(), base_.path() / "zero.ktr");
+  nelvo::Sig2Bin again;
+  EXPECT_EQ(again.ConvertSamples((base_.path() / "zero").string()), nelvo::kSigNoTime);
+
+  // Refused while a file job waits: nothing converted, no reason.
+  ASSERT_EQ(commands_.OpenTrace(base_.path() / "good.ktr"), 0);
+  done = commands_.ImportLa(good);
+  EXPECT_EQ(done.result, -8);
+  EXPECT_FALSE(done.decoded);
+  EXPECT_EQ(done.failure, "");
 }
 
 }  // namespace

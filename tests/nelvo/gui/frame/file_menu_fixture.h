@@ -27,6 +27,7 @@ struct ScriptedPrompts : nelvo::gui::UserPrompts {
   std::deque<std::string> answers;  // one per file dialog; "" cancels
   std::vector<FileRequest> asked;
   std::vector<std::string> told;
+  std::vector<std::string> told_captions;  // one per message told
   std::vector<std::string> confirms;
   bool yes = true;
   std::function<int(wxDialog&)> modal;
@@ -42,7 +43,10 @@ struct ScriptedPrompts : nelvo::gui::UserPrompts {
     confirms.push_back(message);
     return yes;
   }
-  void Tell(wxWindow*, const std::string& message, const std::string&) override { told.push_back(message); }
+  void Tell(wxWindow*, const std::string& message, const std::string& caption) override {
+    told.push_back(message);
+    told_captions.push_back(caption);
+  }
   int ShowModal(wxDialog& dialog) override { return modal ? modal(dialog) : wxID_OK; }
 };
 
@@ -104,6 +108,5 @@ class FileMenuOnUnit : public nelvo::gui_test::ProgramOnSimulatedUnit {
 
   ScriptedPrompts prompts_;
 };
-
 
 }  // namespace nelvo::gui_test

@@ -5,23 +5,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "nelvo/backend/app/default_names.h"
 #include "nelvo/backend/core/activity.h"
-#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/core/index_files.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
+#include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
 #include "tests/nelvo/backend/decode/test_decoder_support.h"
-#include "nelvo/backend/app/default_names.h"
 #include "tests/nelvo/gui/frame/file_menu_fixture.h"
 #include "tests/support/pipe_writer.h"
 #include "tests/support/small_fs.h"
@@ -161,6 +162,70 @@ TEST_F(FileFaults, FailedVcdImportKeepsTheEarlierTrace) {
   EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals x and y")) << Note();
 }
 
+// A VCD or LA file the menus cannot import says why, in a box captioned
+// with the chosen file; the window stays on the trace it showed, under that
+// trace's name, and an older trace of the new name is not decoded.
+TEST_F(FileFaults, AMenuImportThatMakesNoTraceSaysWhyAndKeepsTheTraceShown) {
+  ImportVcdFixture();
+  ASSERT_TRUE(TitleEndsWith(" - " + Base("frames.vcd").string())) << frame_->GetTitle();
+  const double frames = nelvo::g_decoderStats.frameCount.load();
+  ASSERT_GT(frames, 1);
+  MyMonitorPanel* list = frame_->monitor_panel();
+  nelvo::gui_test::Redraw(list);
+  const std::vector<std::string> rows = list->last_screen().Texts();
+  ASSERT_FALSE(rows.empty());
+  const std::string title = frame_->GetTitle().utf8_string();
+
+  ASSERT_TRUE(platform::AtomicWrite(Base("words.vcd"), "A plain text,\nno wire in it.\n"));
+  ASSERT_TRUE(platform::AtomicWrite(Base("bus.vcd"),
+                                    "$timescale 1ns $end\n$scope module top $end\n"
+                                    "$var wire 8 # bus [7:0] $end\n$upscope $end\n"
+                                    "$enddefinitions $end\n#0\nb00000000 #\n#10\nb10110001 #\n"));
+  ASSERT_TRUE(platform::AtomicWrite(Base("levels.txt"), "Time, Level\nno line starts with a digit\n"));
+  TenPings(Base("levels.ktr"));
+  const std::string older = platform::ReadFile(Base("levels.ktr")).value_or("");
+  struct Case {
+    int menu;
+    std::string file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {kIdImportVcd, Base("words.vcd").string(), "No samples in " + Base("words.si1").string()},
+      {kIdImportVcd, Base("bus.vcd").string(), "No samples in " + Base("bus.si1").string()},
+      {kIdImportLa, Base("levels.txt").string(), "No samples in " + Base("levels.txt").string()},
+  };
+  // OK in the selector, whatever its boxes hold.
+  prompts_.modal = [](wxDialog&) { return wxID_OK; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts_.told.clear();
+    prompts_.told_captions.clear();
+    prompts_.answers = {c.file};
+    Menu(c.menu);
+    EXPECT_EQ(prompts_.told, std::vector<std::string>{c.says});
+    EXPECT_EQ(prompts_.told_captions, std::vector<std::string>{c.file});
+    EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+    EXPECT_TRUE(list->IsShownOnScreen());
+    nelvo::gui_test::Redraw(list);
+    EXPECT_EQ(list->last_screen().Texts(), rows);
+    EXPECT_EQ(nelvo::g_decoderStats.frameCount.load(), frames);
+    EXPECT_EQ(nelvo::CurrentTracePath(), Base("frames.ktr"));
+  }
+  EXPECT_EQ(platform::ReadFile(Base("levels.ktr")).value_or(""), older);
+  EXPECT_FALSE(platform::Exists(Base("words.ktr")));
+  if (const char* dir = std::getenv("QVO_SHOT_DIR")) {
+    nelvo::gui_test::Redraw(frame_);
+    EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, (std::string(dir) + "/failed_menu_import.png").c_str()));
+  }
+
+  // The command's answer and note for the same text file stay.
+  prompts_.told.clear();
+  EXPECT_EQ(Command("ImportVcd,015," + Base("words.vcd").string() + ",\",!"), -5);
+  EXPECT_TRUE(NoteSays("ImportVcd: no samples of signals \" and !")) << Note();
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), title);
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
 // A damaged viewer file read after a good one is refused and leaves the
 // trace on screen whole: Save As still writes all of it.
 TEST_F(FileFaults, RejectedViewerFileKeepsTheOpenTrace) {
@@ -220,7 +285,8 @@ TEST_F(FileFaults, RawImportRefusesAFileThatIsNotACapture) {
   std::string capture(16, '\0');
   for (uint32_t i = 0; i < 40; ++i) {
     uint8_t cw[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    std::string record = nelvo::test::RawRecord(i, 1000ull * i, 48, 2, nelvo::test::FrameBits(48, 2, cw, i % 15 + 1), cw);
+    std::string record =
+        nelvo::test::RawRecord(i, 1000ull * i, 48, 2, nelvo::test::FrameBits(48, 2, cw, i % 15 + 1), cw);
     if (i == 7 || i == 23) record[record.size() - 2] = 0;  // a damaged end marker
     capture += record;
   }
@@ -330,9 +396,9 @@ TEST_F(FileFaults, CompileLogWarnsOfLoopsThatBreakTheDynamicSync) {
   };
   // Where the script builder hands its traffic over.
   const fs::path xml = base_.path() / "tmp" / "default.xml";
-  ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" + loop("3", 4) +
-               loop("2", 15) + loop("1", 7) + loop("infinite", 16) + "</Generate>\r\n"));
+  ASSERT_TRUE(platform::AtomicWrite(xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n</Init>\r\n" +
+                                             loop("3", 4) + loop("2", 15) + loop("1", 7) + loop("infinite", 16) +
+                                             "</Generate>\r\n"));
   const int finished = Files().Finished();
   ASSERT_EQ(Command("LoadXML,020," + xml.string()), 0);
   ASSERT_TRUE(TickUntilJobDone(finished));
@@ -358,9 +424,10 @@ TEST_F(FileFaults, StatusNoteIsReadable) {
   // Traffic that stops the clock and leaves it stopped.
   const fs::path xml = Base("clock_stop.xml");
   ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
-               nelvo::gui_test::Frame("opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"") +
-               nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"", "Repeat=\"3\"") + "</Generate>\r\n"));
+      xml,
+      "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n</Init>\r\n" +
+          nelvo::gui_test::Frame("opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"") +
+          nelvo::gui_test::Frame("opcode=\"ping\" ssp=\"1\"", "Repeat=\"3\"") + "</Generate>\r\n"));
   const std::string missing = Base("nothere/capture.ktr").string();
   const std::string disk_full = "Disk full: capture_2026_12_19_14_35_07.ktr decoded only to record 1253376";
 
@@ -516,8 +583,8 @@ TEST_F(FileFaults, ARecordingOrALiveViewEndsTheNoteOfACutTrace) {
     drawn.Replace("\t", "      ");
     EXPECT_GE(field.width, bar->GetTextExtent(drawn).x + 8) << trigger.utf8_string();
     if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr && !c.live) {
-      nelvo::gui_test::Screenshot(bar).SaveFile(wxString::FromUTF8(std::string(shots) + "/status_recording_after_cut.png"),
-                                                wxBITMAP_TYPE_PNG);
+      nelvo::gui_test::Screenshot(bar).SaveFile(
+          wxString::FromUTF8(std::string(shots) + "/status_recording_after_cut.png"), wxBITMAP_TYPE_PNG);
     }
     const int finished = Files().Finished();
     ASSERT_EQ(Command(c.stop), 0);
