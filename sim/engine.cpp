@@ -748,11 +748,14 @@ bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read
     const int clock = (nibble >> 1) & 1;
     if (r.nibbles != 0 && (end || clock != r.lastClock)) {
       slot = SlotOf(r.value, r.marks, r.nibbles);
-      // As the bus makes it (EndRun, RestartedSlot).
-      if (r.marks != 0) {
-        r.markedNibbles = r.nibbles;
-      } else if (HeldRun(r.nibbles, r.markedNibbles)) {
-        slot |= kHeldClock;
+      // As the bus makes it (RestartedSlot): only a run that long can span
+      // a held clock.
+      if (r.nibbles >= kPauseNibbles) [[unlikely]] {
+        if (r.marks != 0) {
+          r.markedNibbles = r.nibbles;
+        } else if (HeldRun(r.nibbles, r.markedNibbles)) {
+          slot |= kHeldClock;
+        }
       }
       nibbles = r.nibbles;
       r.marks = 0;
