@@ -86,10 +86,17 @@ uint8_t SlotOf(uint8_t value, uint8_t marks, uint32_t nibbles) {
   return slot;
 }
 
-// A run of nibbles over a held clock: as long as the unit takes for a stop
-// and longer than the image's marked slots, which at a high gear are that
-// long themselves.
-bool HeldRun(uint32_t nibbles, uint32_t markedNibbles) { return nibbles >= kPauseNibbles && nibbles > markedNibbles; }
+// Marks the slot of a run over a held clock: as long as the unit takes to
+// report a stop and longer than the image's marked slots, which at a gear of
+// 64 or more are that long themselves (`markedNibbles`, kept from them).
+void MarkHeldClock(uint8_t& slot, uint32_t nibbles, uint32_t& markedNibbles) {
+  if (nibbles < kPauseNibbles) return;
+  if (slot & (kParMark | kWindowMark)) {
+    markedNibbles = nibbles;
+  } else if (nibbles > markedNibbles) {
+    slot |= kHeldClock;
+  }
+}
 
 // A bus reset's slot: a one in one nibble.
 bool ResetSlot(uint8_t slot) { return (slot & (1 | kOneNibble)) == (1 | kOneNibble); }
@@ -411,12 +418,8 @@ void Engine::RestartedSlot(uint8_t slot, uint32_t nibbles) {
   // slot after this one has the running length.
   const uint32_t slotNibbles = marksSeen_ ? slotNibbles_ : NextRunNibbles();
   const BusTime running = NibblesTime(std::min(nibbles, slotNibbles));
-  if (slot & (kParMark | kWindowMark)) {
-    marksSeen_ = true;
-    markedNibbles_ = nibbles;
-  } else if (HeldRun(nibbles, markedNibbles_)) {
-    slot |= kHeldClock;
-  }
+  MarkHeldClock(slot, nibbles, markedNibbles_);
+  if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
   Slot(slot, end >= running ? std::max(runStart_, end - running) : runStart_);
 }
 
@@ -748,14 +751,9 @@ bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read
     const int clock = (nibble >> 1) & 1;
     if (r.nibbles != 0 && (end || clock != r.lastClock)) {
       slot = SlotOf(r.value, r.marks, r.nibbles);
-      // As the bus makes it (RestartedSlot): only a run that long can span
-      // a held clock.
+      // As the bus makes it (RestartedSlot).
       if (r.nibbles >= kPauseNibbles) [[unlikely]] {
-        if (r.marks != 0) {
-          r.markedNibbles = r.nibbles;
-        } else if (HeldRun(r.nibbles, r.markedNibbles)) {
-          slot |= kHeldClock;
-        }
+        MarkHeldClock(slot, r.nibbles, r.markedNibbles);
       }
       nibbles = r.nibbles;
       r.marks = 0;
