@@ -26,9 +26,8 @@ constexpr uint64_t kNibbleUnits = 500'000'000;
 __extension__ typedef unsigned __int128 Wide;
 constexpr uint8_t kStaticSync[8] = {1, 0, 1, 1, 0, 0, 0, 1};
 constexpr uint8_t kDynamicSync[16] = {0, 15, 14, 12, 8, 1, 2, 4, 9, 3, 6, 13, 10, 5, 11, 7};
-constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75,  80, 125, 147, 96, 100, 120,
-                                     128, 150, 160, 250, 0,   192, 200, 240, 256, 72,  144,
-                                     90,  180, 0,   0,   0,   0,   0,   0,   0,   0};
+constexpr uint32_t kShapeRows[32] = {48,  50,  60,  64,  75, 80,  125, 147, 96, 100, 120, 128, 150, 160, 250, 0,
+                                     192, 200, 240, 256, 72, 144, 90,  180, 0,  0,   0,   0,   0,   0,   0,   0};
 constexpr uint32_t kInjectFifoWords = 256;
 // The rows of the bus's frame shapes, fewest first.
 constexpr uint32_t kRowsAscending[] = {48,  50,  60,  64,  72,  75,  80,  90,  96,  100, 120, 125,
@@ -45,11 +44,13 @@ constexpr size_t kDecidedMax = 8;
 // Slot flags beside the data bit (bit 0): bit 1 the frame is to carry wrong
 // parity, bit 2 the image marks the PAR slot, bit 3 it marks the window start,
 // bit 4 the slot is one nibble long (a reset's and a stopping frame's slots
-// at any gear; at gear 1 every slot).
+// at any gear; at gear 1 every slot), bit 5 it spans a held clock (the
+// image's pause nibbles).
 constexpr uint8_t kWrongParityFlag = 2;
 constexpr uint8_t kParMark = 4;
 constexpr uint8_t kWindowMark = 8;
 constexpr uint8_t kOneNibble = 16;
+constexpr uint8_t kHeldClock = 32;
 
 void PutU16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -85,8 +86,23 @@ uint8_t SlotOf(uint8_t value, uint8_t marks, uint32_t nibbles) {
   return slot;
 }
 
+// Marks the slot of a run over a held clock: as long as the unit takes to
+// report a stop and longer than the image's marked slots, which at a gear of
+// 64 or more are that long themselves (`markedNibbles`, kept from them).
+void MarkHeldClock(uint8_t& slot, uint32_t nibbles, uint32_t& markedNibbles) {
+  if (nibbles < kPauseNibbles) return;
+  if (slot & (kParMark | kWindowMark)) {
+    markedNibbles = nibbles;
+  } else if (nibbles > markedNibbles) {
+    slot |= kHeldClock;
+  }
+}
+
 // A bus reset's slot: a one in one nibble.
 bool ResetSlot(uint8_t slot) { return (slot & (1 | kOneNibble)) == (1 | kOneNibble); }
+// A reset's first slot: after a pause its first nibble ends the run of the
+// held clock.
+bool ResetFirstSlot(uint8_t slot) { return ResetSlot(slot) || (slot & (1 | kHeldClock)) == (1 | kHeldClock); }
 
 // slots[from] to slots[to] (not included) can be a pause's stopping frame:
 // zeros in one-nibble slots.
@@ -195,6 +211,7 @@ void Engine::Reset() {
   clockStopAfter_ = -1;
   runSpansStop_ = false;
   slotNibbles_ = 1;
+  markedNibbles_ = 0;
   budget_ = 0;
   fifo_.clear();
   armed_.clear();
@@ -248,6 +265,7 @@ void Engine::GeneratorControl(uint32_t value) {
     clockStopAfter_ = -1;
     runSpansStop_ = false;
     slotNibbles_ = 1;
+    markedNibbles_ = 0;
     holdAt_ = 0;
     walkTo_ = 0;
     decided_.clear();
@@ -400,6 +418,7 @@ void Engine::RestartedSlot(uint8_t slot, uint32_t nibbles) {
   // slot after this one has the running length.
   const uint32_t slotNibbles = marksSeen_ ? slotNibbles_ : NextRunNibbles();
   const BusTime running = NibblesTime(std::min(nibbles, slotNibbles));
+  MarkHeldClock(slot, nibbles, markedNibbles_);
   if (slot & (kParMark | kWindowMark)) marksSeen_ = true;
   Slot(slot, end >= running ? std::max(runStart_, end - running) : runStart_);
 }
@@ -596,7 +615,7 @@ Engine::Search Engine::FindFrame(const std::vector<uint8_t>& slots, size_t s, En
     if (marks) {
       // The marks fix the frame's start and columns, the frames beside it
       // its rows.
-      const Search found = MarkedRows(slots, s, c, end, 2, rows, need);
+      const Search found = MarkedRows(slots, s, c, end, 2, true, rows, need);
       if (found == Search::kFound) cols = c;
       if (found != Search::kNo) return found;
       continue;
@@ -630,25 +649,29 @@ Engine::Search Engine::FindFrame(const std::vector<uint8_t>& slots, size_t s, En
 }
 
 Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth,
-                                  uint32_t& rows, size_t& need) const {
+                                  bool half, uint32_t& rows, size_t& need) const {
   const size_t have = slots.size();
   uint8_t cw[6];
   ControlWordOf(&slots[s], cols, cw);
   uint32_t announcedRows = 0, nextCols = cols;
   const bool announces = AnnouncedShape(cw, announcedRows, nextCols);
-  const bool clockStop = !announces && ClockStopWrite(cw);
+  const bool clockStop = half && !announces && ClockStopWrite(cw);
+  // The frame ends at r rows where no next frame begins: shared with its
+  // stopping frame by a clock-stop write.
+  const auto endsAt = [&](uint32_t r) {
+    rows = clockStop && WriteAndStoppingFrame(slots, s, cols, r) ? r / 2 : r;
+    return ShapeRows(rows) ? Search::kFound : Search::kNo;
+  };
   for (const uint32_t r : kNextFrameRows) {
     const size_t next = s + size_t{r} * cols;
     // A bus reset's full run of ones behind these rows ends the frame: at
-    // a gear above 1 its slots are the short ones.
-    if (next < have && ResetSlot(slots[next])) {
+    // a gear above 1 its slots are the short ones, the first one the slot
+    // of a held clock where a pause comes before it.
+    if (next < have && ResetFirstSlot(slots[next])) {
       const size_t ones = next + kResetOnes;
-      size_t i = next;
+      size_t i = next + 1;
       while (i < have && i < ones && ResetSlot(slots[i])) ++i;
-      if (i == ones) {
-        rows = clockStop && WriteAndStoppingFrame(slots, s, cols, r) ? r / 2 : r;
-        return ShapeRows(rows) ? Search::kFound : Search::kNo;
-      }
+      if (i == ones) return endsAt(r);
       if (i == have) {
         if (end != End::kMore) break;
         need = ones;
@@ -657,7 +680,11 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
     }
     Sync sync = SyncIn(slots, next, nextCols, need);
     if (sync == Sync::kYes) sync = MarksIn(slots, next, nextCols, need);
-    if (sync == Sync::kNo) continue;
+    if (sync == Sync::kNo) {
+      // No frame runs across a held clock.
+      if (next < have && (slots[next] & kHeldClock) != 0) return endsAt(r);
+      continue;
+    }
     if (sync == Sync::kWait) {
       if (end != End::kMore) break;
       return Search::kWait;
@@ -665,13 +692,14 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
     // The next marked frame is r rows on. Unless this frame announces
     // another shape, a next frame of fewer rows of its own leaves the rest
     // of the distance to bits of no frame where they can be a pause's
-    // stopping frame.
+    // stopping frame: its own rows up to what ends it, a clock-stop write's
+    // not shared with a stopping frame there.
     rows = r;
     if (depth > 0 && !announces) {
       uint32_t nextRows = 0;
       Search found = Search::kNo;
       if (next + size_t{cols} * 47 < have) {
-        found = MarkedRows(slots, next, cols, end, depth - 1, nextRows, need);
+        found = MarkedRows(slots, next, cols, end, depth - 1, false, nextRows, need);
       } else if (end == End::kMore) {
         need = next + size_t{cols} * 47 + 1;
         found = Search::kWait;
@@ -708,6 +736,7 @@ Engine::Reader Engine::ReaderAtBus() const {
   r.value = runValue_;
   r.marks = runMarks_;
   r.nibbles = runNibbles_;
+  r.markedNibbles = markedNibbles_;
   return r;
 }
 
@@ -722,6 +751,10 @@ bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read
     const int clock = (nibble >> 1) & 1;
     if (r.nibbles != 0 && (end || clock != r.lastClock)) {
       slot = SlotOf(r.value, r.marks, r.nibbles);
+      // As the bus makes it (RestartedSlot).
+      if (r.nibbles >= kPauseNibbles) [[unlikely]] {
+        MarkHeldClock(slot, r.nibbles, r.markedNibbles);
+      }
       nibbles = r.nibbles;
       r.marks = 0;
       r.nibbles = 0;
@@ -1122,8 +1155,8 @@ uint64_t Engine::TickAt(BusTime at) {
   return static_cast<uint64_t>(tick) & 0xFFFFFFFFFFFFull;
 }
 
-void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
-                              const uint8_t cw[6], uint8_t status, uint64_t tick) {
+void Engine::WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols, const uint8_t cw[6],
+                              uint8_t status, uint64_t tick) {
   if (!frameGrabbing_) return;
   const size_t n = 4 * ((bits + 31) / 32);
   std::vector<uint8_t> rec(n + 28, 0);
@@ -1214,8 +1247,8 @@ void Engine::EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked, uint
   };
   const Regs t[2] = {{1u, reg::TRIG1_FILTER_REG, reg::TRIG1_FILTER_ADDRESS_REG, reg::TRIG1_FILTER_DATA_REG,
                       reg::TRIG1_TIME_LO_REG, reg::TRIG1_TIME_HI_REG, 1u},
-                     {0x10000u, reg::TRIG2_FILTER_REG, reg::TRIG2_FILTER_ADDRESS_REG,
-                      reg::TRIG2_FILTER_DATA_REG, reg::TRIG2_TIME_LO_REG, reg::TRIG2_TIME_HI_REG, 2u}};
+                     {0x10000u, reg::TRIG2_FILTER_REG, reg::TRIG2_FILTER_ADDRESS_REG, reg::TRIG2_FILTER_DATA_REG,
+                      reg::TRIG2_TIME_LO_REG, reg::TRIG2_TIME_HI_REG, 2u}};
   for (int i = 0; i < 2; ++i) {
     if ((control & t[i].enable) == 0 || (Rv(reg::TRIG_STATUS_REG) & t[i].fired) != 0) continue;
     const uint32_t filter = Rv(t[i].filter);

@@ -13,12 +13,13 @@
 // its rows: the distance to the next one, unless the next one's own rows are
 // fewer and the rest can be a pause's stopping frame (zeros in one-nibble
 // slots), bits of no frame; a frame no marked frame follows ends where a bus
-// reset's ones (one-nibble slots too) begin, or with the whole rows up to
-// the play's end; a clock-stop write takes half of them where the other
-// half can be its stopping frame. The bus clock stops at the end of the
-// frame after a clock-stop write, as the image plays: while the search
-// waits, a walk ahead in the image frames the bits it has not framed yet
-// and finds where.
+// reset's ones (one-nibble slots too, the first one after a pause the slot
+// of its held clock) begin, where the bus clock is held, or with the whole
+// rows up to the play's end; the first frame searched, where it is a
+// clock-stop write, takes half of them where the other half can be its
+// stopping frame. The bus clock stops at the end of the frame after a
+// clock-stop write, as the image plays: while the search waits, a walk
+// ahead in the image frames the bits it has not framed yet and finds where.
 // Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
@@ -93,9 +94,11 @@ class Engine {
   Search FindFrame(const std::vector<uint8_t>& slots, size_t s, End end, bool marks, uint32_t& rows, uint32_t& cols,
                    size_t& need) const;
   // The rows of the marked frame of `cols` columns whose 48 rows stand at
-  // slots[s]; `depth`: how many frames after it may show fewer.
-  Search MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth, uint32_t& rows,
-                    size_t& need) const;
+  // slots[s]; `depth`: how many frames after it may show fewer. `half`: a
+  // clock-stop write may share its rows with its stopping frame (the frame
+  // the search stands on, not the frames after it).
+  Search MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth, bool half,
+                    uint32_t& rows, size_t& need) const;
 
   // The generator's walk through the image on copies of its state, from
   // the nibble that begins the run in progress.
@@ -106,6 +109,7 @@ class Engine {
     int lastClock = -1;
     uint8_t value = 0, marks = 0;
     uint32_t nibbles = 0;
+    uint32_t markedNibbles = 0;
   };
   Reader ReaderAtBus() const;
   // Reads on to the end of the run in progress: its slot and nibbles, or
@@ -148,13 +152,12 @@ class Engine {
   // `syncLost`: the frame after a clock-stop write, which the unit writes as
   // the frame the clock stops on whatever it carries.
   // `first`: the count of the frame's first slot among the slots played.
-  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, BusTime start, uint64_t first,
-             bool syncLost = false);
+  void Frame(const uint8_t* slots, uint32_t rows, uint32_t cols, BusTime start, uint64_t first, bool syncLost = false);
   // Unframed records of `count` slots, the start times of the slots beside
   // them; each record carries the time of its first bit.
   void Unframed(const uint8_t* slots, const BusTime* start, size_t count);
-  void WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols,
-                        const uint8_t cw[6], uint8_t status, uint64_t tick);
+  void WriteFrameRecord(const uint8_t* slots, size_t bits, uint32_t rows, uint32_t cols, const uint8_t cw[6],
+                        uint8_t status, uint64_t tick);
   void WriteRing(const uint8_t* data, size_t n);
   void WriteMessage(const uint8_t cw[6], uint32_t rows, uint32_t cols, uint8_t status, uint64_t tick);
   void EvaluateTriggers(const uint8_t cw[6], bool acked, bool nakked, uint64_t tick);
@@ -186,13 +189,17 @@ class Engine {
   uint8_t runMarks_ = 0;
   uint32_t runNibbles_ = 0;
   bool firstRun_ = true;
-  bool clockHeld_ = false;      // stopped by a clock-stop write, until 0x41
+  bool clockHeld_ = false;  // stopped by a clock-stop write, until 0x41
   // The grabber frames the stopping frame after a clock-stop write.
   int clockStopAfter_ = -1;
-  bool runSpansStop_ = false;   // the run in progress waits for a restart
+  bool runSpansStop_ = false;  // the run in progress waits for a restart
   // Nibbles of a slot at the running clock: of the image's marked slots
   // once seen (a stopping frame's slots are one nibble at any gear).
   uint32_t slotNibbles_ = 1;
+  // Nibbles of the image's last marked slot that ran as long as the unit
+  // takes to report a stop (a gear of 64 or more), else 0: a run that long
+  // and no longer is a running slot, not a held clock.
+  uint32_t markedNibbles_ = 0;
   // Bus time of the next nibble, and a nibble's time (5e8 / busClock_ ns),
   // in 2^-32 fine units: one add a nibble, an error far below a fine unit
   // even over days of play.

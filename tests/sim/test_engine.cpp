@@ -1,14 +1,18 @@
-// The unit's generator and grabbers through the entry points: loops, pacing
-// and the message ring.
+// The unit's generator and grabbers through the entry points: loops, pacing,
+// the message ring and the frame search.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
+#include "nelvo/backend/compiler/traffic_compiler.h"
+#include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/unit/board_api.h"
 #include "nelvo/backend/unit/board_registers.h"
+#include "platform/files.h"
 #include "sim/controls.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wait.h"
@@ -101,6 +105,11 @@ class SimEngineTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> PlayShapeWriteAndPing(int pingCols);
+  // Starts the frame grabber and the generator on `image`, whose first
+  // `length` bytes are what the generator reads, on the stepped clock.
+  void StartImage(std::vector<uint8_t> image, uint32_t length);
+  // `bytes` (a multiple of 256) of board memory from `address`.
+  std::vector<uint8_t> ReadMemory(uint32_t address, size_t bytes);
   // Plays `image` (its length in bytes is what the generator reads) on the
   // stepped clock to its end and returns the frame ring behind its preamble.
   std::vector<uint8_t> PlayAndReadRing(std::vector<uint8_t> image);
@@ -181,8 +190,7 @@ TEST_F(SimEngineTest, UnframedBitsFillTheLastWordUpToBitOne) {
   EXPECT_EQ(rec[31], 0xA5);
 }
 
-std::vector<uint8_t> SimEngineTest::PlayAndReadRing(std::vector<uint8_t> image) {
-  const uint32_t length = static_cast<uint32_t>(image.size());
+void SimEngineTest::StartImage(std::vector<uint8_t> image, uint32_t length) {
   const int padded = static_cast<int>((image.size() + 255) / 256 * 256);
   image.resize(static_cast<size_t>(padded), 0);
   qvosim_SetSteppedClock(1);
@@ -195,15 +203,26 @@ std::vector<uint8_t> SimEngineTest::PlayAndReadRing(std::vector<uint8_t> image) 
   Write(reg::TG_RD_XFR_COUNT, length);
   Write(reg::TG_RD_CONTROL_REG, 1);
   Write(reg::TG_RD_CONTROL_REG, 3);
-  qvosim_Step(1'000'000);
-  EXPECT_FALSE(Busy());
-  std::vector<uint8_t> ring(512);
+}
+
+std::vector<uint8_t> SimEngineTest::ReadMemory(uint32_t address, size_t bytes) {
+  std::vector<uint8_t> out(bytes);
   Write(reg::MEM_RD_CONTROL_REG, 0);
-  Write(reg::MEM_RD_ADDRESS_REG, reg::kFrameRingBase);
-  Write(reg::MEM_RD_COUNT_REG, 512 / 32);
+  Write(reg::MEM_RD_ADDRESS_REG, address);
+  Write(reg::MEM_RD_COUNT_REG, static_cast<uint32_t>(bytes / 32));
   Write(reg::MEM_RD_CONTROL_REG, 1);
   Write(reg::MEM_RD_CONTROL_REG, 3);
-  EXPECT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, 512, ring.data()), 512);
+  const auto length = static_cast<long>(bytes);
+  EXPECT_EQ(okFrontPanel_ReadFromBlockPipeOut(h_, 0xA0, 256, length, out.data()), length);
+  return out;
+}
+
+std::vector<uint8_t> SimEngineTest::PlayAndReadRing(std::vector<uint8_t> image) {
+  const uint32_t length = static_cast<uint32_t>(image.size());
+  StartImage(std::move(image), length);
+  qvosim_Step(1'000'000);
+  EXPECT_FALSE(Busy());
+  std::vector<uint8_t> ring = ReadMemory(reg::kFrameRingBase, 512);
   ring.erase(ring.begin(), ring.begin() + 16);  // the ring's preamble
   return ring;
 }
@@ -299,5 +318,195 @@ TEST_F(SimEngineTest, AStaticSyncNoNextFrameConfirmsMakesNoFrame) {
   EXPECT_EQ(c.shape, (48u << 5) | 2u);
   EXPECT_TRUE(lone.marked && b.marked && c.marked);
 }
+
+// ---- the search for a frame on compiled traffic ----
+//
+// The first frame of a play, or the first after a bus reset, on traffic the
+// traffic compiler wrote (its frames carry the parity marks the search
+// reads): what stands behind it, a next frame, a bus reset, a clock pause or
+// the play's end, decides its rows.
+
+std::string Frames(uint32_t rows, uint32_t cols, int repeat, const std::string& cw) {
+  return "<Swframe Repeat=\"" + std::to_string(repeat) + "\" rows=\"" + std::to_string(rows) + "\" cols=\"" +
+         std::to_string(cols) + "\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n   <controlword " + cw +
+         " />\r\n</Swframe>\r\n";
+}
+const std::string kPing = "opcode=\"ping\"";
+const std::string kClockStop = "opcode=\"write\" DeviceAddress=\"15\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
+const std::string kWrite40 = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0040\" Data=\"0x55\"";
+const std::string kReset = "<Reset Nbc=\"2048\" />\r\n";
+std::string Pause(int restart, int stopping) {
+  return "<ClockPause Restart=\"" + std::to_string(restart) + "\" Stopping=\"" + std::to_string(stopping) + "\"/>\r\n";
+}
+
+struct SearchCase {
+  std::string name;
+  std::string body;
+  uint32_t gear;
+  // The records in order: "RxC/s" a frame of status s (0 left out; 128 the
+  // first frame after a bus reset), "stopRxC" a stopping frame (zeros,
+  // static and dynamic sync lost), "uN" N unframed bits, "hold" where the
+  // clock stood, "T*n" n records T in a row. With `openCut` the records of
+  // no sync (unframed or sync lost) in a row are "~N", their N bits.
+  std::string records;
+  bool openCut = false;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<SearchCase> Cases() {
+  return {
+      // A clock-stop write searched first, its stopping frame and a pause,
+      // then a bus reset.
+      {"ClockStopPauseThenAReset48x2", Frames(48, 2, 1, kClockStop) + Pause(1, 1) + kReset + Frames(48, 2, 6, kPing), 1,
+       "48x2 stop48x2 hold u4096 48x2/128 48x2*5"},
+      {"ClockStopPauseThenAReset160x16",
+       Frames(160, 16, 1, kClockStop) + Pause(1, 1) + kReset + Frames(160, 16, 6, kPing), 1,
+       "160x16 stop160x16 hold u4096 160x16/128 160x16*5"},
+      {"ClockStopPauseThenAReset96x8Gear4",
+       Frames(96, 8, 1, kClockStop) + Pause(1, 1) + kReset + Frames(96, 8, 6, kPing), 4,
+       "96x8 stop96x8 hold u4096 96x8/128 96x8*5"},
+      {"ClockStopLongPauseThenAResetAfterAReset48x2",
+       kReset + Frames(48, 2, 1, kClockStop) + Pause(5, 1) + kReset + Frames(48, 2, 6, kPing), 1,
+       "u4096 48x2/128 stop48x2 hold u4096 48x2/128 48x2*5"},
+      // Frames that are no clock-stop write before a pause without a
+      // stopping frame and a reset.
+      {"PingPauseThenAReset48x2", Frames(48, 2, 1, kPing) + Pause(1, 0) + kReset + Frames(48, 2, 4, kPing), 1,
+       "48x2 u4096 48x2/128 48x2*3"},
+      {"WritePauseThenAReset48x2", Frames(48, 2, 1, kWrite40) + Pause(2, 0) + kReset + Frames(48, 2, 4, kPing), 1,
+       "48x2 u4096 48x2/128 48x2*3"},
+      // The builder's Clock Pause behind a clock-stop write written by hand.
+      {"ClockStopPauseWithoutStoppingFrameThenAReset48x2",
+       Frames(48, 2, 1, kClockStop) + Pause(1, 0) + kReset + Frames(48, 2, 6, kPing), 1, "48x2 ~4096 48x2/128 48x2*5",
+       true},
+      // Frames before a clock-stop write that ends the play or stands before
+      // a reset keep their rows.
+      {"PingsBeforeAClockStopThatEndsThePlay96x8", Frames(96, 8, 2, kPing) + Frames(96, 8, 1, kClockStop), 1, "96x8*3"},
+      {"PingBeforeAClockStopThenAReset96x2",
+       Frames(96, 2, 1, kPing) + Frames(96, 2, 1, kClockStop) + kReset + Frames(96, 2, 3, kPing), 1,
+       "96x2*2 ~4096 96x2/128 96x2*2", true},
+      {"WriteBeforeAClockStopThatEndsThePlay160x16", Frames(160, 16, 1, kWrite40) + Frames(160, 16, 1, kClockStop), 1,
+       "160x16*2"},
+      // Kept: a clock-stop write alone at the play's end shares its rows with
+      // the stopping frame it can be; ACTIVATE CLOCK STOP before a reset; a
+      // pause with its stopping frame behind frames that are no clock-stop
+      // write.
+      {"ClockStopAloneEndsThePlay96x8", Frames(96, 8, 1, kClockStop), 1, "48x8 stop48x8 hold"},
+      {"ActivateClockStopThenAReset48x2", Frames(48, 2, 1, kClockStop) + Pause(0, 1) + kReset + Frames(48, 2, 6, kPing),
+       1, "48x2 stop48x2 hold u4096 48x2/128 48x2*5"},
+      {"ActivateClockStopThenAReset96x8", Frames(96, 8, 1, kClockStop) + Pause(0, 1) + kReset + Frames(96, 8, 6, kPing),
+       1, "96x8 stop96x8 hold u4096 96x8/128 96x8*5"},
+      {"PingsPauseWithStoppingFrame48x4Gear4", Frames(48, 4, 2, kPing) + Pause(3, 1) + Frames(48, 4, 3, kPing), 4,
+       "48x4*2 u192 48x4*3"},
+  };
+}
+
+class FrameSearch : public SimEngineTest, public ::testing::WithParamInterface<SearchCase> {
+ protected:
+  uint32_t RingAt() { return Read(reg::GB_WR_CURRENT_REG) - reg::kFrameRingBase; }
+
+  nelvo::GeneratorFileContents Compile(const std::string& body, uint32_t gear) {
+    const auto xml = base_.path() / "tmp" / "traffic.xml";
+    const std::string doc =
+        "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"12288000\" CG=\"" +
+        std::to_string(gear) + "\" />\r\n</Init>\r\n" + body + "</Generate>\r\n";
+    EXPECT_TRUE(platform::AtomicWrite(xml, doc));
+    nelvo::ImportXml compiler(nullptr, nullptr);
+    compiler.SetXmlPath(xml.string());
+    int out = 0;
+    compiler.Compile(out);
+    nelvo::GeneratorFileContents tg;
+    EXPECT_TRUE(nelvo::ReadGeneratorFile(base_.path() / "tmp" / "traffic.tg", tg));
+    return tg;
+  }
+
+  // Plays the image to its end; where the clock stands, 50 ms on, Restart
+  // CLK. Returns the ring offsets at which the clock stood.
+  std::vector<uint32_t> Play(const nelvo::GeneratorFileContents& tg) {
+    Write(reg::TG_LCB_CONTROL_REG, reg::TG_LCB_CONTROL_RESET);
+    for (int i = 0; i < tg.header.loops.count; ++i) {
+      const auto& e = tg.header.loops.entries[static_cast<size_t>(i)];
+      for (const uint32_t v : {e.CompareAddress, e.Loops, e.GoToAddress}) Write(reg::TG_LCB_TABLE_WR_REG, v);
+    }
+    Write(reg::TG_LCB_CONTROL_REG, reg::TG_LCB_CONTROL_ENABLE);
+    const auto length = static_cast<uint32_t>(tg.imageBytes);
+    StartImage(std::vector<uint8_t>(tg.image.begin(), tg.image.begin() + static_cast<std::ptrdiff_t>(length)), length);
+    std::vector<uint32_t> holds;
+    for (int i = 0; i < 1000 && Busy(); ++i) {
+      qvosim_Step(1'000'000);
+      if ((Read(reg::CLOCK_STOP_REG) >> 31) == 0) continue;
+      qvosim_Step(50'000'000);
+      if ((Read(reg::CLOCK_STOP_REG) >> 31) != 0) holds.push_back(RingAt());
+      Write(reg::CLOCK_STOP_REG, 0x41);
+    }
+    EXPECT_FALSE(Busy());
+    return holds;
+  }
+
+  // The frame ring's records behind its preamble, as SearchCase::records
+  // writes them.
+  std::string Records(const std::vector<uint32_t>& holds, bool openCut) {
+    const uint32_t end = RingAt();
+    const std::vector<uint8_t> ring = ReadMemory(reg::kFrameRingBase, (end + 255) / 256 * 256);
+    std::vector<std::pair<std::string, int>> tokens;  // token, count
+    auto add = [&](const std::string& token, int bits) {
+      const bool lump = token == "u" || token == "~";
+      if (!tokens.empty() && tokens.back().first == token) {
+        tokens.back().second += lump ? bits : 1;
+      } else {
+        tokens.emplace_back(token, lump ? bits : 1);
+      }
+    };
+    size_t hold = 0;
+    for (uint32_t at = 16; at + 28 <= end;) {
+      const uint8_t* p = ring.data() + at;
+      const uint32_t bits = p[14] | (p[15] << 8);
+      const uint32_t shape = p[12] | (p[13] << 8);
+      const uint32_t words = (bits + 31) / 32;
+      const uint8_t* tail = p + 16 + 4 * words;
+      if (tail[9] != 0xA5 || tail[10] != 0x5A || tail[11] != 0xA5) {
+        ADD_FAILURE() << "record at " << at << " has no end marker";
+        break;
+      }
+      const uint8_t status = tail[8];
+      bool zeros = true;
+      for (uint32_t i = 0; i < 4 * words; ++i) zeros = zeros && p[16 + i] == 0;
+      const std::string rxc = std::to_string(shape >> 5) + "x" + std::to_string(shape & 0x1F);
+      const bool noSync = shape == 0 || (status & 4) != 0;
+      if (openCut && noSync) {
+        add("~", static_cast<int>(bits));
+      } else if (shape == 0) {
+        add("u", static_cast<int>(bits));
+      } else if (status == 6 && zeros) {
+        add("stop" + rxc, 0);
+      } else {
+        add(status == 0 ? rxc : rxc + "/" + std::to_string(status), 0);
+      }
+      at += 16 + 4 * words + 12;
+      for (; hold < holds.size() && holds[hold] <= at; ++hold) {
+        if (!(openCut && noSync)) add("hold", 0);
+      }
+    }
+    std::string out;
+    for (const auto& [token, n] : tokens) {
+      if (!out.empty()) out += ' ';
+      if (token == "u" || token == "~") {
+        out += token + std::to_string(n);
+      } else {
+        out += n > 1 ? token + "*" + std::to_string(n) : token;
+      }
+    }
+    return out;
+  }
+};
+
+TEST_P(FrameSearch, TheFrameEndsWhereTheNextFrameTheResetTheHeldClockOrThePlaysEndBegins) {
+  const SearchCase& c = GetParam();
+  const std::vector<uint32_t> holds = Play(Compile(c.body, c.gear));
+  EXPECT_EQ(Records(holds, c.openCut), c.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameSearch, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
