@@ -12,8 +12,8 @@ namespace nelvo::tick {
 
 namespace {
 
-// Units of the automatic clock restart's count (100 ms each) that one
-// 200 ms tick takes off.
+// Units of the automatic clock restart's count (100 ms each) that each
+// 200 ms tick after the first that sees a stop takes off.
 constexpr int kRestartUnitsPerTick = 2;
 
 template <typename... Args>
