@@ -79,6 +79,16 @@ struct FakeWindow : t::TickWindow {
   void Beep(int f, int d) override { beeps.emplace_back(f, d); }
 };
 
+// A tick with a back end and a window of its own, for one row of a table,
+// its generator playing.
+struct OwnTick {
+  t::StatusTick tick;
+  FakeBackend b;
+  FakeWindow w;
+  OwnTick() { b.playing = true; }
+  void Run() { tick.Tick(b, w, RecordingLimits{}, 1000); }
+};
+
 struct TickFixture : ::testing::Test {
   FakeBackend backend;
   FakeWindow window;
@@ -341,20 +351,17 @@ TEST_F(TickFixture, ClockRestartsAfterTheDelayAskedFor) {
   const Case cases[] = {{1, 2}, {2, 2}, {3, 3}, {5, 4}, {6, 4}, {50, 26}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    t::StatusTick fresh;
-    FakeBackend b;
-    FakeWindow w;
-    b.playing = true;
-    b.clock_stopped = true;
-    b.auto_restart = c.count;
+    OwnTick own;
+    own.b.clock_stopped = true;
+    own.b.auto_restart = c.count;
     int at = 0;
     for (int n = 1; n <= 2 * c.count + 2 && at == 0; ++n) {
-      fresh.Tick(b, w, limits, now);
-      if (b.restarts != 0) at = n;
+      own.Run();
+      if (own.b.restarts != 0) at = n;
     }
     EXPECT_EQ(at, c.tick);
-    EXPECT_EQ(b.auto_restart, 0);
-    EXPECT_EQ(w.beeps.size(), 1u);
+    EXPECT_EQ(own.b.auto_restart, 0);
+    EXPECT_EQ(own.w.beeps.size(), 1u);
   }
   // 0 is off.
   backend.playing = true;
@@ -383,35 +390,33 @@ TEST_F(TickFixture, EveryStopStartsItsCountDownWithATickThatTakesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    t::StatusTick fresh;
-    FakeBackend b;
-    FakeWindow w;
-    b.playing = true;
+    OwnTick own;
+    FakeBackend& b = own.b;
     b.auto_restart = c.count;
-    fresh.Tick(b, w, limits, now);
+    own.Run();
     b.clock_stopped = true;
     ++b.clock_stops;
-    fresh.Tick(b, w, limits, now);
-    fresh.Tick(b, w, limits, now);
+    own.Run();
+    own.Run();
     ASSERT_EQ(b.auto_restart, c.left);
     // Restart CLK, or the automatic restart of a count run out.
     const int restarts = b.restarts;
     if (c.seen_running) {
       b.clock_stopped = false;
-      fresh.Tick(b, w, limits, now);
-      EXPECT_EQ(fresh.view().clock_state, "Clock Restarted");
+      own.Run();
+      EXPECT_EQ(own.tick.view().clock_state, "Clock Restarted");
       b.clock_stopped = true;
     }
     ++b.clock_stops;
     int at = 0;
     for (int n = 1; n <= 10 && at == 0; ++n) {
-      fresh.Tick(b, w, limits, now);
+      own.Run();
       if (n == 1) EXPECT_EQ(b.auto_restart, c.left);
       if (b.restarts != restarts) at = n;
     }
     EXPECT_EQ(at, c.tick);
     EXPECT_EQ(b.auto_restart, 0);
-    EXPECT_EQ(fresh.view().clock_state, "Clock Stopped");
+    EXPECT_EQ(own.tick.view().clock_state, "Clock Stopped");
   }
 
   // A new play loads the count again; its stop starts as the first did.
