@@ -3,13 +3,13 @@
 #include "nelvo/backend/app/debug_dump.h"
 #include "nelvo/backend/decode/bin2message.h"
 #include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/board_thread.h"
+#include "nelvo/backend/session/temp_files.h"
+#include "nelvo/backend/session/write_thread.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/unit/board_pic.h"
-#include "nelvo/backend/session/board_thread.h"
-#include "nelvo/backend/session/temp_files.h"
-#include "nelvo/backend/session/write_thread.h"
 #include "platform/base.h"
 
 namespace nelvo::canvas {
@@ -76,7 +76,6 @@ bool BoardBackend::RecordingStoppedUnder() {
          (thread_->LiveView() && nelvo::LiveViewWriteFailed.load());
 }
 
-
 void BoardBackend::StopLiveView() { thread_->StopLiveView(); }
 
 void BoardBackend::PostFileJob(int, const std::string&) {
@@ -100,6 +99,7 @@ void BoardBackend::ClearGeneratorFlags() {
 }
 
 bool BoardBackend::ClockStopped() { return nelvo::ClockStopped.load() != 0; }
+uint32_t BoardBackend::ClockStops() { return nelvo::ClockStops.load(); }
 int BoardBackend::AutoRestartCount() { return nelvo::AutoRestartCount.load(); }
 void BoardBackend::SetAutoRestartCount(int value) { nelvo::AutoRestartCount = value; }
 void BoardBackend::RequestRestartClock() { thread_->RequestRestartClock(); }

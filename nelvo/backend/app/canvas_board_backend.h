@@ -43,6 +43,7 @@ class BoardBackend : public Backend {
   bool GeneratorStopped() override;
   void ClearGeneratorFlags() override;
   bool ClockStopped() override;
+  uint32_t ClockStops() override;
   int AutoRestartCount() override;
   void SetAutoRestartCount(int value) override;
   void RequestRestartClock() override;

@@ -12,8 +12,8 @@ namespace nelvo::tick {
 
 namespace {
 
-// Units of the automatic clock restart's count (100 ms each) that one
-// 200 ms tick takes off.
+// Units of the automatic clock restart's count (100 ms each) that each
+// 200 ms tick after the first that sees a stop takes off.
 constexpr int kRestartUnitsPerTick = 2;
 
 template <typename... Args>
@@ -42,7 +42,7 @@ std::string BusClockText(uint32_t measured) {
   if (measured == 0) return "No Bus Clock";
   uint32_t shown = SnapBusClock(measured);
   return TickText("Bus Freq. %d.%03d MHz", static_cast<int>(shown / 1'000'000),
-                static_cast<int>(shown % 1'000'000 / 1000));
+                  static_cast<int>(shown % 1'000'000 / 1000));
 }
 
 std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_start, int64_t now,
@@ -50,7 +50,7 @@ std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_s
   switch (mode) {
     case 1:
       return TickText("%4d.%1d MB", static_cast<int>(full_read_idx / 1'000'000),
-                    static_cast<int>(full_read_idx % 1'000'000 / 100'000));
+                      static_cast<int>(full_read_idx % 1'000'000 / 100'000));
     case 2:
       return TickText("%4d s", static_cast<int>(now - record_start));
     case 3:
@@ -67,8 +67,7 @@ std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_s
   }
 }
 
-void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLimits& limits,
-                      int64_t now) {
+void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLimits& limits, int64_t now) {
   StatusView& v = view_;
 
   // Live view: refresh the views every few ticks while new data arrives.
@@ -106,6 +105,11 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
   }
   if (!generator_ended && b.GeneratorPlaying()) {
     if (b.ClockStopped()) {
+      // A stop no earlier tick saw: the clock ran at the last tick (or the
+      // play has just begun), or it has stopped again since.
+      const uint32_t stop = b.ClockStops();
+      const bool new_stop = !clock_stop_shown_ || stop != clock_stop_number_;
+      clock_stop_number_ = stop;
       if (!clock_stop_shown_) {
         w.ShowClockRestart(true);
         v.clock_state_stopped_colour = true;
@@ -113,9 +117,11 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
         v.clock_state_shown = true;
         clock_stop_shown_ = true;
       }
-      if (int count = b.AutoRestartCount(); count > 0) {
-        // The count is in 100 ms units and the tick comes every 200 ms: the
-        // restart falls within one tick of the delay the traffic asks for.
+      if (int count = b.AutoRestartCount(); count > 0 && !new_stop) {
+        // The count is in 100 ms units and the tick comes every 200 ms. The
+        // stop fell somewhere in the tick before: the tick that first sees
+        // it takes nothing, so the restart never comes before the delay the
+        // traffic asks for, and at most one tick after it.
         const int left = count > kRestartUnitsPerTick ? count - kRestartUnitsPerTick : 0;
         b.SetAutoRestartCount(left);
         if (left == 0) {
@@ -162,8 +168,7 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       uint64_t recorded = b.FullReadIdx();
       int64_t start = b.RecordStartTime();
       bool stop = recorded > limits.max_recording_bytes;
-      if (limits.size_limit_on &&
-          limits.size_limit_mb - static_cast<int64_t>(recorded / 1'000'000) <= 0) {
+      if (limits.size_limit_on && limits.size_limit_mb - static_cast<int64_t>(recorded / 1'000'000) <= 0) {
         stop = true;
       }
       if (limits.time_limit_on && now >= start + limits.time_limit_seconds) stop = true;

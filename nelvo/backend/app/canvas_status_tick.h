@@ -29,6 +29,9 @@ class TickBackend {
   virtual bool GeneratorStopped() = 0;
   virtual void ClearGeneratorFlags() = 0;
   virtual bool ClockStopped() = 0;
+  // Counts the stops of the bus clock: it changes when the clock stopped
+  // again after a restart, also when no tick saw it running in between.
+  virtual uint32_t ClockStops() { return 0; }
   virtual int AutoRestartCount() = 0;
   virtual void SetAutoRestartCount(int value) = 0;
   virtual void RequestRestartClock() = 0;
@@ -40,7 +43,7 @@ class TickBackend {
   virtual uint32_t BusStatusWord() = 0;
   virtual int DeviceCount() = 0;
   virtual void RequestOpen() = 0;
-  virtual uint64_t FullReadIdx() = 0;  // bytes recorded so far
+  virtual uint64_t FullReadIdx() = 0;     // bytes recorded so far
   virtual int64_t RecordStartTime() = 0;  // seconds, same clock as the tick's `now`
   virtual bool TriggerSeen() = 0;
   // A recording or live view ended under the windows (the unit's close, a
@@ -102,14 +105,13 @@ uint32_t SnapBusClock(uint32_t measured_hz);
 std::string BusClockText(uint32_t measured_hz);
 
 // Label of the recording display in mode 1-4.
-std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_start,
-                              int64_t now, const settings::RecordingLimits& limits);
+std::string RecordDisplayText(int mode, uint64_t full_read_idx, int64_t record_start, int64_t now,
+                              const settings::RecordingLimits& limits);
 
 class StatusTick {
  public:
   // `now` is the local time in seconds.
-  void Tick(TickBackend& backend, TickWindow& window, const settings::RecordingLimits& limits,
-            int64_t now);
+  void Tick(TickBackend& backend, TickWindow& window, const settings::RecordingLimits& limits, int64_t now);
   const StatusView& view() const { return view_; }
 
   int record_display_mode() const { return record_display_mode_; }
@@ -120,6 +122,7 @@ class StatusTick {
   uint32_t tick_counter_ = 0;
   bool disconnected_shown_ = true;
   bool clock_stop_shown_ = false;
+  uint32_t clock_stop_number_ = 0;  // ClockStops of the stop shown
   bool last_generator_ = false;
   int generator_hide_count_ = 5;
   int done_count_ = 0;

@@ -1,6 +1,7 @@
 #include "nelvo/backend/unit/board_config.h"
 
 #include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/unit/board_registers.h"
 
 namespace nelvo {
@@ -140,10 +141,19 @@ void board::WriteRegisterConfig(const RegisterConfig& rc, const HardwareConfig& 
   WriteRegister(reg::GPI_DIRECTION_REG, rc.GpiDirection);
   uint32_t functions = 1;
   switch (hw.Function) {
-    case 2: functions = 15; break;
-    case 3: case 5: functions = 11; break;
-    case 1: case 4: functions = 7; break;
-    default: break;
+    case 2:
+      functions = 15;
+      break;
+    case 3:
+    case 5:
+      functions = 11;
+      break;
+    case 1:
+    case 4:
+      functions = 7;
+      break;
+    default:
+      break;
   }
   WriteRegister(reg::ENGINE_CONTROL_REG, ignore + functions);
   uint32_t sysTest = 0;
@@ -193,6 +203,11 @@ void board::WriteMessageFilter(const MessageFilterSettings& f) {
   WriteRegister(reg::GRAB_MES_CONTROL_REG, (control & 3) | enable);
 }
 
-void board::RestartClock() { WriteRegister(reg::CLOCK_STOP_REG, 0x41); }
+void board::RestartClock() {
+  WriteRegister(reg::CLOCK_STOP_REG, 0x41);
+  // The clock was told to run: a stop read from now on is a new one, even
+  // when no read finds the clock running before it.
+  ClockStopped.store(0);
+}
 
 }  // namespace nelvo

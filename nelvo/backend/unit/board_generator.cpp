@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "nelvo/backend/core/generator_file.h"
 #include "nelvo/backend/unit/board.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_registers.h"
-#include "nelvo/backend/core/generator_file.h"
 #include "platform/services.h"
 
 namespace nelvo {
@@ -16,6 +16,7 @@ namespace nelvo {
 std::atomic<uint8_t> GeneratorPlaying{0};
 std::atomic<uint8_t> GeneratorStopped{0};
 std::atomic<uint8_t> ClockStopped{0};
+std::atomic<uint32_t> ClockStops{0};
 std::atomic<int32_t> AutoRestartCount{0};
 
 uint32_t InjectHigh[kInjectBatch] = {};
@@ -87,7 +88,9 @@ void board::StartPlay(const uint8_t* image, uint32_t count, const LoopControlTab
 bool board::CheckGeneratorEnd() {
   uint32_t clock = 0;
   ReadRegister(reg::CLOCK_STOP_REG, &clock);
-  ClockStopped.store((clock >> 31) & 1);
+  const uint8_t stopped = (clock >> 31) & 1;
+  if (stopped != 0 && ClockStopped.load() == 0) ClockStops.fetch_add(1);
+  ClockStopped.store(stopped);
   uint32_t status = 0;
   ReadRegister(reg::TG_LCB_STATUS_REG, &status);
   if ((status & 0x80) != 0 || GeneratorStopped.load() != 0 || GeneratorPlaying.load() == 0) {
@@ -95,8 +98,8 @@ bool board::CheckGeneratorEnd() {
   }
   GeneratorStopped.store(1);
   char line[96];
-  std::snprintf(line, sizeof line, "STOP TG - TG_LCB_STATUS_REG 0x%08x   busy %d fifo %d\n", status,
-                (status >> 7) & 1, (status >> 31) & 1);
+  std::snprintf(line, sizeof line, "STOP TG - TG_LCB_STATUS_REG 0x%08x   busy %d fifo %d\n", status, (status >> 7) & 1,
+                (status >> 31) & 1);
   platform::DebugLog(line);
   return true;
 }
@@ -121,9 +124,7 @@ uint32_t board::ReadInjectStatus() {
   return status;
 }
 
-void board::SetMonitorMode() {
-  WriteRegister(reg::OVERWRITE_CONTROL_REG, reg::OVERWRITE_CONTROL_SW_MON_ENABLE);
-}
+void board::SetMonitorMode() { WriteRegister(reg::OVERWRITE_CONTROL_REG, reg::OVERWRITE_CONTROL_SW_MON_ENABLE); }
 
 void board::InjectWrFifo() {
   ReadInjectStatus();

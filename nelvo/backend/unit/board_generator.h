@@ -25,6 +25,9 @@ bool LoadGeneratorProgram(const std::filesystem::path& path, GeneratorProgram& o
 extern std::atomic<uint8_t> GeneratorPlaying;
 extern std::atomic<uint8_t> GeneratorStopped;
 extern std::atomic<uint8_t> ClockStopped;
+// Stops of the bus clock seen: one more each time a read finds the clock
+// stopped after the last one found it running or a restart was written.
+extern std::atomic<uint32_t> ClockStops;
 extern std::atomic<int32_t> AutoRestartCount;
 
 // Inject FIFO. The GUI thread fills the words only while no inject action is

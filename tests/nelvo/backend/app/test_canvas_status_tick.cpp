@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "nelvo/backend/unit/board.h"
-#include "nelvo/backend/session/board_capture.h"
-#include "nelvo/backend/unit/board_globals.h"
-#include "nelvo/backend/unit/board_pic.h"
-#include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/app/canvas_status_tick.h"
+#include "nelvo/backend/app/debug_dump.h"
 #include "nelvo/backend/core/bus_clock_roots.h"
 #include "nelvo/backend/core/index_files.h"
+#include "nelvo/backend/session/board_capture.h"
+#include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/write_thread.h"
+#include "nelvo/backend/unit/board.h"
+#include "nelvo/backend/unit/board_globals.h"
+#include "nelvo/backend/unit/board_pic.h"
 #include "platform/fakes.h"
 #include "platform/services.h"
-#include "nelvo/backend/app/debug_dump.h"
 #include "tests/support/temp_base.h"
 #include "tests/support/wait.h"
 
@@ -30,6 +30,7 @@ struct FakeBackend : t::TickBackend {
   uint32_t bus_clock = 0;
   bool new_live = false, playing = false, stopped = false, clock_stopped = false;
   int auto_restart = 0, restarts = 0;
+  uint32_t clock_stops = 0;
   bool config_changed = false, open = false, opened_ok = false;
   uint32_t bus_status = 0;
   int devices = 0, open_requests = 0;
@@ -51,6 +52,7 @@ struct FakeBackend : t::TickBackend {
   bool GeneratorStopped() override { return stopped; }
   void ClearGeneratorFlags() override { playing = stopped = false; }
   bool ClockStopped() override { return clock_stopped; }
+  uint32_t ClockStops() override { return clock_stops; }
   int AutoRestartCount() override { return auto_restart; }
   void SetAutoRestartCount(int v) override { auto_restart = v; }
   void RequestRestartClock() override { ++restarts; }
@@ -77,6 +79,16 @@ struct FakeWindow : t::TickWindow {
   void Beep(int f, int d) override { beeps.emplace_back(f, d); }
 };
 
+// A tick with a back end and a window of its own, for one row of a table,
+// its generator playing.
+struct OwnTick {
+  t::StatusTick tick;
+  FakeBackend b;
+  FakeWindow w;
+  OwnTick() { b.playing = true; }
+  void Run() { tick.Tick(b, w, RecordingLimits{}, 1000); }
+};
+
 struct TickFixture : ::testing::Test {
   FakeBackend backend;
   FakeWindow window;
@@ -101,7 +113,7 @@ TEST(StatusTickClock, SnapsToStandardRates) {
       {9'650'000, "Bus Freq. 9.600 MHz"},
       {20'000'000, "Bus Freq. 20.000 MHz"},
       {12'290'000, "Bus Freq. 12.288 MHz"},
-      {1'000, "Bus Freq. 0.001 MHz"},   // nothing within 2 %: shown as measured
+      {1'000, "Bus Freq. 0.001 MHz"},  // nothing within 2 %: shown as measured
   };
   for (const Case& c : cases) EXPECT_EQ(t::BusClockText(c.measured), c.text) << c.measured;
 }
@@ -276,8 +288,8 @@ TEST_F(TickFixture, ActivityTexts) {
     bool progress_shown;
   };
   const Case cases[] = {
-      {1, "Reading  40%", true},   {4, "Msg 000042 - Idle", true}, {6, "Decoding  40%", true},
-      {13, "Processing data  40%", true}, {14, "Converting  40%", true}, {15, "Converting  40%", true},
+      {1, "Reading  40%", true},          {4, "Msg 000042 - Idle", true}, {6, "Decoding  40%", true},
+      {13, "Processing data  40%", true}, {14, "Converting  40%", true},  {15, "Converting  40%", true},
   };
   for (const Case& c : cases) {
     backend.activity = c.state;
@@ -299,11 +311,11 @@ TEST_F(TickFixture, GeneratorIndicatorAndClockRestart) {
   Run();
   EXPECT_TRUE(tick.view().generator_shown);
 
-  // The count is in 100 ms units, two to a 200 ms tick: 10 restarts on the
-  // fifth tick that sees the clock stopped, one second after the first.
+  // The count is in 100 ms units, two to a 200 ms tick after the first that
+  // sees the clock stopped: 10 restarts on the sixth, one second after it.
   backend.clock_stopped = true;
   backend.auto_restart = 10;
-  Run(4);
+  Run(5);
   EXPECT_EQ(tick.view().clock_state, "Clock Stopped");
   EXPECT_EQ(backend.restarts, 0);
   Run();
@@ -328,35 +340,101 @@ TEST_F(TickFixture, GeneratorIndicatorAndClockRestart) {
 }
 
 // The tick that asks for the restart, counted from the first one that sees
-// the clock stopped: the delay asked for, in 100 ms units, to within a tick.
+// the clock stopped: the stop fell somewhere in the 200 ms before that one,
+// so the count runs from the next; never before the delay asked for, in
+// 100 ms units, and at most a tick after it.
 TEST_F(TickFixture, ClockRestartsAfterTheDelayAskedFor) {
   struct Case {
     int count;  // AutoRestart, 100 ms units
     int tick;   // the tick that restarts
   };
-  const Case cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 3}, {6, 3}, {50, 25}};
+  const Case cases[] = {{1, 2}, {2, 2}, {3, 3}, {5, 4}, {6, 4}, {50, 26}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    t::StatusTick fresh;
-    FakeBackend b;
-    FakeWindow w;
-    b.playing = true;
-    b.clock_stopped = true;
-    b.auto_restart = c.count;
+    OwnTick own;
+    own.b.clock_stopped = true;
+    own.b.auto_restart = c.count;
     int at = 0;
     for (int n = 1; n <= 2 * c.count + 2 && at == 0; ++n) {
-      fresh.Tick(b, w, limits, now);
-      if (b.restarts != 0) at = n;
+      own.Run();
+      if (own.b.restarts != 0) at = n;
     }
     EXPECT_EQ(at, c.tick);
-    EXPECT_EQ(b.auto_restart, 0);
-    EXPECT_EQ(w.beeps.size(), 1u);
+    EXPECT_EQ(own.b.auto_restart, 0);
+    EXPECT_EQ(own.w.beeps.size(), 1u);
   }
   // 0 is off.
   backend.playing = true;
   backend.clock_stopped = true;
   Run(20);
   EXPECT_EQ(backend.restarts, 0);
+}
+
+// A stop after a restart is a new one: its first tick takes nothing off
+// what the restart left of the count, whether a tick saw the clock running
+// in between or the restart and the stop both fell between two ticks. Once
+// the count has run out, a stop waits for PLAY.
+TEST_F(TickFixture, EveryStopStartsItsCountDownWithATickThatTakesNothing) {
+  struct Case {
+    const char* what;
+    bool seen_running;  // a tick sees the clock running between the stops
+    int count;          // AutoRestart, 100 ms units
+    int left;           // what the first stop leaves after its second tick
+    int tick;           // the tick of the second stop that restarts, 0 none
+  };
+  const Case cases[] = {
+      {"restart seen by a tick", true, 5, 3, 3},
+      {"restart and stop between two ticks", false, 5, 3, 3},
+      {"restart seen, count run out", true, 2, 0, 0},
+      {"restart and stop between two ticks, count run out", false, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnTick own;
+    FakeBackend& b = own.b;
+    b.auto_restart = c.count;
+    own.Run();
+    b.clock_stopped = true;
+    ++b.clock_stops;
+    own.Run();
+    own.Run();
+    ASSERT_EQ(b.auto_restart, c.left);
+    // Restart CLK, or the automatic restart of a count run out.
+    const int restarts = b.restarts;
+    if (c.seen_running) {
+      b.clock_stopped = false;
+      own.Run();
+      EXPECT_EQ(own.tick.view().clock_state, "Clock Restarted");
+      b.clock_stopped = true;
+    }
+    ++b.clock_stops;
+    int at = 0;
+    for (int n = 1; n <= 10 && at == 0; ++n) {
+      own.Run();
+      if (n == 1) EXPECT_EQ(b.auto_restart, c.left);
+      if (b.restarts != restarts) at = n;
+    }
+    EXPECT_EQ(at, c.tick);
+    EXPECT_EQ(b.auto_restart, 0);
+    EXPECT_EQ(own.tick.view().clock_state, "Clock Stopped");
+  }
+
+  // A new play loads the count again; its stop starts as the first did.
+  backend.playing = true;
+  backend.auto_restart = 2;
+  Run();
+  backend.clock_stopped = true;
+  ++backend.clock_stops;
+  Run(2);
+  ASSERT_EQ(backend.restarts, 1);
+  backend.playing = false;
+  Run();
+  backend.playing = true;
+  backend.auto_restart = 2;
+  Run();
+  EXPECT_EQ(backend.auto_restart, 2);
+  Run();
+  EXPECT_EQ(backend.restarts, 2);
 }
 
 TEST_F(TickFixture, LiveDataRefreshesEveryFewTicks) {
@@ -413,8 +491,8 @@ TEST_F(TickFixture, BoardBackendFeedsTheCaptureValues) {
 // trigger that fires beeps at its own pitch; its stop joins them.
 TEST(CanvasBoardBackend, StartsAndJoinsTheTriggerThreads) {
   platform::ScopedServices services;
-  nelvo::canvas::BoardBackend board(std::make_unique<nelvo::BoardThread>(
-      std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
+  nelvo::canvas::BoardBackend board(
+      std::make_unique<nelvo::BoardThread>(std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
   EXPECT_EQ(board.trigger_threads(), 0);
   board.Start();
   EXPECT_EQ(board.trigger_threads(), 2);
@@ -443,8 +521,8 @@ TEST(CanvasBoardBackend, RecordingStartResetsTheCaptureTiming) {
   nelvo::g_recordingCounters.grabGlobalTime = 40;
   nelvo::g_recordingCounters.boundaryConfigurations = 2;
   platform::ScopedServices services;
-  nelvo::canvas::BoardBackend board(std::make_unique<nelvo::BoardThread>(
-      std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
+  nelvo::canvas::BoardBackend board(
+      std::make_unique<nelvo::BoardThread>(std::make_unique<nelvo::board>(std::filesystem::path(QVO_SIM_LIBRARY))));
   board.Start();
   board.StartRecording();
   EXPECT_EQ(nelvo::g_recordingCounters.grabSamples.load(), 1u);

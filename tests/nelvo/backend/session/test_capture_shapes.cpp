@@ -136,18 +136,8 @@ TEST_F(CaptureShapes, AutoRestartRowLiesTheStoppedTimeAfterTheStopRow) {
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
   StartPlay(program);
   ASSERT_EQ(nelvo::AutoRestartCount.load(), 10);
-  // The status bar's tick: every 200 ms it takes 2 of the count's 100 ms
-  // units while the clock stands and restarts it at 0. Each tick here sees
-  // the clock as the unit has it after the step.
-  ASSERT_TRUE(StepUntil(200'000'000, [&] {
-    WaitFor([] { return nelvo::ClockStopped.load() == (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) || Ended(); });
-    if (ClockStands() && nelvo::AutoRestartCount.load() > 0) {
-      const int left = std::max(nelvo::AutoRestartCount.load() - 2, 0);
-      nelvo::AutoRestartCount = left;
-      if (left == 0) RestartClock();
-    }
-    return Ended();
-  }));
+  ASSERT_TRUE(StepWithAutoRestart([&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); },
+                                  [&] { RestartClock(); }));
   const TraceContents trace = StopAndConvert();
   EXPECT_EQ(trace.frames, all);
   const std::vector<nelvo::TraceRecordHead> frames = FrameHeads(trace);
@@ -155,10 +145,11 @@ TEST_F(CaptureShapes, AutoRestartRowLiesTheStoppedTimeAfterTheStopRow) {
   const double slotNs = SlotNs();
   ExpectCountedTimes(frames, 0, 5, slotNs);
   ExpectCountedTimes(frames, 5, 10, slotNs);
-  // Five ticks from the first that sees the stop: about 1 s of stopped clock.
+  // Five ticks after the first that sees the stop: 1 s of stopped clock, and
+  // at most the tick the stop fell in more.
   const double stopped = TimeOf(frames[5]) - TimeOf(frames[4]) - 96 * slotNs;
-  EXPECT_GE(stopped, 0.8e9);
-  EXPECT_LE(stopped, 1.0e9);
+  EXPECT_GE(stopped, 1.0e9);
+  EXPECT_LE(stopped, 1.2e9);
 
   ASSERT_EQ(nelvo::DecodeTraceFile(Tmp() / "grabdata.ktr"), 0);
   const std::string sf = platform::ReadFile(Tmp() / "sf.idx").value_or("");
@@ -171,15 +162,15 @@ TEST_F(CaptureShapes, AutoRestartRowLiesTheStoppedTimeAfterTheStopRow) {
   }
   ASSERT_GE(stopRow, 0);
   ASSERT_GE(restartRow, 0);
-  EXPECT_GE(restartRow - stopRow, 0.8e9);
+  EXPECT_GE(restartRow - stopRow, 1.0e9);
 }
 
 // A clock pause of the image: the frame after it carries the time its clock
 // ran again, the stopping frame before it stays unframed bits.
 TEST_F(CaptureShapes, FrameAfterAClockPauseCarriesTheTimeTheClockRanAgain) {
-  const nelvo::GeneratorProgram program =
-      LoadXml(ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing),
-              "<Clock freq=\"12288000\" />\r\n");
+  const nelvo::GeneratorProgram program = LoadXml(
+      ShapedFrame(2, "2", kPing) + "<ClockPause restart=\"200\" stopping=\"1\" />\r\n" + ShapedFrame(2, "3", kPing),
+      "<Clock freq=\"12288000\" />\r\n");
   const std::vector<BusFrame> all = EmittedFrames(Tmp(), program);
   ASSERT_TRUE(board_->StartRecording());
   ASSERT_TRUE(WaitFor([&] { return board_->Recording(); }));
@@ -201,12 +192,16 @@ TEST_F(CaptureShapes, FrameAfterAClockPauseCarriesTheTimeTheClockRanAgain) {
 // column 1 and a PDM stream in column 2 on two devices, register traffic, a
 // frame shape change to 48 x 8 and a clock stop that holds until Restart CLK.
 std::string StreamTraffic() {
-  const std::string starts = "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
-                             "<DataStream Id=\"D2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
+  const std::string starts =
+      "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n"
+      "<DataStream Id=\"D2\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n";
   std::string body = ShapedFrame(4, "1", kPing);
-  for (const auto& [device, address, data] :
-       {std::tuple{1, "0x0202", "0x04"}, {1, "0x0203", "0x0F"}, {1, "0x0222", "0xFF"}, {2, "0x0202", "0x04"},
-        {2, "0x0203", "0x07"}, {2, "0x0222", "0xFF"}})
+  for (const auto& [device, address, data] : {std::tuple{1, "0x0202", "0x04"},
+                                              {1, "0x0203", "0x0F"},
+                                              {1, "0x0222", "0xFF"},
+                                              {2, "0x0202", "0x04"},
+                                              {2, "0x0203", "0x07"},
+                                              {2, "0x0222", "0xFF"}})
     body += ShapedFrame(4, "1", Write(device, address, data));
   body += ShapedFrame(4, "1", kPing, starts);
   body += "<Loop repeat=\"50\" >\r\n" + ShapedFrame(4, "1", Write(1, "0x0040", "0x5A")) +
@@ -267,7 +262,6 @@ TEST_F(CaptureShapes, FramesOfEveryShapeAreRecordedAsTheScriptHasThem) {
   for (size_t i = 0; i < lastFrame; ++i) EXPECT_NE(trace.heads[i].kind, nelvo::kKindUnframed) << i;
 }
 
-
 // ---- every frame whatever stands beside it ----
 
 enum class Restart { kNone, kAuto, kButton, kRecordWhileStopped };
@@ -291,8 +285,9 @@ std::string Reset() { return "<Reset />\r\n"; }
 std::string LongReset() { return "<Reset Nbc=\"" + std::to_string(2 * nelvo::kDefaultNbc) + "\" />\r\n"; }
 
 std::string LoneWrites(uint32_t cols) {
-  return ShapedFrame(cols, "1", Write(1, "0x0010", "0x11")) + Reset() + ShapedFrame(cols, "1", Write(2, "0x0020", "0x22")) +
-         Reset() + ShapedFrame(cols, "1", Write(3, "0x0030", "0x33")) + Reset() + ShapedFrame(cols, "5", kPing);
+  return ShapedFrame(cols, "1", Write(1, "0x0010", "0x11")) + Reset() +
+         ShapedFrame(cols, "1", Write(2, "0x0020", "0x22")) + Reset() +
+         ShapedFrame(cols, "1", Write(3, "0x0030", "0x33")) + Reset() + ShapedFrame(cols, "5", kPing);
 }
 
 std::string StopWithStoppingFrame(uint32_t cols) {
@@ -355,7 +350,8 @@ const std::string kOnesStream =
     "Length=\"96\" Protocol=\"0\" BlockPackingMode=\"0\" BlockGroupCount=\"1\" SubOffset=\"0\" />\r\n"
     "  <Content ChID=\"0\" Wave=\"static1\" />\r\n</DataStream>\r\n";
 std::string OnesFrames(const char* repeat) {
-  return ShapedFrame(96, 2, repeat, kPing, "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n");
+  return ShapedFrame(96, 2, repeat, kPing,
+                     "<DataStream Id=\"A0\">\r\n<Start ChannelEnable=\"0x01\" />\r\n</DataStream>\r\n");
 }
 std::string PingsAfterOnes(const char* repeat) {
   return ShapedFrame(96, 2, repeat, kPing, "<DataStream Id=\"A0\">\r\n<Stop />\r\n</DataStream>\r\n");
@@ -418,13 +414,13 @@ std::vector<BesideCase> BesideCases() {
   cases.push_back({"ClockStopFirstAfterAReset48x2",
                    ShapedFrame(2, "2", kPing) + Reset() + ClockStopBehind(Shape{48, 2}, ""), kAutoClock,
                    Restart::kAuto});
-  cases.push_back({"ClockStopFirstWithALongRestart256x16", ClockStopBehind(Shape{256, 16}, "", "300"), kAutoClock,
-                   Restart::kAuto});
+  cases.push_back(
+      {"ClockStopFirstWithALongRestart256x16", ClockStopBehind(Shape{256, 16}, "", "300"), kAutoClock, Restart::kAuto});
   for (const Shape s : {Shape{48, 2}, Shape{48, 4}, Shape{96, 8}, Shape{160, 16}, Shape{256, 16}}) {
     cases.push_back(
         {"ClockStopFirstThenAReset" + NameOf(s), ClockStopThenAReset(s, false), kAutoClock, Restart::kAuto});
-    cases.push_back({"ClockStopFirstAfterAResetThenAReset" + NameOf(s), ClockStopThenAReset(s, true), kAutoClock,
-                     Restart::kAuto});
+    cases.push_back(
+        {"ClockStopFirstAfterAResetThenAReset" + NameOf(s), ClockStopThenAReset(s, true), kAutoClock, Restart::kAuto});
   }
   cases.push_back({"ClockStopFirstThenAReset96x8Gear4", ClockStopThenAReset(Shape{96, 8}, false), GearClock(4, true),
                    Restart::kAuto, 4});
@@ -433,11 +429,12 @@ std::vector<BesideCase> BesideCases() {
   // A pause first in the play: the frames after it at their gear's slots.
   for (const uint32_t gear : {3u, 8u, 16u}) {
     const std::string g = "Gear" + std::to_string(gear);
-    cases.push_back({"PauseFirstInThePlay" + g, "<ClockPause Restart=\"5\" Stopping=\"1\"/>\r\n" + ShapedFrame(4, "4", kPing),
+    cases.push_back({"PauseFirstInThePlay" + g,
+                     "<ClockPause Restart=\"5\" Stopping=\"1\"/>\r\n" + ShapedFrame(4, "4", kPing),
                      GearClock(gear, false), Restart::kNone, gear});
     cases.push_back({"PauseWithoutStoppingFrameFirstInThePlay" + g,
-                     "<ClockPause Restart=\"1\" Stopping=\"0\"/>\r\n" + ShapedFrame(4, "4", kPing), GearClock(gear, false),
-                     Restart::kNone, gear});
+                     "<ClockPause Restart=\"1\" Stopping=\"0\"/>\r\n" + ShapedFrame(4, "4", kPing),
+                     GearClock(gear, false), Restart::kNone, gear});
   }
   // Frames of ones from row 48 before a bus reset, which the search looks
   // at: whole, as their distance or their slots' length says. Beside them
@@ -474,15 +471,15 @@ std::vector<BesideCase> BesideCases() {
 // The unit's time at a play's start: from zero, and far on.
 constexpr uint64_t kFarOn = 10ull * 3600 * 1'000'000'000;
 
-class CaptureBeside : public CaptureShapes,
-                      public ::testing::WithParamInterface<std::tuple<BesideCase, uint64_t>> {
+class CaptureBeside : public CaptureShapes, public ::testing::WithParamInterface<std::tuple<BesideCase, uint64_t>> {
  protected:
   // Steps the bus to the play's end; the clock stands until the restart the
   // case asks for: the status bar's auto restart tick, or Restart CLK.
   void PlayToTheEnd(Restart restart) {
     if (restart == Restart::kAuto) {
-      ASSERT_TRUE(StepWithAutoRestart([&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); },
-                                      [&] { RestartClock(); }));
+      ASSERT_TRUE(
+          StepWithAutoRestart([&](uint64_t ns, const std::function<bool()>& done) { return StepUntil(ns, done); },
+                              [&] { RestartClock(); }));
       return;
     }
     if (restart != Restart::kNone) {
@@ -511,7 +508,9 @@ TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
     // after it: the frames are those of gear 1 and the compiler's resets.
     std::string body = c.body;
     for (size_t at; (at = body.find(LongReset())) != std::string::npos;) body.replace(at, LongReset().size(), Reset());
-    emitted = EmittedFrames(Tmp(), LoadXml(body, c.gear == 1 ? c.init : c.gearOneInit.empty() ? kClock : c.gearOneInit));
+    emitted = EmittedFrames(Tmp(), LoadXml(body, c.gear == 1             ? c.init
+                                                 : c.gearOneInit.empty() ? kClock
+                                                                         : c.gearOneInit));
   }
   const nelvo::GeneratorProgram program = LoadXml(c.body, c.init);
   if (c.gear == 1 && !c.longResets) emitted = EmittedFrames(Tmp(), program);
@@ -548,9 +547,9 @@ TEST_P(CaptureBeside, EveryFrameIsRecordedAtItsCountedTime) {
     EXPECT_EQ(trace.heads.front().kind, nelvo::kKindFrame);
   }
 
-  // About 1 s of stopped clock: five ticks from the first that sees it.
+  // 1 s to 1.2 s of stopped clock: five ticks after the first that sees it.
   ExpectRecordedAsPlanned(trace, plan, Tmp(),
-                          c.restart == Restart::kAuto ? std::optional(std::pair(0.8e9, 1.0e9)) : std::nullopt);
+                          c.restart == Restart::kAuto ? std::optional(std::pair(1.0e9, 1.2e9)) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptureBeside,

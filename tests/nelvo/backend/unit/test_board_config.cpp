@@ -1,5 +1,6 @@
 // Register sequences of the hardware configuration, checked against the
 // register log of the simulated unit.
+#include "nelvo/backend/unit/board_generator.h"
 #include "tests/nelvo/backend/unit/test_board_support.h"
 
 namespace qvo::test {
@@ -113,14 +114,9 @@ TEST_F(BoardSimTest, RegisterConfigEngineAndSystemTestFollowTheFunction) {
   auto b = OpenBoard();
   const EngineCase cases[] = {
       // Engine already enabled: only the final write, with the function bits.
-      {0, 0, 0x21, {0x21}, 0},
-      {0, 0, 0x00, {0x21, 0x21}, 0},
-      {1, 1, 0x21, {0x27}, 0x20},
-      {2, 1, 0x21, {0x2F}, 0x20},
-      {3, 1, 0x21, {0x2B}, 0x20},
-      {4, 1, 0x21, {0x27}, 0x20},
-      {5, 1, 0x00, {0x21, 0x2B}, 0x20},
-      {9, 0, 0x21, {0x21}, 0},
+      {0, 0, 0x21, {0x21}, 0},          {0, 0, 0x00, {0x21, 0x21}, 0}, {1, 1, 0x21, {0x27}, 0x20},
+      {2, 1, 0x21, {0x2F}, 0x20},       {3, 1, 0x21, {0x2B}, 0x20},    {4, 1, 0x21, {0x27}, 0x20},
+      {5, 1, 0x00, {0x21, 0x2B}, 0x20}, {9, 0, 0x21, {0x21}, 0},
   };
   for (const EngineCase& c : cases) {
     SCOPED_TRACE(c.function);
@@ -135,8 +131,7 @@ TEST_F(BoardSimTest, RegisterConfigEngineAndSystemTestFollowTheFunction) {
     std::vector<uint32_t> engine;
     for (const RegWrite& w : WritesTo(reg::ENGINE_CONTROL_REG)) engine.push_back(w.value);
     EXPECT_EQ(engine, c.engineWrites);
-    EXPECT_EQ(WritesTo(reg::SYS_TEST_REG),
-              (std::vector<RegWrite>{{reg::SYS_TEST_REG, c.sysTestWrite}}));
+    EXPECT_EQ(WritesTo(reg::SYS_TEST_REG), (std::vector<RegWrite>{{reg::SYS_TEST_REG, c.sysTestWrite}}));
   }
 }
 
@@ -147,18 +142,12 @@ TEST_F(BoardSimTest, TriggerConfigSequences) {
   tc.Filter1 = 0x11, tc.Address1 = 0x12, tc.Data1 = 0x13, tc.Gpi1 = 0x14;
   tc.Filter2 = 0x21, tc.Address2 = 0x22, tc.Data2 = 0x23, tc.Gpi2 = 0x24;
   auto armed = [&](uint32_t control, uint32_t ack) {
-    return std::vector<RegWrite>{{reg::TRIG1_FILTER_REG, 0x11},
-                                 {reg::TRIG1_FILTER_ADDRESS_REG, 0x12},
-                                 {reg::TRIG1_FILTER_DATA_REG, 0x13},
-                                 {reg::TRIG1_FILTER_GPI_REG, 0x14},
-                                 {reg::TRIG2_FILTER_REG, 0x21},
-                                 {reg::TRIG2_FILTER_ADDRESS_REG, 0x22},
-                                 {reg::TRIG2_FILTER_DATA_REG, 0x23},
-                                 {reg::TRIG2_FILTER_GPI_REG, 0x24},
-                                 {reg::TRIG1_COUNT_REG, 5},
-                                 {reg::TRIG_CONTROL_REG, control},
-                                 {reg::TRIG_CONTROL_REG, ack},
-                                 {reg::TRIG2_FILTER_REG, 0x21}};
+    return std::vector<RegWrite>{{reg::TRIG1_FILTER_REG, 0x11},      {reg::TRIG1_FILTER_ADDRESS_REG, 0x12},
+                                 {reg::TRIG1_FILTER_DATA_REG, 0x13}, {reg::TRIG1_FILTER_GPI_REG, 0x14},
+                                 {reg::TRIG2_FILTER_REG, 0x21},      {reg::TRIG2_FILTER_ADDRESS_REG, 0x22},
+                                 {reg::TRIG2_FILTER_DATA_REG, 0x23}, {reg::TRIG2_FILTER_GPI_REG, 0x24},
+                                 {reg::TRIG1_COUNT_REG, 5},          {reg::TRIG_CONTROL_REG, control},
+                                 {reg::TRIG_CONTROL_REG, ack},       {reg::TRIG2_FILTER_REG, 0x21}};
   };
   struct Case {
     uint32_t control;
@@ -188,10 +177,10 @@ TEST_F(BoardSimTest, MessageFilterSequences) {
     uint32_t control;
   };
   const Case cases[] = {
-      {{0, 1, 0xFFFF, 0x18}, 0x7, 0, 0x3},                // filter off
-      {{1, 0, 0x00FF, 0x18}, 0x7, 0, 0x3},                // exclude mode
+      {{0, 1, 0xFFFF, 0x18}, 0x7, 0, 0x3},         // filter off
+      {{1, 0, 0x00FF, 0x18}, 0x7, 0, 0x3},         // exclude mode
       {{1, 1, 0x72345, 0x10}, 0x3, 0x12345, 0x7},  // writes only, devices cut to 16 bits
-      {{1, 1, 0x0003, 0x08}, 0x7, 0x20003, 0x7},          // reads only
+      {{1, 1, 0x0003, 0x08}, 0x7, 0x20003, 0x7},   // reads only
       {{1, 1, 0x0001, 0x18}, 0x5, 0x30001, 0x5},
   };
   for (const Case& c : cases) {
@@ -224,6 +213,39 @@ TEST_F(BoardSimTest, DeviceInitialisationKeepsPcmRegistersAndFunctionActive) {
   EXPECT_EQ(rc.PcmDcm, 0x66u);
   EXPECT_EQ(rc.TrackSlave, 14u);
   EXPECT_EQ(rc.Ignore, 2u);
+}
+
+// Each stop of the bus clock is counted once however often it is read; after
+// a restart the next stop read is a new one, also when no read found the
+// clock running in between (the status bar's count-down starts again on it).
+TEST_F(BoardSimTest, EachClockStopIsCountedOnceAndARestartBeginsANewOne) {
+  auto b = OpenBoard();
+  nelvo::ClockStopped = 0;
+  const uint32_t stops = nelvo::ClockStops.load();
+  constexpr uint32_t kStopped = 0x80000000u | 0x48u;
+  auto read = [&] {
+    b->CheckGeneratorEnd();
+    return nelvo::ClockStops.load() - stops;
+  };
+  EXPECT_EQ(read(), 0u);
+  Sim().Poke(reg::CLOCK_STOP_REG, kStopped);
+  EXPECT_EQ(read(), 1u);
+  EXPECT_EQ(read(), 1u);
+  EXPECT_EQ(nelvo::ClockStopped.load(), 1);
+
+  // Restart CLK, and the clock stops again before the next read.
+  b->RestartClock();
+  EXPECT_EQ(nelvo::ClockStopped.load(), 0);
+  Sim().Poke(reg::CLOCK_STOP_REG, kStopped);
+  EXPECT_EQ(read(), 2u);
+
+  // A read that finds it running, then a stop.
+  Sim().Poke(reg::CLOCK_STOP_REG, 0x48);
+  EXPECT_EQ(read(), 2u);
+  EXPECT_EQ(nelvo::ClockStopped.load(), 0);
+  Sim().Poke(reg::CLOCK_STOP_REG, kStopped);
+  EXPECT_EQ(read(), 3u);
+  nelvo::ClockStopped = 0;
 }
 
 }  // namespace

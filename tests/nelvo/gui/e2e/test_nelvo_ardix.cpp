@@ -18,16 +18,22 @@
 #include <thread>
 #include <vector>
 
-#include "nelvo/backend/unit/board_generator.h"
 #include "nelvo/backend/core/control_word.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/core/raw_record.h"
 #include "nelvo/backend/core/trace_file.h"
 #include "nelvo/backend/decode/data_channel_files.h"
+#include "nelvo/backend/unit/board_generator.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "plomar/generation/generation_run.h"
+#include "plomar/model/module1.h"
+#include "plomar/script/catalogue.h"
+#include "plomar/script/script_store.h"
+#include "tests/nelvo/backend/session/test_capture_plan.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
+#include "tests/plomar/script/recording_view.h"
 #include "tests/support/ardix_client.h"
 #include "tests/support/foreign_names.h"
 #include "tests/support/pipe_writer.h"
@@ -95,8 +101,10 @@ TEST_F(NelvoProgram, ServesOpenVersionHardwareConfigurationAndRecording) {
 namespace {
 
 std::string Frame(const std::string& repeat, const std::string& cw) {
-  return "<Swframe Repeat=\"" + repeat + "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
-         "   <controlword " + cw + " />\r\n</Swframe>\r\n";
+  return "<Swframe Repeat=\"" + repeat +
+         "\" rows=\"48\" cols=\"2\" StaticSync=\"177\" DynamicSync=\"Valid\" >\r\n"
+         "   <controlword " +
+         cw + " />\r\n</Swframe>\r\n";
 }
 
 // A few frames with a loop: small enough to play within a tick or two.
@@ -279,9 +287,8 @@ const std::string kPing = "opcode=\"ping\" ssp=\"1\"";
 // Sets the clock-stop bit of the bus's clock control register.
 const std::string kClockStop = "opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"0x0044\" Data=\"0x02\"";
 // Five frames, told apart by their control words.
-const std::string kFive =
-    Frame("1", kWrite) + Frame("1", kPing) + Frame("1", kRead) + Frame("1", kWrite2) +
-    Frame("1", "opcode=\"read\" DeviceAddress=\"3\" RegisterAddress=\"0x0031\" Data=\"0x00\"");
+const std::string kFive = Frame("1", kWrite) + Frame("1", kPing) + Frame("1", kRead) + Frame("1", kWrite2) +
+                          Frame("1", "opcode=\"read\" DeviceAddress=\"3\" RegisterAddress=\"0x0031\" Data=\"0x00\"");
 
 // The whole frames the program has written to its capture file so far.
 size_t CapturedFrames(const std::filesystem::path& raw) {
@@ -311,11 +318,11 @@ std::string Loop(const std::string& repeat, const std::string& body) {
 struct RecordCase {
   const char* what;
   std::string body;
-  size_t frames;   // frames the compiler emits
-  size_t carried;  // of these, the frames the bus carries
-  bool playFirst;  // Play issued right after the start, before the run is seen
-  int playAfterMs; // else Play this long after the run is seen
-  int clock;       // bus clock in Hz
+  size_t frames;    // frames the compiler emits
+  size_t carried;   // of these, the frames the bus carries
+  bool playFirst;   // Play issued right after the start, before the run is seen
+  int playAfterMs;  // else Play this long after the run is seen
+  int clock;        // bus clock in Hz
 };
 
 // The analyzer started once for all recording cases, in a base folder of its own.
@@ -347,6 +354,10 @@ class NelvoRecording : public ::testing::Test {
   void Load(const std::string& name, const std::string& body, int clock, const std::string& clockExtra = "") {
     xml_ = base_->path() / (name + ".xml");
     ASSERT_TRUE(platform::AtomicWrite(xml_, Doc(body, clock, clockExtra)));
+    LoadWritten();
+  }
+  // The same for the traffic XML written at xml_.
+  void LoadWritten() {
     std::filesystem::path tg = xml_;
     tg.replace_extension("tg");
     ASSERT_EQ(ardix_->load_xml(xml_.string().c_str()), 0);
@@ -388,11 +399,11 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
   const RecordCase cases[] = {
       {"one frame", Frame("1", kPing), 1, 1, false, 0, 3072000},
       {"nine frames", pings4 + writes3 + reads2, 9, 9, false, 0, 3072000},
-      {"forty-nine frames, Play half a second after the start", pings4 + writes3 + reads2 + Frame("40", kPing), 49,
-       49, false, 500, 3072000},
+      {"forty-nine frames, Play half a second after the start", pings4 + writes3 + reads2 + Frame("40", kPing), 49, 49,
+       false, 500, 3072000},
       {"forty-nine frames at 12.288 MHz", pings4 + writes3 + reads2 + Frame("40", kPing), 49, 49, false, 0, 12288000},
-      {"repeat count in a single-frame loop body", Loop("4", Frame("5", kWrite2)) + Frame("1", kPing), 21, 21,
-       false, 0, 3072000},
+      {"repeat count in a single-frame loop body", Loop("4", Frame("5", kWrite2)) + Frame("1", kPing), 21, 21, false, 0,
+       3072000},
       {"ten thousand frames", Loop("2000", kFive), 10000, 10000, false, 0, 3072000},
       {"play right after the start", pings4 + writes3 + reads2 + Frame("40", kPing), 49, 49, true, 0, 3072000},
       {"clock-stop writes", pings4 + clockStops + reads2 + Frame("40", kPing), 49, 6, false, 0, 3072000},
@@ -406,8 +417,7 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
     const std::string name = "case" + std::to_string(n++);
     Load(name, c.body, c.clock);
     if (HasFatalFailure()) return;
-    const std::vector<qvo::test::BusFrame> expected =
-        qvo::test::EmittedFrames(base_->path() / "tmp", program_);
+    const std::vector<qvo::test::BusFrame> expected = qvo::test::EmittedFrames(base_->path() / "tmp", program_);
     ASSERT_EQ(expected.size(), c.frames);
 
     ASSERT_EQ(ardix_->record_start(), 0);
@@ -438,8 +448,9 @@ TEST_F(NelvoRecording, SavedTraceHoldsEveryEmittedFrameInOrder) {
   }
 }
 
-// AutoRestart counts 100 ms units: "5" restarts a stopped clock half a
-// second after the stop, to within one 200 ms tick of the status bar; the
+// AutoRestart counts 100 ms units: "5" restarts a stopped clock 600 to
+// 800 ms after the stop, on the third 200 ms tick of the status bar after
+// the one that first sees it, never before the delay asked for; the
 // trace's time steps across the stop by the time the clock was held. A busy
 // machine serves the tick later, so the hold is bounded by the time the
 // play took, not by a figure.
@@ -468,6 +479,82 @@ TEST_F(NelvoRecording, ClockRestartsAfterTheDelayTheTrafficAsks) {
   }
   EXPECT_GE(step, 200'000'000u);
   EXPECT_LE(step, playNs);
+}
+
+// The script builder's ACTIVATE CLOCK STOP with "auto restart after 200 ms",
+// played and recorded ten times: the analyzer's own status tick restarts the
+// clock, never before 200 ms have passed from the end of the stopping frame
+// to the frame after the hold. A busy machine serves the tick later, which
+// only lengthens the hold.
+TEST_F(NelvoRecording, AComposedAutoRestartHoldsTheClockForTheDelayAsked) {
+  namespace pm = plomar::Messages;
+  pm::ResetStore();
+  plomar::Module1::ResetGlobals();
+  plomar::test::RecordingView view;
+  pm::SetView(&view);
+  pm::CreatePrototypes();
+  // The traffic page's generator stream, as the script builder starts.
+  pm::ChannelContent.resize(2);
+  pm::ChannelContent[1].Name = "Set TG Stream";
+  // The play starts on the tick that serves PLAY: 12,800 PINGs (some 50 ms
+  // of bus) put the stop well inside the next tick's 200 ms.
+  pm::F_FrameBegin();
+  pm::EventList.back().ParameterValue[0] = "12800";
+  pm::F_Ping();
+  pm::F_PrepareClockStop();
+  pm::F_ActivateClockStop();
+  for (int i = 0; i < 6; ++i) {
+    pm::F_FrameBegin();
+    pm::F_Ping();
+  }
+  plomar::generation::GenerationSnapshot snapshot = plomar::generation::TakeSnapshot({}, false);
+  constexpr int kBusClock = 12288000;
+  snapshot.xml.iBootFrequency = kBusClock;
+  snapshot.xml.flgEnableAutoRestart = 1;
+  snapshot.xml.iRestartDelay = 200;
+  xml_ = base_->path() / "composed_stop.xml";
+  plomar::generation::GenerationOutput output;
+  const int generated = plomar::generation::RunGeneration(snapshot, plomar::generation::GenerationPath::kFinalize,
+                                                          plomar::generation::TrafficXmlWriter(xml_), output);
+  pm::SetView(nullptr);
+  pm::ResetStore();
+  plomar::Module1::ResetGlobals();
+  ASSERT_EQ(generated, 0) << output.failure;
+  ASSERT_NE(platform::ReadFile(xml_).value_or("").find("AutoRestart=\"2\""), std::string::npos);
+  LoadWritten();
+  if (HasFatalFailure()) return;
+
+  // The pings and writes before the stop, the stopping frame, the pings
+  // after the hold.
+  const std::filesystem::path tmp = base_->path() / "tmp";
+  const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program_));
+  ASSERT_EQ(plan.size(), 12800u + 2 + 1 + 6);
+  const auto after = std::find_if(plan.begin(), plan.end(), [](const qvo::test::Planned& p) { return p.afterHold; });
+  ASSERT_EQ(after - plan.begin(), 12803);
+  ASSERT_TRUE(qvo::test::ClockStopWrite(plan[12801].frame));
+  std::vector<qvo::test::BusFrame> want;
+  for (const qvo::test::Planned& p : plan) want.push_back(p.frame);
+  const size_t k = static_cast<size_t>(after - plan.begin());
+  // A nibble is half a period of the bus clock.
+  const double playedNs = static_cast<double>(plan[k].nibble - plan[k - 1].nibble) * 5e8 / kBusClock;
+
+  for (int play = 0; play < 10; ++play) {
+    SCOPED_TRACE("play " + std::to_string(play));
+    ASSERT_EQ(ardix_->record_start(), 0);
+    ASSERT_EQ(Until(ardix_->action_status, 1), 1);
+    const int ends = nelvo_->GeneratorEnds();
+    ASSERT_EQ(Until(ardix_->play, 0), 0);
+    // The restarted clock plays the traffic to its end.
+    ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
+    const qvo::test::TraceContents trace = StopAndSave("composed_stop" + std::to_string(play));
+    ASSERT_EQ(trace.frames, want);
+    std::vector<double> times;
+    for (const auto& h : trace.heads) {
+      if (h.kind == nelvo::kKindFrame) times.push_back(static_cast<double>(h.TimeNsTotal()));
+    }
+    ASSERT_EQ(times.size(), plan.size());
+    EXPECT_GE(times[k] - times[k - 1] - playedNs, 200e6);
+  }
 }
 
 TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
@@ -504,7 +591,9 @@ TEST_F(NelvoRecording, RecordingStoppedWhileTheUnitSendsHoldsAnUnbrokenRun) {
     ASSERT_EQ(withoutPar(trace.frames[i]), withoutPar(body[(k + i) % body.size()])) << "frame " << i;
   }
   for (const auto& h : trace.heads) {
-    if (h.kind == nelvo::kKindFrame) { ASSERT_EQ(h.flags & nelvo::kTraceFlagParity, 0u); }
+    if (h.kind == nelvo::kKindFrame) {
+      ASSERT_EQ(h.flags & nelvo::kTraceFlagParity, 0u);
+    }
   }
   // Numbered by the unit without a gap, and no part-frame at either end.
   std::vector<uint32_t> ids;
@@ -705,13 +794,15 @@ TEST_F(NelvoProgram, AKillDuringTheDecodeAfterAStopKeepsTheRecording) {
   // ends when it removes the recording's mark. The program is held at each
   // look, so the kill finds it between the two however fast it decodes.
   bool decoding = false;
-  ASSERT_TRUE(qvo::test::WaitUntil([&] {
-    nelvo_.Pause();
-    const bool closed = TraceClosed(tmp / "grabdata.ktr");
-    decoding = closed && platform::Exists(tmp / "grabdata.undecoded");
-    if (!decoding) nelvo_.Resume();
-    return closed;
-  }, qvo::test::kPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(qvo::test::WaitUntil(
+      [&] {
+        nelvo_.Pause();
+        const bool closed = TraceClosed(tmp / "grabdata.ktr");
+        decoding = closed && platform::Exists(tmp / "grabdata.undecoded");
+        if (!decoding) nelvo_.Resume();
+        return closed;
+      },
+      qvo::test::kPatience, std::chrono::milliseconds(1)));
   // A fast build decodes what the live decode left in less than a look.
   if (!decoding) GTEST_SKIP() << "the decode ended before the program could be held";
   nelvo_.Kill();
@@ -756,13 +847,15 @@ TEST_F(NelvoProgram, AKillDuringTheStartUpConversionIsConvertedAgain) {
   // The start converts the kept capture: killed once its part is there.
   ASSERT_TRUE(nelvo_.Start(NELVO_PROGRAM));
   std::vector<std::filesystem::path> kept;
-  ASSERT_TRUE(qvo::test::WaitUntil([&] {
-    nelvo_.Pause();
-    kept = TmpFiles(tmp, "recovered_");
-    const bool converting = kept.size() == 3 && kept[2].extension() == ".part";
-    if (!converting) nelvo_.Resume();
-    return converting;
-  }, qvo::test::kPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(qvo::test::WaitUntil(
+      [&] {
+        nelvo_.Pause();
+        kept = TmpFiles(tmp, "recovered_");
+        const bool converting = kept.size() == 3 && kept[2].extension() == ".part";
+        if (!converting) nelvo_.Resume();
+        return converting;
+      },
+      qvo::test::kPatience, std::chrono::milliseconds(1)));
   nelvo_.Kill();
   ASSERT_TRUE(platform::Exists(kept[2])) << "the conversion ended before the kill";
   const std::filesystem::path trace = kept[1];
@@ -900,7 +993,8 @@ TEST_P(NelvoOwnFiles, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
   // The live lists fill while the recording runs, well past what a pipe holds.
   EXPECT_TRUE(qvo::test::WaitUntil([&] {
     return CapturedFrames(tmp / "grabdata.bin") > 5000 && platform::FileSize(tmp / "sf.idx") > 256 * 1024;
-  })) << "live lists: " << platform::FileSize(tmp / "sf.idx");
+  })) << "live lists: "
+      << platform::FileSize(tmp / "sf.idx");
   ASSERT_EQ(ardix_.record_stop(), 0);
   ASSERT_EQ(Until(ardix_.action_status, 0), 0) << "STOP";
   const fs::path saved = base_.path() / "saved";
@@ -966,9 +1060,12 @@ TEST_P(NelvoOwnFiles, AreNeverWrittenThroughALinkAndNeverWaitOnAFifo) {
 INSTANTIATE_TEST_SUITE_P(Inputs, NelvoOwnFiles, ::testing::ValuesIn(qvo::test::kForeignInputs),
                          [](const ::testing::TestParamInfo<Foreign>& info) {
                            switch (info.param) {
-                             case Foreign::kDanglingLink: return std::string("DanglingLink");
-                             case Foreign::kLinkOutside: return std::string("LinkOutside");
-                             case Foreign::kFifo: return std::string("Fifo");
+                             case Foreign::kDanglingLink:
+                               return std::string("DanglingLink");
+                             case Foreign::kLinkOutside:
+                               return std::string("LinkOutside");
+                             case Foreign::kFifo:
+                               return std::string("Fifo");
                            }
                            return std::string("Other");
                          });
@@ -1030,10 +1127,11 @@ TEST_P(NelvoCompileOutputs, NeverWriteThroughALinkNorWaitOnAFifo) {
 
   const fs::path xml = base_.path() / "traffic" / "outputs.xml";
   ASSERT_TRUE(platform::AtomicWrite(
-      xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n"
-           "<Output Format=\"bin\" FileName=\"c:\\Qvo\\ZiravOvor\\traffic\\made.bin\" />\r\n"
-           "<Output Format=\"VCD\" FileName=\"c:\\Qvo\\ZiravOvor\\traffic\\gen.vcd\" />\r\n</Init>\r\n" +
-               Frame("1", kWrite) + Frame("1", kPing) + "</Generate>\r\n"));
+      xml,
+      "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n<Clock freq=\"3072000\" />\r\n"
+      "<Output Format=\"bin\" FileName=\"c:\\Qvo\\ZiravOvor\\traffic\\made.bin\" />\r\n"
+      "<Output Format=\"VCD\" FileName=\"c:\\Qvo\\ZiravOvor\\traffic\\gen.vcd\" />\r\n</Init>\r\n" +
+          Frame("1", kWrite) + Frame("1", kPing) + "</Generate>\r\n"));
   const fs::path plain = base_.path() / "traffic" / "plain.xml";
   ASSERT_TRUE(platform::AtomicWrite(plain, Doc(Frame("1", kPing), 3072000)));
   EXPECT_EQ(ardix_.load_xml(xml.string().c_str()), 0);

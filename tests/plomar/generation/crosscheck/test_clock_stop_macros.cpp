@@ -117,27 +117,26 @@ TEST_P(ClockStopMacros, TheClockStopsOnTheStoppingFrameAndTheFramesAfterThePause
   // PLAY no longer reads Restart CLK once the play has ended.
   EXPECT_TRUE(qvo::test::WaitFor([] { return nelvo::ClockStopped.load() == 0; }));
   const qvo::test::TraceContents trace = StopAndConvert();
-  // The automatic restart: five ticks from the first that sees the stop.
+  // The automatic restart: five ticks after the first that sees the stop.
   ExpectRecordedAsPlanned(trace, plan, tmp,
-                          autoRestart ? std::optional(std::pair(0.8e9, 1.0e9)) : std::optional(std::pair(3e9, 3.1e9)));
+                          autoRestart ? std::optional(std::pair(1.0e9, 1.2e9)) : std::optional(std::pair(3e9, 3.1e9)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Restart, ClockStopMacros,
     ::testing::Values(std::tuple(true, Script::kPrepared, k48x4), std::tuple(false, Script::kPrepared, k48x4),
                       std::tuple(true, Script::kPreparedFirst, k48x2), std::tuple(true, Script::kFirst, k48x4),
-                      std::tuple(false, Script::kFirst, k48x4),
-                      std::tuple(true, Script::kFirst, k96x8), std::tuple(false, Script::kFirst, k96x8),
-                      std::tuple(true, Script::kFirstThenReset, k48x2), std::tuple(true, Script::kFirstThenReset, k96x8)),
+                      std::tuple(false, Script::kFirst, k48x4), std::tuple(true, Script::kFirst, k96x8),
+                      std::tuple(false, Script::kFirst, k96x8), std::tuple(true, Script::kFirstThenReset, k48x2),
+                      std::tuple(true, Script::kFirstThenReset, k96x8)),
     [](const auto& info) {
       const BootShape& shape = std::get<2>(info.param);
       return std::string(std::get<0>(info.param) ? "Automatic" : "RestartClk") +
-             (std::get<1>(info.param) == Script::kFirst           ? "_StopFirst"
+             (std::get<1>(info.param) == Script::kFirst            ? "_StopFirst"
               : std::get<1>(info.param) == Script::kFirstThenReset ? "_StopFirstThenReset"
-              : std::get<1>(info.param) == Script::kPreparedFirst ? "_PrepareFirst"
-                                                                  : "_AfterPrepare") +
-             "_" +
-             std::to_string(shape.rows) + "x" + std::to_string(shape.cols);
+              : std::get<1>(info.param) == Script::kPreparedFirst  ? "_PrepareFirst"
+                                                                   : "_AfterPrepare") +
+             "_" + std::to_string(shape.rows) + "x" + std::to_string(shape.cols);
     });
 
 }  // namespace
