@@ -722,7 +722,8 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   // The last clock measured, and the first frame still without one.
   uint32_t lastClock = 0;
   int64_t unclocked = 0;
-  while (size > 0 && start <= last - size) {
+  // A frame whose last slot is the capture's last is built too.
+  while (size > 0 && start <= last - size + 1) {
     FrameContent& frame = frames.PrepareNext();
     {
       FrameContent f = GetFrame(static_cast<uint64_t>(start));

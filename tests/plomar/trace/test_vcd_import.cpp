@@ -201,7 +201,7 @@ TEST_F(VcdTest, ImportHoldsNoPerEdgeArraysAfterTheFrames) {
   const size_t samples = import.Slots.sampleTimeNs.size();
   ASSERT_GT(samples, 0u);
   ASSERT_EQ(import.Run(capture), VcdImport::kDone);
-  ASSERT_EQ(capture.Frames.size(), 3u);
+  ASSERT_EQ(capture.Frames.size(), 4u);
   EXPECT_GT(import.Slots.edges, 0u);
   EXPECT_TRUE(import.Slots.clkStamp.empty());
   EXPECT_TRUE(import.Slots.clkPos.empty());
@@ -443,7 +443,7 @@ class VcdFrames : public VcdTest {
   // Synchronised at 0 on the given frames, one slot per `slotNs` ns.
   void Build(const std::vector<BusFrame>& frames, double slotNs = 40, int lanes = 1) {
     import.Slots.logical = test::LogicalSlots(frames);
-    import.Slots.logical.push_back(0);  // building needs one slot after a frame
+    import.Slots.logical.push_back(0);  // a slot after the last frame, as the capture goes on
     import.Slots.clkStamp.clear();
     for (size_t k = 0; k < import.Slots.logical.size(); ++k) {
       import.Slots.clkStamp.push_back(static_cast<uint64_t>(static_cast<double>(k) * slotNs));
@@ -565,14 +565,23 @@ TEST_F(VcdFrames, BitsParityAndControlWord) {
   EXPECT_EQ(eight.iCmd, frames[0].cw);
 }
 
-TEST_F(VcdFrames, BuildingStopsBeforeAFrameEndingOnTheLastSlot) {
+TEST_F(VcdFrames, BuildingTakesAFrameEndingOnTheLastSlot) {
   Build(test::PlainFrames(2));
   // 193 slots: frame 1 (96-191) has one slot after it.
   EXPECT_EQ(capture.Frames.size(), 2u);
+  // 192 slots: frame 1 ends on the last slot; it is built, without a clock.
   import.Slots.logical.pop_back();
   import.iSyncPosition = 0;
   import.iSyncRows = 48;
   import.iSyncCols = 2;
+  import.BuildFrames(capture);
+  ASSERT_EQ(capture.Frames.size(), 2u);
+  EXPECT_EQ(capture.Frames[1].iCmd, test::PlainFrames(2)[1].cw);
+  EXPECT_NE(capture.Frames[0].BusFrequency, 0u);
+  EXPECT_EQ(capture.Frames[1].BusFrequency, 0u);
+  // 191 slots: frame 1 would reach past the last slot.
+  import.Slots.logical.pop_back();
+  import.iSyncPosition = 0;
   import.BuildFrames(capture);
   EXPECT_EQ(capture.Frames.size(), 1u);
   // Fewer slots than one frame: nothing to build.
@@ -597,8 +606,8 @@ TEST_F(VcdTest, ImportOfAGeneratedCapture) {
   EXPECT_EQ(import.iTask, VcdImport::kDone);
   EXPECT_EQ(capture.flgVCDLoaded, 1);
   EXPECT_EQ(capture.flgFileLoaded, 1);
-  ASSERT_EQ(capture.Frames.size(), 5u);  // the last frame has no slot after it
-  for (size_t i = 0; i < 5; ++i) {
+  ASSERT_EQ(capture.Frames.size(), 6u);  // the last one too: it ends on the last edge
+  for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
     EXPECT_EQ(capture.Frames[i].TimeStamp, 100 + 96 * 20 * i) << i;
   }
@@ -630,8 +639,8 @@ TEST_F(VcdTest, ImportOfABenchDrivingRegVariables) {
   EXPECT_EQ(import.Lanes.data[0], 2);
   import.File = path;
   ASSERT_EQ(import.Run(capture), VcdImport::kDone);
-  ASSERT_EQ(capture.Frames.size(), 5u);
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
+  ASSERT_EQ(capture.Frames.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
 }
 
 // Times the frames' 64-bit nanosecond stamps cannot hold are refused with a
@@ -681,8 +690,8 @@ TEST_F(VcdTest, NoTimeScaleGivesTimesZeroNeverAnEarlierScale) {
   o.timescale = "1 minute";
   ASSERT_EQ(Import(test::VcdText(levels, o)), VcdImport::kDone);
   EXPECT_FALSE(import.Header.timeScaleFound);
-  ASSERT_EQ(capture.Frames.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(capture.Frames.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(capture.Frames[i].TimeStamp, 0u);
     EXPECT_EQ(capture.Frames[i].BusFrequency, 0u);
   }
@@ -709,7 +718,7 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   parser.Open();
   ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(3))))), VcdImport::kDone);
   parser.TakeCapture(capture);
-  ASSERT_EQ(parser.Frames.size(), 2u);
+  ASSERT_EQ(parser.Frames.size(), 3u);
   parser.iFilteredID = {0, 1};
   parser.iLastUsedFrame = 2;
   parser.flgFileDecoded = 1;
@@ -718,12 +727,12 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   side.Open();
   ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(6))))), VcdImport::kDone);
   const int64_t writes = capture.iNbrOfWrite;
-  EXPECT_EQ(writes, 5);
+  EXPECT_EQ(writes, 6);
   // Until the swap the parser keeps what it showed.
-  EXPECT_EQ(parser.Frames.size(), 2u);
+  EXPECT_EQ(parser.Frames.size(), 3u);
   parser.TakeCapture(capture);
-  EXPECT_EQ(parser.Frames.size(), 5u);
-  EXPECT_EQ(parser.Frames[4].iCmd, test::PlainFrames(6)[4].cw);
+  EXPECT_EQ(parser.Frames.size(), 6u);
+  EXPECT_EQ(parser.Frames[5].iCmd, test::PlainFrames(6)[5].cw);
   EXPECT_EQ(parser.iNbrOfWrite, writes);
   EXPECT_EQ(parser.flgFileLoaded, 1);
   EXPECT_EQ(parser.flgVCDLoaded, 1);
@@ -731,7 +740,7 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   EXPECT_EQ(parser.iLastUsedFrame, 0);
   EXPECT_EQ(parser.flgFileDecoded, 0);
   EXPECT_EQ(parser.iCWOld, ~uint64_t{0});
-  EXPECT_EQ(capture.Frames.size(), 2u);
+  EXPECT_EQ(capture.Frames.size(), 3u);
 }
 
 // ---- Bad input ----

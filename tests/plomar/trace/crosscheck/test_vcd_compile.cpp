@@ -47,8 +47,8 @@ TEST_F(VcdCompile, ImportGivesTheCompiledFramesAndTimes) {
   plomar::TraceModel capture;
   capture.Open();
   ASSERT_EQ(import.Run(capture), plomar::VcdImport::kDone);
-  // Every frame but the last, which has no slot after it.
-  ASSERT_EQ(capture.Frames.size(), emitted.size() - 1);
+  // Every frame, the last too: it ends on the last clock edge.
+  ASSERT_EQ(capture.Frames.size(), emitted.size());
   for (size_t i = 0; i < capture.Frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
     const plomar::FrameContent& f = capture.Frames[i];
@@ -102,7 +102,7 @@ TEST_F(VcdCompile, StreamFramesKeepTheirParity) {
   plomar::TraceModel capture;
   capture.Open();
   ASSERT_EQ(import.Run(capture), plomar::VcdImport::kDone);
-  ASSERT_EQ(capture.Frames.size(), emitted.size() - 1);
+  ASSERT_EQ(capture.Frames.size(), emitted.size());
   size_t withData = 0;
   for (size_t i = 0; i < capture.Frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
