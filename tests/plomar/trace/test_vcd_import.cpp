@@ -743,6 +743,65 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   EXPECT_EQ(capture.Frames.size(), 3u);
 }
 
+// The frames of a capture with a bus reset, a slip, frames without static
+// sync or none of these, imported whole: where each frame starts and which
+// frames lack their static sync.
+TEST_F(VcdTest, FramesAreFoundAgainAfterAResetOrASlip) {
+  const auto slots = [](const std::vector<BusFrame>& frames) { return test::LogicalSlots(frames); };
+  const auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<uint8_t> reset(4096, 1);
+  const auto before = slots(test::PlainFrames(4));        // 4 x 96 slots
+  const auto after = slots(test::PlainFrames(4, 64, 4));  // 4 x 256 slots
+  // A first frame after the reset whose row 0 is all ones (PREQ and data).
+  auto preq = test::PlainFrames(4, 64, 4);
+  preq[0].cw |= uint64_t{1} << 47;
+  preq[0].dots = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}};
+  // Slots put in or frames sent without static sync, after frame 2's row 46.
+  auto slipped = [&](size_t extra) {
+    auto s = slots(test::PlainFrames(6));
+    s.insert(s.begin() + 2 * 96 + 93, extra, 0);
+    return s;
+  };
+  auto noSync = test::PlainFrames(6);
+  noSync[2].cw &= ~(uint64_t{0xFF} << 16);
+  noSync[3].cw &= ~(uint64_t{0xFF} << 16);
+  const int64_t b = 384 + 4096;  // the first frame after the reset
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> slots;
+    std::vector<int64_t> starts;
+    std::vector<size_t> lostSync;
+  };
+  const std::vector<Case> cases = {
+      {"two frames ending on the last edge", slots(test::PlainFrames(2)), {0, 96}, {}},
+      {"a bus reset", join(join(before, reset), after), {0, 96, 192, 288, b, b + 256, b + 512, b + 768}, {}},
+      {"a reset and a frame beginning with ones",
+       join(join(before, reset), slots(preq)),
+       {0, 96, 192, 288, b, b + 256, b + 512, b + 768},
+       {}},
+      {"a reset and no frame after it", join(join(before, reset), std::vector<uint8_t>(10, 0)), {0, 96, 192, 288}, {}},
+      // Frames 3 and 4 are cut two slots early: the search finds frame 4.
+      {"two slots more in frame 2", slipped(2), {0, 96, 192, 288, 386, 482}, {3}},
+      // The frames after it start on odd slots, which the search does not
+      // watch: they are cut as they come.
+      {"one slot more in frame 2", slipped(1), {0, 96, 192, 288, 384, 480}, {3, 4, 5}},
+      {"two frames sent without static sync", slots(noSync), {0, 96, 192, 288, 384, 480}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Import(test::VcdText(test::NrziLevels(c.slots))), VcdImport::kDone);
+    EXPECT_EQ(import.Slots.StartBit, c.starts);
+    std::vector<size_t> lost;
+    for (size_t i = 0; i < capture.Frames.size(); ++i) {
+      if (capture.Frames[i].SSyncCheck == 1) lost.push_back(i);
+    }
+    EXPECT_EQ(lost, c.lostSync);
+  }
+}
+
 // ---- Bad input ----
 
 TEST_F(VcdTest, TruncatedMalformedAndBinaryInputEndsNormally) {
