@@ -787,6 +787,10 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   // Frames starting before this slot lie on a framing a search confirmed.
   int64_t confirmedTo = -1;
   int64_t lastStart = -1;
+  // After frames cut off the framing were left out, the next frame's parity
+  // counts from the frame the bus sent before it, not from the last one
+  // built, which was read from slots off its framing.
+  bool afterDropped = false;
   // A frame whose last slot is the capture's last is built too.
   while (size > 0 && start <= last - size + 1) {
     if (searching) {
@@ -798,6 +802,7 @@ void VcdImport::BuildFrames(TraceModel& capture) {
         start = iSyncPosition;
         size = iSyncRows * iSyncCols;
         previousMissed = false;
+        afterDropped = false;
         continue;
       }
     }
@@ -816,6 +821,7 @@ void VcdImport::BuildFrames(TraceModel& capture) {
         start = iSyncPosition;
         size = iSyncRows * iSyncCols;
         previousMissed = false;
+        afterDropped = true;
         continue;
       }
       iSyncRows = rows;
@@ -834,7 +840,11 @@ void VcdImport::BuildFrames(TraceModel& capture) {
       f.DSyncCheck = 0;
       frame.CopyFrom(f);
     }
-    const uint8_t previousHigh = iFrameID >= 1 ? frames[static_cast<size_t>(iFrameID - 1)].ParitySplitHigh[0] : 0;
+    uint8_t previousHigh = iFrameID >= 1 ? frames[static_cast<size_t>(iFrameID - 1)].ParitySplitHigh[0] : 0;
+    if (afterDropped && start >= size) {
+      previousHigh = GetFrame(static_cast<uint64_t>(start - size)).ParitySplitHigh[0];
+    }
+    afterDropped = false;
     frame.ComputedParity[0] = static_cast<uint8_t>((frame.ParitySplitLow[0] + previousHigh) % 2);
     if (frame.ComputedParity[0] != frame.Command->Parity) frame.ParityCheck = 1;
     frames.Publish();

@@ -75,9 +75,6 @@ class VcdResync : public VcdCompile {
     for (size_t i = 0; i < capture.Frames.size(); ++i) {
       const FrameContent& f = capture.Frames[i];
       out.push_back(Read{f.Columns, f.Rows, f.iCmd, f.Error != 0, f.SSyncCheck == 1});
-      if (f.Error != 0)
-        std::printf("DBG %zu comment 0x%x parity %d ss %d\n", i, unsigned{f.CommentCode}, int{f.ParityCheck == 1},
-                    int{f.SSyncCheck == 1});
     }
     return out;
   }
@@ -175,14 +172,13 @@ TEST_F(VcdResync, FramesAfterAResetASlipOrAWrongStaticSyncAreTheAnalyzers) {
   };
   const std::vector<Case> cases = {
       {"a bus reset", ResetScript(), nullptr, {}, {}, {}},
-      // Frames 12 and 13 are cut two slots early: a search finds 13. Its
-      // parity counts from the slots frame 12 was read from, so it is
-      // marked by that alone.
+      // Frames 12 and 13 are cut two slots early: a search finds 13, whose
+      // parity counts from the frame the bus sent before it.
       {"two clock edges more in frame 11",
        ResetScript(),
        [](VcdEdit& v) { v.AddEdgesAfter(11 * 400 + 390); },
        {12},
-       {12, 13},
+       {12},
        {}},
       // Row 24 of column 0: bit 7 of the static sync.
       {"a static sync bit flipped in frame 5",
