@@ -184,6 +184,16 @@ struct StringHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// A write (not refused) to either frame control register gives the frames
+// after it their shape.
+void FollowShapeWrite(const CmdEvent& cmd, int64_t& rows, int64_t& columns) {
+  if (cmd.Code == 3 && cmd.NAK == 0 && (cmd.ParameterData[1] == 0x60 || cmd.ParameterData[1] == 0x70)) {
+    const uint32_t data = cmd.ParameterData[2];
+    columns = 2 * ((data & 7) + 1);
+    rows = Module1::GetRows(static_cast<int64_t>(data >> 3));
+  }
+}
+
 }  // namespace
 
 // ---- Declarations ----
@@ -708,12 +718,60 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
   return frame;
 }
 
+int64_t VcdImport::OnesFrom(int64_t slot) {
+  if (slot < ones_from_ || slot > ones_end_) {
+    const std::vector<uint8_t>& slots = Slots.logical;
+    const auto count = static_cast<int64_t>(slots.size());
+    ones_from_ = ones_end_ = slot;
+    while (ones_end_ < count && (slots[static_cast<size_t>(ones_end_)] & 1U) != 0) ++ones_end_;
+  }
+  return ones_end_ - slot;
+}
+
+uint64_t VcdImport::ControlWordAt(int64_t start, int64_t rows, int64_t columns) const {
+  const std::vector<uint8_t>& slots = Slots.logical;
+  uint64_t cw = 0;
+  for (int64_t r = 0; r < rows && r < 48; ++r) {
+    const int64_t s = start + r * columns;
+    cw = cw * 2 + (s < static_cast<int64_t>(slots.size()) ? (slots[static_cast<size_t>(s)] & 1U) : 0U);
+  }
+  return cw;
+}
+
+bool VcdImport::SearchAgain(int64_t from, int64_t after) {
+  const int64_t rows = iSyncRows;
+  const int64_t columns = iSyncCols;
+  const bool found = FindSync(static_cast<uint64_t>(from)) != 0 && iSyncPosition > after;
+  iTask = kBuilding;
+  if (!found) {
+    iSyncRows = rows;
+    iSyncCols = columns;
+  }
+  return found;
+}
+
+bool VcdImport::FramingHolds(int64_t start, int64_t rows, int64_t columns, int64_t position, int64_t positionRows,
+                             int64_t positionColumns) {
+  const int64_t last = static_cast<int64_t>(Slots.logical.size()) - 1;
+  while (start < position) {
+    const int64_t size = rows * columns;
+    // A bus reset on the way restarts the framing.
+    if (size <= 0 || start > last - size + 1 || OnesFrom(start) >= kResetRun) return false;
+    CmdEvent cmd;
+    cmd.Decode(ControlWordAt(start, rows, columns));
+    FollowShapeWrite(cmd, rows, columns);
+    start += size;
+  }
+  return start == position && rows == positionRows && columns == positionColumns;
+}
+
 void VcdImport::BuildFrames(TraceModel& capture) {
   FrameList& frames = capture.Frames;
   iFrameID = 0;
   frames.clear();
   Slots.StartBit.clear();
   Slots.VCDPosition.clear();
+  ones_from_ = ones_end_ = -1;
   int64_t size = iSyncRows * iSyncCols;
   int64_t start = iSyncPosition;
   iTask = kBuilding;
@@ -722,20 +780,71 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   // The last clock measured, and the first frame still without one.
   uint32_t lastClock = 0;
   int64_t unclocked = 0;
-  while (size > 0 && start <= last - size) {
+  // Reset tests and new searches run until a search finds nothing: a later
+  // one would not find more.
+  bool searching = true;
+  bool previousMissed = false;
+  // Frames starting before this slot lie on a framing a search confirmed.
+  int64_t confirmedTo = -1;
+  int64_t lastStart = -1;
+  // After frames cut off the framing were left out, the next frame's parity
+  // counts from the frame the bus sent before it, not from the last one
+  // built, which was read from slots off its framing.
+  bool afterDropped = false;
+  // A frame whose last slot is the capture's last is built too.
+  while (size > 0 && start <= last - size + 1) {
+    if (searching) {
+      const int64_t ones = OnesFrom(start);
+      if (ones >= kResetRun) {
+        // A bus reset: no frame starts here. The frames after it are found
+        // afresh; one beginning with ones of its own starts inside the run.
+        if (!SearchAgain(start + ones, lastStart)) break;
+        start = iSyncPosition;
+        size = iSyncRows * iSyncCols;
+        previousMissed = false;
+        afterDropped = false;
+        continue;
+      }
+    }
+    FrameContent f = GetFrame(static_cast<uint64_t>(start));
+    const bool missed = f.Command->StaticSync != TraceModel::kStaticSync;
+    if (searching && missed && previousMissed && start >= confirmedTo) {
+      // Two frames in a row without static sync: the framing may be lost.
+      // Frames that reach the framing the search finds are kept, marked.
+      const int64_t rows = iSyncRows;
+      const int64_t columns = iSyncCols;
+      if (!SearchAgain(start, lastStart)) {
+        searching = false;
+      } else if (FramingHolds(start, rows, columns, iSyncPosition, iSyncRows, iSyncCols)) {
+        confirmedTo = iSyncPosition;
+      } else {
+        start = iSyncPosition;
+        size = iSyncRows * iSyncCols;
+        previousMissed = false;
+        afterDropped = true;
+        continue;
+      }
+      iSyncRows = rows;
+      iSyncCols = columns;
+    }
+    previousMissed = missed;
+    lastStart = start;
     FrameContent& frame = frames.PrepareNext();
     {
-      FrameContent f = GetFrame(static_cast<uint64_t>(start));
       const auto slot = static_cast<size_t>(start);
       const double ns = slot < Slots.clkStamp.size() ? static_cast<double>(Slots.clkStamp[slot]) * scale : 0.0;
       f.TimeStamp = ns >= kMaxTimeNs ? 0 : static_cast<uint64_t>(ns);
       Slots.StartBit.push_back(start);
       Slots.VCDPosition.push_back(slot < Slots.clkPos.size() ? static_cast<int64_t>(Slots.clkPos[slot]) : 0);
-      f.SSyncCheck = f.Command->StaticSync != TraceModel::kStaticSync ? 1 : 0;
+      f.SSyncCheck = missed ? 1 : 0;
       f.DSyncCheck = 0;
       frame.CopyFrom(f);
     }
-    const uint8_t previousHigh = iFrameID >= 1 ? frames[static_cast<size_t>(iFrameID - 1)].ParitySplitHigh[0] : 0;
+    uint8_t previousHigh = iFrameID >= 1 ? frames[static_cast<size_t>(iFrameID - 1)].ParitySplitHigh[0] : 0;
+    if (afterDropped && start >= size) {
+      previousHigh = GetFrame(static_cast<uint64_t>(start - size)).ParitySplitHigh[0];
+    }
+    afterDropped = false;
     frame.ComputedParity[0] = static_cast<uint8_t>((frame.ParitySplitLow[0] + previousHigh) % 2);
     if (frame.ComputedParity[0] != frame.Command->Parity) frame.ParityCheck = 1;
     frames.Publish();
@@ -762,12 +871,7 @@ void VcdImport::BuildFrames(TraceModel& capture) {
         unclocked = iFrameID;
       }
     }
-    const CmdEvent& cmd = *frame.Command;
-    if (cmd.Code == 3 && cmd.NAK == 0 && (cmd.ParameterData[1] == 0x60 || cmd.ParameterData[1] == 0x70)) {
-      const uint32_t data = cmd.ParameterData[2];
-      iSyncCols = 2 * ((data & 7) + 1);
-      iSyncRows = Module1::GetRows(static_cast<int64_t>(data >> 3));
-    }
+    FollowShapeWrite(*frame.Command, iSyncRows, iSyncCols);
     start += size;
     ++iFrameID;
     size = iSyncRows * iSyncCols;

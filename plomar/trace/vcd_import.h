@@ -201,6 +201,10 @@ class VcdImport {
   };
   // Frames of at least this many slots are not taken as a sync.
   static constexpr int64_t kMaxFrameSlots = 65536;
+  // This many logical ones of lane 0 in a row, or more, from a frame's start
+  // are a bus reset: a frame carrying its static sync has a 0 in column 0 by
+  // row 25, at most 400 slots from its start.
+  static constexpr int64_t kResetRun = 2047;
 
   VcdImport();
 
@@ -218,7 +222,9 @@ class VcdImport {
   // Its parity split sums count the slots at which lane 0's line is high.
   FrameContent GetFrame(uint64_t start) const;
   // Cuts every whole frame from SyncPosition into the capture's Frames and
-  // marks it loaded.
+  // marks it loaded. A bus reset, and two frames in a row without static
+  // sync whose framing a new search does not confirm, send building on from
+  // where that search finds the frames.
   void BuildFrames(TraceModel& capture);
   // The status text of a stage ("" for none).
   static const char* StageText(int64_t stage);
@@ -258,6 +264,23 @@ class VcdImport {
 
  private:
   void YieldEvery(uint64_t index, uint64_t interval);
+  // Logical ones of lane 0 in a row from `slot`. A run is counted once: a
+  // slot inside the run counted last takes its end.
+  int64_t OnesFrom(int64_t slot);
+  // The control word of a frame of the given shape from `start`, as
+  // GetFrame reads it.
+  uint64_t ControlWordAt(int64_t start, int64_t rows, int64_t columns) const;
+  // Searches the frames again from slot `from`: true, with the position and
+  // shape found in force, when they start after slot `after`; otherwise the
+  // shape stays.
+  bool SearchAgain(int64_t from, int64_t after);
+  // True when frames cut from `start` in rows x columns, following their
+  // shape writes, reach `position` at a frame's start and in its shape.
+  bool FramingHolds(int64_t start, int64_t rows, int64_t columns, int64_t position, int64_t positionRows,
+                    int64_t positionColumns);
+
+  int64_t ones_from_ = -1;  // the run counted last: ones from here to ones_end_
+  int64_t ones_end_ = -1;
 };
 
 }  // namespace plomar

@@ -201,7 +201,7 @@ TEST_F(VcdTest, ImportHoldsNoPerEdgeArraysAfterTheFrames) {
   const size_t samples = import.Slots.sampleTimeNs.size();
   ASSERT_GT(samples, 0u);
   ASSERT_EQ(import.Run(capture), VcdImport::kDone);
-  ASSERT_EQ(capture.Frames.size(), 3u);
+  ASSERT_EQ(capture.Frames.size(), 4u);
   EXPECT_GT(import.Slots.edges, 0u);
   EXPECT_TRUE(import.Slots.clkStamp.empty());
   EXPECT_TRUE(import.Slots.clkPos.empty());
@@ -443,7 +443,7 @@ class VcdFrames : public VcdTest {
   // Synchronised at 0 on the given frames, one slot per `slotNs` ns.
   void Build(const std::vector<BusFrame>& frames, double slotNs = 40, int lanes = 1) {
     import.Slots.logical = test::LogicalSlots(frames);
-    import.Slots.logical.push_back(0);  // building needs one slot after a frame
+    import.Slots.logical.push_back(0);  // a slot after the last frame, as the capture goes on
     import.Slots.clkStamp.clear();
     for (size_t k = 0; k < import.Slots.logical.size(); ++k) {
       import.Slots.clkStamp.push_back(static_cast<uint64_t>(static_cast<double>(k) * slotNs));
@@ -565,14 +565,23 @@ TEST_F(VcdFrames, BitsParityAndControlWord) {
   EXPECT_EQ(eight.iCmd, frames[0].cw);
 }
 
-TEST_F(VcdFrames, BuildingStopsBeforeAFrameEndingOnTheLastSlot) {
+TEST_F(VcdFrames, BuildingTakesAFrameEndingOnTheLastSlot) {
   Build(test::PlainFrames(2));
   // 193 slots: frame 1 (96-191) has one slot after it.
   EXPECT_EQ(capture.Frames.size(), 2u);
+  // 192 slots: frame 1 ends on the last slot; it is built, without a clock.
   import.Slots.logical.pop_back();
   import.iSyncPosition = 0;
   import.iSyncRows = 48;
   import.iSyncCols = 2;
+  import.BuildFrames(capture);
+  ASSERT_EQ(capture.Frames.size(), 2u);
+  EXPECT_EQ(capture.Frames[1].iCmd, test::PlainFrames(2)[1].cw);
+  EXPECT_NE(capture.Frames[0].BusFrequency, 0u);
+  EXPECT_EQ(capture.Frames[1].BusFrequency, 0u);
+  // 191 slots: frame 1 would reach past the last slot.
+  import.Slots.logical.pop_back();
+  import.iSyncPosition = 0;
   import.BuildFrames(capture);
   EXPECT_EQ(capture.Frames.size(), 1u);
   // Fewer slots than one frame: nothing to build.
@@ -597,8 +606,8 @@ TEST_F(VcdTest, ImportOfAGeneratedCapture) {
   EXPECT_EQ(import.iTask, VcdImport::kDone);
   EXPECT_EQ(capture.flgVCDLoaded, 1);
   EXPECT_EQ(capture.flgFileLoaded, 1);
-  ASSERT_EQ(capture.Frames.size(), 5u);  // the last frame has no slot after it
-  for (size_t i = 0; i < 5; ++i) {
+  ASSERT_EQ(capture.Frames.size(), 6u);  // the last one too: it ends on the last edge
+  for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
     EXPECT_EQ(capture.Frames[i].TimeStamp, 100 + 96 * 20 * i) << i;
   }
@@ -630,8 +639,8 @@ TEST_F(VcdTest, ImportOfABenchDrivingRegVariables) {
   EXPECT_EQ(import.Lanes.data[0], 2);
   import.File = path;
   ASSERT_EQ(import.Run(capture), VcdImport::kDone);
-  ASSERT_EQ(capture.Frames.size(), 5u);
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
+  ASSERT_EQ(capture.Frames.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(capture.Frames[i].iCmd, frames[i].cw) << i;
 }
 
 // Times the frames' 64-bit nanosecond stamps cannot hold are refused with a
@@ -681,8 +690,8 @@ TEST_F(VcdTest, NoTimeScaleGivesTimesZeroNeverAnEarlierScale) {
   o.timescale = "1 minute";
   ASSERT_EQ(Import(test::VcdText(levels, o)), VcdImport::kDone);
   EXPECT_FALSE(import.Header.timeScaleFound);
-  ASSERT_EQ(capture.Frames.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(capture.Frames.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(capture.Frames[i].TimeStamp, 0u);
     EXPECT_EQ(capture.Frames[i].BusFrequency, 0u);
   }
@@ -709,7 +718,7 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   parser.Open();
   ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(3))))), VcdImport::kDone);
   parser.TakeCapture(capture);
-  ASSERT_EQ(parser.Frames.size(), 2u);
+  ASSERT_EQ(parser.Frames.size(), 3u);
   parser.iFilteredID = {0, 1};
   parser.iLastUsedFrame = 2;
   parser.flgFileDecoded = 1;
@@ -718,12 +727,12 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   side.Open();
   ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(6))))), VcdImport::kDone);
   const int64_t writes = capture.iNbrOfWrite;
-  EXPECT_EQ(writes, 5);
+  EXPECT_EQ(writes, 6);
   // Until the swap the parser keeps what it showed.
-  EXPECT_EQ(parser.Frames.size(), 2u);
+  EXPECT_EQ(parser.Frames.size(), 3u);
   parser.TakeCapture(capture);
-  EXPECT_EQ(parser.Frames.size(), 5u);
-  EXPECT_EQ(parser.Frames[4].iCmd, test::PlainFrames(6)[4].cw);
+  EXPECT_EQ(parser.Frames.size(), 6u);
+  EXPECT_EQ(parser.Frames[5].iCmd, test::PlainFrames(6)[5].cw);
   EXPECT_EQ(parser.iNbrOfWrite, writes);
   EXPECT_EQ(parser.flgFileLoaded, 1);
   EXPECT_EQ(parser.flgVCDLoaded, 1);
@@ -731,7 +740,66 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   EXPECT_EQ(parser.iLastUsedFrame, 0);
   EXPECT_EQ(parser.flgFileDecoded, 0);
   EXPECT_EQ(parser.iCWOld, ~uint64_t{0});
-  EXPECT_EQ(capture.Frames.size(), 2u);
+  EXPECT_EQ(capture.Frames.size(), 3u);
+}
+
+// The frames of a capture with a bus reset, a slip, frames without static
+// sync or none of these, imported whole: where each frame starts and which
+// frames lack their static sync.
+TEST_F(VcdTest, FramesAreFoundAgainAfterAResetOrASlip) {
+  const auto slots = [](const std::vector<BusFrame>& frames) { return test::LogicalSlots(frames); };
+  const auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<uint8_t> reset(4096, 1);
+  const auto before = slots(test::PlainFrames(4));        // 4 x 96 slots
+  const auto after = slots(test::PlainFrames(4, 64, 4));  // 4 x 256 slots
+  // A first frame after the reset whose row 0 is all ones (PREQ and data).
+  auto preq = test::PlainFrames(4, 64, 4);
+  preq[0].cw |= uint64_t{1} << 47;
+  preq[0].dots = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}};
+  // Slots put in or frames sent without static sync, after frame 2's row 46.
+  auto slipped = [&](size_t extra) {
+    auto s = slots(test::PlainFrames(6));
+    s.insert(s.begin() + 2 * 96 + 93, extra, 0);
+    return s;
+  };
+  auto noSync = test::PlainFrames(6);
+  noSync[2].cw &= ~(uint64_t{0xFF} << 16);
+  noSync[3].cw &= ~(uint64_t{0xFF} << 16);
+  const int64_t b = 384 + 4096;  // the first frame after the reset
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> slots;
+    std::vector<int64_t> starts;
+    std::vector<size_t> lostSync;
+  };
+  const std::vector<Case> cases = {
+      {"two frames ending on the last edge", slots(test::PlainFrames(2)), {0, 96}, {}},
+      {"a bus reset", join(join(before, reset), after), {0, 96, 192, 288, b, b + 256, b + 512, b + 768}, {}},
+      {"a reset and a frame beginning with ones",
+       join(join(before, reset), slots(preq)),
+       {0, 96, 192, 288, b, b + 256, b + 512, b + 768},
+       {}},
+      {"a reset and no frame after it", join(join(before, reset), std::vector<uint8_t>(10, 0)), {0, 96, 192, 288}, {}},
+      // Frames 3 and 4 are cut two slots early: the search finds frame 4.
+      {"two slots more in frame 2", slipped(2), {0, 96, 192, 288, 386, 482}, {3}},
+      // The frames after it start on odd slots, which the search does not
+      // watch: they are cut as they come.
+      {"one slot more in frame 2", slipped(1), {0, 96, 192, 288, 384, 480}, {3, 4, 5}},
+      {"two frames sent without static sync", slots(noSync), {0, 96, 192, 288, 384, 480}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Import(test::VcdText(test::NrziLevels(c.slots))), VcdImport::kDone);
+    EXPECT_EQ(import.Slots.StartBit, c.starts);
+    std::vector<size_t> lost;
+    for (size_t i = 0; i < capture.Frames.size(); ++i) {
+      if (capture.Frames[i].SSyncCheck == 1) lost.push_back(i);
+    }
+    EXPECT_EQ(lost, c.lostSync);
+  }
 }
 
 // ---- Bad input ----

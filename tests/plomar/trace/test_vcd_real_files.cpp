@@ -82,7 +82,8 @@ class VcdRealFiles : public ::testing::Test {
     EXPECT_EQ(names[static_cast<size_t>(import.Lanes.data[1])], "SW_DATA1");
     import.File = file;
     ASSERT_EQ(import.Run(capture), VcdImport::kDone);
-    ASSERT_EQ(capture.Frames.size(), frames.size() - 1);
+    // Every frame, the last too: it ends on the last clock edge.
+    ASSERT_EQ(capture.Frames.size(), frames.size());
     for (size_t i = 0; i < capture.Frames.size(); ++i) {
       const FrameContent& f = capture.Frames[i];
       EXPECT_EQ(f.iCmd, frames[i].cw) << i;

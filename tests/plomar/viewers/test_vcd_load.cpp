@@ -97,11 +97,11 @@ TEST_F(VcdLoadWindow, BrowseProposesAndImportFillsTheParser) {
   ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
   EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
   TraceModel& m = parser.Model();
-  ASSERT_EQ(m.Frames.size(), 5u);
+  ASSERT_EQ(m.Frames.size(), 6u);  // the last one ends on the last clock edge
   EXPECT_EQ(m.Frames[3].iCmd, test::PlainFrames(6)[3].cw);
   EXPECT_EQ(m.flgVCDLoaded, 1);
   EXPECT_EQ(m.iNbrOfLanes, 8);
-  EXPECT_EQ(m.iNbrOfWrite, 5);
+  EXPECT_EQ(m.iNbrOfWrite, 6);
   EXPECT_EQ(Module1::iVCDClockID, 0);
   EXPECT_EQ(Module1::iVCDDataID[1], 2);
   EXPECT_EQ(parser.PopupLaneSelect().ListCount(), 2);
@@ -125,7 +125,7 @@ TEST_F(VcdLoadWindow, NoTimeScaleIsToldAndTimesAreZero) {
   EXPECT_EQ(Module1::fVCDTimeScale, 0.0);
   w.B_LoadTraces().Push();
   ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
-  ASSERT_EQ(parser.Model().Frames.size(), 3u);
+  ASSERT_EQ(parser.Model().Frames.size(), 4u);
   EXPECT_EQ(parser.Model().Frames[2].TimeStamp, 0u);
   EXPECT_EQ(parser.Model().Frames[0].BusFrequency, 0u);
   PumpUntil([&parser] { return parser.L_ProgressImport().Visible(); });
@@ -211,7 +211,7 @@ TEST_F(VcdLoadWindow, ClosingDuringAnImportKeepsTheParsersCapture) {
     w.B_LoadTraces().Push();
     ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
   }
-  ASSERT_EQ(parser.Model().Frames.size(), 3u);
+  ASSERT_EQ(parser.Model().Frames.size(), 4u);
   VCDLoad& w = OpenImport(parser);
   // Long enough that the worker gives way inside the reading.
   Browse(w, WriteVcd("second.vcd", 1500));
@@ -220,7 +220,7 @@ TEST_F(VcdLoadWindow, ClosingDuringAnImportKeepsTheParsersCapture) {
   CloseVCDLoad();  // stops the worker at its next turn and waits for it
   EXPECT_FALSE(w.Running());
   ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
-  EXPECT_EQ(parser.Model().Frames.size(), 3u);
+  EXPECT_EQ(parser.Model().Frames.size(), 4u);
   EXPECT_EQ(Module1::flgVCDLoadOpen, 0);
 }
 
@@ -331,7 +331,7 @@ TEST_F(VcdLoadWindow, ManyWiresArePagedAndImportTakesTheProposedLanes) {
   EXPECT_EQ(Module1::iVCDDataID[0], static_cast<int64_t>(kBefore + 1));
   EXPECT_EQ(Module1::iVCDDataID[1], static_cast<int64_t>(kBefore + 2));
   for (size_t lane = 2; lane < 8; ++lane) EXPECT_EQ(Module1::iVCDDataID[lane], static_cast<int64_t>(kWires)) << lane;
-  EXPECT_EQ(parser.Model().Frames.size(), 5u);
+  EXPECT_EQ(parser.Model().Frames.size(), 6u);
   EXPECT_EQ(parser.PopupLaneSelect().ListCount(), 2);
 }
 

@@ -5,79 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "nelvo/backend/compiler/traffic_compiler.h"
-#include "nelvo/backend/compiler/stream_generators.h"
 #include "nelvo/backend/compiler/vcd_writer.h"
 #include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/trace/vcd_import.h"
 #include "plomar/trace/vcd_view_drawing.h"
-#include "tests/nelvo/backend/compiler/test_compiler_support.h"
+#include "tests/plomar/trace/crosscheck/compiled_vcd.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/trace/vcd_view_fixture.h"
 
 namespace {
 
-using nelvo::test::ParseScript;
-using nelvo::test::U32;
-
-std::string Frame(const std::string& attrs, const std::string& inner = "") {
-  return "<Swframe " + attrs + " >\r\n" + inner + "</Swframe>\r\n";
-}
-std::string Shape(int rows, int cols, const std::string& inner = "") {
-  return Frame("rows=\"" + std::to_string(rows) + "\" cols=\"" + std::to_string(cols) + "\"", inner);
-}
-std::string WriteWord(unsigned reg, unsigned data) {
-  return "<controlword opcode=\"write\" DeviceAddress=\"1\" RegisterAddress=\"" + std::to_string(reg) +
-         "\" Data=\"" + std::to_string(data) + "\" />\r\n";
-}
-std::string ShapeWrite(int rowIndex, int colIndex) {
-  return WriteWord(0x60, static_cast<unsigned>(rowIndex << 3 | colIndex));
-}
-
-struct Emitted {
-  int cols = 0, rows = 0;
-  uint64_t cw = 0;
-  uint64_t timeNs = 0;
-};
-
-class VcdCompile : public nelvo::test::CompilerFixture {
- protected:
-  std::vector<Emitted> CompileToVcd(const std::string& body, const std::string& init = "") {
-    std::filesystem::create_directories(base_ / "vcd");
-    const auto path = base_ / "tmp" / "traffic.xml";
-    EXPECT_TRUE(platform::AtomicWrite(
-        path, Doc(body, init + "<Output Format=\"vcd\" FileName=\"c:\\Qvo\\ZiravOvor\\vcd\\gen.vcd\" />\r\n")));
-    nelvo::StreamGenerators gen;
-    nelvo::ImportXml x(&host_, &gen);
-    x.SetXmlPath(path.string());
-    int out = -1;
-    x.Compile(out);
-    std::string errorFile;
-    EXPECT_EQ(x.GetErrors(errorFile), 0) << platform::ReadFile(base_ / "import_error.txt").value_or("");
-    const auto tmp = platform::Folder("tmp");
-    const auto records = ParseScript(platform::ReadFile(tmp / "script.sws").value_or(""),
-                                     platform::ReadFile(tmp / "script.idx").value_or(""));
-    std::vector<Emitted> emitted;
-    for (const auto& r : records) {
-      if (r.kind != nelvo::kScriptFrame) continue;
-      Emitted e;
-      e.cols = static_cast<uint8_t>(r.head[2]);
-      e.rows = static_cast<int>(U32(r.head, 4));
-      for (int k = 0; k < 48; ++k) {
-        e.cw = e.cw << 1 | (static_cast<uint8_t>(r.data[static_cast<size_t>(k * e.cols)]) & 1U);
-      }
-      e.timeNs = uint64_t{U32(r.head, 12)} * 1000000u + U32(r.head, 16);
-      const uint32_t repeat = U32(r.head, 28);
-      for (uint32_t k = 0; k < repeat; ++k) {
-        emitted.push_back(e);
-        e.timeNs += static_cast<uint64_t>(e.rows * e.cols) * 500;  // 500 ns a slot
-      }
-    }
-    return emitted;
-  }
-};
+using plomar::test::Frame;
+using plomar::test::Shape;
+using plomar::test::ShapeWrite;
+using plomar::test::VcdCompile;
 
 TEST_F(VcdCompile, ImportGivesTheCompiledFramesAndTimes) {
   plomar::Module1::ResetGlobals();
@@ -104,8 +47,8 @@ TEST_F(VcdCompile, ImportGivesTheCompiledFramesAndTimes) {
   plomar::TraceModel capture;
   capture.Open();
   ASSERT_EQ(import.Run(capture), plomar::VcdImport::kDone);
-  // Every frame but the last, which has no slot after it.
-  ASSERT_EQ(capture.Frames.size(), emitted.size() - 1);
+  // Every frame, the last too: it ends on the last clock edge.
+  ASSERT_EQ(capture.Frames.size(), emitted.size());
   for (size_t i = 0; i < capture.Frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
     const plomar::FrameContent& f = capture.Frames[i];
@@ -159,7 +102,7 @@ TEST_F(VcdCompile, StreamFramesKeepTheirParity) {
   plomar::TraceModel capture;
   capture.Open();
   ASSERT_EQ(import.Run(capture), plomar::VcdImport::kDone);
-  ASSERT_EQ(capture.Frames.size(), emitted.size() - 1);
+  ASSERT_EQ(capture.Frames.size(), emitted.size());
   size_t withData = 0;
   for (size_t i = 0; i < capture.Frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
