@@ -41,14 +41,38 @@ int32_t I32(const StreamRecord& r, size_t at) { return static_cast<int32_t>(r.U3
 // Largest value and sign bit of a sample of width w.
 void Range(uint32_t w, uint32_t& largest, uint32_t& sign) {
   switch (w) {
-    case 4: largest = 7; sign = 8; break;
-    case 12: largest = 2047; sign = 2048; break;
-    case 16: largest = 0x7FFF; sign = 0x8000; break;
-    case 20: largest = 0x7FFFF; sign = 0x80000; break;
-    case 24: largest = 0x7FFFFF; sign = 0x800000; break;
-    case 28: largest = 0x7FFFFFF; sign = 0x8000000; break;
-    case 32: largest = 0x7FFFFFFF; sign = 0x80000000u; break;
-    default: largest = 127; sign = 128; break;
+    case 4:
+      largest = 7;
+      sign = 8;
+      break;
+    case 12:
+      largest = 2047;
+      sign = 2048;
+      break;
+    case 16:
+      largest = 0x7FFF;
+      sign = 0x8000;
+      break;
+    case 20:
+      largest = 0x7FFFF;
+      sign = 0x80000;
+      break;
+    case 24:
+      largest = 0x7FFFFF;
+      sign = 0x800000;
+      break;
+    case 28:
+      largest = 0x7FFFFFF;
+      sign = 0x8000000;
+      break;
+    case 32:
+      largest = 0x7FFFFFFF;
+      sign = 0x80000000u;
+      break;
+    default:
+      largest = 127;
+      sign = 128;
+      break;
   }
 }
 
@@ -73,8 +97,8 @@ double Advance(double phase, double freq, uint32_t rate) {
 double Clamp2(double x) { return std::clamp(x, -2.0, 2.0); }
 
 uint32_t PayloadSlots(const StreamRecord& r) {
-  const uint64_t n = r.U8(kBlockPackingMode) == 1 ? static_cast<uint64_t>(r.U32(kSubOffset)) + r.U32(kLength)
-                                                   : r.U32(kLength);
+  const uint64_t n =
+      r.U8(kBlockPackingMode) == 1 ? static_cast<uint64_t>(r.U32(kSubOffset)) + r.U32(kLength) : r.U32(kLength);
   return static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFu));
 }
 
@@ -117,8 +141,10 @@ void StreamGenerators::Reset() {
 uint32_t StreamGenerators::SampleRate(unsigned stream) const {
   if (table_ == nullptr || stream >= kStreamCount) return 1;
   const StreamRecord& r = (*table_)[stream];
-  const uint32_t interval = r.U32(kInterval);
-  uint64_t rate = interval == 0 ? 0 : 2ull * busClock_ / interval;
+  // A sample every `interval` slots, each slot `gear_` half periods of the
+  // bus clock.
+  const uint64_t nibbles = uint64_t{r.U32(kInterval)} * gear_;
+  uint64_t rate = nibbles == 0 ? 0 : 2ull * busClock_ / nibbles;
   if (r.U8(kBlockPackingMode) == 0) rate *= r.U8(kBlockGroupCount);
   if (rate == 0) rate = 1;
   return static_cast<uint32_t>(std::min<uint64_t>(rate, 0xFFFFFFFFu));
@@ -182,8 +208,8 @@ void StreamGenerators::OpenSampleFile(unsigned stream, unsigned c) {
   }
   if (f == nullptr) {
     Error(FormatText(wav ? "Error Opening Wav file <%s>!!!!!\nData will be filled with zero\n"
-                     : "Error Opening file <%s>!!!!!\nData will be filled with zero\n",
-                 name.c_str()));
+                         : "Error Opening file <%s>!!!!!\nData will be filled with zero\n",
+                     name.c_str()));
     return;
   }
   files_[stream][c] = f;
@@ -229,8 +255,8 @@ bool StreamGenerators::ReadWavHeader(unsigned stream, unsigned c, std::FILE* f) 
   char chunk[5] = {};
   for (int i = 0; i < 4; ++i) chunk[i] = (d[i] >= 0x20 && d[i] < 0x7F) ? static_cast<char>(d[i]) : '?';
   Info(FormatText("PCM chan %d NrCh = %d SampRate = %d ByteRate = %d BitsPerSample = %d data [%s] len 0x%0x\n",
-              r.U8(Ch(c, kWavChannel)), channels, static_cast<int>(rate), static_cast<int>(byteRate), bits, chunk,
-              size));
+                  r.U8(Ch(c, kWavChannel)), channels, static_cast<int>(rate), static_cast<int>(byteRate), bits, chunk,
+                  size));
   return true;
 }
 
@@ -324,8 +350,7 @@ void StreamGenerators::FillOne(unsigned stream, uint8_t* data, uint8_t* driven, 
         }
         --rs.prefixLeft;
       } else {
-        const bool carries =
-            !packing || (period != 0 && (rs.payloadAtStart - rs.payloadLeft) % period < length);
+        const bool carries = !packing || (period != 0 && (rs.payloadAtStart - rs.payloadLeft) % period < length);
         if (carries && ch < kStreamChannels && r.U8(Ch(ch, kEnabled))) {
           const bool place = protocol != 2;
           int bit = -1;
@@ -568,8 +593,12 @@ int StreamGenerators::BraBit(unsigned stream, uint32_t row, uint32_t column) {
 
 void StreamGenerators::BindCompiler(ImportXml& compiler) {
   ImportXml* x = &compiler;
-  Bind(&compiler.streams(), compiler.busClock(), [x](std::string_view t) { x->Log(t); },
-       [x](std::string_view t) { x->LogError(t); }, [x](std::string_view t) { x->LogElementError(t); });
+  Bind(
+      &compiler.streams(), compiler.busClock(), [x](std::string_view t) { x->Log(t); },
+      [x](std::string_view t) { x->LogError(t); }, [x](std::string_view t) { x->LogElementError(t); });
+  // The gear in force for the frame being filled: a clock element among the
+  // frames changes the rate, and the phase carries on at it.
+  SetClockGear(compiler.clockGear());
 }
 
 void StreamGenerators::StartStream(ImportXml& compiler, unsigned stream) {

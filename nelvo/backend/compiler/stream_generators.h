@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "nelvo/backend/compiler/compiler_extension.h"
-#include "nelvo/backend/core/compiler_streams.h"
 #include "nelvo/backend/compiler/vcd_writer.h"
+#include "nelvo/backend/core/compiler_streams.h"
 
 namespace nelvo {
 
@@ -36,13 +36,13 @@ inline constexpr size_t kPdmIntegrators = 448;
 
 // Where a stream stands within its transport interval (not part of any file).
 struct StreamRunState {
-  uint32_t prefixLeft = 0;     // protocol prefix slots still to mark (2 or 0)
-  uint32_t skipLeft = 0;       // window slots still to skip
-  uint32_t payloadLeft = 0;    // payload slots left for the current channel
-  uint32_t intervalLeft = 0;   // slots until the next interval start
+  uint32_t prefixLeft = 0;    // protocol prefix slots still to mark (2 or 0)
+  uint32_t skipLeft = 0;      // window slots still to skip
+  uint32_t payloadLeft = 0;   // payload slots left for the current channel
+  uint32_t intervalLeft = 0;  // slots until the next interval start
   uint32_t payloadAtStart = 0;
-  uint32_t channel = 0;        // 0..7; 8 when all channels are done
-  uint32_t groupsLeft = 0;     // group repetitions left
+  uint32_t channel = 0;     // 0..7; 8 when all channels are done
+  uint32_t groupsLeft = 0;  // group repetitions left
 };
 
 class StreamGenerators : public CompilerExtension {
@@ -57,6 +57,10 @@ class StreamGenerators : public CompilerExtension {
   // Works on `table` with the given bus clock; log lines and errors go to the
   // sinks (either may be empty). The compiler hooks below bind these.
   void Bind(StreamTable* table, uint32_t busClock, LogFn log, LogFn error, LogFn elementError = {});
+  // The clock gear of the frames being filled (0 counts as 1): the unit
+  // plays each slot for that many nibbles, so the samples come that much
+  // slower. 1 until set.
+  void SetClockGear(uint32_t gear) { gear_ = gear == 0 ? 1 : gear; }
 
   // --- the generators, on the bound table ---
   void Start(unsigned stream);
@@ -73,7 +77,8 @@ class StreamGenerators : public CompilerExtension {
   void Reset();
 
   const StreamRunState& runState(unsigned stream) const { return run_[stream]; }
-  // Samples per second of a stream's channels.
+  // Samples per second of a stream's channels, as played at the bus clock
+  // and clock gear set.
   uint32_t SampleRate(unsigned stream) const;
   VcdWriter& vcd() { return vcd_; }
 
@@ -103,6 +108,7 @@ class StreamGenerators : public CompilerExtension {
 
   StreamTable* table_ = nullptr;
   uint32_t busClock_ = 1000000;
+  uint32_t gear_ = 1;
   LogFn log_, error_, elementError_;
   std::array<StreamRunState, kStreamCount> run_{};
   // Open sample files, by stream and channel.

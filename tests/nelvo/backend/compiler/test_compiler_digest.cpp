@@ -219,7 +219,8 @@ TEST_F(CompilerDigest, AwkwardDocumentWritesTheKnownBytes) {
   const auto got = CompileDigests(AwkwardDocument(), errors);
   EXPECT_EQ(errors, 6);  // the skipped elements, each logged
   // The log also warns of the eight lines that hold more than one tag and
-  // of a replayed loop whose length breaks the dynamic sync.
+  // of a replayed loop whose length breaks the dynamic sync. The sine of A1
+  // plays at clock gear 2, at half the sample rate of gear 1.
   const std::map<std::string, std::string> want = {
       {"import_error.txt", "470 06ac6a5daedd9548c52568618297934e815e625a2a72bb623cef2f4b7222e106"},
       {"import_log.txt", "5414 511288d7ca9eb9b7f0e6ac831321fda93556c6101670e476aaa755dd0ce7cc7e"},
@@ -227,9 +228,9 @@ TEST_F(CompilerDigest, AwkwardDocumentWritesTheKnownBytes) {
       {"tmp/import_log.txt", "5414 511288d7ca9eb9b7f0e6ac831321fda93556c6101670e476aaa755dd0ce7cc7e"},
       {"tmp/made.bin", "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"tmp/script.idx", "6936 5b632b4f24150a868a5d2966a56a9a388d0e6237e0c7c9a5eee47aa20a9fcd02"},
-      {"tmp/script.sws", "40952 027c0931737f3afadb82583dfb53cb9f5f53b64c78e73fc961b58d11a1f12307"},
-      {"tmp/traffic.tg", "2132 288599c28bdc366614bda01fd04589ed34fd846f9f62c57647a6bc52862e2dc9"},
-      {"vcd/gen.vcd", "367259 b7226cf190a25c7f553933012ad469c1676edfd02fa2c2a2501bda9f6c2a941c"},
+      {"tmp/script.sws", "40952 0183451641e1159b9880f21017c28bc9640cb895be0d4e2e9079aa3efbd9686f"},
+      {"tmp/traffic.tg", "2132 843e717265245ec2efe09fcda0fe5396537224a5cd1e3c76cf21284a1dc1fd06"},
+      {"vcd/gen.vcd", "367359 eccbeb76f3b0c080bca6e6cb47fabddb393317da8f0395da258c3505efff9b37"},
   };
   EXPECT_EQ(got, want);
 }
