@@ -681,7 +681,6 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
   frame.Bits.ReserveWidth(static_cast<unsigned>(columns));
   const std::vector<uint8_t>& slots = Slots.logical;
   uint64_t s = start;
-  uint64_t cw = 0;
   // The parity counts the slots at which lane 0's line is high, not the
   // decoded ones (BusParity): it starts from the line's level before the
   // frame.
@@ -698,8 +697,6 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
     for (size_t c = 0; c < columns; ++c) {
       if (s >= slots.size()) continue;
       const uint8_t v = slots[s];
-      const uint64_t b = v & 1U;
-      if (c == 0 && r < 48) cw = cw * 2 + b;
       for (size_t l = 0; l < lanes; ++l) {
         if ((v >> l) & 1U) words[l] = static_cast<uint16_t>(words[l] | (1U << c));
       }
@@ -712,9 +709,9 @@ FrameContent VcdImport::GetFrame(uint64_t start) const {
   }
   frame.ParitySplitHigh[0] = frame.ParitySplitHigh[1] = parity.high(0);
   frame.ParitySplitLow[0] = frame.ParitySplitLow[1] = parity.low(0);
-  frame.iCmd = cw;
+  frame.iCmd = ControlWordAt(static_cast<int64_t>(start), static_cast<int64_t>(rows), static_cast<int64_t>(columns));
   frame.Command.emplace();
-  frame.Command->Decode(cw);
+  frame.Command->Decode(frame.iCmd);
   return frame;
 }
 

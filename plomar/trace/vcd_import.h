@@ -267,8 +267,8 @@ class VcdImport {
   // Logical ones of lane 0 in a row from `slot`. A run is counted once: a
   // slot inside the run counted last takes its end.
   int64_t OnesFrom(int64_t slot);
-  // The control word of a frame of the given shape from `start`, as
-  // GetFrame reads it.
+  // The control word of a frame of the given shape from `start`: lane 0 of
+  // column 0 in its first 48 rows, the first row the highest bit.
   uint64_t ControlWordAt(int64_t start, int64_t rows, int64_t columns) const;
   // Searches the frames again from slot `from`: true, with the position and
   // shape found in force, when they start after slot `after`; otherwise the

@@ -14,8 +14,6 @@
 
 namespace nelvo::views {
 
-namespace {}  // namespace
-
 IndexRecordFile::~IndexRecordFile() {
   if (f_ != nullptr) std::fclose(f_);
 }
