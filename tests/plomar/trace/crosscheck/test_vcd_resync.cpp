@@ -225,6 +225,28 @@ TEST_F(VcdResync, FramesAfterAResetASlipOrAWrongStaticSyncAreTheAnalyzers) {
   }
 }
 
+// The largest frame shape, 256 x 16, on both sides of a bus reset: both
+// imports read every frame the compiler emitted, the last one ending on the
+// VCD's last clock edge, and the parser marks none.
+TEST_F(VcdResync, TheLargestShapeAroundAResetIsReadWholeByBoth) {
+  Module1::ResetGlobals();
+  const std::string shape = "rows=\"256\" cols=\"16\"";
+  const auto emitted =
+      CompileToVcd(Frame("Repeat=\"6\" " + shape) + "<Reset Nbc=\"4096\" />\r\n" + Frame("Repeat=\"5\" " + shape));
+  ASSERT_EQ(emitted.size(), 11u);
+  const std::vector<Read> analyzer = AnalyzerImport(CompiledVcd());
+  const std::vector<Read> parser = ParserImport(CompiledVcd());
+  ASSERT_EQ(analyzer.size(), emitted.size());
+  ASSERT_EQ(parser.size(), emitted.size());
+  for (size_t i = 0; i < parser.size(); ++i) {
+    EXPECT_EQ(parser[i], analyzer[i]) << "frame " << i;
+    EXPECT_EQ(parser[i].rows, 256) << "frame " << i;
+    // The script files leave the dynamic sync and parity bits to the play.
+    EXPECT_EQ(parser[i].cw & ~uint64_t{0x7C}, emitted[i].cw & ~uint64_t{0x7C}) << "frame " << i;
+    EXPECT_FALSE(parser[i].marked) << "frame " << i;
+  }
+}
+
 // A 48 x 2 script ending with ACTIVATE CLOCK STOP: its write is the VCD's
 // last frame, ending on the last clock edge, and the parser lists it as the
 // analyzer does.
