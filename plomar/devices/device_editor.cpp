@@ -7,6 +7,8 @@
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 
+#include <utility>
+
 #include "platform/files.h"
 #include "plomar/devices/core/device_editor_menu.h"
 #include "plomar/model/module1.h"
@@ -267,6 +269,13 @@ void DeviceEditor::ShowPicture(devices::Well well, const std::string& file) {
 void DeviceEditor::SetPortTypeRow(int64_t row) {
   // The popup runs its change handler for every setting, also to the same row.
   pop_port_type_->SetListIndex(static_cast<int>(row));
+}
+
+void DeviceEditor::ShowPortTypeRow(int64_t row) {
+  // The change handler is held back for this one setting.
+  std::function<void()> change = std::exchange(pop_port_type_->Change, nullptr);
+  pop_port_type_->SetListIndex(static_cast<int>(row));
+  pop_port_type_->Change = std::move(change);
 }
 
 int64_t DeviceEditor::PortTypeRow() const { return pop_port_type_->ListIndex(); }

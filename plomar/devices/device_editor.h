@@ -58,6 +58,7 @@ class DeviceEditor : public ui::Window, private DeviceEditorView {
   void SetPortTypeLabel(const std::string& caption) override;
   void ShowPicture(devices::Well well, const std::string& file) override;
   void SetPortTypeRow(int64_t row) override;
+  void ShowPortTypeRow(int64_t row) override;
   int64_t PortTypeRow() const override;
   void SetEnabled(const std::string& control, bool enabled) override;
   bool RemoteCommandRunning() const override;

@@ -525,7 +525,6 @@ void DeviceEditorLogic::PopPortType_Change() {
   }
   const int64_t type = view_.PortTypeRow();
   port->Type = type;
-  view_.SetPortTypeLabel("Port " + std::to_string(port->ID) + " type");
   // A type of no row (read from a file) applies no defaults, but the rows
   // still show this port's own values.
   for (int k = 0; k < kPortRegisterCount && type >= 0 && type <= 2; ++k) {
@@ -534,10 +533,33 @@ void DeviceEditorLogic::PopPortType_Change() {
     port->PortRegImpl[static_cast<size_t>(k)] = def.impl;
     port->PortRegPreset[static_cast<size_t>(k)] = def.preset;
   }
+  ShowPortValues(*port);
+}
+
+void DeviceEditorLogic::ShowPortValues(const DataPort& port) {
+  view_.SetPortTypeLabel("Port " + std::to_string(port.ID) + " type");
+  ui::RowModel& rows = lists_.portReg;
   for (int k = 0; k < kPortRegisterCount; ++k) {
-    rows.SetCellCheck(k, 2, port->PortRegImpl[static_cast<size_t>(k)] == 1);
-    rows.SetCell(k, 3, IdCell(port->PortRegPreset[static_cast<size_t>(k)]));
+    rows.SetCellCheck(k, 2, port.PortRegImpl[static_cast<size_t>(k)] == 1);
+    rows.SetCell(k, 3, IdCell(port.PortRegPreset[static_cast<size_t>(k)]));
   }
+}
+
+namespace {
+// The popup's row for a type; a type of no row (read from a file) has none.
+int64_t PortTypeRowOf(int64_t type) { return type >= 0 && type < static_cast<int64_t>(kPortTypes.size()) ? type : -1; }
+}  // namespace
+
+void DeviceEditorLogic::ShowNewPort() {
+  const DataPort* port = CurrentPort();
+  if (port == nullptr) return;
+  // Edits go to the current port, so the page shows that one and not the
+  // port shown before; its values stay as they are until it is selected, a
+  // type is chosen or Reset is pressed.
+  lists_.port.SetListIndex(static_cast<int>(iCurrentPort));
+  view_.ShowPortTypeRow(PortTypeRowOf(port->Type));
+  ShowPortValues(*port);
+  ShowIcon(Well::Port, port->Logo);
 }
 
 void DeviceEditorLogic::ShowPortType() {
@@ -546,7 +568,7 @@ void DeviceEditorLogic::ShowPortType() {
   const int64_t type = port->Type;
   // Runs PopPortType_Change, which applies the port's type to it; the popup
   // has no row for another type: it shows none, and the type is kept as read.
-  view_.SetPortTypeRow(type >= 0 && type < static_cast<int64_t>(kPortTypes.size()) ? type : -1);
+  view_.SetPortTypeRow(PortTypeRowOf(type));
   if (DataPort* shown = CurrentPort()) shown->Type = type;
 }
 

@@ -34,6 +34,9 @@ class DeviceEditorView {
   // Sets the port-type popup's row; the window runs PopPortType_Change for
   // every setting, also to the row already shown.
   virtual void SetPortTypeRow(int64_t row) = 0;
+  // Sets the popup's row without running PopPortType_Change: the port is
+  // shown as it is, no type applied to it.
+  virtual void ShowPortTypeRow(int64_t row) = 0;
   virtual int64_t PortTypeRow() const = 0;
   virtual void SetEnabled(const std::string& control, bool enabled) = 0;
   // While a command of the program's command file runs, no message box.
@@ -208,6 +211,11 @@ class DeviceEditorLogic {
   void FillBitFields(const Register& reg);
   void SetElementButtons(bool enabled);
   void SetPortControls(bool enabled);
+  // The label and the nine register rows from the port's own values.
+  void ShowPortValues(const DataPort& port);
+  // The port just made current, as it is: its row selected, its type in the
+  // popup, its label, register rows and icon; no type defaults applied.
+  void ShowNewPort();
   void RemoveSelectedDevice(bool by_button);
   void ReportReadResult(int64_t result) const;
   // The text of an edited cell when the description file can carry it;

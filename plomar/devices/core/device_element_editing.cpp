@@ -70,6 +70,7 @@ void DeviceEditorLogic::B_AddPort_Action() {
   lists_.port.SetCell(row, 1, std::to_string(port.ID));
   lists_.port.SetCell(row, 2, port.Name);
   SetPortControls(true);
+  ShowNewPort();
 }
 
 void DeviceEditorLogic::RemovePort(bool by_button) {

@@ -32,6 +32,7 @@ class RecordingView : public DeviceEditorView {
     ++popup_sets;
     if (logic != nullptr) logic->PopPortType_Change();
   }
+  void ShowPortTypeRow(int64_t row) override { popup = row; }
   int64_t PortTypeRow() const override { return popup; }
   void SetEnabled(const std::string& control, bool on) override { enabled[control] = on; }
   bool RemoteCommandRunning() const override { return remote; }

@@ -2,6 +2,9 @@
 // bit fields and their icons, on row models without a display.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "plomar/model/device_file.h"
 #include "plomar/model/module1.h"
 #include "tests/plomar/devices/core/device_editor_fixture.h"
@@ -101,6 +104,104 @@ TEST_F(ElementsTest, AnEditLandsInTheEditedPortRow) {
   logic.ListboxPort_CellAction(0, 2);
   EXPECT_EQ(Dev().Ports[0].Name, "first");
   EXPECT_EQ(Dev().Ports[1].Name, "Port Function");
+}
+
+// "+" on the port list: the page shows the new port, the one its edits go
+// to, as it is (no type applied), whether the port shown before belongs to
+// the same device or to the one before a new device.
+class NewPortTest : public DeviceEditorTest {
+ protected:
+  void SetUp() override { logic.SetPortRegList(); }
+  void TearDown() override { Module1::LibDevices.clear(); }
+  // Adds a device with port 1, shows port 1 (Full: nine boxes checked, a
+  // preset typed, an icon); then, on a new device if asked, adds a port.
+  void ShowPort1ThenAdd(bool on_new_device) {
+    logic.B_AddDevice_Action();
+    logic.B_AddPort_Action();
+    port.SetListIndex(0);  // the list selects the clicked row
+    logic.ListboxPort_CellClick(0, 0);
+    for (int k = 0; k < kPortRegisterCount; ++k) ASSERT_TRUE(portReg.CellCheck(k, 2)) << k;
+    portReg.SetCell(2, 3, "0x1F");
+    logic.ListboxPortReg_CellAction(2, 3);
+    icon_ = (base_ / "port1.png").string();
+    Write(icon_, "x");
+    logic.IconDrop(Well::Port, {icon_});
+    ASSERT_EQ(devices[0].Ports[0].Logo, icon_);
+    ASSERT_EQ(view.pictures[Well::Port], icon_);
+    if (on_new_device) {
+      logic.B_AddDevice_Action();
+      // Its own file name, apart from the first device's.
+      devices[1].SCP_DevID_4 = 0x01;
+    }
+    popup_sets_ = view.popup_sets;
+    logic.B_AddPort_Action();
+  }
+  DataPort& Added() { return devices.back().Ports.back(); }
+  // The Implemented values of the nine registers of the port with this ID in
+  // the exported file of the current device.
+  std::vector<std::string> ExportedImplemented(int64_t id) {
+    EXPECT_TRUE(logic.FileExportDevice());
+    std::ifstream in(platform::Folder("libs") / DeviceFileName(devices.back()), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> values;
+    size_t at = text.find("<Port ID=\"" + std::to_string(id) + "\"");
+    if (at == std::string::npos) return values;
+    const size_t end = text.find("</Port>", at);
+    const std::string marker = "Implemented=\"";
+    while ((at = text.find(marker, at)) != std::string::npos && at < end) {
+      at += marker.size();
+      values.push_back(text.substr(at, text.find('"', at) - at));
+    }
+    return values;
+  }
+
+  std::string icon_;
+  int popup_sets_ = 0;
+};
+
+TEST_F(NewPortTest, ThePageShowsTheAddedPortAsItIs) {
+  for (const bool on_new_device : {false, true}) {
+    SCOPED_TRACE(on_new_device ? "first port of a new device" : "second port");
+    ShowPort1ThenAdd(on_new_device);
+    const std::string id = on_new_device ? "1" : "2";
+    ASSERT_EQ(logic.iCurrentPort, on_new_device ? 0 : 1);
+    EXPECT_EQ(port.ListIndex(), logic.iCurrentPort) << "the new row is selected";
+    EXPECT_EQ(port.SelCount(), 1);
+    EXPECT_EQ(view.port_type_label, "Port " + id + " type");
+    EXPECT_EQ(view.popup, 0);
+    for (int k = 0; k < kPortRegisterCount; ++k) {
+      EXPECT_FALSE(portReg.CellCheck(k, 2)) << k;
+      EXPECT_EQ(portReg.Cell(k, 3), "0x00") << k;
+    }
+    EXPECT_EQ(view.pictures[Well::Port], "") << "the new port has no icon";
+    // Shown, not typed: the popup's handler did not run, no defaults applied.
+    EXPECT_EQ(view.popup_sets, popup_sets_);
+    const DataPort& added = Added();
+    EXPECT_EQ(added.ID, on_new_device ? 1 : 2);
+    EXPECT_EQ(added.Name, "Port Function");
+    EXPECT_EQ(added.Type, 0);
+    EXPECT_EQ(added.PortRegImpl, decltype(added.PortRegImpl){});
+    EXPECT_EQ(added.PortRegPreset, decltype(added.PortRegPreset){});
+    EXPECT_EQ(added.PortRegEdited, decltype(added.PortRegEdited){});
+    EXPECT_EQ(ExportedImplemented(added.ID), std::vector<std::string>(kPortRegisterCount, "0"));
+
+    // The user toggles row 0: the box the page shows is the value stored in
+    // the port the label names.
+    portReg.SetCellCheck(0, 2, !portReg.CellCheck(0, 2));
+    logic.ListboxPortReg_CellAction(0, 2);
+    const std::string shown = portReg.CellCheck(0, 2) ? "1" : "0";
+    const std::string label = view.port_type_label;
+    const int64_t named = std::stoll(label.substr(5, label.size() - 10));
+    const std::vector<std::string> in_file = ExportedImplemented(named);
+    ASSERT_EQ(in_file.size(), static_cast<size_t>(kPortRegisterCount)) << label;
+    EXPECT_EQ(in_file[0], shown) << label;
+    if (!on_new_device) {
+      EXPECT_EQ(devices[0].Ports[0].PortRegImpl[0], 1) << "port 1 keeps its value";
+      EXPECT_EQ(devices[0].Ports[0].Logo, icon_);
+    }
+    ASSERT_TRUE(logic.FileNewDeviceLibrary());
+    for (const auto& e : fs::directory_iterator(platform::Folder("libs"))) fs::remove(e.path());
+  }
 }
 
 // ---- Port registers and port types
