@@ -425,6 +425,90 @@ TEST_F(DeviceEditorWindowTest, ARemovedPortLeavesNoControlStandingForIt) {
   }
 }
 
+// "+" by a real click while port 1 is shown (Full, nine boxes checked, an
+// icon): the page shows port 2, the port its edits go to, as it is; its own
+// toggle lands in it, and port 1 keeps its values.
+TEST_F(DeviceEditorWindowTest, AnAddedPortIsShownAsItIs) {
+  Device one = MakeDevice("Amp", 0x01, 0x02);
+  one.Ports.resize(1);
+  one.Ports[0].ID = 1;
+  one.Ports[0].Name = "Out";
+  Module1::Devices = {one};
+  DeviceEditor& w = Open();
+  ui::ListBox& ports = w.ListboxPort();
+  ui::ListBox& regs = w.ListboxPortReg();
+  Click(CellPoint(w.ListboxDevice(), 0, 0));
+  Click(CellPoint(ports, 0, 0));
+  ASSERT_TRUE(PumpUntil([&regs] { return regs.Enabled(); }));
+  for (int k = 0; k < kPortRegisterCount; ++k) ASSERT_TRUE(regs.Rows().CellCheck(k, 2)) << k;
+  wxImage image(16, 16);
+  image.SetRGB(wxRect(0, 0, 16, 16), 30, 160, 30);
+  const fs::path png = base_ / "port.png";
+  ASSERT_TRUE(image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
+  ui::ImageWell& well = w.Well(Well::Port);
+  well.Drop({png.string()});
+  ASSERT_EQ(Module1::Devices[0].Ports[0].Logo, png.string());
+  ASSERT_TRUE(well.HasImage());
+
+  wxWindow* add = w.Find("B_AddPort")->Widget();
+  Click(add->ClientToScreen(wxPoint(add->GetSize().GetWidth() / 2, add->GetSize().GetHeight() / 2)));
+  ASSERT_TRUE(PumpUntil([] { return Module1::Devices[0].Ports.size() == 2; }));
+  EXPECT_EQ(w.Logic().iCurrentPort, 1);
+  EXPECT_EQ(ports.Rows().ListIndex(), 1);
+  EXPECT_EQ(ports.Rows().SelCount(), 1);
+  EXPECT_EQ(w.L_PortType().Text(), "Port 2 type");
+  EXPECT_EQ(w.PopPortType().ListIndex(), 0);
+  EXPECT_EQ(w.PopPortType().Text(), "Full");
+  for (const char* on : {"PopPortType", "B_Reset", "ListboxPortReg", "L_PortType"})
+    EXPECT_TRUE(w.Find(on)->Enabled()) << on;
+  for (int k = 0; k < kPortRegisterCount; ++k) {
+    EXPECT_FALSE(regs.Rows().CellCheck(k, 2)) << k;
+    EXPECT_EQ(regs.Rows().Cell(k, 3), "0x00") << k;
+  }
+  EXPECT_FALSE(well.HasImage()) << "the new port has no icon";
+  // Shown, not typed: the popup's handler gave the new port no defaults.
+  const DataPort& added = Module1::Devices[0].Ports[1];
+  EXPECT_EQ(added.ID, 2);
+  EXPECT_EQ(added.Name, "Port Function");
+  EXPECT_EQ(added.Type, 0);
+  for (int k = 0; k < kPortRegisterCount; ++k) {
+    EXPECT_EQ(added.PortRegImpl[k], 0) << k;
+    EXPECT_EQ(added.PortRegEdited[k], 0) << k;
+  }
+  // What a person sees: the new row highlighted, the one before not.
+  {
+    int x, y, cw, ch;
+    ASSERT_TRUE(ports.CellBounds(0, 0, x, y, cw, ch));
+    const wxPoint before(x + cw / 2, y + ch / 2);
+    ASSERT_TRUE(ports.CellBounds(1, 0, x, y, cw, ch));
+    const wxPoint added_row(x + cw / 2, y + ch / 2);
+    const wxImage shot = ui::test::Grab(ports.Widget()).ConvertToImage();
+    auto white = [&shot](wxPoint p) {
+      return shot.GetRed(p.x, p.y) == 255 && shot.GetGreen(p.x, p.y) == 255 && shot.GetBlue(p.x, p.y) == 255;
+    };
+    EXPECT_FALSE(white(added_row)) << "the new row is highlighted";
+    EXPECT_TRUE(white(before)) << "port 1's row is not";
+  }
+  EXPECT_TRUE(ui::test::Drawn(w.Frame()));
+  EXPECT_TRUE(tools::test::SaveWindowShot(w.Frame(), ui::test::ShotPath("plomar_device_editor_port_added.png")));
+
+  // The user's toggle of row 0 lands in the port the page shows.
+  int x, y, cw, ch;
+  ASSERT_TRUE(regs.CellBounds(0, 2, x, y, cw, ch));
+  Click(regs.Widget()->ClientToScreen(wxPoint(x + 7, y + ch / 2)));
+  ASSERT_TRUE(PumpUntil([&added] { return added.PortRegEdited[0] == 1; }));
+  EXPECT_TRUE(regs.Rows().CellCheck(0, 2));
+  EXPECT_EQ(added.PortRegImpl[0], 1);
+  EXPECT_EQ(Module1::Devices[0].Ports[0].PortRegImpl[0], 1);
+  EXPECT_EQ(Module1::Devices[0].Ports[0].PortRegEdited[0], 0);
+  // Port 1 clicked again shows its own values and icon.
+  Click(CellPoint(ports, 0, 0));
+  ASSERT_TRUE(PumpUntil([&w] { return w.Logic().iCurrentPort == 0; }));
+  EXPECT_EQ(w.L_PortType().Text(), "Port 1 type");
+  for (int k = 0; k < kPortRegisterCount; ++k) EXPECT_TRUE(regs.Rows().CellCheck(k, 2)) << k;
+  EXPECT_TRUE(well.HasImage());
+}
+
 TEST_F(DeviceEditorWindowTest, BothPagesOfADescribedDevice) {
   Module1::Devices = {FullDevice()};
   DeviceEditor& w = Open();
