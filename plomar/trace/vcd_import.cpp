@@ -725,6 +725,21 @@ int64_t VcdImport::OnesFrom(int64_t slot) {
   return ones_end_ - slot;
 }
 
+int64_t VcdImport::ResetStartIn(int64_t after, int64_t at) {
+  const std::vector<uint8_t>& slots = Slots.logical;
+  const int64_t end = std::min(at, static_cast<int64_t>(slots.size()) - 1);
+  for (int64_t s = std::max<int64_t>(after + 1, 0); s <= end;) {
+    if ((slots[static_cast<size_t>(s)] & 1U) == 0) {
+      ++s;
+      continue;
+    }
+    const int64_t ones = OnesFrom(s);
+    if (ones >= kResetLength) return s;
+    s += ones;
+  }
+  return -1;
+}
+
 uint64_t VcdImport::ControlWordAt(int64_t start, int64_t rows, int64_t columns) const {
   const std::vector<uint8_t>& slots = Slots.logical;
   uint64_t cw = 0;
@@ -805,6 +820,18 @@ void VcdImport::BuildFrames(TraceModel& capture) {
     }
     FrameContent f = GetFrame(static_cast<uint64_t>(start));
     const bool missed = f.Command->StaticSync != TraceModel::kStaticSync;
+    if (searching && missed && !previousMissed) {
+      // A reset that began inside the frame before, too late to leave
+      // kResetRun ones here: no frame starts here either, and the frames
+      // after the reset are found as after one at a frame's start.
+      if (const int64_t reset = ResetStartIn(lastStart, start); reset >= 0) {
+        if (!SearchAgain(reset + OnesFrom(reset), lastStart)) break;
+        start = iSyncPosition;
+        size = iSyncRows * iSyncCols;
+        afterDropped = false;
+        continue;
+      }
+    }
     if (searching && missed && previousMissed && start >= confirmedTo) {
       // Two frames in a row without static sync: the framing may be lost.
       // Frames that reach the framing the search finds are kept, marked.
