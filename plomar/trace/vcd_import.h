@@ -271,8 +271,9 @@ class VcdImport {
   // Logical ones of lane 0 in a row from `slot`. A run is counted once: a
   // slot inside the run counted last takes its end.
   int64_t OnesFrom(int64_t slot);
-  // The first slot of a run of kResetLength ones that starts after slot
-  // `after` and at or before slot `at`, or -1.
+  // The first slot of a run of kResetLength ones or more through slot `at`
+  // that starts after slot `after`, or -1. Within kResetLength slots of
+  // `after`, any such run starting at or before `at` runs through it.
   int64_t ResetStartIn(int64_t after, int64_t at);
   // The control word of a frame of the given shape from `start`: lane 0 of
   // column 0 in its first 48 rows, the first row the highest bit.
