@@ -373,16 +373,16 @@ void Sig2Bin::ResetAt(uint64_t first, uint64_t run) {
 }
 
 uint64_t Sig2Bin::ResetStartIn(uint64_t after, uint64_t at) {
-  for (uint64_t b = std::max(after + 1, bits_first_); b <= at && b < bits_first_ + bits_.size();) {
-    if (bits_[b - bits_first_] == 0) {
-      ++b;
-      continue;
-    }
-    const uint64_t ones = OnesFrom(b);
-    if (ones >= static_cast<uint64_t>(kResetLength)) return b;
-    b += ones;
-  }
-  return kNoBit;
+  if (Bit(at) == 0) return kNoBit;
+  uint64_t first = at;
+  while (first - 1 > after && Bit(first - 1) == 1) --first;
+  // Counted only as far as a reset needs: the search calls this too, and a
+  // longer run must not let go of the bits it still reads.
+  const uint64_t want = first + kResetLength;
+  const uint64_t end = std::min(BitsEnd(want), want);
+  uint64_t ones = at;
+  while (ones < end && Bit(ones) == 1) ++ones;
+  return ones >= want ? first : kNoBit;
 }
 
 void Sig2Bin::ColumnSearch() {
@@ -438,7 +438,8 @@ bool Sig2Bin::ThirdFrameAgrees(uint64_t first, int first_cols, uint64_t second, 
     const uint64_t end = BitsEnd(third + kResetRun);
     uint64_t ones = third;
     while (ones < end && Bit(ones) == 1) ++ones;
-    no_third = ones - third >= static_cast<uint64_t>(kResetRun);
+    // A reset at the third frame's start, or begun inside the second.
+    no_third = ones - third >= static_cast<uint64_t>(kResetRun) || ResetStartIn(second, third) != kNoBit;
   }
   if (!no_third) return false;
   const int index = DynamicSyncIndexOf(DynamicSyncValue(first, first_cols));
@@ -536,9 +537,8 @@ bool Sig2Bin::Step() {
     default: {
       DynamicSyncCheck(m_sample_idx, m_nCols);
       const uint64_t size = static_cast<uint64_t>(m_nCols) * static_cast<uint64_t>(m_nRows);
-      // A frame cut off by the end of the capture is not written: its
-      // missing bits would be made up.
-      if (size == 0 || m_sample_idx + size > BitsEnd(m_sample_idx + size)) return false;
+      if (size == 0) return false;
+      const bool whole = m_sample_idx + size <= BitsEnd(m_sample_idx + size);
       const bool synced = CheckFrameSync(m_sample_idx, m_nCols);
       if (!synced && !missed_ && frames_ > 0) {
         // A reset that began inside the frame before, too late to leave
@@ -550,6 +550,9 @@ bool Sig2Bin::Step() {
           return true;
         }
       }
+      // A frame cut off by the end of the capture is not written: its
+      // missing bits would be made up.
+      if (!whole) return false;
       const uint32_t dyn = dyn_sync_error_ ? kFlagDynamicSync : 0;
       if (synced) {
         WriteRecord(kKindFrame, m_nCols, m_nRows, dyn, &bits_[m_sample_idx - bits_first_], static_cast<uint32_t>(size));

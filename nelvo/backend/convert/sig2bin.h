@@ -97,8 +97,10 @@ class Sig2Bin {
   // The bus reset whose run of `run` ones starts at bit `first`: an idle
   // record, and the search for the frames after it.
   void ResetAt(uint64_t first, uint64_t run);
-  // The first bit of a run of kResetLength ones that starts after bit
-  // `after` and at or before bit `at`, or kNoBit.
+  // The first bit of a run of kResetLength ones or more through bit `at`
+  // that starts after bit `after`, or kNoBit; bits the walk no longer holds
+  // end the run backwards. Within kResetLength bits of `after`, any such
+  // run starting at or before `at` runs through it.
   uint64_t ResetStartIn(uint64_t after, uint64_t at);
   static constexpr uint64_t kNoBit = UINT64_MAX;
   void ColumnSearch();
