@@ -333,42 +333,49 @@ class SlotVcd {
 };
 
 // A bus reset that begins inside a 256 x 16 frame, before 48 x 2 frames: the
-// compiled VCD of four 256 x 16 frames, a reset and the 48 x 2 frames, with
-// the last 256 x 16 frame cut off where the reset is to begin. Both imports
-// list the frame it began in and every frame after it, at the times of
-// their first clock edges, and one reset. From slot 2048 on, and at the
-// frame's start, enough of the reset lies where the next frame would start
-// for the reset to be seen there.
+// compiled VCD of 256 x 16 frames, a reset and the 48 x 2 frames, with the
+// last 256 x 16 frame cut off where the reset is to begin. Both imports list
+// the frame it began in and every frame after it, at the times of their
+// first clock edges, and one reset. From slot 2048 on, and at the frame's
+// start, enough of the reset lies where the next frame would start for the
+// reset to be seen there.
 TEST_F(VcdResync, AResetBegunInsideALargeFrameKeepsTheFramesAfterIt) {
   struct Case {
     const char* what;
-    int after;    // 48 x 2 frames after the reset
-    size_t from;  // the reset's first slot in the fourth frame; 4096 leaves it after that frame
+    size_t before;  // 256 x 16 frames before the reset
+    size_t after;   // 48 x 2 frames after it
+    size_t from;    // the reset's first slot in the last 256 x 16 frame; 4096 leaves it after that frame
   };
   const std::vector<Case> cases = {
-      {"from slot 1024 (row 64)", 183, 1024},
-      {"from slot 1024, 61 frames after it", 61, 1024},
-      {"at the frame's start", 183, 0},
-      {"from slot 2048", 183, 2048},
-      {"between frames, as compiled", 183, 4096},
+      {"from slot 1024 (row 64)", 4, 183, 1024},
+      {"from slot 1024, 61 frames after it", 4, 61, 1024},
+      {"at the frame's start", 4, 183, 0},
+      {"from slot 2048", 4, 183, 2048},
+      {"between frames, as compiled", 4, 183, 4096},
+      // The frame that would start inside the reset reaches past the end.
+      {"from slot 1024, 20 frames after it", 4, 20, 1024},
+      // The search finds the capture's first two frames without a third.
+      {"from slot 1024 of the capture's second frame", 2, 183, 1024},
   };
   constexpr size_t kLarge = 256 * 16;
-  constexpr size_t kReset = 4 * kLarge;  // the compiled reset's first slot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Module1::ResetGlobals();
-    const auto emitted = CompileToVcd(Frame("Repeat=\"4\" rows=\"256\" cols=\"16\"") + "<Reset Nbc=\"4096\" />\r\n" +
-                                      Frame("Repeat=\"" + std::to_string(c.after) + "\" rows=\"48\" cols=\"2\""));
-    ASSERT_EQ(emitted.size(), 4u + static_cast<size_t>(c.after));
+    const auto emitted =
+        CompileToVcd(Frame("Repeat=\"" + std::to_string(c.before) + "\" rows=\"256\" cols=\"16\"") +
+                     "<Reset Nbc=\"4096\" />\r\n" + Frame("Repeat=\"" + std::to_string(c.after) + "\" rows=\"48\" cols=\"2\""));
+    ASSERT_EQ(emitted.size(), c.before + c.after);
     auto vcd = CompiledVcd();
     const SlotVcd compiled(platform::ReadFile(vcd).value_or(""));
-    ASSERT_EQ(compiled.bits.size(), kReset + 4096 + static_cast<size_t>(c.after) * 96);
-    ASSERT_TRUE(std::all_of(compiled.bits.begin() + kReset, compiled.bits.begin() + kReset + 4096,
+    const size_t compiledReset = c.before * kLarge;
+    ASSERT_EQ(compiled.bits.size(), compiledReset + 4096 + c.after * 96);
+    ASSERT_TRUE(std::all_of(compiled.bits.begin() + static_cast<long>(compiledReset),
+                            compiled.bits.begin() + static_cast<long>(compiledReset + 4096),
                             [](uint8_t b) { return b == 1; }));
-    const size_t resetAt = 3 * kLarge + c.from;
+    const size_t resetAt = (c.before - 1) * kLarge + c.from;
     if (c.from < kLarge) {
       std::vector<uint8_t> bits(compiled.bits.begin(), compiled.bits.begin() + static_cast<long>(resetAt));
-      bits.insert(bits.end(), compiled.bits.begin() + kReset, compiled.bits.end());
+      bits.insert(bits.end(), compiled.bits.begin() + static_cast<long>(compiledReset), compiled.bits.end());
       vcd = base_ / "vcd" / "edited.vcd";
       ASSERT_TRUE(platform::AtomicWrite(vcd, compiled.Text(bits)));
     }
@@ -376,9 +383,9 @@ TEST_F(VcdResync, AResetBegunInsideALargeFrameKeepsTheFramesAfterIt) {
     std::vector<Emitted> expected;
     std::vector<size_t> starts;
     for (size_t i = 0; i < emitted.size(); ++i) {
-      if (i == 3 && c.from == 0) continue;
+      if (i == c.before - 1 && c.from == 0) continue;
       expected.push_back(emitted[i]);
-      starts.push_back(i < 4 ? i * kLarge : resetAt + 4096 + (i - 4) * 96);
+      starts.push_back(i < c.before ? i * kLarge : resetAt + 4096 + (i - c.before) * 96);
     }
     const std::vector<Read> analyzer = AnalyzerImport(vcd);
     const std::vector<Read> parser = ParserImport(vcd);
@@ -398,7 +405,7 @@ TEST_F(VcdResync, AResetBegunInsideALargeFrameKeepsTheFramesAfterIt) {
     }
     // The analyzer's reset record: at the run's first one, or where the next
     // frame would start when enough of the run lies there.
-    const size_t seenAt = c.from >= static_cast<size_t>(nelvo::Sig2Bin::kResetRun) ? 4 * kLarge : resetAt;
+    const size_t seenAt = c.from >= static_cast<size_t>(nelvo::Sig2Bin::kResetRun) ? c.before * kLarge : resetAt;
     EXPECT_EQ(analyzerResets_, std::vector<uint64_t>{compiled.TimeAt(seenAt) / 1000});
   }
 }
