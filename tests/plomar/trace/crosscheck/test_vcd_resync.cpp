@@ -361,9 +361,9 @@ TEST_F(VcdResync, AResetBegunInsideALargeFrameKeepsTheFramesAfterIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Module1::ResetGlobals();
-    const auto emitted =
-        CompileToVcd(Frame("Repeat=\"" + std::to_string(c.before) + "\" rows=\"256\" cols=\"16\"") +
-                     "<Reset Nbc=\"4096\" />\r\n" + Frame("Repeat=\"" + std::to_string(c.after) + "\" rows=\"48\" cols=\"2\""));
+    const auto emitted = CompileToVcd(Frame("Repeat=\"" + std::to_string(c.before) + "\" rows=\"256\" cols=\"16\"") +
+                                      "<Reset Nbc=\"4096\" />\r\n" +
+                                      Frame("Repeat=\"" + std::to_string(c.after) + "\" rows=\"48\" cols=\"2\""));
     ASSERT_EQ(emitted.size(), c.before + c.after);
     auto vcd = CompiledVcd();
     const SlotVcd compiled(platform::ReadFile(vcd).value_or(""));
