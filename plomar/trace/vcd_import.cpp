@@ -725,6 +725,14 @@ int64_t VcdImport::OnesFrom(int64_t slot) {
   return ones_end_ - slot;
 }
 
+int64_t VcdImport::ResetStartIn(int64_t after, int64_t at) {
+  const std::vector<uint8_t>& slots = Slots.logical;
+  if (at < 0 || at >= static_cast<int64_t>(slots.size()) || (slots[static_cast<size_t>(at)] & 1U) == 0) return -1;
+  int64_t first = at;
+  while (first - 1 > after && (slots[static_cast<size_t>(first - 1)] & 1U) != 0) --first;
+  return OnesFrom(first) >= kResetLength ? first : -1;
+}
+
 uint64_t VcdImport::ControlWordAt(int64_t start, int64_t rows, int64_t columns) const {
   const std::vector<uint8_t>& slots = Slots.logical;
   uint64_t cw = 0;
@@ -788,8 +796,11 @@ void VcdImport::BuildFrames(TraceModel& capture) {
   // counts from the frame the bus sent before it, not from the last one
   // built, which was read from slots off its framing.
   bool afterDropped = false;
-  // A frame whose last slot is the capture's last is built too.
-  while (size > 0 && start <= last - size + 1) {
+  while (size > 0 && start <= last) {
+    // A frame whose last slot is the capture's last is built too; one
+    // reaching past it is not, but a reset there still starts the frames
+    // after it.
+    const bool cutOff = start > last - size + 1;
     if (searching) {
       const int64_t ones = OnesFrom(start);
       if (ones >= kResetRun) {
@@ -805,6 +816,19 @@ void VcdImport::BuildFrames(TraceModel& capture) {
     }
     FrameContent f = GetFrame(static_cast<uint64_t>(start));
     const bool missed = f.Command->StaticSync != TraceModel::kStaticSync;
+    if (searching && missed && !previousMissed) {
+      // A reset that began inside the frame before, too late to leave
+      // kResetRun ones here: no frame starts here either, and the frames
+      // after the reset are found as after one at a frame's start.
+      if (const int64_t reset = ResetStartIn(lastStart, start); reset >= 0) {
+        if (!SearchAgain(reset + OnesFrom(reset), lastStart)) break;
+        start = iSyncPosition;
+        size = iSyncRows * iSyncCols;
+        afterDropped = false;
+        continue;
+      }
+    }
+    if (cutOff) break;
     if (searching && missed && previousMissed && start >= confirmedTo) {
       // Two frames in a row without static sync: the framing may be lost.
       // Frames that reach the framing the search finds are kept, marked.

@@ -205,6 +205,9 @@ class VcdImport {
   // are a bus reset: a frame carrying its static sync has a 0 in column 0 by
   // row 25, at most 400 slots from its start.
   static constexpr int64_t kResetRun = 2047;
+  // A whole bus reset, 2048 clock cycles: this many ones in a row are one
+  // wherever they start, also inside a frame.
+  static constexpr int64_t kResetLength = 4096;
 
   VcdImport();
 
@@ -222,9 +225,10 @@ class VcdImport {
   // Its parity split sums count the slots at which lane 0's line is high.
   FrameContent GetFrame(uint64_t start) const;
   // Cuts every whole frame from SyncPosition into the capture's Frames and
-  // marks it loaded. A bus reset, and two frames in a row without static
-  // sync whose framing a new search does not confirm, send building on from
-  // where that search finds the frames.
+  // marks it loaded. A bus reset (at a frame's start, or begun inside the
+  // frame before the first one without static sync), and two frames in a
+  // row without static sync whose framing a new search does not confirm,
+  // send building on from where that search finds the frames.
   void BuildFrames(TraceModel& capture);
   // The status text of a stage ("" for none).
   static const char* StageText(int64_t stage);
@@ -267,6 +271,10 @@ class VcdImport {
   // Logical ones of lane 0 in a row from `slot`. A run is counted once: a
   // slot inside the run counted last takes its end.
   int64_t OnesFrom(int64_t slot);
+  // The first slot of a run of kResetLength ones or more through slot `at`
+  // that starts after slot `after`, or -1. Within kResetLength slots of
+  // `after`, any such run starting at or before `at` runs through it.
+  int64_t ResetStartIn(int64_t after, int64_t at);
   // The control word of a frame of the given shape from `start`: lane 0 of
   // column 0 in its first 48 rows, the first row the highest bit.
   uint64_t ControlWordAt(int64_t start, int64_t rows, int64_t columns) const;

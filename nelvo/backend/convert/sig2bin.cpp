@@ -89,6 +89,7 @@ void Sig2Bin::Reset() {
   sync_state_ = SYNCSTATE_SEARCH;
   time_ = {};
   frames_ = 0;
+  frame_start_ = 0;
   time_seen_ = false;
   ones_from_ = ones_end_ = 0;
   window_first_ = window_count_ = 0;
@@ -325,44 +326,63 @@ bool Sig2Bin::WriteRecord(uint8_t kind, int columns, int rows, uint32_t flags, c
   return !write_failed_;
 }
 
-void Sig2Bin::CheckReset() {
-  if (m_sample_idx < ones_from_ || m_sample_idx > ones_end_) {
-    ones_end_ = m_sample_idx;
+uint64_t Sig2Bin::OnesFrom(uint64_t from) {
+  if (from < ones_from_ || from > ones_end_) {
+    ones_end_ = from;
     for (;;) {
       const uint64_t end = bits_first_ + bits_.size();
       while (ones_end_ < end && bits_[ones_end_ - bits_first_] == 1) ++ones_end_;
       if (ones_end_ < end || bits_done_) break;
       // A run longer than the bits held: only its last ones are kept.
-      const uint64_t keep = std::max(m_sample_idx, ones_end_ - std::min(ones_end_, kNear));
+      const uint64_t keep = std::max(std::min(from, m_sample_idx), ones_end_ - std::min(ones_end_, kNear));
       ReadBits(keep > kNear ? keep - kNear : 0);
     }
   }
-  ones_from_ = m_sample_idx;
-  const uint64_t run = ones_end_ - m_sample_idx;
-  if (run >= static_cast<uint64_t>(kResetRun)) {
-    WriteRecord(kKindIdle, m_nCols, m_nRows, 0, nullptr, 0);
-    const uint64_t end = m_sample_idx + run;
-    const uint64_t reach = std::min<uint64_t>(run - kResetRun, kMaxFrameLeadingOnes);
-    m_sample_idx = end;
-    BitsEnd(end + kNear);
-    // The first frame after the reset may begin with ones of its own (PREQ
-    // set): the nearest start before the run's end whose static sync holds,
-    // never inside the run's first kResetRun ones, else the run's end.
-    for (uint64_t back = 0; back <= reach; ++back) {
-      int cols = 2;
-      while (cols <= 16 && !CheckFrameSync(end - back, cols)) cols += 2;
-      if (cols <= 16) {
-        m_sample_idx = end - back;
-        break;
-      }
-    }
-    // A bus reset restarts the frame shape: look for the frames afresh
-    // rather than reading them with the shape from before the reset.
-    if (sync_state_ != SYNCSTATE_SEARCH) {
-      sync_state_ = SYNCSTATE_SEARCH;
-      missed_ = false;
+  ones_from_ = from;
+  return ones_end_ - from;
+}
+
+void Sig2Bin::CheckReset() {
+  const uint64_t run = OnesFrom(m_sample_idx);
+  if (run >= static_cast<uint64_t>(kResetRun)) ResetAt(m_sample_idx, run);
+}
+
+void Sig2Bin::ResetAt(uint64_t first, uint64_t run) {
+  WriteRecord(kKindIdle, m_nCols, m_nRows, 0, nullptr, 0);
+  const uint64_t end = first + run;
+  const uint64_t reach = std::min<uint64_t>(run - kResetRun, kMaxFrameLeadingOnes);
+  m_sample_idx = end;
+  BitsEnd(end + kNear);
+  // The first frame after the reset may begin with ones of its own (PREQ
+  // set): the nearest start before the run's end whose static sync holds,
+  // never inside the run's first kResetRun ones, else the run's end.
+  for (uint64_t back = 0; back <= reach; ++back) {
+    int cols = 2;
+    while (cols <= 16 && !CheckFrameSync(end - back, cols)) cols += 2;
+    if (cols <= 16) {
+      m_sample_idx = end - back;
+      break;
     }
   }
+  // A bus reset restarts the frame shape: look for the frames afresh
+  // rather than reading them with the shape from before the reset.
+  if (sync_state_ != SYNCSTATE_SEARCH) {
+    sync_state_ = SYNCSTATE_SEARCH;
+    missed_ = false;
+  }
+}
+
+uint64_t Sig2Bin::ResetStartIn(uint64_t after, uint64_t at) {
+  if (Bit(at) == 0) return kNoBit;
+  uint64_t first = at;
+  while (first - 1 > after && Bit(first - 1) == 1) --first;
+  // Counted only as far as a reset needs: the search calls this too, and a
+  // longer run must not let go of the bits it still reads.
+  const uint64_t want = first + kResetLength;
+  const uint64_t end = std::min(BitsEnd(want), want);
+  uint64_t ones = at;
+  while (ones < end && Bit(ones) == 1) ++ones;
+  return ones >= want ? first : kNoBit;
 }
 
 void Sig2Bin::ColumnSearch() {
@@ -418,7 +438,8 @@ bool Sig2Bin::ThirdFrameAgrees(uint64_t first, int first_cols, uint64_t second, 
     const uint64_t end = BitsEnd(third + kResetRun);
     uint64_t ones = third;
     while (ones < end && Bit(ones) == 1) ++ones;
-    no_third = ones - third >= static_cast<uint64_t>(kResetRun);
+    // A reset at the third frame's start, or begun inside the second.
+    no_third = ones - third >= static_cast<uint64_t>(kResetRun) || ResetStartIn(second, third) != kNoBit;
   }
   if (!no_third) return false;
   const int index = DynamicSyncIndexOf(DynamicSyncValue(first, first_cols));
@@ -516,13 +537,27 @@ bool Sig2Bin::Step() {
     default: {
       DynamicSyncCheck(m_sample_idx, m_nCols);
       const uint64_t size = static_cast<uint64_t>(m_nCols) * static_cast<uint64_t>(m_nRows);
+      if (size == 0) return false;
+      const bool whole = m_sample_idx + size <= BitsEnd(m_sample_idx + size);
+      const bool synced = CheckFrameSync(m_sample_idx, m_nCols);
+      if (!synced && !missed_ && frames_ > 0) {
+        // A reset that began inside the frame before, too late to leave
+        // kResetRun ones here: no frame starts here either, and the frames
+        // after the reset are found as after one at a frame's start.
+        if (const uint64_t first = ResetStartIn(frame_start_, m_sample_idx); first != kNoBit) {
+          if (time_lookup_) time_ = TimeAt(first);
+          ResetAt(first, OnesFrom(first));
+          return true;
+        }
+      }
       // A frame cut off by the end of the capture is not written: its
       // missing bits would be made up.
-      if (size == 0 || m_sample_idx + size > BitsEnd(m_sample_idx + size)) return false;
+      if (!whole) return false;
       const uint32_t dyn = dyn_sync_error_ ? kFlagDynamicSync : 0;
-      if (CheckFrameSync(m_sample_idx, m_nCols)) {
+      if (synced) {
         WriteRecord(kKindFrame, m_nCols, m_nRows, dyn, &bits_[m_sample_idx - bits_first_], static_cast<uint32_t>(size));
         ++frames_;
+        frame_start_ = m_sample_idx;
         dyn_sync_error_ = false;
         missed_ = false;
         const uint64_t start = m_sample_idx;
@@ -533,6 +568,7 @@ bool Sig2Bin::Step() {
         WriteRecord(kKindFrame, m_nCols, m_nRows, kFlagMissedSync | dyn, &bits_[m_sample_idx - bits_first_],
                     static_cast<uint32_t>(size));
         ++frames_;
+        frame_start_ = m_sample_idx;
         dyn_sync_error_ = false;
         missed_ = true;
         m_sample_idx += size;

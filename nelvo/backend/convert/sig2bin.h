@@ -40,6 +40,9 @@ class Sig2Bin {
   // One byte per bit; bits beyond this are dropped.
   static constexpr uint64_t kMaxBits = 1ull << 30;
   static constexpr int kResetRun = 2047;
+  // A whole bus reset, 2048 clock cycles: this many ones in a row are one
+  // wherever they start, also inside a frame.
+  static constexpr int kResetLength = 4096;
 
   enum SearchState : uint8_t { SS_Not_Attached = 0, SS_Column_OK = 1, SS_Column_Row_OK = 2 };
   enum SyncState : int { SYNCSTATE_COL_FOUND = 1, SYNCSTATE_FOUND = 4, SYNCSTATE_SEARCH = 255 };
@@ -88,6 +91,18 @@ class Sig2Bin {
   void ReadSampleBits(uint64_t count);
   bool Step();
   void CheckReset();
+  // Ones in a row from bit `from`, which the walk still holds. A run is
+  // counted once: a bit inside the run counted last takes its end.
+  uint64_t OnesFrom(uint64_t from);
+  // The bus reset whose run of `run` ones starts at bit `first`: an idle
+  // record, and the search for the frames after it.
+  void ResetAt(uint64_t first, uint64_t run);
+  // The first bit of a run of kResetLength ones or more through bit `at`
+  // that starts after bit `after`, or kNoBit; bits the walk no longer holds
+  // end the run backwards. Within kResetLength bits of `after`, any such
+  // run starting at or before `at` runs through it.
+  uint64_t ResetStartIn(uint64_t after, uint64_t at);
+  static constexpr uint64_t kNoBit = UINT64_MAX;
   void ColumnSearch();
   bool RowSearch();
   void DynamicSyncCheck(uint64_t pos, int columns);
@@ -151,10 +166,11 @@ class Sig2Bin {
   int sync_state_ = SYNCSTATE_SEARCH;
   SampleTime time_{};
   uint32_t frames_ = 0;
+  uint64_t frame_start_ = 0;  // of the last frame record, when frames_ > 0
   uint64_t bit_count_ = 0;
   bool time_seen_ = false;  // a sample record with a time other than 0
-  // First zero bit at or after the last reset test, so long runs of ones are
-  // counted once rather than at every step.
+  // First zero bit at or after the last run counted (from ones_from_), so
+  // long runs of ones are counted once rather than at every step.
   uint64_t ones_from_ = 0;
   uint64_t ones_end_ = 0;
   // Window of .si1 time stamps read apart from the bits, for records not

@@ -31,6 +31,7 @@ struct Read {
   uint64_t cw = 0;
   bool marked = false;    // the parser's E: any fault found in the frame
   bool lostSync = false;  // the parser's static sync mark
+  uint64_t timeNs = 0;
   friend bool operator==(const Read& a, const Read& b) { return a.cols == b.cols && a.rows == b.rows && a.cw == b.cw; }
   friend std::ostream& operator<<(std::ostream& os, const Read& r) {
     return os << r.rows << " x " << r.cols << " cw 0x" << std::hex << r.cw << std::dec << (r.marked ? " marked" : "");
@@ -62,10 +63,15 @@ class VcdResync : public VcdCompile {
       f.rows = static_cast<int>(r.head.rows);
       for (size_t k = 0; k < 48; ++k) f.cw = f.cw << 1 | (r.payload[k * static_cast<size_t>(f.cols)] & 1U);
       f.marked = r.head.flags != 0;
+      f.timeNs = r.head.TimeNsTotal();
       out.push_back(f);
     }
+    analyzerResets_.clear();
+    for (const auto& r : rb.Kind(nelvo::kKindIdle)) analyzerResets_.push_back(r.head.TimeNsTotal());
     return out;
   }
+  // The times of the bus resets (idle records) of the last AnalyzerImport.
+  std::vector<uint64_t> analyzerResets_;
 
   std::vector<Read> ParserImport(const std::filesystem::path& vcd) {
     VcdImport import;
@@ -74,7 +80,7 @@ class VcdResync : public VcdCompile {
     std::vector<Read> out;
     for (size_t i = 0; i < capture.Frames.size(); ++i) {
       const FrameContent& f = capture.Frames[i];
-      out.push_back(Read{f.Columns, f.Rows, f.iCmd, f.Error != 0, f.SSyncCheck == 1});
+      out.push_back(Read{f.Columns, f.Rows, f.iCmd, f.Error != 0, f.SSyncCheck == 1, f.TimeStamp});
     }
     return out;
   }
@@ -267,6 +273,172 @@ TEST_F(VcdResync, TheFrameEndingOnTheLastClockEdgeIsListed) {
   EXPECT_EQ(last.ParameterData[1], 0x44u);
   EXPECT_EQ(last.ParameterData[2], 0x02u);
   EXPECT_EQ(capture.Frames.back().Error, 0);
+}
+
+// The compiled VCD as both imports read it: the logical bit at each clock
+// edge, and the edge's time. Text() writes a VCD of the same header whose
+// data line carries other bits, NRZI coded, on the first of those edges.
+class SlotVcd {
+ public:
+  explicit SlotVcd(const std::string& text) {
+    bool body = false;
+    bool clock = false;
+    bool data = false;
+    bool previous = false;
+    uint64_t time = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!body) {
+        header_ += line + "\r\n";
+        body = line == "$enddefinitions $end";
+        continue;
+      }
+      if (line.empty()) continue;
+      if (line[0] == '#') time = std::stoull(line.substr(1));
+      if (line == "0!" || line == "1!") data = line[0] == '1';
+      if ((line == "0@" || line == "1@") && (line[0] == '1') != clock) {
+        clock = line[0] == '1';
+        bits.push_back(data != previous ? 1 : 0);
+        previous = data;
+        times_.push_back(time);
+      }
+    }
+  }
+  std::vector<uint8_t> bits;
+  // Time of edge `edge`, in the file's unit (the compiler writes 1 ps).
+  uint64_t TimeAt(size_t edge) const { return times_.at(edge); }
+
+  std::string Text(const std::vector<uint8_t>& edgeBits) const {
+    std::string out = header_ + "#0\r\n$dumpvars\r\n0!\r\n0@\r\n$end\r\n";
+    bool level = false;
+    for (size_t e = 0; e < edgeBits.size(); ++e) {
+      out += "#" + std::to_string(times_.at(e)) + "\r\n";
+      if (edgeBits[e] != 0) {
+        level = !level;
+        out += std::string(level ? "1" : "0") + "!\r\n";
+      }
+      out += std::string(e % 2 == 0 ? "1" : "0") + "@\r\n";
+    }
+    return out;
+  }
+
+ private:
+  std::string header_;
+  std::vector<uint64_t> times_;
+};
+
+// A bus reset that begins inside a 256 x 16 frame, before 48 x 2 frames: the
+// compiled VCD of 256 x 16 frames, a reset and the 48 x 2 frames, with the
+// last 256 x 16 frame cut off where the reset is to begin. Both imports list
+// the frame it began in and every frame after it, at the times of their
+// first clock edges, and one reset. From slot 2048 on, and at the frame's
+// start, enough of the reset lies where the next frame would start for the
+// reset to be seen there.
+TEST_F(VcdResync, AResetBegunInsideALargeFrameKeepsTheFramesAfterIt) {
+  struct Case {
+    const char* what;
+    size_t before;  // 256 x 16 frames before the reset
+    size_t after;   // 48 x 2 frames after it
+    size_t from;    // the reset's first slot in the last 256 x 16 frame; 4096 leaves it after that frame
+  };
+  const std::vector<Case> cases = {
+      {"from slot 1024 (row 64)", 4, 183, 1024},
+      {"from slot 1024, 61 frames after it", 4, 61, 1024},
+      {"at the frame's start", 4, 183, 0},
+      {"from slot 2048", 4, 183, 2048},
+      {"between frames, as compiled", 4, 183, 4096},
+      // The frame that would start inside the reset reaches past the end.
+      {"from slot 1024, 20 frames after it", 4, 20, 1024},
+      // The search finds the capture's first two frames without a third.
+      {"from slot 1024 of the capture's second frame", 2, 183, 1024},
+  };
+  constexpr size_t kLarge = 256 * 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Module1::ResetGlobals();
+    const auto emitted = CompileToVcd(Frame("Repeat=\"" + std::to_string(c.before) + "\" rows=\"256\" cols=\"16\"") +
+                                      "<Reset Nbc=\"4096\" />\r\n" +
+                                      Frame("Repeat=\"" + std::to_string(c.after) + "\" rows=\"48\" cols=\"2\""));
+    ASSERT_EQ(emitted.size(), c.before + c.after);
+    auto vcd = CompiledVcd();
+    const SlotVcd compiled(platform::ReadFile(vcd).value_or(""));
+    const size_t compiledReset = c.before * kLarge;
+    ASSERT_EQ(compiled.bits.size(), compiledReset + 4096 + c.after * 96);
+    ASSERT_TRUE(std::all_of(compiled.bits.begin() + static_cast<long>(compiledReset),
+                            compiled.bits.begin() + static_cast<long>(compiledReset + 4096),
+                            [](uint8_t b) { return b == 1; }));
+    const size_t resetAt = (c.before - 1) * kLarge + c.from;
+    if (c.from < kLarge) {
+      std::vector<uint8_t> bits(compiled.bits.begin(), compiled.bits.begin() + static_cast<long>(resetAt));
+      bits.insert(bits.end(), compiled.bits.begin() + static_cast<long>(compiledReset), compiled.bits.end());
+      vcd = base_ / "vcd" / "edited.vcd";
+      ASSERT_TRUE(platform::AtomicWrite(vcd, compiled.Text(bits)));
+    }
+    // The frames the VCD holds, at their first slots.
+    std::vector<Emitted> expected;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < emitted.size(); ++i) {
+      if (i == c.before - 1 && c.from == 0) continue;
+      expected.push_back(emitted[i]);
+      starts.push_back(i < c.before ? i * kLarge : resetAt + 4096 + (i - c.before) * 96);
+    }
+    const std::vector<Read> analyzer = AnalyzerImport(vcd);
+    const std::vector<Read> parser = ParserImport(vcd);
+    EXPECT_EQ(parser.size(), expected.size());
+    EXPECT_EQ(analyzer.size(), expected.size());
+    if (parser.size() != expected.size() || analyzer.size() != expected.size()) continue;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      EXPECT_EQ(parser[i], analyzer[i]);
+      EXPECT_EQ(parser[i].rows, expected[i].rows);
+      EXPECT_EQ(parser[i].cols, expected[i].cols);
+      // The script files leave the dynamic sync and parity bits to the play.
+      EXPECT_EQ(parser[i].cw & ~uint64_t{0x7C}, expected[i].cw & ~uint64_t{0x7C});
+      EXPECT_FALSE(parser[i].lostSync);
+      EXPECT_EQ(parser[i].timeNs, compiled.TimeAt(starts[i]) / 1000);
+      EXPECT_EQ(analyzer[i].timeNs, parser[i].timeNs);
+    }
+    // The analyzer's reset record: at the run's first one, or where the next
+    // frame would start when enough of the run lies there.
+    const size_t seenAt = c.from >= static_cast<size_t>(nelvo::Sig2Bin::kResetRun) ? c.before * kLarge : resetAt;
+    EXPECT_EQ(analyzerResets_, std::vector<uint64_t>{compiled.TimeAt(seenAt) / 1000});
+  }
+}
+
+// A 256 x 16 frame whose rows 48 to 255 are all ones (3,328 slots, more than
+// a reset needs at a frame's start, less than a whole reset), then a frame
+// with a static sync bit flipped: no reset, every frame kept, that one
+// marked.
+TEST_F(VcdResync, OnesToTheEndOfALargeFrameAreNoReset) {
+  Module1::ResetGlobals();
+  const auto emitted = CompileToVcd(Frame("Repeat=\"6\" rows=\"256\" cols=\"16\""));
+  ASSERT_EQ(emitted.size(), 6u);
+  SlotVcd compiled(platform::ReadFile(CompiledVcd()).value_or(""));
+  constexpr size_t kLarge = 256 * 16;
+  std::vector<uint8_t> bits = compiled.bits;
+  std::fill(bits.begin() + 2 * kLarge + 48 * 16, bits.begin() + 3 * kLarge, 1);
+  bits[3 * kLarge + 25 * 16] ^= 1U;  // row 25 of column 0: 0 in the static sync
+  const auto vcd = base_ / "vcd" / "edited.vcd";
+  ASSERT_TRUE(platform::AtomicWrite(vcd, compiled.Text(bits)));
+  const std::vector<Read> analyzer = AnalyzerImport(vcd);
+  const std::vector<Read> parser = ParserImport(vcd);
+  ASSERT_EQ(parser.size(), emitted.size());
+  ASSERT_EQ(analyzer.size(), emitted.size());
+  for (size_t i = 0; i < parser.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const uint64_t flipped = i == 3 ? uint64_t{1} << (47 - 25) : 0;
+    EXPECT_EQ(parser[i].cw & ~uint64_t{0x7C}, (emitted[i].cw ^ flipped) & ~uint64_t{0x7C});
+    EXPECT_EQ(parser[i], analyzer[i]);
+    EXPECT_EQ(parser[i].lostSync, i == 3);
+    EXPECT_EQ(analyzer[i].marked, i == 3);
+    EXPECT_EQ(parser[i].timeNs, compiled.TimeAt(i * kLarge) / 1000);
+  }
+  EXPECT_TRUE(analyzerResets_.empty());
 }
 
 }  // namespace
