@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "nelvo/backend/unit/board_registers.h"
 #include "sim/unit.h"
@@ -37,6 +38,31 @@ constexpr uint32_t kRowsAscending[] = {48,  50,  60,  64,  72,  75,  80,  90,  9
 constexpr uint32_t kNextFrameRows[] = {48,  50,  60,  64,  72,  75,  80,  90,  96,  100, 120,
                                        125, 128, 144, 147, 150, 160, 180, 192, 200, 240, 250,
                                        256, 288, 294, 300, 320, 360, 384, 400, 480, 500, 512};
+// A clock-stop write searched first looks for what ends it at every
+// multiple of a shape's rows, up to 512 rows and one unframed record behind
+// it (ClockStopSearchRows); the table reaches that at 2 columns.
+constexpr uint32_t ClockStopSearchRows(uint32_t cols) { return 512 + static_cast<uint32_t>(kUnframedBits) / cols; }
+constexpr uint32_t kClockStopRowsMax = ClockStopSearchRows(2);
+constexpr bool RowMultiple(uint32_t rows) {
+  for (const uint32_t r : kRowsAscending) {
+    if (rows % r == 0) return true;
+  }
+  return false;
+}
+constexpr size_t kClockStopDistanceCount = [] {
+  size_t n = 0;
+  for (uint32_t d = kRowsAscending[0]; d <= kClockStopRowsMax; ++d) n += RowMultiple(d) ? 1 : 0;
+  return n;
+}();
+// Those distances in rows, fewest first.
+constexpr std::array<uint32_t, kClockStopDistanceCount> kClockStopDistances = [] {
+  std::array<uint32_t, kClockStopDistanceCount> out{};
+  size_t n = 0;
+  for (uint32_t d = kRowsAscending[0]; d <= kClockStopRowsMax; ++d) {
+    if (RowMultiple(d)) out[n++] = d;
+  }
+  return out;
+}();
 // Nibbles the walk ahead reads at least before it gives up.
 constexpr uint64_t kAheadNibbles = 1u << 20;
 // Decisions of the search the walk ahead keeps.
@@ -113,15 +139,30 @@ bool StoppingFrame(const std::vector<uint8_t>& slots, size_t from, size_t to) {
   return true;
 }
 
-// A clock-stop write at slots[s] whose `distance` rows to what ends it (a
-// bus reset, the play's end) are its own rows and its stopping frame's:
-// twice a shape's rows, the second half zeros in one-nibble slots. Taken
-// for a clock-stop write only, and at exactly half: at gear 1 a frame's own
-// zero rows are one-nibble zeros too.
-bool WriteAndStoppingFrame(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, uint32_t distance) {
-  const uint32_t half = distance / 2;
-  return distance % 2 == 0 && ShapeRows(half) &&
-         StoppingFrame(slots, s + size_t{half} * cols, s + size_t{distance} * cols);
+// The rows of a clock-stop write at slots[s] that `distance` rows of bits
+// end (a bus reset, a held clock, the play's end, a next frame), or 0. It
+// shares them with its stopping frame and a later pause's: its rows are a
+// shape's rows of at most half the distance that divide it, its slots of
+// one length over them and zeros in one-nibble slots from there on; of
+// several (at gear 1, where a frame's own zero rows are one-nibble zeros
+// too), the most. It is alone over the whole distance only where its slots
+// are of one length over it, the distance is a shape's rows and sharing it
+// would leave a later stopping frame over.
+uint32_t ClockStopWriteRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, uint32_t distance) {
+  const size_t end = s + size_t{distance} * cols;
+  const uint8_t length = slots[s] & kOneNibble;
+  size_t oneLength = s + 1;
+  while (oneLength < end && (slots[oneLength] & kOneNibble) == length) ++oneLength;
+  size_t zeros = end;
+  while (zeros > s && (slots[zeros - 1] & (1 | kOneNibble)) == kOneNibble) --zeros;
+  uint32_t shared = 0;
+  for (const uint32_t r : kRowsAscending) {
+    if (2 * r > distance) break;
+    const size_t at = s + size_t{r} * cols;
+    if (distance % r == 0 && at <= oneLength && at >= zeros) shared = r;
+  }
+  const bool alone = oneLength == end && ShapeRows(distance) && (shared == 0 || distance > 2 * shared);
+  return alone ? distance : shared;
 }
 
 bool StaticSyncAt(const uint8_t* slots, size_t s, uint32_t cols) {
@@ -657,12 +698,19 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
   const bool announces = AnnouncedShape(cw, announcedRows, nextCols);
   const bool clockStop = half && !announces && ClockStopWrite(cw);
   // The frame ends at r rows where no next frame begins: shared with its
-  // stopping frame by a clock-stop write.
+  // stopping frames by a clock-stop write.
   const auto endsAt = [&](uint32_t r) {
-    rows = clockStop && WriteAndStoppingFrame(slots, s, cols, r) ? r / 2 : r;
+    rows = clockStop ? ClockStopWriteRows(slots, s, cols, r) : r;
     return ShapeRows(rows) ? Search::kFound : Search::kNo;
   };
-  for (const uint32_t r : kNextFrameRows) {
+  // A clock-stop write's stopping frame and a later pause's can stand
+  // between it and what ends it: it looks at every multiple of a shape's
+  // rows.
+  const std::span<const uint32_t> distances =
+      clockStop ? std::span<const uint32_t>(kClockStopDistances) : std::span<const uint32_t>(kNextFrameRows);
+  const uint32_t farthest = clockStop ? ClockStopSearchRows(cols) : distances.back();
+  for (const uint32_t r : distances) {
+    if (r > farthest) break;
     const size_t next = s + size_t{r} * cols;
     // A bus reset's full run of ones behind these rows ends the frame: at
     // a gear above 1 its slots are the short ones, the first one the slot
@@ -712,12 +760,12 @@ Engine::Search Engine::MarkedRows(const std::vector<uint8_t>& slots, size_t s, u
   }
   // No marked frame follows: a frame that ends the play has the whole rows
   // up to its end, the padding's one slot aside; a clock-stop write shares
-  // them with its stopping frame.
+  // them with its stopping frames.
   if (end == End::kPlay) {
     const size_t whole = (have - s) / cols;
-    if (clockStop && whole <= 512 && WriteAndStoppingFrame(slots, s, cols, static_cast<uint32_t>(whole))) {
-      rows = static_cast<uint32_t>(whole / 2);
-      return Search::kFound;
+    if (clockStop) {
+      if (whole > farthest || !RowMultiple(static_cast<uint32_t>(whole))) return Search::kNo;
+      return endsAt(static_cast<uint32_t>(whole));
     }
     if (whole <= 256 && ShapeRows(static_cast<uint32_t>(whole))) {
       rows = static_cast<uint32_t>(whole);

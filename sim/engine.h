@@ -16,10 +16,12 @@
 // reset's ones (one-nibble slots too, the first one after a pause the slot
 // of its held clock) begin, where the bus clock is held, or with the whole
 // rows up to the play's end; the first frame searched, where it is a
-// clock-stop write, takes half of them where the other half can be its
-// stopping frame. The bus clock stops at the end of the frame after a
-// clock-stop write, as the image plays: while the search waits, a walk
-// ahead in the image frames the bits it has not framed yet and finds where.
+// clock-stop write, looks for that end at every multiple of a shape's rows
+// and shares the distance with its stopping frame and a later pause's: its
+// rows divide it, zeros in one-nibble slots behind them. The bus clock
+// stops at the end of the frame after a clock-stop write, as the image
+// plays: while the search waits, a walk ahead in the image frames the bits
+// it has not framed yet and finds where.
 // Bus time is an integer count, stamped into ticks where a record is written.
 #include <array>
 #include <cstddef>
@@ -95,7 +97,7 @@ class Engine {
                    size_t& need) const;
   // The rows of the marked frame of `cols` columns whose 48 rows stand at
   // slots[s]; `depth`: how many frames after it may show fewer. `half`: a
-  // clock-stop write may share its rows with its stopping frame (the frame
+  // clock-stop write may share its rows with its stopping frames (the frame
   // the search stands on, not the frames after it).
   Search MarkedRows(const std::vector<uint8_t>& slots, size_t s, uint32_t cols, End end, int depth, bool half,
                     uint32_t& rows, size_t& need) const;

@@ -339,6 +339,16 @@ std::string Pause(int restart, int stopping) {
   return "<ClockPause Restart=\"" + std::to_string(restart) + "\" Stopping=\"" + std::to_string(stopping) + "\"/>\r\n";
 }
 
+// ACTIVATE CLOCK STOP, the write and its pause's stopping frame, then `more`
+// pauses with a stopping frame each, the last holding the clock for `hold`
+// frames.
+std::string ActivateThenStoppingFrames(uint32_t rows, uint32_t cols, int more, int hold = 1) {
+  std::string out = Frames(rows, cols, 1, kClockStop) + Pause(0, 1);
+  for (int i = 1; i <= more; ++i) out += Pause(i == more ? hold : 0, 1);
+  return out;
+}
+std::string ResetAndPings(uint32_t rows, uint32_t cols) { return kReset + Frames(rows, cols, 3, kPing); }
+
 struct SearchCase {
   std::string name;
   std::string body;
@@ -398,6 +408,62 @@ std::vector<SearchCase> Cases() {
        1, "96x8 stop96x8 hold u4096 96x8/128 96x8*5"},
       {"PingsPauseWithStoppingFrame48x4Gear4", Frames(48, 4, 2, kPing) + Pause(3, 1) + Frames(48, 4, 3, kPing), 4,
        "48x4*2 u192 48x4*3"},
+      // ACTIVATE CLOCK STOP first in the play, then a pause with a stopping
+      // frame of its own: the write keeps its rows, the clock stops on the
+      // frame after it, the second stopping frame's bits are unframed.
+      {"ActivateThenAStoppingFramePauseAndAReset48x2Gear2", ActivateThenStoppingFrames(48, 2, 1) + ResetAndPings(48, 2),
+       2, "48x2 stop48x2 hold u4192 48x2/128 48x2*2"},
+      {"ActivateThenAStoppingFramePauseAndAReset96x8Gear4", ActivateThenStoppingFrames(96, 8, 1) + ResetAndPings(96, 8),
+       4, "96x8 stop96x8 hold u4864 96x8/128 96x8*2"},
+      {"ActivateThenAStoppingFramePauseAndAReset256x16",
+       ActivateThenStoppingFrames(256, 16, 1) + ResetAndPings(256, 16), 1,
+       "256x16 stop256x16 hold u8192 256x16/128 256x16*2"},
+      {"ActivateThenAStoppingFramePauseEndsThePlay48x2Gear2", ActivateThenStoppingFrames(48, 2, 1), 2,
+       "48x2 stop48x2 hold u97"},
+      {"ActivateThenAStoppingFramePauseEndsThePlay96x8Gear4", ActivateThenStoppingFrames(96, 8, 1), 4,
+       "96x8 stop96x8 hold u769"},
+      {"ActivateThenAStoppingFramePauseEndsThePlay256x16", ActivateThenStoppingFrames(256, 16, 1), 1,
+       "256x16 stop256x16 hold u4097"},
+      {"ActivateThenAStoppingFrameEndsThePlay48x2Gear2", ActivateThenStoppingFrames(48, 2, 1, 0), 2,
+       "48x2 stop48x2 hold u96"},
+      {"ActivateThenAStoppingFramePauseAndAResetAfterAReset48x2Gear2",
+       Frames(48, 2, 2, kPing) + kReset + ActivateThenStoppingFrames(48, 2, 1) + ResetAndPings(48, 2), 2,
+       "48x2*2 u4096 48x2/128 stop48x2 hold u4192 48x2/128 48x2*2"},
+      {"ActivateThenAStoppingFrameLongPauseAndAReset48x2Gear2",
+       ActivateThenStoppingFrames(48, 2, 1, 25) + ResetAndPings(48, 2), 2, "48x2 stop48x2 hold u4192 48x2/128 48x2*2"},
+      // Rows whose three times no frame's distance is: the write is found at
+      // that distance, before a reset or a next frame, at any gear.
+      {"ActivateThenAStoppingFramePauseAndAReset72x2", ActivateThenStoppingFrames(72, 2, 1) + ResetAndPings(72, 2), 1,
+       "72x2 stop72x2 hold u4240 72x2/128 72x2*2"},
+      {"ActivateThenAStoppingFrameAndPings72x2Gear2", ActivateThenStoppingFrames(72, 2, 1, 0) + Frames(72, 2, 3, kPing),
+       2, "72x2 stop72x2 hold u144 72x2*3"},
+      // Two more stopping frames: four times 192 rows at 16 columns is the
+      // farthest the search looks, four times 200 lies past it.
+      {"ActivateThenTwoStoppingFramesAndAReset192x16Gear2",
+       ActivateThenStoppingFrames(192, 16, 2) + ResetAndPings(192, 16), 2,
+       "192x16 stop192x16 hold u10240 192x16/128 192x16*2"},
+      {"ActivateThenTwoStoppingFramesAndAReset200x16Gear2",
+       ActivateThenStoppingFrames(200, 16, 2) + ResetAndPings(200, 16), 2, "u16896 200x16/128 200x16*2"},
+      // Kept above gear 1: ACTIVATE CLOCK STOP alone, a clock-stop write by
+      // hand, a second stopping frame behind which a frame follows.
+      {"ActivateThenAReset48x2Gear2", ActivateThenStoppingFrames(48, 2, 0) + ResetAndPings(48, 2), 2,
+       "48x2 stop48x2 hold u4096 48x2/128 48x2*2"},
+      {"ActivateEndsThePlay48x2Gear2", ActivateThenStoppingFrames(48, 2, 0), 2, "48x2 stop48x2 hold"},
+      {"ClockStopByHandEndsThePlay96x8Gear2", Frames(96, 8, 1, kClockStop), 2, "96x8"},
+      {"ActivateThenAStoppingFrameAndPings48x2Gear2", ActivateThenStoppingFrames(48, 2, 1, 0) + Frames(48, 2, 3, kPing),
+       2, "48x2 stop48x2 hold u96 48x2*3"},
+      // At gear 1 more stopping frames behind ACTIVATE CLOCK STOP are bit
+      // for bit a longer one: 48 x 2 as 72 x 2, or 96 x 2; 192 x 16 with two
+      // more as 256 x 16 and one more.
+      {"ActivateThenAStoppingFramePauseAndAReset48x2", ActivateThenStoppingFrames(48, 2, 1) + ResetAndPings(48, 2), 1,
+       "72x2 stop72x2 hold u4096 48x2/128 48x2*2"},
+      {"ActivateThenTwoStoppingFramesAndAReset48x2", ActivateThenStoppingFrames(48, 2, 2) + ResetAndPings(48, 2), 1,
+       "96x2 stop96x2 hold u4096 48x2/128 48x2*2"},
+      {"ActivateThenTwoStoppingFramesAndAReset192x16", ActivateThenStoppingFrames(192, 16, 2) + ResetAndPings(192, 16),
+       1, "256x16 stop256x16 hold u8192 192x16/128 192x16*2"},
+      // A next frame tells the write's rows at gear 1 too.
+      {"ActivateThenAStoppingFrameAndPings48x2", ActivateThenStoppingFrames(48, 2, 1, 0) + Frames(48, 2, 3, kPing), 1,
+       "48x2 stop48x2 hold u96 48x2*3"},
   };
 }
 

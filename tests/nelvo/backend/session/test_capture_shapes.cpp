@@ -343,6 +343,14 @@ std::string ClockStopThenAReset(Shape s, bool afterReset) {
          Reset() + ShapedFrame(s.rows, s.cols, "6", kPing);
 }
 
+// ACTIVATE CLOCK STOP first in the play, then a clock pause with a stopping
+// frame of its own, a bus reset and pings: the clock stops on the frame
+// after the write, the second stopping frame's bits are no frame.
+std::string ClockStopThenAStoppingFramePause(Shape s) {
+  return ShapedFrame(s.rows, s.cols, "1", kClockStop) + "<ClockPause Restart=\"0\" Stopping=\"1\"/>\r\n" +
+         "<ClockPause Restart=\"1\" Stopping=\"1\"/>\r\n" + Reset() + ShapedFrame(s.rows, s.cols, "3", kPing);
+}
+
 // 96 x 2 frames whose rows from 48 on are all ones: a stream's window from
 // column 0 over the frame's second half.
 const std::string kOnesStream =
@@ -426,6 +434,11 @@ std::vector<BesideCase> BesideCases() {
                    Restart::kAuto, 4});
   cases.push_back({"ClockStopFirstAfterAResetThenAReset96x8Gear4", ClockStopThenAReset(Shape{96, 8}, true),
                    GearClock(4, true), Restart::kAuto, 4});
+  for (const auto& [s, gear] :
+       {std::pair(Shape{48, 2}, 2u), std::pair(Shape{96, 8}, 4u), std::pair(Shape{256, 16}, 1u)}) {
+    cases.push_back({"ClockStopFirstThenAStoppingFramePause" + NameOf(s) + "Gear" + std::to_string(gear),
+                     ClockStopThenAStoppingFramePause(s), GearClock(gear, true), Restart::kAuto, gear});
+  }
   // A pause first in the play: the frames after it at their gear's slots.
   for (const uint32_t gear : {3u, 8u, 16u}) {
     const std::string g = "Gear" + std::to_string(gear);
