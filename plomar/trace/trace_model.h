@@ -96,7 +96,9 @@ class TraceModel {
   ui::Thread* Worker = nullptr;
   // Called before each frame of each pass ("FileLoadKtrRev2", "ComputeParity",
   // "AnalyzeCmd", "AnalyzeSSP") and before each port of "CheckStreamEnds";
-  // an exception thrown from it is handled as a failure of that pass.
+  // an exception thrown from it is handled as a failure of that pass. The
+  // load task calls it once more ("LoadTask", 0) after its pause that
+  // follows "Update", before "Hide", where nothing handles an exception.
   std::function<void(std::string_view pass, int64_t index)> Probe;
 
   // ---- Captured trace and its sources ----
