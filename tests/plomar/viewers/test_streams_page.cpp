@@ -48,6 +48,23 @@ uint64_t StreamsPageWrite(uint64_t dev, uint64_t reg, uint64_t data) {
   return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
 }
 
+// 40 frames at 12.288 MHz, 48 x 2 and from frame wideFrom on 48 x 16, with
+// the control words of setup first and pings after them.
+std::string StreamsPageFrames(const std::vector<uint64_t>& setup, size_t wideFrom) {
+  std::vector<KtrRecord> records;
+  double ns = 0;
+  for (size_t i = 0; i < 40; ++i) {
+    KtrRecord r;
+    r.columns = i >= wideFrom ? 16 : 2;
+    r.rows = 48;
+    ns += r.rows * r.columns * 500'000'000.0 / kClock;
+    r.ns = static_cast<uint32_t>(std::llround(ns));
+    r.cw = i < setup.size() ? setup[i] : Cw{.code = 0}.Word();
+    records.push_back(r);
+  }
+  return plomar::test::KtrBytes(records);
+}
+
 // 40 frames at 12.288 MHz: device 2 sets up data port 1 (two 16-bit channels
 // every 512 slots, column 1 only) in frames 1 to 5 and data port 0 in frame
 // 6; frames 30 to 39 are 48 x 16, the rest 48 x 2. Without the set-up no
@@ -57,21 +74,10 @@ std::string Capture(bool withSetup = true) {
       Cw{.code = 0}.Word(),      StreamsPageWrite(2, 0x0103, 0x0F), StreamsPageWrite(2, 0x0122, 0xFF), StreamsPageWrite(2, 0x0123, 0x01),
       StreamsPageWrite(2, 0x0126, 0x11),    StreamsPageWrite(2, 0x0120, 0x03), StreamsPageWrite(2, 0x0020, 0x01)};
   if (!withSetup) setup.clear();
-  std::vector<KtrRecord> records;
-  double ns = 0;
-  for (int i = 0; i < 40; ++i) {
-    KtrRecord r;
-    r.columns = i >= 30 ? 16 : 2;
-    r.rows = 48;
-    ns += r.rows * r.columns * 500'000'000.0 / kClock;
-    r.ns = static_cast<uint32_t>(std::llround(ns));
-    r.cw = i < static_cast<int>(setup.size()) ? setup[static_cast<size_t>(i)] : Cw{.code = 0}.Word();
-    records.push_back(r);
-  }
-  return plomar::test::KtrBytes(records);
+  return StreamsPageFrames(setup, 30);
 }
 
-// 40 frames of 48 x 2 at 12.288 MHz: device 2 sets up an audio stream on
+// 40 frames of 48 x 2: device 2 sets up an audio stream on
 // each of the ports (two 16-bit channels every 512 slots in column 1, each
 // port's block 32 slots after the one before).
 std::string StreamsPagePortsCapture(const std::vector<int>& ports) {
@@ -84,18 +90,7 @@ std::string StreamsPagePortsCapture(const std::vector<int>& ports) {
       setup.push_back(StreamsPageWrite(2, base | reg, value));
     offset += 32;
   }
-  std::vector<KtrRecord> records;
-  double ns = 0;
-  for (size_t i = 0; i < 40; ++i) {
-    KtrRecord r;
-    r.columns = 2;
-    r.rows = 48;
-    ns += r.rows * r.columns * 500'000'000.0 / kClock;
-    r.ns = static_cast<uint32_t>(std::llround(ns));
-    r.cw = i < setup.size() ? setup[i] : Cw{.code = 0}.Word();
-    records.push_back(r);
-  }
-  return plomar::test::KtrBytes(records);
+  return StreamsPageFrames(setup, 40);
 }
 
 uint32_t StreamsPageRgb(const wxImage& img, int x, int y) {
