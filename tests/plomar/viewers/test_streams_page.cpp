@@ -523,9 +523,15 @@ TEST_F(StreamsPageTest, RowsOfTheTraceBeforeDrawNothingWhileALoadReplacesIt) {
     EXPECT_EQ(M().flgResultsPending, 1) << point.what;
     ASSERT_EQ(Rows().RowCount(), 2) << point.what;  // the rows of the trace before
     EXPECT_EQ(Swatches(2), (std::vector<uint32_t>{0xFFFFFFu, 0xFFFFFFu})) << point.what;
-    // A click on an old row selects no stream of the new trace.
+    // A click, a key or the "En" box on an old row selects, shows or
+    // switches no stream of the new trace.
     ClickRow(0);
+    Key(WXK_DOWN);
+    ClickRow(0, List().ColumnWidthsActual()[0] + 9);
     EXPECT_EQ(Selected(), StreamRef{}) << point.what;
+    for (const Device& d : M().CapturedDevices)
+      for (const DataPort& p : d.Ports)
+        for (const Stream& stream : p.Streams) EXPECT_EQ(stream.Enable, 1) << point.what;
     EXPECT_EQ(MessagesAfterPaints(before), std::vector<std::string>{}) << point.what;
 
     if (std::string_view(point.pass) == "LoadTask") {
