@@ -28,7 +28,8 @@ class CsvWriter {
   CsvWriter(const std::filesystem::path& file, const std::string& title, const std::filesystem::path& trace)
       : out_(file) {
     buffer_.reserve(kFlushBytes * 2);
-    // A trace that came from a VCD import has no file: the path stays empty.
+    // The file of the frames listed, a trace or an imported VCD; with none
+    // named (the open dialog cancelled) the path stays empty.
     Line("// " + title + " " + trace.string());
     Line("// Frame ID, Time (ns), GPI, Err, SSP, PREQ, NAK, ACK, CMD, Parameters");
   }

@@ -50,6 +50,7 @@ void RunLoadTask(TraceModel& model, ui::Task& task, const std::filesystem::path&
   task.UpdateUI({{"Update", generation}});
   task.UpdateUI({{"Finished", generation}});
   task.Sleep(500);
+  if (model.Probe) model.Probe("LoadTask", 0);
   task.UpdateUI({{"Hide", generation}});
 }
 

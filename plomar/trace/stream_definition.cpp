@@ -60,14 +60,20 @@ Stream* StreamAt(TraceModel& model, const StreamRef& ref) {
   return const_cast<Stream*>(StreamAt(static_cast<const TraceModel&>(model), ref));
 }
 
+StreamRef RowPositions(const TraceModel& model, std::string_view address, std::string_view port,
+                       std::string_view index) {
+  const auto a = CellNumber(address), p = CellNumber(port), k = CellNumber(index);
+  StreamRef ref;
+  if (a) ref.device = FindDevice(model, *a);
+  if (p) ref.port = FindPort(model, ref.device, *p);
+  // An index past any port's streams stays past them.
+  if (k && *k >= 0) ref.stream = static_cast<int32_t>(std::min<int64_t>(*k, std::numeric_limits<int32_t>::max()));
+  return ref;
+}
+
 std::optional<StreamRef> ResolveRow(const TraceModel& model, std::string_view address, std::string_view port,
                                     std::string_view index) {
-  const auto a = CellNumber(address), p = CellNumber(port), k = CellNumber(index);
-  if (!a || !p || !k || *k < 0 || *k > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  StreamRef ref;
-  ref.device = FindDevice(model, *a);
-  ref.port = FindPort(model, ref.device, *p);
-  ref.stream = static_cast<int32_t>(*k);
+  const StreamRef ref = RowPositions(model, address, port, index);
   if (StreamAt(model, ref) == nullptr) return std::nullopt;
   return ref;
 }

@@ -32,6 +32,11 @@ int32_t FindPort(const TraceModel& model, int32_t device, int64_t number);
 // The stream at the positions, nullptr when any of them is out of range.
 Stream* StreamAt(TraceModel& model, const StreamRef& ref);
 const Stream* StreamAt(const TraceModel& model, const StreamRef& ref);
+// The positions the row cells "Slv", "DP" and "#" name (first device and
+// port with those numbers), whether or not the port has such a stream: -1
+// for a device or port not found and for a "#" that is no number or negative.
+StreamRef RowPositions(const TraceModel& model, std::string_view address, std::string_view port,
+                       std::string_view index);
 // The stream named by the row cells "Slv", "DP" and "#" (first device and
 // port with those numbers); nullopt when the texts name no stream.
 std::optional<StreamRef> ResolveRow(const TraceModel& model, std::string_view address, std::string_view port,

@@ -64,6 +64,7 @@ void TraceModel::TakeCapture(TraceModel& source) {
   iFrameID = 0;
   swap(CapturedDevices, source.CapturedDevices);
   swap(iNbrOfLanes, source.iNbrOfLanes);
+  swap(TargetKtrFile, source.TargetKtrFile);
   swap(flgVCDLoaded, source.flgVCDLoaded);
   swap(VcdRecord, source.VcdRecord);
   flgFileLoaded.store(source.flgFileLoaded.exchange(flgFileLoaded.load()));

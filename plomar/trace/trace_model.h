@@ -49,9 +49,9 @@ class TraceModel {
   // Empties the capture before a new trace is built (shared by the .ktr load
   // and the VCD import).
   void ResetCapture();
-  // Takes over the capture and analysis results of a model that was built on
-  // the side (the VCD import), leaving it the ones this model held. The
-  // views then list the new frames from the start.
+  // Takes over the capture, the file it came from and the analysis results
+  // of a model that was built on the side (the VCD import), leaving it the
+  // ones this model held. The views then list the new frames from the start.
   void TakeCapture(TraceModel& source);
   // Reads a .ktr trace into Frames. 0 when reading has ended (also after a
   // reported failure); kNoFile when the file is missing. `accepted` runs
@@ -96,14 +96,16 @@ class TraceModel {
   ui::Thread* Worker = nullptr;
   // Called before each frame of each pass ("FileLoadKtrRev2", "ComputeParity",
   // "AnalyzeCmd", "AnalyzeSSP") and before each port of "CheckStreamEnds";
-  // an exception thrown from it is handled as a failure of that pass.
+  // an exception thrown from it is handled as a failure of that pass. The
+  // load task calls it once more ("LoadTask", 0) after its pause that
+  // follows "Update", before "Hide", where nothing handles an exception.
   std::function<void(std::string_view pass, int64_t index)> Probe;
 
   // ---- Captured trace and its sources ----
   FrameList Frames;
   std::vector<Device> CapturedDevices;
   int64_t iNbrOfLanes = 1;
-  std::filesystem::path TargetKtrFile;  // empty: none
+  std::filesystem::path TargetKtrFile;  // the trace or VCD the lists name; empty: none
   std::filesystem::path VCDTargetFile;  // empty: none
   std::vector<uint64_t> iTraceData;
   // The raw samples of the last VCD import, for the VCD trace viewer.

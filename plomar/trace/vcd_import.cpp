@@ -903,6 +903,8 @@ void VcdImport::BuildFrames(TraceModel& capture) {
 
 int64_t VcdImport::Run(TraceModel& capture) {
   capture.ResetCapture();
+  // The lists' exports name the file of the frames the window shows.
+  capture.TargetKtrFile = File;
   if (const int64_t read = ReadTraces(File); read < 0) {
     iTask = read == kVcdTimeRange ? kTimeRange : kFileError;
     return iTask;

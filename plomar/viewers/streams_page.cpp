@@ -127,6 +127,8 @@ void StreamsPage::ShowMode() {
   Control("PopPortNbr").SetEnabled(create);
 }
 
+bool StreamsPage::RowsOutdated() const { return parser_.Model().flgResultsPending == 1; }
+
 bool StreamsPage::LoadRunning() {
   return M().flgResultsPending == 1 || parser_.TaskLoadKtr().GetState() != ui::Thread::State::NotRunning;
 }
@@ -163,6 +165,7 @@ void StreamsPage::RefreshPages() {
 }
 
 void StreamsPage::ClickRow(int row) {
+  if (RowsOutdated()) return;
   state_.Click(M(), RowAt(row));
   ShowMode();
   RefreshStreamDef(row);
@@ -174,9 +177,13 @@ bool StreamsPage::ListboxDataPort_CellClick(int row, int) {
 }
 
 bool StreamsPage::ListboxDataPort_CellBackgroundPaint(ui::Graphics& g, int row, int column) {
-  if (column != 0 || row < 0 || row >= List().Rows().RowCount()) return false;
-  const std::optional<StreamRef> ref = RowStream(row);
-  const Stream* s = ref ? StreamAt(M(), *ref) : nullptr;
+  const ui::RowModel& rows = List().Rows();
+  if (column != 0 || row < 0 || row >= rows.RowCount() || RowsOutdated()) return false;
+  // A row whose device or port is gone gets no swatch, and that is no fault;
+  // one whose port lacks the stream is.
+  const StreamRef ref = RowPositions(M(), rows.Cell(row, 3), rows.Cell(row, 4), rows.Cell(row, 6));
+  if (ref.device < 0 || ref.port < 0 || ref.stream < 0) return false;
+  const Stream* s = StreamAt(M(), ref);
   if (s == nullptr) {
     ReportSwatchFailure();
     return false;
@@ -232,7 +239,7 @@ bool StreamsPage::ListboxDataPort_KeyDown(int key) {
 }
 
 void StreamsPage::ListboxDataPort_CellAction(int row, int column) {
-  if (column != 1) return;
+  if (column != 1 || RowsOutdated()) return;
   const std::optional<StreamRef> ref = RowStream(row);
   if (!ref) return;
   // The press on the box is a press on its row as well.
@@ -292,7 +299,7 @@ void StreamsPage::AddSelectedToLibrary() {
 
 void StreamsPage::RefreshStreamDef(int row) {
   ui::RowModel& rows = List().Rows();
-  if (rows.RowCount() == 0) return;
+  if (rows.RowCount() == 0 || RowsOutdated()) return;
   const std::optional<StreamRef> ref = RowStream(row);
   const Stream* found = ref ? StreamAt(M(), *ref) : nullptr;
   if (found == nullptr) {

@@ -70,6 +70,10 @@ class StreamsPage : public std::enable_shared_from_this<StreamsPage> {
   ui::Control& Control(const char* name) { return *parser_.Find(name); }
   // The stream a row's cells name, nullopt when they name none.
   std::optional<StreamRef> RowStream(int row) const;
+  // From the worker taking a new trace until its "Update" refills the list,
+  // the rows are the last trace's while the model is already the new one's:
+  // no row is looked up in it then.
+  bool RowsOutdated() const;
   StreamRow RowAt(int row) const;
   // Caption of the button and the two choices, from the mode.
   void ShowMode();

@@ -459,7 +459,7 @@ TEST_F(CommandCsv, EmptyListsAndVcdTraces) {
   EXPECT_EQ(CommandListsReadAll(filtered),
             "// Filtered Command list of the capture /captures/fixture.ktr\r\n"
             "// Frame ID, Time (ns), GPI, Err, SSP, PREQ, NAK, ACK, CMD, Parameters\r\n");
-  // A trace imported from VCD has no file: the path stays empty.
+  // No file named: the path stays empty.
   model.TargetKtrFile.clear();
   model.Frames.clear();
   const auto full = base / "full.csv";

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/files.h"
 #include "plomar/model/module1.h"
+#include "plomar/trace/command_lists.h"
 #include "plomar/trace/trace_model.h"
 #include "plomar/trace/vcd_import.h"
 #include "tests/plomar/trace/vcd_fixture.h"
@@ -741,6 +743,25 @@ TEST_F(VcdTest, TheParserTakesTheCaptureBuiltOnTheSide) {
   EXPECT_EQ(parser.flgFileDecoded, 0);
   EXPECT_EQ(parser.iCWOld, ~uint64_t{0});
   EXPECT_EQ(capture.Frames.size(), 3u);
+}
+
+// The capture names the file it was imported from, also when the import
+// fails, and the parser that takes it names that file in its exports.
+TEST_F(VcdTest, TheTakenCaptureNamesItsFile) {
+  TraceModel parser;
+  parser.Open();
+  parser.TargetKtrFile = base / "earlier.ktr";
+  EXPECT_EQ(Import(Body("#10\n1!\n#20\n0!\n")), VcdImport::kNoSync);
+  EXPECT_EQ(capture.TargetKtrFile, base / "t.vcd");
+  ASSERT_EQ(Import(test::VcdText(test::NrziLevels(test::LogicalSlots(test::PlainFrames(3))))), VcdImport::kDone);
+  EXPECT_EQ(capture.TargetKtrFile, base / "t.vcd");
+  EXPECT_EQ(parser.TargetKtrFile, base / "earlier.ktr");  // until the swap
+  parser.TakeCapture(capture);
+  EXPECT_EQ(parser.TargetKtrFile, base / "t.vcd");
+  const auto full = base / "full.csv";
+  ASSERT_EQ(FileSaveFullList(parser, full), 0);
+  const std::string text = platform::ReadFile(full).value_or("");
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "// Full Command list of the capture " + (base / "t.vcd").string());
 }
 
 // The frames of a capture with a bus reset, a slip, frames without static

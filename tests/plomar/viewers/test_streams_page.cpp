@@ -7,6 +7,8 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "plomar/trace/frame_view.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
+#include "plomar/ui/core/program_lock.h"
 #include "plomar/viewers/data_stream_view.h"
 #include "plomar/viewers/frame_view.h"
 #include "plomar/viewers/ktr_parser.h"
@@ -28,6 +31,7 @@
 #include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
+#include "tests/support/wait.h"
 #include "tests/support/wx_input.h"
 
 namespace plomar::viewers {
@@ -44,6 +48,23 @@ uint64_t StreamsPageWrite(uint64_t dev, uint64_t reg, uint64_t data) {
   return Cw{.code = 3, .dev = dev, .reg = reg, .data = data, .ack = 1}.Word();
 }
 
+// 40 frames at 12.288 MHz, 48 x 2 and from frame wideFrom on 48 x 16, with
+// the control words of setup first and pings after them.
+std::string StreamsPageFrames(const std::vector<uint64_t>& setup, size_t wideFrom) {
+  std::vector<KtrRecord> records;
+  double ns = 0;
+  for (size_t i = 0; i < 40; ++i) {
+    KtrRecord r;
+    r.columns = i >= wideFrom ? 16 : 2;
+    r.rows = 48;
+    ns += r.rows * r.columns * 500'000'000.0 / kClock;
+    r.ns = static_cast<uint32_t>(std::llround(ns));
+    r.cw = i < setup.size() ? setup[i] : Cw{.code = 0}.Word();
+    records.push_back(r);
+  }
+  return plomar::test::KtrBytes(records);
+}
+
 // 40 frames at 12.288 MHz: device 2 sets up data port 1 (two 16-bit channels
 // every 512 slots, column 1 only) in frames 1 to 5 and data port 0 in frame
 // 6; frames 30 to 39 are 48 x 16, the rest 48 x 2. Without the set-up no
@@ -53,18 +74,23 @@ std::string Capture(bool withSetup = true) {
       Cw{.code = 0}.Word(),      StreamsPageWrite(2, 0x0103, 0x0F), StreamsPageWrite(2, 0x0122, 0xFF), StreamsPageWrite(2, 0x0123, 0x01),
       StreamsPageWrite(2, 0x0126, 0x11),    StreamsPageWrite(2, 0x0120, 0x03), StreamsPageWrite(2, 0x0020, 0x01)};
   if (!withSetup) setup.clear();
-  std::vector<KtrRecord> records;
-  double ns = 0;
-  for (int i = 0; i < 40; ++i) {
-    KtrRecord r;
-    r.columns = i >= 30 ? 16 : 2;
-    r.rows = 48;
-    ns += r.rows * r.columns * 500'000'000.0 / kClock;
-    r.ns = static_cast<uint32_t>(std::llround(ns));
-    r.cw = i < static_cast<int>(setup.size()) ? setup[static_cast<size_t>(i)] : Cw{.code = 0}.Word();
-    records.push_back(r);
+  return StreamsPageFrames(setup, 30);
+}
+
+// 40 frames of 48 x 2: device 2 sets up an audio stream on
+// each of the ports (two 16-bit channels every 512 slots in column 1, each
+// port's block 32 slots after the one before).
+std::string StreamsPagePortsCapture(const std::vector<int>& ports) {
+  std::vector<uint64_t> setup = {Cw{.code = 0}.Word()};
+  uint64_t offset = 0;
+  for (const int p : ports) {
+    const uint64_t base = static_cast<uint64_t>(p) << 8;
+    for (const auto& [reg, value] : std::vector<std::pair<uint64_t, uint64_t>>{
+             {0x03, 0x0F}, {0x22, 0xFF}, {0x23, 0x01}, {0x24, offset}, {0x26, 0x11}, {0x20, 0x03}})
+      setup.push_back(StreamsPageWrite(2, base | reg, value));
+    offset += 32;
   }
-  return plomar::test::KtrBytes(records);
+  return StreamsPageFrames(setup, 40);
 }
 
 uint32_t StreamsPageRgb(const wxImage& img, int x, int y) {
@@ -105,14 +131,44 @@ class StreamsPageTest : public ::testing::Test {
   void Load(bool withSetup = true) {
     const fs::path path = base_.path() / "streams.ktr";
     plomar::test::WriteBytes(path, Capture(withSetup));
+    LoadFile(path);
+  }
+  void LoadFile(const fs::path& path) {
     dialogs_.QueuePath(path.string());
     ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
-    PumpUntil([this] {
-      return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
-             M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
-    });
+    PumpUntil([this] { return LoadDone(); });
     // The rows drawn where the clicks will aim.
     EXPECT_TRUE(ui::test::Drawn(List().Body()));
+  }
+  bool LoadDone() {
+    return w_->TaskLoadKtr().GetState() == ui::Thread::State::NotRunning && M().flgFileDecoded == 1 &&
+           M().flgResultsPending == 0 && !w_->L_ProgressImport().Visible();
+  }
+  fs::path WritePorts(const std::string& name, const std::vector<int>& ports) {
+    const fs::path path = base_.path() / name;
+    plomar::test::WriteBytes(path, StreamsPagePortsCapture(ports));
+    return path;
+  }
+  // The list painted again: the colour the screen shows in the middle of the
+  // swatch place of rows 0 to n - 1.
+  std::vector<uint32_t> Swatches(int n) {
+    EXPECT_TRUE(ui::test::Drawn(List().Body()));
+    const wxPoint origin = List().Body()->ClientToScreen(wxPoint(0, 0));
+    const int rh = List().RowHeight();
+    const wxImage img = mainwindow::test::GrabScreen(origin.x, origin.y, 40, n * rh);
+    std::vector<uint32_t> out;
+    for (int row = 0; row < n; ++row) out.push_back(StreamsPageRgb(img, 12, row * rh + rh / 2));
+    return out;
+  }
+  // The messages once the boxes that the paints before asked for are shown:
+  // they come after the paint, in the order asked.
+  std::vector<std::string> MessagesAfterPaints(size_t from = 0) {
+    auto shown = std::make_shared<bool>(false);
+    wxTheApp->CallAfter([shown] { *shown = true; });
+    EXPECT_TRUE(PumpUntil([shown] { return *shown; }));
+    std::vector<std::string> texts = Messages();
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())));
+    return texts;
   }
 
   std::string Text(const char* name) {
@@ -379,6 +435,150 @@ TEST_F(StreamsPageTest, SwatchOnlyInColumnZero) {
   EXPECT_EQ(StreamsPageRgb(after, 12, rh + rh / 2), 0xFFFFFFu);
   EXPECT_EQ(StreamsPageRgb(after, 12, rh / 2), 0x20C040u);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Error in ListBoxDataPort_CellBackGroundPaint"}));
+}
+
+// Outside a load the rows are the model's as of the last fill: a row whose
+// device or port the model no longer has gets no swatch and no message, one
+// whose port has fewer streams than its "#" is a fault and is told.
+TEST_F(StreamsPageTest, SwatchOfARowTheModelNoLongerHas) {
+  const fs::path two = WritePorts("two.ktr", {1, 2});
+  struct Case {
+    const char* what;
+    std::function<void(TraceModel&)> edit;
+    std::vector<bool> drawn;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"port 2 gone", [](TraceModel& m) { m.CapturedDevices[0].Ports.pop_back(); }, {true, false}, {}},
+      {"device gone", [](TraceModel& m) { m.CapturedDevices[0].Address = 7; }, {false, false}, {}},
+      {"no device at all", [](TraceModel& m) { m.CapturedDevices.clear(); }, {false, false}, {}},
+      {"port 2 without streams", [](TraceModel& m) { m.CapturedDevices[0].Ports[1].Streams.clear(); },
+       {true, false}, {"Error in ListBoxDataPort_CellBackGroundPaint"}},
+  };
+  for (const Case& c : cases) {
+    LoadFile(two);
+    ASSERT_EQ(Column(4), (std::vector<std::string>{"1", "2"})) << c.what;
+    const std::vector<uint32_t> colours = {M().CapturedDevices[0].Ports[0].Streams[0].SlotColor & 0xFFFFFFu,
+                                           M().CapturedDevices[0].Ports[1].Streams[0].SlotColor & 0xFFFFFFu};
+    ASSERT_NE(colours[0], 0xFFFFFFu);
+    ASSERT_NE(colours[1], 0xFFFFFFu);
+    ASSERT_EQ(Swatches(2), colours) << c.what;
+    const size_t before = Messages().size();
+    c.edit(M());
+    const std::vector<uint32_t> seen = Swatches(2);
+    for (size_t row = 0; row < 2; ++row)
+      EXPECT_EQ(seen[row], c.drawn[row] ? colours[row] : 0xFFFFFFu) << c.what << ", row " << row;
+    EXPECT_EQ(MessagesAfterPaints(before), c.messages) << c.what;
+  }
+}
+
+// While a load replaces the capture, the list still shows the rows of the
+// trace before it until "LoadKtr" empties it and "Update" fills it again.
+// Held at two points of a one-stream load over a two-stream trace, with its
+// events held back, the old rows are painted without a swatch and without a
+// message; as soon as "Update" is handled the new rows have their swatches,
+// while the load still waits before "Hide".
+TEST_F(StreamsPageTest, RowsOfTheTraceBeforeDrawNothingWhileALoadReplacesIt) {
+  const fs::path two = WritePorts("two.ktr", {1, 2});
+  const fs::path one = WritePorts("one.ktr", {1});
+  struct Point {
+    const char* what;
+    const char* pass;
+    int64_t index;
+    size_t events;  // held when the worker is there
+  };
+  // After ResetCapture, before the first frame is read; after the read and
+  // the analysis, in the load's last wait before "Hide".
+  const std::vector<Point> points = {{"after the reset", "FileLoadKtrRev2", 0, 1},
+                                     {"after the analysis", "LoadTask", 0, 3}};
+  ui::Task& task = w_->TaskLoadKtr();
+  for (const Point& point : points) {
+    LoadFile(two);
+    ASSERT_EQ(Column(4), (std::vector<std::string>{"1", "2"})) << point.what;
+    Key(WXK_ESCAPE);
+    ASSERT_EQ(Rows().SelCount(), 0);
+    const size_t before = Messages().size();
+
+    std::atomic<bool> held{false}, release{false};
+    M().Probe = [&](std::string_view pass, int64_t index) {
+      if (pass != point.pass || index != point.index) return;
+      ui::ProgramUnlocked unlocked;
+      held = true;
+      qvo::test::WaitUntil([&] { return release.load(); }, qvo::test::kPatience, std::chrono::milliseconds(1));
+    };
+    // The load's events wait here until the test hands them on.
+    std::vector<ui::Dictionary> events;
+    const auto update = task.OnUpdateUI;
+    task.OnUpdateUI = [&events](const ui::Dictionary& args) { events.push_back(args); };
+    const auto handOn = [&] {
+      ui::ProgramLockGuard hold;
+      task.OnUpdateUI = update;
+      for (const ui::Dictionary& args : events) update(args);
+      events.clear();
+    };
+
+    dialogs_.QueuePath(one.string());
+    ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
+    ASSERT_TRUE(PumpUntil([&] { return held.load() && events.size() == point.events; })) << point.what;
+    EXPECT_EQ(M().flgResultsPending, 1) << point.what;
+    ASSERT_EQ(Rows().RowCount(), 2) << point.what;  // the rows of the trace before
+    EXPECT_EQ(Swatches(2), (std::vector<uint32_t>{0xFFFFFFu, 0xFFFFFFu})) << point.what;
+    // A click, a key or the "En" box on an old row selects, shows or
+    // switches no stream of the new trace.
+    ClickRow(0);
+    Key(WXK_DOWN);
+    ClickRow(0, List().ColumnWidthsActual()[0] + 9);
+    EXPECT_EQ(Selected(), StreamRef{}) << point.what;
+    for (const Device& d : M().CapturedDevices)
+      for (const DataPort& p : d.Ports)
+        for (const Stream& stream : p.Streams) EXPECT_EQ(stream.Enable, 1) << point.what;
+    EXPECT_EQ(MessagesAfterPaints(before), std::vector<std::string>{}) << point.what;
+
+    if (std::string_view(point.pass) == "LoadTask") {
+      wxWindow* page = w_->Find("TabPanelAnalyzer")->Widget();
+      const wxPoint at = page->GetScreenPosition();
+      const wxImage shot = mainwindow::test::GrabScreen(at.x, at.y, page->GetSize().x, page->GetSize().y);
+      ASSERT_TRUE(shot.IsOk());
+      EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("streams_page_while_loading.png"), wxBITMAP_TYPE_PNG));
+      handOn();
+      ASSERT_EQ(Column(4), (std::vector<std::string>{"1"})) << point.what;
+      EXPECT_EQ(M().flgResultsPending, 0);
+      EXPECT_NE(task.GetState(), ui::Thread::State::NotRunning);  // still before "Hide"
+      EXPECT_TRUE(w_->L_ProgressImport().Visible());
+      EXPECT_EQ(Swatches(1), std::vector<uint32_t>{M().CapturedDevices[0].Ports[0].Streams[0].SlotColor & 0xFFFFFFu});
+      ClickRow(0);
+      EXPECT_EQ(Selected(), (StreamRef{0, 0, 0}));
+      Key(WXK_ESCAPE);
+    }
+    handOn();
+    release = true;
+    ASSERT_TRUE(PumpUntil([this] { return LoadDone(); })) << point.what;
+    M().Probe = nullptr;
+    ASSERT_EQ(Column(4), (std::vector<std::string>{"1"})) << point.what;
+    EXPECT_EQ(Swatches(1), std::vector<uint32_t>{M().CapturedDevices[0].Ports[0].Streams[0].SlotColor & 0xFFFFFFu})
+        << point.what;
+    EXPECT_EQ(MessagesAfterPaints(before), std::vector<std::string>{}) << point.what;
+  }
+}
+
+// The two traces opened over each other again and again while the window
+// is painted all the time: no message box comes up, and each load ends with
+// its own rows.
+TEST_F(StreamsPageTest, TracesOpenedOverEachOtherShowNoBox) {
+  const fs::path two = WritePorts("two.ktr", {1, 2});
+  const fs::path one = WritePorts("one.ktr", {1});
+  LoadFile(two);
+  for (int i = 0; i < 20; ++i) {
+    const bool second = i % 2 == 0;
+    dialogs_.QueuePath((second ? one : two).string());
+    ASSERT_TRUE(w_->Menu().Dispatch("FileOpenKTRCapture"));
+    ASSERT_TRUE(PumpUntil([this] {
+      w_->Frame()->Refresh();
+      return LoadDone();
+    }));
+    EXPECT_EQ(Column(4), second ? std::vector<std::string>{"1"} : (std::vector<std::string>{"1", "2"})) << i;
+  }
+  EXPECT_EQ(MessagesAfterPaints(), std::vector<std::string>{});
 }
 
 TEST_F(StreamsPageTest, EnBoxRedrawsTheFrame) {

@@ -6,7 +6,10 @@
 #include <wx/window.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/menu_item.h"
@@ -16,6 +19,7 @@
 #include "tests/plomar/ui/text_fit.h"
 #include "tests/plomar/trace/vcd_fixture.h"
 #include "tests/plomar/ui/gui_env.h"
+#include "tests/plomar/viewers/parser_load.h"
 #include "tests/plomar/viewers/parser_teardown.h"
 #include "tests/support/temp_base.h"
 
@@ -59,6 +63,53 @@ class VcdLoadWindow : public ::testing::Test {
     dialogs_.QueuePath(path.string());
     w.B_BrowseVCD().Push();
   }
+  // Imports the file with the lanes proposed and waits until the window is
+  // closed and the parser has listed the frames.
+  void ImportVcd(KtrParser& parser, const fs::path& path) {
+    VCDLoad& w = OpenImport(parser);
+    Browse(w, path);
+    ASSERT_TRUE(w.B_LoadTraces().Enabled());
+    w.B_LoadTraces().Push();
+    ASSERT_TRUE(PumpUntil([&parser] { return !VCDLoadOpen() && parser.Model().flgFileDecoded == 1; }));
+  }
+  // The lines of a command list saved through the File menu ("Full" or
+  // "Filtered"), without their CR LF.
+  std::vector<std::string> SavedList(KtrParser& parser, const std::string& which) {
+    const fs::path out = base_ / (which + ".csv");
+    fs::remove(out);
+    dialogs_.QueuePath(out.string());
+    EXPECT_TRUE(parser.Menu().Dispatch("FileSave" + which + "ListasCSV"));
+    const std::string text = platform::ReadFile(out).value_or("");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+  static std::string Header(const std::string& which, const fs::path& capture) {
+    return "// " + which + " Command list of the capture " + capture.string();
+  }
+  // The frame numbers and command names of an export's rows.
+  static std::vector<std::string> RowsOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> rows;
+    for (size_t i = 2; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      const size_t time = l.find(',');
+      size_t cmd = l.find(',', time + 1);
+      for (int field = 3; field <= 8 && cmd != std::string::npos; ++field) cmd = l.find(',', cmd + 1);
+      rows.push_back(l.substr(0, time) + " " + (cmd == std::string::npos ? "?" : l.substr(cmd + 1, l.find(',', cmd + 1) - cmd - 1)));
+    }
+    return rows;
+  }
+  static std::vector<std::string> Rows(const std::vector<uint32_t>& frames, const char* command) {
+    std::vector<std::string> rows;
+    for (const uint32_t f : frames) rows.push_back(std::to_string(f) + " " + command);
+    return rows;
+  }
+
   static uint32_t Rgb(ui::Label& label) {
     const wxColour c = label.Widget()->GetForegroundColour();
     return static_cast<uint32_t>(c.Red()) << 16 | static_cast<uint32_t>(c.Green()) << 8 | c.Blue();
@@ -348,6 +399,95 @@ TEST_F(VcdLoadWindow, EveryTextReadable) {
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut\n" << ui::test::Joined(cut);
   w.Frame()->Raise();
   ui::test::Grab(w.Frame()).SaveFile(ui::test::ShotPath("readable_vcd_import.png"), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace
+}  // namespace plomar::viewers
+
+namespace plomar::viewers {
+namespace {
+
+// Both command-list exports name in their first line the capture whose
+// frames they list: the trace opened, then the VCD imported over it, and
+// the trace again once it is opened anew. An import that is called off,
+// before its import or during it, leaves the trace and its name.
+TEST_F(VcdLoadWindow, ListExportsNameTheCaptureTheyList) {
+  KtrParser& parser = OpenParser();
+  std::vector<plomar::test::KtrRecord> pings(5);
+  for (size_t i = 0; i < pings.size(); ++i) {
+    pings[i].cw = plomar::test::Cw{.code = 0, .status = i % 2 == 0 ? 0u : 1u}.Word();
+    pings[i].ns = static_cast<uint32_t>(1000 * (i + 1));
+  }
+  const fs::path ktr = base_ / "pings.ktr";
+  ASSERT_TRUE(plomar::test::LoadThroughMenu(parser, dialogs_, ktr, pings));
+  ASSERT_TRUE(PumpUntil([&parser] { return parser.Model().flgFileDecoded == 1; }));
+  const std::vector<uint32_t> ktrRows = parser.Model().iFilteredID;
+  ASSERT_FALSE(ktrRows.empty());
+  const auto expectTrace = [&](const char* when, bool filteredRows) {
+    const std::vector<std::string> full = SavedList(parser, "Full");
+    ASSERT_FALSE(full.empty()) << when;
+    EXPECT_EQ(full[0], Header("Full", ktr)) << when;
+    EXPECT_EQ(RowsOf(full), Rows({0, 1, 2, 3, 4}, "PING")) << when;
+    const std::vector<std::string> filtered = SavedList(parser, "Filtered");
+    ASSERT_FALSE(filtered.empty()) << when;
+    EXPECT_EQ(filtered[0], Header("Filtered", ktr)) << when;
+    if (filteredRows) {
+      EXPECT_EQ(RowsOf(filtered), Rows(ktrRows, "PING")) << when;
+    }
+  };
+  expectTrace("the trace opened", true);
+
+  // Called off before Import: the browse dialog cancelled, the window closed.
+  {
+    VCDLoad& w = OpenImport(parser);
+    Browse(w, "");
+    CloseVCDLoad();
+    ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
+  }
+  expectTrace("an import closed before it ran", true);
+  // Closed during its run: the parser keeps its frames, and their name.
+  {
+    VCDLoad& w = OpenImport(parser);
+    Browse(w, WriteVcd("long.vcd", 1500));
+    w.B_LoadTraces().Push();
+    ASSERT_TRUE(w.Running());
+    CloseVCDLoad();
+    ASSERT_TRUE(PumpUntil([] { return !VCDLoadOpen(); }));
+  }
+  ASSERT_EQ(parser.Model().Frames.size(), 5u);
+  expectTrace("an import closed during its run", false);
+
+  const fs::path vcd = WriteVcd("writes.vcd", 6);
+  ImportVcd(parser, vcd);
+  ASSERT_EQ(parser.Model().Frames.size(), 6u);
+  const std::vector<uint32_t> vcdRows = parser.Model().iFilteredID;
+  ASSERT_FALSE(vcdRows.empty());
+  const std::vector<std::string> full = SavedList(parser, "Full");
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(full[0], Header("Full", vcd));
+  EXPECT_EQ(RowsOf(full), Rows({0, 1, 2, 3, 4, 5}, "WRITE"));
+  const std::vector<std::string> filtered = SavedList(parser, "Filtered");
+  ASSERT_FALSE(filtered.empty());
+  EXPECT_EQ(filtered[0], Header("Filtered", vcd));
+  EXPECT_EQ(RowsOf(filtered), Rows(vcdRows, "WRITE"));
+
+  // The trace opened again names itself again.
+  ASSERT_TRUE(plomar::test::LoadThroughMenu(parser, dialogs_, ktr, pings));
+  ASSERT_TRUE(PumpUntil([&parser] { return parser.Model().flgFileDecoded == 1; }));
+  expectTrace("the trace opened again", true);
+}
+
+// With no trace opened before, the exports of an imported VCD name it.
+TEST_F(VcdLoadWindow, ListExportsOfAFirstImportNameTheVcd) {
+  KtrParser& parser = OpenParser();
+  const fs::path vcd = WriteVcd("first.vcd", 4);
+  ImportVcd(parser, vcd);
+  for (const std::string which : {"Full", "Filtered"}) {
+    const std::vector<std::string> lines = SavedList(parser, which);
+    ASSERT_FALSE(lines.empty()) << which;
+    EXPECT_EQ(lines[0], Header(which, vcd)) << which;
+  }
+  EXPECT_EQ(RowsOf(SavedList(parser, "Full")), Rows({0, 1, 2, 3}, "WRITE"));
 }
 
 }  // namespace
