@@ -2,7 +2,8 @@
 // the main window, writes its XML, and leaves a blank script; the main
 // window takes no input while the run lasts, and closing the main window
 // stops a run. Meanwhile the automator window stays the user's: the focus
-// stays there, and an edit of the table lands.
+// stays there, an edit of the table lands, and the XML option counts from
+// the next copy on.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -146,6 +147,10 @@ class AutomatorMenuTest : public MainWindowTest {
     EXPECT_TRUE(ui::test::Drawn(widget));
     EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(at)));
     EXPECT_TRUE(sim_.MouseClick());
+  }
+  void ClickMiddle(wxWindow* widget) {
+    const wxSize size = widget->GetSize();
+    Click(widget, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
   }
   void ClickCell(ui::ListBox& list, int row, int column) {
     int x, y, cw, ch;
@@ -421,6 +426,50 @@ TEST_F(AutomatorMenuTest, AnEditDuringARunLandsAndTheFocusStaysWithTheAutomator)
   ASSERT_GT(lines.size(), static_cast<size_t>(3 * ra1 + 1));
   EXPECT_EQ(lines[static_cast<size_t>(3 * ra1)], "%RA1");
   EXPECT_EQ(lines[static_cast<size_t>(3 * ra1 + 1)], "0x0044");
+}
+
+// "Automatically create XML scripts from LST files" changed by a click while
+// a run is held at item 21: the copies from there on follow the box, and so
+// does the preset-button file at the end.
+TEST_F(AutomatorMenuTest, TheXmlOptionChangedDuringARunCountsFromTheNextCopy) {
+  Window1& w = Start({"/opt/Plomar"});
+  Templates(300);
+  const std::vector<fs::path> order = plomar::generation::FolderItemsByName(templates_);
+  ASSERT_EQ(order.size(), 300u);
+  const auto xml_of = [this](const fs::path& lst) {
+    return target_ / (lst.stem().string() + ".xml");
+  };
+  tools::AutomatorWindow& a = Open(w);
+  struct Case {
+    bool ticked;  // at the start
+    size_t xml;   // files at the end
+    std::string summary;
+  };
+  for (const Case& c : {Case{true, 20, "300 files processed: 300 copied, 20 XML written"},
+                        Case{false, 280, "300 files processed: 300 copied, 280 XML written"}}) {
+    SCOPED_TRACE(c.ticked ? "cleared during the run" : "ticked during the run");
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    a.CB_GenerateXML().SetValue(c.ticked);
+    w.Props().flgScriptWasEdited = 0;
+    RunGate gate;
+    gate.HoldAfter(AtItem(a, 21));
+    a.B_Generate().Push();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Holding(); }));
+    EXPECT_EQ(TargetFiles(".xml"), c.ticked ? 20u : 0u);
+    ClickMiddle(a.CB_GenerateXML().Widget());
+    ASSERT_TRUE(PumpUntil([&] { return a.CB_GenerateXML().Value() != c.ticked; }));
+    EXPECT_EQ(w.Props().flgAutomatorXML, c.ticked ? 0 : 1);
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
+    EXPECT_EQ(a.L_Status().Text(), c.summary);
+    EXPECT_EQ(TargetFiles(".lst"), 300u);
+    EXPECT_EQ(TargetFiles(".xml"), c.xml);
+    EXPECT_EQ(fs::exists(xml_of(order[19])), c.ticked);
+    EXPECT_EQ(fs::exists(xml_of(order[20])), !c.ticked);
+    EXPECT_EQ(fs::exists(xml_of(order[299])), !c.ticked);
+    EXPECT_EQ(fs::exists(target_ / "Automator.xmp"), !c.ticked);
+  }
 }
 
 TEST_F(AutomatorMenuTest, ARunWaitsForUnsavedChanges) {
