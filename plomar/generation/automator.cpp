@@ -28,13 +28,12 @@ bool IsExistingFolder(const fs::path& p) {
 
 }  // namespace
 
-AutomatorSettings TakeAutomatorSettings(bool generateXml) {
+AutomatorSettings TakeAutomatorSettings() {
   AutomatorSettings s;
   s.table = Module1::strAutomator;
   s.templateDir = Module1::TemplateDir;
   s.targetDir = Module1::TargetDir;
   s.templateDirItemCount = Module1::TemplateDirItemCount;
-  s.generateXml = generateXml;
   return s;
 }
 
@@ -102,6 +101,13 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
   // Each step owns what it uses: a step posted by a worker that was stopped
   // meanwhile may still run on the UI thread after the worker has gone.
   auto status = [&host](const std::string& text) { ui::CallOnUiThread([host, text] { host->ShowStatus(text); }); };
+  // The option is the user's to change while the run goes on: read anew
+  // wherever it decides something.
+  auto generateXml = [&host] {
+    auto on = std::make_shared<bool>(false);
+    ui::CallOnUiThread([host, on] { *on = host->GenerateXml(); });
+    return *on;
+  };
   if (settings.templateDir.empty() || settings.targetDir.empty()) return;
   // Copies into the template folder would replace the templates being read.
   if (SameFolder(settings.templateDir, settings.targetDir)) {
@@ -112,7 +118,6 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
   const fs::path target = platform::Resolve(settings.targetDir);
   AutomatorTally tally;
   tally.items = settings.templateDirItemCount;
-  tally.xml = settings.generateXml;
   for (size_t i = 0; i < items.size() && static_cast<int64_t>(i) < settings.templateDirItemCount; ++i) {
     if (stop != nullptr && stop->load()) return;
     const fs::path& item = items[i];
@@ -129,7 +134,9 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
       break;
     }
     ++tally.copies;
-    if (!settings.generateXml || !EntersXmlChain(name)) continue;
+    if (!generateXml()) continue;
+    tally.xml = true;
+    if (!EntersXmlChain(name)) continue;
     auto loaded = std::make_shared<bool>(false);
     ui::CallOnUiThread([host, copy, loaded] { *loaded = host->LoadCopy(copy); });
     if (!*loaded) {
@@ -151,7 +158,8 @@ void RunAutomator(const AutomatorSettings& settings, const std::shared_ptr<Autom
     }
   }
   if (stop != nullptr && stop->load()) return;
-  if (settings.generateXml) {
+  if (generateXml()) {
+    tally.xml = true;
     status(std::string(kGeneratingXmp));
     if (!WriteAutomatorXmp(target)) tally.failures.push_back("Automator.xmp: could not be written");
   }
@@ -173,6 +181,7 @@ class Automator::Guarded : public AutomatorHost {
   void ShowStatus(const std::string& text) override {
     if (!*stopped_) host_.ShowStatus(text);
   }
+  bool GenerateXml() override { return !*stopped_ && host_.GenerateXml(); }
   bool LoadCopy(const fs::path& copy) override { return !*stopped_ && host_.LoadCopy(copy); }
   std::string WriteXml(const fs::path& xml) override {
     return *stopped_ ? std::string("the run was stopped") : host_.WriteXml(xml);

@@ -21,16 +21,17 @@
 namespace plomar::generation {
 
 // What a run works on, copied when it starts: edits meanwhile never mix in.
+// The XML option is not among them: the run asks the host for it at every
+// copy and once more for the preset-button file.
 struct AutomatorSettings {
   AutomatorTable table;
   std::filesystem::path templateDir;
   std::filesystem::path targetDir;
   int64_t templateDirItemCount = 0;
-  bool generateXml = false;
 };
 
-// The settings of Module1 with the XML option as given (the window's box).
-AutomatorSettings TakeAutomatorSettings(bool generateXml);
+// The settings of Module1.
+AutomatorSettings TakeAutomatorSettings();
 
 // The line with, row after row, the first occurrence of each row's tag
 // replaced by its value; tags without "%" take no part. Letter case is
@@ -62,6 +63,8 @@ class AutomatorHost {
  public:
   virtual ~AutomatorHost() = default;
   virtual void ShowStatus(const std::string& text) = 0;
+  // The XML option as it stands now (the window's check box).
+  virtual bool GenerateXml() = 0;
   // Makes the copy the main window's script; false when the loader refused it.
   virtual bool LoadCopy(const std::filesystem::path& copy) = 0;
   // Expands, flattens and analyses the loaded script and writes its XML;
@@ -85,7 +88,7 @@ struct AutomatorTally {
   int64_t items = 0;  // template-folder items
   int64_t copies = 0;
   int64_t xmlWritten = 0;
-  bool xml = false;  // the XML option was on
+  bool xml = false;  // the XML option was on for a copy or the preset file
   std::vector<std::string> failures;  // "<name>: <reason>"
 };
 // "5 files processed: 4 copied, 2 XML written, 1 failed"; the counts of XML

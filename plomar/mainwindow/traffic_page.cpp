@@ -33,6 +33,9 @@ void TrafficPage::MarkEdited() {
 }
 
 void TrafficPage::Focus(const char* name) {
+  // Only the user's own changes move the focus: a script the program loads
+  // (the automator's run, with another window in front) leaves it alone.
+  if (Quiet()) return;
   if (Control* c = w_.Find(name))
     if (c->Widget()) c->Widget()->SetFocus();
 }

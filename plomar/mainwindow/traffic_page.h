@@ -18,8 +18,9 @@ class TrafficPage {
   // Binds the handlers and enables the controls the page handles.
   void Bind();
 
-  // While one lives, handlers do not mark the script edited: the program is
-  // setting the controls (the page refresh, a load, a new script).
+  // While one lives, handlers neither mark the script edited nor move the
+  // focus: the program is setting the controls (the page refresh, a load, a
+  // new script).
   class QuietScope {
    public:
     explicit QuietScope(TrafficPage& page) : page_(page) { ++page_.quiet_; }

@@ -205,7 +205,7 @@ void AutomatorWindow::B_Generate_Action() {
     L_Status().SetText(kAutomatorUnsavedScript);
     return;
   }
-  if (run_.Begin(generation::TakeAutomatorSettings(CB_GenerateXML().Value()))) HoldScript(true);
+  if (run_.Begin(generation::TakeAutomatorSettings())) HoldScript(true);
 }
 
 void AutomatorWindow::B_LoadDefinition_Action() {
@@ -230,6 +230,10 @@ void AutomatorWindow::B_SaveDefinition_Action() {
 }
 
 void AutomatorWindow::ShowStatus(const std::string& text) { L_Status().SetText(text); }
+
+// The box itself, not the main window's flag: a change during a run counts
+// from the next copy on.
+bool AutomatorWindow::GenerateXml() { return CB_GenerateXML().Value(); }
 
 bool AutomatorWindow::LoadCopy(const fs::path& copy) { return g_main.load && g_main.load(copy); }
 

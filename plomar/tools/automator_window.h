@@ -84,6 +84,7 @@ class AutomatorWindow : public ui::Window, private generation::AutomatorHost {
   workspace::MainProperties& Props() const;
   // AutomatorHost, on the UI thread.
   void ShowStatus(const std::string& text) override;
+  bool GenerateXml() override;
   bool LoadCopy(const std::filesystem::path& copy) override;
   std::string WriteXml(const std::filesystem::path& xml) override;
   void ShowFailures(const std::string& text) override;

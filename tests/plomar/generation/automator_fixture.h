@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 // Records the steps; loads copies into the store and writes their XML.
 struct StoreHost : generation::AutomatorHost {
   void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  bool GenerateXml() override { return generateXml; }
   bool LoadCopy(const fs::path& copy) override {
     steps.push_back("load " + copy.filename().string());
     scriptfile::ScriptDocument doc;
@@ -46,6 +47,7 @@ struct StoreHost : generation::AutomatorHost {
     steps.push_back("end");
     Messages::ResetStore();
   }
+  bool generateXml = false;  // the XML option's box
   std::vector<std::string> statuses;
   std::vector<std::string> steps;
   std::vector<int> results;
@@ -94,11 +96,13 @@ class AutomatorTest : public GenerationTest {
     host_ = std::make_shared<StoreHost>();
   }
   static void Write(const fs::path& file, const std::string& text) { ASSERT_TRUE(platform::AtomicWrite(file, text)); }
+  // The settings of the folders, with the host's XML option set.
   generation::AutomatorSettings Settings(bool xml) {
     Module1::TemplateDir = templates_;
     Module1::TargetDir = target_;
     Module1::TemplateDirItemCount = generation::FolderItemCount(templates_);
-    return generation::TakeAutomatorSettings(xml);
+    host_->generateXml = xml;
+    return generation::TakeAutomatorSettings();
   }
 
   qvo::test::TempBase base_;

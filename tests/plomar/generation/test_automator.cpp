@@ -241,6 +241,70 @@ TEST_F(AutomatorTest, ARunSeesTheSettingsOfItsStart) {
   EXPECT_FALSE(fs::exists(base_ / "a.lst"));
 }
 
+// The XML option changed by the user during a run: each copy takes the box
+// as it stands after the copy, the preset-button file as it stands after the
+// walk.
+TEST_F(AutomatorTest, TheXmlOptionCountsFromTheNextCopyOn) {
+  // The box changes once the host has shown this status or taken this step.
+  struct Toggling : StoreHost {
+    std::string at;
+    void Toggle(const std::string& seen) {
+      if (seen == at) generateXml = !generateXml;
+    }
+    void ShowStatus(const std::string& text) override {
+      StoreHost::ShowStatus(text);
+      Toggle(text);
+    }
+    std::string WriteXml(const fs::path& xml) override {
+      std::string why = StoreHost::WriteXml(xml);
+      Toggle(steps.back());
+      return why;
+    }
+  };
+  struct Case {
+    const char* what;
+    bool ticked;
+    std::string at;
+    Lines xml;  // the XML files the run leaves
+    bool xmp;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"cleared at the third copy", true, "3 : S12.lst", {"S10.xml", "S11.xml"}, false,
+       "4 files processed: 4 copied, 2 XML written"},
+      {"ticked at the third copy", false, "3 : S12.lst", {"S12.xml", "S13.xml"}, true,
+       "4 files processed: 4 copied, 2 XML written"},
+      {"cleared after the last XML", true, "xml S13.xml", {"S10.xml", "S11.xml", "S12.xml", "S13.xml"}, false,
+       "4 files processed: 4 copied, 4 XML written"},
+      {"never ticked", false, "", {}, false, "4 files processed: 4 copied"},
+  };
+  for (int i = 0; i < 4; ++i) Write(templates_ / ("S" + std::to_string(10 + i) + ".lst"), TemplateScript("%DA1", "%RA1", "%RD1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    // An earlier run's file, which a run without the option leaves alone.
+    Write(target_ / "Automator.xmp", "earlier\r\n");
+    auto host = std::make_shared<Toggling>();
+    host_ = host;
+    host->at = c.at;
+    RunAutomator(Settings(c.ticked), host);
+    Lines xml;
+    for (const std::string& name : FolderNames(target_))
+      if (name.ends_with(".xml")) xml.push_back(name);
+    EXPECT_EQ(xml, c.xml);
+    const std::string xmp = platform::ReadFile(target_ / "Automator.xmp").value_or("");
+    if (c.xmp) {
+      EXPECT_NE(xmp.find("\"S12\""), std::string::npos) << xmp;
+    } else {
+      EXPECT_EQ(xmp, "earlier\r\n");
+    }
+    ASSERT_FALSE(host->statuses.empty());
+    EXPECT_EQ(host->statuses.back(), c.summary);
+    EXPECT_EQ(FolderNames(target_).size(), 5u + c.xml.size()) << "every template copied";
+  }
+}
+
 // ---- the worker ----
 
 class AutomatorWorker : public AutomatorTest {

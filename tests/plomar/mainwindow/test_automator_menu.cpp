@@ -1,15 +1,24 @@
 // Tools > Script Automator from the main window: a run loads each copy into
 // the main window, writes its XML, and leaves a blank script; the main
 // window takes no input while the run lasts, and closing the main window
-// stops a run.
+// stops a run. Meanwhile the automator window stays the user's: the focus
+// stays there, an edit of the table lands, and the XML option counts from
+// the next copy on.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include <wx/toplevel.h>
+
 #include "platform/base.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "plomar/generation/automator_xmp.h"
 #include "plomar/generation/generation_busy.h"
 #include "plomar/mainwindow/finalize_host.h"
@@ -17,6 +26,8 @@
 #include "plomar/tools/automator_window.h"
 #include "plomar/tools/finalize_window.h"
 #include "plomar/ui/controls.h"
+#include "plomar/ui/core/ui_dispatch.h"
+#include "plomar/ui/list_box.h"
 #include "tests/plomar/generation/automator_fixture.h"
 #include "tests/plomar/generation/taking_analyzer.h"
 #include "tests/plomar/mainwindow/main_window_fixture.h"
@@ -24,6 +35,74 @@
 
 namespace plomar::mainwindow::test {
 namespace {
+
+// Holds a run at one of its steps: the steps a worker hands to the UI thread
+// pass until `hold_after` holds after one of them has run; from then on the
+// worker waits at its next step until Open(). `hold_after` runs on the UI
+// thread after every step.
+class RunGate : public ui::UiDispatcher {
+ public:
+  RunGate() : inner_(&ui::GetUiDispatcher()) { ui::SetUiDispatcher(this); }
+  ~RunGate() override {
+    Open();
+    ui::SetUiDispatcher(inner_);
+  }
+  void HoldAfter(std::function<bool()> cond) {
+    std::lock_guard lk(state_->m);
+    state_->hold_after = std::move(cond);
+  }
+  // A step waits at the gate.
+  bool Holding() {
+    std::lock_guard lk(state_->m);
+    return state_->closed && !state_->held.empty();
+  }
+  // Lets the waiting step go on; the run is held again once `next` holds
+  // after a step (never without one).
+  void Open(std::function<bool()> next = nullptr) {
+    std::deque<std::function<void()>> held;
+    {
+      std::lock_guard lk(state_->m);
+      state_->closed = false;
+      state_->hold_after = std::move(next);
+      held.swap(state_->held);
+    }
+    for (auto& work : held) Pass(std::move(work));
+  }
+  void Post(std::function<void()> work) override {
+    {
+      std::lock_guard lk(state_->m);
+      if (state_->closed) {
+        state_->held.push_back(std::move(work));
+        return;
+      }
+    }
+    Pass(std::move(work));
+  }
+
+ private:
+  struct State {
+    std::mutex m;
+    bool closed = false;
+    std::function<bool()> hold_after;
+    std::deque<std::function<void()>> held;
+  };
+  void Pass(std::function<void()> work) {
+    inner_->Post([state = state_, work = std::move(work)] {
+      work();
+      std::function<bool()> cond;
+      {
+        std::lock_guard lk(state->m);
+        cond = state->hold_after;
+      }
+      if (cond && cond()) {
+        std::lock_guard lk(state->m);
+        state->closed = true;
+      }
+    });
+  }
+  ui::UiDispatcher* inner_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 class AutomatorMenuTest : public MainWindowTest {
  protected:
@@ -53,8 +132,40 @@ class AutomatorMenuTest : public MainWindowTest {
     Module1::TargetDir = target_;
   }
 
+  size_t TargetFiles(const char* ending) const {
+    size_t n = 0;
+    for (const fs::path& p : plomar::generation::FolderItemsByName(target_))
+      if (p.filename().string().ends_with(ending)) ++n;
+    return n;
+  }
+  // The keyboard focus is in this window.
+  static bool FocusIn(ui::Window& window) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && wxGetTopLevelParent(focus) == window.Frame();
+  }
+  void Click(wxWindow* widget, wxPoint at) {
+    EXPECT_TRUE(ui::test::Drawn(widget));
+    EXPECT_TRUE(sim_.MouseMove(widget->ClientToScreen(at)));
+    EXPECT_TRUE(sim_.MouseClick());
+  }
+  void ClickMiddle(wxWindow* widget) {
+    const wxSize size = widget->GetSize();
+    Click(widget, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+  }
+  void ClickCell(ui::ListBox& list, int row, int column) {
+    int x, y, cw, ch;
+    ASSERT_TRUE(list.CellBounds(row, column, x, y, cw, ch));
+    Click(list.Widget(), wxPoint(x + cw / 2, y + ch / 2));
+  }
+  // The status line shows item `i` being copied.
+  static std::function<bool()> AtItem(tools::AutomatorWindow& a, int i) {
+    const std::string line = std::to_string(i) + " : ";
+    return [&a, line] { return a.L_Status().Text().starts_with(line); };
+  }
+
   fs::path templates_ = base_ / "templates";
   fs::path target_ = base_ / "out";
+  qvo::test::Input sim_;
 };
 
 TEST_F(AutomatorMenuTest, ARunGoesThroughTheMainWindowAndLeavesABlankScript) {
@@ -238,6 +349,127 @@ TEST_F(AutomatorMenuTest, ALoadWithReplacementKeepsTheScriptsOwnStreams) {
   EXPECT_EQ(a.L_Status().Text(), "1 files processed: 1 copied, 1 XML written");
   const std::string xml = platform::ReadFile(target_ / "S10.xml").value_or("");
   EXPECT_EQ(XmlWrites(xml), sent) << xml.substr(0, 4000);
+}
+
+// The user edits a tag while a run with XML generation loads copy after copy
+// into the main window: the focus stays in the automator window, the cell
+// editor stays open, and the value typed ends in the table and in the
+// definition file saved after the run.
+TEST_F(AutomatorMenuTest, AnEditDuringARunLandsAndTheFocusStaysWithTheAutomator) {
+  Window1& w = Start({"/opt/Plomar"});
+  Templates(300);
+  tools::AutomatorWindow& a = Open(w);
+  a.CB_GenerateXML().SetValue(true);
+  w.Props().flgScriptWasEdited = 0;
+  ui::ListBox& list = a.TagList();
+  int ra1 = -1;
+  for (int r = 0; r < list.Rows().RowCount(); ++r)
+    if (list.Rows().Cell(r, 0) == "%RA1") ra1 = r;
+  ASSERT_GE(ra1, 0);
+  ASSERT_NE(list.Rows().Cell(ra1, 1), "0x0044");
+  // The user works in the automator's list: a click on a tag cell, which
+  // opens no editor, gives it the focus.
+  ClickCell(list, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return FocusIn(a) && !list.Editing(); }));
+
+  RunGate gate;
+  int steps = 0, away = 0;
+  // After every step of the run on the UI thread: where the focus is.
+  const auto watch = [&](std::function<bool()> hold) {
+    return [&, hold] {
+      ++steps;
+      if (!FocusIn(a)) ++away;
+      return hold();
+    };
+  };
+  // Held at its first copy, the run has loaded nothing yet.
+  gate.HoldAfter(watch(AtItem(a, 1)));
+  a.B_Generate().Push();
+  ASSERT_TRUE(PumpUntil([&] { return gate.Holding(); }));
+  ClickCell(list, ra1, 1);
+  ASSERT_TRUE(PumpUntil([&] { return list.Editing(); }));
+  // Fifteen copies loaded while the editor is open.
+  gate.Open(watch(AtItem(a, 16)));
+  ASSERT_TRUE(PumpUntil([&] { return gate.Holding(); }));
+  ASSERT_EQ(TargetFiles(".xml"), 15u);
+  EXPECT_GT(steps, 30);
+  EXPECT_EQ(away, 0) << "the focus left the automator window while the run loaded copies";
+  EXPECT_TRUE(list.Editing()) << "the editor was closed by a load";
+  EXPECT_TRUE(FocusIn(a));
+  EXPECT_TRUE(sim_.Text("0x0044"));
+  ASSERT_TRUE(PumpUntil([&] { return list.ActiveCellText() == "0x0044" || !list.Editing(); }));
+  EXPECT_EQ(list.ActiveCellText(), "0x0044");
+  // What the user sees of the window during the run, with the value typed.
+  ASSERT_TRUE(a.Frame()->IsShownOnScreen());
+  {
+    const wxPoint at = a.Frame()->GetScreenPosition();
+    const wxSize size = a.Frame()->GetSize();
+    const wxImage shot = GrabScreen(at.x, at.y, size.GetWidth(), size.GetHeight());
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(shot.SaveFile(ui::test::ShotPath("automator_edit_during_run.png"), wxBITMAP_TYPE_PNG));
+  }
+  EXPECT_TRUE(sim_.Char(WXK_RETURN));
+  ASSERT_TRUE(PumpUntil([&] { return !list.Editing(); }));
+  EXPECT_EQ(list.Rows().Cell(ra1, 1), "0x0044");
+  EXPECT_EQ(Module1::strAutomator[static_cast<size_t>(ra1)][1], "0x0044");
+
+  gate.Open(watch([] { return false; }));
+  ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
+  EXPECT_EQ(a.L_Status().Text(), "300 files processed: 300 copied, 300 XML written");
+  EXPECT_EQ(away, 0) << "the focus left the automator window while the run loaded copies";
+  EXPECT_EQ(list.Rows().Cell(ra1, 1), "0x0044");
+
+  const fs::path file = base_ / "Automator.adf";
+  dialogs_.QueuePath(file.string());
+  a.B_SaveDefinition().Push();
+  const std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(file).value_or(""));
+  ASSERT_GT(lines.size(), static_cast<size_t>(3 * ra1 + 1));
+  EXPECT_EQ(lines[static_cast<size_t>(3 * ra1)], "%RA1");
+  EXPECT_EQ(lines[static_cast<size_t>(3 * ra1 + 1)], "0x0044");
+}
+
+// "Automatically create XML scripts from LST files" changed by a click while
+// a run is held at item 21: the copies from there on follow the box, and so
+// does the preset-button file at the end.
+TEST_F(AutomatorMenuTest, TheXmlOptionChangedDuringARunCountsFromTheNextCopy) {
+  Window1& w = Start({"/opt/Plomar"});
+  Templates(300);
+  const std::vector<fs::path> order = plomar::generation::FolderItemsByName(templates_);
+  ASSERT_EQ(order.size(), 300u);
+  const auto xml_of = [this](const fs::path& lst) {
+    return target_ / (lst.stem().string() + ".xml");
+  };
+  tools::AutomatorWindow& a = Open(w);
+  struct Case {
+    bool ticked;  // at the start
+    size_t xml;   // files at the end
+    std::string summary;
+  };
+  for (const Case& c : {Case{true, 20, "300 files processed: 300 copied, 20 XML written"},
+                        Case{false, 280, "300 files processed: 300 copied, 280 XML written"}}) {
+    SCOPED_TRACE(c.ticked ? "cleared during the run" : "ticked during the run");
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    a.CB_GenerateXML().SetValue(c.ticked);
+    w.Props().flgScriptWasEdited = 0;
+    RunGate gate;
+    gate.HoldAfter(AtItem(a, 21));
+    a.B_Generate().Push();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Holding(); }));
+    EXPECT_EQ(TargetFiles(".xml"), c.ticked ? 20u : 0u);
+    ClickMiddle(a.CB_GenerateXML().Widget());
+    ASSERT_TRUE(PumpUntil([&] { return a.CB_GenerateXML().Value() != c.ticked; }));
+    EXPECT_EQ(w.Props().flgAutomatorXML, c.ticked ? 0 : 1);
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return !a.Running() && w.Frame()->IsEnabled(); }));
+    EXPECT_EQ(a.L_Status().Text(), c.summary);
+    EXPECT_EQ(TargetFiles(".lst"), 300u);
+    EXPECT_EQ(TargetFiles(".xml"), c.xml);
+    EXPECT_EQ(fs::exists(xml_of(order[19])), c.ticked);
+    EXPECT_EQ(fs::exists(xml_of(order[20])), !c.ticked);
+    EXPECT_EQ(fs::exists(xml_of(order[299])), !c.ticked);
+    EXPECT_EQ(fs::exists(target_ / "Automator.xmp"), !c.ticked);
+  }
 }
 
 TEST_F(AutomatorMenuTest, ARunWaitsForUnsavedChanges) {

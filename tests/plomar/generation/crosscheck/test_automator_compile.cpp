@@ -70,7 +70,8 @@ TEST_F(AutomatorCompile, EveryGeneratedXmlCompiles) {
   Module1::TargetDir = target;
   Module1::TemplateDirItemCount = 2;
   auto host = std::make_shared<test::StoreHost>();
-  generation::RunAutomator(generation::TakeAutomatorSettings(true), host);
+  host->generateXml = true;
+  generation::RunAutomator(generation::TakeAutomatorSettings(), host);
   ASSERT_EQ(host->results, (std::vector<int>{0, 0})) << host->failures[0] << host->failures[1];
 
   const auto loop = CompilePath(target / "Loop.xml");
