@@ -447,6 +447,7 @@ void MyMonitorPanel::OnKeyDown(wxKeyEvent& event) {
   }
   canvas_->OnKey(event.GetKeyCode());
   Refresh(true);
+  if (!MyCanvas::IsNavigationKey(event)) event.Skip();
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {
