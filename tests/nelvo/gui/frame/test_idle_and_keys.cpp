@@ -175,8 +175,8 @@ bool KeptFromToolkit(wxWindow* target, int key, bool alt) {
 
 // The views' key table keeps only its own keys: Tab, the menu bar's Alt+F
 // and the Exit shortcut Alt-X go on to the toolkit from the canvas's scroll
-// bar (which takes the focus after a click into the trace), from the frame
-// and from the monitor panel's list, while Down still moves the list and
+// bar (which takes the focus after a click into the trace), from the frame,
+// the top strip and the monitor panel's list, while Down still moves the list and
 // only the list.
 TEST_F(IdleAndKeys, KeysOutsideTheViewsTableGoOnToTheToolkit) {
   Decode();
@@ -188,9 +188,13 @@ TEST_F(IdleAndKeys, KeysOutsideTheViewsTableGoOnToTheToolkit) {
     int code;
     bool alt;
   } const passed[] = {{WXK_TAB, false}, {'X', true}, {'F', true}, {WXK_DOWN, true}};
-  for (wxWindow* target : {static_cast<wxWindow*>(bar), static_cast<wxWindow*>(frame_),
+  wxWindow* strip = frame_->top_labels();
+  for (wxWindow* target : {static_cast<wxWindow*>(bar), static_cast<wxWindow*>(frame_), strip,
                            static_cast<wxWindow*>(panel_)}) {
-    const char* name = target == bar ? "scroll bar" : target == frame_ ? "frame" : "monitor panel";
+    const char* name = target == bar      ? "scroll bar"
+                       : target == frame_ ? "frame"
+                       : target == strip  ? "top strip"
+                                          : "monitor panel";
     for (const Key& k : passed) {
       EXPECT_FALSE(KeptFromToolkit(target, k.code, k.alt)) << name << " key " << k.code << " alt " << k.alt;
     }
