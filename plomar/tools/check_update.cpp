@@ -9,6 +9,7 @@
 #include "plomar/tools/about.h"
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/graphics.h"
+#include "plomar/ui/wx_text.h"
 #include "plomar/workspace/file_commands.h"
 
 namespace plomar::tools {
@@ -145,8 +146,9 @@ namespace {
 class Download {
  public:
   Download(const std::string& address, const std::filesystem::path& target, const std::string& sha256) {
-    dialog_ = new wxProgressDialog("Save new software release", "Downloading " + target.filename().string(), 1000,
-                                   nullptr, wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_SMOOTH);
+    const wxString message = ui::WxText("Downloading " + target.filename().string());
+    dialog_ = new wxProgressDialog("Save new software release", message, 1000, nullptr,
+                                   wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_SMOOTH);
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
     timer_.Start(100);
     const workspace::TransferOptions options = Options();

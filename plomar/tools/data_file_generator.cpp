@@ -8,6 +8,7 @@
 
 #include "plomar/ui/core/dialogs.h"
 #include "plomar/ui/core/program_lock.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::tools {
 
@@ -42,7 +43,7 @@ WrappingCheckBox::WrappingCheckBox(Window& owner, std::string name, const std::s
     : Control(owner, std::move(name)), caption_(caption) {
   auto* panel = new wxPanel(ParentWidget(), wxID_ANY);
   box_ = new wxCheckBox(panel, wxID_ANY, wxString());
-  text_ = new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+  text_ = new wxStaticText(panel, wxID_ANY, ui::WxText(caption), wxDefaultPosition, wxDefaultSize,
                            wxST_NO_AUTORESIZE);
   Attach(panel);
   panel->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -72,7 +73,7 @@ void WrappingCheckBox::Arrange() {
   const int left = box.x + 4;
   text_->SetSize(left, 0, std::max(all.x - left, 0), all.y);
   // Wrap breaks the text it is given, so it starts from the whole caption.
-  text_->SetLabel(wxString::FromUTF8(caption_));
+  text_->SetLabel(ui::WxText(caption_));
   text_->Wrap(std::max(all.x - left, 1));
 }
 

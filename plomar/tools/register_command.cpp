@@ -8,6 +8,7 @@
 
 #include "plomar/model/module1.h"
 #include "plomar/ui/core/text_helpers.h"
+#include "plomar/ui/wx_text.h"
 #include "plomar/workspace/workspace_files.h"
 
 namespace plomar::tools {
@@ -27,13 +28,6 @@ constexpr int kMaxHeight = 32000;
 
 wxTextCtrl* TextOf(const TextArea& area) { return dynamic_cast<wxTextCtrl*>(area.Widget()); }
 
-// Directive files are read as bytes; a line that is not UTF-8 is shown as
-// Latin-1 rather than not at all.
-wxString Shown(std::string_view text) {
-  const wxString utf8 = wxString::FromUTF8(text.data(), text.size());
-  if (!utf8.empty() || text.empty()) return utf8;
-  return wxString(text.data(), wxConvISO8859_1, text.size());
-}
 
 }  // namespace
 
@@ -144,7 +138,7 @@ void RegisterCommand::AddRow(RegisterRow row) {
 
 void RegisterCommand::AppendDirectives(std::string_view text) {
   if (text.empty()) return;
-  if (wxTextCtrl* t = TextOf(TextAreaDirectives())) t->AppendText(Shown(text));
+  if (wxTextCtrl* t = TextOf(TextAreaDirectives())) t->AppendText(ui::WxText(text));
 }
 
 size_t RegisterCommand::RowCount() const { return static_cast<size_t>(RegisterList().Rows().RowCount()); }

@@ -16,12 +16,9 @@
 #include "plomar/ui/core/program_lock.h"
 #include "plomar/ui/style.h"
 #include "plomar/ui/window.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
-
-namespace {
-wxString AppText(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
   std::string out;
@@ -194,7 +191,7 @@ MsgResult WxDialogs::MessageBox(const std::string& text, const std::string& capt
       style |= wxICON_QUESTION;
       break;
   }
-  wxMessageDialog dlg(DialogParent(), AppText(text), AppText(caption), style);
+  wxMessageDialog dlg(DialogParent(), WxText(text), WxText(caption), style);
   int answer;
   {
     ProgramUnlocked unlocked;  // workers go on while a modal box waits
@@ -229,7 +226,7 @@ std::string FileDialogWildcard(const std::vector<FileType>& types) {
 
 std::string WxDialogs::OpenFile(const std::string& title, const std::vector<FileType>& types,
                                 const std::string& initial_folder) {
-  wxFileDialog dlg(DialogParent(), AppText(title), AppText(initial_folder), wxString(), AppText(FileDialogWildcard(types)),
+  wxFileDialog dlg(DialogParent(), WxText(title), WxText(initial_folder), wxString(), WxText(FileDialogWildcard(types)),
                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
@@ -237,14 +234,14 @@ std::string WxDialogs::OpenFile(const std::string& title, const std::vector<File
 
 std::string WxDialogs::SaveFile(const std::string& title, const std::vector<FileType>& types,
                                 const std::string& proposed_name, const std::string& initial_folder) {
-  wxFileDialog dlg(DialogParent(), AppText(title), AppText(initial_folder), AppText(proposed_name), AppText(FileDialogWildcard(types)),
+  wxFileDialog dlg(DialogParent(), WxText(title), WxText(initial_folder), WxText(proposed_name), WxText(FileDialogWildcard(types)),
                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }
 
 std::string WxDialogs::SelectFolder(const std::string& title, const std::string& initial_folder) {
-  wxDirDialog dlg(DialogParent(), AppText(title), AppText(initial_folder));
+  wxDirDialog dlg(DialogParent(), WxText(title), WxText(initial_folder));
   ProgramUnlocked unlocked;
   return dlg.ShowModal() == wxID_OK ? dlg.GetPath().utf8_string() : std::string();
 }
@@ -256,7 +253,7 @@ void Fill(wxMenu& menu, MenuItem& item, std::map<int, MenuItem*>& ids) {
       menu.AppendSeparator();
       continue;
     }
-    wxString label = AppText(child->caption);
+    wxString label = WxText(child->caption);
     if (!child->children.empty()) {
       auto* sub = new wxMenu;
       Fill(*sub, *child, ids);

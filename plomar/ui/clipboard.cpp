@@ -4,6 +4,7 @@
 #include <wx/dataobj.h>
 
 #include "plomar/ui/core/text_helpers.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
@@ -25,7 +26,7 @@ std::string PlainRows(const std::vector<std::vector<std::string>>& rows) {
 bool SetClipboardText(const std::string& text) {
   wxClipboardLocker lock;
   if (!lock) return false;
-  return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+  return wxTheClipboard->SetData(new wxTextDataObject(WxText(text)));
 }
 
 bool GetClipboardText(std::string& text) {
@@ -45,7 +46,7 @@ bool SetClipboardRows(const std::vector<std::vector<std::string>>& rows) {
   custom->SetData(encoded.size(), encoded.data());
   auto* both = new wxDataObjectComposite;
   both->Add(custom, true);
-  both->Add(new wxTextDataObject(wxString::FromUTF8(PlainRows(rows))));
+  both->Add(new wxTextDataObject(WxText(PlainRows(rows))));
   return wxTheClipboard->SetData(both);
 }
 
@@ -63,7 +64,7 @@ bool GetClipboardRows(std::vector<std::vector<std::string>>& rows) {
 bool SetClipboardRaw(const std::string& type, const std::string& content) {
   wxClipboardLocker lock;
   if (!lock) return false;
-  auto* raw = new wxCustomDataObject(wxDataFormat(type));
+  auto* raw = new wxCustomDataObject(wxDataFormat(WxText(type)));
   raw->SetData(content.size(), content.data());
   return wxTheClipboard->SetData(raw);
 }
@@ -71,7 +72,7 @@ bool SetClipboardRaw(const std::string& type, const std::string& content) {
 bool ClipboardHasType(const std::string& type) {
   wxClipboardLocker lock;
   if (!lock) return false;
-  return wxTheClipboard->IsSupported(wxDataFormat(type));
+  return wxTheClipboard->IsSupported(wxDataFormat(WxText(type)));
 }
 
 }  // namespace plomar::ui

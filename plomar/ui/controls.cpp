@@ -21,11 +21,11 @@
 
 #include "plomar/ui/keys.h"
 #include "plomar/ui/graphics.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
 namespace {
-wxString ControlText(const std::string& s) { return wxString::FromUTF8(s); }
 std::string U(const wxString& s) { return s.utf8_string(); }
 
 // Width of one line of text as `w` lays it out with `attrs` (may be null).
@@ -82,12 +82,12 @@ void FitEntryFont(GtkWidget* entry) {
 // ---- BevelButton
 BevelButton::BevelButton(Window& owner, std::string name, const std::string& caption)
     : Control(owner, std::move(name)) {
-  button_ = new wxButton(ParentWidget(), wxID_ANY, ControlText(caption));
+  button_ = new wxButton(ParentWidget(), wxID_ANY, WxText(caption));
   Attach(button_);
   button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Fire(Action); });
 }
 std::string BevelButton::Caption() const { return U(button_->GetLabel()); }
-void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(ControlText(caption)); }
+void BevelButton::SetCaption(const std::string& caption) { button_->SetLabel(WxText(caption)); }
 bool BevelButton::SetIcon(const std::string& image_path) {
   wxImage image;
   if (!LoadImageFile(image, image_path)) return false;
@@ -104,7 +104,7 @@ void BevelButton::Push() { Fire(Action); }
 
 // ---- CheckBox
 CheckBox::CheckBox(Window& owner, std::string name, const std::string& caption) : Control(owner, std::move(name)) {
-  box_ = new wxCheckBox(ParentWidget(), wxID_ANY, ControlText(caption));
+  box_ = new wxCheckBox(ParentWidget(), wxID_ANY, WxText(caption));
   Attach(box_);
   box_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Fire(Action); });
 }
@@ -155,7 +155,7 @@ void PopupRepick::Activated(GtkMenuItem*, gpointer self) {
   p->row_at_popup_ = -1;
   if (before >= 0 && p->ListIndex() == before) Fire(p->Change);
 }
-void PopupMenu::AddRow(const std::string& text) { choice_->Append(ControlText(text)); }
+void PopupMenu::AddRow(const std::string& text) { choice_->Append(WxText(text)); }
 void PopupMenu::AddRows(const std::vector<std::string>& texts) {
   for (const auto& t : texts) AddRow(t);
 }
@@ -193,7 +193,7 @@ ComboBox::ComboBox(Window& owner, std::string name) : Control(owner, std::move(n
                            G_CALLBACK(+[](GtkWidget* e, GdkRectangle*, gpointer) { FitEntryFont(e); }), nullptr);
   }
 }
-void ComboBox::AddRow(const std::string& text) { combo_->Append(ControlText(text)); }
+void ComboBox::AddRow(const std::string& text) { combo_->Append(WxText(text)); }
 void ComboBox::DeleteAllRows() { combo_->Clear(); }
 int ComboBox::ListCount() const { return static_cast<int>(combo_->GetCount()); }
 std::string ComboBox::List(int index) const {
@@ -202,7 +202,7 @@ std::string ComboBox::List(int index) const {
 std::string ComboBox::Text() const { return U(combo_->GetValue()); }
 void ComboBox::SetText(const std::string& text) {
   if (Text() == text) return;
-  combo_->ChangeValue(ControlText(text));
+  combo_->ChangeValue(WxText(text));
   if (!Building()) Fire(TextChanged);
 }
 int ComboBox::ListIndex() const { return combo_->GetSelection(); }
@@ -234,14 +234,14 @@ std::string TextField::Text() const { return U(text_->GetValue()); }
 void TextField::SetText(const std::string& text) {
   if (Text() == text) return;
   setting_ = true;
-  text_->ChangeValue(ControlText(text));
+  text_->ChangeValue(WxText(text));
   setting_ = false;
   Fired();
 }
 void TextField::AppendText(const std::string& text) {
   if (text.empty()) return;
   setting_ = true;
-  text_->AppendText(ControlText(text));
+  text_->AppendText(WxText(text));
   setting_ = false;
   Fired();
 }
@@ -256,7 +256,7 @@ Label::Label(Window& owner, std::string name, const std::string& text, Align ali
   const long alignStyle = align == Align::kCentre  ? wxALIGN_CENTRE_HORIZONTAL
                           : align == Align::kRight ? wxALIGN_RIGHT
                                                    : 0;
-  label_ = new wxStaticText(ParentWidget(), wxID_ANY, ControlText(text), wxDefaultPosition, wxDefaultSize,
+  label_ = new wxStaticText(ParentWidget(), wxID_ANY, WxText(text), wxDefaultPosition, wxDefaultSize,
                             wxST_NO_AUTORESIZE | alignStyle);
   Attach(label_);
   // GTK wraps a label that does not fit, and the rest lands on a line below
@@ -274,7 +274,7 @@ Label::Label(Window& owner, std::string name, const std::string& text, Align ali
 }
 std::string Label::Text() const { return U(label_->GetLabel()); }
 void Label::SetText(const std::string& text) {
-  label_->SetLabel(ControlText(text));
+  label_->SetLabel(WxText(text));
   // The toolkit may set the label's attributes afresh with its text.
   if (condensed_) ApplyStretch();
   UpdateTip();
@@ -341,7 +341,7 @@ void Label::UpdateTip() {
 
 // ---- GroupBox
 GroupBox::GroupBox(Window& owner, std::string name, const std::string& caption) : Control(owner, std::move(name)) {
-  box_ = new wxStaticBox(ParentWidget(), wxID_ANY, ControlText(caption));
+  box_ = new wxStaticBox(ParentWidget(), wxID_ANY, WxText(caption));
   Attach(box_);
 }
 
@@ -352,7 +352,7 @@ TabPanel::TabPanel(Window& owner, std::string name, const std::vector<std::strin
   Attach(book_);
   for (const auto& c : captions) {
     auto* page = new wxPanel(book_, wxID_ANY);
-    book_->AddPage(page, ControlText(c));
+    book_->AddPage(page, WxText(c));
     pages_.push_back(page);
   }
   // The pages' place is known only once GTK has laid the notebook out.

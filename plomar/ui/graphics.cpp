@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "plomar/ui/style.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
@@ -97,7 +98,7 @@ void Graphics::ApplyFont() {
       // font's own: wx drops a font given an unknown face, size and all.
       if (!font_.empty() && font_ != "System") {
         wxFont named = f;
-        if (named.SetFaceName(wxString::FromUTF8(font_)) && named.IsOk()) f = named;
+        if (named.SetFaceName(WxText(font_)) && named.IsOk()) f = named;
       }
       if (text_size_ > 0) f.SetFractionalPointSize(ToolkitPoints(text_size_));
       f.SetWeight(bold_ ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
@@ -186,10 +187,10 @@ void Graphics::FillPolygon(const std::vector<int>& xy) {
 void Graphics::DrawString(const std::string& text, int x, int y) {
   ApplyFont();
   const int ascent = dc_.GetFontMetrics().ascent;
-  dc_.DrawText(wxString::FromUTF8(text), ox_ + x, oy_ + y - ascent);
+  dc_.DrawText(WxText(text), ox_ + x, oy_ + y - ascent);
   if (const auto& observer = DrawnTextObserver()) {
     const wxRect& area = clips_.back();
-    const wxSize size = dc_.GetTextExtent(wxString::FromUTF8(text));
+    const wxSize size = dc_.GetTextExtent(WxText(text));
     observer({text, x, y - ascent, size.GetWidth(), size.GetHeight(), area.x - ox_, area.y - oy_, area.width,
               area.height, open_end_, owner_ != nullptr ? *owner_ : std::string()});
   }
@@ -205,7 +206,7 @@ void Graphics::FitTextSize(const std::string& widest, int width) {
 
 int Graphics::StringWidth(const std::string& text) {
   ApplyFont();
-  return dc_.GetTextExtent(wxString::FromUTF8(text)).GetWidth();
+  return dc_.GetTextExtent(WxText(text)).GetWidth();
 }
 
 int Graphics::TextHeight() {

@@ -17,6 +17,7 @@
 
 #include "plomar/ui/keys.h"
 #include "plomar/ui/virtual_list_box.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
@@ -804,7 +805,7 @@ void ListBox::EditCell(int row, int column) {
   edit_col_ = column;
   edit_rows_ = model_.RowCount();
   edit_stale_ = false;
-  editor_ = new wxTextCtrl(body_, wxID_ANY, wxString::FromUTF8(model_.CellRef(row, column)),
+  editor_ = new wxTextCtrl(body_, wxID_ANY, WxText(model_.CellRef(row, column)),
                            wxPoint(x + left, y), wxSize(std::max(w - left, 20), h),
                            wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB);
   editor_->SetFocus();
@@ -849,7 +850,7 @@ void ListBox::EditCell(int row, int column) {
 std::string ListBox::ActiveCellText() const { return editor_ ? editor_->GetValue().utf8_string() : std::string(); }
 
 void ListBox::SetActiveCellText(const std::string& text) {
-  if (editor_) editor_->ChangeValue(wxString::FromUTF8(text));
+  if (editor_) editor_->ChangeValue(WxText(text));
 }
 
 void ListBox::EndEdit(bool keep) {

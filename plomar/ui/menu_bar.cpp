@@ -4,13 +4,14 @@
 #include <wx/menu.h>
 
 #include "plomar/ui/app.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
 namespace {
 wxString Label(const MenuItem& item) {
-  wxString label = wxString::FromUTF8(item.caption);
-  if (!item.shortcut.empty()) label += "\t" + wxString::FromUTF8(item.shortcut);
+  wxString label = WxText(item.caption);
+  if (!item.shortcut.empty()) label += "\t" + WxText(item.shortcut);
   return label;
 }
 }  // namespace
@@ -64,7 +65,7 @@ void MenuBar::Rebuild() {
   by_id_.clear();
   wx_items_.clear();
   auto* bar = new wxMenuBar;
-  for (auto& top : root_->children) bar->Append(BuildMenu(*top), wxString::FromUTF8(top->caption));
+  for (auto& top : root_->children) bar->Append(BuildMenu(*top), WxText(top->caption));
   if (f) {
     wxMenuBar* old = f->GetMenuBar();
     f->SetMenuBar(bar);

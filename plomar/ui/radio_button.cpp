@@ -1,4 +1,5 @@
 #include "plomar/ui/radio_button.h"
+#include "plomar/ui/wx_text.h"
 
 #include <wx/radiobut.h>
 #include <wx/statline.h>
@@ -22,7 +23,7 @@ RadioButton::RadioButton(Window& owner, std::string name, const std::string& cap
   // last radio button made before them, whatever stands in between.
   bool first = true;
   for (RadioButton* b : set_->buttons_) first = first && b == nullptr;
-  button_ = new wxRadioButton(ParentWidget(), wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition,
+  button_ = new wxRadioButton(ParentWidget(), wxID_ANY, WxText(caption), wxDefaultPosition,
                               wxDefaultSize, first ? wxRB_GROUP : 0);
   Attach(button_);
   if (static_cast<int>(set_->buttons_.size()) <= index_) set_->buttons_.resize(static_cast<size_t>(index_) + 1);

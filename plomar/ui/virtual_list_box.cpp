@@ -11,6 +11,7 @@
 
 #include "plomar/ui/core/row_model.h"
 #include "plomar/ui/keys.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
@@ -31,7 +32,7 @@ void PaintColumnHeadings(wxWindow& header, const std::vector<int>& widths,
     wxRect r(x, 0, widths[c], h);
     wxRendererNative::Get().DrawHeaderButton(&header, dc, r);
     dc.SetClippingRegion(r);
-    dc.DrawText(wxString::FromUTF8(heading(static_cast<int>(c))), x + 4, (h - dc.GetCharHeight()) / 2);
+    dc.DrawText(WxText(heading(static_cast<int>(c))), x + 4, (h - dc.GetCharHeight()) / 2);
     dc.DestroyClippingRegion();
     x += widths[c];
   }

@@ -9,6 +9,7 @@
 
 #include "plomar/ui/controls.h"
 #include "plomar/ui/graphics.h"
+#include "plomar/ui/wx_text.h"
 
 namespace plomar::ui {
 
@@ -31,7 +32,7 @@ wxWindow* Control::ParentWidget() const {
 void Control::Attach(wxWindow* widget) {
   widget_ = widget;
   // The control's name also names its widget (seen by tests and inspectors).
-  if (widget_ && !name_.empty()) widget_->SetName(wxString::FromUTF8(name_));
+  if (widget_ && !name_.empty()) widget_->SetName(WxText(name_));
 }
 
 bool Control::Enabled() const { return widget_ && widget_->IsEnabled(); }
@@ -44,7 +45,7 @@ void Control::SetVisible(bool visible) {
 }
 
 void Control::SetHelpTag(const std::string& text) {
-  if (widget_) widget_->SetToolTip(wxString::FromUTF8(text));
+  if (widget_) widget_->SetToolTip(WxText(text));
 }
 
 void Control::SetLocks(unsigned locks) { locks_ = locks; }
@@ -124,7 +125,7 @@ Window::Window(const std::string& title, int width, int height, const FrameSetti
   long style = settings.style;
   // A window manager grants no maximize to a fixed size: the hints say so too.
   if (min_ != wxDefaultSize && min_ == max_) style &= ~wxMAXIMIZE_BOX;
-  frame_ = new wxFrame(settings.parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize, style);
+  frame_ = new wxFrame(settings.parent, wxID_ANY, WxText(title), wxDefaultPosition, wxDefaultSize, style);
   content_ = new wxPanel(frame_, wxID_ANY);
   frame_->SetClientSize(width, height);
   content_->SetSize(0, 0, width, height);
@@ -246,7 +247,7 @@ bool Window::SetIconFile(const std::string& path) {
 
 std::string Window::Title() const { return frame_ ? frame_->GetTitle().utf8_string() : std::string(); }
 void Window::SetTitle(const std::string& title) {
-  if (frame_) frame_->SetTitle(wxString::FromUTF8(title));
+  if (frame_) frame_->SetTitle(WxText(title));
 }
 
 void Window::SetMinimumSize(int w, int h) {

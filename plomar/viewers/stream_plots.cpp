@@ -12,6 +12,7 @@
 #include "plomar/trace/spectrum.h"
 #include "plomar/trace/trace_cursors.h"
 #include "plomar/trace/trace_plot.h"
+#include "plomar/ui/wx_text.h"
 #include "plomar/viewers/data_stream_view.h"
 
 namespace plomar::viewers {
@@ -410,7 +411,7 @@ std::shared_ptr<ui::Picture> StreamPlots::CalcAllFFT(const std::shared_ptr<ui::P
     view_.iAverage = state.iAverage;
     auto* box = view_.FindAs<ui::CheckBox>("CB_Average");
     if (!caption.empty() && box != nullptr && box->Widget() != nullptr)
-      box->Widget()->SetLabel(wxString::FromUTF8(caption));
+      box->Widget()->SetLabel(ui::WxText(caption));
   }
   return p;
 }

@@ -9,6 +9,7 @@
 
 #include "nelvo/backend/export/export_settings.h"
 #include "nelvo/backend/app/program_export.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 
 namespace ex = nelvo::exportdlg;
@@ -44,7 +45,7 @@ wxTextCtrl* PathField(wxWindow* parent, wxWindowID id, const std::string& path, 
   // No length limit on the field: GTK empties an entry given more than its
   // limit. The settings keep at most 255 bytes; longer text is cut when
   // stored.
-  return new wxTextCtrl(parent, id, wxString::FromUTF8(path), wxPoint(x, y), wxSize(width, 22));
+  return new wxTextCtrl(parent, id, nelvo::gui::WxText(path), wxPoint(x, y), wxSize(width, 22));
 }
 
 wxRadioButton* Radio(wxWindow* parent, wxWindowID id, const char* label, int x, int y, int width = -1,
@@ -74,11 +75,11 @@ void ExportButtons(wxWindow* parent, int y) {
 void Browse(const ExportFileSelector& selector, const wxString& message, wxTextCtrl* field,
             const wxString& filter) {
   std::filesystem::path current(field->GetValue().utf8_string());
-  wxString folder = wxString::FromUTF8(platform::BaseFolder().string());
+  wxString folder = nelvo::gui::WxText(platform::BaseFolder().string());
   wxString name = field->GetValue();
   if (current.has_parent_path()) {
-    folder = wxString::FromUTF8(current.parent_path().string());
-    name = wxString::FromUTF8(current.filename().string());
+    folder = nelvo::gui::WxText(current.parent_path().string());
+    name = nelvo::gui::WxText(current.filename().string());
   }
   wxString chosen = selector ? selector(message, folder, name, filter)
                              : wxFileSelector(message, folder, name, wxEmptyString, filter,
@@ -152,8 +153,8 @@ ExportMsgDlg::ExportMsgDlg(wxWindow* parent, const wxString& title, const wxPoin
   ping_->SetValue(c.ping);
   write_->SetValue(c.write);
   read_->SetValue(c.read);
-  first_frame_->ChangeValue(c.firstFrame);
-  last_frame_->ChangeValue(c.lastFrame);
+  first_frame_->ChangeValue(nelvo::gui::WxText(c.firstFrame));
+  last_frame_->ChangeValue(nelvo::gui::WxText(c.lastFrame));
   UpdateControls();
 }
 
@@ -278,11 +279,11 @@ ExportDataDlg::ExportDataDlg(wxWindow* parent, const wxString& title, const wxPo
   // Only the chosen position counts, so neither list takes typed text.
   port_list_ = ex::BuildPortList(ex::DecodedPortsWithSamples());
   wxArrayString ports;
-  for (const std::string& label : port_list_.labels) ports.Add(label);
+  for (const std::string& label : port_list_.labels) ports.Add(nelvo::gui::WxText(label));
   ports_ = new wxComboBox(this, 7714, wxEmptyString, wxPoint(80, 150), wxSize(140, -1), ports, wxCB_READONLY);
   if (!ports.empty()) ports_->SetSelection(0);
   wxArrayString channels;
-  for (const std::string& label : ex::ChannelLabels()) channels.Add(label);
+  for (const std::string& label : ex::ChannelLabels()) channels.Add(nelvo::gui::WxText(label));
   channels_ = new wxComboBox(this, 7715, wxEmptyString, wxPoint(80, 180), wxSize(140, -1), channels,
                              wxCB_READONLY);
   channels_->SetSelection(0);
@@ -313,7 +314,7 @@ void ExportDataDlg::StoreSettings() {
   c.lastFrame = last_frame_->GetValue().utf8_string();
   c.firstFrame = first_frame_->GetValue().utf8_string();
   const std::string filter = ex::DataStore(c, port_list_, nelvo::CurrentExportSettings());
-  if (!filter.empty()) filter_ = filter;
+  if (!filter.empty()) filter_ = nelvo::gui::WxText(filter);
   UpdateControls();
   Refresh();
 }
@@ -397,7 +398,7 @@ void ExportRawDlg::OnBrowse(wxCommandEvent&) { Browse(selector_, message_, path_
 void ExportRawDlg::OnFormat(wxCommandEvent& event) {
   const bool binary = event.GetId() == 7702;
   if (!(binary ? binary_ : text_)->GetValue()) return;
-  path_->SetValue(ex::RawPathForFormat(path_->GetValue().utf8_string(), binary ? "bin" : "txt"));
+  path_->SetValue(nelvo::gui::WxText(ex::RawPathForFormat(path_->GetValue().utf8_string(), binary ? "bin" : "txt")));
   UpdateFilter();
 }
 

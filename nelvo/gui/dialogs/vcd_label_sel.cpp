@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nelvo/backend/convert/vcd2sig.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace nelvo {
 
@@ -25,7 +26,7 @@ void MyVcdLabelSel::BuildChoices() {
   const VcdSignalList& list = VcdSignals();
   count_ = std::min(list.count(), VcdSignalList::kMaxSignals);
   wxArrayString names;
-  for (int i = 0; i < count_; ++i) names.Add(wxString::FromUTF8(list.names[static_cast<size_t>(i)]));
+  for (int i = 0; i < count_; ++i) names.Add(nelvo::gui::WxText(list.names[static_cast<size_t>(i)]));
   delete data_;
   delete clock_;
   data_ = new wxComboBox(this, kIdDataChoice, wxEmptyString, wxPoint(150, 15), wxSize(330, -1), names,

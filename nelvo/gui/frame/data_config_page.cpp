@@ -6,6 +6,7 @@
 #include "nelvo/gui/frame/control_style.h"
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
@@ -155,7 +156,7 @@ void DataConfigPage::LoadPortSettings(bool refresh) {
                                 &c.endFrame};
   for (size_t i = 0; i < std::size(kTextIds); ++i) {
     if (auto* field = dynamic_cast<wxTextCtrl*>(control(kTextIds[i]))) {
-      field->ChangeValue(wxString::FromUTF8(*texts[i]));
+      field->ChangeValue(WxText(*texts[i]));
     }
   }
   if (refresh) RefreshWindows();
@@ -190,7 +191,7 @@ void DataConfigPage::OnApplyDataConfig() {
 
 void DataConfigPage::ApplyFinished() {
   if (notice_ == nullptr) return;
-  notice_->SetLabel(wxString::FromUTF8(views::ApplyResultNotice(platform::Folder("tmp"))));
+  notice_->SetLabel(WxText(views::ApplyResultNotice(platform::Folder("tmp"))));
 }
 
 }  // namespace nelvo::gui

@@ -29,6 +29,7 @@
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
 #include "nelvo/gui/frame/regular_file_handler.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -51,7 +52,7 @@ std::unique_ptr<wxHtmlHelpController> g_help;
 std::string Folder(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 std::string Text(const char* format, const std::string& value) {
-  return wxString::Format(format, wxString::FromUTF8(value)).utf8_string();
+  return wxString::Format(format, WxText(value)).utf8_string();
 }
 
 }  // namespace
@@ -168,7 +169,7 @@ void FileMenu::OnSaveTrace(wxCommandEvent&) {
   if (target.empty()) return;
   int result;
   {
-    wxBusyInfo busy(wxString::FromUTF8(Text("Saving current trace as %s, please wait ...", target)), &frame_.window());
+    wxBusyInfo busy(WxText(Text("Saving current trace as %s, please wait ...", target)), &frame_.window());
     result = commands->SaveTraceAs(target);
   }
   if (result != 0) {
@@ -198,7 +199,7 @@ void FileMenu::OnWriteVsf(wxCommandEvent&) {
   }
   int done;
   {
-    wxBusyInfo busy(wxString::FromUTF8(Text("Saving current trace as %s, please wait ...", target)), &frame_.window());
+    wxBusyInfo busy(WxText(Text("Saving current trace as %s, please wait ...", target)), &frame_.window());
     done = Vsf().Save(platform::Resolve(current), target);
   }
   if (done != 1) {
@@ -434,7 +435,7 @@ void FileMenu::OnHelp(wxCommandEvent&) {
   // The book and its pages are read as regular files only.
   UseRegularFileHandler();
   g_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
-  g_help->AddBook(wxFileName(wxString::FromUTF8(book.string())), true);
+  g_help->AddBook(wxFileName(WxText(book.string())), true);
   g_help->DisplayContents();
 }
 

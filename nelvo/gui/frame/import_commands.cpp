@@ -7,6 +7,7 @@
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/my_top_labels.h"
 #include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -25,7 +26,7 @@ bool ImportSignalData(FrameHost& frame, MyTopLabels* strip, const std::filesyste
   const std::string name = raw.string();
   if (!platform::Exists(raw)) {
     Prompts().Tell(&frame.window(),
-                   wxString::Format("The signal data file %s is missing.", wxString::FromUTF8(name)).utf8_string(),
+                   wxString::Format("The signal data file %s is missing.", WxText(name)).utf8_string(),
                    "Import Signal data");
     return false;
   }

@@ -11,6 +11,7 @@
 #include "nelvo/backend/core/vsf.h"
 #include "nelvo/gui/dialogs/export_dialogs.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/frame/file_menu.h"
 #include "nelvo/gui/frame/my_panels.h"
@@ -27,8 +28,8 @@ namespace {
 
 constexpr int kUpdateTimeoutMs = 5000;
 
-wxString TitleWith(const char* file) {
-  return wxString::Format("%s %s - %s", nelvo::settings::kVersionLine, "", file);
+wxString TitleWith(const std::string& file) {
+  return wxString::Format("%s %s - %s", nelvo::settings::kVersionLine, "", nelvo::gui::WxText(file));
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ MyFrame::MyFrame()
   SetStatusBar(default_status_bar_);
   SetStatusText("Welcome to Kestrix!", 0);
 
-  SetTitle(nelvo::settings::BuildTitle(0, nelvo::settings::Program().web_url));
+  SetTitle(nelvo::gui::WxText(nelvo::settings::BuildTitle(0, nelvo::settings::Program().web_url)));
 
   DoCreateStatusBar(1);
 
@@ -186,7 +187,7 @@ MyFrame::~MyFrame() {
 }
 
 void MyFrame::ApplyVersion(unsigned version) {
-  SetTitle(nelvo::settings::BuildTitle(version, nelvo::settings::Program().web_url));
+  SetTitle(nelvo::gui::WxText(nelvo::settings::BuildTitle(version, nelvo::settings::Program().web_url)));
 }
 
 void MyFrame::DoCreateStatusBar(int kind) {
@@ -396,7 +397,7 @@ void MyFrame::ShowView(int view) {
   canvas_->Update();
 }
 
-void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file.c_str())); }
+void MyFrame::ShowFileTitle(const std::string& file) { SetTitle(TitleWith(file)); }
 
 bool MyFrame::OpenTrace(const std::string& path, const std::string& title) {
   return file_menu_->OpenTrace(path, title);

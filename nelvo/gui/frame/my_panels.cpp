@@ -10,6 +10,7 @@
 #include "nelvo/backend/views/frame/right_panel.h"
 #include "nelvo/gui/frame/preset_dialogs.h"
 #include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
@@ -166,10 +167,10 @@ void MyRightLabels::SetPanelWidth(int page) {
 void MyRightLabels::ShowSlot(int k, const v::PresetSlot& slot) {
   wxButton* b = presets_[static_cast<size_t>(k)];
   slots_[static_cast<size_t>(k)] = slot;
-  SetPresetLabel(b, wxString::FromUTF8(slot.label));
+  SetPresetLabel(b, nelvo::gui::WxText(slot.label));
   if (slot.shown) b->Show();
   b->Enable(slot.enabled);
-  if (!slot.path.empty()) b->SetToolTip(wxString::FromUTF8(slot.path));
+  if (!slot.path.empty()) b->SetToolTip(nelvo::gui::WxText(slot.path));
   b->SetBackgroundColour(wxColour(slot.colour.red, slot.colour.green, slot.colour.blue));
 }
 
@@ -325,7 +326,7 @@ void MyRightLabels::ConfigurePreset() {
   v::PresetSlot& slot = slots_[static_cast<size_t>(n)];
   slot.path = dialog.GetFileName();
   slot.linked = !slot.path.empty() && slot.path.size() <= v::kPresetLineMax;
-  button->SetToolTip(wxString::FromUTF8(slot.path));
+  button->SetToolTip(nelvo::gui::WxText(slot.path));
   WritePresetTemp();
 }
 

@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include "nelvo/gui/frame/regular_file_handler.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 #include "platform/files.h"
 
@@ -17,6 +18,6 @@ MyRelease::MyRelease(wxWindow* parent, const wxString& title, const wxPoint& pos
   // Read as a regular file only, through the handler.
   nelvo::gui::UseRegularFileHandler();
   if (platform::Exists(page)) {
-    html_->LoadPage(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(page.string()))));
+    html_->LoadPage(wxFileSystem::FileNameToURL(wxFileName(nelvo::gui::WxText(page.string()))));
   }
 }

@@ -6,6 +6,7 @@
 #include "nelvo/backend/unit/board_globals.h"
 #include "nelvo/backend/server/command_files.h"
 #include "nelvo/backend/app/settings_startup.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace {
 
@@ -145,15 +146,17 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
   ShowIf(progress_, v.progress_shown);
   ShowIf(sub_progress_, v.sub_progress_shown);
   ShowIf(record_display_, v.record_display_shown);
-  if (v.record_display_shown && record_display_->GetLabel() != v.record_display) {
-    record_display_->SetLabel(v.record_display);
-  }
-  if (bus_clock_->GetLabel() != v.bus_clock) bus_clock_->SetLabel(v.bus_clock);
+  const auto setLabel = [](wxButton* button, const std::string& label) {
+    const wxString text = nelvo::gui::WxText(label);
+    if (button->GetLabel() != text) button->SetLabel(text);
+  };
+  if (v.record_display_shown) setLabel(record_display_, v.record_display);
+  setLabel(bus_clock_, v.bus_clock);
   ShowIf(bus_clock_, v.bus_clock_shown);
   if (v.generator_shown) generator_->Enable();
   ShowIf(generator_, v.generator_shown);
   if (!v.generator_shown) generator_->Disable();
-  if (clock_state_->GetLabel() != v.clock_state) clock_state_->SetLabel(v.clock_state);
+  setLabel(clock_state_, v.clock_state);
   if (v.clock_state_stopped_colour && clock_state_->GetBackgroundColour() != wxColour(255, 255, 20)) {
     clock_state_->SetBackgroundColour(wxColour(255, 255, 20));
   }
@@ -182,10 +185,11 @@ void MyStatusBar::Apply(const nelvo::tick::StatusView& v) {
   for (wxButton* button : activity_) {
     if (button->IsEnabled() != v.activity_enabled) button->Enable(v.activity_enabled);
   }
-  if (GetStatusText(0) != v.field0) SetStatusText(v.field0, 0);
-  if (GetStatusText(1) != v.field1) SetStatusText(v.field1, 1);
-  if (GetStatusText(2) != v.field2) SetStatusText(v.field2, 2);
-  if (GetStatusText(3) != v.field3) SetStatusText(v.field3, 3);
+  const std::string* fields[] = {&v.field0, &v.field1, &v.field2, &v.field3};
+  for (int i = 0; i < 4; ++i) {
+    const wxString text = nelvo::gui::WxText(*fields[i]);
+    if (GetStatusText(i) != text) SetStatusText(text, i);
+  }
   FitNoteField();
 }
 

@@ -13,6 +13,7 @@
 #include "nelvo/backend/session/board_capture.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/views/lists/list_files.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 #include "nelvo/backend/unit/board_config.h"
 #include "nelvo/backend/unit/board_globals.h"
@@ -71,7 +72,7 @@ void MyTopLabels::CreateControls() {
   for (const v::StripControl& c : ordered) {
     const wxPoint at(c.x, c.y);
     const wxSize size(c.width, c.height);
-    const wxString label = wxString::FromUTF8(c.label);
+    const wxString label = nelvo::gui::WxText(c.label);
     wxWindow* w = nullptr;
     switch (c.kind) {
       case v::ControlKind::kButton:
@@ -88,7 +89,7 @@ void MyTopLabels::CreateControls() {
         break;
       case v::ControlKind::kReadOnlyComboBox: {
         wxArrayString items;
-        for (const std::string& name : v::ErrorKindNames()) items.Add(name);
+        for (const std::string& name : v::ErrorKindNames()) items.Add(nelvo::gui::WxText(name));
         w = new wxComboBox(this, c.id, label, at, size, items, wxCB_READONLY, wxDefaultValidator, "comboBox");
         nelvo::gui::NarrowArrow(w);
         break;
@@ -126,7 +127,7 @@ void MyTopLabels::Sync() {
     if (combo != nullptr) {
       if (first || state.items != before.items) {
         wxArrayString items;
-        for (const std::string& item : state.items) items.Add(wxString::FromUTF8(item));
+        for (const std::string& item : state.items) items.Add(nelvo::gui::WxText(item));
         combo->Set(items);
       }
       if (first || state.items != before.items || state.selection != before.selection) {
@@ -139,10 +140,10 @@ void MyTopLabels::Sync() {
     } else if (check != nullptr) {
       if (first || state.checked != before.checked) check->SetValue(state.checked);
     } else if (dynamic_cast<wxButton*>(w) != nullptr && (first || state.label != before.label)) {
-      w->SetLabel(wxString::FromUTF8(state.label));
+      w->SetLabel(nelvo::gui::WxText(state.label));
     }
     if ((first && !state.tooltip.empty()) || (!first && state.tooltip != before.tooltip)) {
-      w->SetToolTip(wxString::FromUTF8(state.tooltip));
+      w->SetToolTip(nelvo::gui::WxText(state.tooltip));
     }
     if (state.colour && (first || state.colour != before.colour)) {
       w->SetBackgroundColour(ToWx(*state.colour));
@@ -496,7 +497,8 @@ void MyTopLabels::PlaceTimeRow(int span) {
                                                 {v::kIdEndTime, v::TimeLabel(Time(nelvo::TraceEndTime))}};
   for (const auto& [id, text] : labels) {
     wxWindow* w = control(id);
-    if (w != nullptr && w->GetLabel() != text) w->SetLabel(text);
+    const wxString label = nelvo::gui::WxText(text);
+    if (w != nullptr && w->GetLabel() != label) w->SetLabel(label);
   }
   Sync();
 }

@@ -5,6 +5,7 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/views/frame/preset_file.h"
 #include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 
 namespace {
@@ -53,7 +54,7 @@ void TGPlayDlg::SetData(wxButton* button, const std::string& path, int set) {
   button_ = nullptr;  // the label field's change below must not echo back
   colour_ = button->GetBackgroundColour();
   label_->SetValue(PresetLabel(button));
-  file_->SetValue(wxString::FromUTF8(path));
+  file_->SetValue(nelvo::gui::WxText(path));
   button_ = button;
 }
 
@@ -90,7 +91,7 @@ void TGPlayDlg::OnBrowse(wxCommandEvent&) {
   const std::string path =
       nelvo::gui::Prompts().ChooseFile(this, {"Create Preset file", platform::BaseFolder().string(), "", wildcard});
   if (path.empty()) return;
-  file_->SetValue(wxString::FromUTF8(path));
+  file_->SetValue(nelvo::gui::WxText(path));
   Refresh();
 }
 
@@ -106,9 +107,9 @@ void TGPlayDlg::OnAddLast(wxCommandEvent&) {
   if (recent.empty()) return;
   const auto link = nelvo::views::LinkForLastFile(recent.front(), set_);
   if (!link) return;
-  file_->SetValue(wxString::FromUTF8(link->path));
-  if (button_ != nullptr) button_->SetToolTip(wxString::FromUTF8(link->path));
-  label_->SetValue(wxString::FromUTF8(link->label));
+  file_->SetValue(nelvo::gui::WxText(link->path));
+  if (button_ != nullptr) button_->SetToolTip(nelvo::gui::WxText(link->path));
+  label_->SetValue(nelvo::gui::WxText(link->label));
 }
 
 std::vector<DialogCaption> TGPlayDlg::captions() { return {{"Label", {10, 10}}, {"Filename", {10, 35}}}; }
@@ -136,7 +137,7 @@ void CreatePresetFileDlg::OnBrowse(wxCommandEvent&) {
   const std::string path = nelvo::gui::Prompts().ChooseFile(
       this, {"Create Preset file", platform::BaseFolder().string(), "",
              "XML Preset file (.xmp)|*.xmp | TG Preset file (.tgp)|*.tgp  | VMT Preset file (.vmp)|*.vmp", true});
-  if (!path.empty()) file_->SetValue(wxString::FromUTF8(path));
+  if (!path.empty()) file_->SetValue(nelvo::gui::WxText(path));
 }
 
 void CreatePresetFileDlg::OnCreate(wxCommandEvent&) {

@@ -11,6 +11,7 @@
 #include "nelvo/gui/frame/frame_host.h"
 #include "nelvo/gui/frame/list_index_wiring.h"
 #include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 #include "platform/files.h"
@@ -182,8 +183,8 @@ void InjectPage::OnInjectFile() {
   if (commands == nullptr) return;
   const auto file = platform::BaseFolder() / "inject.txt";
   if (!platform::IsRegularFile(file)) {
-    Prompts().Tell(&frame_.window(), wxString::Format("The inject file %s is missing.", file.string()).utf8_string(),
-                   "Inject File");
+    const wxString name = WxText(file.string());
+    Prompts().Tell(&frame_.window(), wxString::Format("The inject file %s is missing.", name).utf8_string(), "Inject File");
     return;
   }
   commands->InjectFile(file);

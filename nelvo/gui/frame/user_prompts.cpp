@@ -3,6 +3,7 @@
 #include <wx/filedlg.h>
 
 #include "nelvo/backend/export/export_settings.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace nelvo::gui {
 namespace {
@@ -14,18 +15,18 @@ UserPrompts* g_prompts = nullptr;
 
 std::string UserPrompts::ChooseFile(wxWindow* parent, const FileRequest& r) {
   const long style = r.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-  wxFileDialog dialog(parent, wxString::FromUTF8(r.title), wxString::FromUTF8(r.folder), wxString::FromUTF8(r.name),
-                      wxString::FromUTF8(r.wildcard), style);
+  wxFileDialog dialog(parent, WxText(r.title), WxText(r.folder), WxText(r.name),
+                      WxText(r.wildcard), style);
   return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
 }
 
 bool UserPrompts::Confirm(wxWindow* parent, const std::string& message, const std::string& caption) {
-  return wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxYES_NO | wxICON_QUESTION,
+  return wxMessageBox(WxText(message), WxText(caption), wxYES_NO | wxICON_QUESTION,
                       parent) == wxYES;
 }
 
 void UserPrompts::Tell(wxWindow* parent, const std::string& message, const std::string& caption) {
-  wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION, parent);
+  wxMessageBox(WxText(message), WxText(caption), wxOK | wxICON_INFORMATION, parent);
 }
 
 void SetUserPrompts(UserPrompts* prompts) { g_prompts = prompts; }
@@ -36,7 +37,7 @@ void ReportExport(wxWindow* parent, std::optional<int> result) {
   if (!result || (*result != -3 && *result != -9)) return;
   const std::string path = CurrentExportSettings().path;
   const char* format = *result == -3 ? "The export could not write %s.\n" : "The export to %s has no known kind.\n";
-  Prompts().Tell(parent, wxString::Format(format, wxString::FromUTF8(path)).utf8_string(), "Export failed");
+  Prompts().Tell(parent, wxString::Format(format, WxText(path)).utf8_string(), "Export failed");
 }
 
 }  // namespace nelvo::gui

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "nelvo/gui/frame/user_prompts.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace nelvo::gui {
 
@@ -18,11 +19,11 @@ namespace {
 class StandingBox : public wxDialog {
  public:
   StandingBox(wxWindow* parent, const std::string& text, const std::string& caption, std::function<void()> answered)
-      : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption)), answered_(std::move(answered)) {
+      : wxDialog(parent, wxID_ANY, WxText(caption)), answered_(std::move(answered)) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_INFORMATION, wxART_MESSAGE_BOX)),
              0, wxALL, 12);
-    row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text)), 1,
+    row->Add(new wxStaticText(this, wxID_ANY, WxText(text)), 1,
              wxTOP | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_VERTICAL, 12);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(row, 1, wxEXPAND);

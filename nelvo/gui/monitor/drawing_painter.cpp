@@ -1,4 +1,5 @@
 #include "nelvo/gui/monitor/drawing_painter.h"
+#include "nelvo/gui/text/wx_text.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ void PaintDrawing(wxDC& dc, const views::Drawing& drawing, TextWidthCache& width
       case views::DrawStep::kText: {
         dc.SetFont(widths.Font(st.points, false));
         dc.SetTextForeground(colour);
-        const wxString text = wxString::FromUTF8(st.text);
+        const wxString text = WxText(st.text);
         int x = st.x;
         if (st.alignRight) x = st.x - std::min(dc.GetTextExtent(text).x, 90);
         if (st.hasBack) {

@@ -3,6 +3,7 @@
 #include "nelvo/backend/views/lists/exploded_list.h"
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace views = nelvo::views;
 
@@ -16,7 +17,7 @@ void PaintBitDiagram(wxDC& dc, const views::BitDiagram& diagram, nelvo::gui::Tex
     dc.DrawRoundedRectangle(b.x, b.y, b.width, views::kBitBoxHeight, 6);
     dc.SetFont(widths.Font(b.points, false));
     dc.SetTextForeground(nelvo::gui::FromBgr(style.labelText));
-    dc.DrawText(wxString::FromUTF8(b.label), b.x + 4, b.y + 1);
+    dc.DrawText(nelvo::gui::WxText(b.label), b.x + 4, b.y + 1);
   }
   const wxColour digits(60, 60, 60);
   dc.SetTextForeground(digits);
@@ -24,7 +25,7 @@ void PaintBitDiagram(wxDC& dc, const views::BitDiagram& diagram, nelvo::gui::Tex
   dc.SetTextBackground(*wxWHITE);
   for (const views::BitDigits& t : diagram.digits) {
     dc.SetFont(widths.Font(t.points, false));
-    dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
+    dc.DrawText(nelvo::gui::WxText(t.text), t.x, t.y);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/port_detail_view.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
@@ -26,7 +27,7 @@ void Texts(wxDC& dc, const std::vector<views::GridText>& texts) {
   for (const views::GridText& t : texts) {
     dc.SetTextBackground(Wx(t.fill));
     dc.SetTextForeground(Wx(t.text_colour));
-    dc.DrawText(wxString::FromAscii(t.text.c_str()), t.x, t.y);
+    dc.DrawText(nelvo::gui::WxText(t.text), t.x, t.y);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace nelvo::gui {
 
@@ -30,7 +31,7 @@ void PaintMap(wxDC& dc, const views::MapPicture& picture, TextWidthCache& widths
     if (s.kind == MapStep::kText) {
       dc.SetFont(widths.Font(s.points, s.bold));
       dc.SetTextForeground(FromBgr(s.pen));
-      dc.DrawText(wxString::FromUTF8(s.text), s.x, s.y);
+      dc.DrawText(WxText(s.text), s.x, s.y);
       continue;
     }
     if (s.kind == MapStep::kGif || s.kind == MapStep::kPng) {

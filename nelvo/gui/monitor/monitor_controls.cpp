@@ -13,6 +13,7 @@
 #include "nelvo/gui/monitor/my_data_panels.h"
 #include "nelvo/gui/monitor/my_data_ports_panel.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void MyMonitorPanel::CreateControls() {
                                         "5 wire bus",    "6 wire bus", "7 wire bus"};
   for (int n = 0; n < 7; ++n) {
     const int x0 = 20 + 145 * n;
-    gpi_.names[n] = wxString::Format("GPI %d", n + 1).ToStdString();
+    gpi_.names[n] = wxString::Format("GPI %d", n + 1).utf8_string();
     gpi_.colours[n] = nelvo::views::Bgr(kGpiColours[n].Red(), kGpiColours[n].Green(), kGpiColours[n].Blue());
     check(8831 + n, "Enable", wxPoint(x0, 17))->Disable();
     auto* colour = button(8839 + n, "Color", wxPoint(x0 + 60, 10), wxSize(60, 30));
@@ -311,7 +312,7 @@ int PortCommentWidth(wxGrid* g) {
       for (const auto& row : grid.cells) {
         if (!row[3].text) continue;
         int w = 0, h = 0;
-        g->GetTextExtent(wxString::FromUTF8(*row[3].text), &w, &h, nullptr, nullptr, &font);
+        g->GetTextExtent(nelvo::gui::WxText(*row[3].text), &w, &h, nullptr, nullptr, &font);
         widest = std::max(widest, w);
       }
     }

@@ -8,6 +8,7 @@
 #include "nelvo/backend/app/settings_file.h"
 #include "nelvo/backend/views/monitor/gpi_states.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace views = nelvo::views;
 
@@ -76,7 +77,7 @@ void MyMonitorPanel::RebuildGpiTables() {
       if (auto* grid = FirstOnGpiPage<wxGrid>(controls(8863 + k))) {
         for (int i = 0; i < c.stateCount; ++i) {
           grid->SetCellValue(i, 0, wxString::Format("0x%02x", i));
-          grid->SetCellValue(i, 1, wxString::FromUTF8(c.stateNames[i]));
+          grid->SetCellValue(i, 1, nelvo::gui::WxText(c.stateNames[i]));
         }
       }
     }
@@ -91,7 +92,7 @@ void MyMonitorPanel::FillGpiTables() {
     if (grid == nullptr) continue;
     for (int i = 0; i < c.stateCount && i < grid->GetNumberRows(); ++i) {
       grid->SetCellValue(i, 0, wxString::Format("%d", i));
-      grid->SetCellValue(i, 1, wxString::FromUTF8(c.stateNames[i]));
+      grid->SetCellValue(i, 1, nelvo::gui::WxText(c.stateNames[i]));
     }
     if (c.wires == 0 && grid->GetNumberRows() >= 2) {
       grid->SetCellValue(0, 1, "Off");
@@ -128,7 +129,7 @@ void MyMonitorPanel::OnGpiName(wxCommandEvent& event) {
   if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) {
     gpiTables_.SetName(k, text->GetValue().utf8_string());
     // The field shows what the column took (no ';', no line end).
-    const wxString kept = wxString::FromUTF8(gpiTables_.column(k).name);
+    const wxString kept = nelvo::gui::WxText(gpiTables_.column(k).name);
     if (text->GetValue() != kept) {
       const long at = text->GetInsertionPoint();
       text->ChangeValue(kept);
@@ -146,7 +147,7 @@ void MyMonitorPanel::OnGpiCellChanged(wxGridEvent& event) {
   const int count = gpiTables_.column(k).stateCount;
   for (int i = 0; i < count && i < grid->GetNumberRows(); ++i) {
     gpiTables_.SetStateName(k, i, grid->GetCellValue(i, 1).utf8_string());
-    const wxString kept = wxString::FromUTF8(gpiTables_.column(k).stateNames[i]);
+    const wxString kept = nelvo::gui::WxText(gpiTables_.column(k).stateNames[i]);
     if (grid->GetCellValue(i, 1) != kept) grid->SetCellValue(i, 1, kept);
   }
 }
@@ -175,7 +176,7 @@ void MyMonitorPanel::OnGpiColour(wxCommandEvent& event) {
 void MyMonitorPanel::OnGpiSave(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8879);
   if (k < 0) return;
-  wxFileDialog dialog(this, "Save Gpi states", wxString::FromUTF8(nelvo::settings::Program().vmt_path), "",
+  wxFileDialog dialog(this, "Save Gpi states", nelvo::gui::WxText(nelvo::settings::Program().vmt_path), "",
                       kGpiFileTypes, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() == wxID_OK) SaveGpiStates(k, dialog.GetPath().utf8_string());
   GpiChanged();
@@ -184,7 +185,7 @@ void MyMonitorPanel::OnGpiSave(wxCommandEvent& event) {
 void MyMonitorPanel::OnGpiLoad(wxCommandEvent& event) {
   const int k = Column(event.GetId(), 8871);
   if (k < 0) return;
-  wxFileDialog dialog(this, "Load Gpi states into table", wxString::FromUTF8(nelvo::settings::Program().vmt_path), "",
+  wxFileDialog dialog(this, "Load Gpi states into table", nelvo::gui::WxText(nelvo::settings::Program().vmt_path), "",
                       kGpiFileTypes, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() == wxID_OK) LoadGpiStates(k, dialog.GetPath().utf8_string());
   GpiChanged();
@@ -199,7 +200,7 @@ bool MyMonitorPanel::LoadGpiStates(int k, const std::filesystem::path& path) {
   if (k < 0 || k >= views::kGpiColumns) return false;
   if (!views::LoadGpiStateFile(path, k, gpiTables_)) return false;
   const views::GpiColumn& c = gpiTables_.column(k);
-  if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) text->ChangeValue(wxString::FromUTF8(c.name));
+  if (auto* text = FirstOnGpiPage<wxTextCtrl>(controls(8847 + k))) text->ChangeValue(nelvo::gui::WxText(c.name));
   if (auto* combo = FirstOnGpiPage<wxComboBox>(controls(8855 + k))) combo->SetSelection(c.wires);
   gpi_.names[k] = c.name;
   GpiChanged();

@@ -5,6 +5,7 @@
 #include "nelvo/backend/unit/board_pic.h"
 #include "nelvo/backend/views/monitor/hardware_pages.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 namespace views = nelvo::views;
@@ -53,7 +54,7 @@ void MyMonitorPanel::OnHardwareControl(wxCommandEvent&) { ApplyHardwareSettings(
 void MyMonitorPanel::ApplyHardwareSettings() {
   auto text = [this](int id) {
     auto* t = FirstOnHardwarePage<wxTextCtrl>(controls(id));
-    return t != nullptr ? t->GetValue().ToStdString() : std::string();
+    return t != nullptr ? t->GetValue().utf8_string() : std::string();
   };
   auto selection = [this](int id) -> uint8_t {
     auto* c = FirstOnHardwarePage<wxComboBox>(controls(id));
@@ -64,7 +65,7 @@ void MyMonitorPanel::ApplyHardwareSettings() {
     return c != nullptr && c->GetValue() ? 1 : 0;
   };
   auto* aux = FirstOnHardwarePage<wxComboBox>(controls(9157));
-  const std::string auxText = aux != nullptr ? aux->GetValue().ToStdString() : std::string();
+  const std::string auxText = aux != nullptr ? aux->GetValue().utf8_string() : std::string();
   nelvo::Config().UpdateForPush([&](nelvo::HardwareConfig& hw, nelvo::RegisterConfig&, nelvo::TriggerConfig&) {
     hw.PhyLevel = static_cast<uint32_t>(views::ParseVolts(text(8898)));
     hw.TrigLevel = static_cast<uint32_t>(views::ParseVolts(text(8900)));
@@ -84,13 +85,13 @@ void MyMonitorPanel::RefreshHardwareControls() {
   const nelvo::HardwareConfig hw = nelvo::Config().Hardware();
   // ChangeValue and SetValue of these controls send no events.
   auto setText = [this](int id, const std::string& value) {
-    if (auto* t = FirstOnHardwarePage<wxTextCtrl>(controls(id))) t->ChangeValue(value);
+    if (auto* t = FirstOnHardwarePage<wxTextCtrl>(controls(id))) t->ChangeValue(nelvo::gui::WxText(value));
   };
   setText(8898, views::FormatVolts(static_cast<int>(hw.PhyLevel)));
   setText(8900, views::FormatVolts(static_cast<int>(hw.TrigLevel)));
   setText(8899, views::FormatVolts(static_cast<int>(hw.ExtClockLevel)));
   if (auto* aux = FirstOnHardwarePage<wxComboBox>(controls(9157)))
-    aux->ChangeValue(views::FormatMegahertz(static_cast<int>(hw.AuxClock)));
+    aux->ChangeValue(nelvo::gui::WxText(views::FormatMegahertz(static_cast<int>(hw.AuxClock))));
   auto setCheck = [this](int id, uint8_t value) {
     if (auto* c = FirstOnHardwarePage<wxCheckBox>(controls(id))) c->SetValue(value != 0);
   };

@@ -141,7 +141,7 @@ void PcmPage::ReadPortFields() {
   };
   auto number = [this](int id) {
     auto* t = Nth<wxTextCtrl>(panel_, id);
-    return t != nullptr ? views::ParseDecimalField(t->GetValue().ToStdString()) : 0;
+    return t != nullptr ? views::ParseDecimalField(t->GetValue().utf8_string()) : 0;
   };
   params_.packing = selection(kPacking);
   params_.groupCount = selection(kGroupCount);
@@ -180,11 +180,11 @@ void PcmPage::ApplyPcmClock() {
   };
   auto shown = [this](size_t n) {
     auto* c = Nth<wxComboBox>(panel_, kPortCombos, n);
-    return c != nullptr ? views::ParseDecimalField(c->GetValue().ToStdString()) : 0;
+    return c != nullptr ? views::ParseDecimalField(c->GetValue().utf8_string()) : 0;
   };
   auto number = [this](int id) {
     auto* t = Nth<wxTextCtrl>(panel_, id);
-    return t != nullptr ? views::ParseDecimalField(t->GetValue().ToStdString()) : 0;
+    return t != nullptr ? views::ParseDecimalField(t->GetValue().utf8_string()) : 0;
   };
 
   views::PcmPageInput in;

@@ -124,7 +124,7 @@ void TriggerPage::Compose() {
   };
   auto number = [this](int id) -> uint32_t {
     auto* t = First<wxTextCtrl>(panel_, id);
-    return t != nullptr ? nelvo::ParseNumber(t->GetValue().ToStdString()) : 0;
+    return t != nullptr ? nelvo::ParseNumber(t->GetValue().utf8_string()) : 0;
   };
   for (int t = 0; t < 2; ++t) {
     views::TriggerSetup& s = setups_[t];

@@ -5,6 +5,7 @@
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
 namespace views = nelvo::views;
@@ -62,7 +63,8 @@ MyDataMemoryPanel::MyDataMemoryPanel(wxWindow* parent, wxWindowID id, const wxPo
 
 void MyDataMemoryPanel::RefillDeviceSelector() {
   devices_->Clear();
-  for (const std::string& name : views::MemoryDeviceNames(nelvo::g_busTables)) devices_->Append(wxString::FromUTF8(name));
+  for (const std::string& name : views::MemoryDeviceNames(nelvo::g_busTables))
+    devices_->Append(nelvo::gui::WxText(name));
   devices_->SetSelection(0);
 }
 
@@ -70,7 +72,7 @@ void MyDataMemoryPanel::RefillSelectors() {
   RefillDeviceSelector();
   state_.Refill(nelvo::g_componentTables);
   ranges_->Clear();
-  for (const views::MemoryRange& r : state_.items()) ranges_->Append(wxString::FromUTF8(r.name));
+  for (const views::MemoryRange& r : state_.items()) ranges_->Append(nelvo::gui::WxText(r.name));
   const int remembered = state_.remembered(state_.device());
   if (remembered >= 0 && remembered < int(ranges_->GetCount())) ranges_->SetSelection(remembered);
 }
@@ -131,7 +133,7 @@ void MyDataMemoryPanel::Draw(wxDC& dc) {
   }
 
   const std::string logo = nelvo::g_busTables.devices[state_.device()].partLogoFile;
-  if (!logo.empty() && wxFileExists(wxString::FromUTF8(logo))) {
+  if (!logo.empty() && wxFileExists(nelvo::gui::WxText(logo))) {
     static nelvo::gui::LogoCache logos;
     if (const wxBitmap* b = logos.Get(logo, 25)) dc.DrawBitmap(*b, 170, 0, false);
   }

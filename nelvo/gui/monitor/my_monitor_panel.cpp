@@ -20,6 +20,7 @@
 #include "nelvo/gui/monitor/port_detail_view.h"
 #include "nelvo/gui/monitor/register_screen_paint.h"
 #include "nelvo/gui/monitor/statistics_cell_fit.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 #include "platform/base.h"
@@ -447,6 +448,7 @@ void MyMonitorPanel::OnKeyDown(wxKeyEvent& event) {
   }
   canvas_->OnKey(event.GetKeyCode());
   Refresh(true);
+  if (!MyCanvas::IsNavigationKey(event)) event.Skip();
 }
 
 void MyMonitorPanel::OnScroll(wxScrollEvent&) {
@@ -651,7 +653,7 @@ void MyMonitorPanel::DrawListNotice(wxDC& dc) {
   dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
   dc.SetTextBackground(wxColour(255, 255, 220));
   dc.SetTextForeground(wxColour(160, 0, 0));
-  dc.DrawText(wxString::FromUTF8(listNotice_), kListNoticeX, kListNoticeY);
+  dc.DrawText(nelvo::gui::WxText(listNotice_), kListNoticeX, kListNoticeY);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 

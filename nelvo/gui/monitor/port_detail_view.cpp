@@ -20,6 +20,7 @@
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/monitor/drawing_painter.h"
 #include "nelvo/gui/monitor/my_data_memory_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
@@ -217,7 +218,7 @@ void PortDetailView::OnRowToggle(wxCommandEvent& event) {
 void PortDetailView::OnPortRegisterChosen(wxCommandEvent&) {
   auto* combo = FirstInDetailView<wxComboBox>(panel_.controls(kRegisterCombo));
   if (combo == nullptr) return;
-  toolbar_.ChooseRegister(combo->GetValue().ToStdString());
+  toolbar_.ChooseRegister(combo->GetValue().utf8_string());
   combo->SetBackgroundColour(toolbar_.registerIndex != 0 ? kOnColour : kOffColour);
   SyncAndRepaint();
 }
@@ -270,7 +271,9 @@ void PortDetailView::ShowActiveStreams() {
     if (combo == nullptr) continue;
     for (int dev = 0; dev < nelvo::kBusDevices; ++dev) {
       const nelvo::DeviceEntry& e = nelvo::g_busTables.devices[dev];
-      const wxString text = e.idReadMask != 0 && e.name[0] != '\0' ? PortDetailViewText("%d. %s", dev, e.name) : PortDetailViewText("%d. Device %d", dev, dev);
+      const wxString text = e.idReadMask != 0 && e.name[0] != '\0'
+                                ? PortDetailViewText("%d. %s", dev, WxText(e.name))
+                                : PortDetailViewText("%d. Device %d", dev, dev);
       if (combo->GetString(unsigned(dev)) != text) combo->SetString(unsigned(dev), text);
     }
   }
@@ -438,7 +441,7 @@ void PortDetailView::FillPortProperties() {
   for (int r = 0; r < nelvo::kPortPropertyRows; ++r)
     for (int c = 0; c < nelvo::kPortPropertyColumns; ++c) {
       const nelvo::PropertyCell& cell = grid.cells[r][c];
-      if (cell.text) cells.Put(r, c, wxString::FromUTF8(*cell.text));
+      if (cell.text) cells.Put(r, c, WxText(*cell.text));
       cells.Shade(r, c, cell.shade == nelvo::CellShade::kGrey    ? kCellGrey
                      : cell.shade == nelvo::CellShade::kGreen ? kCellGreen
                                                               : kCellWhite);
@@ -464,7 +467,7 @@ void PortDetailView::FillSamples() {
   const int limit = std::min(g->GetNumberRows(), nelvo::kSampleRowLimit);
   for (int r = 0; r < limit; ++r) {
     if (size_t(r) < rows.size()) {
-      for (int c = 0; c < nelvo::kSampleColumns; ++c) cells.Put(r, c, wxString::FromUTF8(rows[size_t(r)][size_t(c)]));
+      for (int c = 0; c < nelvo::kSampleColumns; ++c) cells.Put(r, c, WxText(rows[size_t(r)][size_t(c)]));
     } else {
       if (g->GetCellValue(r, 0).empty()) break;
       for (int c = 0; c < nelvo::kSampleColumns; ++c) cells.Put(r, c, wxString());
@@ -487,7 +490,7 @@ void PortDetailView::FillRegisters() {
   for (int r = 0; r < nelvo::kRegisterRows; ++r)
     for (int c = 0; c < 4; ++c) {
       const nelvo::RegisterCell& cell = grid.cells[r][c];
-      cells.Put(r, c, wxString::FromUTF8(cell.text));
+      cells.Put(r, c, WxText(cell.text));
       cells.Shade(r, c, cell.yellow ? kCellYellow : cell.green ? kCellGreen : kCellWhite);
     }
 }
@@ -503,7 +506,7 @@ void PortDetailView::FillStreams() {
   for (int n = 1; n < nelvo::kBusDevices; ++n) {
     const nelvo::DeviceEntry& e = nelvo::g_busTables.devices[n];
     if (e.present == 0) continue;
-    text[size_t(n - 1)][0] = e.name[0] != '\0' ? wxString::FromUTF8(e.name)
+    text[size_t(n - 1)][0] = e.name[0] != '\0' ? WxText(e.name)
                                                : PortDetailViewText("MI: %04x PI: %04x UI: %02x", e.manufacturerId, e.partId, unsigned(e.uniqueId));
   }
   const views::ChannelSlots& slots = views::g_channelSlots;

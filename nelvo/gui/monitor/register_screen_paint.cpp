@@ -1,4 +1,5 @@
 #include "nelvo/gui/monitor/register_screen_paint.h"
+#include "nelvo/gui/text/wx_text.h"
 
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -76,7 +77,7 @@ int RegisterBoxTextRoom(const views::RegisterBox& box) { return box.width - box.
 
 FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, double points, bool bold, int room,
                                    bool condensed) {
-  FittedRegisterText fitted{wxString::FromUTF8(text), points};
+  FittedRegisterText fitted{WxText(text), points};
   if (room <= 0) return fitted;
   wxFont font = RegisterScreenFont(points, bold, condensed);
   int w = 0, h = 0;
@@ -97,20 +98,20 @@ FittedRegisterText FitRegisterText(wxDC& dc, const std::string& text, double poi
 
 wxString ShortenedRegisterTextAt(wxDC& dc, const views::RegisterScreen& s, int x, int y) {
   const auto shortened = [&](const std::string& text, int points, bool bold, int room) {
-    return !text.empty() && FitRegisterText(dc, text, points, bold, room).text != wxString::FromUTF8(text);
+    return !text.empty() && FitRegisterText(dc, text, points, bold, room).text != WxText(text);
   };
   // Values lie over the boxes: the topmost first.
   for (auto v = s.values.rbegin(); v != s.values.rend(); ++v) {
     const int room = v->room > 0 ? v->room : 0;
     if (x >= v->x && x < v->x + room && y >= v->y && y < v->y + 12 && shortened(v->text, v->pointSize, v->bold, room))
-      return wxString::FromUTF8(v->text);
+      return WxText(v->text);
   }
   for (auto b = s.boxes.rbegin(); b != s.boxes.rend(); ++b) {
     if (x < b->x || x >= b->x + b->width || y < b->y || y >= b->y + b->height) continue;
     const int room = RegisterBoxTextRoom(*b);
     const int line = (y - b->y) / 12;
     const std::string& text = line == 0 ? b->text : b->second;
-    if (line <= 1 && shortened(text, 8 + b->fontOffset, false, room)) return wxString::FromUTF8(text);
+    if (line <= 1 && shortened(text, 8 + b->fontOffset, false, room)) return WxText(text);
     return {};
   }
   return {};

@@ -1,4 +1,5 @@
 #include "nelvo/gui/monitor/screen_painter.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
 #include <wx/image.h>
@@ -34,7 +35,7 @@ int TextWidthCache::Get(wxDC& dc, std::string_view text, int points, bool bold) 
   if (it != widths_.end()) return it->second;
   if (widths_.size() > 50000) widths_.clear();  // bounded: values such as times rarely repeat
   dc.SetFont(Font(points, bold));
-  const int w = dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x;
+  const int w = dc.GetTextExtent(WxText(text)).x;
   widths_.emplace(key_, w);
   return w;
 }
@@ -66,7 +67,7 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
   using views::Shape;
   auto Centred = [&](wxDC& d, const std::string& text, int x, int w, int y) {
     const int tw = widths.Get(d, text, d.GetFont().GetPointSize(), d.GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
-    d.DrawText(wxString::FromUTF8(text), x + (w - tw) / 2, y);
+    d.DrawText(WxText(text), x + (w - tw) / 2, y);
   };
   const int L = lineHeight, o = textOffset;
   for (const views::Item& i : screen.items) {
@@ -119,7 +120,7 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
         dc.SetBrush(wxBrush(lf));
         dc.DrawRoundedRectangle(i.x, i.y, i.w, i.h, 8);
         dc.SetTextForeground(lt);
-        dc.DrawText(wxString::FromUTF8(i.label), i.x + 8, i.y + L / 2 + o);
+        dc.DrawText(WxText(i.label), i.x + 8, i.y + L / 2 + o);
         break;
       case Shape::kPillPair:
         dc.SetPen(*wxBLACK_PEN);
@@ -128,9 +129,9 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
         dc.SetBrush(wxBrush(vf));
         dc.DrawRoundedRectangle(i.x, i.y + L, i.w, L, 8);
         dc.SetTextForeground(lt);
-        dc.DrawText(wxString::FromUTF8(i.label), i.x + 8, i.y + o);
+        dc.DrawText(WxText(i.label), i.x + 8, i.y + o);
         dc.SetTextForeground(vt);
-        dc.DrawText(wxString::FromUTF8(i.value), i.x + 8, i.y + o + L - 1);
+        dc.DrawText(WxText(i.value), i.x + 8, i.y + o + L - 1);
         break;
       case Shape::kBadge:
       case Shape::kBadge2: {
@@ -139,10 +140,10 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
         dc.DrawEllipse(i.x - 1, i.y - 1, 2 * L + 2, 2 * L + 2);
         dc.SetTextForeground(lt);
         if (i.shape == Shape::kBadge) {
-          dc.DrawText(wxString::FromUTF8(i.label), i.x + 5 - o, i.y + L - 6);
+          dc.DrawText(WxText(i.label), i.x + 5 - o, i.y + L - 6);
         } else {
-          dc.DrawText(wxString::FromUTF8(i.label), i.x + 4, i.y + L - 9);
-          dc.DrawText(wxString::FromUTF8(i.value), i.x + 5, i.y + L + 1);
+          dc.DrawText(WxText(i.label), i.x + 4, i.y + L - 9);
+          dc.DrawText(WxText(i.value), i.x + 5, i.y + L + 1);
         }
         break;
       }
@@ -151,7 +152,7 @@ void PaintScreen(wxDC& dc, const views::Screen& screen, int textOffset, int line
         dc.SetTextForeground(lf);
         dc.SetBrush(wxBrush(lf));
         dc.SetTextBackground(vf);
-        dc.DrawText(wxString::FromUTF8(i.label), i.x, i.y);
+        dc.DrawText(WxText(i.label), i.x, i.y);
         break;
       case Shape::kLogo:
         if (const wxBitmap* b = logos.Get(i.label, i.w)) dc.DrawBitmap(*b, i.x, i.y, true);

@@ -10,6 +10,7 @@
 #include "nelvo/backend/views/lists/script_view.h"
 #include "nelvo/backend/views/lists/synthetic_list.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/base.h"
 #include "nelvo/gui/views/scroll_bar_setter.h"
 
@@ -47,7 +48,7 @@ views::ScriptScreen PaintScriptView(wxDC& dc, const wxSize& size, int64_t listSt
   dc.SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
   dc.SetTextForeground(wxColour(0, 0, 180));
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  for (const views::ScriptTextLine& t : s.texts) dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
+  for (const views::ScriptTextLine& t : s.texts) dc.DrawText(nelvo::gui::WxText(t.text), t.x, t.y);
   dc.SetPen(*wxBLACK_PEN);
 
   views::ListState& list = views::g_listState;

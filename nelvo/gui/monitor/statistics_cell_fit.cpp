@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "nelvo/gui/monitor/register_screen_paint.h"
+#include "nelvo/gui/text/wx_text.h"
 
 namespace views = nelvo::views;
 
@@ -25,7 +26,7 @@ views::StatisticsCell FitStatisticsCell(wxDC& dc, views::StatisticsCell cell) {
   const auto fits = [&](const std::string& text, bool condensed) {
     const wxFont font = StatisticsCellFont(condensed);
     int w = 0, h = 0;
-    dc.GetTextExtent(wxString::FromUTF8(text), &w, &h, nullptr, nullptr, &font);
+    dc.GetTextExtent(WxText(text), &w, &h, nullptr, nullptr, &font);
     return w <= room;
   };
   if (fits(cell.text, false)) return cell;
@@ -45,7 +46,7 @@ void ShowShortenedStatisticsCount(wxWindow& window, const std::vector<views::Sta
   wxString whole;
   for (const views::StatisticsCell& c : drawn) {
     if (at.x >= c.x && at.x < c.x + c.width && at.y >= c.y && at.y < c.y + c.height && !c.shown.empty())
-      whole = wxString::FromUTF8(c.text);
+      whole = WxText(c.text);
   }
   if (whole.empty()) {
     if (window.GetToolTip() != nullptr) window.UnsetToolTip();

@@ -7,6 +7,7 @@
 #include "nelvo/backend/views/monitor/monitor_items.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
 #include "nelvo/gui/monitor/statistics_cell_fit.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 namespace views = nelvo::views;
@@ -23,7 +24,7 @@ void DrawCellBox(wxDC& dc, const views::StatisticsCell& c) {
   dc.SetBrush(wxBrush(StatisticsViewDrawWx(c.fill)));
   dc.DrawRectangle(c.x, c.y, c.width, c.height);
   dc.SetTextForeground(StatisticsViewDrawWx(c.textColour));
-  dc.DrawText(wxString::FromUTF8(c.shown.empty() ? c.text : c.shown), c.x + 10, c.y);
+  dc.DrawText(nelvo::gui::WxText(c.shown.empty() ? c.text : c.shown), c.x + 10, c.y);
 }
 
 }  // namespace

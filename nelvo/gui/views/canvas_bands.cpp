@@ -1,3 +1,4 @@
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/canvas_bands.h"
 
 namespace nelvo::gui {
@@ -20,7 +21,7 @@ int PaintCanvasBands(wxDC& dc, const views::Screen& screen) {
       dc.SetFont(wxFont(i.points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
       dc.SetTextForeground(Of(i.colours[0]));
       dc.SetTextBackground(Of(i.colours[2]));
-      dc.DrawText(wxString::FromUTF8(i.label), i.x, i.y);
+      dc.DrawText(WxText(i.label), i.x, i.y);
     }
   }
   dc.SetPen(*wxBLACK_PEN);

@@ -52,6 +52,10 @@ class MyCanvas : public wxPanel {
   void ZoomOut();
   // A key as the canvas acts on it (the key table of the views).
   void OnKey(int key_code);
+  // A key of that table, pressed without Alt: the windows that hand their
+  // keys to the canvas keep it from the toolkit; any other key goes on to
+  // the menu bar's access keys, the shortcuts and focus navigation.
+  static bool IsNavigationKey(const wxKeyEvent& event);
   // After a load, import or conversion: the next paint of a view with a
   // strip page shows that page once (the mode change may have hidden it).
   void MarkViewPagePending() { view_page_pending_ = true; }

@@ -125,7 +125,14 @@ void MyCanvas::ZoomOut() {
   Refresh();
 }
 
-void MyCanvas::OnKeyDown(wxKeyEvent& event) { OnKey(event.GetKeyCode()); }
+bool MyCanvas::IsNavigationKey(const wxKeyEvent& event) {
+  return !event.AltDown() && KeyOf(event.GetKeyCode()) != views::NavKey::kOther;
+}
+
+void MyCanvas::OnKeyDown(wxKeyEvent& event) {
+  OnKey(event.GetKeyCode());
+  if (!IsNavigationKey(event)) event.Skip();
+}
 
 void MyCanvas::OnKey(int code) {
   const views::KeyResult r = views::ApplyKey(current_view_, KeyOf(code), list_start);

@@ -7,6 +7,7 @@
 
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/lists/script_view.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/base.h"
 
@@ -42,7 +43,7 @@ void MyCanvas::DrawScriptView(wxDC& dc) {
   dc.SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
   dc.SetTextForeground(wxColour(0, 0, 180));
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  for (const views::ScriptTextLine& t : s.texts) dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
+  for (const views::ScriptTextLine& t : s.texts) dc.DrawText(nelvo::gui::WxText(t.text), t.x, t.y);
   dc.SetPen(*wxBLACK_PEN);
 
   ScrollRange = static_cast<int64_t>(views::ScriptRecordCount(in.idxPath));

@@ -3,6 +3,7 @@
 
 #include "nelvo/backend/app/debug_dump.h"
 #include "nelvo/backend/views/lists/statistics_view.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "nelvo/gui/views/my_canvas.h"
 
 void MyCanvas::DrawStatistics(wxDC& dc) {
@@ -24,6 +25,6 @@ void MyCanvas::DrawStatistics(wxDC& dc) {
   dc.SetTextBackground(wxColour(200, 240, 180));
   dc.SetTextForeground(*wxBLACK);
   dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-  for (const auto& t : sheet.texts) dc.DrawText(wxString::FromUTF8(t.text), t.x, t.y);
+  for (const auto& t : sheet.texts) dc.DrawText(nelvo::gui::WxText(t.text), t.x, t.y);
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }

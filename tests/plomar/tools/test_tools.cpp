@@ -4,6 +4,7 @@
 
 #include <wx/datetime.h>
 #include <wx/frame.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include <array>
@@ -304,7 +305,13 @@ TEST_F(ToolsTest, ArchiveDownloadCancelledOrMismatched) {
   const fs::path out = base_ / "out";
   fs::create_directories(out);
 
-  ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/stall", out / "a.zip", ""));
+  // The progress box names the archive whole, letters outside ASCII too.
+  const std::string name = "\u7248\u672c \u00e9\u00df.zip";
+  ASSERT_TRUE(ArchiveDownload::Start(server.Url() + "/stall", out / name, ""));
+  wxString shown;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* progress = dynamic_cast<wxProgressDialog*>(w)) shown = progress->GetMessage();
+  EXPECT_EQ(shown.utf8_string(), "Downloading " + name);
   EXPECT_FALSE(ArchiveDownload::Start(server.Url() + "/rel/P.zip", out / "b.zip", "")) << "one at a time";
   // Cancelled with its partial file beside the chosen one.
   ASSERT_TRUE(PumpUntil([&] { return !fs::is_empty(out); })) << "the download never began";

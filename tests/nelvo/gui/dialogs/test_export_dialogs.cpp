@@ -473,6 +473,18 @@ TEST_F(ExportDialogs, RawDialogPathFormatAndGetters) {
   EXPECT_EQ(std::strlen(dialog.GetPath()), 255u);
 }
 
+// A path with letters outside ASCII stays whole through the format choice.
+TEST_F(ExportDialogs, RawDialogFormatKeepsAPathOutsideAscii) {
+  const std::string folder = "/t/\u00e9t\u00e9 \u00df/\u6d4b\u8bd5";
+  ExportRawDlg dialog(nullptr, "Exporting RAW", wxDefaultPosition, wxSize(350, 350), 0, folder + ".vmt");
+  EXPECT_EQ(dialog.path()->GetValue().utf8_string(), folder + "raw.txt");
+  Choose(dialog.binary());
+  EXPECT_EQ(dialog.path()->GetValue().utf8_string(), folder + "raw.bin");
+  Choose(dialog.text());
+  EXPECT_EQ(dialog.path()->GetValue().utf8_string(), folder + "raw.txt");
+  EXPECT_STREQ(dialog.GetPath(), (folder + "raw.txt").c_str());
+}
+
 // ------------------------------------------------------------------- openers
 
 TEST_F(ExportDialogs, OpenersStoreOnExportAndLeaveSettingsOnCancel) {

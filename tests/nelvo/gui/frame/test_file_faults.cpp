@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "nelvo/backend/app/default_names.h"
+#include "nelvo/backend/app/settings_update_check.h"
 #include "nelvo/backend/core/activity.h"
 #include "nelvo/backend/core/index_files.h"
 #include "nelvo/backend/decode/decoder_globals.h"
 #include "nelvo/backend/session/board_thread.h"
 #include "nelvo/backend/session/current_trace.h"
 #include "nelvo/gui/monitor/my_monitor_panel.h"
+#include "nelvo/gui/text/wx_text.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/nelvo/backend/convert/test_raw_records.h"
@@ -735,4 +737,40 @@ TEST_F(FileFaults, APipeOrADeviceIsRefusedAsAMissingFile) {
   }
   // Nothing was made beside the device.
   EXPECT_EQ(besideZero(), zeroBefore);
+}
+
+// A file name with letters outside ASCII reads whole, in the UTF-8 it is
+// stored in: in the title after an open from the File menu and through the
+// command file, and in the note of a command that names such a file missing.
+// An ASCII name keeps the title it had.
+TEST_F(FileFaults, FileNamesOutsideAsciiReadWholeInTheTitleAndTheNote) {
+  const std::string head = std::string(nelvo::settings::kVersionLine) + "  - ";
+  const fs::path folder = Base("mesures \u00e9t\u00e9 \u00df\u00f8");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const fs::path trace = TenPings(folder / "\u6d4b\u8bd5 \u5bfc\u5165 \u00e9.ktr");
+  prompts_.answers = {trace.string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(Files().LastResult(), 0);
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), head + trace.string());
+
+  const fs::path other = TenPings(folder / "\u5f55\u97f3 \u00df.ktr");
+  EXPECT_EQ(OpenThroughCommand(other), 0);
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), head + other.string());
+
+  const std::string missing = (folder / "\u4e22\u5931 \u00e9\u00df.ktr").string();
+  ASSERT_EQ(Command("OpenKTR,014," + missing), -4);
+  EXPECT_TRUE(NoteSays("OpenKTR: no file " + missing)) << Note();
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), head + other.string());
+  if (const char* shots = std::getenv("QVO_SHOT_DIR"); shots != nullptr) {
+    MyStatusBar* bar = frame_->status_bar();
+    bar->Refresh();
+    nelvo::gui_test::Redraw(bar);
+    nelvo::gui_test::Screenshot(bar).SaveFile(nelvo::gui::WxText(std::string(shots) + "/status_note_utf8.png"),
+                                              wxBITMAP_TYPE_PNG);
+  }
+
+  const fs::path plain = TenPings(Base("plain.ktr"));
+  prompts_.answers = {plain.string()};
+  MenuAndWait(kIdOpenTrace);
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Kestrix Ver. 1.43 29-10-2017  - " + plain.string());
 }

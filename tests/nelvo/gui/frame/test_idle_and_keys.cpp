@@ -1,5 +1,6 @@
 // The main window left alone paints only now and then; keys typed into the
-// window that has the focus move the list it shows.
+// window that has the focus move the list it shows, and the other keys reach
+// the menu bar, the shortcuts and focus navigation.
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
@@ -12,6 +13,7 @@
 #include "nelvo/backend/views/frame/list_state.h"
 #include "nelvo/backend/views/frame/top_strip.h"
 #include "nelvo/gui/frame/my_app.h"
+#include "nelvo/gui/frame/menu_ids.h"
 #include "nelvo/gui/frame/my_frame.h"
 #include "nelvo/gui/frame/my_panels.h"
 #include "nelvo/gui/frame/my_top_labels.h"
@@ -90,13 +92,13 @@ class IdleAndKeys : public ::testing::Test {
   }
   // Clicks inside the window as a user does, then types the key: it goes
   // to whichever window has the focus.
-  void ClickThenKey(wxWindow* w, int key) {
+  void ClickThenKey(wxWindow* w, int key, int modifiers = wxMOD_NONE) {
     qvo::test::Input sim;
     const wxRect r = w->GetScreenRect();
     EXPECT_TRUE(sim.MouseMove(r.x + 200, r.y + 150));
     EXPECT_TRUE(sim.MouseClick());
     EXPECT_TRUE(RunUntil([w] { return wxWindow::FindFocus() == w; })) << "the click gave no focus";
-    EXPECT_TRUE(sim.Char(key));
+    EXPECT_TRUE(sim.Char(key, modifiers));
   }
   void Repaint(wxWindow* w) {
     w->Refresh();
@@ -155,4 +157,80 @@ TEST_F(IdleAndKeys, KeysMoveTheListOfTheWindowClicked) {
   EXPECT_TRUE(qvo::test::Input().Char(WXK_HOME));
   EXPECT_TRUE(RunUntil([&] { return canvas_->list_start == 0; })) << canvas_->list_start;
   EXPECT_TRUE(RunUntil([&] { return panel_->paints() > paints; }));  // the list shows the move
+}
+
+namespace {
+
+// A key-down event as the toolkit hands it to `target`; true when a handler
+// kept it from the toolkit (the menu bar, the shortcuts, focus navigation).
+bool KeptFromToolkit(wxWindow* target, int key, bool alt) {
+  wxKeyEvent event(wxEVT_KEY_DOWN);
+  event.m_keyCode = key;
+  event.SetAltDown(alt);
+  event.SetEventObject(target);
+  return target->GetEventHandler()->ProcessEvent(event) && !event.GetSkipped();
+}
+
+}  // namespace
+
+// The views' key table keeps only its own keys: Tab, the menu bar's Alt+F
+// and the Exit shortcut Alt-X go on to the toolkit from the canvas's scroll
+// bar (which takes the focus after a click into the trace), from the frame,
+// the top strip and the monitor panel's list, while Down still moves the list and
+// only the list.
+TEST_F(IdleAndKeys, KeysOutsideTheViewsTableGoOnToTheToolkit) {
+  Decode();
+  canvas_->SetView(8);
+  wxScrollBar* bar = canvas_->scroll_bar();
+  bar->SetFocus();
+  ASSERT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == bar; }));
+  struct Key {
+    int code;
+    bool alt;
+  } const passed[] = {{WXK_TAB, false}, {'X', true}, {'F', true}, {WXK_DOWN, true}};
+  wxWindow* strip = frame_->top_labels();
+  for (wxWindow* target : {static_cast<wxWindow*>(bar), static_cast<wxWindow*>(frame_), strip,
+                           static_cast<wxWindow*>(panel_)}) {
+    const char* name = target == bar      ? "scroll bar"
+                       : target == frame_ ? "frame"
+                       : target == strip  ? "top strip"
+                                          : "monitor panel";
+    for (const Key& k : passed) {
+      EXPECT_FALSE(KeptFromToolkit(target, k.code, k.alt)) << name << " key " << k.code << " alt " << k.alt;
+    }
+    canvas_->list_start = 7;
+    EXPECT_TRUE(KeptFromToolkit(target, WXK_DOWN, false)) << name;
+    EXPECT_EQ(canvas_->list_start, 8) << name;
+    EXPECT_TRUE(KeptFromToolkit(target, WXK_NUMPAD_PAGEUP, false)) << name;
+    EXPECT_EQ(canvas_->list_start, 0) << name;
+  }
+}
+
+// Typed after a click into the trace: Alt+F opens the File menu, Alt-X
+// reaches Exit and Tab takes the focus off the canvas.
+TEST_F(IdleAndKeys, TheMenuKeysAndTabWorkAfterAClickIntoTheTrace) {
+  Decode();
+  ASSERT_TRUE(RunUntil([&] { return canvas_->IsShownOnScreen(); }));
+  ASSERT_EQ(canvas_->GetView(), 1);
+  qvo::test::Input keys;
+  qvo::test::EventsHandled opened(wxEVT_MENU_OPEN);
+  ClickThenKey(canvas_, 'F');
+  EXPECT_EQ(opened.count(), 0);  // a plain F opens nothing
+  EXPECT_TRUE(keys.Char('F', wxMOD_ALT));
+  EXPECT_TRUE(RunUntil([&] { return opened.count() > 0; })) << "Alt+F opened no menu";
+  EXPECT_TRUE(keys.Char(WXK_ESCAPE));
+  EXPECT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == canvas_; })) << "the closed menu left no focus";
+
+  // Exit would close the frame the fixture owns: the test counts the
+  // command instead.
+  int exits = 0;
+  frame_->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++exits; }, kIdExit);
+  EXPECT_TRUE(keys.Char('X', wxMOD_ALT));
+  EXPECT_TRUE(RunUntil([&] { return exits > 0; })) << "Alt-X did not reach Exit";
+
+  EXPECT_TRUE(keys.Char(WXK_TAB));
+  EXPECT_TRUE(RunUntil([&] {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && focus != canvas_ && focus != canvas_->scroll_bar();
+  })) << "Tab left the focus on the canvas";
 }
