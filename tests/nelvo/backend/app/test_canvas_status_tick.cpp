@@ -94,6 +94,13 @@ struct OwnTick {
   FakeWindow w;
   OwnTick() { b.playing = true; }
   void Run() { tick.Tick(b, w, RecordingLimits{}, 1000); }
+  // The first tick of a play with that restart delay, its count loaded as
+  // the play's start loads it.
+  void Play(int delay) {
+    b.auto_restart = delay;
+    b.play_auto_restart = delay;
+    Run();
+  }
 };
 
 struct TickFixture : ::testing::Test {
@@ -389,9 +396,7 @@ TEST_F(TickFixture, EveryStopOfAPlayRestartsAfterTheDelayAskedFor) {
     SCOPED_TRACE(c.count);
     OwnTick own;
     FakeBackend& b = own.b;
-    b.auto_restart = c.count;
-    b.play_auto_restart = c.count;
-    own.Run();
+    own.Play(c.count);
     std::vector<int> at;
     for (uint32_t stop = 1; stop <= 3; ++stop) {
       SCOPED_TRACE(stop);
@@ -437,9 +442,7 @@ TEST_F(TickFixture, EveryStopStartsItsCountDownWithATickThatTakesNothing) {
     SCOPED_TRACE(c.what);
     OwnTick own;
     FakeBackend& b = own.b;
-    b.auto_restart = c.count;
-    b.play_auto_restart = c.count;
-    own.Run();
+    own.Play(c.count);
     b.clock_stopped = true;
     ++b.clock_stops;
     own.Run();
