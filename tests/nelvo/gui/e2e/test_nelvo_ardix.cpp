@@ -333,6 +333,8 @@ class NelvoRecording : public ::testing::Test {
     ardix_ = new qvo::test::ArdixClient(ARDIX_LIBRARY);
     nelvo_ = new qvo::test::NelvoProcess();
     nelvo_->Start(NELVO_PROGRAM);
+    // A program of its own, also when the suite is run again in one process.
+    opened_ = false;
   }
   static void TearDownTestSuite() {
     delete nelvo_;
