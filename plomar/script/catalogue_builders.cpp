@@ -214,10 +214,12 @@ void F_ChangeClockGear() {
 }
 
 void F_ConfigureChannels() {
+  // Expanded at once: generation without script variables plays the frame as
+  // it stands, and it must be the write the row shows.
   Build({"CONFIGURE CHANNELS", "5", 11,
          WithChannels({kDeviceAddress, {"Data Port (DP)", "1 - Date Port 1", 1}, {"Select Bank (BSEL)", "0 - Bank 0", 1}},
                       "0 - Deactivate"),
-         {&DumWrite}, false});
+         {&DumWrite}, true});
 }
 
 void F_SetPcmoClock() {

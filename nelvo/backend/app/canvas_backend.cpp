@@ -27,6 +27,7 @@ class IdleBackend : public Backend {
   bool GeneratorStopped() override { return false; }
   void ClearGeneratorFlags() override {}
   bool ClockStopped() override { return false; }
+  int AutoRestart() override { return 0; }
   int AutoRestartCount() override { return 0; }
   void SetAutoRestartCount(int) override {}
   void RequestRestartClock() override {}

@@ -100,6 +100,7 @@ void BoardBackend::ClearGeneratorFlags() {
 
 bool BoardBackend::ClockStopped() { return nelvo::ClockStopped.load() != 0; }
 uint32_t BoardBackend::ClockStops() { return nelvo::ClockStops.load(); }
+int BoardBackend::AutoRestart() { return nelvo::PlayAutoRestart.load(); }
 int BoardBackend::AutoRestartCount() { return nelvo::AutoRestartCount.load(); }
 void BoardBackend::SetAutoRestartCount(int value) { nelvo::AutoRestartCount = value; }
 void BoardBackend::RequestRestartClock() { thread_->RequestRestartClock(); }

@@ -44,6 +44,7 @@ class BoardBackend : public Backend {
   void ClearGeneratorFlags() override;
   bool ClockStopped() override;
   uint32_t ClockStops() override;
+  int AutoRestart() override;
   int AutoRestartCount() override;
   void SetAutoRestartCount(int value) override;
   void RequestRestartClock() override;

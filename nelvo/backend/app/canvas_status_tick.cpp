@@ -110,6 +110,9 @@ void StatusTick::Tick(TickBackend& b, TickWindow& w, const settings::RecordingLi
       const uint32_t stop = b.ClockStops();
       const bool new_stop = !clock_stop_shown_ || stop != clock_stop_number_;
       clock_stop_number_ = stop;
+      // Each stop waits the whole delay, whatever an earlier stop of the
+      // play left of the count or whether Restart CLK ended it.
+      if (new_stop) b.SetAutoRestartCount(b.AutoRestart());
       if (!clock_stop_shown_) {
         w.ShowClockRestart(true);
         v.clock_state_stopped_colour = true;

@@ -32,6 +32,9 @@ class TickBackend {
   // Counts the stops of the bus clock: it changes when the clock stopped
   // again after a restart, also when no tick saw it running in between.
   virtual uint32_t ClockStops() { return 0; }
+  // The automatic restart's delay of the play going, in 100 ms units, 0
+  // off: the count of each new stop starts from it.
+  virtual int AutoRestart() = 0;
   virtual int AutoRestartCount() = 0;
   virtual void SetAutoRestartCount(int value) = 0;
   virtual void RequestRestartClock() = 0;

@@ -18,6 +18,7 @@ std::atomic<uint8_t> GeneratorStopped{0};
 std::atomic<uint8_t> ClockStopped{0};
 std::atomic<uint32_t> ClockStops{0};
 std::atomic<int32_t> AutoRestartCount{0};
+std::atomic<int32_t> PlayAutoRestart{0};
 
 uint32_t InjectHigh[kInjectBatch] = {};
 uint32_t InjectLow[kInjectBatch] = {};
@@ -59,6 +60,7 @@ void board::StartPlay(const uint8_t* image, uint32_t count, const LoopControlTab
   WriteRegister(reg::DP1_GEAR_CTRL_REG, 0);
   WriteRegister(reg::CLOCK_STOP_REG, 0x48);
   const HardwareConfig hw = Config().Hardware();
+  PlayAutoRestart.store(static_cast<int32_t>(hw.AutoRestart));
   AutoRestartCount.store(static_cast<int32_t>(hw.AutoRestart));
   WriteRegisterConfig(Config().Registers(), hw);
   WriteLoopTable(loops);

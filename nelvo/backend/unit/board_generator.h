@@ -29,6 +29,9 @@ extern std::atomic<uint8_t> ClockStopped;
 // stopped after the last one found it running or a restart was written.
 extern std::atomic<uint32_t> ClockStops;
 extern std::atomic<int32_t> AutoRestartCount;
+// The automatic clock restart's delay of the play going, in 100 ms units (0
+// off): every stop of the play counts down from it.
+extern std::atomic<int32_t> PlayAutoRestart;
 
 // Inject FIFO. The GUI thread fills the words only while no inject action is
 // pending; the board loop serves InjectAction and sets it back to 0.

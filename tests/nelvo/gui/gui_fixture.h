@@ -60,6 +60,7 @@ class FakeBackend : public canvas::Backend {
   bool GeneratorStopped() override { return false; }
   void ClearGeneratorFlags() override {}
   bool ClockStopped() override { return clock_stopped; }
+  int AutoRestart() override { return 0; }
   int AutoRestartCount() override { return 0; }
   void SetAutoRestartCount(int) override {}
   void RequestRestartClock() override {}

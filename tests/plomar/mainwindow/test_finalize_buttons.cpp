@@ -2,6 +2,7 @@
 // task, the "Finalization Steps" window it drives, the hand-over and DIRECT
 // PLAY's wait for an analyzer played by the test.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/base.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "plomar/generation/analyzer_link.h"
 #include "plomar/generation/direct_play_wait.h"
 #include "plomar/generation/finalize_run.h"
@@ -339,6 +341,56 @@ TEST_F(FinalizeButtons, CheckerJudgesNamesByTheTypedScriptVariables) {
   EXPECT_NE(xml.find("RegisterAddress=\"0x0020\""), std::string::npos) << xml;
   EXPECT_EQ(w.Props().strScriptVar, "LEVEL=0x0020");
   EXPECT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
+}
+
+// A CONFIGURE CHANNELS added with its button plays the write its row shows,
+// with no script variables typed; saving the script and opening it again in
+// the window (which writes the clock set-up back and so expands the
+// macros) plays the same traffic but for the VCD file's name, which
+// follows the script's.
+TEST_F(FinalizeButtons, AConfigureChannelsJustAddedPlaysWhatItPlaysOnceReopened) {
+  Window1& w = Open();
+  Press(w, "B_ConfigureChannels");
+  ASSERT_TRUE(PumpUntil([] { return Messages::EventList.size() == 3; }));
+  ASSERT_EQ(Messages::EventList[2].Name, "CONFIGURE CHANNELS");
+  ASSERT_TRUE(w.FindAs<ui::TextField>("T_ScriptVar")->Text().empty());
+  // The document SEND TO TG hands over, without its VCD file line.
+  const auto played = [&] {
+    platform::Remove(AnalyzerCommandFile());
+    platform::Remove(platform::Folder("tmp") / "default.xml");
+    Press(w, "B_SendToTG");
+    EXPECT_TRUE(PumpUntil([] {
+      return !generation::GenerationActive() &&
+             platform::ReadFile(AnalyzerCommandFile()).value_or("") == "LoadXML,020,C:\\Qvo\\ZiravOvor\\tmp\\default.xml";
+    })) << Log();
+    // The row the checker marks (device 1 is never enumerated) keeps the
+    // steps window open with its warning.
+    if (Finalize* steps = Finalize::IfOpen()) steps->Close();
+    EXPECT_TRUE(PumpUntil([] { return Finalize::IfOpen() == nullptr; }));
+    std::vector<std::string> lines, vcd;
+    for (const std::string& line :
+         platform::SplitLines(platform::ReadFile(platform::Folder("tmp") / "default.xml").value_or(""))) {
+      (line.find("Output Format=\"VCD\"") == std::string::npos ? lines : vcd).push_back(line);
+    }
+    EXPECT_EQ(vcd.size(), 1u);
+    return lines;
+  };
+  const std::vector<std::string> before = played();
+  const std::string write = "DeviceAddress=\"1\" RegisterAddress=\"0x0120\" Data=\"0x00\"";
+  EXPECT_EQ(std::count_if(before.begin(), before.end(),
+                          [&](const std::string& line) { return line.find(write) != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(before);
+
+  const fs::path saved = base_ / "my scripts" / "channels.lst";
+  dialogs_.QueuePath(saved.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileSaveAs"));
+  ASSERT_TRUE(fs::exists(saved));
+  dialogs_.QueuePath(saved.string());
+  ASSERT_TRUE(w.MenuBar1().Dispatch("menuFileLoad"));
+  ASSERT_EQ(w.Props().FileToSave, saved);
+  ASSERT_EQ(Messages::EventList.size(), 3u);
+  EXPECT_EQ(played(), before);
 }
 
 TEST_F(FinalizeButtons, DirectPlayWaitsForTheAnalyzerAndShowsItsResult) {

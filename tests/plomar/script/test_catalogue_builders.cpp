@@ -106,7 +106,7 @@ std::vector<BuilderCase> Cases() {
       {Messages::F_ConfigureChannels, "CONFIGURE CHANNELS", "5", 11,
        {kDA1, {"Data Port (DP)", "1 - Date Port 1", 1}, {"Select Bank (BSEL)", "0 - Bank 0", 1}, kOff(1), kOff(2), kOff(3),
         kOff(4), kOff(5), kOff(6), kOff(7), kOff(8)},
-       {kBlankWrite}, {"WRITE"}, "DA=1, DP=1, BSEL=0, Ch1=0, Ch2=0, Ch3=0, Ch4=0, Ch5=0, Ch6=0, Ch7=0, Ch8=0", true},
+       {"DA=1, RA=0x0120, D=0x00"}, {"WRITE"}, "DA=1, DP=1, BSEL=0, Ch1=0, Ch2=0, Ch3=0, Ch4=0, Ch5=0, Ch6=0, Ch7=0, Ch8=0", true},
       {Messages::F_SetPcmoClock, "SET PCMO CLOCK", "5", 2,
        {{"Stream Definition (S)", "None", 1}, {"Select Bank (BSEL)", "0 - Bank 0", 1}},
        std::vector<std::string>(4, kBlankWrite), std::vector<std::string>(4, "WRITE"), "S=None, BSEL=0", true},

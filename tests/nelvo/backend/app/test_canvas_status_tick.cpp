@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "nelvo/backend/app/canvas_board_backend.h"
 #include "nelvo/backend/app/canvas_status_tick.h"
@@ -30,6 +33,9 @@ struct FakeBackend : t::TickBackend {
   uint32_t bus_clock = 0;
   bool new_live = false, playing = false, stopped = false, clock_stopped = false;
   int auto_restart = 0, restarts = 0;
+  // The play's delay; unset, the count a row loaded stands for it, as the
+  // start of a play loads the one from the other.
+  std::optional<int> play_auto_restart;
   uint32_t clock_stops = 0;
   bool config_changed = false, open = false, opened_ok = false;
   uint32_t bus_status = 0;
@@ -53,6 +59,7 @@ struct FakeBackend : t::TickBackend {
   void ClearGeneratorFlags() override { playing = stopped = false; }
   bool ClockStopped() override { return clock_stopped; }
   uint32_t ClockStops() override { return clock_stops; }
+  int AutoRestart() override { return play_auto_restart.value_or(auto_restart); }
   int AutoRestartCount() override { return auto_restart; }
   void SetAutoRestartCount(int v) override { auto_restart = v; }
   void RequestRestartClock() override { ++restarts; }
@@ -87,6 +94,13 @@ struct OwnTick {
   FakeWindow w;
   OwnTick() { b.playing = true; }
   void Run() { tick.Tick(b, w, RecordingLimits{}, 1000); }
+  // The first tick of a play with that restart delay, its count loaded as
+  // the play's start loads it.
+  void Play(int delay) {
+    b.auto_restart = delay;
+    b.play_auto_restart = delay;
+    Run();
+  }
 };
 
 struct TickFixture : ::testing::Test {
@@ -370,30 +384,65 @@ TEST_F(TickFixture, ClockRestartsAfterTheDelayAskedFor) {
   EXPECT_EQ(backend.restarts, 0);
 }
 
-// A stop after a restart is a new one: its first tick takes nothing off
-// what the restart left of the count, whether a tick saw the clock running
-// in between or the restart and the stop both fell between two ticks. Once
-// the count has run out, a stop waits for PLAY.
+// Every stop of one play restarts by itself after the whole delay, at the
+// same tick of that stop as the first stop of a play does.
+TEST_F(TickFixture, EveryStopOfAPlayRestartsAfterTheDelayAskedFor) {
+  struct Case {
+    int count;  // AutoRestart, 100 ms units
+    int tick;   // the tick of each stop that restarts
+  };
+  const Case cases[] = {{1, 2}, {2, 2}, {3, 3}, {5, 4}, {50, 26}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    OwnTick own;
+    FakeBackend& b = own.b;
+    own.Play(c.count);
+    std::vector<int> at;
+    for (uint32_t stop = 1; stop <= 3; ++stop) {
+      SCOPED_TRACE(stop);
+      b.clock_stopped = true;
+      b.clock_stops = stop;
+      const int restarts = b.restarts;
+      int n = 0;
+      while (b.restarts == restarts && n < 2 * c.count + 2) {
+        own.Run();
+        ++n;
+      }
+      at.push_back(b.restarts == restarts ? 0 : n);
+      // The unit restarts the clock; the next tick sees it running.
+      b.clock_stopped = false;
+      own.Run();
+      EXPECT_EQ(own.tick.view().clock_state, "Clock Restarted");
+    }
+    EXPECT_EQ(at, std::vector<int>(3, c.tick));
+    EXPECT_EQ(own.w.beeps.size(), 3u);
+  }
+}
+
+// A stop after a restart is a new one: it counts the whole delay again from
+// a first tick that takes nothing, whatever the first stop left of the
+// count (Restart CLK before it ran out, or the automatic restart), whether a
+// tick saw the clock running in between or the restart and the stop both
+// fell between two ticks.
 TEST_F(TickFixture, EveryStopStartsItsCountDownWithATickThatTakesNothing) {
   struct Case {
     const char* what;
     bool seen_running;  // a tick sees the clock running between the stops
     int count;          // AutoRestart, 100 ms units
     int left;           // what the first stop leaves after its second tick
-    int tick;           // the tick of the second stop that restarts, 0 none
+    int tick;           // the tick of the second stop that restarts
   };
   const Case cases[] = {
-      {"restart seen by a tick", true, 5, 3, 3},
-      {"restart and stop between two ticks", false, 5, 3, 3},
-      {"restart seen, count run out", true, 2, 0, 0},
-      {"restart and stop between two ticks, count run out", false, 2, 0, 0},
+      {"Restart CLK, seen by a tick", true, 5, 3, 4},
+      {"Restart CLK, and a stop before the next tick", false, 5, 3, 4},
+      {"automatic restart, seen by a tick", true, 2, 0, 2},
+      {"automatic restart, and a stop before the next tick", false, 2, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OwnTick own;
     FakeBackend& b = own.b;
-    b.auto_restart = c.count;
-    own.Run();
+    own.Play(c.count);
     b.clock_stopped = true;
     ++b.clock_stops;
     own.Run();
@@ -411,10 +460,11 @@ TEST_F(TickFixture, EveryStopStartsItsCountDownWithATickThatTakesNothing) {
     int at = 0;
     for (int n = 1; n <= 10 && at == 0; ++n) {
       own.Run();
-      if (n == 1) EXPECT_EQ(b.auto_restart, c.left);
+      if (n == 1) EXPECT_EQ(b.auto_restart, c.count);
       if (b.restarts != restarts) at = n;
     }
     EXPECT_EQ(at, c.tick);
+    EXPECT_EQ(b.restarts, restarts + 1);
     EXPECT_EQ(b.auto_restart, 0);
     EXPECT_EQ(own.tick.view().clock_state, "Clock Stopped");
   }

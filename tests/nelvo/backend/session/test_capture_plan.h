@@ -94,22 +94,29 @@ inline double NibbleNs() {
 }
 
 // The bus stands until `restart` says: the status bar's tick comes every
-// 200 ms; the first that sees the clock stopped takes nothing, each later
-// one while it stands takes 2 of the auto restart count's 100 ms units and
-// restarts it at 0. Each tick sees the clock as the unit has it after the
-// step.
+// 200 ms; the first that sees a stop (the clock stopped, and stopped anew
+// since the last tick) loads the auto restart count from the play's delay
+// and takes nothing, each later one while it stands takes 2 of its 100 ms
+// units and restarts it at 0. Each tick sees the clock as the unit has it
+// after the step.
 inline bool StepWithAutoRestart(const std::function<bool(uint64_t, const std::function<bool()>&)>& stepUntil,
                                 const std::function<void()>& restart) {
   const auto ended = [] { return nelvo::GeneratorStopped.load() == 1; };
   bool seen = false;  // the last tick saw the clock stopped
+  uint32_t stops = 0;  // the stop it saw
   return stepUntil(200'000'000, [&] {
     WaitFor([&] { return nelvo::ClockStopped.load() == (Sim().Peek(nelvo::reg::CLOCK_STOP_REG) >> 31) || ended(); });
-    if (nelvo::ClockStopped.load() == 1 && seen && nelvo::AutoRestartCount.load() > 0) {
+    const bool stopped = nelvo::ClockStopped.load() == 1;
+    const bool newStop = stopped && (!seen || nelvo::ClockStops.load() != stops);
+    if (newStop) {
+      nelvo::AutoRestartCount = nelvo::PlayAutoRestart.load();
+    } else if (stopped && nelvo::AutoRestartCount.load() > 0) {
       const int left = std::max(nelvo::AutoRestartCount.load() - 2, 0);
       nelvo::AutoRestartCount = left;
       if (left == 0) restart();
     }
-    seen = nelvo::ClockStopped.load() == 1;
+    seen = stopped;
+    stops = nelvo::ClockStops.load();
     return ended();
   });
 }

@@ -333,6 +333,8 @@ class NelvoRecording : public ::testing::Test {
     ardix_ = new qvo::test::ArdixClient(ARDIX_LIBRARY);
     nelvo_ = new qvo::test::NelvoProcess();
     nelvo_->Start(NELVO_PROGRAM);
+    // A program of its own, also when the suite is run again in one process.
+    opened_ = false;
   }
   static void TearDownTestSuite() {
     delete nelvo_;
@@ -482,78 +484,96 @@ TEST_F(NelvoRecording, ClockRestartsAfterTheDelayTheTrafficAsks) {
 }
 
 // The script builder's ACTIVATE CLOCK STOP with "auto restart after 200 ms",
-// played and recorded ten times: the analyzer's own status tick restarts the
-// clock, never before 200 ms have passed from the end of the stopping frame
-// to the frame after the hold. A busy machine serves the tick later, which
-// only lengthens the hold.
+// once and twice in a script, each played and recorded ten times: the
+// analyzer's own status tick restarts the clock at every stop, so the play
+// ends without a press, and never before 200 ms have passed from the end of
+// the stopping frame to the frame after the hold. A busy machine serves the
+// tick later, which only lengthens the hold.
 TEST_F(NelvoRecording, AComposedAutoRestartHoldsTheClockForTheDelayAsked) {
   namespace pm = plomar::Messages;
-  pm::ResetStore();
-  plomar::Module1::ResetGlobals();
-  plomar::test::RecordingView view;
-  pm::SetView(&view);
-  pm::CreatePrototypes();
-  // The traffic page's generator stream, as the script builder starts.
-  pm::ChannelContent.resize(2);
-  pm::ChannelContent[1].Name = "Set TG Stream";
-  // The play starts on the tick that serves PLAY: 12,800 PINGs (some 50 ms
-  // of bus) put the stop well inside the next tick's 200 ms.
-  pm::F_FrameBegin();
-  pm::EventList.back().ParameterValue[0] = "12800";
-  pm::F_Ping();
-  pm::F_PrepareClockStop();
-  pm::F_ActivateClockStop();
-  for (int i = 0; i < 6; ++i) {
-    pm::F_FrameBegin();
-    pm::F_Ping();
-  }
-  plomar::generation::GenerationSnapshot snapshot = plomar::generation::TakeSnapshot({}, false);
   constexpr int kBusClock = 12288000;
-  snapshot.xml.iBootFrequency = kBusClock;
-  snapshot.xml.flgEnableAutoRestart = 1;
-  snapshot.xml.iRestartDelay = 200;
-  xml_ = base_->path() / "composed_stop.xml";
-  plomar::generation::GenerationOutput output;
-  const int generated = plomar::generation::RunGeneration(snapshot, plomar::generation::GenerationPath::kFinalize,
-                                                          plomar::generation::TrafficXmlWriter(xml_), output);
-  pm::SetView(nullptr);
-  pm::ResetStore();
-  plomar::Module1::ResetGlobals();
-  ASSERT_EQ(generated, 0) << output.failure;
-  ASSERT_NE(platform::ReadFile(xml_).value_or("").find("AutoRestart=\"2\""), std::string::npos);
-  LoadWritten();
-  if (HasFatalFailure()) return;
-
-  // The pings and writes before the stop, the stopping frame, the pings
-  // after the hold.
-  const std::filesystem::path tmp = base_->path() / "tmp";
-  const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program_));
-  ASSERT_EQ(plan.size(), 12800u + 2 + 1 + 6);
-  const auto after = std::find_if(plan.begin(), plan.end(), [](const qvo::test::Planned& p) { return p.afterHold; });
-  ASSERT_EQ(after - plan.begin(), 12803);
-  ASSERT_TRUE(qvo::test::ClockStopWrite(plan[12801].frame));
-  std::vector<qvo::test::BusFrame> want;
-  for (const qvo::test::Planned& p : plan) want.push_back(p.frame);
-  const size_t k = static_cast<size_t>(after - plan.begin());
-  // A nibble is half a period of the bus clock.
-  const double playedNs = static_cast<double>(plan[k].nibble - plan[k - 1].nibble) * 5e8 / kBusClock;
-
-  for (int play = 0; play < 10; ++play) {
-    SCOPED_TRACE("play " + std::to_string(play));
-    ASSERT_EQ(ardix_->record_start(), 0);
-    ASSERT_EQ(Until(ardix_->action_status, 1), 1);
-    const int ends = nelvo_->GeneratorEnds();
-    ASSERT_EQ(Until(ardix_->play, 0), 0);
-    // The restarted clock plays the traffic to its end.
-    ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
-    const qvo::test::TraceContents trace = StopAndSave("composed_stop" + std::to_string(play));
-    ASSERT_EQ(trace.frames, want);
-    std::vector<double> times;
-    for (const auto& h : trace.heads) {
-      if (h.kind == nelvo::kKindFrame) times.push_back(static_cast<double>(h.TimeNsTotal()));
+  for (const int stops : {1, 2}) {
+    SCOPED_TRACE(std::to_string(stops) + " stops");
+    pm::ResetStore();
+    plomar::Module1::ResetGlobals();
+    plomar::test::RecordingView view;
+    pm::SetView(&view);
+    pm::CreatePrototypes();
+    // The traffic page's generator stream, as the script builder starts.
+    pm::ChannelContent.resize(2);
+    pm::ChannelContent[1].Name = "Set TG Stream";
+    // The play starts on the tick that serves PLAY: 12,800 PINGs (some 50 ms
+    // of bus) put the first stop well inside the next tick's 200 ms. A later
+    // stop comes moments after the restart before it, before the next tick.
+    pm::F_FrameBegin();
+    pm::EventList.back().ParameterValue[0] = "12800";
+    pm::F_Ping();
+    for (int stop = 0; stop < stops; ++stop) {
+      pm::F_PrepareClockStop();
+      pm::F_ActivateClockStop();
+      for (int i = 0; i < 6; ++i) {
+        pm::F_FrameBegin();
+        pm::F_Ping();
+      }
     }
-    ASSERT_EQ(times.size(), plan.size());
-    EXPECT_GE(times[k] - times[k - 1] - playedNs, 200e6);
+    plomar::generation::GenerationSnapshot snapshot = plomar::generation::TakeSnapshot({}, false);
+    snapshot.xml.iBootFrequency = kBusClock;
+    snapshot.xml.flgEnableAutoRestart = 1;
+    snapshot.xml.iRestartDelay = 200;
+    xml_ = base_->path() / ("composed_stop" + std::to_string(stops) + ".xml");
+    plomar::generation::GenerationOutput output;
+    const int generated = plomar::generation::RunGeneration(snapshot, plomar::generation::GenerationPath::kFinalize,
+                                                            plomar::generation::TrafficXmlWriter(xml_), output);
+    pm::SetView(nullptr);
+    pm::ResetStore();
+    plomar::Module1::ResetGlobals();
+    ASSERT_EQ(generated, 0) << output.failure;
+    ASSERT_NE(platform::ReadFile(xml_).value_or("").find("AutoRestart=\"2\""), std::string::npos);
+    LoadWritten();
+    if (HasFatalFailure()) return;
+
+    // The pings before the first stop; for each stop its two writes, the
+    // stopping frame and the pings after the hold.
+    const std::filesystem::path tmp = base_->path() / "tmp";
+    const std::vector<qvo::test::Planned> plan = qvo::test::PlanOf(tmp, qvo::test::EmittedFrames(tmp, program_));
+    ASSERT_EQ(plan.size(), 12800u + stops * (2 + 1 + 6));
+    std::vector<size_t> after;
+    for (size_t k = 0; k < plan.size(); ++k) {
+      if (plan[k].afterHold) after.push_back(k);
+    }
+    ASSERT_EQ(after.size(), static_cast<size_t>(stops));
+    std::vector<qvo::test::BusFrame> want;
+    for (const qvo::test::Planned& p : plan) want.push_back(p.frame);
+    // A nibble is half a period of the bus clock.
+    std::vector<double> playedNs;
+    for (size_t n = 0; n < after.size(); ++n) {
+      const size_t k = after[n];
+      ASSERT_EQ(k, 12803u + 9 * n);
+      ASSERT_TRUE(qvo::test::ClockStopWrite(plan[k - 2].frame)) << k;
+      playedNs.push_back(static_cast<double>(plan[k].nibble - plan[k - 1].nibble) * 5e8 / kBusClock);
+    }
+
+    for (int play = 0; play < 10; ++play) {
+      SCOPED_TRACE("play " + std::to_string(play));
+      ASSERT_EQ(ardix_->record_start(), 0);
+      ASSERT_EQ(Until(ardix_->action_status, 1), 1);
+      const int ends = nelvo_->GeneratorEnds();
+      ASSERT_EQ(Until(ardix_->play, 0), 0);
+      // The restarted clock plays the traffic to its end.
+      ASSERT_TRUE(qvo::test::WaitUntil([&] { return nelvo_->GeneratorEnds() > ends; }));
+      const qvo::test::TraceContents trace =
+          StopAndSave("composed_stop" + std::to_string(stops) + "_" + std::to_string(play));
+      ASSERT_EQ(trace.frames, want);
+      std::vector<double> times;
+      for (const auto& h : trace.heads) {
+        if (h.kind == nelvo::kKindFrame) times.push_back(static_cast<double>(h.TimeNsTotal()));
+      }
+      ASSERT_EQ(times.size(), plan.size());
+      for (size_t n = 0; n < after.size(); ++n) {
+        const size_t k = after[n];
+        EXPECT_GE(times[k] - times[k - 1] - playedNs[n], 200e6) << "stop " << n + 1;
+      }
+    }
   }
 }
 
