@@ -509,7 +509,7 @@ void Engine::EndRun() {
   const bool first = firstRun_;
   const uint8_t marks = runMarks_;
   const uint8_t value = runValue_;
-  const uint32_t nibbles = runNibbles_;
+  const auto nibbles = static_cast<uint32_t>(std::min<uint64_t>(runNibbles_, UINT32_MAX));
   const bool spansStop = runSpansStop_ || nibbles >= kPauseNibbles;
   firstRun_ = false;
   runMarks_ = 0;
@@ -740,7 +740,18 @@ Engine::Reader Engine::ReaderAtBus() const {
   return r;
 }
 
-bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const {
+bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read, uint64_t limit) const {
+  const auto take = [&] {
+    const auto length = static_cast<uint32_t>(std::min<uint64_t>(r.nibbles, UINT32_MAX));
+    slot = SlotOf(r.value, r.marks, length);
+    // As the bus makes it (RestartedSlot).
+    if (length >= kPauseNibbles) [[unlikely]] {
+      MarkHeldClock(slot, length, r.markedNibbles);
+    }
+    nibbles = length;
+    r.marks = 0;
+    r.nibbles = 0;
+  };
   for (;;) {
     const bool end = r.at >= end_;
     uint8_t nibble = 0;
@@ -750,17 +761,20 @@ bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read
     }
     const int clock = (nibble >> 1) & 1;
     if (r.nibbles != 0 && (end || clock != r.lastClock)) {
-      slot = SlotOf(r.value, r.marks, r.nibbles);
-      // As the bus makes it (RestartedSlot).
-      if (r.nibbles >= kPauseNibbles) [[unlikely]] {
-        MarkHeldClock(slot, r.nibbles, r.markedNibbles);
-      }
-      nibbles = r.nibbles;
-      r.marks = 0;
-      r.nibbles = 0;
+      take();
       return true;
     }
     if (end) return false;
+    if (read >= limit) [[unlikely]] {
+      // A loop can hold the clock for ever: a run already as long as a
+      // held clock ends here as one; a run not yet known as one is read on
+      // until it is, up to twice the limit.
+      if (r.nibbles >= kPauseNibbles && (r.marks & 0x0C) == 0 && r.nibbles > r.markedNibbles) {
+        take();
+        return true;
+      }
+      if (read >= 2 * limit) return false;
+    }
     PassNibble(r.at, r.high, r.loops);
     ++read;
     r.lastClock = clock;
@@ -780,7 +794,9 @@ uint32_t Engine::NextRunNibbles() const {
   uint8_t slot = 0;
   uint32_t nibbles = 0;
   uint64_t read = 0;
-  return ReadRun(r, slot, nibbles, read) ? nibbles : slotNibbles_;
+  const uint64_t limit = AheadLimit();
+  // A run the limit cut short is no running slot.
+  return ReadRun(r, slot, nibbles, read, limit) && read < limit ? nibbles : slotNibbles_;
 }
 
 void Engine::WalkAhead() {
@@ -799,8 +815,10 @@ void Engine::WalkAhead() {
     while (slots.size() < want && !ended && !gaveUp) {
       uint8_t slot = 0;
       uint32_t nibbles = 0;
-      if (!ReadRun(in, slot, nibbles, read)) {
-        ended = true;
+      if (!ReadRun(in, slot, nibbles, read, limit)) {
+        // The image ended, or the walk gave up inside a run.
+        ended = read < limit;
+        gaveUp = !ended;
       } else {
         slots.push_back(slot);
         if (slot & (kParMark | kWindowMark)) marks = true;
@@ -810,6 +828,9 @@ void Engine::WalkAhead() {
           resets.push_back(slots.size() - 1);
         }
         gaveUp = read >= limit;
+        // The bits the walk frames end at a held clock it gave up in, as
+        // no frame runs across one: the frame before it ends there.
+        ended = gaveUp && (slot & kHeldClock) != 0;
       }
     }
     return slots.size() >= want;

@@ -108,15 +108,17 @@ class Engine {
     std::vector<Loop> loops;
     int lastClock = -1;
     uint8_t value = 0, marks = 0;
-    uint32_t nibbles = 0;
+    uint64_t nibbles = 0;
     uint32_t markedNibbles = 0;
   };
   Reader ReaderAtBus() const;
   // Reads on to the end of the run in progress: its slot and nibbles, or
-  // false when the image ends with no run left.
-  bool ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const;
-  // Nibbles the walk ahead reads at most: a pause is no longer than the
-  // image.
+  // false when the image ends with no run left. Once `read` reaches
+  // `limit`, a run held as long as a held clock ends where it stands, as
+  // one; past twice the limit it is false.
+  bool ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read, uint64_t limit) const;
+  // Nibbles the walk ahead reads at most, at least twice the image's: a
+  // pause is no longer than the image.
   uint64_t AheadLimit() const;
   // Where the clock stops for a clock-stop write among the bits the search
   // has not framed yet: frames them as the grabber will, over the held bits
@@ -187,7 +189,8 @@ class Engine {
   int lastClock_ = -1;
   uint8_t runValue_ = 0;
   uint8_t runMarks_ = 0;
-  uint32_t runNibbles_ = 0;
+  // 64 bits: a loop holds the clock for ever, past 2^32 nibbles.
+  uint64_t runNibbles_ = 0;
   bool firstRun_ = true;
   bool clockHeld_ = false;  // stopped by a clock-stop write, until 0x41
   // The grabber frames the stopping frame after a clock-stop write.
