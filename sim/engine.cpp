@@ -735,52 +735,75 @@ Engine::Reader Engine::ReaderAtBus() const {
   r.lastClock = lastClock_;
   r.value = runValue_;
   r.marks = runMarks_;
-  r.nibbles = runNibbles_;
+  r.nibbles = static_cast<uint32_t>(std::min<uint64_t>(runNibbles_, UINT32_MAX));
   r.markedNibbles = markedNibbles_;
   return r;
 }
 
-bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read, uint64_t limit) const {
-  const auto take = [&] {
-    const auto length = static_cast<uint32_t>(std::min<uint64_t>(r.nibbles, UINT32_MAX));
-    slot = SlotOf(r.value, r.marks, length);
-    // As the bus makes it (RestartedSlot).
-    if (length >= kPauseNibbles) [[unlikely]] {
-      MarkHeldClock(slot, length, r.markedNibbles);
-    }
-    nibbles = length;
-    r.marks = 0;
-    r.nibbles = 0;
-  };
+inline bool Engine::NextNibble(const Reader& r, uint8_t& nibble) const {
+  if (r.at >= end_) return false;
+  const uint8_t byte = memory_.At(r.at);
+  nibble = r.high ? byte >> 4 : byte & 0x0F;
+  return true;
+}
+
+inline void Engine::TakeRun(Reader& r, uint8_t& slot, uint32_t& nibbles) {
+  slot = SlotOf(r.value, r.marks, r.nibbles);
+  // As the bus makes it (RestartedSlot).
+  if (r.nibbles >= kPauseNibbles) [[unlikely]] {
+    MarkHeldClock(slot, r.nibbles, r.markedNibbles);
+  }
+  nibbles = r.nibbles;
+  r.marks = 0;
+  r.nibbles = 0;
+}
+
+inline void Engine::PassRunNibble(Reader& r, uint8_t nibble, uint64_t& read) const {
+  PassNibble(r.at, r.high, r.loops);
+  ++read;
+  r.lastClock = (nibble >> 1) & 1;
+  r.value = nibble & 1;
+  r.marks |= nibble & 0x0C;
+}
+
+bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const {
   for (;;) {
-    const bool end = r.at >= end_;
     uint8_t nibble = 0;
-    if (!end) {
-      const uint8_t byte = memory_.At(r.at);
-      nibble = r.high ? byte >> 4 : byte & 0x0F;
-    }
+    const bool end = !NextNibble(r, nibble);
     const int clock = (nibble >> 1) & 1;
     if (r.nibbles != 0 && (end || clock != r.lastClock)) {
-      take();
+      TakeRun(r, slot, nibbles);
       return true;
     }
     if (end) return false;
-    if (read >= limit) [[unlikely]] {
-      // A loop can hold the clock for ever: a run already as long as a
-      // held clock ends here as one; a run not yet known as one is read on
-      // until it is, up to twice the limit.
-      if (r.nibbles >= kPauseNibbles && (r.marks & 0x0C) == 0 && r.nibbles > r.markedNibbles) {
-        take();
+    // A run as long as a held clock can go on for ever.
+    if (r.nibbles >= kPauseNibbles) [[unlikely]] return ReadHeldRun(r, slot, nibbles, read);
+    PassRunNibble(r, nibble, read);
+    ++r.nibbles;
+  }
+}
+
+bool Engine::ReadHeldRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const {
+  for (;;) {
+    uint8_t nibble = 0;
+    const bool end = !NextNibble(r, nibble);
+    if (end || ((nibble >> 1) & 1) != r.lastClock) {
+      TakeRun(r, slot, nibbles);
+      return true;
+    }
+    if (read >= r.limit) {
+      // Past the limit the run ends where it stands, as a held clock; one
+      // not known as one yet (no longer than the image's marked slots, or
+      // marked itself) is read on until it is, up to twice the limit.
+      if ((r.marks & 0x0C) == 0 && r.nibbles > r.markedNibbles) {
+        TakeRun(r, slot, nibbles);
         return true;
       }
-      if (read >= 2 * limit) return false;
+      if (read >= 2 * r.limit) return false;
     }
-    PassNibble(r.at, r.high, r.loops);
-    ++read;
-    r.lastClock = clock;
-    r.value = nibble & 1;
-    r.marks |= nibble & 0x0C;
-    ++r.nibbles;
+    PassRunNibble(r, nibble, read);
+    // Its count stops at the largest: only its length as a held clock counts.
+    if (r.nibbles != UINT32_MAX) ++r.nibbles;
   }
 }
 
@@ -791,12 +814,12 @@ uint32_t Engine::NextRunNibbles() const {
   r.lastClock = -1;
   r.marks = 0;
   r.nibbles = 0;
+  r.limit = AheadLimit();
   uint8_t slot = 0;
   uint32_t nibbles = 0;
   uint64_t read = 0;
-  const uint64_t limit = AheadLimit();
   // A run the limit cut short is no running slot.
-  return ReadRun(r, slot, nibbles, read, limit) && read < limit ? nibbles : slotNibbles_;
+  return ReadRun(r, slot, nibbles, read) && read < r.limit ? nibbles : slotNibbles_;
 }
 
 void Engine::WalkAhead() {
@@ -808,14 +831,14 @@ void Engine::WalkAhead() {
   std::vector<size_t> resets;  // where a reset's ones reach their count
   Reader in = ReaderAtBus();
   uint64_t read = 0;
-  const uint64_t limit = AheadLimit();
+  const uint64_t limit = in.limit = AheadLimit();
   bool ended = false, gaveUp = false, marks = marksSeen_;
   uint32_t ones = onesRun_;
   const auto more = [&](size_t want) {
     while (slots.size() < want && !ended && !gaveUp) {
       uint8_t slot = 0;
       uint32_t nibbles = 0;
-      if (!ReadRun(in, slot, nibbles, read, limit)) {
+      if (!ReadRun(in, slot, nibbles, read)) [[unlikely]] {
         // The image ended, or the walk gave up inside a run.
         ended = read < limit;
         gaveUp = !ended;
@@ -830,7 +853,7 @@ void Engine::WalkAhead() {
         gaveUp = read >= limit;
         // The bits the walk frames end at a held clock it gave up in, as
         // no frame runs across one: the frame before it ends there.
-        ended = gaveUp && (slot & kHeldClock) != 0;
+        if (gaveUp) [[unlikely]] ended = (slot & kHeldClock) != 0;
       }
     }
     return slots.size() >= want;

@@ -108,15 +108,23 @@ class Engine {
     std::vector<Loop> loops;
     int lastClock = -1;
     uint8_t value = 0, marks = 0;
-    uint64_t nibbles = 0;
+    uint32_t nibbles = 0;
     uint32_t markedNibbles = 0;
+    // Once `read` reaches it, a run as long as a held clock ends where it
+    // stands, as one.
+    uint64_t limit = UINT64_MAX;
   };
   Reader ReaderAtBus() const;
   // Reads on to the end of the run in progress: its slot and nibbles, or
-  // false when the image ends with no run left. Once `read` reaches
-  // `limit`, a run held as long as a held clock ends where it stands, as
-  // one; past twice the limit it is false.
-  bool ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read, uint64_t limit) const;
+  // false when the image ends with no run left or the read passed twice
+  // the reader's limit.
+  bool ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const;
+  // The same for a run already as long as a held clock. Kept out of the
+  // per-slot path.
+  [[gnu::noinline]] bool ReadHeldRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const;
+  bool NextNibble(const Reader& r, uint8_t& nibble) const;
+  void PassRunNibble(Reader& r, uint8_t nibble, uint64_t& read) const;
+  static void TakeRun(Reader& r, uint8_t& slot, uint32_t& nibbles);
   // Nibbles the walk ahead reads at most, at least twice the image's: a
   // pause is no longer than the image.
   uint64_t AheadLimit() const;
