@@ -342,6 +342,12 @@ std::string Loop(const std::string& repeat, const std::string& body) {
   return "<Loop repeat=\"" + repeat + "\" >\r\n" + body + "</Loop>\r\n";
 }
 
+// ACTIVATE CLOCK STOP, a loop of `passes` pauses without a stopping frame,
+// a bus reset and pings.
+std::string HeldLoopAfterActivate(const std::string& passes) {
+  return Frames(48, 2, 1, kClockStop) + Pause(0, 1) + Loop(passes, Pause(1, 0)) + kReset + Frames(48, 2, 6, kPing);
+}
+
 struct SearchCase {
   std::string name;
   std::string body;
@@ -405,17 +411,13 @@ std::vector<SearchCase> Cases() {
       // for less than the walk ahead reads, and for more: the clock stops on
       // the write's stopping frame either way. The longer loop, played after
       // the restart, still holds the clock when it is looked at again.
-      {"ActivateClockStopThenAHeldLoopThenAReset48x2",
-       Frames(48, 2, 1, kClockStop) + Pause(0, 1) + Loop("10000", Pause(1, 0)) + kReset + Frames(48, 2, 6, kPing), 1,
+      {"ActivateClockStopThenAHeldLoopThenAReset48x2", HeldLoopAfterActivate("10000"), 1,
        "48x2 stop48x2 hold u4096 48x2/128 48x2*5"},
-      {"ActivateClockStopThenAHeldLoopPastTheWalkThenAReset48x2",
-       Frames(48, 2, 1, kClockStop) + Pause(0, 1) + Loop("11000", Pause(1, 0)) + kReset + Frames(48, 2, 6, kPing), 1,
+      {"ActivateClockStopThenAHeldLoopPastTheWalkThenAReset48x2", HeldLoopAfterActivate("11000"), 1,
        "48x2 stop48x2 hold*2 u4096 48x2/128 48x2*5"},
-      {"ActivateClockStopThenAHeldLoopThenAReset48x2Gear2",
-       Frames(48, 2, 1, kClockStop) + Pause(0, 1) + Loop("10000", Pause(1, 0)) + kReset + Frames(48, 2, 6, kPing), 2,
+      {"ActivateClockStopThenAHeldLoopThenAReset48x2Gear2", HeldLoopAfterActivate("10000"), 2,
        "48x2 stop48x2 hold u4096 48x2/128 48x2*5"},
-      {"ActivateClockStopThenAHeldLoopPastTheWalkThenAReset48x2Gear2",
-       Frames(48, 2, 1, kClockStop) + Pause(0, 1) + Loop("11000", Pause(1, 0)) + kReset + Frames(48, 2, 6, kPing), 2,
+      {"ActivateClockStopThenAHeldLoopPastTheWalkThenAReset48x2Gear2", HeldLoopAfterActivate("11000"), 2,
        "48x2 stop48x2 hold*2 u4096 48x2/128 48x2*5"},
   };
 }

@@ -33,14 +33,10 @@
 #include "nelvo/gui/views/my_canvas.h"
 #include "platform/files.h"
 #include "platform/services.h"
-#include "plomar/generation/generation_run.h"
-#include "plomar/model/module1.h"
-#include "plomar/script/catalogue.h"
-#include "plomar/script/script_store.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/screen_pixels.h"
 #include "tests/nelvo/gui/toolkit_frames.h"
-#include "tests/plomar/script/recording_view.h"
+#include "tests/plomar/generation/composed_script.h"
 #include "tests/support/wx_input.h"
 
 
@@ -665,28 +661,19 @@ namespace {
 // stopping frame), finalized into traffic XML.
 void WriteHeldLoopScript(const fs::path& xml) {
   namespace pm = plomar::Messages;
-  pm::ResetStore();
-  plomar::Module1::ResetGlobals();
-  plomar::test::RecordingView view;
-  pm::SetView(&view);
-  pm::CreatePrototypes();
-  pm::ChannelContent.resize(2);
-  pm::ChannelContent[1].Name = "Set TG Stream";
-  pm::F_FrameBegin();
-  pm::EventList.back().ParameterValue[0] = "2";
-  pm::F_Ping();
-  pm::F_LoopBegin();
-  pm::EventList.back().ParameterValue[0] = "Infinite";
-  pm::F_ClockPause();
-  pm::F_LoopEnd();
-  plomar::generation::GenerationSnapshot snapshot = plomar::generation::TakeSnapshot({}, false);
-  plomar::generation::GenerationOutput output;
-  const int generated = plomar::generation::RunGeneration(snapshot, plomar::generation::GenerationPath::kFinalize,
-                                                          plomar::generation::TrafficXmlWriter(xml), output);
-  pm::SetView(nullptr);
-  pm::ResetStore();
-  plomar::Module1::ResetGlobals();
-  ASSERT_EQ(generated, 0) << output.failure;
+  std::string failure;
+  const int generated = plomar::test::FinalizeComposedScript(
+      [] {
+        pm::F_FrameBegin();
+        pm::EventList.back().ParameterValue[0] = "2";
+        pm::F_Ping();
+        pm::F_LoopBegin();
+        pm::EventList.back().ParameterValue[0] = "Infinite";
+        pm::F_ClockPause();
+        pm::F_LoopEnd();
+      },
+      xml, failure);
+  ASSERT_EQ(generated, 0) << failure;
   const std::string traffic = platform::ReadFile(xml).value_or("");
   ASSERT_NE(traffic.find("<Loop Repeat=\"Infinite\" >"), std::string::npos) << traffic;
   ASSERT_NE(traffic.find("<ClockPause Restart=\"1\" Stopping=\"0\"/>"), std::string::npos) << traffic;
@@ -720,15 +707,8 @@ TEST_F(StripOnUnit, StopEndsALoopThatHoldsTheClockForEverAndTheProgramCloses) {
   ASSERT_TRUE(TickUntil([&] { return !generator->IsShown() && !clock->IsShown(); }));
   EXPECT_EQ(nelvo::GeneratorPlaying.load(), 0);
 
-  // The program's own run (its loop, ended with its last window) lasts
-  // until the program ends, or the limit.
-  wxTimer limit;
-  limit.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxTheApp->ExitMainLoop(); });
-  limit.StartOnce(static_cast<int>(qvo::test::kPatience.count()));
   ASSERT_TRUE(nelvo::gui_test::PressCloseButton(frame_));
-  wxTheApp->OnRun();
-  const bool ended = limit.IsRunning();
-  limit.Stop();
+  const bool ended = nelvo::gui_test::RunUntilTheProgramEnds();
   if (wxTopLevelWindows.Find(frame_) == nullptr) frame_ = nullptr;
   EXPECT_TRUE(ended) << "the program went on after its window was closed";
   EXPECT_TRUE(wxTopLevelWindows.IsEmpty()) << wxTopLevelWindows.GetCount() << " windows stand";
