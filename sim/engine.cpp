@@ -550,7 +550,7 @@ void Engine::EndRun() {
   const bool first = firstRun_;
   const uint8_t marks = runMarks_;
   const uint8_t value = runValue_;
-  const uint32_t nibbles = runNibbles_;
+  const auto nibbles = static_cast<uint32_t>(std::min<uint64_t>(runNibbles_, UINT32_MAX));
   const bool spansStop = runSpansStop_ || nibbles >= kPauseNibbles;
   firstRun_ = false;
   runMarks_ = 0;
@@ -783,38 +783,75 @@ Engine::Reader Engine::ReaderAtBus() const {
   r.lastClock = lastClock_;
   r.value = runValue_;
   r.marks = runMarks_;
-  r.nibbles = runNibbles_;
+  r.nibbles = static_cast<uint32_t>(std::min<uint64_t>(runNibbles_, UINT32_MAX));
   r.markedNibbles = markedNibbles_;
   return r;
 }
 
+inline bool Engine::NextNibble(const Reader& r, uint8_t& nibble) const {
+  if (r.at >= end_) return false;
+  const uint8_t byte = memory_.At(r.at);
+  nibble = r.high ? byte >> 4 : byte & 0x0F;
+  return true;
+}
+
+inline void Engine::TakeRun(Reader& r, uint8_t& slot, uint32_t& nibbles) {
+  slot = SlotOf(r.value, r.marks, r.nibbles);
+  // As the bus makes it (RestartedSlot).
+  if (r.nibbles >= kPauseNibbles) [[unlikely]] {
+    MarkHeldClock(slot, r.nibbles, r.markedNibbles);
+  }
+  nibbles = r.nibbles;
+  r.marks = 0;
+  r.nibbles = 0;
+}
+
+inline void Engine::PassRunNibble(Reader& r, uint8_t nibble, uint64_t& read) const {
+  PassNibble(r.at, r.high, r.loops);
+  ++read;
+  r.lastClock = (nibble >> 1) & 1;
+  r.value = nibble & 1;
+  r.marks |= nibble & 0x0C;
+}
+
 bool Engine::ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const {
   for (;;) {
-    const bool end = r.at >= end_;
     uint8_t nibble = 0;
-    if (!end) {
-      const uint8_t byte = memory_.At(r.at);
-      nibble = r.high ? byte >> 4 : byte & 0x0F;
-    }
+    const bool end = !NextNibble(r, nibble);
     const int clock = (nibble >> 1) & 1;
     if (r.nibbles != 0 && (end || clock != r.lastClock)) {
-      slot = SlotOf(r.value, r.marks, r.nibbles);
-      // As the bus makes it (RestartedSlot).
-      if (r.nibbles >= kPauseNibbles) [[unlikely]] {
-        MarkHeldClock(slot, r.nibbles, r.markedNibbles);
-      }
-      nibbles = r.nibbles;
-      r.marks = 0;
-      r.nibbles = 0;
+      TakeRun(r, slot, nibbles);
       return true;
     }
     if (end) return false;
-    PassNibble(r.at, r.high, r.loops);
-    ++read;
-    r.lastClock = clock;
-    r.value = nibble & 1;
-    r.marks |= nibble & 0x0C;
+    // A run as long as a held clock can go on for ever.
+    if (r.nibbles >= kPauseNibbles) [[unlikely]] return ReadHeldRun(r, slot, nibbles, read);
+    PassRunNibble(r, nibble, read);
     ++r.nibbles;
+  }
+}
+
+bool Engine::ReadHeldRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const {
+  for (;;) {
+    uint8_t nibble = 0;
+    const bool end = !NextNibble(r, nibble);
+    if (end || ((nibble >> 1) & 1) != r.lastClock) {
+      TakeRun(r, slot, nibbles);
+      return true;
+    }
+    if (read >= r.limit) {
+      // Past the limit the run ends where it stands, as a held clock; one
+      // not known as one yet (no longer than the image's marked slots, or
+      // marked itself) is read on until it is, up to twice the limit.
+      if ((r.marks & 0x0C) == 0 && r.nibbles > r.markedNibbles) {
+        TakeRun(r, slot, nibbles);
+        return true;
+      }
+      if (read >= 2 * r.limit) return false;
+    }
+    PassRunNibble(r, nibble, read);
+    // Its count stops at the largest: only its length as a held clock counts.
+    if (r.nibbles != UINT32_MAX) ++r.nibbles;
   }
 }
 
@@ -825,10 +862,12 @@ uint32_t Engine::NextRunNibbles() const {
   r.lastClock = -1;
   r.marks = 0;
   r.nibbles = 0;
+  r.limit = AheadLimit();
   uint8_t slot = 0;
   uint32_t nibbles = 0;
   uint64_t read = 0;
-  return ReadRun(r, slot, nibbles, read) ? nibbles : slotNibbles_;
+  // A run the limit cut short is no running slot.
+  return ReadRun(r, slot, nibbles, read) && read < r.limit ? nibbles : slotNibbles_;
 }
 
 void Engine::WalkAhead() {
@@ -840,15 +879,17 @@ void Engine::WalkAhead() {
   std::vector<size_t> resets;  // where a reset's ones reach their count
   Reader in = ReaderAtBus();
   uint64_t read = 0;
-  const uint64_t limit = AheadLimit();
+  const uint64_t limit = in.limit = AheadLimit();
   bool ended = false, gaveUp = false, marks = marksSeen_;
   uint32_t ones = onesRun_;
   const auto more = [&](size_t want) {
     while (slots.size() < want && !ended && !gaveUp) {
       uint8_t slot = 0;
       uint32_t nibbles = 0;
-      if (!ReadRun(in, slot, nibbles, read)) {
-        ended = true;
+      if (!ReadRun(in, slot, nibbles, read)) [[unlikely]] {
+        // The image ended, or the walk gave up inside a run.
+        ended = read < limit;
+        gaveUp = !ended;
       } else {
         slots.push_back(slot);
         if (slot & (kParMark | kWindowMark)) marks = true;
@@ -858,6 +899,9 @@ void Engine::WalkAhead() {
           resets.push_back(slots.size() - 1);
         }
         gaveUp = read >= limit;
+        // The bits the walk frames end at a held clock it gave up in, as
+        // no frame runs across one: the frame before it ends there.
+        if (gaveUp) [[unlikely]] ended = (slot & kHeldClock) != 0;
       }
     }
     return slots.size() >= want;

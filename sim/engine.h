@@ -112,13 +112,23 @@ class Engine {
     uint8_t value = 0, marks = 0;
     uint32_t nibbles = 0;
     uint32_t markedNibbles = 0;
+    // Once `read` reaches it, a run as long as a held clock ends where it
+    // stands, as one.
+    uint64_t limit = UINT64_MAX;
   };
   Reader ReaderAtBus() const;
   // Reads on to the end of the run in progress: its slot and nibbles, or
-  // false when the image ends with no run left.
+  // false when the image ends with no run left or the read passed twice
+  // the reader's limit.
   bool ReadRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const;
-  // Nibbles the walk ahead reads at most: a pause is no longer than the
-  // image.
+  // The same for a run already as long as a held clock. Kept out of the
+  // per-slot path.
+  [[gnu::noinline]] bool ReadHeldRun(Reader& r, uint8_t& slot, uint32_t& nibbles, uint64_t& read) const;
+  bool NextNibble(const Reader& r, uint8_t& nibble) const;
+  void PassRunNibble(Reader& r, uint8_t nibble, uint64_t& read) const;
+  static void TakeRun(Reader& r, uint8_t& slot, uint32_t& nibbles);
+  // Nibbles the walk ahead reads at most, at least twice the image's: a
+  // pause is no longer than the image.
   uint64_t AheadLimit() const;
   // Where the clock stops for a clock-stop write among the bits the search
   // has not framed yet: frames them as the grabber will, over the held bits
@@ -189,7 +199,8 @@ class Engine {
   int lastClock_ = -1;
   uint8_t runValue_ = 0;
   uint8_t runMarks_ = 0;
-  uint32_t runNibbles_ = 0;
+  // 64 bits: a loop holds the clock for ever, past 2^32 nibbles.
+  uint64_t runNibbles_ = 0;
   bool firstRun_ = true;
   bool clockHeld_ = false;  // stopped by a clock-stop write, until 0x41
   // The grabber frames the stopping frame after a clock-stop write.

@@ -338,6 +338,15 @@ const std::string kReset = "<Reset Nbc=\"2048\" />\r\n";
 std::string Pause(int restart, int stopping) {
   return "<ClockPause Restart=\"" + std::to_string(restart) + "\" Stopping=\"" + std::to_string(stopping) + "\"/>\r\n";
 }
+std::string Loop(const std::string& repeat, const std::string& body) {
+  return "<Loop repeat=\"" + repeat + "\" >\r\n" + body + "</Loop>\r\n";
+}
+
+// ACTIVATE CLOCK STOP, a loop of `passes` pauses without a stopping frame,
+// a bus reset and pings.
+std::string HeldLoopAfterActivate(const std::string& passes) {
+  return Frames(48, 2, 1, kClockStop) + Pause(0, 1) + Loop(passes, Pause(1, 0)) + kReset + Frames(48, 2, 6, kPing);
+}
 
 // ACTIVATE CLOCK STOP, the write and its pause's stopping frame, then `more`
 // pauses with a stopping frame each, the last holding the clock for `hold`
@@ -464,10 +473,23 @@ std::vector<SearchCase> Cases() {
       // A next frame tells the write's rows at gear 1 too.
       {"ActivateThenAStoppingFrameAndPings48x2", ActivateThenStoppingFrames(48, 2, 1, 0) + Frames(48, 2, 3, kPing), 1,
        "48x2 stop48x2 hold u96 48x2*3"},
+      // ACTIVATE CLOCK STOP before a loop of pauses that holds the clock
+      // for less than the walk ahead reads, and for more: the clock stops on
+      // the write's stopping frame either way. The longer loop, played after
+      // the restart, still holds the clock when it is looked at again.
+      {"ActivateClockStopThenAHeldLoopThenAReset48x2", HeldLoopAfterActivate("10000"), 1,
+       "48x2 stop48x2 hold u4096 48x2/128 48x2*5"},
+      {"ActivateClockStopThenAHeldLoopPastTheWalkThenAReset48x2", HeldLoopAfterActivate("11000"), 1,
+       "48x2 stop48x2 hold*2 u4096 48x2/128 48x2*5"},
+      {"ActivateClockStopThenAHeldLoopThenAReset48x2Gear2", HeldLoopAfterActivate("10000"), 2,
+       "48x2 stop48x2 hold u4096 48x2/128 48x2*5"},
+      {"ActivateClockStopThenAHeldLoopPastTheWalkThenAReset48x2Gear2", HeldLoopAfterActivate("11000"), 2,
+       "48x2 stop48x2 hold*2 u4096 48x2/128 48x2*5"},
   };
 }
 
-class FrameSearch : public SimEngineTest, public ::testing::WithParamInterface<SearchCase> {
+// The traffic compiler's image and loop table on the unit.
+class CompiledTraffic : public SimEngineTest {
  protected:
   uint32_t RingAt() { return Read(reg::GB_WR_CURRENT_REG) - reg::kFrameRingBase; }
 
@@ -486,9 +508,8 @@ class FrameSearch : public SimEngineTest, public ::testing::WithParamInterface<S
     return tg;
   }
 
-  // Plays the image to its end; where the clock stands, 50 ms on, Restart
-  // CLK. Returns the ring offsets at which the clock stood.
-  std::vector<uint32_t> Play(const nelvo::GeneratorFileContents& tg) {
+  // Loads the loop table and starts the image on the stepped clock.
+  void Start(const nelvo::GeneratorFileContents& tg) {
     Write(reg::TG_LCB_CONTROL_REG, reg::TG_LCB_CONTROL_RESET);
     for (int i = 0; i < tg.header.loops.count; ++i) {
       const auto& e = tg.header.loops.entries[static_cast<size_t>(i)];
@@ -497,6 +518,15 @@ class FrameSearch : public SimEngineTest, public ::testing::WithParamInterface<S
     Write(reg::TG_LCB_CONTROL_REG, reg::TG_LCB_CONTROL_ENABLE);
     const auto length = static_cast<uint32_t>(tg.imageBytes);
     StartImage(std::vector<uint8_t>(tg.image.begin(), tg.image.begin() + static_cast<std::ptrdiff_t>(length)), length);
+  }
+};
+
+class FrameSearch : public CompiledTraffic, public ::testing::WithParamInterface<SearchCase> {
+ protected:
+  // Plays the image to its end; where the clock stands, 50 ms on, Restart
+  // CLK. Returns the ring offsets at which the clock stood.
+  std::vector<uint32_t> Play(const nelvo::GeneratorFileContents& tg) {
+    Start(tg);
     std::vector<uint32_t> holds;
     for (int i = 0; i < 1000 && Busy(); ++i) {
       qvosim_Step(1'000'000);
@@ -574,5 +604,61 @@ TEST_P(FrameSearch, TheFrameEndsWhereTheNextFrameTheResetTheHeldClockOrThePlaysE
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameSearch, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// A loop that holds the bus clock, for ever or for the largest count the
+// script builder takes: the unit plays it on and on, the clock reported
+// stopped and the generator busy, and a stop ends the play at once.
+struct HeldLoopCase {
+  std::string name;
+  std::string body;
+};
+
+void PrintTo(const HeldLoopCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldLoop : public CompiledTraffic, public ::testing::WithParamInterface<HeldLoopCase> {
+ protected:
+  // Plays two pings with no loop table; the bus time of the first, in ns.
+  double PingTimeNs() {
+    Write(reg::TG_LCB_CONTROL_REG, reg::TG_LCB_CONTROL_RESET);
+    Write(reg::GRAB_FRAME_CONTROL_REG, 0);
+    const uint8_t ping[6] = {0x00, 0x00, 0x00, 0xB1, 0x00, 0x70};
+    std::vector<uint8_t> image(10, 0x22);
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<uint8_t> frame = FrameImage(ping);
+      image.insert(image.end(), frame.begin(), frame.end());
+    }
+    const std::vector<uint8_t> ring = PlayAndReadRing(std::move(image));
+    uint64_t tick = uint64_t{ring[8]} << 32 | uint64_t{ring[9]} << 40;
+    for (int i = 0; i < 4; ++i) tick |= uint64_t{ring[static_cast<size_t>(4 + i)]} << (8 * i);
+    return static_cast<double>(tick) * 9.9206;
+  }
+};
+
+TEST_P(HeldLoop, PlaysOnUntilStopped) {
+  const double before = PingTimeNs();
+  Start(Compile(GetParam().body, 1));
+  constexpr uint64_t kMs = 1'000'000;
+  for (int step = 0; step < 100; ++step) {
+    const uint64_t now = qvosim_Now();
+    qvosim_Step(kMs);
+    ASSERT_EQ(qvosim_Now() - now, kMs) << "step " << step;
+  }
+  EXPECT_NE(Read(reg::CLOCK_STOP_REG) & 0x80000000u, 0u);
+  EXPECT_TRUE(Busy());
+  Write(reg::TG_RD_CONTROL_REG, 0);
+  qvosim_Step(kMs);
+  EXPECT_FALSE(Busy());
+  // The bus time went on while the clock was held: the next play starts
+  // the 102 ms stepped since the last one on.
+  EXPECT_NEAR(PingTimeNs() - before, 102e6, 1e4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldLoop,
+    ::testing::Values(HeldLoopCase{"ForEverAfterTwoFrames", Frames(48, 2, 2, kPing) + Loop("infinite", Pause(1, 0))},
+                      HeldLoopCase{"ForEverFirstInThePlay", Loop("infinite", Pause(1, 0))},
+                      HeldLoopCase{"TheLargestCountAfterTwoFrames",
+                                   Frames(48, 2, 2, kPing) + Loop("2147483647", Pause(1, 0))}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

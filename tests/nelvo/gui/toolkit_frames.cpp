@@ -116,6 +116,16 @@ bool PressCloseButton(wxTopLevelWindow* window) {
   return true;
 }
 
+bool RunUntilTheProgramEnds() {
+  wxTimer limit;
+  limit.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxTheApp->ExitMainLoop(); });
+  limit.StartOnce(static_cast<int>(qvo::test::kPatience.count()));
+  wxTheApp->OnRun();
+  const bool ended = limit.IsRunning();
+  limit.Stop();
+  return ended;
+}
+
 int AnswerModalWindows() {
   int found = 0;
   GList* windows = gtk_window_list_toplevels();

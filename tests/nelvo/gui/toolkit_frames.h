@@ -55,6 +55,10 @@ bool UnmaximiseAsAWindowManagerDoes(wxTopLevelWindow* frame);
 // False when there is no shown window to send it to.
 bool PressCloseButton(wxTopLevelWindow* window);
 
+// Runs the program's own loop, which ends with its last window, until it
+// ends or the patience runs out: false when it went on.
+bool RunUntilTheProgramEnds();
+
 // The shown windows that take the input of every other window of the
 // program (a modal box running its own loop), each answered at once with
 // OK as if pressed: a test of a program that must show none counts them

@@ -28,12 +28,11 @@
 #include "platform/services.h"
 #include "platform/text.h"
 #include "plomar/generation/generation_run.h"
-#include "plomar/model/module1.h"
 #include "plomar/script/catalogue.h"
 #include "plomar/script/script_store.h"
 #include "tests/nelvo/backend/session/test_capture_plan.h"
 #include "tests/nelvo/backend/session/test_capture_support.h"
-#include "tests/plomar/script/recording_view.h"
+#include "tests/plomar/generation/composed_script.h"
 #include "tests/support/ardix_client.h"
 #include "tests/support/foreign_names.h"
 #include "tests/support/pipe_writer.h"
@@ -494,40 +493,33 @@ TEST_F(NelvoRecording, AComposedAutoRestartHoldsTheClockForTheDelayAsked) {
   constexpr int kBusClock = 12288000;
   for (const int stops : {1, 2}) {
     SCOPED_TRACE(std::to_string(stops) + " stops");
-    pm::ResetStore();
-    plomar::Module1::ResetGlobals();
-    plomar::test::RecordingView view;
-    pm::SetView(&view);
-    pm::CreatePrototypes();
-    // The traffic page's generator stream, as the script builder starts.
-    pm::ChannelContent.resize(2);
-    pm::ChannelContent[1].Name = "Set TG Stream";
-    // The play starts on the tick that serves PLAY: 12,800 PINGs (some 50 ms
-    // of bus) put the first stop well inside the next tick's 200 ms. A later
-    // stop comes moments after the restart before it, before the next tick.
-    pm::F_FrameBegin();
-    pm::EventList.back().ParameterValue[0] = "12800";
-    pm::F_Ping();
-    for (int stop = 0; stop < stops; ++stop) {
-      pm::F_PrepareClockStop();
-      pm::F_ActivateClockStop();
-      for (int i = 0; i < 6; ++i) {
-        pm::F_FrameBegin();
-        pm::F_Ping();
-      }
-    }
-    plomar::generation::GenerationSnapshot snapshot = plomar::generation::TakeSnapshot({}, false);
-    snapshot.xml.iBootFrequency = kBusClock;
-    snapshot.xml.flgEnableAutoRestart = 1;
-    snapshot.xml.iRestartDelay = 200;
     xml_ = base_->path() / ("composed_stop" + std::to_string(stops) + ".xml");
-    plomar::generation::GenerationOutput output;
-    const int generated = plomar::generation::RunGeneration(snapshot, plomar::generation::GenerationPath::kFinalize,
-                                                            plomar::generation::TrafficXmlWriter(xml_), output);
-    pm::SetView(nullptr);
-    pm::ResetStore();
-    plomar::Module1::ResetGlobals();
-    ASSERT_EQ(generated, 0) << output.failure;
+    std::string failure;
+    const int generated = plomar::test::FinalizeComposedScript(
+        [stops] {
+          // The play starts on the tick that serves PLAY: 12,800 PINGs (some
+          // 50 ms of bus) put the first stop well inside the next tick's
+          // 200 ms. A later stop comes moments after the restart before it,
+          // before the next tick.
+          pm::F_FrameBegin();
+          pm::EventList.back().ParameterValue[0] = "12800";
+          pm::F_Ping();
+          for (int stop = 0; stop < stops; ++stop) {
+            pm::F_PrepareClockStop();
+            pm::F_ActivateClockStop();
+            for (int i = 0; i < 6; ++i) {
+              pm::F_FrameBegin();
+              pm::F_Ping();
+            }
+          }
+        },
+        xml_, failure,
+        [](plomar::generation::GenerationSnapshot& snapshot) {
+          snapshot.xml.iBootFrequency = kBusClock;
+          snapshot.xml.flgEnableAutoRestart = 1;
+          snapshot.xml.iRestartDelay = 200;
+        });
+    ASSERT_EQ(generated, 0) << failure;
     ASSERT_NE(platform::ReadFile(xml_).value_or("").find("AutoRestart=\"2\""), std::string::npos);
     LoadWritten();
     if (HasFatalFailure()) return;

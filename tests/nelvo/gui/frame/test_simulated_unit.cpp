@@ -293,15 +293,8 @@ TEST_P(ClosingTheWindowBesideABox, EndsTheProgram) {
     ASSERT_NE(box, nullptr);
   }
   ASSERT_TRUE(PumpUntil([&] { return frame_->IsShownOnScreen(); }));
-  // The program's own run (its loop, ended with its last window) lasts until
-  // the program ends, or the limit.
-  wxTimer limit;
-  limit.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxTheApp->ExitMainLoop(); });
-  limit.StartOnce(static_cast<int>(qvo::test::kPatience.count()));
   ASSERT_TRUE(nelvo::gui_test::PressCloseButton(frame_));
-  wxTheApp->OnRun();
-  const bool ended = limit.IsRunning();
-  limit.Stop();
+  const bool ended = nelvo::gui_test::RunUntilTheProgramEnds();
   if (wxTopLevelWindows.Find(frame_) == nullptr) frame_ = nullptr;
   EXPECT_TRUE(ended) << "the program went on after its window was closed";
   EXPECT_TRUE(wxTopLevelWindows.IsEmpty()) << wxTopLevelWindows.GetCount() << " windows stand";

@@ -35,6 +35,8 @@
 #include "platform/services.h"
 #include "tests/nelvo/gui/gui_fixture.h"
 #include "tests/nelvo/gui/screen_pixels.h"
+#include "tests/nelvo/gui/toolkit_frames.h"
+#include "tests/plomar/generation/composed_script.h"
 #include "tests/support/wx_input.h"
 
 
@@ -530,6 +532,9 @@ class StripOnUnit : public ::testing::Test {
     ASSERT_TRUE(platform::AtomicWrite(
         xml, "<Generate protocol=\"ZiravOvor\" version=\"1.1\" >\r\n<Init>\r\n" + init + "</Init>\r\n" + body +
                  "</Generate>\r\n"));
+    CompileFile(xml);
+  }
+  void CompileFile(const fs::path& xml) {
     const int finished = Files().Finished();
     ASSERT_EQ(frame_->commands()->OpenTraffic(xml), 0);
     ASSERT_TRUE(WaitUntil([&] { return Files().Finished() > finished && Files().Pending() == 0; }));
@@ -647,6 +652,66 @@ TEST_F(StripOnUnit, PlayAndRestartTheClock) {
   Click(C(v::kIdPlay));
   ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "PLAY"; }));
   EXPECT_EQ(nelvo::ClockStopped.load(), 0);
+}
+
+namespace {
+
+// The script builder's script of two PINGs and a Loop Begin "Infinite"
+// around one Clock Pause as its button makes it (restart delay 1, no
+// stopping frame), finalized into traffic XML.
+void WriteHeldLoopScript(const fs::path& xml) {
+  namespace pm = plomar::Messages;
+  std::string failure;
+  const int generated = plomar::test::FinalizeComposedScript(
+      [] {
+        pm::F_FrameBegin();
+        pm::EventList.back().ParameterValue[0] = "2";
+        pm::F_Ping();
+        pm::F_LoopBegin();
+        pm::EventList.back().ParameterValue[0] = "Infinite";
+        pm::F_ClockPause();
+        pm::F_LoopEnd();
+      },
+      xml, failure);
+  ASSERT_EQ(generated, 0) << failure;
+  const std::string traffic = platform::ReadFile(xml).value_or("");
+  ASSERT_NE(traffic.find("<Loop Repeat=\"Infinite\" >"), std::string::npos) << traffic;
+  ASSERT_NE(traffic.find("<ClockPause Restart=\"1\" Stopping=\"0\"/>"), std::string::npos) << traffic;
+}
+
+}  // namespace
+
+// A loop that holds the bus clock for ever, played from the strip: the
+// status bar says the clock stands and PLAY offers the restart while the
+// loop plays on; the generator's STOP ends the play, and the window's close
+// button then ends the program.
+TEST_F(StripOnUnit, StopEndsALoopThatHoldsTheClockForEverAndTheProgramCloses) {
+  const fs::path xml = base_ / "held_loop.xml";
+  ASSERT_NO_FATAL_FAILURE(WriteHeldLoopScript(xml));
+  ASSERT_NO_FATAL_FAILURE(CompileFile(xml));
+  Click(C(v::kIdPlay));
+  wxWindow* clock = frame_->status_bar()->FindWindow(3012);
+  ASSERT_NE(clock, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return clock->IsShownOnScreen() && clock->GetLabel() == "Clock Stopped"; }));
+  ASSERT_TRUE(TickUntil([&] { return C(v::kIdPlay)->GetLabel() == "Restart CLK"; }));
+  EXPECT_TRUE(frame_->status_bar()->generator_indicator()->IsShownOnScreen());
+  EXPECT_EQ(nelvo::GeneratorStopped.load(), 0);
+  Redraw(frame_);
+  EXPECT_TRUE(nelvo::gui_test::SaveScreenshot(frame_, "nelvo_strip_held_loop.png"));
+
+  Click(C(v::kIdGenStop));
+  ASSERT_TRUE(TickUntil([&] { return nelvo::GeneratorStopped.load() == 1; })) << "STOP never stopped the generator";
+  // The play ends as stopped: the ticks after it hide the generator and the
+  // clock state.
+  wxWindow* generator = frame_->status_bar()->generator_indicator();
+  ASSERT_TRUE(TickUntil([&] { return !generator->IsShown() && !clock->IsShown(); }));
+  EXPECT_EQ(nelvo::GeneratorPlaying.load(), 0);
+
+  ASSERT_TRUE(nelvo::gui_test::PressCloseButton(frame_));
+  const bool ended = nelvo::gui_test::RunUntilTheProgramEnds();
+  if (wxTopLevelWindows.Find(frame_) == nullptr) frame_ = nullptr;
+  EXPECT_TRUE(ended) << "the program went on after its window was closed";
+  EXPECT_TRUE(wxTopLevelWindows.IsEmpty()) << wxTopLevelWindows.GetCount() << " windows stand";
 }
 
 // Trigger 1 (device 2, Write, Start Recording) fires while the traffic plays
